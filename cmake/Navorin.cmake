@@ -1,0 +1,116 @@
+# Helpers every folder uses, so that warnings, sanitizers and test registration stay alike.
+
+set(NAVORIN_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+if(NOT NAVORIN_FUZZ)
+  list(APPEND NAVORIN_WARNINGS -Werror)
+endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC 12 gives false positives here in optimised builds of standard containers.
+  list(APPEND NAVORIN_WARNINGS -Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-array-bounds -Wno-restrict)
+endif()
+
+if(NAVORIN_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(NAVORIN_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+if(NAVORIN_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# True when folder NAME of core/ is part of this build.
+function(navorin_wanted name out)
+  if(NAVORIN_ONLY STREQUAL "" OR name IN_LIST NAVORIN_ONLY OR name STREQUAL "base")
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# navorin_library(NAME SOURCES ... [DEPS ...]): the static library navorin_NAME.
+# Its folder's parent (core/) is the include root: other folders include "NAME/NAME.h".
+function(navorin_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(navorin_${name} STATIC ${A_SOURCES})
+  target_include_directories(navorin_${name} PUBLIC ${PROJECT_SOURCE_DIR}/core)
+  target_compile_options(navorin_${name} PRIVATE ${NAVORIN_WARNINGS})
+  target_link_libraries(navorin_${name} PUBLIC ${A_DEPS})
+endfunction()
+
+# navorin_test(NAME SOURCES ... [DEPS ...] [LABELS ...]): a GoogleTest program run by CTest.
+# Tests run from the source root so that they find ../shared/data and resources/.
+function(navorin_test name)
+  if(NAVORIN_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${NAVORIN_WARNINGS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/core)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    LABELS "unit;${A_LABELS}"
+    ENVIRONMENT "NAVORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};NAVORIN_SHARED_DATA=${PROJECT_SOURCE_DIR}/../shared/data")
+endfunction()
+
+# navorin_node_test(NAME SCRIPT [ARGS ...]): a Node.js check against the reference packages
+# installed in tests/node (see scripts/setup).
+function(navorin_node_test name script)
+  find_program(NODE_PROGRAM node)
+  if(NOT NODE_PROGRAM)
+    return()
+  endif()
+  add_test(NAME ${name} COMMAND ${NODE_PROGRAM} ${script} ${ARGN})
+  set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    LABELS "reference"
+    ENVIRONMENT "NODE_PATH=${PROJECT_SOURCE_DIR}/tests/node/node_modules;NAVORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};NAVORIN_SHARED_DATA=${PROJECT_SOURCE_DIR}/../shared/data;NAVORIN_BUILD_DIR=${PROJECT_BINARY_DIR};NAVORIN_TOOLS=$<TARGET_FILE:navorin-tools>")
+endfunction()
+
+# navorin_fuzzer(NAME SOURCES ... [DEPS ...]): a libFuzzer target, run briefly by CTest.
+function(navorin_fuzzer name)
+  if(NOT NAVORIN_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/core)
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+  file(MAKE_DIRECTORY ${corpus})
+  set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name})
+  if(EXISTS ${seeds})
+    add_test(NAME ${name} COMMAND ${name} -max_total_time=15 -timeout=5 -rss_limit_mb=2048 ${corpus} ${seeds})
+  else()
+    add_test(NAME ${name} COMMAND ${name} -max_total_time=15 -timeout=5 -rss_limit_mb=2048 ${corpus})
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "fuzz")
+endfunction()
+
+# navorin_tool_command(SOURCES ... DEPS ...): adds a subcommand to navorin-tools.
+# Each source registers itself with NAVORIN_TOOL_COMMAND (tools/navorin-tools/tool.h).
+function(navorin_tool_command)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  foreach(s ${A_SOURCES})
+    get_filename_component(abs ${s} ABSOLUTE)
+    set_property(GLOBAL APPEND PROPERTY NAVORIN_TOOL_SOURCES ${abs})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY NAVORIN_TOOL_DEPS ${A_DEPS})
+endfunction()
+
+# navorin_benchmark(NAME SOURCES ... DEPS ...): a Google Benchmark program in bench/.
+function(navorin_benchmark name)
+  if(NOT NAVORIN_BENCH OR NAVORIN_FUZZ OR NAVORIN_SANITIZE OR NAVORIN_TSAN)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${NAVORIN_WARNINGS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/core)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+endfunction()

@@ -1,0 +1,81 @@
+// Small pieces shared by every core folder: results with plain-English errors, locale-free
+// number texts, JSON number writing, and crash-safe file writes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+namespace navorin {
+
+// An error for the user: one plain-English message.
+struct Error {
+  std::string message;
+};
+
+// The value of a step that can fail. GCC 12 has no std::expected.
+template <typename T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : v_(std::move(value)) {}
+  Result(Error error) : v_(std::move(error)) {}
+
+  bool ok() const { return v_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+
+  T& value() & { return std::get<0>(v_); }
+  const T& value() const& { return std::get<0>(v_); }
+  T&& value() && { return std::get<0>(std::move(v_)); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
+
+  const Error& error() const { return std::get<1>(v_); }
+  const std::string& message() const { return error().message; }
+
+ private:
+  std::variant<T, Error> v_;
+};
+
+template <>
+class [[nodiscard]] Result<void> {
+ public:
+  Result() = default;
+  Result(Error error) : error_(std::move(error)) {}
+  bool ok() const { return !error_; }
+  explicit operator bool() const { return ok(); }
+  const Error& error() const { return *error_; }
+  const std::string& message() const { return error_->message; }
+
+ private:
+  std::optional<Error> error_;
+};
+
+inline Error make_error(std::string message) { return Error{std::move(message)}; }
+
+// Shortest text that reads back to the same double ("0.1", "1e+21" as std::to_chars writes it).
+std::string format_double(double v);
+// The same, written as JSON: non-finite values become null.
+std::string json_number(double v);
+void append_json_number(std::string& out, double v);
+// JSON string with the escapes of RFC 8259 (control characters as \u00XX).
+void append_json_string(std::string& out, std::string_view s);
+std::string json_string(std::string_view s);
+
+// Whole-text number reading without locale: the entire text must be the number.
+std::optional<double> parse_double(std::string_view s);
+std::optional<std::int64_t> parse_int64(std::string_view s);
+std::optional<std::uint64_t> parse_uint64(std::string_view s);
+
+// Writes a file so that a crash leaves either the old or the new contents: the data goes to
+// "<path>.part" (created exclusively, not following links), is synced, renamed over the
+// path, and the folder is synced. Private files get mode 0600.
+Result<void> write_file_atomic(const std::string& path, std::string_view data, bool is_private = false);
+// Reads a whole file.
+Result<std::string> read_file(const std::string& path);
+
+}  // namespace navorin

@@ -1,0 +1,43 @@
+#include "base/base.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+
+using namespace navorin;
+
+TEST(Numbers, ShortestRoundTripAndJsonNulls) {
+  struct Case { double v; const char* text; } cases[] = {
+      {0.1, "0.1"}, {5, "5"}, {-0.0, "-0"}, {1e21, "1e+21"}, {123.456, "123.456"},
+      {std::numeric_limits<double>::quiet_NaN(), "null"},
+      {std::numeric_limits<double>::infinity(), "null"}};
+  for (auto& c : cases) EXPECT_EQ(json_number(c.v), c.text);
+  EXPECT_EQ(parse_double("0.1"), 0.1);
+  EXPECT_FALSE(parse_double("1.5x"));
+  EXPECT_FALSE(parse_double(""));
+  EXPECT_EQ(parse_int64("-42"), -42);
+  EXPECT_FALSE(parse_uint64("-1"));
+}
+
+TEST(Json, StringEscapes) {
+  EXPECT_EQ(json_string("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u0001\"");
+}
+
+TEST(Files, AtomicWriteReplacesAndIsPrivate) {
+  auto dir = std::filesystem::temp_directory_path() / ("navorin-base-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string path = (dir / "f.txt").string();
+  ASSERT_TRUE(write_file_atomic(path, "one", true).ok());
+  ASSERT_TRUE(write_file_atomic(path, "two", true).ok());
+  EXPECT_EQ(read_file(path).value(), "two");
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+  EXPECT_FALSE(read_file((dir / "missing").string()).ok());
+  std::filesystem::remove_all(dir);
+}
