@@ -59,7 +59,8 @@ inline Error make_error(std::string message) { return Error{std::move(message)};
 
 // Shortest text that reads back to the same double ("0.1", "1e+21" as std::to_chars writes it).
 std::string format_double(double v);
-// The same, written as JSON: non-finite values become null.
+// A double as the state document writes it: shortest round trip, "2.0" for whole numbers,
+// plain from 1e-5 to below 1e16, else "1e16" / "1.5e-7"; non-finite values become null.
 std::string json_number(double v);
 void append_json_number(std::string& out, double v);
 // JSON string with the escapes of RFC 8259 (control characters as \u00XX).

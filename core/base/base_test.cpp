@@ -12,7 +12,10 @@ using namespace navorin;
 
 TEST(Numbers, ShortestRoundTripAndJsonNulls) {
   struct Case { double v; const char* text; } cases[] = {
-      {0.1, "0.1"}, {5, "5"}, {-0.0, "-0"}, {1e21, "1e+21"}, {123.456, "123.456"},
+      {0.1, "0.1"}, {5, "5.0"}, {-0.0, "-0.0"}, {1e21, "1e21"}, {123.456, "123.456"},
+      {1e15, "1000000000000000.0"}, {1e16, "1e16"}, {1.5e-7, "1.5e-7"}, {0.00001, "0.00001"},
+      {1e-6, "1e-6"}, {-2.5, "-2.5"}, {1234.5e10, "12345000000000.0"}, {5e-324, "5e-324"},
+      {1.7976931348623157e308, "1.7976931348623157e308"}, {0.000123, "0.000123"},
       {std::numeric_limits<double>::quiet_NaN(), "null"},
       {std::numeric_limits<double>::infinity(), "null"}};
   for (auto& c : cases) EXPECT_EQ(json_number(c.v), c.text);
