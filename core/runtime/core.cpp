@@ -1,0 +1,163 @@
+#include "runtime/core.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace navorin::runtime {
+
+std::string CoreError::text() const {
+  switch (kind) {
+    case Kind::BadCommand: return "not a valid command: " + detail;
+    case Kind::Stopped: return "the core has stopped";
+    case Kind::Start: return "couldn't start the core: " + detail;
+  }
+  return detail;
+}
+
+void boundary_panic(const char* label) {
+  std::fprintf(stderr, "panic in ffi function %s, aborting.\n", label);
+  std::fflush(stderr);
+  std::abort();
+}
+
+namespace {
+
+awaitable<void> command_loop(Loop& loop, Queue<Command>::Receiver& rx, Dispatch dispatch) {
+  auto ctx = loop.context();
+  // Start-up, in this order, before the first command is taken.
+  loop.stop_flag = std::make_shared<std::atomic<bool>>(false);
+  start_usb_gps(loop.state, loop.stop_flag);
+  loop.tasks.push_back(spawn(loop.executor, [ctx] { return run_gpsd_reader(ctx); }));
+  loop.tasks.push_back(spawn(loop.executor, [ctx] { return watch_boat_wifi(ctx); }));
+  loop.tasks.push_back(spawn(loop.executor, [ctx] { return supervise_links(ctx); }));
+  loop.brightness = spawn_display_thread();
+  loop.tasks.push_back(spawn(loop.executor, [ctx] { return run_look_ahead(ctx); }));
+  loop.tasks.push_back(spawn(loop.executor, [ctx] { return run_system_status(ctx); }));
+  loop.tasks.push_back(spawn(loop.executor, [ctx] { return run_wifi_status(ctx); }));
+  loop.tasks.push_back(spawn(loop.executor, [ctx] { return run_track_recorder(ctx); }));
+  loop.tasks.push_back(spawn(loop.executor, [ctx] { return run_places_watch(ctx); }));
+  loop.pool->submit([state = loop.state] { time_zone_read_job(state); });
+  loop.tasks.push_back(spawn(loop.executor, [ctx] { return run_chart_status(ctx); }));
+
+  while (auto command = co_await rx.recv()) {
+    if (dispatch) dispatch(loop, std::move(*command));
+  }
+
+  // Stop sequence.
+  *loop.stop_flag = true;
+  {
+    // Shutting down must never wait on a download: raise the cancel flags of the running
+    // chart job and forecast download.
+    std::lock_guard l(loop.state->mutex);
+    *loop.state->state.charts.cancel = true;
+    if (loop.state->state.weather.cancel) *loop.state->state.weather.cancel = true;
+  }
+  loop.manual_connection.abort();
+  loop.manual_connection = TaskHandle();
+  for (auto& t : loop.tasks) t.abort();
+  loop.tasks.clear();
+  loop.brightness.reset();
+  loop.stop_flag.reset();
+  rx.close();
+}
+
+}  // namespace
+
+struct CoreStarter {
+  static StartResult run(StartOptions options) {
+    StartResult result;
+    auto state = std::make_shared<SharedState>(options.clock);
+    auto [tx, rx] = Queue<Command>::make();
+    std::unique_ptr<Core> core(new Core());
+    core->state_ = state;
+    core->commands_ = std::move(tx);
+    try {
+      auto rxp = std::make_shared<Queue<Command>::Receiver>(std::move(rx));
+      core->thread_.emplace([state, rxp, options]() mutable {
+        set_thread_name("chartcore");
+        asio::io_context io(1);
+        BlockingPool pool(options.max_pool_threads);
+        Loop loop;
+        loop.state = state;
+        loop.pool = &pool;
+        loop.executor = io.get_executor();
+        asio::co_spawn(io, command_loop(loop, *rxp, options.dispatch),
+                       [&io](std::exception_ptr) { io.stop(); });
+        try {
+          io.run();
+        } catch (...) {
+          // A fault inside a handler ends the thread; the getters keep answering.
+        }
+        rxp->close();
+        // Jobs already on the pool finish and store their results; then every remaining
+        // task ends with the runtime.
+        pool.shutdown();
+        for (auto& t : loop.tasks) (void)t;
+      });
+    } catch (const std::system_error& e) {
+      result.error = CoreError{CoreError::Kind::Start, e.what()};
+      return result;
+    }
+    result.core = std::move(core);
+    return result;
+  }
+};
+
+StartResult start(StartOptions options) { return CoreStarter::run(std::move(options)); }
+
+Core::~Core() {
+  commands_.reset();
+  if (thread_) {
+    auto t = std::move(*thread_);
+    thread_.reset();
+    if (t.joinable()) t.join();
+  }
+}
+
+std::optional<CoreError> Core::command(std::string_view text) {
+  auto decoded = decode_command(text);
+  if (!decoded) return CoreError{CoreError::Kind::BadCommand, decoded.message()};
+  if (!commands_.send(std::move(decoded.value()))) return CoreError{CoreError::Kind::Stopped, ""};
+  return std::nullopt;
+}
+
+std::string Core::state_json() { return write_state_document(*state_); }
+
+std::string Core::tracks_json() { return R"({"type":"FeatureCollection","features":[]})"; }
+std::string Core::charts_coverage_json() { return R"({"type":"FeatureCollection","features":[]})"; }
+
+std::string Core::charts_veil_json() {
+  std::lock_guard l(state_->mutex);
+  auto& v = state_->state.charts.veil_geojson;
+  return v.empty() ? R"({"type":"FeatureCollection","features":[]})" : v;
+}
+
+std::string Core::settings_schema_json() { return R"({"schema":2,"settings":[]})"; }
+std::string Core::time_zones_json() { return R"({"common":[],"all":[]})"; }
+std::string Core::tide_stations_json() { return R"({"type":"FeatureCollection","features":[]})"; }
+
+std::string Core::current_arrows_json(const std::string& view) {
+  std::lock_guard l(state_->mutex);
+  auto* a = state_->state.currents_maps.get(view);
+  return a ? a->geojson : std::string();
+}
+
+std::string Core::weather_barbs_json(const std::string& view) {
+  std::lock_guard l(state_->mutex);
+  auto* a = state_->state.weather_maps.get(view);
+  return a ? a->barbs : std::string();
+}
+
+std::string Core::weather_speeds(const std::string& view) {
+  std::lock_guard l(state_->mutex);
+  auto* a = state_->state.weather_maps.get(view);
+  return a ? a->cells : std::string();
+}
+
+std::string Core::wind_along_json() {
+  std::lock_guard l(state_->mutex);
+  return state_->state.wind_along_text;
+}
+
+}  // namespace navorin::runtime

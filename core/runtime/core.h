@@ -1,0 +1,105 @@
+// The boundary of the core: start it, hand it command texts, read the state back. Every call
+// is made on the front end's GUI thread and returns at once.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "runtime/command_seam.h"
+#include "runtime/services.h"
+#include "runtime/state.h"
+#include "runtime/tasks.h"
+
+namespace navorin::runtime {
+
+struct CoreError {
+  enum class Kind { BadCommand, Stopped, Start };
+  Kind kind;
+  std::string detail;  // the decoder's or the operating system's message
+  std::string text() const;
+};
+
+// How one command is applied on the core's thread. The command dispatch installs the real one;
+// tests install their own.
+class Loop;
+using Dispatch = void (*)(Loop& loop, Command command);
+
+struct StartOptions {
+  std::shared_ptr<Clock> clock = system_clock();
+  Dispatch dispatch = nullptr;
+  std::size_t max_pool_threads = 512;
+};
+
+// The command loop's own values (not part of the shared state).
+class Loop {
+ public:
+  StatePtr state;
+  BlockingPool* pool;
+  Executor executor;
+  std::shared_ptr<std::atomic<bool>> stop_flag;
+  Queue<double>::Sender brightness;
+  std::optional<double> last_brightness;
+  TaskHandle manual_connection;
+  std::vector<TaskHandle> tasks;
+
+  LoopContext context() const { return LoopContext{state, pool, executor}; }
+};
+
+class Core {
+ public:
+  ~Core();
+  Core(const Core&) = delete;
+  Core& operator=(const Core&) = delete;
+
+  // Decodes on the caller's thread and queues; success means only "queued".
+  std::optional<CoreError> command(std::string_view text);
+
+  std::string state_json();
+  std::string tracks_json();
+  std::string charts_coverage_json();
+  std::string charts_veil_json();
+  std::string settings_schema_json();
+  std::string time_zones_json();
+  std::string tide_stations_json();
+  std::string current_arrows_json(const std::string& view);
+  std::string weather_barbs_json(const std::string& view);
+  std::string weather_speeds(const std::string& view);
+  std::string wind_along_json();
+
+  const StatePtr& shared() const { return state_; }
+
+ private:
+  friend struct CoreStarter;
+  Core() = default;
+  Queue<Command>::Sender commands_;
+  StatePtr state_;
+  std::optional<std::thread> thread_;
+};
+
+// Starts the core: builds the state, the queue and the "chartcore" thread with its runtime.
+// The thread's first work is the loop's start-up; commands sent meanwhile wait in the queue.
+struct StartResult {
+  std::unique_ptr<Core> core;
+  std::optional<CoreError> error;
+};
+StartResult start(StartOptions options = {});
+
+// The state document; the full writer comes with the state sections. Exposed for tests.
+std::string write_state_document(SharedState& shared);
+
+// Runs a boundary call; anything unplanned ends the process with
+// "panic in ffi function <label>, aborting.".
+[[noreturn]] void boundary_panic(const char* label);
+template <typename F>
+auto boundary_call(const char* label, F&& f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (...) {
+    boundary_panic(label);
+  }
+}
+
+}  // namespace navorin::runtime

@@ -1,0 +1,11 @@
+// The core runtime: the boundary, the shared state, the command loop and its tools.
+#pragma once
+
+#include "runtime/clock.h"
+#include "runtime/core.h"
+#include "runtime/records.h"
+#include "runtime/services.h"
+#include "runtime/state.h"
+#include "runtime/tasks.h"
+#include "runtime/utilities.h"
+#include "runtime/view_answers.h"

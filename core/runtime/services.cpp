@@ -1,0 +1,80 @@
+#include "runtime/services.h"
+
+#include <chrono>
+#include <thread>
+
+namespace navorin::runtime {
+
+using namespace std::chrono_literals;
+
+void start_usb_gps(StatePtr, std::shared_ptr<std::atomic<bool>> stop) {
+  try {
+    std::thread([stop] {
+      set_thread_name("usb-gps");
+      // Serial-port discovery comes with the data connections; until then the thread only
+      // keeps its place and ends when the loop stops.
+      while (!*stop) std::this_thread::sleep_for(100ms);
+    }).detach();
+  } catch (...) {
+    // A failure to start it does not stop the loop.
+  }
+}
+
+Queue<double>::Sender spawn_display_thread() {
+  auto [tx, rx] = Queue<double>::make();
+  try {
+    std::thread([rx = std::make_shared<Queue<double>::Receiver>(std::move(rx))]() mutable {
+      set_thread_name("display");
+      // Drains brightness values until the channel closes; setting the backlight comes with
+      // the device services.
+      asio::io_context io;
+      asio::co_spawn(io, [rx]() -> awaitable<void> {
+        while (co_await rx->recv()) {
+        }
+      }, asio::detached);
+      io.run();
+      rx->close();  // its wake-up timer must go before the io_context does
+    }).detach();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "display: can't start: %s\n", e.what());
+  }
+  return std::move(tx);
+}
+
+static awaitable<void> every(Executor ex, std::chrono::steady_clock::duration period) {
+  Interval tick(ex, period);
+  for (;;) co_await tick.tick();
+}
+
+awaitable<void> run_gpsd_reader(LoopContext) {
+  // The local gpsd reader comes with the data connections; it waits until aborted.
+  for (;;) co_await sleep(1h);
+}
+
+awaitable<void> watch_boat_wifi(LoopContext) {
+  for (;;) co_await sleep(3s);
+}
+
+awaitable<void> supervise_links(LoopContext ctx) { co_await every(ctx.executor, 500ms); }
+awaitable<void> run_look_ahead(LoopContext ctx) { co_await every(ctx.executor, 2s); }
+awaitable<void> run_system_status(LoopContext ctx) { co_await every(ctx.executor, 250ms); }
+awaitable<void> run_wifi_status(LoopContext ctx) { co_await every(ctx.executor, 250ms); }
+awaitable<void> run_track_recorder(LoopContext ctx) { co_await every(ctx.executor, 2s); }
+awaitable<void> run_places_watch(LoopContext ctx) { co_await every(ctx.executor, 250ms); }
+
+awaitable<void> run_chart_status(LoopContext ctx) {
+  Interval tick(ctx.executor, 3s);
+  for (;;) {
+    co_await tick.tick();
+    std::lock_guard l(ctx.state->mutex);
+    update_chart_offer(ctx.state->state);
+  }
+}
+
+void time_zone_read_job(StatePtr) {
+  // Reading the device's zone comes with the device services; "time_zone" stays null.
+}
+
+void update_chart_offer(CoreState&) {}
+
+}  // namespace navorin::runtime

@@ -1,0 +1,43 @@
+// The background services the command loop starts. Each belongs to another subsystem; until
+// that subsystem lands, its entry here does the least the loop relies on (its thread or task
+// exists, keeps its period and ends when told), and is replaced when the owner arrives.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+#include "runtime/state.h"
+#include "runtime/tasks.h"
+
+namespace navorin::runtime {
+
+struct LoopContext {
+  StatePtr state;
+  BlockingPool* pool = nullptr;
+  Executor executor;
+};
+
+// Plain threads.
+void start_usb_gps(StatePtr state, std::shared_ptr<std::atomic<bool>> stop);
+// The display thread's channel: brightness values in, the thread sets them.
+Queue<double>::Sender spawn_display_thread();
+
+// Long-lived tasks (periods in brackets).
+awaitable<void> run_gpsd_reader(LoopContext ctx);
+awaitable<void> watch_boat_wifi(LoopContext ctx);     // check, then 3 s pause
+awaitable<void> supervise_links(LoopContext ctx);     // 0.5 s
+awaitable<void> run_look_ahead(LoopContext ctx);      // 2 s
+awaitable<void> run_system_status(LoopContext ctx);   // 0.25 s
+awaitable<void> run_wifi_status(LoopContext ctx);     // 0.25 s
+awaitable<void> run_track_recorder(LoopContext ctx);  // 2 s
+awaitable<void> run_places_watch(LoopContext ctx);    // 0.25 s
+awaitable<void> run_chart_status(LoopContext ctx);    // 3 s
+
+// Blocking job run once at start-up.
+void time_zone_read_job(StatePtr state);
+
+// Called by the chart status task with the state locked.
+void update_chart_offer(CoreState& state);
+
+}  // namespace navorin::runtime

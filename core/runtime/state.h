@@ -1,0 +1,128 @@
+// The one shared state record of the core, behind one mutex. Each subsystem keeps its part
+// here; parts whose subsystem has not landed yet hold only what the runtime itself needs.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "runtime/clock.h"
+#include "runtime/view_answers.h"
+
+namespace navorin::runtime {
+
+struct Notice {
+  std::uint64_t seq = 0;
+  std::string text;
+};
+
+// Answers kept per view. Their full records belong to tides and weather; the runtime needs
+// only the texts and numbers that the getters and the document read.
+struct WindMapAnswer {
+  struct Grid {
+    std::uint64_t cols = 0, rows = 0;
+    double west = 0, south = 0, east = 0, north = 0;
+  };
+  std::optional<Grid> speeds;
+  std::string cells;  // raw bytes
+  std::string barbs;  // GeoJSON
+  std::uint64_t seq = 0;
+  double at = 0;
+  std::uint64_t count = 0;
+};
+
+struct CurrentArrows {
+  std::string geojson;
+  std::uint64_t seq = 0;
+  double at = 0;
+  std::uint64_t count = 0;
+};
+
+// A whole answer written unchanged into the document: its JSON text, made by its owner.
+struct JsonAnswer {
+  std::string json;
+};
+
+struct ChartJob {
+  std::string kind, phase, current;
+  std::uint64_t done = 0, total = 0, bytes_done = 0, bytes_total = 0;
+};
+
+struct ChartsPart {
+  std::optional<std::string> folder;
+  std::optional<std::string> chartset;
+  std::optional<ChartJob> job;
+  // Read by the running chart job without the lock.
+  std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+  std::string veil_geojson;
+  std::uint64_t coverage_version = 0, veil_version = 0;
+};
+
+struct WeatherPart {
+  // Read by the running forecast download without the lock; none when no download runs.
+  std::shared_ptr<std::atomic<bool>> cancel;
+  double download_retry_at = 0;
+};
+
+struct TimerState {
+  std::optional<double> ends;  // Unix seconds
+  double length_s = 300;
+  double left_s = 300;
+  bool done = false;
+  bool silenced = false;
+};
+
+struct WifiWatch {
+  bool watching = false;
+  bool scan_wanted = false;
+  std::optional<std::chrono::steady_clock::time_point> last_scan;
+  std::optional<std::string> message, message_detail;
+};
+
+struct CoreState {
+  explicit CoreState(std::shared_ptr<Clock> clock = system_clock());
+
+  std::shared_ptr<Clock> clock;
+
+  ChartsPart charts;
+  WeatherPart weather;
+  TimerState timer;
+  WifiWatch wifi_watch;
+
+  // Single answers and their numbers.
+  std::optional<JsonAnswer> tide, current, explain, wind;
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> wind_along;  // {seq, count}
+  std::string wind_along_text;
+  std::uint64_t tide_seq = 0, current_seq = 0, explain_seq = 0, wind_along_seq = 0;
+
+  ViewAnswers<JsonAnswer> tide_charts;
+  ViewAnswers<JsonAnswer> current_views;
+  ViewAnswers<CurrentArrows> currents_maps;
+  ViewAnswers<WindMapAnswer> weather_maps;
+
+  std::optional<Notice> notice;
+  double clock_offset = 0;
+  bool diagnostics = false;
+
+  // Posting the same text again still raises seq, so the front end shows it again.
+  void post_notice(std::string text);
+
+  // Wall-clock time plus the user's time shift: the time every prediction is for.
+  double shifted_now() const { return clock->wall_now() + clock_offset; }
+};
+
+// Shared ownership of the state and its lock, as every task and job holds it.
+struct SharedState {
+  explicit SharedState(std::shared_ptr<Clock> clock = system_clock()) : state(std::move(clock)) {}
+  std::mutex mutex;
+  CoreState state;
+};
+using StatePtr = std::shared_ptr<SharedState>;
+
+}  // namespace navorin::runtime
