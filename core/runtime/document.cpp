@@ -1,156 +1,331 @@
+// The state document: one compact JSON text of 49 sections in a fixed order, written under
+// the state lock ten times a second. Writing it also advances the anchor watch, the timer and
+// the ship alarms, which is why those live here.
+#include <cmath>
+
 #include "base/base.h"
 #include "runtime/core.h"
+#include "runtime/document.h"
 
 namespace navorin::runtime {
 
 namespace {
 
-void write_view_seq_map_arrows(std::string& out, const ViewAnswers<CurrentArrows>& store) {
-  out += '{';
-  bool first = true;
-  for (auto& [view, e] : store.entries()) {
-    if (!e.answer) continue;
-    if (!first) out += ',';
-    first = false;
-    append_json_string(out, view);
-    out += ":{\"seq\":" + std::to_string(e.answer->seq) + ",\"at\":";
-    append_json_number(out, e.answer->at);
-    out += ",\"count\":" + std::to_string(e.answer->count) + '}';
-  }
-  out += '}';
+const nlohmann::json* setting(const CoreState& s, const char* key) {
+  auto it = s.settings_values.find(key);
+  return it == s.settings_values.end() ? nullptr : &it->second;
+}
+double setting_number(const CoreState& s, const char* key, double fallback) {
+  auto* v = setting(s, key);
+  return v && v->is_number() ? v->get<double>() : fallback;
+}
+bool setting_bool(const CoreState& s, const char* key, bool fallback) {
+  auto* v = setting(s, key);
+  return v && v->is_boolean() ? v->get<bool>() : fallback;
+}
+std::optional<std::string> setting_text(const CoreState& s, const char* key) {
+  auto* v = setting(s, key);
+  if (v && v->is_string()) return v->get<std::string>();
+  return std::nullopt;
 }
 
-void write_view_seq_map_wind(std::string& out, const ViewAnswers<WindMapAnswer>& store) {
-  out += '{';
-  bool first = true;
+template <typename Store, typename F>
+void write_view_map(JsonWriter& w, const Store& store, F each) {
+  w.begin_object();
   for (auto& [view, e] : store.entries()) {
     if (!e.answer) continue;
-    if (!first) out += ',';
-    first = false;
-    auto& a = *e.answer;
-    append_json_string(out, view);
-    out += ":{\"seq\":" + std::to_string(a.seq) + ",\"at\":";
-    append_json_number(out, a.at);
-    out += ",\"count\":" + std::to_string(a.count) + ",\"speeds\":";
-    if (!a.speeds) {
-      out += "null";
-    } else {
-      out += "{\"cols\":" + std::to_string(a.speeds->cols) + ",\"rows\":" + std::to_string(a.speeds->rows);
-      for (auto [k, v] : {std::pair{"west", a.speeds->west}, {"south", a.speeds->south}, {"east", a.speeds->east},
-                          {"north", a.speeds->north}}) {
-        out += ",\"";
-        out += k;
-        out += "\":";
-        append_json_number(out, v);
-      }
-      out += '}';
-    }
-    out += '}';
+    w.key(view);
+    each(*e.answer);
   }
-  out += '}';
+  w.end_object();
 }
 
-void write_view_answer_map(std::string& out, const ViewAnswers<JsonAnswer>& store) {
-  out += '{';
-  bool first = true;
-  for (auto& [view, e] : store.entries()) {
-    if (!e.answer) continue;
-    if (!first) out += ',';
-    first = false;
-    append_json_string(out, view);
-    out += ':';
-    out += e.answer->json;
-  }
-  out += '}';
+void write_json_answer(JsonWriter& w, const std::optional<JsonAnswer>& a) {
+  if (a)
+    w.raw(a->json);
+  else
+    w.null();
 }
-
-void write_optional(std::string& out, const std::optional<JsonAnswer>& a) { out += a ? a->json : "null"; }
 
 }  // namespace
 
-// The sections whose owners have not landed are written with their initial values.
+std::vector<LatLon> read_route_points(const CoreState& s) {
+  std::vector<LatLon> out;
+  auto text = setting_text(s, "nav.route");
+  if (!text) return out;
+  auto j = nlohmann::json::parse(*text, nullptr, false);
+  if (!j.is_array()) return out;
+  for (auto& p : j) {
+    if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) continue;
+    double lat = p[0].get<double>(), lon = p[1].get<double>();
+    if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90 || std::fabs(lon) > 180) continue;
+    out.push_back({lat, lon});
+  }
+  return out;
+}
+
+NetworkView build_network_view(const CoreState& s) {
+  NetworkView n;
+  n.boat_wifi = setting_text(s, "connections.boat_wifi");
+  n.wifi = s.joined_networks;
+  if (!n.wifi) {
+    n.trusted = false;
+  } else if (n.wifi->empty()) {
+    n.trusted = true;  // on a cable or no Wi-Fi at all counts as the boat's network
+  } else {
+    n.trusted = n.boat_wifi && std::all_of(n.wifi->begin(), n.wifi->end(), [&](auto& x) { return x == *n.boat_wifi; });
+  }
+  return n;
+}
+
+std::optional<TapFromBoat> tap_from_boat(const VesselView& v, const std::optional<LatLon>& explain_point) {
+  if (!v.position_fresh() || !explain_point) return std::nullopt;
+  auto& p = v.position->value;
+  return TapFromBoat{haversine_m(p.lat, p.lon, explain_point->lat, explain_point->lon),
+                     initial_bearing_deg(p.lat, p.lon, explain_point->lat, explain_point->lon)};
+}
+
+void add_route_estimates(RouteView& r, const VesselView& v, double cruise_kn, double fuel_per_hour) {
+  if (v.cog_fresh() && v.sog_fresh() && r.to_next && v.sog_knots->value >= 0.3) {
+    double a = (v.cog_true_deg->value - r.to_next->bearing_deg) * 3.14159265358979323846 / 180.0;
+    r.vmg_knots = v.sog_knots->value * std::cos(a);
+  }
+  if (r.following) {
+    if (fuel_per_hour > 0) {
+      if (r.next_eta_s) r.next_fuel_l = *r.next_eta_s / 3600 * fuel_per_hour;
+      if (r.final_eta_s) r.final_fuel_l = *r.final_eta_s / 3600 * fuel_per_hour;
+    }
+    return;
+  }
+  double total = 0;
+  bool some = false;
+  for (auto& l : r.legs) {
+    total += l.distance_m;
+    some = some || l.distance_m > 0;
+  }
+  if (some && cruise_kn > 0) {
+    r.plan_s = total / (cruise_kn * 1852 / 3600);
+    if (fuel_per_hour > 0) r.plan_fuel_l = *r.plan_s / 3600 * fuel_per_hour;
+  }
+}
+
+// The route's waypoints and legs; progress, ETAs and the distance to go come with routes.
+RouteView route_view(const std::vector<LatLon>& points, bool following) {
+  RouteView r;
+  r.waypoints = points;
+  r.following = following;
+  for (std::size_t i = 1; i < points.size(); ++i)
+    r.legs.push_back({haversine_m(points[i - 1].lat, points[i - 1].lon, points[i].lat, points[i].lon),
+                      initial_bearing_deg(points[i - 1].lat, points[i - 1].lon, points[i].lat, points[i].lon)});
+  return r;
+}
+
+double leave_time(const CoreState& s, bool following, double now) {
+  if (following) return std::floor(now / 60) * 60;
+  double earliest = std::ceil(now / 60) * 60;
+  if (auto t = setting_text(s, "nav.route_leave")) {
+    if (auto v = parse_double(*t); v && std::isfinite(*v)) return std::max(*v, earliest);
+  }
+  return earliest;
+}
+
+std::optional<RoutePlan> route_plan(const RouteView& r, double leave, double cruise_kn) {
+  if (r.waypoints.empty() || !(cruise_kn > 0)) return std::nullopt;
+  RoutePlan p;
+  p.leave_unix = leave;
+  p.movable = !r.following;
+  double along = 0;
+  double speed = cruise_kn * 1852 / 3600;
+  for (std::size_t i = 0; i < r.waypoints.size(); ++i) {
+    if (i > 0) along += r.legs[i - 1].distance_m;
+    p.along_m.push_back(along);
+    p.arrivals.push_back(leave + along / speed);
+  }
+  p.arrive_unix = p.arrivals.back();
+  return p;
+}
+
+bool route_unsaved(const CoreState& s, const std::vector<LatLon>& route) {
+  if (route.empty() || !s.routes_folder) return false;
+  auto saved_id = setting_text(s, "nav.route_saved");
+  for (auto& r : s.saved_routes) {
+    if (!saved_id || r.id != *saved_id || r.route_points.size() != route.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < route.size() && same; ++i)
+      same = std::fabs(r.route_points[i].lat - route[i].lat) <= 1e-6 && std::fabs(r.route_points[i].lon - route[i].lon) <= 1e-6;
+    if (same) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> pictures_dir(const CoreState& s) {
+  if (!s.settings_path) return std::nullopt;
+  auto slash = s.settings_path->find_last_of('/');
+  if (slash == std::string::npos) return std::nullopt;
+  return s.settings_path->substr(0, slash == 0 ? 1 : slash) + (slash == 0 ? "" : "/") + "pictures";
+}
+
 std::string write_state_document(SharedState& shared) {
   std::lock_guard l(shared.mutex);
-  const CoreState& s = shared.state;
+  CoreState& s = shared.state;
+  auto mono = s.clock->mono_now();
+
+  VesselView vessel = build_vessel_view(s, mono);
+  auto points = read_route_points(s);
+  bool following = setting_bool(s, "nav.route_following", false);
+  std::vector<ShipView> ships = build_ship_views(s, mono);
+
+  ShipAlarmSettings alarm_settings{setting_number(s, "alarms.ships_distance", 926),
+                                   setting_number(s, "alarms.ships_minutes", 12) * 60,
+                                   setting_bool(s, "alarms.ships", true)};
+  auto ship_alarms = ship_alarm_pass(ships, alarm_settings, s.ship_alarm_marks, vessel.position_fresh() && vessel.moving);
+
+  std::optional<LatLon> fresh_pos;
+  if (vessel.position_fresh()) fresh_pos = vessel.position->value;
+  auto anchor = advance_anchor_watch(s.anchor_watch, setting_text(s, "anchor.watch"),
+                                     setting_number(s, "anchor.radius", 30), fresh_pos, mono);
+  double wall = s.clock->wall_now();
+  auto timer = advance_timer(s.timer, wall);
+  bool sounding = ship_alarms.sounding || (anchor && anchor->alarm && !anchor->silenced) ||
+                  (timer.done && !timer.silenced) || s.ahead.sounding;
+
+  if (s.clock_offset > 0) {
+    for (auto& ship : ships) {
+      if (!ship.cog_deg || !ship.sog_knots || ship.still || ship.lost) continue;
+      double t = s.clock_offset + static_cast<double>(ship.age_s);
+      ship.ghost = great_circle_destination(ship.position.lat, ship.position.lon, *ship.cog_deg, *ship.sog_knots * t / 3600);
+    }
+  }
+
+  RouteView route = route_view(points, following);
+  add_route_estimates(route, vessel, setting_number(s, "boat.cruise_speed", 5), setting_number(s, "boat.fuel_per_hour", 0));
+  std::vector<BoatValue> boat_values = build_boat_values(s, mono);
+
+  // Position source and signal, over the statuses in list order.
+  std::vector<const ConnectionStatus*> statuses;
+  for (auto& [id, c] : s.connection_statuses) statuses.push_back(&c);
+  std::stable_sort(statuses.begin(), statuses.end(), [](auto* a, auto* b) { return a->order < b->order; });
+  std::optional<std::string> position_source;
+  const GpsSignal* position_signal = nullptr;
+  bool found_source = false;
+  if (vessel.position) {
+    for (auto* c : statuses) {
+      if (c->source != vessel.position->source) continue;
+      position_source = c->label;
+      if (c->signal) position_signal = &*c->signal;
+      found_source = true;
+      break;
+    }
+  }
+  if (!found_source) {
+    for (auto* c : statuses)
+      if (c->signal) {
+        position_signal = &*c->signal;
+        break;
+      }
+  }
+
+  double cruise = setting_number(s, "boat.cruise_speed", 5);
+  auto plan = route_plan(route, leave_time(s, following, wall), cruise);
+  std::optional<Ghost> course_ghost;
+  if (vessel.position_fresh() && vessel.cog_fresh() && vessel.sog_fresh() && vessel.moving &&
+      vessel.sog_knots->value > 0 && s.clock_offset > 0) {
+    auto p = great_circle_destination(vessel.position->value.lat, vessel.position->value.lon,
+                                      vessel.cog_true_deg->value, vessel.sog_knots->value * s.clock_offset / 3600);
+    course_ghost = Ghost{p.lat, p.lon, vessel.cog_true_deg->value, "underway"};
+  }
+  NetworkLookView look = s.network_look;
+  look.active = s.network_look_until && mono < *s.network_look_until;
+  ChartsView charts = build_charts_view(s);
+
   std::string out;
   out.reserve(128);
-  auto key = [&out](const char* k, bool first = false) {
-    if (!first) out += ',';
-    out += '"';
-    out += k;
-    out += "\":";
-  };
-  out += '{';
-  key("vessel", true), out += "{}";
-  key("boat_values"), out += "[]";
-  key("ships"), out += "[]";
-  key("alarm"), out += "{}";
-  key("timer");
-  out += "{\"length_s\":";
-  append_json_number(out, s.timer.length_s);
-  out += ",\"left_s\":";
-  append_json_number(out, s.timer.left_s);
-  out += ",\"running\":";
-  out += s.timer.ends ? "true" : "false";
-  out += ",\"done\":";
-  out += s.timer.done ? "true" : "false";
-  out += '}';
-  key("sky"), out += "null";
-  key("connections"), out += "[]";
-  key("connection_list"), out += "[]";
-  key("network"), out += "{}";
-  key("position_source"), out += "null";
-  key("position_signal"), out += "null";
-  key("network_look"), out += "{}";
-  key("find"), out += "{}";
-  key("notice");
-  if (s.notice) {
-    out += "{\"seq\":" + std::to_string(s.notice->seq) + ",\"text\":";
-    append_json_string(out, s.notice->text);
-    out += '}';
-  } else {
-    out += "null";
-  }
-  key("charts"), out += "{}";
-  key("settings"), out += "{}";
-  key("display"), out += "{\"hardware\":null}";
-  key("explain"), write_optional(out, s.explain);
-  key("tide"), write_optional(out, s.tide);
-  key("chart_tide"), write_view_answer_map(out, s.tide_charts);
-  key("current"), write_optional(out, s.current);
-  key("current_views"), write_view_answer_map(out, s.current_views);
-  key("current_arrows"), write_view_seq_map_arrows(out, s.currents_maps);
-  key("weather"), out += "{}";
-  key("weather_barbs"), write_view_seq_map_wind(out, s.weather_maps);
-  key("wind_along");
-  if (s.wind_along)
-    out += "{\"seq\":" + std::to_string(s.wind_along->first) + ",\"count\":" + std::to_string(s.wind_along->second) + '}';
+  JsonWriter w(out);
+  w.begin_object();
+  w.key("vessel"), write(w, vessel);
+  w.key("boat_values"), write_list(w, boat_values);
+  w.key("ships"), write_list(w, ships);
+  w.key("alarm").begin_object().key("ships").begin_array();
+  for (auto m : ship_alarms.ships) w.unsigned_integer(m);
+  w.end_array().member("sounding", sounding).key("anchor");
+  write(w, anchor);
+  w.end_object();
+  w.key("timer"), write(w, timer);
+  w.key("sky"), write_json_answer(w, s.sky);
+  w.key("connections").begin_array();
+  for (auto* c : statuses) write(w, *c);
+  w.end_array();
+  w.key("connection_list").begin_array();
+  for (auto& c : s.connection_list) write_json_value(w, c);
+  w.end_array();
+  w.key("network"), write(w, build_network_view(s));
+  w.member("position_source", position_source).key("position_signal");
+  if (position_signal)
+    write(w, *position_signal);
   else
-    out += "null";
-  key("wind"), write_optional(out, s.wind);
-  key("clock_offset_s"), append_json_number(out, s.clock_offset);
-  key("ghost"), out += "null";
-  key("course_ghost"), out += "null";
-  key("route_plan"), out += "null";
-  key("ahead"), out += "{}";
-  key("system"), out += "null";
-  key("route"), out += "{}";
-  key("markers"), out += "[]";
-  key("saved_routes"), out += "[]";
-  key("saved_error"), out += "null";
-  key("route_unsaved"), out += "false";
-  key("route_suggested_name"), out += "null";
-  key("tracks"), out += "[]";
-  key("track_recording"), out += "null";
-  key("tracks_version"), out += "0";
-  key("import"), out += "null";
-  key("places"), out += "null";
-  key("pictures_dir"), out += "null";
-  key("picture_added"), out += "null";
-  key("tap_from_boat"), out += "null";
-  key("wifi"), out += "null";
-  key("time_zone"), out += "null";
-  out += '}';
+    w.null();
+  w.key("network_look"), write(w, look);
+  w.key("find").raw(s.find_json);
+  w.key("notice");
+  if (s.notice)
+    w.begin_object().member("seq", s.notice->seq).member("text", s.notice->text).end_object();
+  else
+    w.null();
+  w.key("charts"), write(w, charts);
+  w.key("settings"), write_settings_view(w, s);
+  w.key("display").begin_object().member("hardware", s.display_hardware).end_object();
+  w.key("explain"), write_json_answer(w, s.explain);
+  w.key("tide"), write_json_answer(w, s.tide);
+  w.key("chart_tide"), write_view_map(w, s.tide_charts, [&](const JsonAnswer& a) { w.raw(a.json); });
+  w.key("current"), write_json_answer(w, s.current);
+  w.key("current_views"), write_view_map(w, s.current_views, [&](const JsonAnswer& a) { w.raw(a.json); });
+  w.key("current_arrows"), write_view_map(w, s.currents_maps, [&](const CurrentArrows& a) {
+    w.begin_object().member("seq", a.seq).member("at", a.at).member("count", a.count).end_object();
+  });
+  w.key("weather").raw(s.weather.json);
+  w.key("weather_barbs"), write_view_map(w, s.weather_maps, [&](const WindMapAnswer& a) {
+    w.begin_object().member("seq", a.seq).member("at", a.at).member("count", a.count).key("speeds");
+    if (a.speeds) {
+      w.begin_object().member("cols", a.speeds->cols).member("rows", a.speeds->rows).member("west", a.speeds->west);
+      w.member("south", a.speeds->south).member("east", a.speeds->east).member("north", a.speeds->north).end_object();
+    } else {
+      w.null();
+    }
+    w.end_object();
+  });
+  w.key("wind_along");
+  if (s.wind_along)
+    w.begin_object().member("seq", s.wind_along->first).member("count", s.wind_along->second).end_object();
+  else
+    w.null();
+  w.key("wind"), write_json_answer(w, s.wind);
+  w.member("clock_offset_s", s.clock_offset);
+  w.key("ghost").null();  // the route plan's ghost comes with routes and tracks
+  w.key("course_ghost"), write(w, course_ghost);
+  w.key("route_plan"), write(w, plan);
+  w.key("ahead"), write(w, s.ahead);
+  w.key("system"), write_json_answer(w, s.system);
+  w.key("route"), write(w, route);
+  w.key("markers"), write_list(w, s.markers);
+  w.key("saved_routes"), write_list(w, s.saved_routes);
+  w.member("saved_error", s.saved_error);
+  w.member("route_unsaved", route_unsaved(s, points));
+  w.member("route_suggested_name", s.route_suggested_name);
+  w.key("tracks"), write_list(w, s.tracks);
+  w.key("track_recording"), write(w, s.track_recording);
+  w.member("tracks_version", s.tracks_version);
+  w.key("import"), write_json_answer(w, s.import_preview);
+  w.key("places"), write_json_answer(w, s.places);
+  w.member("pictures_dir", pictures_dir(s));
+  w.key("picture_added");
+  if (s.picture_added)
+    w.begin_object().member("from", s.picture_added->first).member("name", s.picture_added->second).end_object();
+  else
+    w.null();
+  w.key("tap_from_boat"), write(w, tap_from_boat(vessel, s.explain_point));
+  w.key("wifi"), write_json_answer(w, s.wifi);
+  w.key("time_zone"), write_json_answer(w, s.time_zone);
+  w.end_object();
   return out;
 }
 

@@ -3,9 +3,13 @@
 
 #include "runtime/clock.h"
 #include "runtime/core.h"
+#include "runtime/document.h"
+#include "runtime/json_writer.h"
+#include "runtime/navigation.h"
 #include "runtime/records.h"
 #include "runtime/services.h"
 #include "runtime/state.h"
 #include "runtime/tasks.h"
 #include "runtime/utilities.h"
 #include "runtime/view_answers.h"
+#include "runtime/views.h"

@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "runtime/clock.h"
+#include "runtime/navigation.h"
 #include "runtime/view_answers.h"
 
 namespace navorin::runtime {
@@ -68,14 +71,11 @@ struct WeatherPart {
   // Read by the running forecast download without the lock; none when no download runs.
   std::shared_ptr<std::atomic<bool>> cancel;
   double download_retry_at = 0;
-};
-
-struct TimerState {
-  std::optional<double> ends;  // Unix seconds
-  double length_s = 300;
-  double left_s = 300;
-  bool done = false;
-  bool silenced = false;
+  // The "weather" section as its owner writes it.
+  std::string json =
+      R"({"forecast":null,"downloading":null,"downloading_model":null,"downloading_part":null,"error":null,)"
+      R"("detail":null,"shown_made_unix":null,"newer_likely":false,"offline":false,"zoom_in":false,"busy":false,)"
+      R"("shown_models":[]})";
 };
 
 struct WifiWatch {
@@ -93,7 +93,36 @@ struct CoreState {
   ChartsPart charts;
   WeatherPart weather;
   TimerState timer;
+  AnchorWatch anchor_watch;
+  std::map<std::uint32_t, bool> ship_alarm_marks;  // MMSI -> silenced
   WifiWatch wifi_watch;
+
+  // Settings values by key (every registry key's default until a database opens).
+  std::map<std::string, nlohmann::json> settings_values;
+  std::optional<std::string> settings_path;
+
+  // The latest explanation point, for "tap_from_boat".
+  std::optional<LatLon> explain_point;
+
+  AheadView ahead;
+  std::optional<std::vector<std::string>> joined_networks;
+  NetworkLookView network_look;
+  std::optional<std::chrono::steady_clock::time_point> network_look_until;
+  std::map<std::string, ConnectionStatus> connection_statuses;
+  std::vector<nlohmann::json> connection_list;
+  std::string find_json = R"({"active":false,"looked":false,"found":[],"computer":null})";
+
+  std::optional<JsonAnswer> sky, system, import_preview, places, wifi, time_zone;
+  std::optional<std::string> display_hardware;
+  std::optional<std::pair<std::string, std::string>> picture_added;  // {from, name}
+
+  std::optional<std::string> routes_folder;
+  std::vector<MarkerView> markers;
+  std::vector<SavedRouteView> saved_routes;
+  std::optional<std::string> saved_error, route_suggested_name;
+  std::vector<SavedTrackView> tracks;
+  std::optional<TrackRecordingView> track_recording;
+  std::uint64_t tracks_version = 0;
 
   // Single answers and their numbers.
   std::optional<JsonAnswer> tide, current, explain, wind;
