@@ -100,6 +100,11 @@ struct CoreState {
   // Settings values by key (every registry key's default until a database opens).
   std::map<std::string, nlohmann::json> settings_values;
   std::optional<std::string> settings_path;
+  bool settings_store_open = false;
+
+  std::set<std::string> connections_ask_again, servers_to_trust;
+  std::set<std::int64_t> silenced_hazards;
+  std::map<std::string, std::pair<double, double>> value_ranges;  // path -> lowest, highest
 
   // The latest explanation point, for "tap_from_boat".
   std::optional<LatLon> explain_point;

@@ -1,0 +1,310 @@
+// The dispatch step of every command. Commands whose owning subsystem has not landed yet go
+// to that owner's entry at the end of this file, which drops them; the rules the loop applies
+// itself (timer, anchor, silence, boxes, clock shift, views, departure text, model choice,
+// tide-chart window, report) are complete here.
+#include "runtime/dispatch.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+#include "base/base.h"
+#include "runtime/document.h"
+
+namespace navorin::runtime {
+
+bool valid_position(double lat, double lon) {
+  return std::isfinite(lat) && std::isfinite(lon) && std::fabs(lat) <= 90 && std::fabs(lon) <= 180;
+}
+
+bool valid_box(const Box& b) {
+  return std::isfinite(b.west) && std::isfinite(b.south) && std::isfinite(b.east) && std::isfinite(b.north) &&
+         std::fabs(b.west) <= 180 && std::fabs(b.east) <= 180 && b.south >= -90 && b.south < b.north &&
+         b.north <= 90 && b.west < b.east;
+}
+
+Box area_around(double lat, double lon, std::optional<double> size_nm) {
+  double h = size_nm ? *size_nm * 0.5 / 60 : 0.20833333333333334;
+  double w = h / std::max(std::cos(lat * 3.14159265358979323846 / 180), 0.01);
+  return {lon - w, std::max(lat - h, -90.0), lon + w, std::min(lat + h, 90.0)};
+}
+
+std::string departure_text(double unix) {
+  if (!std::isfinite(unix)) return "";
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, std::round(unix), std::chars_format::fixed, 0);
+  std::string s(buf, r.ptr);
+  return s == "-0" ? "0" : s;
+}
+
+int weather_model_for(const Box& b) {
+  double span = std::max(b.east - b.west, b.north - b.south);
+  return span > 15 ? 1 : 0;
+}
+
+std::optional<std::pair<double, double>> tide_chart_window(bool detail, std::optional<double> before_h,
+                                                           std::optional<double> after_h) {
+  if (!detail) return std::nullopt;
+  double before = before_h && std::isfinite(*before_h) ? *before_h : 6;
+  double after = after_h && std::isfinite(*after_h) ? *after_h : 12;
+  before = std::clamp(before, 0.0, 24.0);
+  after = std::clamp(after, 1.0, 72.0);
+  return std::pair{before * 3600, after * 3600};
+}
+
+double clamp_clock_offset(double s) { return std::clamp(s, -86400.0, 31536000.0); }
+
+std::string utc_stamp(double unix) {
+  std::time_t t = static_cast<std::time_t>(std::floor(unix));
+  std::tm tm{};
+  ::gmtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+  return buf;
+}
+
+void set_setting(const StatePtr& state, const std::string& key, const nlohmann::json& value) {
+  std::lock_guard l(state->mutex);
+  // With no settings store open nothing happens; the store comes with the settings subsystem.
+  if (!state->state.settings_store_open) return;
+  state->state.settings_values[key] = value;
+}
+
+void send_display_brightness(Loop& loop) {
+  std::optional<double> value;
+  {
+    std::lock_guard l(loop.state->mutex);
+    auto it = loop.state->state.settings_values.find("display.brightness");
+    if (it != loop.state->state.settings_values.end() && it->second.is_number()) value = it->second.get<double>();
+  }
+  if (!value) return;
+  if (loop.last_brightness && *loop.last_brightness == *value) return;
+  loop.last_brightness = value;
+  loop.brightness.send(*value);  // a closed channel is ignored
+}
+
+namespace {
+
+double now_of(const Loop& loop) { return loop.state->state.clock->wall_now(); }
+
+// Writes the report beside the settings file, in "reports".
+void save_report_job(StatePtr state, std::string text) {
+  std::optional<std::string> settings;
+  double now;
+  {
+    std::lock_guard l(state->mutex);
+    settings = state->state.settings_path;
+    now = state->state.clock->wall_now();
+  }
+  auto slash = settings ? settings->find_last_of('/') : std::string::npos;
+  if (!settings || slash == std::string::npos) {
+    std::lock_guard l(state->mutex);
+    state->state.post_notice("Couldn't save the report: no settings folder.");
+    return;
+  }
+  std::string folder = settings->substr(0, slash == 0 ? 1 : slash);
+  std::string reports = folder + (folder == "/" ? "" : "/") + "reports";
+  std::string error;
+  if (::mkdir(reports.c_str(), 0777) != 0 && errno != EEXIST) error = std::strerror(errno);
+  std::string path = reports + "/report-" + utc_stamp(now) + ".txt";
+  if (error.empty()) {
+    auto written = write_file_atomic(path, text);
+    if (!written) error = written.message();
+  }
+  std::lock_guard l(state->mutex);
+  state->state.post_notice(error.empty() ? "Report saved: " + path : "Couldn't save the report: " + error);
+}
+
+struct Step {
+  Loop& loop;
+  StatePtr& state;
+
+  template <typename F>
+  void locked(F f) {
+    std::lock_guard l(state->mutex);
+    f(state->state);
+  }
+
+  // Connection, network, Wi-Fi and time-zone commands.
+  void operator()(const cmd::ConnectTcp&) {
+    loop.manual_connection.abort();
+    loop.manual_connection = TaskHandle();
+    // The manual TCP reader comes with the data connections.
+  }
+  void operator()(const cmd::Disconnect&) {
+    loop.manual_connection.abort();
+    loop.manual_connection = TaskHandle();
+    locked([](CoreState& s) { s.connection_statuses.erase("manual"); });
+  }
+  void operator()(const cmd::NetworkLookStop&) {
+    locked([](CoreState& s) { s.network_look_until.reset(); });
+  }
+  void operator()(const cmd::ConnectionAskAgain& c) {
+    locked([&](CoreState& s) { s.connections_ask_again.insert(c.id); });
+  }
+  void operator()(const cmd::ConnectionTrustServer& c) {
+    locked([&](CoreState& s) { s.servers_to_trust.insert(c.id); });
+  }
+  void operator()(const cmd::WifiWatch& c) {
+    locked([&](CoreState& s) { s.wifi_watch.watching = c.on; });
+    if (!c.on) return;
+    locked([](CoreState& s) {
+      s.wifi_watch.message.reset();
+      s.wifi_watch.message_detail.reset();
+      s.wifi_watch.last_scan.reset();
+      s.wifi_watch.scan_wanted = true;
+    });
+  }
+  void operator()(const cmd::WifiScan&) {
+    locked([](CoreState& s) {
+      s.wifi_watch.last_scan.reset();
+      s.wifi_watch.scan_wanted = true;
+    });
+  }
+
+  // Anchor, alarm, chart, timer, value, settings and report commands.
+  void operator()(const cmd::AlarmsSilence&) {
+    locked([](CoreState& s) {
+      for (auto& [mmsi, silenced] : s.ship_alarm_marks) silenced = true;
+      if (s.anchor_watch.alarm) s.anchor_watch.silenced = true;
+      if (s.timer.done) s.timer.silenced = true;
+      if (s.ahead.sounding) {
+        for (auto& h : s.ahead.hazards)
+          if (!h.acked) {
+            s.silenced_hazards.insert(h.key);
+            break;
+          }
+        s.ahead.sounding = false;
+      }
+    });
+  }
+  void operator()(const cmd::AnchorDrop& c) {
+    double lat, lon;
+    if (c.lat && c.lon) {
+      lat = *c.lat;
+      lon = *c.lon;
+    } else {
+      std::lock_guard l(state->mutex);
+      auto v = build_vessel_view(state->state, state->state.clock->mono_now());
+      if (!v.position_fresh()) return;
+      lat = v.position->value.lat;
+      lon = v.position->value.lon;
+    }
+    if (!valid_position(lat, lon)) return;
+    set_setting(state, "anchor.watch", anchor_json(lat, lon, now_of(loop)));
+  }
+  void operator()(const cmd::AnchorRaise&) { set_setting(state, "anchor.watch", ""); }
+  void operator()(const cmd::AnchorMove& c) {
+    std::optional<Anchor> old;
+    {
+      std::lock_guard l(state->mutex);
+      auto it = state->state.settings_values.find("anchor.watch");
+      if (it != state->state.settings_values.end() && it->second.is_string()) {
+        auto a = read_anchor(it->second.get<std::string>());
+        if (a && valid_position(a->lat, a->lon)) old = *a;
+      }
+    }
+    if (!old || !valid_position(c.lat, c.lon)) return;
+    set_setting(state, "anchor.watch", anchor_json(c.lat, c.lon, old->since));
+  }
+  void operator()(const cmd::ChartsAreaAround& c) {
+    if (!valid_box(area_around(c.lat, c.lon, c.size_nm))) return;
+    // Storing the area comes with the chart library.
+  }
+  void operator()(const cmd::ChartsSetArea& c) {
+    if (!valid_box({c.west, c.south, c.east, c.north})) return;
+  }
+  void operator()(const cmd::ChartsCancel&) {
+    locked([](CoreState& s) { *s.charts.cancel = true; });
+  }
+  void operator()(const cmd::SettingsOpen&) { send_display_brightness(loop); }
+  void operator()(const cmd::SettingsSet& c) {
+    set_setting(state, c.key, c.value);
+    send_display_brightness(loop);
+  }
+  void operator()(const cmd::SettingsReset&) { send_display_brightness(loop); }
+  void operator()(const cmd::Diagnostics& c) {
+    locked([&](CoreState& s) { s.diagnostics = c.on; });
+  }
+  void operator()(const cmd::SaveReport& c) {
+    loop.pool->submit([st = state, text = c.text] { save_report_job(st, text); });
+  }
+  void operator()(const cmd::TimerSet& c) {
+    if (!std::isfinite(c.seconds) || c.seconds < 1) return;
+    locked([&](CoreState& s) {
+      s.timer.length_s = s.timer.left_s = std::round(std::min(c.seconds, 86400.0));
+      s.timer.ends.reset();
+      s.timer.done = s.timer.silenced = false;
+    });
+  }
+  void operator()(const cmd::TimerStart&) {
+    double now = now_of(loop);
+    locked([&](CoreState& s) {
+      if (!s.timer.ends && !s.timer.done && s.timer.left_s > 0) s.timer.ends = now + s.timer.left_s;
+    });
+  }
+  void operator()(const cmd::TimerPause&) {
+    double now = now_of(loop);
+    locked([&](CoreState& s) {
+      if (!s.timer.ends) return;
+      s.timer.left_s = std::max(*s.timer.ends - now, 0.0);
+      s.timer.ends.reset();
+    });
+  }
+  void operator()(const cmd::TimerReset&) {
+    locked([](CoreState& s) {
+      s.timer.ends.reset();
+      s.timer.left_s = s.timer.length_s;
+      s.timer.done = s.timer.silenced = false;
+    });
+  }
+  void operator()(const cmd::ValueRangeReset& c) {
+    locked([&](CoreState& s) { s.value_ranges.erase(c.path); });
+  }
+
+  // Route, weather, clock, view and tide commands that the loop handles itself.
+  void operator()(const cmd::RouteLeave& c) { set_setting(state, "nav.route_leave", departure_text(c.unix)); }
+  void operator()(const cmd::ClockShift& c) {
+    if (!std::isfinite(c.seconds)) return;
+    locked([&](CoreState& s) { s.clock_offset = clamp_clock_offset(c.seconds); });
+  }
+  void operator()(const cmd::ViewClose& c) {
+    locked([&](CoreState& s) {
+      s.currents_maps.remove(c.view);
+      s.tide_charts.remove(c.view);
+      s.current_views.remove(c.view);
+      s.weather_maps.remove(c.view);
+    });
+  }
+  void operator()(const cmd::TideChartClear& c) {
+    locked([&](CoreState& s) { s.tide_charts.clear(c.view); });
+  }
+
+  // Commands whose owners have not landed: the data connections (connect_tcp's reader,
+  // network_look, connections_find(_stop), boat_wifi_trust, connection_add/set/move/remove),
+  // device services (time_zone_set, wifi_connect/forget/enable, places, pictures), the chart
+  // library (charts_open/refresh/get/update/remove, map view, offer), routes and tracks
+  // (route_*, track_*, marker_*, import, export), chart queries (ahead_ack, explain_at),
+  // tides (tide_*, current_*, currents_map*), wind forecasts (weather_*, wind_*).
+  template <typename T>
+  void operator()(const T&) {}
+};
+
+}  // namespace
+
+std::string anchor_json(double lat, double lon, double since) {
+  std::string out;
+  JsonWriter w(out);
+  w.begin_object().member("lat", lat).member("lon", lon).member("since", since).end_object();
+  return out;
+}
+
+void dispatch(Loop& loop, Command command) {
+  Step step{loop, loop.state};
+  std::visit(step, command.as_variant());
+}
+
+}  // namespace navorin::runtime

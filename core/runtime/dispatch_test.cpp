@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "runtime/dispatch.h"
+#include "runtime/runtime.h"
+
+using namespace navorin;
+using namespace navorin::runtime;
+
+namespace {
+struct TestLoop {
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1'700'000'000.0);
+  asio::io_context io;
+  BlockingPool pool;
+  Loop loop;
+  TestLoop() {
+    loop.state = std::make_shared<SharedState>(clock);
+    loop.pool = &pool;
+    loop.executor = io.get_executor();
+  }
+  void run(Command c) { dispatch(loop, std::move(c)); }
+  CoreState& s() { return loop.state->state; }
+};
+}  // namespace
+
+TEST(Dispatch, TimerRules) {
+  TestLoop t;
+  t.run(cmd::TimerSet{0.5});
+  EXPECT_EQ(t.s().timer.length_s, 300.0);
+  t.run(cmd::TimerSet{100000});
+  EXPECT_EQ(t.s().timer.length_s, 86400.0);
+  t.run(cmd::TimerSet{90.5});
+  EXPECT_EQ(t.s().timer.length_s, 91.0);
+  EXPECT_EQ(t.s().timer.left_s, 91.0);
+  t.run(cmd::TimerStart{});
+  auto first_end = *t.s().timer.ends;
+  t.clock->advance(10);
+  t.run(cmd::TimerStart{});
+  EXPECT_EQ(*t.s().timer.ends, first_end);
+  t.clock->advance(100);  // past the end
+  t.run(cmd::TimerPause{});
+  EXPECT_EQ(t.s().timer.left_s, 0.0);
+  EXPECT_FALSE(t.s().timer.ends);
+  t.run(cmd::TimerReset{});
+  EXPECT_EQ(t.s().timer.left_s, 91.0);
+}
+
+TEST(Dispatch, BoxesAndWindows) {
+  auto b = area_around(89.9, 0, std::nullopt);
+  EXPECT_NEAR(b.west, -20.833, 1e-3);
+  EXPECT_NEAR(b.south, 89.692, 1e-3);
+  EXPECT_NEAR(b.east, 20.833, 1e-3);
+  EXPECT_EQ(b.north, 90.0);
+  EXPECT_TRUE(valid_box(b));
+  EXPECT_FALSE(valid_box(area_around(89.9, 170, std::nullopt)));
+  EXPECT_FALSE(valid_box({10, 0, 10, 1}));
+
+  EXPECT_EQ(weather_model_for({0, 0, 20, 10}), 1);
+  EXPECT_EQ(weather_model_for({0, 0, 15, 10}), 0);
+
+  auto w = tide_chart_window(true, -3.0, 100.0);
+  EXPECT_EQ(w->first, 0.0);
+  EXPECT_EQ(w->second, 259200.0);
+  auto d = tide_chart_window(true, std::nan(""), std::nullopt);
+  EXPECT_EQ(d->first, 6 * 3600.0);
+  EXPECT_EQ(d->second, 12 * 3600.0);
+  EXPECT_FALSE(tide_chart_window(false, 1.0, 2.0));
+
+  EXPECT_EQ(departure_text(1000.4), "1000");
+  EXPECT_EQ(departure_text(1000.5), "1001");
+  EXPECT_EQ(departure_text(1.8e9), "1800000000");
+  EXPECT_EQ(departure_text(std::nan("")), "");
+  EXPECT_EQ(utc_stamp(0), "19700101-000000");
+}
+
+TEST(Dispatch, ClockShiftViewsAndSilence) {
+  TestLoop t;
+  t.run(cmd::ClockShift{100000000});
+  EXPECT_EQ(t.s().clock_offset, 31536000.0);
+  t.run(cmd::ClockShift{-100000});
+  EXPECT_EQ(t.s().clock_offset, -86400.0);
+  t.run(cmd::ClockShift{std::nan("")});
+  EXPECT_EQ(t.s().clock_offset, -86400.0);
+
+  auto n = t.s().tide_charts.ask("tile");
+  t.s().tide_charts.put("tile", n, JsonAnswer{"{}"});
+  t.run(cmd::TideChartClear{"tile"});
+  EXPECT_EQ(t.s().tide_charts.get("tile"), nullptr);
+  t.run(cmd::ViewClose{"tile"});
+  EXPECT_FALSE(t.s().tide_charts.seq_of("tile"));
+  t.run(cmd::ViewClose{"never"});
+
+  t.s().ship_alarm_marks = {{1, false}, {2, false}};
+  t.run(cmd::AlarmsSilence{});
+  EXPECT_TRUE(t.s().ship_alarm_marks[1] && t.s().ship_alarm_marks[2]);
+  EXPECT_FALSE(t.s().timer.silenced);
+}
+
+TEST(Dispatch, AnchorNeedsASettingsStoreAndAValidWatch) {
+  TestLoop t;
+  t.run(cmd::AnchorDrop{38.9, -76.4});
+  EXPECT_FALSE(t.s().settings_values.count("anchor.watch"));  // no store open: nothing happens
+  t.s().settings_store_open = true;
+  t.run(cmd::AnchorDrop{38.9, -76.4});
+  auto a = read_anchor(t.s().settings_values["anchor.watch"].get<std::string>());
+  ASSERT_TRUE(a.ok());
+  EXPECT_EQ(a->since, 1'700'000'000.0);
+  t.run(cmd::AnchorMove{39.0, -76.5});
+  a = read_anchor(t.s().settings_values["anchor.watch"].get<std::string>());
+  EXPECT_EQ(a->lat, 39.0);
+  EXPECT_EQ(a->since, 1'700'000'000.0);
+  t.run(cmd::AnchorMove{99, 0});
+  EXPECT_EQ(read_anchor(t.s().settings_values["anchor.watch"].get<std::string>())->lat, 39.0);
+  t.run(cmd::AnchorDrop{std::nullopt, std::nullopt});  // no boat position: dropped
+  EXPECT_EQ(read_anchor(t.s().settings_values["anchor.watch"].get<std::string>())->lat, 39.0);
+  t.run(cmd::AnchorRaise{});
+  EXPECT_EQ(t.s().settings_values["anchor.watch"], "");
+  t.run(cmd::AnchorMove{39.0, -76.5});
+  EXPECT_EQ(t.s().settings_values["anchor.watch"], "");
+  t.run(cmd::RouteLeave{1000.5});
+  EXPECT_EQ(t.s().settings_values["nav.route_leave"], "1001");
+}
+
+TEST(Dispatch, SaveReportNeedsASettingsFolder) {
+  TestLoop t;
+  t.run(cmd::SaveReport{"hello"});
+  t.pool.shutdown();
+  EXPECT_EQ(t.s().notice->text, "Couldn't save the report: no settings folder.");
+
+  TestLoop u;
+  auto dir = std::filesystem::temp_directory_path() / ("navorin-report-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  u.s().settings_path = (dir / "settings.db").string();
+  u.run(cmd::SaveReport{"hello"});
+  u.pool.shutdown();
+  ASSERT_TRUE(u.s().notice);
+  EXPECT_EQ(u.s().notice->text, "Report saved: " + (dir / "reports" / "report-20231114-221320.txt").string());
+  EXPECT_EQ(read_file((dir / "reports" / "report-20231114-221320.txt").string()).value(), "hello");
+  std::filesystem::remove_all(dir);
+}
