@@ -1,21 +1,17 @@
-// What the loop receives: a decoded command. Until the command protocol lands this is the
-// command's tag and its JSON members, checked only as a JSON object with a "cmd" text.
+// What the loop receives: a decoded command.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
 #include "base/base.h"
+#include "commands/commands.h"
 
 namespace navorin::runtime {
 
-struct Command {
-  std::string tag;
-  nlohmann::json members;
-};
+namespace cmd = ::navorin::cmd;
+using Command = ::navorin::Command;
 
-Result<Command> decode_command(std::string_view text);
-std::string command_tag(const Command& c);
+inline Result<Command> decode_command(std::string_view text) { return Command::deserialize(text); }
 
 }  // namespace navorin::runtime

@@ -1,5 +1,7 @@
 #include "runtime/core.h"
 
+#include "runtime/dispatch.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +43,10 @@ awaitable<void> command_loop(Loop& loop, Queue<Command>::Receiver& rx, Dispatch 
   loop.tasks.push_back(spawn(loop.executor, [ctx] { return run_chart_status(ctx); }));
 
   while (auto command = co_await rx.recv()) {
-    if (dispatch) dispatch(loop, std::move(*command));
+    if (dispatch)
+      dispatch(loop, std::move(*command));
+    else
+      runtime::dispatch(loop, std::move(*command));
   }
 
   // Stop sequence.

@@ -29,7 +29,7 @@ using Dispatch = void (*)(Loop& loop, Command command);
 
 struct StartOptions {
   std::shared_ptr<Clock> clock = system_clock();
-  Dispatch dispatch = nullptr;
+  Dispatch dispatch = nullptr;  // none: the command dispatch of the core
   std::size_t max_pool_threads = 512;
 };
 

@@ -173,7 +173,8 @@ void record_dispatch(Loop&, Command c) {
   std::lock_guard l(g_applied_mutex);
   // Slow handling makes sure commands are still queued when the core is dropped.
   std::this_thread::sleep_for(2ms);
-  g_applied->push_back(c.tag + ":" + c.members.value("n", std::string()));
+  auto* set = std::get_if<cmd::TimerSet>(&c.as_variant());
+  g_applied->push_back("timer_set:" + std::to_string(set ? static_cast<int>(set->seconds) : -1));
 }
 }  // namespace
 
@@ -184,16 +185,16 @@ TEST(Core, CommandsQueuedBeforeStopAreAppliedInOrder) {
     auto started = start(StartOptions{system_clock(), record_dispatch});
     ASSERT_TRUE(started.core);
     for (int i = 0; i < 50; ++i)
-      ASSERT_FALSE(started.core->command("{\"cmd\":\"x\",\"n\":\"" + std::to_string(i) + "\"}  \n"));
+      ASSERT_FALSE(started.core->command("{\"cmd\":\"timer_set\",\"seconds\":" + std::to_string(i) + "}  \n"));
   }  // destruction closes the queue and joins the thread
   ASSERT_EQ(applied.size(), 50u);
-  for (int i = 0; i < 50; ++i) EXPECT_EQ(applied[i], "x:" + std::to_string(i));
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(applied[i], "timer_set:" + std::to_string(i));
   g_applied = nullptr;
 }
 
 TEST(Core, BadCommandIsRefusedAndNothingQueued) {
   auto started = start();
-  auto err = started.core->command("{\"cmd\":\"x\"} x");
+  auto err = started.core->command("{\"cmd\":\"timer_start\"} x");
   ASSERT_TRUE(err);
   EXPECT_EQ(err->kind, CoreError::Kind::BadCommand);
   EXPECT_EQ(err->text().rfind("not a valid command: ", 0), 0u);
