@@ -104,6 +104,9 @@ TEST(PaletteStyle, CompactSortedAndErrors) {
   EXPECT_TRUE(bad.message().starts_with("not a style: ")) << bad.message();
   EXPECT_NE(bad.message().find("line 1, column"), std::string::npos) << bad.message();
   EXPECT_FALSE(palette_style("", "day").ok());
+  auto huge = palette_style(R"({"layers": [], "x": 1e400})", "night");
+  ASSERT_FALSE(huge.ok());
+  EXPECT_TRUE(huge.message().starts_with("not a style: ")) << huge.message();
 
   // Hostile nesting is refused instead of exhausting the stack.
   std::string deep(100000, '[');
