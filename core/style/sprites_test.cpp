@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 
@@ -45,7 +46,15 @@ SymbolImage mark(const char* cls, std::vector<NamedAttribute> attrs, int palette
 
 struct Png {
   int width = 0, height = 0;
-  SymbolImage pixels;  // reuses the pixel reader; size = width
+  std::vector<std::uint32_t> pixels;  // premultiplied ARGB, as Cairo reads it
+  // Unpremultiplied 0xRRGGBB and alpha.
+  Probe at(int x, int y) const {
+    std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+    int a = static_cast<int>(p >> 24);
+    if (a == 0) return {0, 0};
+    auto un = [a](std::uint32_t c) { return (c * 255 + a / 2) / a; };
+    return {(un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255), a};
+  }
 };
 
 Png decode(const std::string& bytes) {
@@ -66,6 +75,13 @@ Png decode(const std::string& bytes) {
   EXPECT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
   png.width = cairo_image_surface_get_width(s);
   png.height = cairo_image_surface_get_height(s);
+  EXPECT_EQ(cairo_image_surface_get_format(s), CAIRO_FORMAT_ARGB32);  // 8-bit RGBA
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  int stride = cairo_image_surface_get_stride(s);
+  png.pixels.resize(static_cast<std::size_t>(png.width) * png.height);
+  for (int y = 0; y < png.height; ++y)
+    std::memcpy(&png.pixels[static_cast<std::size_t>(y) * png.width], data + static_cast<std::size_t>(y) * stride,
+                static_cast<std::size_t>(png.width) * 4);
   cairo_surface_destroy(s);
   return png;
 }
@@ -144,9 +160,14 @@ TEST(ChartSymbols, UnknownNamesRatiosAndWave) {
 
 // Averages 2 × 2 blocks of the ratio-2 cell and compares with the ratio-1 cell.
 TEST(ChartSymbols, RatioTwoIsRatioOneScaled) {
-  std::vector<std::string> names = chart_symbol_names();
-  for (const std::string& name : names) {
-    SymbolImage one = symbol(name, 0, 1), two = symbol(name, 0, 2);
+  std::vector<std::pair<std::string, MarkSymbol>> items;
+  for (const std::string& name : chart_symbol_names()) items.emplace_back(name, MarkSymbol{});
+  for (auto [cls, colours] : {std::pair{"BOYLAT", "3"}, {"BOYCAR", ""}, {"BCNLAT", "3,1,3"}, {"BOYISD", ""}})
+    items.emplace_back(cls, *mark_description(cls, {{"BOYSHP", "2"}, {"COLOUR", colours}, {"CATCAM", "2"}}));
+  for (const auto& [name, m] : items) {
+    bool is_mark = !m.kind.empty();
+    SymbolImage one = is_mark ? *draw_mark_symbol(m, 0, 1) : symbol(name, 0, 1);
+    SymbolImage two = is_mark ? *draw_mark_symbol(m, 0, 2) : symbol(name, 0, 2);
     ASSERT_EQ(two.size, 48);
     double sum1 = 0, sum2 = 0, diff = 0;
     for (int y = 0; y < 24; ++y) {
@@ -268,6 +289,26 @@ TEST(SpriteSheet, SizesAndIndex) {
     if (m > 0) at("mk-buoy-lateral-0-1-0-0", 0);
   }
 
+  // Cells hold their symbols: the flare of lt-red (number 12 after three marks) at ratio 2,
+  // in day and night colours; the rest of a short last row stays transparent.
+  std::vector<MarkSymbol> three;
+  for (const char* c : {"3", "4", "6"}) three.push_back(*mark_description("BOYLAT", {{"BOYSHP", "2"}, {"COLOUR", c}}));
+  for (int palette : {0, 2}) {
+    Png png = decode(paint_sprite_sheet(three, palette, 2)->png);
+    Probe flare = png.at(12 * 48 + 38, 38);
+    EXPECT_EQ(flare.alpha, 255);
+    EXPECT_EQ(flare.colour, hex(palette_colour(rgb(0xd12d2d), palette, ColourRole::vivid)));
+    Probe can = png.at(1 * 48 + 24, 24);  // the green can, mark number 1
+    EXPECT_EQ(can.colour, hex(palette_colour(rgb(0x1f8a3a), palette, ColourRole::vivid)));
+  }
+  three.push_back(*mark_description("BOYLAT", {{"COLOUR", "5"}}));
+  Png four = decode(paint_sprite_sheet(three, 0, 1)->png);
+  int last_row_alpha = 0;
+  for (int y = 48; y < 72; ++y)
+    for (int x = 24; x < 384; ++x) last_row_alpha += four.at(x, y).alpha;
+  EXPECT_EQ(last_row_alpha, 0);
+  EXPECT_GT(four.at(12, 60).alpha, 0);  // ar-arrow, the 33rd symbol
+
   auto sheet = paint_sprite_sheet({}, 0, 1);
   EXPECT_TRUE(sheet->index.starts_with(R"({"ar-anchor":{"height":24,"pixelRatio":1,"width":24,"x":96,"y":24},)"))
       << sheet->index.substr(0, 100);
@@ -315,6 +356,13 @@ TEST(SpriteSheet, WritesTwelveFiles) {
   EXPECT_TRUE(write_sprite_sheets({}, "here", "here.mbtiles").ok());
   fs::current_path(cwd);
   EXPECT_TRUE(fs::exists(dir / "here-sprite-day.png"));
+
+  // A failure part-way keeps the files written before it.
+  fs::create_directories(dir / "charts" / "half-sprite-day@2x.png");
+  auto half = write_sprite_sheets({}, "half", (dir / "charts" / "half.mbtiles").string());
+  ASSERT_FALSE(half.ok());
+  EXPECT_TRUE(fs::exists(dir / "charts" / "half-sprite-day.json"));
+  EXPECT_FALSE(fs::exists(dir / "charts" / "half-sprite-dusk.png"));
 
   // A folder that does not exist fails with the write error.
   auto r = write_sprite_sheets({}, "x", (dir / "missing" / "x.mbtiles").string());
