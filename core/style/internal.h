@@ -1,4 +1,4 @@
-// Pieces shared between the files of this folder only.
+// Helpers shared between the files of this folder only.
 #pragma once
 
 #include <string_view>

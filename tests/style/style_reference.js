@@ -7,7 +7,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { execFileSync, spawnSync } = require('child_process');
-const spec = require('@maplibre/maplibre-gl-style-spec');
+const styleLib = require('@maplibre/maplibre-gl-style-spec');
 
 const tools = process.env.NAVORIN_TOOLS;
 const bin = path.join(process.env.NODE_PATH, '.bin', 'gl-style-validate');
@@ -43,7 +43,7 @@ for (const set of sets) {
       const r = spawnSync(process.execPath, [bin, file], { encoding: 'utf8' });
       assert.strictEqual(r.status, 0, r.stdout + r.stderr);
       assert.strictEqual((r.stdout + r.stderr).trim(), '');
-      const errors = spec.validateStyleMin(JSON.parse(fs.readFileSync(file, 'utf8')));
+      const errors = styleLib.validateStyleMin(JSON.parse(fs.readFileSync(file, 'utf8')));
       assert.deepStrictEqual(errors.map(String), []);
     });
   }
@@ -103,17 +103,17 @@ function hex(c) {
 }
 function plain(v) {
   if (v === null || v === undefined) return v;
-  if (v instanceof spec.Color) return hex(v);
-  if (v instanceof spec.Formatted) return v.toString();
-  if (v instanceof spec.ResolvedImage) return v.name;
-  if (v instanceof spec.Padding) return v.values;
+  if (v instanceof styleLib.Color) return hex(v);
+  if (v instanceof styleLib.Formatted) return v.toString();
+  if (v instanceof styleLib.ResolvedImage) return v.name;
+  if (v instanceof styleLib.Padding) return v.values;
   return v;
 }
 function feature(props, geom) {
   return { type: geometryTypes[geom || 'Point'], properties: props || {} };
 }
 function value(layer, group, prop, zoom, props, geom) {
-  const e = spec.expression.createExpression(layer[group][prop], spec.latest[`${group}_${layer.type}`][prop]);
+  const e = styleLib.expression.createExpression(layer[group][prop], styleLib.latest[`${group}_${layer.type}`][prop]);
   assert.strictEqual(e.result, 'success', JSON.stringify(e.value));
   // No error handling: an evaluation error is a fault, not a default value.
   return plain(e.value.evaluateWithoutErrorHandling({ zoom }, feature(props, geom)));
@@ -121,7 +121,7 @@ function value(layer, group, prop, zoom, props, geom) {
 function shown(layer, zoom, props, geom) {
   if (layer.minzoom !== undefined && zoom < layer.minzoom) return false;
   if (!layer.filter) return true;
-  return spec.featureFilter(layer.filter).filter({ zoom }, feature(props, geom));
+  return styleLib.featureFilter(layer.filter).filter({ zoom }, feature(props, geom));
 }
 function table(name, rows, fn) {
   rows.forEach((row, i) => check(`${name} #${i} ${JSON.stringify(row)}`, () => fn(...row)));
