@@ -7,6 +7,9 @@
 #include "style/style.h"
 
 namespace navorin {
+
+using style_detail::trim_white_space;
+
 namespace {
 
 struct ColourText {
