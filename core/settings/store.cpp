@@ -267,12 +267,16 @@ Result<void> Store::reset(std::string_view key) {
 }
 
 Result<Json> Store::values() {
+  // One read transaction for the 49 reads: one snapshot, and the WAL read lock taken once.
+  auto tx = sqlite::Transaction::begin(db_);
+  if (!tx) return tx.error();
   Json out = Json::object();
   for (const auto& def : registry()) {
     auto v = get(def.key);
     if (!v) return v.error();
     out[std::string(def.key)] = std::move(*v);
   }
+  if (auto r = tx->commit(); !r) return r.error();
   return out;
 }
 
