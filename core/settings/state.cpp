@@ -97,11 +97,32 @@ const Json& view_value(const SettingsView& view, std::string_view key) {
   return it == view.values.end() ? null_value : *it;
 }
 
+namespace {
+
+// Signal K tokens are secrets: a list stored by an older release may still carry them until
+// the next open moves them out, and the state document never shows them.
+bool carries_token(const Json& list) {
+  if (!list.is_array()) return false;
+  for (const auto& e : list)
+    if (e.is_object() && e.contains("token")) return true;
+  return false;
+}
+
+}  // namespace
+
 void append_settings_section(std::string& out, const SettingsView& view) {
   out += "{\"ready\":";
   out += view.ready ? "true" : "false";
   out += ",\"values\":";
-  append_compact_json(out, view.values);
+  auto list = view.values.find("connections.list");
+  if (list != view.values.end() && carries_token(*list)) {
+    Json values = view.values;
+    for (auto& e : values["connections.list"])
+      if (e.is_object()) e.erase("token");
+    append_compact_json(out, values);
+  } else {
+    append_compact_json(out, view.values);
+  }
   out += ",\"version\":";
   out += std::to_string(view.version);
   out += ",\"boat\":";

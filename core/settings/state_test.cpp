@@ -92,6 +92,25 @@ TEST(SettingsState, OpenSetResetAndErrors) {
   EXPECT_EQ(core.value("units.depth"), "feet");
 }
 
+TEST(SettingsState, DatabaseErrorsDuringRefresh) {
+  TempDir dir;
+  std::string path = dir.file("settings.db");
+  Core core;
+  core.open(path);
+  core.set("units.depth", Json("feet"));
+  { ASSERT_TRUE(testing::raw(path).exec("DROP TABLE boats")); }
+  core.set("units.speed", Json("mph"));
+  EXPECT_EQ(core.settings.view.boat, "");  // the name could not be read
+  EXPECT_EQ(core.value("units.speed"), "mph");
+  EXPECT_EQ(core.settings.view.last_error, std::nullopt);  // only the operation's own error shows
+  { ASSERT_TRUE(testing::raw(path).exec("DROP TABLE settings")); }
+  core.set("units.fuel", Json("liters"));
+  EXPECT_EQ(core.settings.view.last_error, "no such table: settings");
+  EXPECT_EQ(core.settings.view.version, 4u);
+  EXPECT_EQ(core.value("units.depth"), "feet");  // the previous values stay
+  EXPECT_EQ(core.value("units.fuel"), "gallons");
+}
+
 TEST(SettingsState, FailedFirstOpenStaysClosed) {
   TempDir dir;
   Core core;
@@ -110,6 +129,11 @@ TEST(SettingsState, OpeningMovesTokensOutOfTheList) {
            J(R"([{"type":"signalk","id":"sk","host":"boat.local","port":3000,"token":"s3cret","client_id":"c1"},)"
              R"({"type":"gpsd"}])"));
   ASSERT_EQ(core.settings.view.last_error, std::nullopt);
+  // Until the next open the token sits in the list, but the state document never shows it.
+  EXPECT_EQ(core.value("connections.list")[0]["token"], "s3cret");
+  EXPECT_EQ(core.section().find("s3cret"), std::string::npos);
+  EXPECT_NE(core.section().find(R"({"client_id":"c1","host":"boat.local","id":"sk","port":3000,"type":"signalk"})"),
+            std::string::npos);
   std::string tokens_file = dir.file("signalk-tokens.json");
   EXPECT_FALSE(std::filesystem::exists(tokens_file));
 
