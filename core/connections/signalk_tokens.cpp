@@ -171,6 +171,12 @@ std::optional<std::string> token_for_connection(const SignalkTokens& store, cons
   return token_for_client(store, *client);
 }
 
+void store_connection_token(std::mutex& lock, SignalkTokens& store, const Json& list,
+                            std::string_view connection_id, std::optional<std::string> token) {
+  std::lock_guard guard(lock);
+  if (auto client = client_id_for_connection(list, connection_id)) set_token(store, *client, std::move(token));
+}
+
 void prune_signalk_tokens(SignalkTokens& store, const std::vector<std::string>& client_ids) {
   auto keep = [&](const std::string& id) {
     return std::find(client_ids.begin(), client_ids.end(), id) != client_ids.end();

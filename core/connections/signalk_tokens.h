@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,11 @@ std::vector<std::string> connection_client_ids(const nlohmann::json& list);
 std::optional<std::string> client_id_for_connection(const nlohmann::json& list, std::string_view connection_id);
 std::optional<std::string> token_for_connection(const SignalkTokens& store, const nlohmann::json& list,
                                                 std::string_view connection_id);
+
+// Takes `lock` itself: the token of a connection of `list` (a list kept behind that lock),
+// stored under the connection's client id; without a client id, nothing happens.
+void store_connection_token(std::mutex& lock, SignalkTokens& store, const nlohmann::json& list,
+                            std::string_view connection_id, std::optional<std::string> token);
 
 // Forgets every token and request of a client id not in the list; saves once when any went.
 void prune_signalk_tokens(SignalkTokens& store, const std::vector<std::string>& client_ids);

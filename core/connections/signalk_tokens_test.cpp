@@ -144,6 +144,13 @@ TEST(SignalkTokens, TokensMoveOutOfTheConnectionList) {
   EXPECT_EQ(token_for_connection(store, list, "sk2"), std::nullopt);
   EXPECT_EQ(token_for_connection(store, list, "none"), std::nullopt);
   EXPECT_EQ(connection_client_ids(list), (std::vector<std::string>{"cid", "x"}));
+  std::mutex lock;
+  store_connection_token(lock, store, list, "sk", "fresh");
+  store_connection_token(lock, store, list, "sk2", "nowhere");  // no client id: nothing kept
+  EXPECT_EQ(store.tokens, (std::map<std::string, std::string>{{"cid", "fresh"}}));
+  store_connection_token(lock, store, list, "sk", std::nullopt);
+  EXPECT_TRUE(store.tokens.empty());
+  set_token(store, "cid", "secret");
   // A second run finds nothing to move and writes nothing.
   std::filesystem::remove(*store.path);
   EXPECT_FALSE(take_tokens_from_list(store, list));
