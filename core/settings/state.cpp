@@ -1,0 +1,138 @@
+#include "settings/state.h"
+
+#include "settings/registry.h"
+
+namespace navorin::settings {
+
+SettingsView initial_settings_view() {
+  SettingsView view;
+  for (const auto& def : registry()) view.values[std::string(def.key)] = default_value(def);
+  return view;
+}
+
+void refresh_settings_view(SettingsState& settings, const Result<void>& outcome) {
+  if (!settings.store) return;
+  SettingsView& view = settings.view;
+  // Nothing is cached: every refresh reads all values and the boat name.
+  if (auto values = settings.store->values()) view.values = std::move(*values);
+  auto boat = settings.store->boat_name();
+  view.boat = boat ? boat->second : std::string();
+  view.version += 1;
+  if (outcome)
+    view.last_error.reset();
+  else
+    view.last_error = outcome.message();
+}
+
+bool open_settings_locked(SettingsState& settings, connections::SignalkTokens& tokens, const std::string& path) {
+  auto store = Store::open(path);
+  if (!store) {
+    // The open store, if any, stays in place; only the message changes.
+    settings.view.last_error = "Couldn't open the settings: " + store.message();
+    return false;
+  }
+  settings.store.reset();
+  settings.store.emplace(std::move(*store));
+  settings.path = path;
+  settings.view.ready = true;
+  tokens = connections::load_signalk_tokens(path);
+  refresh_settings_view(settings, {});
+  return true;
+}
+
+void open_settings(std::mutex& lock, SettingsState& settings, connections::SignalkTokens& tokens,
+                   const std::string& path) {
+  bool opened = false;
+  {
+    std::lock_guard guard(lock);
+    opened = open_settings_locked(settings, tokens, path);
+  }
+  if (opened) migrate_signalk_tokens(lock, settings, tokens);
+}
+
+void set_setting_locked(SettingsState& settings, std::string_view key, const Json& value) {
+  // Before any open the value is dropped without a message.
+  if (!settings.store) return;
+  refresh_settings_view(settings, settings.store->set(key, value));
+}
+
+void reset_setting_locked(SettingsState& settings, std::string_view key) {
+  if (!settings.store) return;
+  refresh_settings_view(settings, settings.store->reset(key));
+}
+
+void set_setting(std::mutex& lock, SettingsState& settings, std::string_view key, const Json& value) {
+  std::lock_guard guard(lock);
+  set_setting_locked(settings, key, value);
+}
+
+void reset_setting(std::mutex& lock, SettingsState& settings, std::string_view key) {
+  std::lock_guard guard(lock);
+  reset_setting_locked(settings, key);
+}
+
+void migrate_signalk_tokens(std::mutex& lock, SettingsState& settings, connections::SignalkTokens& tokens) {
+  constexpr std::string_view key = "connections.list";
+  Json list;
+  {
+    std::lock_guard guard(lock);
+    if (settings.store) {
+      auto v = settings.store->get(key);
+      list = v ? std::move(*v) : view_value(settings.view, key);
+    } else {
+      list = view_value(settings.view, key);
+    }
+  }
+  bool removed = false;
+  {
+    std::lock_guard guard(lock);
+    removed = connections::take_tokens_from_list(tokens, list);
+  }
+  if (removed) set_setting(lock, settings, key, list);
+}
+
+const Json& view_value(const SettingsView& view, std::string_view key) {
+  static const Json null_value;
+  auto it = view.values.find(key);
+  return it == view.values.end() ? null_value : *it;
+}
+
+namespace {
+
+// Signal K tokens are secrets: a list stored by an older release may still carry them until
+// the next open moves them out, and the state document never shows them.
+bool carries_token(const Json& list) {
+  if (!list.is_array()) return false;
+  for (const auto& e : list)
+    if (e.is_object() && e.contains("token")) return true;
+  return false;
+}
+
+}  // namespace
+
+void append_settings_section(std::string& out, const SettingsView& view) {
+  out += "{\"ready\":";
+  out += view.ready ? "true" : "false";
+  out += ",\"values\":";
+  auto list = view.values.find("connections.list");
+  if (list != view.values.end() && carries_token(*list)) {
+    Json values = view.values;
+    for (auto& e : values["connections.list"])
+      if (e.is_object()) e.erase("token");
+    append_compact_json(out, values);
+  } else {
+    append_compact_json(out, view.values);
+  }
+  out += ",\"version\":";
+  out += std::to_string(view.version);
+  out += ",\"boat\":";
+  append_json_string(out, view.boat);
+  out += ",\"last_error\":";
+  if (view.last_error)
+    append_json_string(out, *view.last_error);
+  else
+    out += "null";
+  out += '}';
+}
+
+}  // namespace navorin::settings

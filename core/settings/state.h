@@ -1,0 +1,64 @@
+// The settings part of the core's shared state and the four operations every settings change
+// goes through. The caller owns the state lock and the records behind it; the operations
+// that take the lock themselves are given it.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/base.h"
+#include "connections/connections.h"
+#include "settings/json_text.h"
+#include "settings/store.h"
+
+namespace navorin::settings {
+
+// The "settings" section of the state document.
+struct SettingsView {
+  bool ready = false;
+  Json values = Json::object();  // every registry key, ascending byte order
+  std::uint64_t version = 0;
+  std::string boat;
+  std::optional<std::string> last_error;
+};
+
+// Before any database is open: the defaults, version 0, no boat, no error.
+SettingsView initial_settings_view();
+
+struct SettingsState {
+  SettingsView view = initial_settings_view();
+  std::optional<Store> store;
+  // Set by a successful open; other modules find the folder beside the settings file by it.
+  std::optional<std::string> path;
+};
+
+// Each of these takes `lock` itself, so the caller must not hold it.
+void open_settings(std::mutex& lock, SettingsState& settings, connections::SignalkTokens& tokens,
+                   const std::string& path);
+void set_setting(std::mutex& lock, SettingsState& settings, std::string_view key, const Json& value);
+void reset_setting(std::mutex& lock, SettingsState& settings, std::string_view key);
+// Moves tokens of an older connection list into the token store; stores the list without
+// them through set_setting when any entry had one.
+void migrate_signalk_tokens(std::mutex& lock, SettingsState& settings, connections::SignalkTokens& tokens);
+
+// The same with the lock already held (for callers inside a locked span). They do not take
+// the lock and do not migrate tokens.
+// True when the database opened (the caller then runs migrate_signalk_tokens unlocked).
+bool open_settings_locked(SettingsState& settings, connections::SignalkTokens& tokens, const std::string& path);
+void set_setting_locked(SettingsState& settings, std::string_view key, const Json& value);
+void reset_setting_locked(SettingsState& settings, std::string_view key);
+
+// With the lock held: brings the view up to date after an operation with this outcome.
+void refresh_settings_view(SettingsState& settings, const Result<void>& outcome);
+
+// The section's object, {"ready":..,"values":{..},"version":..,"boat":..,"last_error":..},
+// appended compactly (without the "settings" name before it).
+void append_settings_section(std::string& out, const SettingsView& view);
+
+// The current value of a key as the view shows it (the default before any open).
+const Json& view_value(const SettingsView& view, std::string_view key);
+
+}  // namespace navorin::settings

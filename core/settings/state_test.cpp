@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "settings/settings.h"
+#include "settings/test_util.h"
+
+namespace navorin::settings {
+namespace {
+
+using testing::TempDir;
+
+Json J(std::string_view text) { return *parse_json(text); }
+
+struct Core {
+  std::mutex lock;
+  SettingsState settings;
+  connections::SignalkTokens tokens;
+
+  void open(const std::string& path) { open_settings(lock, settings, tokens, path); }
+  void set(std::string_view key, const Json& v) { set_setting(lock, settings, key, v); }
+  void reset(std::string_view key) { reset_setting(lock, settings, key); }
+  std::string section() {
+    std::lock_guard g(lock);
+    std::string out;
+    append_settings_section(out, settings.view);
+    return out;
+  }
+  const Json& value(std::string_view key) { return view_value(settings.view, key); }
+};
+
+std::string defaults_object() {
+  Json v = Json::object();
+  for (const auto& d : registry()) v[std::string(d.key)] = default_value(d);
+  return compact_json(v);
+}
+
+TEST(SettingsState, BeforeAnyOpen) {
+  Core core;
+  std::string expected = R"({"ready":false,"values":)" + defaults_object() +
+                         R"(,"version":0,"boat":"","last_error":null})";
+  EXPECT_EQ(core.section(), expected);
+  EXPECT_NE(expected.find(R"("boat.safety_depth":5.0,)"), std::string::npos);
+  core.set("units.depth", Json("feet"));
+  core.set("units.depth", Json("yards"));
+  core.reset("units.depth");
+  EXPECT_EQ(core.section(), expected);
+  EXPECT_FALSE(core.settings.path);
+}
+
+TEST(SettingsState, OpenSetResetAndErrors) {
+  TempDir dir;
+  Core core;
+  std::string path = dir.file("settings.db");
+  core.open(path);
+  EXPECT_EQ(core.section(), R"({"ready":true,"values":)" + defaults_object() +
+                                R"(,"version":1,"boat":"My boat","last_error":null})");
+  EXPECT_EQ(core.settings.path, path);
+  EXPECT_EQ(core.tokens.path, dir.file("signalk-tokens.json"));
+
+  core.set("units.depth", Json("yards"));
+  EXPECT_EQ(core.settings.view.version, 2u);
+  EXPECT_EQ(core.settings.view.last_error, "units.depth must be one of metres, feet, fathoms");
+  EXPECT_EQ(core.value("units.depth"), "metres");
+
+  core.set("units.depth", Json("feet"));
+  EXPECT_EQ(core.settings.view.version, 3u);
+  EXPECT_EQ(core.settings.view.last_error, std::nullopt);
+  EXPECT_EQ(core.value("units.depth"), "feet");
+
+  core.set("no.such", Json(1));
+  EXPECT_EQ(core.settings.view.last_error, "there is no setting called no.such");
+  core.reset("map.tides");  // no row: still a success that clears the message
+  EXPECT_EQ(core.settings.view.version, 5u);
+  EXPECT_EQ(core.settings.view.last_error, std::nullopt);
+
+  core.set("boat.safety_depth", Json(5));
+  core.set("dashboards.list", J(R"([{"name":"Main","id":"main","layouts":[]}])"));
+  std::string s = core.section();
+  EXPECT_NE(s.find(R"("boat.safety_depth":5,)"), std::string::npos);
+  EXPECT_NE(s.find(R"("dashboards.list":[{"id":"main","layouts":[],"name":"Main"}])"), std::string::npos);
+
+  // A failed open keeps the open database and says why.
+  core.open(dir.file("missing/settings.db"));
+  EXPECT_EQ(core.settings.view.last_error, "Couldn't open the settings: unable to open database file");
+  EXPECT_TRUE(core.settings.view.ready);
+  EXPECT_EQ(core.settings.view.version, 7u);
+  EXPECT_EQ(core.settings.path, path);
+  core.set("units.speed", Json("kmh"));
+  EXPECT_EQ(core.settings.view.last_error, std::nullopt);
+  EXPECT_EQ(core.value("units.speed"), "kmh");
+  EXPECT_EQ(core.value("units.depth"), "feet");
+}
+
+TEST(SettingsState, DatabaseErrorsDuringRefresh) {
+  TempDir dir;
+  std::string path = dir.file("settings.db");
+  Core core;
+  core.open(path);
+  core.set("units.depth", Json("feet"));
+  { ASSERT_TRUE(testing::raw(path).exec("DROP TABLE boats")); }
+  core.set("units.speed", Json("mph"));
+  EXPECT_EQ(core.settings.view.boat, "");  // the name could not be read
+  EXPECT_EQ(core.value("units.speed"), "mph");
+  EXPECT_EQ(core.settings.view.last_error, std::nullopt);  // only the operation's own error shows
+  { ASSERT_TRUE(testing::raw(path).exec("DROP TABLE settings")); }
+  core.set("units.fuel", Json("liters"));
+  EXPECT_EQ(core.settings.view.last_error, "no such table: settings");
+  EXPECT_EQ(core.settings.view.version, 4u);
+  EXPECT_EQ(core.value("units.depth"), "feet");  // the previous values stay
+  EXPECT_EQ(core.value("units.fuel"), "gallons");
+}
+
+TEST(SettingsState, FailedFirstOpenStaysClosed) {
+  TempDir dir;
+  Core core;
+  core.open(dir.file("missing/settings.db"));
+  EXPECT_EQ(core.section(), R"({"ready":false,"values":)" + defaults_object() +
+                                R"(,"version":0,"boat":"","last_error":"Couldn't open the settings: unable to open database file"})");
+  EXPECT_FALSE(core.tokens.path);
+}
+
+TEST(SettingsState, OpeningMovesTokensOutOfTheList) {
+  TempDir dir;
+  std::string path = dir.file("settings.db");
+  Core core;
+  core.open(path);
+  core.set("connections.list",
+           J(R"([{"type":"signalk","id":"sk","host":"boat.local","port":3000,"token":"s3cret","client_id":"c1"},)"
+             R"({"type":"gpsd"}])"));
+  ASSERT_EQ(core.settings.view.last_error, std::nullopt);
+  // Until the next open the token sits in the list, but the state document never shows it.
+  EXPECT_EQ(core.value("connections.list")[0]["token"], "s3cret");
+  EXPECT_EQ(core.section().find("s3cret"), std::string::npos);
+  EXPECT_NE(core.section().find(R"({"client_id":"c1","host":"boat.local","id":"sk","port":3000,"type":"signalk"})"),
+            std::string::npos);
+  std::string tokens_file = dir.file("signalk-tokens.json");
+  EXPECT_FALSE(std::filesystem::exists(tokens_file));
+
+  Core later;
+  later.open(path);
+  EXPECT_EQ(compact_json(later.value("connections.list")),
+            R"([{"client_id":"c1","host":"boat.local","id":"sk","port":3000,"type":"signalk"},{"type":"gpsd"}])");
+  EXPECT_EQ(later.section().find("s3cret"), std::string::npos);
+  EXPECT_EQ(connections::token_for_client(later.tokens, "c1"), "s3cret");
+  auto text = read_file(tokens_file);
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("\"c1\": \"s3cret\""), std::string::npos);
+  std::uint64_t version = later.settings.view.version;
+  EXPECT_EQ(version, 2u);  // the open and the stored list
+
+  // Opening again changes nothing and writes nothing.
+  std::filesystem::remove(tokens_file);
+  Core third;
+  third.open(path);
+  EXPECT_EQ(third.settings.view.version, 1u);
+  EXPECT_EQ(connections::token_for_client(third.tokens, "c1"), std::nullopt);  // the file was removed above
+  EXPECT_FALSE(std::filesystem::exists(tokens_file));
+}
+
+}  // namespace
+}  // namespace navorin::settings

@@ -1,0 +1,292 @@
+#include "settings/store.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "settings/registry.h"
+
+namespace navorin::settings {
+
+Error no_such_setting(std::string_view key) {
+  return make_error("there is no setting called " + std::string(key));
+}
+
+Error invalid_value(std::string_view key, std::string_view message) {
+  return make_error(std::string(key) + " " + std::string(message));
+}
+
+std::int64_t now_millis() {
+  using namespace std::chrono;
+  auto since = system_clock::now().time_since_epoch();
+  if (since.count() < 0) return 0;
+  auto s = duration_cast<seconds>(since);
+  auto ns = duration_cast<nanoseconds>(since - s).count();
+  constexpr auto cap = std::numeric_limits<std::int64_t>::max();
+  if (s.count() > (cap - ns / 1'000'000) / 1000) return cap;
+  return s.count() * 1000 + ns / 1'000'000;
+}
+
+namespace {
+
+constexpr const char* kCreateTables =
+    "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+    "CREATE TABLE boats (id TEXT PRIMARY KEY, name TEXT NOT NULL);"
+    "CREATE TABLE settings ("
+    " scope TEXT NOT NULL, owner TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL,"
+    " changed_at INTEGER NOT NULL, changed_by TEXT NOT NULL,"
+    " PRIMARY KEY (scope, owner, key));";
+
+constexpr std::array<std::string_view, 4> kOldConnectionKeys{
+    "connections.network", "connections.network_host", "connections.network_port", "connections.udp"};
+
+// Four keys of an older release become one connection list per boat.
+Result<void> migrate_connections(sqlite::Database& db) {
+  auto select = db.prepare(
+      "SELECT owner, key, value FROM settings WHERE scope = 'boat' AND key IN (?1, ?2, ?3, ?4)");
+  if (!select) return select.error();
+  for (int i = 0; i < 4; ++i)
+    if (auto r = select->bind(i + 1, kOldConnectionKeys[static_cast<size_t>(i)]); !r) return r;
+  std::map<std::string, std::map<std::string, Json>> by_owner;
+  for (;;) {
+    auto row = select->step();
+    if (!row) return row.error();
+    if (!*row) break;
+    auto v = parse_json(select->column_text(2));
+    if (!v) continue;
+    by_owner[std::string(select->column_text(0))][std::string(select->column_text(1))] = std::move(*v);
+  }
+  select->reset();
+
+  auto insert = db.prepare(
+      "INSERT OR REPLACE INTO settings (scope, owner, key, value, changed_at, changed_by)"
+      " VALUES ('boat', ?1, 'connections.list', ?2, ?3, 'migration')");
+  if (!insert) return insert.error();
+  for (const auto& [owner, values] : by_owner) {
+    auto get = [&](const char* key) -> const Json* {
+      auto it = values.find(key);
+      return it == values.end() ? nullptr : &it->second;
+    };
+    Json list = Json::array();
+    const Json* host = get("connections.network_host");
+    if (host && host->is_string()) {
+      auto cut = trim_white_space(host->get_ref<const std::string&>());
+      if (!cut.empty()) {
+        std::int64_t port = 10110;
+        const Json* p = get("connections.network_port");
+        if (p && p->is_number()) {
+          double d = p->get<double>();
+          if (d >= 1 && d <= 65535) port = static_cast<std::int64_t>(std::round(d));
+        }
+        const Json* on = get("connections.network");
+        list.push_back(Json{{"type", "nmea0183_tcp"},
+                            {"id", "network"},
+                            {"host", std::string(cut)},
+                            {"port", port},
+                            {"on", on && on->is_boolean() ? on->get<bool>() : false}});
+      }
+    }
+    const Json* udp = get("connections.udp");
+    if (udp && udp->is_boolean() && udp->get<bool>())
+      list.push_back(Json{{"type", "nmea0183_udp"}, {"id", "udp"}, {"port", 10110}, {"on", true}});
+    if (list.empty()) continue;
+    list.push_back(Json{{"type", "usb_gps"}});
+    list.push_back(Json{{"type", "gpsd"}});
+    sqlite::Reset done(*insert);
+    if (auto r = insert->bind(1, owner); !r) return r;
+    if (auto r = insert->bind(2, compact_json(list)); !r) return r;
+    if (auto r = insert->bind(3, now_millis()); !r) return r;
+    if (auto r = insert->run(); !r) return r;
+  }
+
+  auto remove = db.prepare("DELETE FROM settings WHERE key IN (?1, ?2, ?3, ?4)");
+  if (!remove) return remove.error();
+  for (int i = 0; i < 4; ++i)
+    if (auto r = remove->bind(i + 1, kOldConnectionKeys[static_cast<size_t>(i)]); !r) return r;
+  return remove->run();
+}
+
+// One schema step in its own transaction; user_version moves only when it commits.
+template <typename Body>
+Result<void> run_step(sqlite::Database& db, int number, Body body) {
+  auto tx = sqlite::Transaction::begin(db);
+  if (!tx) return tx.error();
+  if (auto r = body(db); !r) return r;
+  // The version is a constant of the program, not outside input.
+  std::string pragma = "PRAGMA user_version = " + std::to_string(number);
+  if (auto r = db.exec(pragma.c_str()); !r) return r;
+  return tx->commit();
+}
+
+// The first id made for a key stays for good.
+Result<std::string> meta_get_or_create(sqlite::Database& db, std::string_view key) {
+  auto insert = db.prepare("INSERT OR IGNORE INTO meta (key, value) VALUES (?1, lower(hex(randomblob(16))))");
+  if (!insert) return insert.error();
+  if (auto r = insert->bind(1, key); !r) return r.error();
+  if (auto r = insert->run(); !r) return r.error();
+  auto select = db.prepare("SELECT value FROM meta WHERE key = ?1");
+  if (!select) return select.error();
+  if (auto r = select->bind(1, key); !r) return r.error();
+  auto row = select->step();
+  if (!row) return row.error();
+  if (!*row) return make_error("the settings have no " + std::string(key));
+  return std::string(select->column_text(0));
+}
+
+}  // namespace
+
+Result<Store> Store::open(const std::string& path) {
+  // The core's state lock serialises every use, so SQLite's own locking between threads is off.
+  auto db = sqlite::Database::open(
+      path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
+  if (!db) return db.error();
+  Store store;
+  store.db_ = std::move(*db);
+  if (auto r = store.prepare(); !r) return r.error();
+  return store;
+}
+
+Result<void> Store::prepare() {
+  {
+    auto wal = db_.prepare("PRAGMA journal_mode = WAL");
+    if (!wal) return wal.error();
+    if (auto r = wal->run(); !r) return r;
+  }
+  auto version = db_.query_int("PRAGMA user_version");
+  if (!version) return version.error();
+  if (*version == 0) {
+    if (auto r = run_step(db_, 1, [](sqlite::Database& db) { return db.exec(kCreateTables); }); !r) return r;
+  }
+  if (*version == 0 || *version == 1) {
+    if (auto r = run_step(db_, 2, migrate_connections); !r) return r;
+  }
+
+  auto device = meta_get_or_create(db_, "device_id");
+  if (!device) return device.error();
+  auto user = meta_get_or_create(db_, "user_id");
+  if (!user) return user.error();
+  device_id_ = std::move(*device);
+  user_id_ = std::move(*user);
+
+  bool have_boat = false;
+  {
+    auto select = db_.prepare("SELECT value FROM meta WHERE key = 'active_boat'");
+    if (!select) return select.error();
+    auto row = select->step();
+    if (!row) return row.error();
+    if (*row) {
+      have_boat = true;
+      active_boat_ = std::string(select->column_text(0));
+    }
+  }
+  if (!have_boat) {
+    auto boat = meta_get_or_create(db_, "active_boat");
+    if (!boat) return boat.error();
+    active_boat_ = std::move(*boat);
+    auto insert = db_.prepare("INSERT OR IGNORE INTO boats (id, name) VALUES (?1, 'My boat')");
+    if (!insert) return insert.error();
+    if (auto r = insert->bind(1, active_boat_); !r) return r;
+    if (auto r = insert->run(); !r) return r;
+  }
+
+  auto get = db_.prepare("SELECT value FROM settings WHERE scope = ?1 AND owner = ?2 AND key = ?3");
+  if (!get) return get.error();
+  auto upsert = db_.prepare(
+      "INSERT INTO settings (scope, owner, key, value, changed_at, changed_by) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"
+      " ON CONFLICT (scope, owner, key) DO UPDATE SET"
+      " value = excluded.value, changed_at = excluded.changed_at, changed_by = excluded.changed_by");
+  if (!upsert) return upsert.error();
+  auto remove = db_.prepare("DELETE FROM settings WHERE scope = ?1 AND owner = ?2 AND key = ?3");
+  if (!remove) return remove.error();
+  auto boat = db_.prepare("SELECT name FROM boats WHERE id = ?1");
+  if (!boat) return boat.error();
+  get_ = std::move(*get);
+  upsert_ = std::move(*upsert);
+  delete_ = std::move(*remove);
+  boat_ = std::move(*boat);
+  return {};
+}
+
+const std::string& Store::owner_for(Scope scope) const {
+  switch (scope) {
+    case Scope::user: return user_id_;
+    case Scope::boat: return active_boat_;
+    case Scope::device: return device_id_;
+  }
+  return user_id_;
+}
+
+Result<Json> Store::get(std::string_view key) {
+  const SettingDef* def = find_setting_def(key);
+  if (!def) return no_such_setting(key);
+  sqlite::Reset done(get_);
+  if (auto r = get_.bind(1, scope_name(def->scope)); !r) return r.error();
+  if (auto r = get_.bind(2, owner_for(def->scope)); !r) return r.error();
+  if (auto r = get_.bind(3, key); !r) return r.error();
+  auto row = get_.step();
+  if (!row) return row.error();
+  if (!*row) return default_value(*def);
+  // A text that no longer reads, or a value the registry has since narrowed, falls back.
+  auto v = parse_json(get_.column_text(0));
+  if (!v || validate_value(*def, *v)) return default_value(*def);
+  return std::move(*v);
+}
+
+Result<void> Store::remove_row(const SettingDef& def) {
+  sqlite::Reset done(delete_);
+  if (auto r = delete_.bind(1, scope_name(def.scope)); !r) return r;
+  if (auto r = delete_.bind(2, owner_for(def.scope)); !r) return r;
+  if (auto r = delete_.bind(3, def.key); !r) return r;
+  return delete_.run();
+}
+
+Result<void> Store::set(std::string_view key, const Json& value) {
+  const SettingDef* def = find_setting_def(key);
+  if (!def) return no_such_setting(key);
+  if (auto message = validate_value(*def, value)) return invalid_value(key, *message);
+  // A value equal to the default is no row, so the setting follows the default from then on.
+  if (json_exactly_equal(value, default_value(*def))) return remove_row(*def);
+  sqlite::Reset done(upsert_);
+  if (auto r = upsert_.bind(1, scope_name(def->scope)); !r) return r;
+  if (auto r = upsert_.bind(2, owner_for(def->scope)); !r) return r;
+  if (auto r = upsert_.bind(3, def->key); !r) return r;
+  if (auto r = upsert_.bind(4, compact_json(value)); !r) return r;
+  if (auto r = upsert_.bind(5, now_millis()); !r) return r;
+  if (auto r = upsert_.bind(6, device_id_); !r) return r;
+  return upsert_.run();
+}
+
+Result<void> Store::reset(std::string_view key) {
+  const SettingDef* def = find_setting_def(key);
+  if (!def) return no_such_setting(key);
+  return remove_row(*def);
+}
+
+Result<Json> Store::values() {
+  // One read transaction for the 49 reads: one snapshot, and the WAL read lock taken once.
+  auto tx = sqlite::Transaction::begin(db_);
+  if (!tx) return tx.error();
+  Json out = Json::object();
+  for (const auto& def : registry()) {
+    auto v = get(def.key);
+    if (!v) return v.error();
+    out[std::string(def.key)] = std::move(*v);
+  }
+  if (auto r = tx->commit(); !r) return r.error();
+  return out;
+}
+
+Result<std::pair<std::string, std::string>> Store::boat_name() {
+  sqlite::Reset done(boat_);
+  if (auto r = boat_.bind(1, active_boat_); !r) return r.error();
+  auto row = boat_.step();
+  if (!row) return row.error();
+  std::string name = *row ? std::string(boat_.column_text(0)) : std::string();
+  return std::make_pair(active_boat_, std::move(name));
+}
+
+}  // namespace navorin::settings

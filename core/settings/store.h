@@ -1,0 +1,61 @@
+// settings.db: one JSON value per setting key and owner (this device, the user or the active
+// boat), with when and by which device each row was last changed.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/base.h"
+#include "settings/json_text.h"
+#include "settings/registry.h"
+#include "settings/sqlite.h"
+
+namespace navorin::settings {
+
+// The error of every store operation, as the user reads it: SQLite's own message, "there is
+// no setting called {key}", or "{key} {message}".
+using SettingsError = Error;
+Error no_such_setting(std::string_view key);
+Error invalid_value(std::string_view key, std::string_view message);
+
+// The schema steps this build knows; a file at this version or above runs none.
+inline constexpr int kSchemaVersion = 2;
+
+class Store {
+ public:
+  // Opens or creates the file and brings its schema up to date.
+  static Result<Store> open(const std::string& path);
+
+  Result<Json> get(std::string_view key);
+  Result<void> set(std::string_view key, const Json& value);
+  Result<void> reset(std::string_view key);
+  // Every registry key with its value as get gives it: a JSON object.
+  Result<Json> values();
+  // (active boat id, its name); the name is empty when the boat has no row.
+  Result<std::pair<std::string, std::string>> boat_name();
+
+  const std::string& device_id() const { return device_id_; }
+  const std::string& user_id() const { return user_id_; }
+  const std::string& active_boat() const { return active_boat_; }
+
+  Store(Store&&) noexcept = default;
+  Store& operator=(Store&&) noexcept = default;
+
+ private:
+  Store() = default;
+  Result<void> prepare();
+  const std::string& owner_for(Scope scope) const;
+  Result<void> remove_row(const SettingDef& def);
+
+  sqlite::Database db_;
+  std::string device_id_, user_id_, active_boat_;
+  // Kept prepared: every refresh reads all values, one query per key.
+  sqlite::Statement get_, upsert_, delete_, boat_;
+};
+
+// Milliseconds since 1970 as the rows record them: 0 before 1970, capped at 2^63 - 1.
+std::int64_t now_millis();
+
+}  // namespace navorin::settings
