@@ -138,7 +138,7 @@ std::string Core::charts_veil_json() {
   return v.empty() ? R"({"type":"FeatureCollection","features":[]})" : v;
 }
 
-std::string Core::settings_schema_json() { return R"({"schema":2,"settings":[]})"; }
+std::string Core::settings_schema_json() { return settings::settings_schema_json(); }
 std::string Core::time_zones_json() { return R"({"common":[],"all":[]})"; }
 std::string Core::tide_stations_json() { return R"({"type":"FeatureCollection","features":[]})"; }
 

@@ -69,18 +69,15 @@ std::string utc_stamp(double unix) {
 }
 
 void set_setting(const StatePtr& state, const std::string& key, const nlohmann::json& value) {
-  std::lock_guard l(state->mutex);
-  // With no settings store open nothing happens; the store comes with the settings subsystem.
-  if (!state->state.settings_store_open) return;
-  state->state.settings_values[key] = value;
+  settings::set_setting(state->mutex, state->state.settings, key, value);
 }
 
 void send_display_brightness(Loop& loop) {
   std::optional<double> value;
   {
     std::lock_guard l(loop.state->mutex);
-    auto it = loop.state->state.settings_values.find("display.brightness");
-    if (it != loop.state->state.settings_values.end() && it->second.is_number()) value = it->second.get<double>();
+    auto* v = loop.state->state.setting("display.brightness");
+    if (v && v->is_number()) value = v->get<double>();
   }
   if (!value) return;
   if (loop.last_brightness && *loop.last_brightness == *value) return;
@@ -94,21 +91,19 @@ double now_of(const Loop& loop) { return loop.state->state.clock->wall_now(); }
 
 // Writes the report beside the settings file, in "reports".
 void save_report_job(StatePtr state, std::string text) {
-  std::optional<std::string> settings;
+  std::optional<std::string> folder;
   double now;
   {
     std::lock_guard l(state->mutex);
-    settings = state->state.settings_path;
+    folder = settings_folder(state->state);
     now = state->state.clock->wall_now();
   }
-  auto slash = settings ? settings->find_last_of('/') : std::string::npos;
-  if (!settings || slash == std::string::npos) {
+  if (!folder) {
     std::lock_guard l(state->mutex);
     state->state.post_notice("Couldn't save the report: no settings folder.");
     return;
   }
-  std::string folder = settings->substr(0, slash == 0 ? 1 : slash);
-  std::string reports = folder + (folder == "/" ? "" : "/") + "reports";
+  std::string reports = *folder + (*folder == "/" ? "" : "/") + "reports";
   std::string error;
   if (::mkdir(reports.c_str(), 0777) != 0 && errno != EEXIST) error = std::strerror(errno);
   std::string path = reports + "/report-" + utc_stamp(now) + ".txt";
@@ -203,9 +198,9 @@ struct Step {
     std::optional<Anchor> old;
     {
       std::lock_guard l(state->mutex);
-      auto it = state->state.settings_values.find("anchor.watch");
-      if (it != state->state.settings_values.end() && it->second.is_string()) {
-        auto a = read_anchor(it->second.get<std::string>());
+      auto* v = state->state.setting("anchor.watch");
+      if (v && v->is_string()) {
+        auto a = read_anchor(v->get<std::string>());
         if (a && valid_position(a->lat, a->lon)) old = *a;
       }
     }
@@ -222,12 +217,20 @@ struct Step {
   void operator()(const cmd::ChartsCancel&) {
     locked([](CoreState& s) { *s.charts.cancel = true; });
   }
-  void operator()(const cmd::SettingsOpen&) { send_display_brightness(loop); }
+  void operator()(const cmd::SettingsOpen& c) {
+    settings::open_settings(state->mutex, state->state.settings, state->state.signalk_tokens, c.path);
+    // Loading the saved routes, tracks and markers and opening the weather folder come with
+    // their subsystems; both cope with a settings store that failed to open.
+    send_display_brightness(loop);
+  }
   void operator()(const cmd::SettingsSet& c) {
     set_setting(state, c.key, c.value);
     send_display_brightness(loop);
   }
-  void operator()(const cmd::SettingsReset&) { send_display_brightness(loop); }
+  void operator()(const cmd::SettingsReset& c) {
+    settings::reset_setting(state->mutex, state->state.settings, c.key);
+    send_display_brightness(loop);
+  }
   void operator()(const cmd::Diagnostics& c) {
     locked([&](CoreState& s) { s.diagnostics = c.on; });
   }

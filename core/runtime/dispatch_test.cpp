@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "runtime/dispatch.h"
@@ -100,26 +101,30 @@ TEST(Dispatch, ClockShiftViewsAndSilence) {
 TEST(Dispatch, AnchorNeedsASettingsStoreAndAValidWatch) {
   TestLoop t;
   t.run(cmd::AnchorDrop{38.9, -76.4});
-  EXPECT_FALSE(t.s().settings_values.count("anchor.watch"));  // no store open: nothing happens
-  t.s().settings_store_open = true;
+  EXPECT_EQ(*t.s().setting("anchor.watch"), "");  // no store open: nothing happens
+  auto dir = std::filesystem::temp_directory_path() / ("navorin-anchor-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  t.run(cmd::SettingsOpen{(dir / "settings.db").string()});
+  ASSERT_TRUE(t.s().settings.view.ready);
   t.run(cmd::AnchorDrop{38.9, -76.4});
-  auto a = read_anchor(t.s().settings_values["anchor.watch"].get<std::string>());
+  auto a = read_anchor(t.s().setting("anchor.watch")->get<std::string>());
   ASSERT_TRUE(a.ok());
   EXPECT_EQ(a->since, 1'700'000'000.0);
   t.run(cmd::AnchorMove{39.0, -76.5});
-  a = read_anchor(t.s().settings_values["anchor.watch"].get<std::string>());
+  a = read_anchor(t.s().setting("anchor.watch")->get<std::string>());
   EXPECT_EQ(a->lat, 39.0);
   EXPECT_EQ(a->since, 1'700'000'000.0);
   t.run(cmd::AnchorMove{99, 0});
-  EXPECT_EQ(read_anchor(t.s().settings_values["anchor.watch"].get<std::string>())->lat, 39.0);
+  EXPECT_EQ(read_anchor(t.s().setting("anchor.watch")->get<std::string>())->lat, 39.0);
   t.run(cmd::AnchorDrop{std::nullopt, std::nullopt});  // no boat position: dropped
-  EXPECT_EQ(read_anchor(t.s().settings_values["anchor.watch"].get<std::string>())->lat, 39.0);
+  EXPECT_EQ(read_anchor(t.s().setting("anchor.watch")->get<std::string>())->lat, 39.0);
   t.run(cmd::AnchorRaise{});
-  EXPECT_EQ(t.s().settings_values["anchor.watch"], "");
+  EXPECT_EQ(*t.s().setting("anchor.watch"), "");
   t.run(cmd::AnchorMove{39.0, -76.5});
-  EXPECT_EQ(t.s().settings_values["anchor.watch"], "");
+  EXPECT_EQ(*t.s().setting("anchor.watch"), "");
   t.run(cmd::RouteLeave{1000.5});
-  EXPECT_EQ(t.s().settings_values["nav.route_leave"], "1001");
+  EXPECT_EQ(*t.s().setting("nav.route_leave"), "1001");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Dispatch, SaveReportNeedsASettingsFolder) {
@@ -131,7 +136,7 @@ TEST(Dispatch, SaveReportNeedsASettingsFolder) {
   TestLoop u;
   auto dir = std::filesystem::temp_directory_path() / ("navorin-report-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  u.s().settings_path = (dir / "settings.db").string();
+  u.run(cmd::SettingsOpen{(dir / "settings.db").string()});
   u.run(cmd::SaveReport{"hello"});
   u.pool.shutdown();
   ASSERT_TRUE(u.s().notice);

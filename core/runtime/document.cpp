@@ -11,10 +11,7 @@ namespace navorin::runtime {
 
 namespace {
 
-const nlohmann::json* setting(const CoreState& s, const char* key) {
-  auto it = s.settings_values.find(key);
-  return it == s.settings_values.end() ? nullptr : &it->second;
-}
+const nlohmann::json* setting(const CoreState& s, const char* key) { return s.setting(key); }
 double setting_number(const CoreState& s, const char* key, double fallback) {
   auto* v = setting(s, key);
   return v && v->is_number() ? v->get<double>() : fallback;
@@ -159,10 +156,9 @@ bool route_unsaved(const CoreState& s, const std::vector<LatLon>& route) {
 }
 
 std::optional<std::string> pictures_dir(const CoreState& s) {
-  if (!s.settings_path) return std::nullopt;
-  auto slash = s.settings_path->find_last_of('/');
-  if (slash == std::string::npos) return std::nullopt;
-  return s.settings_path->substr(0, slash == 0 ? 1 : slash) + (slash == 0 ? "" : "/") + "pictures";
+  auto folder = settings_folder(s);
+  if (!folder) return std::nullopt;
+  return *folder + (*folder == "/" ? "" : "/") + "pictures";
 }
 
 std::string write_state_document(SharedState& shared) {

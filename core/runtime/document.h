@@ -28,5 +28,7 @@ std::vector<ShipView> build_ship_views(const CoreState& s, MonoTime now);
 std::vector<BoatValue> build_boat_values(CoreState& s, MonoTime now);
 ChartsView build_charts_view(const CoreState& s);
 void write_settings_view(JsonWriter& w, const CoreState& s);
+// The folder of the open settings file; none without one.
+std::optional<std::string> settings_folder(const CoreState& s);
 
 }  // namespace navorin::runtime

@@ -25,13 +25,17 @@ ChartsView build_charts_view(const CoreState& s) {
 }
 
 void write_settings_view(JsonWriter& w, const CoreState& s) {
-  w.begin_object().member("ready", false).key("values").begin_object();
-  for (auto& [k, v] : s.settings_values) {
-    w.key(k);
-    write_json_value(w, v);
-  }
-  w.end_object().member("version", std::uint64_t{0}).member("boat", "").member("last_error", std::optional<std::string>());
-  w.end_object();
+  std::string section;
+  settings::append_settings_section(section, s.settings.view);
+  w.raw(section);
+}
+
+std::optional<std::string> settings_folder(const CoreState& s) {
+  auto& path = s.settings.path;
+  if (!path) return std::nullopt;
+  auto slash = path->find_last_of('/');
+  if (slash == std::string::npos) return std::nullopt;
+  return path->substr(0, slash == 0 ? 1 : slash);
 }
 
 }  // namespace navorin::runtime

@@ -4,6 +4,12 @@ namespace navorin::runtime {
 
 CoreState::CoreState(std::shared_ptr<Clock> c) : clock(std::move(c)) {}
 
+const nlohmann::json* CoreState::setting(std::string_view key) const {
+  auto& values = settings.view.values;
+  auto it = values.find(std::string(key));
+  return it == values.end() ? nullptr : &*it;
+}
+
 void CoreState::post_notice(std::string text) {
   std::uint64_t seq = notice ? notice->seq + 1 : 1;
   notice = Notice{seq, std::move(text)};

@@ -14,7 +14,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "connections/connections.h"
 #include "runtime/clock.h"
+#include "settings/settings.h"
 #include "runtime/navigation.h"
 #include "runtime/view_answers.h"
 
@@ -97,10 +99,10 @@ struct CoreState {
   std::map<std::uint32_t, bool> ship_alarm_marks;  // MMSI -> silenced
   WifiWatch wifi_watch;
 
-  // Settings values by key (every registry key's default until a database opens).
-  std::map<std::string, nlohmann::json> settings_values;
-  std::optional<std::string> settings_path;
-  bool settings_store_open = false;
+  settings::SettingsState settings;
+  connections::SignalkTokens signalk_tokens;
+  // A setting's current value by key; none when missing (each reader has its own default).
+  const nlohmann::json* setting(std::string_view key) const;
 
   std::set<std::string> connections_ask_again, servers_to_trust;
   std::set<std::int64_t> silenced_hazards;
