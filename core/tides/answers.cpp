@@ -143,7 +143,8 @@ void write_current_event(Writer& w, const CurrentEvent& e) {
   w.close('}');
 }
 
-// The texts of the readings restated with the tide h (already rounded).
+}  // namespace
+
 void restate_readings(TideAnswer& a, const std::vector<ExplainReading>& readings, const Datums& datums, double h,
                       DepthUnit unit) {
   auto add_unique = [](std::vector<TideAdjustedFigure>& list, TideAdjustedFigure f) {
@@ -201,8 +202,6 @@ void restate_readings(TideAnswer& a, const std::vector<ExplainReading>& readings
     }
   }
 }
-
-}  // namespace
 
 DepthUnit depth_unit_from_setting(const std::optional<std::string>& value) {
   if (value && *value == "feet") return DepthUnit::feet;
@@ -520,8 +519,7 @@ std::optional<std::string> current_station_feature(const CurrentStation& station
     kn = *v;
     trend = *t;
   }
-  double heading = std::fmod(kn < 0 ? station.ebb_deg : station.flood_deg, 360.0);
-  if (heading < 0) heading += 360.0;
+  const double heading = arrow_heading(kn, station.flood_deg, station.ebb_deg);
   Writer w;
   w.open('{');
   w.key("geometry");
@@ -535,7 +533,7 @@ std::optional<std::string> current_station_feature(const CurrentStation& station
   w.close('}');
   w.key("properties");
   w.open('{');
-  w.key("heading"), w.num(std::round(heading));
+  w.key("heading"), w.num(heading);
   w.key("kind"), w.str(station.subordinate ? "subordinate" : "harmonic");
   w.key("kn"), w.num(round_to(std::fabs(kn), 0.1));
   w.key("trend"), w.str(trend_word(trend));
@@ -543,6 +541,12 @@ std::optional<std::string> current_station_feature(const CurrentStation& station
   w.key("type"), w.str("Feature");
   w.close('}');
   return std::move(w.out);
+}
+
+double arrow_heading(double kn, double flood_deg, double ebb_deg) {
+  double heading = std::fmod(kn < 0 ? ebb_deg : flood_deg, 360.0);
+  if (heading < 0) heading += 360.0;
+  return std::round(heading);
 }
 
 std::pair<std::string, std::size_t> currents_map_geojson(double west, double south, double east, double north,

@@ -115,6 +115,10 @@ std::optional<TideAnswer> compute_tide_answer(const TideAtFields& fields, const 
 std::optional<ChartTide> compute_chart_tide(const std::optional<std::string>& station, bool detail, double before_s,
                                             double after_s, double lat, double lon, double at);
 std::string tide_stations_geojson();
+// The readings restated with the tide h (rounded, metres), into the answer's readings,
+// clearances and dangers.
+void restate_readings(TideAnswer& answer, const std::vector<ExplainReading>& readings, const Datums& datums, double h,
+                      DepthUnit unit);
 
 std::string tide_answer_json(const TideAnswer& a);
 std::string chart_tide_json(const ChartTide& c);
@@ -146,6 +150,8 @@ std::optional<CurrentAnswer> compute_current_answer(double reach_m, double from,
                                                     double lon, double at);
 // The GeoJSON Feature text of one station's arrow, or none.
 std::optional<std::string> current_station_feature(const CurrentStation& station, double at);
+// Degrees true towards which the water flows at speed kn, in [0, 360] after rounding.
+double arrow_heading(double kn, double flood_deg, double ebb_deg);
 std::pair<std::string, std::size_t> currents_map_geojson(double west, double south, double east, double north,
                                                          double at);
 std::string current_answer_json(const CurrentAnswer& a);

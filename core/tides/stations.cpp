@@ -180,7 +180,9 @@ double station_distance_m(double lat1, double lon1, double lat2, double lon2) {
   const double p1 = lat1 * k, p2 = lat2 * k;
   const double dp = (lat2 - lat1) * k, dl = (lon2 - lon1) * k;
   const double a = std::sin(dp / 2) * std::sin(dp / 2) + std::cos(p1) * std::cos(p2) * std::sin(dl / 2) * std::sin(dl / 2);
-  return 12742000.0 * std::asin(std::min(1.0, std::sqrt(a)));
+  double root = std::sqrt(a);
+  if (root > 1) root = 1;  // not std::min, which would turn a NaN into 1
+  return 12742000.0 * std::asin(root);
 }
 
 std::string prettify_station_name(std::string_view name) {

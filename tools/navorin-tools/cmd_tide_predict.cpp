@@ -1,12 +1,19 @@
 // navorin-tools tide-predict: predictions from the embedded station tables, as JSON on
 // stdout, for comparisons with other predictors.
 //
-//   tide-predict tide <station id> <from> <to> <step s>     heights and highs and lows
-//   tide-predict current <station id> <from> <to> <step s>  speeds, slacks and strengths
+//   tide-predict tide <station id> <from> <to> <step s> [without=M1,M3]
+//       heights and highs and lows
+//   tide-predict current <station id> <from> <to> <step s> [without=M1,M3]
+//       speeds, slacks and strengths
+// without= leaves the named constituents out of every station, for comparisons with a
+// predictor that writes those constituents in another convention.
 //   tide-predict astro <first year> <last year>             V0 + u at 1 January, f at mid-year
 //   tide-predict sky <lat> <lon> <from> <to>                sun and moon events and phases
 #include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,19 +36,59 @@ bool number_arg(const std::string& s, double& out) {
   return true;
 }
 
+// The embedded document with the named constituents' terms removed.
+std::string without_terms(std::string_view document, const std::set<std::string>& names, const char* list) {
+  auto doc = nlohmann::json::parse(document.begin(), document.end());
+  std::set<std::int64_t> drop;
+  const auto& cs = doc["constituents"];
+  for (std::size_t i = 0; i < cs.size(); ++i)
+    if (names.count(cs[i].get<std::string>())) drop.insert(static_cast<std::int64_t>(i));
+  for (auto& entry : doc[list]) {
+    if (!entry.contains("c")) continue;
+    nlohmann::json kept = nlohmann::json::array();
+    for (auto& t : entry["c"])
+      if (!drop.count(t[0].get<std::int64_t>())) kept.push_back(t);
+    entry["c"] = kept;
+  }
+  return doc.dump();
+}
+
+// Splits off a trailing "without=A,B" argument.
+std::set<std::string> take_without(std::vector<std::string>& a) {
+  std::set<std::string> names;
+  if (!a.empty() && a.back().rfind("without=", 0) == 0) {
+    std::string list = a.back().substr(8);
+    a.pop_back();
+    std::size_t start = 0;
+    while (start <= list.size()) {
+      const std::size_t comma = std::min(list.find(',', start), list.size());
+      if (comma > start) names.insert(list.substr(start, comma - start));
+      start = comma + 1;
+    }
+  }
+  return names;
+}
+
 std::vector<double> steps(double from, double to, double step) {
   std::vector<double> t;
   for (double x = from; x <= to; x += step) t.push_back(x);
   return t;
 }
 
-int tide(const std::vector<std::string>& a) {
+int tide(std::vector<std::string> a) {
+  const auto without = take_without(a);
   double from, to, step;
   if (a.size() != 5 || !number_arg(a[2], from) || !number_arg(a[3], to) || !number_arg(a[4], step) || step <= 0) {
     std::fprintf(stderr, "usage: tide-predict tide <station id> <from> <to> <step s>\n");
     return 2;
   }
   const TideTable* table = tide_table();
+  std::optional<TideTable> own;
+  if (!without.empty()) {
+    auto r = TideTable::load(without_terms(embedded_tide_document(), without, "harmonic"));
+    if (auto* t = std::get_if<TideTable>(&r)) own = std::move(*t);
+    table = own ? &*own : nullptr;
+  }
   if (!table || !table->station(a[1])) {
     std::fprintf(stderr, "tide-predict: no tide station \"%s\".\n", a[1].c_str());
     return 1;
@@ -66,13 +113,20 @@ int tide(const std::vector<std::string>& a) {
   return 0;
 }
 
-int current(const std::vector<std::string>& a) {
+int current(std::vector<std::string> a) {
+  const auto without = take_without(a);
   double from, to, step;
   if (a.size() != 5 || !number_arg(a[2], from) || !number_arg(a[3], to) || !number_arg(a[4], step) || step <= 0) {
     std::fprintf(stderr, "usage: tide-predict current <station id> <from> <to> <step s>\n");
     return 2;
   }
   const CurrentTable* table = current_table();
+  std::optional<CurrentTable> own;
+  if (!without.empty()) {
+    auto r = CurrentTable::load(without_terms(embedded_current_document(), without, "profiles"));
+    if (auto* t = std::get_if<CurrentTable>(&r)) own = std::move(*t);
+    table = own ? &*own : nullptr;
+  }
   if (!table || !table->station(a[1])) {
     std::fprintf(stderr, "tide-predict: no current station \"%s\".\n", a[1].c_str());
     return 1;
