@@ -662,25 +662,34 @@ std::optional<CurrentTrend> CurrentTable::trend(std::string_view id, double unix
 namespace {
 
 template <typename Table>
-const Table* load_once(std::string_view document, const char* what) {
-  static std::once_flag once;
-  static std::optional<Table> table;
-  std::call_once(once, [&] {
-    auto r = Table::load(document);
-    if (auto* t = std::get_if<Table>(&r)) {
-      table = std::move(*t);
-    } else {
-      report(std::string("The ") + what + " table could not be loaded, so " + what + " predictions are not available. " +
-             std::get<StationDataError>(r).message());
-    }
-  });
-  return table ? &*table : nullptr;
+std::optional<Table> load_reported(std::string_view document, const char* predictions, const char* table) {
+  auto r = Table::load(document);
+  if (auto* t = std::get_if<Table>(&r)) return std::move(*t);
+  report(std::string(predictions) + " predictions are not available: the " + table + " did not load. " +
+         std::get<StationDataError>(r).message());
+  return std::nullopt;
 }
 
 }  // namespace
 
-const TideTable* tide_table() { return load_once<TideTable>(embedded_tide_document(), "tide station"); }
-const CurrentTable* current_table() { return load_once<CurrentTable>(embedded_current_document(), "tidal current station"); }
+std::optional<TideTable> load_tide_table_reported(std::string_view document) {
+  return load_reported<TideTable>(document, "Tide", "tide station table");
+}
+
+std::optional<CurrentTable> load_current_table_reported(std::string_view document) {
+  return load_reported<CurrentTable>(document, "Tidal current", "tidal current station table");
+}
+
+// Loaded on first use; threads that ask meanwhile wait for the one load.
+const TideTable* tide_table() {
+  static const std::optional<TideTable> table = load_tide_table_reported(embedded_tide_document());
+  return table ? &*table : nullptr;
+}
+
+const CurrentTable* current_table() {
+  static const std::optional<CurrentTable> table = load_current_table_reported(embedded_current_document());
+  return table ? &*table : nullptr;
+}
 
 std::optional<std::string> tide_data_generated() {
   static const std::optional<std::string> generated = []() -> std::optional<std::string> {

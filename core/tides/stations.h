@@ -138,6 +138,11 @@ std::optional<std::string> tide_data_generated();
 std::string_view embedded_tide_document();
 std::string_view embedded_current_document();
 
+// A table from a document, or none after reporting the failure through the reporter below.
+// The process-wide tables are loaded this way from the embedded documents.
+std::optional<TideTable> load_tide_table_reported(std::string_view document);
+std::optional<CurrentTable> load_current_table_reported(std::string_view document);
+
 // Called once with a plain-English message when an embedded document fails to load. The
 // core sets it to log the message and post a notice; until then it writes to stderr.
 void set_station_data_reporter(std::function<void(const std::string&)> reporter);

@@ -69,6 +69,22 @@ TEST(StationTables, EmbeddedDocumentsLoad) {
   for (const auto& s : currents->stations()) EXPECT_LT(s.profile, currents->profiles().size()) << s.id;
 }
 
+TEST(StationTables, AFailedLoadIsReported) {
+  std::vector<std::string> messages;
+  set_station_data_reporter([&](const std::string& m) { messages.push_back(m); });
+  EXPECT_FALSE(load_tide_table_reported(R"({"version":1,"constituents":[],"harmonic":[]})"));
+  EXPECT_FALSE(load_current_table_reported(current_doc(sub_current("S", "[721,0,0,0]", "[1,1]"))));
+  EXPECT_TRUE(load_tide_table_reported(tide_doc("")));
+  set_station_data_reporter(nullptr);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0],
+            "Tide predictions are not available: the tide station table did not load. The station document could "
+            "not be read: the member \"subordinate\" is missing.");
+  EXPECT_EQ(messages[1],
+            "Tidal current predictions are not available: the tidal current station table did not load. The "
+            "station document holds a bad value: a time offset.");
+}
+
 TEST(StationTables, TideDocumentChecks) {
   struct Case {
     std::string doc;
