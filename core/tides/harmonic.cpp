@@ -233,10 +233,36 @@ double Predictor::value_with(const std::vector<NodeFactor>& factors, double unix
   return mean + sum;
 }
 
+namespace {
+
+// The 37 constituents' node factors for one year's middle, worked out once per thread and
+// year: value_at is asked thousands of times per answer, almost always within one year.
+const std::array<NodeFactor, 37>& year_factors(double mid) {
+  thread_local double cached_mid = std::nan("");
+  thread_local std::array<NodeFactor, 37> cached;
+  if (!(cached_mid == mid)) {
+    const AstroArguments a = astro_arguments(mid);
+    for (std::size_t i = 0; i < kTable.size(); ++i) cached[i] = constituent_node_factor(kTable[i], a);
+    cached_mid = mid;
+  }
+  return cached;
+}
+
+}  // namespace
+
 double Predictor::value_at(double unix) const {
   if (terms.empty()) return std::isnan(unix) ? unix : mean;
-  const auto factors = node_factors(terms, astro_arguments(mid_year(unix)));
-  return value_with(factors, unix);
+  const auto& factors = year_factors(mid_year(unix));
+  const AstroArguments a = astro_arguments(unix);
+  double sum = 0;
+  for (const HarmonicTerm& t : terms) {
+    const bool built_in = t.constituent >= kTable.data() && t.constituent < kTable.data() + kTable.size();
+    const NodeFactor nf = built_in ? factors[static_cast<std::size_t>(t.constituent - kTable.data())]
+                                   : constituent_node_factor(*t.constituent, astro_arguments(mid_year(unix)));
+    const double V = equilibrium_argument(*t.constituent, a);
+    sum += nf.f * t.amplitude * std::cos((nf.u_deg + V - t.phase_deg) * kDeg);
+  }
+  return mean + sum;
 }
 
 std::vector<TideEvent> Predictor::extremes(double from, double to) const {
