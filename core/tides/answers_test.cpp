@@ -348,7 +348,9 @@ TEST(CurrentArrows, BoxesHeadingsAndCache) {
     EXPECT_TRUE(lon >= 170 || lon <= -170) << lon;
   }
   const auto [west, n_west] = currents_map_geojson(-190, -90, -170, 90, kAt);
-  for (const auto& f : json::parse(west)["features"]) EXPECT_LE(f["geometry"]["coordinates"][0].get<double>(), -170);
+  const json w_features = json::parse(west)["features"];
+  EXPECT_EQ(w_features.size(), n_west);
+  for (const auto& f : w_features) EXPECT_LE(f["geometry"]["coordinates"][0].get<double>(), -170);
   // The whole world: the first 700 stations only.
   const auto [world, n_world] = currents_map_geojson(-180, -90, 180, 90, kAt);
   EXPECT_LE(n_world, 700u);
