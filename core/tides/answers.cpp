@@ -11,7 +11,7 @@ constexpr double kMaxWindow = 259200;  // three days
 constexpr double kNextSpan = 172800;
 constexpr double kNearbyReach = 92600;
 
-double round_to(double x, double step) { return std::round(x / step) * step; }
+double r1(double x) { return std::round(x * 10) / 10; }
 double r3(double x) { return std::round(x * 1000) / 1000; }
 double r2(double x) { return std::round(x * 100) / 100; }
 
@@ -535,7 +535,7 @@ std::optional<std::string> current_station_feature(const CurrentStation& station
   w.open('{');
   w.key("heading"), w.num(heading);
   w.key("kind"), w.str(station.subordinate ? "subordinate" : "harmonic");
-  w.key("kn"), w.num(round_to(std::fabs(kn), 0.1));
+  w.key("kn"), w.num(r1(std::fabs(kn)));
   w.key("trend"), w.str(trend_word(trend));
   w.close('}');
   w.key("type"), w.str("Feature");

@@ -359,6 +359,11 @@ TEST(CurrentArrows, BoxesHeadingsAndCache) {
   EXPECT_EQ(keys(w), (std::vector<std::string>{"features", "type"}));
   EXPECT_EQ(keys(w["features"][0]["properties"]), (std::vector<std::string>{"heading", "kind", "kn", "trend"}));
   EXPECT_EQ(w["features"][0]["geometry"]["coordinates"][0], t->stations()[0].lon);
+  for (const auto& f : w["features"]) {
+    const double kn = f["properties"]["kn"];
+    EXPECT_EQ(kn, std::round(kn * 10) / 10);
+    EXPECT_LT(json(kn).dump().size(), 6u) << kn;  // written as 1.2, not 1.2000000000000002
+  }
 
   // A subordinate station's window is made once for instants a day apart, again three days on.
   const CurrentStation* sub = nullptr;
