@@ -763,6 +763,10 @@ std::string current_arrows_section_json(const TidesState& s) {
   });
 }
 
+std::string sky_section_json(TidesState& s, std::optional<std::pair<double, double>> position, double t) {
+  return sky_json(sky_state(s.sky, position, t));
+}
+
 std::string current_arrows_json(const TidesState& s, const std::string& view) {
   const auto* e = s.currents_map.find(view);
   return e && e->answer ? e->answer->geojson : std::string();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "explain/depth_texts.h"
+#include "tides/sky.h"
 #include "tides/stations.h"
 
 namespace navorin::tides {
@@ -178,6 +179,7 @@ struct TidesState {
   std::uint64_t current_seq = 0;
   ViewAnswers<CurrentAnswer> current_views;
   ViewAnswers<CurrentArrows> currents_map;
+  SkyCache sky;
 };
 
 struct TideAtJob {
@@ -264,6 +266,8 @@ std::string chart_tide_section_json(const TidesState& s);     // "chart_tide"
 std::string current_section_json(const TidesState& s);        // "current"
 std::string current_views_section_json(const TidesState& s);  // "current_views"
 std::string current_arrows_section_json(const TidesState& s); // "current_arrows"
+// "sky": for the boat's position (none without one) at the clock time plus the clock offset.
+std::string sky_section_json(TidesState& s, std::optional<std::pair<double, double>> position, double t);
 // The getter current_arrows_json: the view's arrows text, or "".
 std::string current_arrows_json(const TidesState& s, const std::string& view);
 

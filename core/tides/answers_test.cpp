@@ -401,6 +401,9 @@ TEST(CurrentArrows, BoxesHeadingsAndCache) {
   EXPECT_EQ(section["chart"]["count"], arrows.count);
   currents_map_clear(st, "chart");
   EXPECT_EQ(current_arrows_json(st, "chart"), "");
+  EXPECT_EQ(current_arrows_section_json(st), "{}");
+  EXPECT_EQ(sky_section_json(st, std::nullopt, kAt), "null");
+  EXPECT_EQ(sky_section_json(st, std::make_pair(47.6, -122.3), kAt).rfind("{\"at\":", 0), 0u);
   CurrentsMapFields bad{"chart", -361, 41, -69, 43};
   EXPECT_FALSE(begin_currents_map(st, bad, kAt));
 }
