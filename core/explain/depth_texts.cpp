@@ -13,6 +13,7 @@ std::string fixed(double v, int decimals) {
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
   std::string s(buf, r.ptr);
   if (s.size() >= 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
+  if (s == "-0") s = "0";  // a value that rounds to nothing has no sign
   return s;
 }
 

@@ -14,6 +14,8 @@ TEST(DepthTexts, FormatsInEachUnit) {
       {DepthUnit::metres, 45.6, "46 m", "46 m"},
       {DepthUnit::metres, 0.25, "0.2 m", "0.2 m"},  // exact half to the even digit
       {DepthUnit::metres, -1.5, "-1.5 m", "-1.5 m"},
+      {DepthUnit::metres, -0.04, "0 m", "0 m"},
+      {DepthUnit::feet, -0.1, "0 ft", "0 ft"},
       {DepthUnit::feet, 5.0, "16 ft", "16 ft"},
       {DepthUnit::fathoms, 5.0, "2.7 fm", "16 ft"},
       {DepthUnit::fathoms, 20.0, "11 fm", "66 ft"},
