@@ -204,7 +204,7 @@ async function main() {
   // Current stations: speeds, slack water and the strongest flood and ebb.
   const profiles = currentDoc.profiles;
   const curEvents = (p) => {
-    const tl = timelineOf(p, 60);
+    const tl = timelineOf(p, 120);  // slack by linear interpolation between 2-minute samples
     const strengths = extremesOf(p).filter((e) => (e.high && e.v > 0) || (!e.high && e.v < 0))
       .map((e) => ({ t: e.t, v: e.v, kind: e.high ? 'max_flood' : 'max_ebb' }));
     return { tl, slacks: slacks(tl), strengths };
