@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <thread>
 
 namespace navorin::tides {
 namespace {
@@ -406,6 +407,18 @@ TEST(CurrentArrows, BoxesHeadingsAndCache) {
   EXPECT_EQ(sky_section_json(st, std::make_pair(47.6, -122.3), kAt).rfind("{\"at\":", 0), 0u);
   CurrentsMapFields bad{"chart", -361, 41, -69, 43};
   EXPECT_FALSE(begin_currents_map(st, bad, kAt));
+}
+
+TEST(CurrentArrows, JobsInParallelGiveTheSameArrows) {
+  clear_subordinate_series_cache();
+  const double at = kAt + 12345;
+  std::vector<std::string> texts(4);
+  std::vector<std::thread> jobs;
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    jobs.emplace_back([&, i] { texts[i] = currents_map_geojson(-125, 30, -115, 50, at).first; });
+  for (auto& j : jobs) j.join();
+  const std::string alone = currents_map_geojson(-125, 30, -115, 50, at).first;
+  for (const auto& t : texts) EXPECT_EQ(t, alone);
 }
 
 }  // namespace
