@@ -32,9 +32,13 @@ function terms(list) {
   return out;
 }
 
+// Territories that carry their own country code keep it as their state code.
+const TERRITORIES = new Set(['PR', 'VI', 'GU', 'AS', 'MP']);
+
 function stateOf(s) {
   const code = s.region_code || '';
-  return code.startsWith('US-') ? code.slice(3) : '';
+  if (code.startsWith('US-')) return code.slice(3);
+  return TERRITORIES.has(s.country_code) ? s.country_code : '';
 }
 
 const bare = (id) => id.replace(/^noaa\//, '');
