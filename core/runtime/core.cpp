@@ -69,9 +69,28 @@ awaitable<void> command_loop(Loop& loop, Queue<Command>::Receiver& rx, Dispatch 
 
 }  // namespace
 
+namespace {
+// A station table that fails to load is told to the user. It may load on any thread, with
+// or without the state lock held, so the message waits here for the next state document.
+std::mutex g_station_mutex;
+std::optional<std::string> g_station_message;
+}  // namespace
+
+std::optional<std::string> take_station_data_message() {
+  std::lock_guard l(g_station_mutex);
+  auto m = std::move(g_station_message);
+  g_station_message.reset();
+  return m;
+}
+
 struct CoreStarter {
   static StartResult run(StartOptions options) {
     StartResult result;
+    tides::set_station_data_reporter([](const std::string& message) {
+      std::fprintf(stderr, "tide stations: %s\n", message.c_str());
+      std::lock_guard l(g_station_mutex);
+      g_station_message = message;
+    });
     auto state = std::make_shared<SharedState>(options.clock);
     auto [tx, rx] = Queue<Command>::make();
     std::unique_ptr<Core> core(new Core());
@@ -140,12 +159,11 @@ std::string Core::charts_veil_json() {
 
 std::string Core::settings_schema_json() { return settings::settings_schema_json(); }
 std::string Core::time_zones_json() { return R"({"common":[],"all":[]})"; }
-std::string Core::tide_stations_json() { return R"({"type":"FeatureCollection","features":[]})"; }
+std::string Core::tide_stations_json() { return tides::tide_stations_geojson(); }
 
 std::string Core::current_arrows_json(const std::string& view) {
   std::lock_guard l(state_->mutex);
-  auto* a = state_->state.currents_maps.get(view);
-  return a ? a->geojson : std::string();
+  return tides::current_arrows_json(state_->state.tides, view);
 }
 
 std::string Core::weather_barbs_json(const std::string& view) {

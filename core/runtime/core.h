@@ -87,7 +87,10 @@ struct StartResult {
 };
 StartResult start(StartOptions options = {});
 
-// The state document; the full writer comes with the state sections. Exposed for tests.
+// A station-table load failure waiting to be posted as a notice.
+std::optional<std::string> take_station_data_message();
+
+// The state document, written under the state lock.
 std::string write_state_document(SharedState& shared);
 
 // Runs a boundary call; anything unplanned ends the process with

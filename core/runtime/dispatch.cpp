@@ -278,14 +278,91 @@ struct Step {
   }
   void operator()(const cmd::ViewClose& c) {
     locked([&](CoreState& s) {
-      s.currents_maps.remove(c.view);
-      s.tide_charts.remove(c.view);
-      s.current_views.remove(c.view);
+      tides::remove_view(s.tides, c.view);  // currents maps, tide charts, current views
       s.weather_maps.remove(c.view);
     });
   }
+
+  // Tide and current commands: the number is taken under the lock, the answer is worked out
+  // on the pool and stored only while that number is still current.
+  static DepthUnit depth_unit(const CoreState& s) {
+    std::optional<std::string> unit;
+    if (auto* v = s.setting("units.depth"); v && v->is_string()) unit = v->get<std::string>();
+    return tides::depth_unit_from_setting(unit);
+  }
+  template <typename Job, typename Run, typename Finish>
+  void on_pool(std::optional<Job> job, Run run, Finish finish) {
+    if (!job) return;
+    loop.pool->submit([st = state, job = std::move(*job), run, finish] {
+      auto answer = run(job);
+      std::lock_guard l(st->mutex);
+      finish(st->state.tides, job, std::move(answer));
+    });
+  }
+  void operator()(const cmd::TideAt& c) {
+    std::optional<tides::TideAtJob> job;
+    locked([&](CoreState& s) {
+      std::vector<ExplainReading> readings;
+      if (s.explain_point && tides::same_point(s.explain_point->lat, s.explain_point->lon, c.lat, c.lon))
+        readings = s.explain_readings;
+      job = tides::begin_tide_at(s.tides, {c.lat, c.lon, c.station, c.station_m, c.from, c.to}, std::move(readings),
+                                 depth_unit(s), s.shifted_now());
+    });
+    on_pool(std::move(job), tides::run_tide_at, [](tides::TidesState& t, const tides::TideAtJob& j, auto a) {
+      tides::finish_tide_at(t, j.seq, std::move(a));
+    });
+  }
+  void operator()(const cmd::TideClear&) {
+    locked([](CoreState& s) { tides::tide_clear(s.tides); });
+  }
+  void operator()(const cmd::TideChart& c) {
+    std::optional<tides::TideChartJob> job;
+    locked([&](CoreState& s) {
+      job = tides::begin_tide_chart(s.tides, {c.view, c.lat, c.lon, c.station, c.detail, c.before_h, c.after_h},
+                                    s.shifted_now());
+    });
+    on_pool(std::move(job), tides::run_tide_chart, tides::finish_tide_chart);
+  }
   void operator()(const cmd::TideChartClear& c) {
-    locked([&](CoreState& s) { s.tide_charts.clear(c.view); });
+    locked([&](CoreState& s) { tides::tide_chart_clear(s.tides, c.view); });
+  }
+  void operator()(const cmd::CurrentAt& c) {
+    std::optional<tides::CurrentJob> job;
+    locked([&](CoreState& s) {
+      job = tides::begin_current_at(s.tides, {c.lat, c.lon, c.reach_m, c.from, c.to}, depth_unit(s), s.shifted_now());
+    });
+    on_pool(std::move(job), tides::run_current, tides::finish_current_at);
+  }
+  void operator()(const cmd::CurrentClear&) {
+    locked([](CoreState& s) { tides::current_clear(s.tides); });
+  }
+  void operator()(const cmd::CurrentView& c) {
+    std::optional<tides::CurrentJob> job;
+    locked([&](CoreState& s) {
+      job = tides::begin_current_view(s.tides, c.view, {c.lat, c.lon, c.reach_m, c.from, c.to}, depth_unit(s),
+                                      s.shifted_now());
+    });
+    on_pool(std::move(job), tides::run_current, tides::finish_current_view);
+  }
+  void operator()(const cmd::CurrentsMap& c) {
+    std::optional<tides::CurrentsMapJob> job;
+    locked([&](CoreState& s) {
+      job = tides::begin_currents_map(s.tides, {c.view, c.west, c.south, c.east, c.north}, s.shifted_now());
+    });
+    if (!job) return;
+    loop.pool->submit([st = state, job = std::move(*job)] {
+      {
+        // A burst of asks while the user pans costs one computation per current ask.
+        std::lock_guard l(st->mutex);
+        if (!tides::currents_map_still_wanted(st->state.tides, job)) return;
+      }
+      auto arrows = tides::run_currents_map(job);
+      std::lock_guard l(st->mutex);
+      tides::finish_currents_map(st->state.tides, job, std::move(arrows));
+    });
+  }
+  void operator()(const cmd::CurrentsMapClear& c) {
+    locked([&](CoreState& s) { tides::currents_map_clear(s.tides, c.view); });
   }
 
   // Commands whose owners have not landed: the data connections (connect_tcp's reader,

@@ -84,12 +84,12 @@ TEST(Dispatch, ClockShiftViewsAndSilence) {
   t.run(cmd::ClockShift{std::nan("")});
   EXPECT_EQ(t.s().clock_offset, -86400.0);
 
-  auto n = t.s().tide_charts.ask("tile");
-  t.s().tide_charts.put("tile", n, JsonAnswer{"{}"});
+  auto n = t.s().tides.chart_tide.ask("tile");
+  t.s().tides.chart_tide.put("tile", n, tides::ChartTide{});
   t.run(cmd::TideChartClear{"tile"});
-  EXPECT_EQ(t.s().tide_charts.get("tile"), nullptr);
+  EXPECT_EQ(t.s().tides.chart_tide.get("tile"), nullptr);
   t.run(cmd::ViewClose{"tile"});
-  EXPECT_FALSE(t.s().tide_charts.seq_of("tile"));
+  EXPECT_FALSE(t.s().tides.chart_tide.seq_of("tile"));
   t.run(cmd::ViewClose{"never"});
 
   t.s().ship_alarm_marks = {{1, false}, {2, false}};

@@ -164,6 +164,7 @@ std::optional<std::string> pictures_dir(const CoreState& s) {
 std::string write_state_document(SharedState& shared) {
   std::lock_guard l(shared.mutex);
   CoreState& s = shared.state;
+  if (auto m = take_station_data_message()) s.post_notice(*m);
   auto mono = s.clock->mono_now();
 
   VesselView vessel = build_vessel_view(s, mono);
@@ -247,7 +248,9 @@ std::string write_state_document(SharedState& shared) {
   write(w, anchor);
   w.end_object();
   w.key("timer"), write(w, timer);
-  w.key("sky"), write_json_answer(w, s.sky);
+  std::optional<std::pair<double, double>> sky_at;
+  if (vessel.position) sky_at = std::pair{vessel.position->value.lat, vessel.position->value.lon};
+  w.key("sky").raw(tides::sky_section_json(s.tides, sky_at, s.clock->wall_now() + s.clock_offset));
   w.key("connections").begin_array();
   for (auto* c : statuses) write(w, *c);
   w.end_array();
@@ -271,13 +274,11 @@ std::string write_state_document(SharedState& shared) {
   w.key("settings"), write_settings_view(w, s);
   w.key("display").begin_object().member("hardware", s.display_hardware).end_object();
   w.key("explain"), write_json_answer(w, s.explain);
-  w.key("tide"), write_json_answer(w, s.tide);
-  w.key("chart_tide"), write_view_map(w, s.tide_charts, [&](const JsonAnswer& a) { w.raw(a.json); });
-  w.key("current"), write_json_answer(w, s.current);
-  w.key("current_views"), write_view_map(w, s.current_views, [&](const JsonAnswer& a) { w.raw(a.json); });
-  w.key("current_arrows"), write_view_map(w, s.currents_maps, [&](const CurrentArrows& a) {
-    w.begin_object().member("seq", a.seq).member("at", a.at).member("count", a.count).end_object();
-  });
+  w.key("tide").raw(tides::tide_section_json(s.tides));
+  w.key("chart_tide").raw(tides::chart_tide_section_json(s.tides));
+  w.key("current").raw(tides::current_section_json(s.tides));
+  w.key("current_views").raw(tides::current_views_section_json(s.tides));
+  w.key("current_arrows").raw(tides::current_arrows_section_json(s.tides));
   w.key("weather").raw(s.weather.json);
   w.key("weather_barbs"), write_view_map(w, s.weather_maps, [&](const WindMapAnswer& a) {
     w.begin_object().member("seq", a.seq).member("at", a.at).member("count", a.count).key("speeds");

@@ -11,5 +11,5 @@
 #include "runtime/state.h"
 #include "runtime/tasks.h"
 #include "runtime/utilities.h"
-#include "runtime/view_answers.h"
+#include "base/view_answers.h"
 #include "runtime/views.h"

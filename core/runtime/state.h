@@ -17,10 +17,13 @@
 #include "connections/connections.h"
 #include "runtime/clock.h"
 #include "settings/settings.h"
+#include "tides/tides.h"
 #include "runtime/navigation.h"
-#include "runtime/view_answers.h"
+#include "base/view_answers.h"
 
 namespace navorin::runtime {
+
+using navorin::ViewAnswers;
 
 struct Notice {
   std::uint64_t seq = 0;
@@ -37,13 +40,6 @@ struct WindMapAnswer {
   std::optional<Grid> speeds;
   std::string cells;  // raw bytes
   std::string barbs;  // GeoJSON
-  std::uint64_t seq = 0;
-  double at = 0;
-  std::uint64_t count = 0;
-};
-
-struct CurrentArrows {
-  std::string geojson;
   std::uint64_t seq = 0;
   double at = 0;
   std::uint64_t count = 0;
@@ -108,8 +104,9 @@ struct CoreState {
   std::set<std::int64_t> silenced_hazards;
   std::map<std::string, std::pair<double, double>> value_ranges;  // path -> lowest, highest
 
-  // The latest explanation point, for "tap_from_boat".
+  // The latest explanation's point (for "tap_from_boat") and its readings (for tide_at).
   std::optional<LatLon> explain_point;
+  std::vector<ExplainReading> explain_readings;
 
   AheadView ahead;
   std::optional<std::vector<std::string>> joined_networks;
@@ -119,7 +116,7 @@ struct CoreState {
   std::vector<nlohmann::json> connection_list;
   std::string find_json = R"({"active":false,"looked":false,"found":[],"computer":null})";
 
-  std::optional<JsonAnswer> sky, system, import_preview, places, wifi, time_zone;
+  std::optional<JsonAnswer> system, import_preview, places, wifi, time_zone;
   std::optional<std::string> display_hardware;
   std::optional<std::pair<std::string, std::string>> picture_added;  // {from, name}
 
@@ -131,15 +128,15 @@ struct CoreState {
   std::optional<TrackRecordingView> track_recording;
   std::uint64_t tracks_version = 0;
 
+  // Tide, current and sky answers with their numbers and per-view stores.
+  tides::TidesState tides;
+
   // Single answers and their numbers.
-  std::optional<JsonAnswer> tide, current, explain, wind;
+  std::optional<JsonAnswer> explain, wind;
   std::optional<std::pair<std::uint64_t, std::uint64_t>> wind_along;  // {seq, count}
   std::string wind_along_text;
-  std::uint64_t tide_seq = 0, current_seq = 0, explain_seq = 0, wind_along_seq = 0;
+  std::uint64_t explain_seq = 0, wind_along_seq = 0;
 
-  ViewAnswers<JsonAnswer> tide_charts;
-  ViewAnswers<JsonAnswer> current_views;
-  ViewAnswers<CurrentArrows> currents_maps;
   ViewAnswers<WindMapAnswer> weather_maps;
 
   std::optional<Notice> notice;

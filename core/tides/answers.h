@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/view_answers.h"
 #include "explain/depth_texts.h"
 #include "tides/sky.h"
 #include "tides/stations.h"
@@ -17,49 +18,7 @@
 namespace navorin::tides {
 
 // Per-view answers under sequence numbers: a late answer for an older ask is dropped.
-template <typename Answer>
-class ViewAnswers {
- public:
-  struct Entry {
-    std::uint64_t seq = 0;
-    std::optional<Answer> answer;
-  };
-
-  std::uint64_t ask(const std::string& view) {
-    ++counter_;
-    entries_[view].seq = counter_;
-    return counter_;
-  }
-  // Stores the answer only while the view's entry still carries seq.
-  bool put(const std::string& view, std::uint64_t seq, Answer answer) {
-    auto it = entries_.find(view);
-    if (it == entries_.end() || it->second.seq != seq) return false;
-    it->second.answer = std::move(answer);
-    return true;
-  }
-  void clear(const std::string& view) {
-    ++counter_;
-    auto it = entries_.find(view);
-    if (it == entries_.end()) return;
-    it->second.seq = counter_;
-    it->second.answer.reset();
-  }
-  void remove(const std::string& view) { entries_.erase(view); }
-  bool is_current(const std::string& view, std::uint64_t seq) const {
-    auto it = entries_.find(view);
-    return it != entries_.end() && it->second.seq == seq;
-  }
-  const Entry* find(const std::string& view) const {
-    auto it = entries_.find(view);
-    return it == entries_.end() ? nullptr : &it->second;
-  }
-  // In view-name order.
-  const std::map<std::string, Entry>& entries() const { return entries_; }
-
- private:
-  std::uint64_t counter_ = 0;
-  std::map<std::string, Entry> entries_;
-};
+using navorin::ViewAnswers;
 
 // ---- Tide answers ----
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "runtime/view_answers.h"
+#include "base/view_answers.h"
 
-using navorin::runtime::ViewAnswers;
+using navorin::ViewAnswers;
 
 TEST(ViewAnswers, LateAnswersNeverWin) {
   ViewAnswers<int> s;

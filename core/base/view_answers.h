@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace navorin::runtime {
+namespace navorin {
 
 template <typename Answer>
 class ViewAnswers {
@@ -55,6 +55,16 @@ class ViewAnswers {
     return &*it->second.answer;
   }
 
+  // True while the view's entry still carries seq: a job with that number is current.
+  bool is_current(const std::string& view, std::uint64_t seq) const {
+    auto it = entries_.find(view);
+    return it != entries_.end() && it->second.seq == seq;
+  }
+  const Entry* find(const std::string& view) const {
+    auto it = entries_.find(view);
+    return it == entries_.end() ? nullptr : &it->second;
+  }
+
   // The number a pending job must still match, or none when the view has no entry.
   std::optional<std::uint64_t> seq_of(const std::string& view) const {
     auto it = entries_.find(view);
@@ -71,4 +81,4 @@ class ViewAnswers {
   std::uint64_t next_seq_ = 0;
 };
 
-}  // namespace navorin::runtime
+}  // namespace navorin
