@@ -505,6 +505,9 @@ std::optional<std::size_t> find_command_tag(std::string_view tag);
 // "lon":-1.25}}, members in member order, none as null, doubles always with a fraction or an
 // exponent (59.0), objects of JSON values with their names in byte order.
 std::string command_to_json(const Command& command);
+// The same command as a command text in the object form, every member given:
+// {"cmd":"route_add","lat":50.5,"lon":-1.25}. It decodes to the same command.
+std::string command_to_text(const Command& command);
 
 // The "cmd" tag of a command text for a log line, found without decoding the members; it works
 // on texts that are refused too. A refused command is logged with this only, never with its

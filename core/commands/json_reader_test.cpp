@@ -42,7 +42,7 @@ TEST(CommandReader, SyntaxRefusalsCarryTheirPosition) {
       {R"(["wifi_scan",])", "trailing comma at line 1 column 14"},
       {R"({"cmd":"wifi_scan","a":[1,]})", "trailing comma at line 1 column 27"},
       {R"({"cmd":"wifi_scan","a":"\x"})", "invalid escape at line 1 column 26"},
-      {R"({"cmd":"wifi_scan","a":"\u12G4"})", "invalid escape at line 1 column 30"},
+      {R"({"cmd":"wifi_scan","a":"\u12G4"})", "invalid escape at line 1 column 29"},
       {R"({"cmd":"wifi_scan","a":-})", "invalid number at line 1 column 25"},
       {R"({"cmd":"wifi_scan","a":01})", "invalid number at line 1 column 25"},
       {R"({"cmd":"wifi_scan","a":1.x})", "invalid number at line 1 column 26"},
@@ -193,10 +193,10 @@ TEST(CommandReader, ObjectMembersKeepOrderAndDuplicates) {
   ASSERT_TRUE(r.value) << r.refusal;
   const auto& members = std::get<BufferedObject>(r.value->data);
   ASSERT_EQ(members.size(), 3u);
-  EXPECT_EQ(members[0].first, "b");
-  EXPECT_EQ(members[1].first, "a");
-  EXPECT_EQ(members[2].first, "b");
-  EXPECT_EQ(std::get<std::uint64_t>(members[2].second.data), 3u);
+  EXPECT_EQ(members[0].name, "b");
+  EXPECT_EQ(members[1].name, "a");
+  EXPECT_EQ(members[2].name, "b");
+  EXPECT_EQ(std::get<std::uint64_t>(members[2].value.data), 3u);
 }
 
 TEST(CommandReader, FloatTextIsShortestWithFractionOrExponent) {
