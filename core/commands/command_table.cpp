@@ -300,14 +300,18 @@ JsonValue to_json_value(BufferedValue& v) {
     case BufferedValue::kFloat: return std::get<double>(v.data);
     case BufferedValue::kString: return std::move(std::get<std::string>(v.data));
     case BufferedValue::kArray: {
+      auto& items = std::get<BufferedArray>(v.data);
       JsonValue out = JsonValue::array();
-      for (auto& item : std::get<BufferedArray>(v.data)) out.push_back(to_json_value(item));
+      auto& array = out.get_ref<JsonValue::array_t&>();
+      array.reserve(items.size());
+      for (auto& item : items) array.push_back(to_json_value(item));
       return out;
     }
     case BufferedValue::kObject: {
       // Sorted by name; of a name given twice the last value stays.
       JsonValue out = JsonValue::object();
-      for (auto& m : std::get<BufferedObject>(v.data)) out[m.name] = to_json_value(m.value);
+      auto& object = out.get_ref<JsonValue::object_t&>();
+      for (auto& m : std::get<BufferedObject>(v.data)) object.insert_or_assign(std::move(m.name), to_json_value(m.value));
       return out;
     }
   }

@@ -382,10 +382,12 @@ bool Reader::parse_string(std::string& out) {
   out.clear();
   std::size_t start = i_;
   const std::size_t n = s_.size();
+  bool ascii = true;  // only texts with other bytes need the UTF-8 check
   for (;;) {
     while (i_ < n) {
       auto c = static_cast<unsigned char>(s_[i_]);
       if (c == '"' || c == '\\' || c < 0x20) break;
+      if (c >= 0x80) ascii = false;
       ++i_;
     }
     if (i_ == n) return error("EOF while parsing a string");
@@ -393,7 +395,7 @@ bool Reader::parse_string(std::string& out) {
     if (c == '"') {
       out.append(s_.data() + start, i_ - start);
       ++i_;
-      if (!valid_utf8(out)) return error("invalid unicode code point");
+      if (!ascii && !valid_utf8(out)) return error("invalid unicode code point");
       return true;
     }
     if (c == '\\') {

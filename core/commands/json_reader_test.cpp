@@ -123,6 +123,10 @@ TEST(CommandReader, UnknownTagListsEveryTagInVariantOrder) {
   // The tag is refused at once: the broken rest of the text is never read.
   EXPECT_EQ(refusal_of(R"({"lat":1,"cmd":"route",)"), expected + " at line 1 column 22");
   EXPECT_EQ(refusal_of(R"(["route",1,)"), expected + " at line 1 column 8");
+  // A refusal stays one line: control characters of an unknown tag are written escaped.
+  std::string controls = refusal_of(R"({"cmd":"a\nb\t\u0000\u001b"})");
+  EXPECT_EQ(controls.substr(0, 34), "unknown variant `a\\nb\\t\\0\\u{1b}`, ") << controls;
+  EXPECT_EQ(controls.find('\n'), std::string::npos);
   // Exact comparison: case and blanks count.
   for (const char* tag : {"Route_add", "route_add ", " route_add", "routeadd", "route_add\\u0000"}) {
     std::string got = refusal_of(std::string(R"({"cmd":")") + tag + "\"}");

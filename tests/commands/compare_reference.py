@@ -13,7 +13,7 @@ Allowed differences, each one a choice the command protocol leaves open or makes
   against the JSON grammar, which the protocol refuses ("invalid number").
 Everything else is compared byte for byte.
 Besides the cases of the files, --mutants N adds N texts made from them by small random edits
-(a byte inserted, dropped or replaced, a piece repeated, the text cut short), always the same
+(a byte inserted, dropped or replaced, a stretch repeated, the text cut short), always the same
 ones for the same N.
 usage: compare_reference.py NAVORIN_TOOLS SERDE_REFERENCE [--mutants N] CASES...
 """
@@ -71,7 +71,7 @@ def run(argv, data):
     return out.split(b"\n")[:-1]
 
 
-PIECES = [b"{", b"}", b"[", b"]", b",", b":", b'"', b"\\", b"\\u", b"\\ud800", b"-", b"0", b".", b"e",
+FRAGMENTS = [b"{", b"}", b"[", b"]", b",", b":", b'"', b"\\", b"\\u", b"\\ud800", b"-", b"0", b".", b"e",
           b"null", b"true", b" ", b"\t", b"\r", b"\x00", b"\x1f", b"\xc3", b"\xa9", b'"cmd"', b'"lat"',
           b'"route_add"', b"18446744073709551616", b"-9223372036854775809", b"1e400", b"-0", b"5.0"]
 
@@ -81,11 +81,11 @@ def mutate(rng, text):
         i = rng.randint(0, len(text))
         op = rng.randrange(5)
         if op == 0:
-            text = text[:i] + rng.choice(PIECES) + text[i:]
+            text = text[:i] + rng.choice(FRAGMENTS) + text[i:]
         elif op == 1 and text:
             text = text[:i] + text[i + 1:]
         elif op == 2 and text:
-            text = text[:i] + rng.choice(PIECES) + text[i + 1:]
+            text = text[:i] + rng.choice(FRAGMENTS) + text[i + 1:]
         elif op == 3:
             j = rng.randint(i, min(len(text), i + 12))
             text = text[:j] + text[i:j] + text[j:]
@@ -108,7 +108,7 @@ def main():
             text = f.read()
         data += text if text.endswith(b"\n") else text + b"\n"
     lines = data.split(b"\n")[:-1]
-    rng = random.Random(2195)
+    rng = random.Random(7)
     extra = [mutate(rng, rng.choice(lines)) for _ in range(mutants)]
     lines += extra
     data += b"".join(t + b"\n" for t in extra)
