@@ -500,6 +500,9 @@ std::string_view command_tag_at(std::size_t index);
 std::string_view command_variant_name_at(std::size_t index);
 // The command number of a tag, compared byte for byte; none for a text that is no tag.
 std::optional<std::size_t> find_command_tag(std::string_view tag);
+// The same, with the refusal of a text that is no tag: "unknown variant `route`, expected one
+// of `connect_tcp`, ..., `wifi_enable`" (control characters of the text written escaped).
+Result<std::size_t> match_command_tag(std::string_view tag);
 
 // The canonical JSON of a decoded command: {"variant":"RouteAdd","members":{"lat":50.5,
 // "lon":-1.25}}, members in member order, none as null, doubles always with a fraction or an

@@ -145,6 +145,8 @@ TEST(CommandDecode, EveryTagRoundTripsThroughTheTable) {
   EXPECT_EQ(without_members, 27);
   EXPECT_EQ(command_tag_at(kCommandCount), "");
   EXPECT_EQ(find_command_tag("route"), std::nullopt);
+  EXPECT_EQ(*match_command_tag("wifi_enable"), 95u);
+  EXPECT_EQ(match_command_tag("Wifi_enable").message().rfind("unknown variant `Wifi_enable`, expected one of `connect_tcp`, ", 0), 0u);
 }
 
 struct Case {

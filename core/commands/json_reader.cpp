@@ -145,7 +145,6 @@ class Reader {
     std::size_t index = 0;
   };
 
-  const Fault& fault() const { return fault_; }
   std::string refusal() const {
     return fault_.positioned ? fault_.message + position_suffix(s_, fault_.index) : fault_.message;
   }
@@ -584,12 +583,8 @@ bool Reader::read_tag(std::size_t& variant) {
   ++i_;
   std::string tag;
   if (!parse_string(tag)) return false;
-  auto found = find_command_tag(tag);
-  if (!found) {
-    std::string message = "unknown variant `";
-    append_escaped_controls(message, tag);
-    return error(message + "`, expected one of " + command_tag_list());
-  }
+  auto found = match_command_tag(tag);
+  if (!found) return error(found.message());
   variant = *found;
   return true;
 }
@@ -816,6 +811,13 @@ ReadValue read_json_value(std::string_view text) {
   }
   result.value = std::move(v);
   return result;
+}
+
+Result<std::size_t> match_command_tag(std::string_view tag) {
+  if (auto found = find_command_tag(tag)) return *found;
+  std::string message = "unknown variant `";
+  append_escaped_controls(message, tag);
+  return make_error(message + "`, expected one of " + command_tag_list());
 }
 
 std::optional<std::string> command_tag_for_log(std::string_view text) {
