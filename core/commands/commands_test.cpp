@@ -108,6 +108,10 @@ TEST(CommandDecode, EveryCommandWithAllItsMembersInBothForms) {
     EXPECT_EQ(decode_text(array.dump()), expected);
     object["cmd"] = tag;
     EXPECT_EQ(decode_text(object.dump()), expected);
+    // The command text written back decodes to the same command.
+    auto decoded = Command::deserialize(f.text);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(command_to_text(*decoded), f.text);
     ++with_members;
   }
   EXPECT_EQ(with_members, 69u);
