@@ -13,16 +13,15 @@
 namespace navorin {
 
 struct BufferedValue;
+struct BufferedMember;
 using BufferedArray = std::vector<BufferedValue>;
 // Members in the order of the text, duplicates kept.
-using BufferedObject = std::vector<std::pair<std::string, BufferedValue>>;
+using BufferedObject = std::vector<BufferedMember>;
 
 // One JSON value as read, with the kind of each number kept: 5 is Unsigned, -5 Negative,
 // 5.0, 5e0 and -0 are Float.
 struct BufferedValue {
-  struct Null {
-    bool operator==(const Null&) const = default;
-  };
+  struct Null {};
   using Data = std::variant<Null, bool, std::uint64_t, std::int64_t, double, std::string,
                             BufferedArray, BufferedObject>;
   enum Kind { kNull, kBool, kUnsigned, kNegative, kFloat, kString, kArray, kObject };
@@ -30,7 +29,11 @@ struct BufferedValue {
   Data data;
 
   Kind kind() const { return static_cast<Kind>(data.index()); }
-  bool operator==(const BufferedValue&) const = default;
+};
+
+struct BufferedMember {
+  std::string name;
+  BufferedValue value;
 };
 
 // What the refusal texts call a value: "null", "integer `5`", "floating point `5.0`",

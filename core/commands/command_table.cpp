@@ -232,12 +232,9 @@ constexpr auto kVariants = variants_of(std::make_index_sequence<kCommandCount>{}
 
 template <class T>
 struct TypeWord;
-template <> struct TypeWord<double> { static constexpr const char* word = "f64"; };
 template <> struct TypeWord<std::uint16_t> { static constexpr const char* word = "u16"; };
 template <> struct TypeWord<std::uint64_t> { static constexpr const char* word = "usize"; };
 template <> struct TypeWord<std::int32_t> { static constexpr const char* word = "i32"; };
-template <> struct TypeWord<bool> { static constexpr const char* word = "a boolean"; };
-template <> struct TypeWord<std::string> { static constexpr const char* word = "a string"; };
 
 bool invalid_type(const BufferedValue& v, const char* word, std::string& err) {
   err = "invalid type: " + describe_value(v) + ", expected " + word;
@@ -303,14 +300,18 @@ JsonValue to_json_value(BufferedValue& v) {
     case BufferedValue::kFloat: return std::get<double>(v.data);
     case BufferedValue::kString: return std::move(std::get<std::string>(v.data));
     case BufferedValue::kArray: {
+      auto& items = std::get<BufferedArray>(v.data);
       JsonValue out = JsonValue::array();
-      for (auto& item : std::get<BufferedArray>(v.data)) out.push_back(to_json_value(item));
+      auto& array = out.get_ref<JsonValue::array_t&>();
+      array.reserve(items.size());
+      for (auto& item : items) array.push_back(to_json_value(item));
       return out;
     }
     case BufferedValue::kObject: {
       // Sorted by name; of a name given twice the last value stays.
       JsonValue out = JsonValue::object();
-      for (auto& [name, item] : std::get<BufferedObject>(v.data)) out[name] = to_json_value(item);
+      auto& object = out.get_ref<JsonValue::object_t&>();
+      for (auto& m : std::get<BufferedObject>(v.data)) object.insert_or_assign(std::move(m.name), to_json_value(m.value));
       return out;
     }
   }
@@ -366,7 +367,9 @@ bool decode_object(const Entry<S, M...>& entry, BufferedObject& kept, S& out, st
     return true;  // a command without members ignores every other member
   } else {
     std::array<bool, K> seen{};
-    for (auto& [name, value] : kept) {
+    for (auto& member : kept) {
+      const std::string& name = member.name;
+      BufferedValue& value = member.value;
       bool ok = true;
       // Gives true when member J has this name: the first one given is decoded, a second one
       // is refused before its value is looked at. Names of no member are skipped.
@@ -533,12 +536,31 @@ void write_entry(std::string& out, const Command& command) {
   out += "}}";
 }
 
+template <std::size_t I>
+void write_tagged(std::string& out, const Command& command) {
+  const auto& entry = std::get<I>(kTable);
+  const auto& value = std::get<I>(command.as_variant());
+  out += "{\"cmd\":";
+  append_json_string(out, entry.tag);
+  std::apply(
+      [&](const auto&... m) {
+        ((out.push_back(','), append_json_string(out, m.name), out.push_back(':'), write(out, value.*m.field)), ...);
+      },
+      entry.members);
+  out.push_back('}');
+}
+
 using WriteFn = void (*)(std::string&, const Command&);
 template <std::size_t... I>
 constexpr std::array<WriteFn, kCommandCount> writers_of(std::index_sequence<I...>) {
   return {&write_entry<I>...};
 }
 constexpr auto kWriters = writers_of(std::make_index_sequence<kCommandCount>{});
+template <std::size_t... I>
+constexpr std::array<WriteFn, kCommandCount> tagged_writers_of(std::index_sequence<I...>) {
+  return {&write_tagged<I>...};
+}
+constexpr auto kTaggedWriters = tagged_writers_of(std::make_index_sequence<kCommandCount>{});
 
 }  // namespace
 
@@ -582,6 +604,12 @@ std::string_view command_variant_name_at(std::size_t index) {
 std::string command_to_json(const Command& command) {
   std::string out;
   kWriters[command.index()](out, command);
+  return out;
+}
+
+std::string command_to_text(const Command& command) {
+  std::string out;
+  kTaggedWriters[command.index()](out, command);
   return out;
 }
 

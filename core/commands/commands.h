@@ -500,11 +500,17 @@ std::string_view command_tag_at(std::size_t index);
 std::string_view command_variant_name_at(std::size_t index);
 // The command number of a tag, compared byte for byte; none for a text that is no tag.
 std::optional<std::size_t> find_command_tag(std::string_view tag);
+// The same, with the refusal of a text that is no tag: "unknown variant `route`, expected one
+// of `connect_tcp`, ..., `wifi_enable`" (control characters of the text written escaped).
+Result<std::size_t> match_command_tag(std::string_view tag);
 
 // The canonical JSON of a decoded command: {"variant":"RouteAdd","members":{"lat":50.5,
 // "lon":-1.25}}, members in member order, none as null, doubles always with a fraction or an
 // exponent (59.0), objects of JSON values with their names in byte order.
 std::string command_to_json(const Command& command);
+// The same command as a command text in the object form, every member given:
+// {"cmd":"route_add","lat":50.5,"lon":-1.25}. It decodes to the same command.
+std::string command_to_text(const Command& command);
 
 // The "cmd" tag of a command text for a log line, found without decoding the members; it works
 // on texts that are refused too. A refused command is logged with this only, never with its

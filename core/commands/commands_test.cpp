@@ -108,6 +108,10 @@ TEST(CommandDecode, EveryCommandWithAllItsMembersInBothForms) {
     EXPECT_EQ(decode_text(array.dump()), expected);
     object["cmd"] = tag;
     EXPECT_EQ(decode_text(object.dump()), expected);
+    // The command text written back decodes to the same command.
+    auto decoded = Command::deserialize(f.text);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(command_to_text(*decoded), f.text);
     ++with_members;
   }
   EXPECT_EQ(with_members, 69u);
@@ -145,6 +149,8 @@ TEST(CommandDecode, EveryTagRoundTripsThroughTheTable) {
   EXPECT_EQ(without_members, 27);
   EXPECT_EQ(command_tag_at(kCommandCount), "");
   EXPECT_EQ(find_command_tag("route"), std::nullopt);
+  EXPECT_EQ(*match_command_tag("wifi_enable"), 95u);
+  EXPECT_EQ(match_command_tag("Wifi_enable").message().rfind("unknown variant `Wifi_enable`, expected one of `connect_tcp`, ", 0), 0u);
 }
 
 struct Case {

@@ -111,6 +111,29 @@ long long decimal_magnitude(std::string_view text) {
   return magnitude + (negative ? -exp : exp);
 }
 
+// Control characters of a text as Rust's debug form writes them (\n, \t, \0, \u{1b}), so that
+// a refusal naming an unknown tag stays one line of text.
+void append_escaped_controls(std::string& out, std::string_view s) {
+  static const char* digits = "0123456789abcdef";
+  for (unsigned char c : s) {
+    if (c >= 0x20 && c != 0x7F) {
+      out.push_back(static_cast<char>(c));
+      continue;
+    }
+    switch (c) {
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\0': out += "\\0"; break;
+      default:
+        out += "\\u{";
+        if (c >= 0x10) out.push_back(digits[c >> 4]);
+        out.push_back(digits[c & 0xF]);
+        out.push_back('}');
+    }
+  }
+}
+
 class Reader {
  public:
   explicit Reader(std::string_view s) : s_(s) {}
@@ -122,7 +145,6 @@ class Reader {
     std::size_t index = 0;
   };
 
-  const Fault& fault() const { return fault_; }
   std::string refusal() const {
     return fault_.positioned ? fault_.message + position_suffix(s_, fault_.index) : fault_.message;
   }
@@ -309,14 +331,11 @@ bool Reader::decode_hex(std::uint16_t& out) {
     return error("EOF while parsing a string");
   }
   int v = 0;
-  bool ok = true;
   for (int k = 0; k < 4; ++k) {
-    int h = hex_value(static_cast<unsigned char>(s_[i_ + k]));
-    if (h < 0) ok = false;
-    v = v * 16 + std::max(h, 0);
+    int h = hex_value(static_cast<unsigned char>(s_[i_++]));
+    if (h < 0) return error("invalid escape");
+    v = v * 16 + h;
   }
-  i_ += 4;
-  if (!ok) return error("invalid escape");
   out = static_cast<std::uint16_t>(v);
   return true;
 }
@@ -362,10 +381,12 @@ bool Reader::parse_string(std::string& out) {
   out.clear();
   std::size_t start = i_;
   const std::size_t n = s_.size();
+  bool ascii = true;  // only texts with other bytes need the UTF-8 check
   for (;;) {
     while (i_ < n) {
       auto c = static_cast<unsigned char>(s_[i_]);
       if (c == '"' || c == '\\' || c < 0x20) break;
+      if (c >= 0x80) ascii = false;
       ++i_;
     }
     if (i_ == n) return error("EOF while parsing a string");
@@ -373,7 +394,7 @@ bool Reader::parse_string(std::string& out) {
     if (c == '"') {
       out.append(s_.data() + start, i_ - start);
       ++i_;
-      if (!valid_utf8(out)) return error("invalid unicode code point");
+      if (!ascii && !valid_utf8(out)) return error("invalid unicode code point");
       return true;
     }
     if (c == '\\') {
@@ -453,7 +474,7 @@ bool Reader::parse_object_members(BufferedObject& members) {
     if (!have) return true;
     members.emplace_back();
     auto& m = members.back();
-    if (!parse_string(m.first) || !object_colon() || !parse_value(m.second)) return false;
+    if (!parse_string(m.name) || !object_colon() || !parse_value(m.value)) return false;
   }
 }
 
@@ -562,8 +583,8 @@ bool Reader::read_tag(std::size_t& variant) {
   ++i_;
   std::string tag;
   if (!parse_string(tag)) return false;
-  auto found = find_command_tag(tag);
-  if (!found) return error("unknown variant `" + tag + "`, expected one of " + command_tag_list());
+  auto found = match_command_tag(tag);
+  if (!found) return error(found.message());
   variant = *found;
   return true;
 }
@@ -583,8 +604,8 @@ bool Reader::read_tagged_map(TaggedMembers& out) {
     } else {
       out.members.emplace_back();
       auto& m = out.members.back();
-      m.first = std::move(name);
-      if (!object_colon() || !parse_value(m.second)) return false;
+      m.name = std::move(name);
+      if (!object_colon() || !parse_value(m.value)) return false;
     }
   }
   if (!have_tag) return plain_fault("missing field `cmd`");
@@ -668,24 +689,13 @@ std::optional<std::string> Reader::find_tag_text() {
 // Rust-style debug text of a string: quotes, backslashes and line breaks escaped.
 void append_debug_string(std::string& out, std::string_view s) {
   out.push_back('"');
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          static const char* digits = "0123456789abcdef";
-          out += "\\u{";
-          if (c >= 0x10) out.push_back(digits[c >> 4]);
-          out.push_back(digits[c & 0xF]);
-          out.push_back('}');
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
+  for (std::size_t k = 0; k < s.size(); ++k) {
+    char c = s[k];
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(c);
+    } else {
+      append_escaped_controls(out, s.substr(k, 1));
     }
   }
   out.push_back('"');
@@ -801,6 +811,13 @@ ReadValue read_json_value(std::string_view text) {
   }
   result.value = std::move(v);
   return result;
+}
+
+Result<std::size_t> match_command_tag(std::string_view tag) {
+  if (auto found = find_command_tag(tag)) return *found;
+  std::string message = "unknown variant `";
+  append_escaped_controls(message, tag);
+  return make_error(message + "`, expected one of " + command_tag_list());
 }
 
 std::optional<std::string> command_tag_for_log(std::string_view text) {

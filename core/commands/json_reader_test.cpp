@@ -42,7 +42,7 @@ TEST(CommandReader, SyntaxRefusalsCarryTheirPosition) {
       {R"(["wifi_scan",])", "trailing comma at line 1 column 14"},
       {R"({"cmd":"wifi_scan","a":[1,]})", "trailing comma at line 1 column 27"},
       {R"({"cmd":"wifi_scan","a":"\x"})", "invalid escape at line 1 column 26"},
-      {R"({"cmd":"wifi_scan","a":"\u12G4"})", "invalid escape at line 1 column 30"},
+      {R"({"cmd":"wifi_scan","a":"\u12G4"})", "invalid escape at line 1 column 29"},
       {R"({"cmd":"wifi_scan","a":-})", "invalid number at line 1 column 25"},
       {R"({"cmd":"wifi_scan","a":01})", "invalid number at line 1 column 25"},
       {R"({"cmd":"wifi_scan","a":1.x})", "invalid number at line 1 column 26"},
@@ -123,6 +123,10 @@ TEST(CommandReader, UnknownTagListsEveryTagInVariantOrder) {
   // The tag is refused at once: the broken rest of the text is never read.
   EXPECT_EQ(refusal_of(R"({"lat":1,"cmd":"route",)"), expected + " at line 1 column 22");
   EXPECT_EQ(refusal_of(R"(["route",1,)"), expected + " at line 1 column 8");
+  // A refusal stays one line: control characters of an unknown tag are written escaped.
+  std::string controls = refusal_of(R"({"cmd":"a\nb\t\u0000\u001b"})");
+  EXPECT_EQ(controls.substr(0, 34), "unknown variant `a\\nb\\t\\0\\u{1b}`, ") << controls;
+  EXPECT_EQ(controls.find('\n'), std::string::npos);
   // Exact comparison: case and blanks count.
   for (const char* tag : {"Route_add", "route_add ", " route_add", "routeadd", "route_add\\u0000"}) {
     std::string got = refusal_of(std::string(R"({"cmd":")") + tag + "\"}");
@@ -193,10 +197,10 @@ TEST(CommandReader, ObjectMembersKeepOrderAndDuplicates) {
   ASSERT_TRUE(r.value) << r.refusal;
   const auto& members = std::get<BufferedObject>(r.value->data);
   ASSERT_EQ(members.size(), 3u);
-  EXPECT_EQ(members[0].first, "b");
-  EXPECT_EQ(members[1].first, "a");
-  EXPECT_EQ(members[2].first, "b");
-  EXPECT_EQ(std::get<std::uint64_t>(members[2].second.data), 3u);
+  EXPECT_EQ(members[0].name, "b");
+  EXPECT_EQ(members[1].name, "a");
+  EXPECT_EQ(members[2].name, "b");
+  EXPECT_EQ(std::get<std::uint64_t>(members[2].value.data), 3u);
 }
 
 TEST(CommandReader, FloatTextIsShortestWithFractionOrExponent) {

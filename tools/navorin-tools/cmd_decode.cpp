@@ -10,11 +10,13 @@
 
 namespace {
 
-int decode_stream(std::istream& in, bool& any_refused) {
+int decode_stream(std::istream& in, bool tagged, bool& any_refused) {
   std::string line;
   while (std::getline(in, line)) {
     auto decoded = navorin::Command::deserialize(line);
-    std::string out = decoded ? navorin::command_to_json(*decoded) : decoded.message();
+    std::string out = !decoded ? (tagged ? "refused: " : "") + decoded.message()
+                      : tagged ? navorin::command_to_text(*decoded)
+                               : navorin::command_to_json(*decoded);
     if (!decoded) any_refused = true;
     out.push_back('\n');
     std::fwrite(out.data(), 1, out.size(), stdout);
@@ -25,15 +27,19 @@ int decode_stream(std::istream& in, bool& any_refused) {
 int run_decode(std::vector<std::string> args) {
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     std::printf(
-        "usage: navorin-tools decode [FILE...]\n"
+        "usage: navorin-tools decode [--tagged] [FILE...]\n"
         "Reads command texts, one per line, from the files or stdin, and prints for each its\n"
         "decoded command as {\"variant\":...,\"members\":{...}} or its refusal text.\n"
+        "--tagged prints a decoded command as a command text with every member\n"
+        "({\"cmd\":...}) and a refusal as \"refused: \" and its text.\n"
         "Exits with 1 when any text was refused.\n");
     return 0;
   }
   bool any_refused = false;
+  bool tagged = !args.empty() && args[0] == "--tagged";
+  if (tagged) args.erase(args.begin());
   if (args.empty()) {
-    decode_stream(std::cin, any_refused);
+    decode_stream(std::cin, tagged, any_refused);
   } else {
     for (const auto& path : args) {
       std::ifstream in(path, std::ios::binary);
@@ -41,7 +47,7 @@ int run_decode(std::vector<std::string> args) {
         std::fprintf(stderr, "navorin-tools decode: couldn't open %s\n", path.c_str());
         return 2;
       }
-      decode_stream(in, any_refused);
+      decode_stream(in, tagged, any_refused);
     }
   }
   std::fflush(stdout);

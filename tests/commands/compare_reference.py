@@ -1,0 +1,136 @@
+#!/usr/bin/python3
+r"""Decodes every line of the case files with navorin-tools decode and with the serde_json
+reference decoder, and reports every line whose results differ.
+
+Allowed differences, each one a choice the command protocol leaves open or makes soundly:
+- the reference (the serde_json of the distribution) writes the number in "floating point `x`"
+  in Rust's plain decimal form ("5", "-0", "1000...0") where the protocol writes the shortest
+  form with a fraction or an exponent ("5.0", "-0.0", "1e300"), and it rounds long decimals
+  less exactly: these numbers are compared by value, to a relative 1e-15;
+- it escapes some non-ASCII characters in a quoted text (\u{feff}), which the protocol leaves
+  open: such escapes are read back before comparing;
+- it takes a whole number of more than 20 digits followed by a point and no digit as a number,
+  against the JSON grammar, which the protocol refuses ("invalid number").
+Everything else is compared byte for byte.
+Besides the cases of the files, --mutants N adds N texts made from them by small random edits
+(a byte inserted, dropped or replaced, a stretch repeated, the text cut short), always the same
+ones for the same N.
+usage: compare_reference.py NAVORIN_TOOLS SERDE_REFERENCE [--mutants N] CASES...
+"""
+import json
+import math
+import random
+import re
+import subprocess
+import sys
+
+FLOAT = re.compile(rb"floating point `([^`]*)`")
+UNICODE_ESCAPE = re.compile(rb"\\u\{([0-9a-f]+)\}")
+LONG_WHOLE_WITH_POINT = re.compile(rb"\d{20,}\.(?!\d)")
+
+
+def floats(line):
+    return [float(m.decode()) for m in FLOAT.findall(line)]
+
+
+def unescape(line):
+    def one(m):
+        cp = int(m.group(1), 16)
+        return chr(cp).encode() if cp >= 0x80 else m.group(0)
+    return UNICODE_ESCAPE.sub(one, line)
+
+
+def close(a, b):
+    if isinstance(a, float) or isinstance(b, float):
+        return isinstance(a, (int, float)) and isinstance(b, (int, float)) and (
+            a == b or math.isclose(a, b, rel_tol=1e-15))
+    if isinstance(a, dict):
+        return isinstance(b, dict) and list(a) == list(b) and all(close(a[k], b[k]) for k in a)
+    if isinstance(a, list):
+        return isinstance(b, list) and len(a) == len(b) and all(close(x, y) for x, y in zip(a, b))
+    return type(a) is type(b) and a == b
+
+
+def same(ours, theirs):
+    if ours == theirs:
+        return True
+    if ours.startswith(b"{") and theirs.startswith(b"{"):
+        # Decoded commands: the same members, numbers to a relative 1e-15.
+        try:
+            return close(json.loads(ours), json.loads(theirs))
+        except ValueError:
+            return False
+    ours, theirs = unescape(ours), unescape(theirs)
+    if FLOAT.sub(b"F", ours) != FLOAT.sub(b"F", theirs):
+        return False
+    return all(math.isclose(a, b, rel_tol=1e-15) or a == b for a, b in zip(floats(ours), floats(theirs)))
+
+
+def run(argv, data):
+    out = subprocess.run(argv, input=data, stdout=subprocess.PIPE, check=False, timeout=60).stdout
+    return out.split(b"\n")[:-1]
+
+
+FRAGMENTS = [b"{", b"}", b"[", b"]", b",", b":", b'"', b"\\", b"\\u", b"\\ud800", b"-", b"0", b".", b"e",
+          b"null", b"true", b" ", b"\t", b"\r", b"\x00", b"\x1f", b"\xc3", b"\xa9", b'"cmd"', b'"lat"',
+          b'"route_add"', b"18446744073709551616", b"-9223372036854775809", b"1e400", b"-0", b"5.0"]
+
+
+def mutate(rng, text):
+    for _ in range(rng.randint(1, 3)):
+        i = rng.randint(0, len(text))
+        op = rng.randrange(5)
+        if op == 0:
+            text = text[:i] + rng.choice(FRAGMENTS) + text[i:]
+        elif op == 1 and text:
+            text = text[:i] + text[i + 1:]
+        elif op == 2 and text:
+            text = text[:i] + rng.choice(FRAGMENTS) + text[i + 1:]
+        elif op == 3:
+            j = rng.randint(i, min(len(text), i + 12))
+            text = text[:j] + text[i:j] + text[j:]
+        else:
+            text = text[:i]
+    return text.replace(b"\n", b" ")
+
+
+def main():
+    args = sys.argv[1:]
+    tool, ref = args[0], args[1]
+    args = args[2:]
+    mutants = 0
+    if args[:1] == ["--mutants"]:
+        mutants = int(args[1])
+        args = args[2:]
+    data = b""
+    for path in args:
+        with open(path, "rb") as f:
+            text = f.read()
+        data += text if text.endswith(b"\n") else text + b"\n"
+    lines = data.split(b"\n")[:-1]
+    rng = random.Random(7)
+    extra = [mutate(rng, rng.choice(lines)) for _ in range(mutants)]
+    lines += extra
+    data += b"".join(t + b"\n" for t in extra)
+    ours = run([tool, "decode", "--tagged"], data)
+    theirs = run([ref], data)
+    if len(ours) != len(lines) or len(theirs) != len(lines):
+        print(f"line counts differ: {len(lines)} cases, {len(ours)} ours, {len(theirs)} reference")
+        return 1
+    bad = 0
+    for text, a, b in zip(lines, ours, theirs):
+        if same(a, b):
+            continue
+        if (a.startswith(b"refused: invalid number") or a.startswith(b"refused: EOF while parsing a value")) \
+                and LONG_WHOLE_WITH_POINT.search(text):
+            continue
+        if True:
+            bad += 1
+            if bad <= 40:
+                print(f"case:      {text!r}\nours:      {a!r}\nreference: {b!r}\n")
+    print(f"{len(lines)} cases, {bad} differ")
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
