@@ -41,7 +41,8 @@ TEST(Iso8211, FieldWithoutTerminatorKeepsAllBytesAndEmptyField) {
   std::string area = "ab";
   std::size_t base = 24 + dir.size();
   std::string rec = t::digits(base + area.size(), 5) + " D     " + t::digits(base, 5) + "   3404" + dir + area;
-  auto r = parse_iso8211_record(t::file({rec}));
+  const std::string bytes = t::file({rec});
+  auto r = parse_iso8211_record(bytes);
   ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_EQ(r->front().fields[0].data, "ab");
   EXPECT_EQ(r->front().fields[1].data, "");
@@ -83,7 +84,8 @@ TEST(Iso8211, StructuralErrors) {
   };
   for (const auto& c : cases) EXPECT_EQ(error_of(c.bytes), c.expected) << c.what;
 
-  auto r = parse_iso8211_record(t::file({empty25}));
+  const std::string bytes = t::file({empty25});
+  auto r = parse_iso8211_record(bytes);
   ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_TRUE(r->front().fields.empty());
 }
