@@ -156,3 +156,20 @@ TEST(FeatureGeometry, PointListHelpers) {
   auto deg = parts_to_degrees({{{385000000, -764000000}}}, dp);
   EXPECT_EQ(deg[0][0], (LonLat{-76.4, 38.5}));
 }
+
+TEST(FeatureGeometry, ManyEdgesInAnyOrderMakeOneRing) {
+  // A ring of n edges around node 0…n-1, listed backwards with every other edge reversed.
+  Topology t;
+  const std::uint32_t n = 3000;
+  for (std::uint32_t i = 0; i < n; ++i) t.node(i, {std::int32_t(i), std::int32_t(i % 7)});
+  std::vector<SpatialPointer> pointers;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    t.edge(100000 + i, i, (i + 1) % n);
+    pointers.push_back(edge_ptr(100000 + i, i % 2 ? 2 : 1));
+  }
+  std::reverse(pointers.begin(), pointers.end());
+  auto g = t.geometry(3, pointers);
+  ASSERT_EQ(g.parts.size(), 1u);
+  EXPECT_EQ(g.parts[0].size(), n + 1);
+  EXPECT_EQ(g.parts[0].front(), g.parts[0].back());
+}

@@ -143,6 +143,22 @@ TEST(S57Reader, CutSubfields) {
   EXPECT_EQ(error_of(vector_with({{"VRPT", t::vrpt({{120, 1, 1}}).substr(0, 8)}})), S57Error::truncated("MASK"));
 }
 
+TEST(S57Updates, DatesOfTheUpdateFiles) {
+  // Update files leave UADT blank: the base cell's update date stays, the issue date moves on.
+  auto blank_uadt = t::file({t::record({{"DSID", t::dsid("CELL.001", "1", "1", "        ", "20240301")}})});
+  auto dated = t::file({t::record({{"DSID", t::dsid("CELL.002", "1", "2", "20240401", "20240402")}})});
+  auto r = read(base_cell(), {blank_uadt});
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_EQ(r->update_date, "20240101");
+  EXPECT_EQ(r->issue_date, "20240301");
+  EXPECT_EQ(r->name, "CELL");
+  r = read(base_cell(), {blank_uadt, dated});
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_EQ(r->update_date, "20240401");
+  EXPECT_EQ(r->issue_date, "20240402");
+  EXPECT_EQ(r->update_number, 2u);
+}
+
 TEST(S57Updates, NumberingAndRecordVersions) {
   EXPECT_EQ(error_of(read(base_cell("3"), {update_file("5", {})})), S57Error::update_order(3, 5));
   auto ok = read(base_cell("3"), {update_file("4", {}), t::file({}), update_file("5", {})});

@@ -3,7 +3,8 @@
 
 Usage: compare_gdal.py NAVORIN_TOOLS CELL.000 [CELL.000 ...]
 
-Both readers are run at test time. Features are matched by (OBJL, RCID); for each one the
+Both readers are run at test time. The cell's identification and parameters after the
+updates (name, edition, update number and dates, scale, datums) must agree. Features are matched by (OBJL, RCID); for each one the
 attribute values, the point and sounding positions and depths, the line vertex sequences
 and the area rings (as a set, start vertex free) must agree.
 
@@ -41,6 +42,9 @@ KNOWN = {
                               "record doesn't define); the reader does not use the descriptive record",
     ("AA500004", 12, 134): "two feature records share one id: the reader lists the feature twice with "
                            "the later record, as the base cell lists it",
+    ("AA500003", "cell", "name"): "the descriptive record gives DSID another layout: GDAL follows it and "
+                                  "loses the name's first letter, the reader keeps the binary layout of S-57 "
+                                  "and reads AA500003.000",
     ("AA500007", None, None): "an update instruction is out of range: GDAL warns and applies the rest, "
                               "the reader refuses the cell rather than show a half-updated chart",
 }
@@ -66,11 +70,13 @@ def read_catalogue():
 
 
 def ours(tools, cell, faults, known):
-    run = subprocess.run([tools, "s57-dump", cell], capture_output=True)
+    run = subprocess.run([tools, "s57-dump", "--header", cell], capture_output=True)
     if run.returncode != 0:
         return None, run.stderr.decode("utf-8", "replace").strip()
     features = {}
-    for line in run.stdout.decode("utf-8").splitlines():
+    lines = run.stdout.decode("utf-8").splitlines()
+    features["cell"] = json.loads(lines[0])["cell"]
+    for line in lines[1:]:
         f = json.loads(line)
         p = f["properties"]
         key = (p["OBJL"], p["RCID"])
@@ -88,6 +94,8 @@ def gdal(cell, tmp):
     if run.returncode != 0:
         return None
     features = {}
+    with open(os.path.join(tmp, "gdal", "DSID.csv"), newline="", encoding="utf-8", errors="surrogateescape") as f:
+        features["cell"] = next(csv.DictReader(f))
     for name in sorted(os.listdir(os.path.join(tmp, "gdal"))):
         layer = name[:-4]
         if layer in SKIP_LAYERS:
@@ -249,6 +257,7 @@ def compare_cell(tools, cell, attrs, classes):
             print(f"deliberate: {stem} refused ({refused}): {reason}")
             return []
         return [f"s57-dump failed: {refused}"]
+    my_cell = mine.pop("cell")
     with tempfile.TemporaryDirectory() as tmp:
         theirs = gdal(cell, tmp)
     if theirs is None:
@@ -257,6 +266,13 @@ def compare_cell(tools, cell, attrs, classes):
             print(f"deliberate: {stem}: {len(mine)} features, not compared: {reason}")
             return faults
         return faults + ["GDAL could not read the cell"]
+    their_cell = theirs.pop("cell")
+    for mine_key, column, convert in (("name", "DSID_DSNM", str), ("edition", "DSID_EDTN", int),
+                                      ("update_number", "DSID_UPDN", int), ("update_date", "DSID_UADT", str),
+                                      ("issue_date", "DSID_ISDT", str), ("scale", "DSPM_CSCL", int),
+                                      ("vertical_datum", "DSPM_VDAT", int), ("sounding_datum", "DSPM_SDAT", int)):
+        if my_cell[mine_key] != convert(their_cell[column]) and not known(("cell", mine_key)):
+            faults.append(f"cell {mine_key} = {my_cell[mine_key]!r}, GDAL {their_cell[column]!r}")
     for k in sorted(set(mine) - set(theirs)):
         faults.append(f"{classes.get(k[0], k[0])} {k[1]}: only in s57-dump")
     for k in sorted(set(theirs) - set(mine)):
@@ -303,7 +319,7 @@ def compare_cell(tools, cell, attrs, classes):
           f"{values} attribute values compared")
     for (layer, attr), n in sorted(extra_attributes.items()):
         print(f"deliberate: {attr} kept on {n} {layer} features (not in GDAL's catalogue for the class)")
-    for k in sorted(used):
+    for k in sorted((k for k in used if k[1] is not None), key=str):
         print(f"deliberate: {k[0]} {classes.get(k[1], k[1])} {k[2]}: {KNOWN[k]}")
     return faults
 
