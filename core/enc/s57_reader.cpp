@@ -238,8 +238,13 @@ S57Result<CellRecords> read_records(const std::vector<Iso8211Record>& records) {
 }
 
 S57Result<Cell> read_cell(std::string_view base, const std::vector<std::string_view>& updates) {
-  TRY_ASSIGN(parsed, parse_iso8211_record(base));
-  TRY_ASSIGN(cell, read_records(parsed));
+  auto cell_r = [&]() -> S57Result<CellRecords> {
+    // The parsed base records are dropped as soon as they are decoded.
+    TRY_ASSIGN(parsed, parse_iso8211_record(base));
+    return read_records(parsed);
+  }();
+  if (!cell_r) return cell_r.error();
+  CellRecords cell = std::move(*cell_r);
   for (std::string_view u : updates) {
     TRY_ASSIGN(urecs, parse_iso8211_record(u));
     if (auto e = apply_update(cell, urecs)) return *e;
