@@ -44,8 +44,8 @@ S57Result<DatasetId> decode_dsid(std::string_view field) {
   TRY_ASSIGN(intu, c.take_u8("INTU"));
   (void)rcnm, (void)rcid, (void)expp, (void)intu;
   TRY_ASSIGN(dsnm, c.take_text("DSNM"));
-  TRY_ASSIGN(edtn, c.take_raw_text("EDTN"));
-  TRY_ASSIGN(updn, c.take_raw_text("UPDN"));
+  TRY_ASSIGN(edtn, c.take_text("EDTN"));
+  TRY_ASSIGN(updn, c.take_text("UPDN"));
   TRY_ASSIGN(uadt, c.take_fixed_text(8, "UADT"));
   TRY_ASSIGN(isdt, c.take_fixed_text(8, "ISDT"));
   id.name = std::move(dsnm);

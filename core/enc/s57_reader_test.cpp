@@ -91,7 +91,7 @@ TEST(S57Reader, EditionText) {
   struct Case {
     const char* edtn;
     std::uint32_t edition;
-  } cases[] = {{" 4 ", 4}, {"4a", 0}, {"+7", 7}, {"", 0}, {"-1", 0}, {"99999999999", 0}};
+  } cases[] = {{" 4 ", 4}, {"4a", 0}, {"+7", 7}, {"\xa0" "5", 5}, {"", 0}, {"-1", 0}, {"99999999999", 0}};
   for (auto c : cases) {
     auto r = read(t::file({t::dsid_record("0", c.edtn), t::dspm_record()}));
     ASSERT_TRUE(r.ok()) << r.message();
