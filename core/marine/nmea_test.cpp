@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "marine/marine.h"
+TEST(Placeholder, Builds) {}
