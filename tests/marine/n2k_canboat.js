@@ -202,3 +202,5 @@ check('NMEA 2000 against canboatjs', input, 600);
 check('synthetic NMEA 2000 against canboatjs', require('fs').readFileSync(`${__dirname}/n2k-synthetic.raw`, 'utf8'), 1300);
 // Our PGN encoder and fast-packet splitter, read back by canboatjs, must give the same values.
 check('re-encoded NMEA 2000 against canboatjs', run(tools, ['marine-decode', '--n2k', '--reencode'], input), 600);
+check('re-encoded synthetic NMEA 2000 against canboatjs',
+  run(tools, ['marine-decode', '--n2k', '--reencode'], require('fs').readFileSync(`${__dirname}/n2k-synthetic.raw`)), 1000);
