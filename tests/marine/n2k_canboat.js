@@ -171,21 +171,21 @@ function check(name, text, minimum) {
         t.ok('outside canboat range');
         continue;
       }
-      const spec = (RANGES[o.pgn] || {})[ref];
-      if (spec && spec.FieldType === 'LOOKUP') {
+      const def = (RANGES[o.pgn] || {})[ref];
+      if (def && def.FieldType === 'LOOKUP') {
         // Codes: canboat's text goes back to its number through canboat's own table.
         let refCode = f[ref];
         if (typeof refCode === 'string') {
-          const e = LOOKUPS[spec.LookupEnumeration].find((x) => x.Name === refCode);
+          const e = LOOKUPS[def.LookupEnumeration].find((x) => x.Name === refCode);
           refCode = e ? e.Value : refCode;
         }
         const ours = o[field] === 'true' ? 0 : o[field] === 'magnetic' ? 1 : o[field];
         if (ours === undefined && o.pgn === 130306 && refCode >= 5) t.ok('wind reference 5-7 not available');
-        else if (ours === undefined && refCode === 2 ** spec.BitLength - 2) t.ok('second-highest code not available');
+        else if (ours === undefined && refCode === 2 ** def.BitLength - 2) t.ok('second-highest code not available');
         else t.num(label, ours, refCode, 0, ctx);
         continue;
       }
-      if (o[field] === undefined && spec && f[ref] === 2 ** spec.BitLength - 2) {
+      if (o[field] === undefined && def && f[ref] === 2 ** def.BitLength - 2) {
         t.ok('second-highest code not available');
         continue;
       }
