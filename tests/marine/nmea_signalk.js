@@ -2,14 +2,17 @@
 // to Signal K's SI units (radians, m/s, kelvin, metres).
 //
 // Intended differences (not counted as disagreement):
-// - VTG and MWD carry speed twice (knots and km/h, knots and m/s); Signal K takes the km/h or
-//   m/s field, we take the knots field. The two fields are each rounded by the sender, so
+// - VTG, MWD and MDA carry speed twice (knots and km/h, knots and m/s); Signal K takes the
+//   km/h or m/s field, we take the knots field. The two fields are each rounded by the sender, so
 //   they are compared within what that rounding allows (0.03 and 0.08 m/s).
 // - HDG: Signal K also derives a true heading; we keep only the fields of the sentence. Our
-//   sensor heading is compared with its magnetic heading.
+//   sensor heading plus deviation is compared with its magnetic heading.
+// - We read depths given in fathoms only (DBT/DBS/DBK), speeds through the water given in km/h
+//   only (VHW) and wind speeds in statute miles per hour (MWV unit S); Signal K gives no value,
+//   or the number unconverted, for these ("intended: ...").
 // - Signal K converts with rounded factors (knots, degrees): values agree to 2e-6 relative.
 // - Signal K gives a value of null for empty fields; we leave the value absent.
-// - Sentences Signal K does not read (GSA, XDR names without a mapping, ALR, MDA) are not
+// - Sentences Signal K does not read (GSA, XDR names without a mapping, ALR) are not
 //   compared; GSV is compared by its in-view count only, and only without the signal ID field of
 //   newer receivers, whose views Signal K assembles with one satellite fewer.
 'use strict';
@@ -19,7 +22,9 @@ const { decode, readLog, Tally } = require('./common');
 const RAD = Math.PI / 180;
 const KNOT = 1852 / 3600;
 const logs = ['bundg_zeus_9.nmea', 'haicom-305N.nmea', 'sirfstarv-nmea.nmea', 'ublox-zed-f9p-nmea.nmea'];
-const text = logs.map((f) => readLog(`nmea0183/${f}`)).join('\n');
+// The real logs, then sentences of the kinds they lack (make_nmea_synthetic.py).
+const text = logs.map((f) => readLog(`nmea0183/${f}`)).join('\n') + '\n' +
+  require('fs').readFileSync(`${__dirname}/nmea-synthetic.nmea`, 'utf8');
 
 // Our records per input line (from --echo output).
 const ours = new Map();
@@ -39,7 +44,7 @@ const speed = (v) => (v === undefined ? undefined : v * KNOT);
 const wrap = (a) => (a === undefined || a === null ? a : Math.atan2(Math.sin(a), Math.cos(a)));
 
 // Expected Signal K values of one of our records: path → [value, tolerance].
-function expected(r) {
+function expected(r, fields, intended) {
   const e = {};
   const put = (path, v, tol = 1e-9) => {
     if (v !== undefined) e[path] = [v, tol];
@@ -68,7 +73,7 @@ function expected(r) {
     case 'HDT': put('navigation.headingTrue', angle(r.heading)); break;
     case 'HDM': put('navigation.headingMagnetic', angle(r.heading)); break;
     case 'HDG':
-      put('navigation.headingMagnetic', angle(r.heading));
+      put('navigation.headingMagnetic', angle(r.heading === undefined ? undefined : r.heading + (r.deviation || 0)));
       put('navigation.magneticDeviation', angle(r.deviation));
       put('navigation.magneticVariation', angle(r.variation));
       break;
@@ -77,11 +82,21 @@ function expected(r) {
       if (r.offset > 0) put('environment.depth.surfaceToTransducer', r.offset);
       if (r.offset < 0) put('environment.depth.transducerToKeel', -r.offset);
       break;
-    case 'DBT': put('environment.depth.belowTransducer', r.depth, 1e-6); break;
-    case 'DBS': put('environment.depth.belowSurface', r.depth, 1e-6); break;
-    case 'DBK': put('environment.depth.belowKeel', r.depth, 1e-6); break;
+    case 'DBT':
+    case 'DBS':
+    case 'DBK':
+      if (r.depth !== undefined && !fields[0] && !fields[2]) {
+        intended('depth in fathoms only');
+        break;
+      }
+      put(`environment.depth.${{ DBT: 'belowTransducer', DBS: 'belowSurface', DBK: 'belowKeel' }[r.sentence]}`, r.depth, 1e-6);
+      break;
     case 'MTW': put('environment.water.temperature', r.temperature === undefined ? undefined : r.temperature + 273.15, 1e-6); break;
     case 'MWV':
+      if (fields[3] === 'S') {
+        intended('wind speed in statute miles per hour');
+        r = { ...r, speed: undefined };
+      }
       if (r.reference === 'R') {
         put('environment.wind.angleApparent', wrap(angle(r.angle)));
         put('environment.wind.speedApparent', speed(r.speed));
@@ -98,7 +113,8 @@ function expected(r) {
     case 'VHW':
       put('navigation.headingTrue', angle(r.heading_true));
       put('navigation.headingMagnetic', angle(r.heading_magnetic));
-      put('navigation.speedThroughWater', speed(r.speed_knots));
+      if (r.speed_knots !== undefined && !fields[4]) intended('speed through water in km/h only');
+      else put('navigation.speedThroughWater', speed(r.speed_knots));
       break;
     case 'VLW':
       put('navigation.log', r.total === undefined ? undefined : r.total * 1852, 1e-6);
@@ -106,6 +122,26 @@ function expected(r) {
       break;
     case 'ROT': put('navigation.rateOfTurn', r.rate_of_turn === undefined ? undefined : (r.rate_of_turn / 60) * RAD); break;
     case 'RSA': put('steering.rudderAngle', angle(r.starboard)); break;
+    case 'RPM':
+      if (r.rpm !== undefined) put(`propulsion.${r.source === 'E' ? 'engine' : 'shaft'}_${r.number}.revolutions`, r.rpm / 60);
+      break;
+    case 'MDA':
+      put('environment.outside.pressure', r.pressure === undefined ? undefined : r.pressure * 1e5, 1e-6);
+      put('environment.outside.temperature', r.air_temperature === undefined ? undefined : r.air_temperature + 273.15, 1e-6);
+      put('environment.water.temperature', r.water_temperature === undefined ? undefined : r.water_temperature + 273.15, 1e-6);
+      put('environment.outside.humidity', r.relative_humidity === undefined ? undefined : r.relative_humidity / 100);
+      put('environment.outside.dewPointTemperature', r.dew_point === undefined ? undefined : r.dew_point + 273.15, 1e-6);
+      put('environment.wind.directionTrue', angle(r.wind_direction_true));
+      put('environment.wind.directionMagnetic', angle(r.wind_direction_magnetic));
+      put('environment.wind.speedOverGround', speed(r.wind_speed), 0.08);
+      break;
+    case 'VDR':
+      if (r.set_true !== undefined && r.set_magnetic !== undefined && r.drift !== undefined)
+        e['environment.current'] = [{ setTrue: angle(r.set_true), setMagnetic: angle(r.set_magnetic), drift: speed(r.drift) }, 1e-9];
+      break;
+    case 'ZDA':
+      if (r.date && r.time) e['navigation.datetime'] = [`${r.date}T${r.time}Z`, 0];
+      break;
     case 'GSV': if (r.in_view !== undefined && r.signal_id === undefined) e['gnss.in_view'] = [r.in_view, 0]; break;
     default: break;
   }
@@ -128,7 +164,8 @@ for (const [line, records] of ours) {
   for (const u of delta.updates || []) for (const v of u.values || []) values[v.path] = v.value;
   if (mine.sentence === 'GSV' && values['navigation.gnss.satellitesInView'])
     values['gnss.in_view'] = values['navigation.gnss.satellitesInView'].count;
-  for (const [path, [v, absTol]] of Object.entries(expected(mine))) {
+  const fields = line.replace(/\*..$/, '').split(',').slice(1);
+  for (const [path, [v, absTol]] of Object.entries(expected(mine, fields, (what) => t.ok(`intended: ${what}`)))) {
     // Signal K's own unit factors differ from the exact ones in the sixth digit.
     const tol = Math.max(absTol, typeof v === 'number' ? 2e-6 * Math.abs(v) : 0);
     if (!(path in values) || values[path] === null) {
@@ -137,11 +174,13 @@ for (const [line, records] of ours) {
     }
     const ref = values[path];
     const label = `${mine.sentence} ${path}`;
-    if (typeof v === 'object') {
-      t.num(`${label}.latitude`, v.latitude, ref.latitude, tol, line);
-      t.num(`${label}.longitude`, v.longitude, ref.longitude, tol, line);
+    if (typeof v === 'string') {
+      t.same(label, v, ref, line);
+    } else if (typeof v === 'object') {
+      for (const k of Object.keys(v)) t.num(`${label}.${k}`, v[k], ref[k], Math.max(tol, 2e-6 * Math.abs(v[k])), line);
     } else {
-      t.num(label, v, path.includes('angle') ? wrap(ref) : ref, tol, line);
+      // Wind angles are compared round the circle (±180° may come either way).
+      t.num(label, v, path.includes('angle') ? v - wrap(v - ref) : ref, tol, line);
     }
   }
 }
