@@ -94,6 +94,57 @@ void BM_AisMessages(benchmark::State& state) {
 }
 BENCHMARK(BM_AisMessages)->Unit(benchmark::kMillisecond);
 
+// Wall time of one program reading `path` on stdin, output discarded; 0 when it cannot start.
+double run_program(const std::vector<std::string>& args, const std::string& path) {
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, path.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid;
+  int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return 0;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double g_tool_rate = 0;
+
+// navorin-tools marine-decode over the same sentences, JSON written as gpsdecode writes it:
+// the like-for-like figure beside gpsdecode's (both start a process and print JSON).
+void BM_ToolSameInput(benchmark::State& state) {
+  const char* tool = std::getenv("NAVORIN_TOOLS");
+  std::string program = tool ? tool : "build/tools/navorin-tools";
+  std::string path = "/tmp/marine-bench-tool-" + std::to_string(getpid()) + ".txt";
+  std::string all;
+  for (auto& l : ais_lines()) all += l + "\n";
+  if (!navorin::write_file_atomic(path, all).ok()) {
+    state.SkipWithError("cannot write the input file");
+    return;
+  }
+  std::size_t messages = decode_ais_lines(ais_lines());
+  double total = 0;
+  for (auto _ : state) {
+    double t = run_program({program, "marine-decode"}, path);
+    if (t == 0) {
+      state.SkipWithError("navorin-tools not found (set NAVORIN_TOOLS)");
+      break;
+    }
+    state.SetIterationTime(t);
+    total += t;
+  }
+  unlink(path.c_str());
+  if (total > 0) g_tool_rate = static_cast<double>(state.iterations() * messages) / total;
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * messages));
+}
+BENCHMARK(BM_ToolSameInput)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 // gpsdecode -j over the same sentences, reading a file on stdin, output discarded.
 void BM_GpsdecodeSameInput(benchmark::State& state) {
   std::string path = "/tmp/marine-bench-ais-" + std::to_string(getpid()) + ".txt";
@@ -104,30 +155,24 @@ void BM_GpsdecodeSameInput(benchmark::State& state) {
     return;
   }
   std::size_t messages = decode_ais_lines(ais_lines());
-  auto start = std::chrono::steady_clock::now();
+  double total = 0;
   for (auto _ : state) {
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, path.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    char arg0[] = "gpsdecode", arg1[] = "-j";
-    char* argv[] = {arg0, arg1, nullptr};
-    pid_t pid;
-    if (posix_spawnp(&pid, "gpsdecode", &fa, nullptr, argv, environ) != 0) {
+    double t = run_program({"gpsdecode", "-j"}, path);
+    if (t == 0) {
       state.SkipWithError("gpsdecode not found");
       break;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&fa);
+    state.SetIterationTime(t);
+    total += t;
   }
-  double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   unlink(path.c_str());
-  double rate = static_cast<double>(state.iterations() * messages) / secs;
+  double rate = total > 0 ? static_cast<double>(state.iterations() * messages) / total : 0;
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * messages));
-  if (rate > 0 && g_ais_rate > 0) state.counters["ours_over_gpsdecode"] = g_ais_rate / rate;
+  // Library rate over gpsdecode's, and the tool's (process and JSON included) over gpsdecode's.
+  if (rate > 0 && g_ais_rate > 0) state.counters["library_over_gpsdecode"] = g_ais_rate / rate;
+  if (rate > 0 && g_tool_rate > 0) state.counters["tool_over_gpsdecode"] = g_tool_rate / rate;
 }
-BENCHMARK(BM_GpsdecodeSameInput)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GpsdecodeSameInput)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_N2kGatewayLines(benchmark::State& state) {
   static auto lines = lines_of({"nmea2000/ydwg-raw-merrimac-2020.raw"});
