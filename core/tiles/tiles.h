@@ -11,3 +11,4 @@
 #include "tiles/geometry.h"
 #include "tiles/mbtiles.h"
 #include "tiles/objects.h"
+#include "tiles/select.h"
