@@ -1,0 +1,286 @@
+#include "enc/s57_reader.h"
+
+#include <filesystem>
+
+#include "enc/codes.h"
+#include "enc/features.h"
+
+namespace navorin::enc {
+
+namespace {
+
+// EDTN and UPDN: trimmed, an unsigned decimal with an optional "+"; 0 otherwise.
+std::uint32_t whole_or_zero(std::string_view text) {
+  std::string_view t = trim_white_space(text);
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  if (t.empty()) return 0;
+  std::uint64_t v = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return 0;
+    v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    if (v > 0xFFFFFFFFu) return 0;
+  }
+  return static_cast<std::uint32_t>(v);
+}
+
+std::uint32_t le32(const char* p) {
+  auto b = reinterpret_cast<const unsigned char*>(p);
+  return std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8) | (std::uint32_t{b[2]} << 16) | (std::uint32_t{b[3]} << 24);
+}
+
+#define TRY_ASSIGN(var, expr)          \
+  auto var##_r = (expr);               \
+  if (!var##_r) return var##_r.error(); \
+  auto var = std::move(*var##_r)
+
+}  // namespace
+
+S57Result<DatasetId> decode_dsid(std::string_view field) {
+  FieldCursor c(field);
+  DatasetId id;
+  TRY_ASSIGN(rcnm, c.take_u8("RCNM"));
+  TRY_ASSIGN(rcid, c.take_u32("RCID"));
+  TRY_ASSIGN(expp, c.take_u8("EXPP"));
+  TRY_ASSIGN(intu, c.take_u8("INTU"));
+  (void)rcnm, (void)rcid, (void)expp, (void)intu;
+  TRY_ASSIGN(dsnm, c.take_text("DSNM"));
+  TRY_ASSIGN(edtn, c.take_raw_text("EDTN"));
+  TRY_ASSIGN(updn, c.take_raw_text("UPDN"));
+  TRY_ASSIGN(uadt, c.take_fixed_text(8, "UADT"));
+  TRY_ASSIGN(isdt, c.take_fixed_text(8, "ISDT"));
+  id.name = std::move(dsnm);
+  id.edition = whole_or_zero(edtn);
+  id.update_number = whole_or_zero(updn);
+  id.update_date = std::move(uadt);
+  id.issue_date = std::move(isdt);
+  return id;
+}
+
+S57Result<DatasetParameters> decode_dspm(std::string_view field) {
+  FieldCursor c(field);
+  DatasetParameters p;
+  TRY_ASSIGN(rcnm, c.take_u8("RCNM"));
+  TRY_ASSIGN(rcid, c.take_u32("RCID"));
+  TRY_ASSIGN(hdat, c.take_u8("HDAT"));
+  TRY_ASSIGN(vdat, c.take_u8("VDAT"));
+  TRY_ASSIGN(sdat, c.take_u8("SDAT"));
+  TRY_ASSIGN(cscl, c.take_u32("CSCL"));
+  TRY_ASSIGN(duni, c.take_u8("DUNI"));
+  TRY_ASSIGN(huni, c.take_u8("HUNI"));
+  TRY_ASSIGN(puni, c.take_u8("PUNI"));
+  TRY_ASSIGN(coun, c.take_u8("COUN"));
+  TRY_ASSIGN(comf, c.take_u32("COMF"));
+  TRY_ASSIGN(somf, c.take_u32("SOMF"));
+  (void)rcnm, (void)rcid, (void)hdat, (void)duni, (void)huni, (void)puni, (void)coun;
+  if (comf == 0 || somf == 0) return S57Error::invalid("DSPM multiplication factors");
+  p.vdat = vdat;
+  p.sdat = sdat;
+  p.cscl = cscl;
+  p.comf = comf;
+  p.somf = somf;
+  return p;
+}
+
+S57Result<VridHeader> decode_vrid(std::string_view field) {
+  FieldCursor c(field);
+  VridHeader h;
+  TRY_ASSIGN(rcnm, c.take_u8("RCNM"));
+  TRY_ASSIGN(rcid, c.take_u32("RCID"));
+  TRY_ASSIGN(rver, c.take_u16("RVER"));
+  TRY_ASSIGN(ruin, c.take_u8("RUIN"));
+  h.rcnm = rcnm;
+  h.rcid = rcid;
+  h.rver = rver;
+  h.ruin = ruin;
+  return h;
+}
+
+S57Result<std::vector<std::pair<std::uint16_t, std::string>>> decode_attf(const Iso8211Record& record) {
+  std::vector<std::pair<std::uint16_t, std::string>> out;
+  const Iso8211Field* f = record.find("ATTF");
+  if (!f || f->data.empty()) return out;
+  out.reserve(4);
+  FieldCursor c(f->data);
+  while (!c.at_end()) {
+    TRY_ASSIGN(attl, c.take_u16("ATTL"));
+    TRY_ASSIGN(atvl, c.take_text("ATVL"));
+    out.emplace_back(attl, std::move(atvl));
+  }
+  return out;
+}
+
+S57Result<std::vector<SpatialPointer>> decode_fspt(const Iso8211Record& record) {
+  std::vector<SpatialPointer> out;
+  const Iso8211Field* f = record.find("FSPT");
+  if (!f || f->data.empty()) return out;
+  const std::string_view d = f->data;
+  out.reserve(d.size() / 8);
+  std::size_t i = 0;
+  for (; i + 8 <= d.size(); i += 8) {
+    out.push_back(SpatialPointer{static_cast<std::uint8_t>(d[i]), le32(d.data() + i + 1),
+                                 static_cast<std::uint8_t>(d[i + 5]), static_cast<std::uint8_t>(d[i + 6])});
+  }
+  const std::size_t rem = d.size() - i;
+  if (rem == 0) return out;
+  if (rem < 5) return S57Error::truncated("RCID");
+  if (rem == 5) return S57Error::truncated("ORNT");
+  if (rem == 6) return S57Error::truncated("USAG");
+  return S57Error::truncated("MASK");
+}
+
+S57Result<std::vector<VectorPointer>> decode_vrpt(const Iso8211Record& record) {
+  std::vector<VectorPointer> out;
+  const Iso8211Field* f = record.find("VRPT");
+  if (!f || f->data.empty()) return out;
+  const std::string_view d = f->data;
+  out.reserve(d.size() / 9);
+  std::size_t i = 0;
+  for (; i + 9 <= d.size(); i += 9) {
+    out.push_back(VectorPointer{static_cast<std::uint8_t>(d[i]), le32(d.data() + i + 1),
+                                static_cast<std::uint8_t>(d[i + 7])});
+  }
+  const std::size_t rem = d.size() - i;
+  if (rem == 0) return out;
+  if (rem < 5) return S57Error::truncated("RCID");
+  if (rem == 5) return S57Error::truncated("ORNT");
+  if (rem == 6) return S57Error::truncated("USAG");
+  if (rem == 7) return S57Error::truncated("TOPI");
+  return S57Error::truncated("MASK");
+}
+
+S57Result<std::vector<RawPoint>> decode_sg2d(const Iso8211Record& record) {
+  std::vector<RawPoint> out;
+  const Iso8211Field* f = record.find("SG2D");
+  if (!f || f->data.empty()) return out;
+  const std::string_view d = f->data;
+  out.reserve(d.size() / 8);
+  std::size_t i = 0;
+  for (; i + 8 <= d.size(); i += 8)
+    out.push_back(RawPoint{static_cast<std::int32_t>(le32(d.data() + i)),
+                           static_cast<std::int32_t>(le32(d.data() + i + 4))});
+  const std::size_t rem = d.size() - i;
+  if (rem == 0) return out;
+  return S57Error::truncated(rem < 4 ? "YCOO" : "XCOO");
+}
+
+S57Result<std::vector<RawPoint3>> decode_sg3d(const Iso8211Record& record) {
+  std::vector<RawPoint3> out;
+  const Iso8211Field* f = record.find("SG3D");
+  if (!f || f->data.empty()) return out;
+  const std::string_view d = f->data;
+  out.reserve(d.size() / 12);
+  std::size_t i = 0;
+  for (; i + 12 <= d.size(); i += 12)
+    out.push_back(RawPoint3{static_cast<std::int32_t>(le32(d.data() + i)),
+                            static_cast<std::int32_t>(le32(d.data() + i + 4)),
+                            static_cast<std::int32_t>(le32(d.data() + i + 8))});
+  const std::size_t rem = d.size() - i;
+  if (rem == 0) return out;
+  return S57Error::truncated(rem < 4 ? "YCOO" : rem < 8 ? "XCOO" : "VE3D");
+}
+
+S57Result<VectorRecord> decode_vector_fields(const Iso8211Record& record, std::uint16_t rver) {
+  VectorRecord v;
+  v.rver = rver;
+  TRY_ASSIGN(sg2d, decode_sg2d(record));
+  TRY_ASSIGN(sg3d, decode_sg3d(record));
+  TRY_ASSIGN(vrpt, decode_vrpt(record));
+  v.sg2d = std::move(sg2d);
+  v.sg3d = std::move(sg3d);
+  v.pointers = std::move(vrpt);
+  return v;
+}
+
+S57Result<FeatureRecord> decode_frid(const Iso8211Record& record) {
+  const Iso8211Field* f = record.find("FRID");
+  FieldCursor c(f ? f->data : std::string_view{});
+  FeatureRecord r;
+  TRY_ASSIGN(rcnm, c.take_u8("RCNM"));
+  TRY_ASSIGN(rcid, c.take_u32("RCID"));
+  TRY_ASSIGN(prim, c.take_u8("PRIM"));
+  TRY_ASSIGN(grup, c.take_u8("GRUP"));
+  TRY_ASSIGN(objl, c.take_u16("OBJL"));
+  TRY_ASSIGN(rver, c.take_u16("RVER"));
+  (void)rcnm, (void)grup;
+  r.rcid = rcid;
+  r.prim = prim;
+  r.objl = objl;
+  r.rver = rver;
+  TRY_ASSIGN(attf, decode_attf(record));
+  TRY_ASSIGN(fspt, decode_fspt(record));
+  r.attributes = std::move(attf);
+  r.pointers = std::move(fspt);
+  return r;
+}
+
+S57Result<CellRecords> read_records(const std::vector<Iso8211Record>& records) {
+  CellRecords cell;
+  cell.vectors.reserve(records.size());
+  for (const Iso8211Record& rec : records) {
+    if (const Iso8211Field* f = rec.find("DSID")) {
+      TRY_ASSIGN(id, decode_dsid(f->data));
+      cell.id = std::move(id);
+    } else if (const Iso8211Field* f = rec.find("DSPM")) {
+      TRY_ASSIGN(p, decode_dspm(f->data));
+      cell.parameters = p;
+    } else if (const Iso8211Field* f = rec.find("VRID")) {
+      TRY_ASSIGN(h, decode_vrid(f->data));
+      TRY_ASSIGN(v, decode_vector_fields(rec, h.rver));
+      cell.vectors.insert_or_assign(vector_key(h.rcnm, h.rcid), std::move(v));
+    } else if (rec.find("FRID")) {
+      TRY_ASSIGN(fr, decode_frid(rec));
+      const std::uint32_t id = fr.rcid;
+      cell.order.push_back(id);
+      cell.features.insert_or_assign(id, std::move(fr));
+    }
+  }
+  return cell;
+}
+
+S57Result<Cell> read_cell(std::string_view base, const std::vector<std::string_view>& updates) {
+  TRY_ASSIGN(parsed, parse_iso8211_record(base));
+  TRY_ASSIGN(cell, read_records(parsed));
+  for (std::string_view u : updates) {
+    TRY_ASSIGN(urecs, parse_iso8211_record(u));
+    if (auto e = apply_update(cell, urecs)) return *e;
+  }
+  // Updates never carry dataset parameters, so only the base cell's count.
+  if (!cell.parameters) return S57Error::no_parameters();
+  const DatasetParameters& p = *cell.parameters;
+  Cell out;
+  out.name = cell.id.name;
+  out.edition = cell.id.edition;
+  out.update_number = cell.id.update_number;
+  out.update_date = cell.id.update_date;
+  out.issue_date = cell.id.issue_date;
+  out.scale = p.cscl;
+  out.vertical_datum = p.vdat;
+  out.sounding_datum = p.sdat;
+  out.features = collect_cell_features(cell, p);
+  return out;
+}
+
+S57Result<Cell> read_cell(std::string_view base) { return read_cell(base, {}); }
+
+S57Result<Cell> read_cell_files(const std::string& base_path) {
+  auto base = read_file(base_path);
+  if (!base) return S57Error::file(base.message());
+  std::vector<std::string> updates;
+  namespace fs = std::filesystem;
+  fs::path p(base_path);
+  for (int n = 1; n <= 999; ++n) {
+    std::string ext = std::to_string(n);
+    ext.insert(0, 3 - ext.size(), '0');
+    fs::path up = p;
+    up.replace_extension("." + ext);
+    std::error_code ec;
+    if (!fs::is_regular_file(up, ec)) break;
+    auto data = read_file(up.string());
+    if (!data) return S57Error::file(data.message());
+    updates.push_back(std::move(*data));
+  }
+  std::vector<std::string_view> views(updates.begin(), updates.end());
+  return read_cell(*base, views);
+}
+
+}  // namespace navorin::enc

@@ -1,0 +1,261 @@
+#!/usr/bin/python3
+"""Compares `navorin-tools s57-dump` with GDAL's S-57 driver on one cell with its updates.
+
+Both readers are run at test time. Features are matched by (OBJL, RCID); for each one the
+attribute values, the point and sounding positions and depths, the line vertex sequences
+and the area rings (as a set, start vertex free) must agree.
+
+Deliberate differences, not counted as faults:
+- GDAL keeps only the attributes that its catalogue lists for the feature's class; the
+  reader keeps every attribute of the record (the extra ones are counted and shown).
+- GDAL turns area rings to its own winding; the reader keeps the winding of the cell's
+  edges, so rings are compared without regard to their direction (the count is shown).
+- GDAL drops empty items of list values (",4" reads as the list 4); the reader keeps the
+  text as stored, so empty items are left out of the comparison.
+- GDAL writes an attribute with an empty value as empty, which CSV cannot tell from absent;
+  empty values are treated as absent on both sides.
+"""
+import csv
+import json
+import math
+import os
+import subprocess
+import sys
+import tempfile
+
+from shapely import wkt
+
+csv.field_size_limit(1 << 30)
+GDAL = "/usr/share/gdal"
+POS_TOL = 1e-7
+DEPTH_TOL = 1e-3
+STATS = {"rings": 0, "rings turned": 0}
+SKIP_LAYERS = {"DSID", "Edge", "Face", "ConnectedNode", "IsolatedNode"}
+FIXED_COLUMNS = {"WKT", "RCID", "PRIM", "GRUP", "OBJL", "RVER", "AGEN", "FIDN", "FIDS", "LNAM",
+                 "LNAM_REFS", "FFPT_RIND", "DEPTH", "NAME_RCNM", "NAME_RCID", "ORNT", "USAG", "MASK"}
+
+
+def read_catalogue():
+    attrs = {}
+    with open(os.path.join(GDAL, "s57attributes.csv"), newline="", encoding="latin-1") as f:
+        for row in csv.DictReader(f):
+            attrs[int(row["Code"])] = (row["Acronym"], row["Attributetype"])
+    classes = {}
+    with open(os.path.join(GDAL, "s57objectclasses.csv"), newline="", encoding="latin-1") as f:
+        for row in csv.DictReader(f):
+            classes[int(row["Code"])] = row["Acronym"]
+    return attrs, classes
+
+
+def ours(tools, cell):
+    out = subprocess.run([tools, "s57-dump", cell], check=True, capture_output=True).stdout
+    features = {}
+    for line in out.decode("utf-8").splitlines():
+        f = json.loads(line)
+        p = f["properties"]
+        key = (p["OBJL"], p["RCID"])
+        if key in features:
+            raise SystemExit(f"feature {key} listed twice by s57-dump")
+        features[key] = f
+    return features
+
+
+def gdal(cell, tmp):
+    subprocess.run(["ogr2ogr", "-f", "CSV", "-lco", "GEOMETRY=AS_WKT", "-oo", "UPDATES=APPLY",
+                    "-oo", "SPLIT_MULTIPOINT=ON", "-oo", "ADD_SOUNDG_DEPTH=ON",
+                    "-oo", "RETURN_PRIMITIVES=OFF", os.path.join(tmp, "gdal"), cell],
+                   check=True, capture_output=True)
+    features = {}
+    for name in sorted(os.listdir(os.path.join(tmp, "gdal"))):
+        layer = name[:-4]
+        if layer in SKIP_LAYERS:
+            continue
+        with open(os.path.join(tmp, "gdal", name), newline="", encoding="utf-8", errors="surrogateescape") as f:
+            for row in csv.DictReader(f):
+                key = (int(row["OBJL"]), int(row["RCID"]))
+                if key in features and layer == "SOUNDG":
+                    features[key]["soundings"].append(row)
+                    continue
+                if key in features:
+                    raise SystemExit(f"GDAL lists feature {key} twice")
+                features[key] = {"layer": layer, "row": row, "soundings": [row]}
+    return features
+
+
+def near(a, b, tol):
+    return all(abs(x - y) <= tol for x, y in zip(a, b)) and len(a) == len(b)
+
+
+def same_sequence(a, b):
+    return len(a) == len(b) and all(near(p[:2], q[:2], POS_TOL) for p, q in zip(a, b))
+
+
+def rotated(pts):
+    i = pts.index(min(pts))
+    return tuple(pts[i:] + pts[:i])
+
+
+def canonical_ring(ring, either_way=True):
+    """The ring from its smallest vertex on; with either_way, in its smaller direction."""
+    pts = [(round(x * 1e7), round(y * 1e7)) for x, y in (p[:2] for p in ring)]
+    if len(pts) > 1 and pts[0] == pts[-1]:
+        pts = pts[:-1]
+    if not pts:
+        return ()
+    if not either_way:
+        return rotated(pts)
+    return min(rotated(pts), rotated(pts[::-1]))
+
+
+def gdal_rings(geom):
+    polys = [geom] if geom.geom_type == "Polygon" else list(geom.geoms)
+    rings = []
+    for p in polys:
+        rings.append(list(p.exterior.coords))
+        rings.extend(list(r.coords) for r in p.interiors)
+    return rings
+
+
+def gdal_lines(geom):
+    if geom.geom_type == "LineString":
+        return [list(geom.coords)]
+    return [list(g.coords) for g in geom.geoms]
+
+
+def compare_geometry(key, mine, theirs):
+    g = mine["geometry"]
+    row = theirs["row"]
+    text = row.get("WKT") or ""
+    if g is None or not text:
+        return None if (g is None) == (not text) else f"geometry present on one side only ({g and g['type']} / {text[:30]})"
+    t = g["type"]
+    if t == "MultiPoint":
+        pts = [wkt.loads(r["WKT"]) for r in theirs["soundings"]]
+        depths = [float(r["DEPTH"]) for r in theirs["soundings"]]
+        if len(pts) != len(g["coordinates"]):
+            return f"{len(g['coordinates'])} soundings, GDAL has {len(pts)}"
+        for (x, y, d), p, gd in zip(g["coordinates"], pts, depths):
+            if not near((x, y), (p.x, p.y), POS_TOL) or abs(d - gd) > DEPTH_TOL:
+                return f"sounding ({x}, {y}, {d}) vs ({p.x}, {p.y}, {gd})"
+        return None
+    geom = wkt.loads(text)
+    if t == "Point":
+        return None if near(g["coordinates"], (geom.x, geom.y), POS_TOL) else "point position differs"
+    if t in ("LineString", "MultiLineString"):
+        lines = [g["coordinates"]] if t == "LineString" else g["coordinates"]
+        theirs_lines = gdal_lines(geom)
+        if len(lines) != len(theirs_lines) or not all(same_sequence(a, b) for a, b in zip(lines, theirs_lines)):
+            return f"line vertices differ ({len(lines)} lines vs {len(theirs_lines)})"
+        return None
+    if t == "Polygon":
+        a = sorted(canonical_ring(r) for r in g["coordinates"])
+        b = sorted(canonical_ring(r) for r in gdal_rings(geom))
+        if a != b:
+            return f"rings differ ({len(a)} rings vs {len(b)})"
+        same_way = set(canonical_ring(r, False) for r in gdal_rings(geom))
+        STATS["rings"] += len(a)
+        STATS["rings turned"] += sum(1 for r in g["coordinates"] if canonical_ring(r, False) not in same_way)
+        return None
+    return f"unexpected geometry {t}"
+
+
+def normal_value(kind, text):
+    text = text.strip() if kind in "EIF" else text
+    if kind in "EI":
+        digits = ""
+        for i, c in enumerate(text):
+            if c.isdigit() or (i == 0 and c in "+-"):
+                digits += c
+            else:
+                break
+        try:
+            return int(digits)
+        except ValueError:
+            return 0
+    if kind == "F":
+        try:
+            return float(text)
+        except ValueError:
+            return 0.0
+    if kind == "L":
+        return [s for s in text.split(",") if s]
+    return text
+
+
+def gdal_value(kind, text):
+    if kind == "L":
+        return json.loads(text)
+    if kind in "EI":
+        return int(text)
+    if kind == "F":
+        return float(text)
+    return text
+
+
+def main():
+    tools, cell = sys.argv[1], sys.argv[2]
+    attrs, classes = read_catalogue()
+    acronym_code = {a: (c, k) for c, (a, k) in attrs.items()}
+    mine = ours(tools, cell)
+    with tempfile.TemporaryDirectory() as tmp:
+        theirs = gdal(cell, tmp)
+    faults = []
+    only_mine = sorted(set(mine) - set(theirs))
+    only_theirs = sorted(set(theirs) - set(mine))
+    for k in only_mine:
+        faults.append(f"{classes.get(k[0], k[0])} {k[1]}: only in s57-dump")
+    for k in only_theirs:
+        faults.append(f"{classes.get(k[0], k[0])} {k[1]}: only in GDAL")
+    extra_attributes = {}
+    values = 0
+    for key in sorted(set(mine) & set(theirs)):
+        m, t = mine[key], theirs[key]
+        name = f"{t['layer']} {key[1]}"
+        if m["properties"]["class"] not in (None, t["layer"]):
+            faults.append(f"{name}: class {m['properties']['class']}")
+        my_attrs = {}
+        for k, v in m["properties"]["attributes"].items():
+            if k.startswith("#"):
+                k = attrs.get(int(k[1:]), (k, "S"))[0]
+            if v != "":
+                my_attrs[k] = v
+        row = t["row"]
+        for column, text in row.items():
+            if column in FIXED_COLUMNS or column is None:
+                continue
+            kind = acronym_code.get(column, (0, "S"))[1]
+            mv = my_attrs.pop(column, None)
+            if text == "[]":
+                text = ""  # GDAL's empty list: the attribute is absent
+            if text == "" and mv is None:
+                continue
+            values += 1
+            if mv is None or text == "":
+                faults.append(f"{name}: {column} = {mv!r}, GDAL {text!r}")
+                continue
+            a, b = normal_value(kind, mv), gdal_value(kind, text)
+            if kind == "F" and isinstance(a, float) and math.isclose(a, b, rel_tol=1e-12, abs_tol=1e-12):
+                continue
+            if a != b:
+                faults.append(f"{name}: {column} = {mv!r}, GDAL {text!r}")
+        for k in my_attrs:
+            extra_attributes[(t["layer"], k)] = extra_attributes.get((t["layer"], k), 0) + 1
+        problem = compare_geometry(key, m, t)
+        if problem:
+            faults.append(f"{name}: {problem}")
+    print(f"{len(mine)} features from s57-dump, {len(theirs)} from GDAL, {values} attribute values compared")
+    for (layer, attr), n in sorted(extra_attributes.items()):
+        print(f"deliberate: {attr} kept on {n} {layer} features (not in GDAL's catalogue for the class)")
+    print(f"deliberate: {STATS['rings turned']} of {STATS['rings']} rings run the other way round in GDAL "
+          "(the reader keeps the cell's own winding)")
+    for f in faults[:50]:
+        print("FAULT", f)
+    if faults:
+        print(f"{len(faults)} differences")
+        return 1
+    print("agrees with GDAL")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
