@@ -307,9 +307,15 @@ Result<TiledCell> tile_cell(const std::vector<CellSummary>& sorted, std::size_t 
       if (s.scale < me.scale && s.zmax < z && boxes_overlap(s.bounds, me.bounds))
         for (const auto& t : tiles_covering(s.bounds, z)) candidates.erase(t);
     if (candidates.empty()) continue;
+    // These copies are ground fill like those below the chart's range: a land copy says so and
+    // none keeps a minz, so that the style never reads a land copy as a depth area without depths.
     for (const TileFeature& f : M)
-      if (f.shape == ShapeKind::polygon && (f.layer == kDepare || f.layer == kLndare))
-        add_cuts(map, f, z, kUnder, &candidates);
+      if (f.shape == ShapeKind::polygon && (f.layer == kDepare || f.layer == kLndare)) {
+        TileFeature g = f;
+        remove_minz(g);
+        if (f.layer == kLndare) g.props.emplace_back("land", std::int64_t{1});
+        add_cuts(map, g, z, kUnder, &candidates);
+      }
   }
 
   result.pieces.reserve(map.size());

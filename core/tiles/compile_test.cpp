@@ -230,6 +230,35 @@ TEST(Compile, FinerChartCapsCoarserFeatures) {
   EXPECT_EQ((*near)[0].chart_name, "XX3COARSE");
 }
 
+TEST(Compile, GroundFillPastTheRangeMarksLand) {
+  ChartCell coarse = harbour("XX3COARSE.000", 80000);
+  ChartCell fine = harbour("XX5FINE.000", 20000);
+  fine.features[0].geometry.parts = {box(-76.5, 38.9, -76.485, 39.0)};  // a strip: the land tiles stay open
+  std::vector<ChartCell> cells{coarse, fine};
+  CellProvider provider = [&](std::uint64_t i) -> Result<ChartCell> { return cells.at(i); };
+  std::vector<CellSummary> sorted{*survey_cell(provider, 0), *survey_cell(provider, 1)};
+  assign_ground_fill_zooms(sorted);
+  auto tiled = tile_cell(sorted, 0, provider);
+  ASSERT_TRUE(tiled);
+  std::size_t land = 0, depth = 0;
+  for (const TilePiece& p : tiled->pieces) {
+    if (p.layer != kUnder || p.z <= sorted[0].zmax) continue;
+    auto features = decode_piece_blob(p.blob);
+    ASSERT_TRUE(features);
+    for (const PieceFeature& f : *features) {
+      EXPECT_EQ(find_property(f.props, "minz"), nullptr);
+      if (find_property(f.props, "land")) {
+        ++land;
+      } else {
+        EXPECT_TRUE(number_property(f.props, "drval1") && number_property(f.props, "drval2"));
+        ++depth;
+      }
+    }
+  }
+  EXPECT_GT(land, 0u);
+  EXPECT_GT(depth, 0u);
+}
+
 TEST(Workers, OrderErrorsAndParallelism) {
   std::vector<CellSummary> sorted(6);
   std::vector<std::size_t> seen;

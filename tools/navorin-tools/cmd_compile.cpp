@@ -50,6 +50,7 @@ int run_compile(std::vector<std::string> args) {
     return true;
   };
   auto result = navorin::compile_charts(cells.size(), provider, name, out, progress, workers);
+  if (std::holds_alternative<navorin::CompileSummary>(result)) progress(1, 1);
   std::fputc('\n', stderr);
   if (auto* e = std::get_if<navorin::CompileError>(&result)) {
     std::fprintf(stderr, "compile failed: %s\n", navorin::compile_error_message(*e).c_str());
