@@ -44,13 +44,13 @@ Run finish(pid_t pid, std::chrono::steady_clock::time_point start) {
   return r;
 }
 
-Run run_ours(unsigned workers, const fs::path& out) {
+Run run_ours(unsigned workers, const fs::path& out, std::uint64_t copies = 1) {
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) {
     std::string cell = cell_path();
     navorin::CellProvider provider = [&](std::uint64_t) { return navorin::read_chart_cell_file(cell); };
-    auto r = navorin::compile_charts(1, provider, "bench", out.string(),
+    auto r = navorin::compile_charts(copies, provider, "bench", out.string(),
                                      [](std::uint64_t, std::uint64_t) { return true; }, workers);
     _exit(std::holds_alternative<navorin::CompileSummary>(r) ? 0 : 1);
   }
@@ -102,8 +102,21 @@ void BM_Compile(benchmark::State& state) {
   fs::remove_all(dir);
 }
 
+// Eight copies of the cell as eight charts: the workers have cells to share.
+void BM_CompileEightCells(benchmark::State& state) {
+  fs::path dir = scratch();
+  for (auto _ : state) {
+    Run r = run_ours(static_cast<unsigned>(state.range(0)), dir / "set.mbtiles", 8);
+    if (!r.ok) state.SkipWithError("compile failed");
+    state.SetIterationTime(r.seconds);
+    state.counters["peak_MB"] = r.peak_mb;
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
 
 BENCHMARK(BM_GdalPeer)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compile)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileEightCells)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
