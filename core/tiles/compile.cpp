@@ -5,6 +5,9 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <limits>
 #include <mutex>
@@ -670,7 +673,17 @@ CompileResult compile_charts(std::uint64_t count, const CellProvider& provider, 
   std::error_code ec;
   if (std::holds_alternative<CompileSummary>(r)) {
     std::filesystem::rename(building, output, ec);
-    if (ec) r = io_error(output + ": " + ec.message());
+    if (ec) {
+      r = io_error(output + ": " + ec.message());
+    } else {
+      // The rename itself must survive a power cut.
+      std::string folder = std::filesystem::path(output).parent_path().string();
+      int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+      }
+    }
   }
   if (!std::holds_alternative<CompileSummary>(r)) std::filesystem::remove(building, ec);
   for (const char* s : {"-journal", "-wal", "-shm"}) std::filesystem::remove(building + s, ec);

@@ -57,12 +57,15 @@ std::optional<std::pair<GeoPoint, GeoPoint>> clip_segment(GeoPoint p, GeoPoint q
   return std::make_pair(a, b);
 }
 
+// Tile and metre coordinates stay far from overflow, so the plain root is exact enough and
+// much cheaper than hypot in this innermost loop.
 double segment_distance(GeoPoint p, GeoPoint a, GeoPoint b) {
   double dx = b.x - a.x, dy = b.y - a.y;
-  if (dx == 0 && dy == 0) return std::hypot(p.x - a.x, p.y - a.y);
+  auto len = [](double x, double y) { return std::sqrt(x * x + y * y); };
+  if (dx == 0 && dy == 0) return len(p.x - a.x, p.y - a.y);
   double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy);
   t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+  return len(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
 // One Sutherland–Hodgman pass against one edge.
@@ -108,7 +111,31 @@ std::int64_t doubled_area(const std::vector<TilePoint>& ring) {
   return a;
 }
 
-std::optional<TileShape> cut_one_tile(ShapeKind kind, const GeoParts& world, double ox, double oy) {
+// World-unit box of every part, so that a tile skips the parts that lie wholly beyond one
+// edge of its buffered square: clipping would leave nothing of them anyway.
+std::vector<std::array<double, 4>> part_boxes(const GeoParts& world) {
+  std::vector<std::array<double, 4>> boxes;
+  boxes.reserve(world.size());
+  for (const GeoPart& part : world) {
+    double big = std::numeric_limits<double>::max();
+    std::array<double, 4> b{big, big, -big, -big};
+    for (const GeoPoint& p : part) {
+      b[0] = std::min(b[0], p.x);
+      b[1] = std::min(b[1], p.y);
+      b[2] = std::max(b[2], p.x);
+      b[3] = std::max(b[3], p.y);
+    }
+    boxes.push_back(b);
+  }
+  return boxes;
+}
+
+bool box_misses_square(const std::array<double, 4>& b, double ox, double oy) {
+  return b[2] - ox < kLow || b[0] - ox > kHigh || b[3] - oy < kLow || b[1] - oy > kHigh;
+}
+
+std::optional<TileShape> cut_one_tile(ShapeKind kind, const GeoParts& world, const std::vector<std::array<double, 4>>& boxes,
+                                      double ox, double oy) {
   TileShape shape;
   shape.kind = kind;
   if (kind == ShapeKind::points) {
@@ -124,7 +151,9 @@ std::optional<TileShape> cut_one_tile(ShapeKind kind, const GeoParts& world, dou
     return shape;
   }
   if (kind == ShapeKind::lines) {
-    for (const GeoPart& part : world) {
+    for (std::size_t i = 0; i < world.size(); ++i) {
+      const GeoPart& part = world[i];
+      if (box_misses_square(boxes[i], ox, oy)) continue;
       GeoPart local;
       local.reserve(part.size());
       for (const GeoPoint& p : part) local.push_back({p.x - ox, p.y - oy});
@@ -135,6 +164,7 @@ std::optional<TileShape> cut_one_tile(ShapeKind kind, const GeoParts& world, dou
     return shape;
   }
   for (std::size_t r = 0; r < world.size(); ++r) {
+    if (box_misses_square(boxes[r], ox, oy)) continue;
     GeoPart ring;
     ring.reserve(world[r].size());
     for (const GeoPoint& p : world[r]) ring.push_back({p.x - ox, p.y - oy});
@@ -316,8 +346,9 @@ std::vector<TileCut> cut_into_tiles(ShapeKind kind, const GeoParts& parts, unsig
   };
   std::uint32_t c0 = trunc_index(minx - kBuffer), c1 = trunc_index(maxx + kBuffer);
   std::uint32_t r0 = trunc_index(miny - kBuffer), r1 = trunc_index(maxy + kBuffer);
+  const std::vector<std::array<double, 4>> boxes = part_boxes(world);
   auto visit = [&](std::uint32_t row, std::uint32_t col) {
-    if (auto shape = cut_one_tile(kind, world, col * kExtent, row * kExtent))
+    if (auto shape = cut_one_tile(kind, world, boxes, col * kExtent, row * kExtent))
       cuts.push_back({static_cast<std::uint8_t>(z), col, row, std::move(*shape)});
   };
   if (tiles) {

@@ -102,7 +102,7 @@ std::vector<MetadataRow> chart_set_metadata(std::string_view name, unsigned minz
           {"minzoom", std::to_string(minzoom)},
           {"maxzoom", std::to_string(maxzoom)},
           {"bounds", join({b[0], b[1], b[2], b[3]})},
-          {"center", join({b[0] / 2 + b[2] / 2, b[1] / 2 + b[3] / 2, 14})},
+          {"center", join({(b[0] + b[2]) / 2, (b[1] + b[3]) / 2, 14})},
           {"attribution", "NOAA ENC (not for navigation)"},
           {"json", metadata_json(contours, scale)}};
 }
