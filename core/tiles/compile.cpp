@@ -698,4 +698,12 @@ CompileResult compile_cells(const std::vector<ChartCell>& cells, const std::stri
   return compile_charts(cells.size(), provider, set_name, output, [](std::uint64_t, std::uint64_t) { return true; });
 }
 
+CompileResult compile_cell(const ChartCell& cell, const std::string& set_name, const std::string& output) {
+  CellProvider provider = [&cell](std::uint64_t i) -> Result<ChartCell> {
+    if (i > 0) return make_error("no such cell");
+    return cell;
+  };
+  return compile_charts(1, provider, set_name, output, [](std::uint64_t, std::uint64_t) { return true; });
+}
+
 }  // namespace navorin

@@ -68,6 +68,7 @@ using ProgressFn = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 CompileResult compile_charts(std::uint64_t count, const CellProvider& provider, const std::string& set_name,
                              const std::string& output, const ProgressFn& progress, unsigned parallelism = 0);
 CompileResult compile_cells(const std::vector<ChartCell>& cells, const std::string& set_name, const std::string& output);
+CompileResult compile_cell(const ChartCell& cell, const std::string& set_name, const std::string& output);
 
 // Per-chart work.
 std::pair<std::uint8_t, std::uint8_t> zoom_range(std::uint32_t scale, double latitude);

@@ -305,6 +305,92 @@ TEST(ObjectIndex, GeometryBlobAndSimplification) {
             "{\"a\":-3,\"b\":true,\"n\":null,\"s\":\"\\\"\",\"z\":1.5}");
 }
 
+TileFeature object(std::uint8_t layer, ShapeKind shape, GeoParts parts, Properties props, std::uint64_t feature,
+                   std::uint8_t minzoom = 0, std::uint8_t maxzoom = 16) {
+  TileFeature t;
+  t.layer = layer;
+  t.shape = shape;
+  t.parts = std::move(parts);
+  t.props = std::move(props);
+  t.feature = feature;
+  t.minzoom = minzoom;
+  t.maxzoom = maxzoom;
+  return t;
+}
+
+TEST(Queries, DistancesLayersAndCautionAreas) {
+  TempDir dir;
+  std::string path = (dir.path / "q.mbtiles").string();
+  ASSERT_TRUE(create_mbtiles(path, {}));
+  auto w = open_object_index(path, 16);
+  ASSERT_TRUE(w) << w.message();
+  const double m = 1 / 111320.0;  // a metre of latitude in degrees
+  ChartCell coarse;
+  coarse.name = "COARSE.000";
+  coarse.scale = 80000;
+  for (const char* cls : {"OBSTRN", "RESARE", "CTNARE", "BOYLAT", "BOYLAT", "DEPARE"}) {
+    ChartFeature f;
+    f.class_acronym = cls;
+    coarse.features.push_back(f);
+  }
+  GeoPart north_box = box(-0.001, 30 * m, 0.001, 40 * m);  // 30 m north of the origin
+  std::vector<TileFeature> objs{
+      object(kDangers, ShapeKind::polygon, {north_box}, {{"kind", std::string("obstruction")}}, 0),
+      object(kAreas, ShapeKind::polygon, {north_box}, {{"kind", std::string("restricted")}}, 1),
+      object(kAreas, ShapeKind::polygon, {box(-0.001, -0.001, 0.001, 0.001)}, {{"kind", std::string("caution")}}, 2),
+      object(kMarks, ShapeKind::points, {{{0, 20 * m}}}, {}, 3),
+      object(kMarks, ShapeKind::points, {{{0, -20 * m}}}, {}, 4),
+      object(kDepare, ShapeKind::polygon, {box(-0.01, -0.01, 0.01, 0.01)}, {{"drval1", 5.0}}, 5)};
+  ASSERT_TRUE(add_cell_objects(*w, coarse, objs));
+  ChartCell fine;
+  fine.name = "FINE.000";
+  fine.scale = 20000;
+  fine.features.resize(1);
+  fine.features[0].class_acronym = "DEPARE";
+  ASSERT_TRUE(add_cell_objects(*w, fine, {object(kDepare, ShapeKind::polygon, {box(-0.002, -0.002, 0.002, 0.002)},
+                                                 {{"drval2", 3.0}}, 0, 12, 16)}));
+  ASSERT_TRUE(finish_object_index(*w));
+
+  auto near = features_near(path, 0, 0, 14, 31);
+  ASSERT_TRUE(near) << near.message();
+  std::vector<std::string> layers;
+  for (const auto& f : *near) layers.push_back(f.layer);
+  // At zoom 14 the finer chart's depth area (shown from zoom 12) hides the coarse caution area:
+  // the two buoys at equal distance in id order, then the obstruction polygon 30 m away; the
+  // restricted area 30 m away is not returned.
+  EXPECT_EQ(layers, (std::vector<std::string>{"marks", "marks", "dangers"}));
+  EXPECT_NEAR(near->back().distance, 30, 0.02);
+  EXPECT_NEAR((*near)[0].position.y, 20 * m, 1e-7);
+  EXPECT_NEAR((*near)[1].position.y, -20 * m, 1e-7);
+  auto z11 = features_near(path, 0, 0, 11, 31);
+  ASSERT_TRUE(z11);
+  ASSERT_EQ(z11->size(), 4u);
+  EXPECT_EQ((*z11)[0].class_acronym, "CTNARE");
+  EXPECT_EQ((*z11)[0].distance, 0);
+  // A point exactly at the radius is returned, one a millimetre farther is not.
+  double d20 = (*near)[0].distance;
+  auto has_north_buoy = [&](double radius) {
+    auto r = features_near(path, 0, 0, 14, radius);
+    return std::any_of(r->begin(), r->end(), [&](const ExplainFeature& f) { return f.position.y > 0 && f.layer == "marks"; });
+  };
+  EXPECT_TRUE(has_north_buoy(d20));
+  EXPECT_FALSE(has_north_buoy(d20 - 0.001));
+  // The later (finer) depth area answers; its props lack drval1 (0) and give drval2.
+  auto d = depth_area_at(path, 0, 0);
+  ASSERT_TRUE(d && d->has_value());
+  EXPECT_EQ((*d)->drval1, 0);
+  EXPECT_EQ((*d)->drval2, 3);
+  auto outer = depth_area_at(path, 0.005, 0.005);
+  ASSERT_TRUE(outer && outer->has_value());
+  EXPECT_EQ((*outer)->drval1, 5);
+  EXPECT_FALSE((*outer)->drval2.has_value());
+  // maxzoom 16 at top zoom 16 is stored as 255; objects_in_box without a zoom sees all.
+  EXPECT_EQ(one_value(path, "SELECT min(maxzoom) FROM objects"), "255.0");
+  EXPECT_EQ(objects_in_box(path, {-1, -1, 1, 1}, std::nullopt)->size(), 7u);
+  EXPECT_EQ(objects_in_box(path, {-1, -1, 1, 1}, 11.0)->size(), 6u);
+  EXPECT_EQ(one_value(path, "SELECT group_concat(id) FROM object_charts"), "1,2");
+}
+
 TEST(Queries, FailOnFilesWithoutIndex) {
   TempDir dir;
   std::string plain = (dir.path / "plain.mbtiles").string();
