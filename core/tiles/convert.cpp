@@ -30,7 +30,10 @@ std::optional<double> attr_number(const ChartFeature& f, std::string_view acrony
   const std::string* v = find_attr(f, acronym);
   if (!v) return std::nullopt;
   std::string_view t = trim(*v);
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  if (!t.empty() && t.front() == '+') {
+    t.remove_prefix(1);
+    if (!t.empty() && (t.front() == '+' || t.front() == '-')) return std::nullopt;
+  }
   if (t.empty()) return std::nullopt;
   return parse_double(t);
 }
