@@ -1,6 +1,8 @@
 #include "enc/geometry.h"
 
 #include <algorithm>
+#include <set>
+#include <unordered_map>
 
 namespace navorin::enc {
 
@@ -36,39 +38,64 @@ FeatureGeometry line_geometry(const FeatureRecord& feature, const CellRecords& c
   return g;
 }
 
+std::uint64_t point_key(RawPoint p) {
+  return (std::uint64_t{static_cast<std::uint32_t>(p.y)} << 32) | static_cast<std::uint32_t>(p.x);
+}
+
+// Pending pieces indexed by their first and by their last point, so that "the first pending
+// piece, in pointer order, that starts (or ends) at this point" is a look-up rather than a
+// scan; a feature with many edges then cannot stall the reader.
+class PendingPieces {
+ public:
+  explicit PendingPieces(std::vector<RawPointList>& pieces) : pieces_(pieces), used_(pieces.size(), false) {
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      by_first_[point_key(pieces[i].front())].insert(i);
+      by_last_[point_key(pieces[i].back())].insert(i);
+    }
+  }
+  bool empty() const { return next_ == pieces_.size(); }
+  std::size_t first() const { return next_; }
+  std::optional<std::size_t> starting_at(RawPoint p) const { return lowest(by_first_, p); }
+  std::optional<std::size_t> ending_at(RawPoint p) const { return lowest(by_last_, p); }
+  RawPointList& take(std::size_t i) {
+    used_[i] = true;
+    by_first_[point_key(pieces_[i].front())].erase(i);
+    by_last_[point_key(pieces_[i].back())].erase(i);
+    while (next_ < used_.size() && used_[next_]) ++next_;
+    return pieces_[i];
+  }
+
+ private:
+  using Index = std::unordered_map<std::uint64_t, std::set<std::size_t>>;
+  static std::optional<std::size_t> lowest(const Index& index, RawPoint p) {
+    auto it = index.find(point_key(p));
+    if (it == index.end() || it->second.empty()) return std::nullopt;
+    return *it->second.begin();
+  }
+  std::vector<RawPointList>& pieces_;
+  std::vector<bool> used_;
+  Index by_first_, by_last_;
+  std::size_t next_ = 0;
+};
+
 FeatureGeometry area_geometry(const FeatureRecord& feature, const CellRecords& cell, const DatasetParameters& dp) {
-  std::vector<RawPointList> pending = edge_pieces(cell.vectors, feature.pointers);
-  std::vector<bool> used(pending.size(), false);
-  std::size_t first_unused = 0;
+  // edge_points never gives an empty piece, so every piece has a first and a last point.
+  std::vector<RawPointList> pieces = edge_pieces(cell.vectors, feature.pointers);
+  PendingPieces pending(pieces);
   std::vector<RawPointList> rings;
-  auto take = [&](std::size_t i) {
-    used[i] = true;
-    while (first_unused < used.size() && used[first_unused]) ++first_unused;
-  };
-  while (first_unused < pending.size()) {
-    std::size_t start = first_unused;
-    take(start);
-    RawPointList ring = std::move(pending[start]);
+  while (!pending.empty()) {
+    RawPointList ring = std::move(pending.take(pending.first()));
     for (;;) {
-      if (ring.empty()) break;
       if (ring.size() >= 4 && ring.front() == ring.back()) {
         rings.push_back(std::move(ring));
         break;
       }
-      const RawPoint last = ring.back();
-      std::size_t found = pending.size();
-      for (std::size_t i = first_unused; i < pending.size(); ++i)
-        if (!used[i] && !pending[i].empty() && pending[i].front() == last) { found = i; break; }
-      if (found < pending.size()) {
-        take(found);
-        append_skipping_first(pending[found], ring);
+      if (auto next = pending.starting_at(ring.back())) {
+        append_skipping_first(pending.take(*next), ring);
         continue;
       }
-      for (std::size_t i = first_unused; i < pending.size(); ++i)
-        if (!used[i] && !pending[i].empty() && pending[i].back() == last) { found = i; break; }
-      if (found < pending.size()) {
-        take(found);
-        append_reversed_skipping_last(pending[found], ring);
+      if (auto next = pending.ending_at(ring.back())) {
+        append_reversed_skipping_last(pending.take(*next), ring);
         continue;
       }
       ring.push_back(ring.front());

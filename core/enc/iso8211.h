@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,6 +46,9 @@ struct S57Error {
   Error to_error() const { return Error{message()}; }
   bool operator==(const S57Error&) const = default;
 };
+
+// For test failure output.
+inline void PrintTo(const S57Error& e, std::ostream* os) { *os << e.message(); }
 
 // The value of an S-57 reading step, or the error that ended it.
 template <typename T>

@@ -44,8 +44,8 @@ S57Result<DatasetId> decode_dsid(std::string_view field) {
   TRY_ASSIGN(intu, c.take_u8("INTU"));
   (void)rcnm, (void)rcid, (void)expp, (void)intu;
   TRY_ASSIGN(dsnm, c.take_text("DSNM"));
-  TRY_ASSIGN(edtn, c.take_raw_text("EDTN"));
-  TRY_ASSIGN(updn, c.take_raw_text("UPDN"));
+  TRY_ASSIGN(edtn, c.take_text("EDTN"));
+  TRY_ASSIGN(updn, c.take_text("UPDN"));
   TRY_ASSIGN(uadt, c.take_fixed_text(8, "UADT"));
   TRY_ASSIGN(isdt, c.take_fixed_text(8, "ISDT"));
   id.name = std::move(dsnm);
@@ -238,8 +238,13 @@ S57Result<CellRecords> read_records(const std::vector<Iso8211Record>& records) {
 }
 
 S57Result<Cell> read_cell(std::string_view base, const std::vector<std::string_view>& updates) {
-  TRY_ASSIGN(parsed, parse_iso8211_record(base));
-  TRY_ASSIGN(cell, read_records(parsed));
+  auto cell_r = [&]() -> S57Result<CellRecords> {
+    // The parsed base records are dropped as soon as they are decoded.
+    TRY_ASSIGN(parsed, parse_iso8211_record(base));
+    return read_records(parsed);
+  }();
+  if (!cell_r) return cell_r.error();
+  CellRecords cell = std::move(*cell_r);
   for (std::string_view u : updates) {
     TRY_ASSIGN(urecs, parse_iso8211_record(u));
     if (auto e = apply_update(cell, urecs)) return *e;

@@ -6,6 +6,8 @@ namespace navorin::enc {
 
 namespace {
 
+bool blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
 struct ListControl {
   std::uint8_t instruction = 0;
   std::uint16_t index = 0;
@@ -90,8 +92,10 @@ S57Status apply_update(CellRecords& cell, const std::vector<Iso8211Record>& reco
       if (id->update_number != cell.id.update_number + 1)
         return S57Error::update_order(cell.id.update_number, id->update_number);
       cell.id.update_number = id->update_number;
-      cell.id.update_date = std::move(id->update_date);
-      cell.id.issue_date = std::move(id->issue_date);
+      // Update files usually leave UADT blank (it belongs to the base cell); a blank date
+      // would wipe the one we have, so only a date that is there replaces it.
+      if (!blank(id->update_date)) cell.id.update_date = std::move(id->update_date);
+      if (!blank(id->issue_date)) cell.id.issue_date = std::move(id->issue_date);
     } else if (const Iso8211Field* f = rec.find("VRID")) {
       auto h = decode_vrid(f->data);
       if (!h) return h.error();

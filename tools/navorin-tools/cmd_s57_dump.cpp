@@ -76,9 +76,27 @@ void append_geometry(std::string& out, const FeatureGeometry& g) {
   out += '}';
 }
 
+void append_header(std::string& out, const Cell& c) {
+  out += "{\"cell\":{\"name\":";
+  append_json_string(out, c.name);
+  out += ",\"edition\":" + std::to_string(c.edition);
+  out += ",\"update_number\":" + std::to_string(c.update_number);
+  out += ",\"update_date\":";
+  append_json_string(out, c.update_date);
+  out += ",\"issue_date\":";
+  append_json_string(out, c.issue_date);
+  out += ",\"scale\":" + std::to_string(c.scale);
+  out += ",\"vertical_datum\":" + std::to_string(c.vertical_datum);
+  out += ",\"sounding_datum\":" + std::to_string(c.sounding_datum);
+  out += "}}\n";
+}
+
 int run_s57_dump(std::vector<std::string> args) {
+  const bool header = !args.empty() && args[0] == "--header";
+  if (header) args.erase(args.begin());
   if (args.size() != 1) {
-    std::cerr << "usage: navorin-tools s57-dump CELL.000\n";
+    std::cerr << "usage: navorin-tools s57-dump [--header] CELL.000\n"
+                 "  --header  first print one line with the cell's identification and parameters\n";
     return 2;
   }
   auto cell = read_cell_files(args[0]);
@@ -87,6 +105,7 @@ int run_s57_dump(std::vector<std::string> args) {
     return 1;
   }
   std::string out;
+  if (header) append_header(out, *cell);
   for (const CellFeature& f : cell->features) {
     out += "{\"type\":\"Feature\",\"properties\":{\"OBJL\":";
     out += std::to_string(f.class_code);
