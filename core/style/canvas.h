@@ -9,7 +9,7 @@
 
 #include "style/style.h"
 
-namespace navorin::symbols {
+namespace navorin::style_symbols {
 
 struct Point {
   double x, y;
@@ -87,4 +87,4 @@ void magenta_polyline(Canvas& c, const std::vector<Point>& points, double width)
 void centre_dot(Canvas& c);
 void mooring_buoy_shape(Canvas& c);
 
-}  // namespace navorin::symbols
+}  // namespace navorin::style_symbols

@@ -7,6 +7,9 @@
 #include "style/style.h"
 
 namespace navorin {
+
+using style_detail::trim_white_space;
+
 namespace {
 
 // The Unicode White_Space characters, as UTF-8.
@@ -36,7 +39,7 @@ bool white_space_ends_at(std::string_view s, std::size_t end, std::size_t& len) 
 
 }  // namespace
 
-std::string_view trim_white_space(std::string_view s) {
+std::string_view style_detail::trim_white_space(std::string_view s) {
   std::size_t b = 0;
   while (b < s.size()) {
     std::size_t n = white_space_at(s, b);

@@ -7,6 +7,9 @@
 #include "style/style.h"
 
 namespace navorin {
+
+using style_detail::trim_white_space;
+
 namespace {
 
 struct ColourText {
@@ -188,7 +191,8 @@ Result<std::string> palette_style(std::string_view style, std::string_view palet
   nlohmann::json doc;
   try {
     doc = nlohmann::json::parse(style);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
+    // Syntax errors, and numbers too large for a double (out_of_range), alike.
     std::string what = e.what();
     // Drop the library's "[json.exception.parse_error.101] " tag; keep its description.
     if (auto close = what.find("] "); what.starts_with("[") && close != std::string::npos)

@@ -7,7 +7,7 @@
 #include "style/canvas.h"
 
 namespace navorin {
-namespace symbols {
+namespace style_symbols {
 
 namespace {
 bool finite_all(std::initializer_list<double> v) {
@@ -484,9 +484,9 @@ void draw_mark(Canvas& c, const MarkSymbol& m) {
 }
 
 }  // namespace
-}  // namespace symbols
+}  // namespace style_symbols
 
-using namespace symbols;
+using namespace style_symbols;
 
 std::array<std::uint8_t, 4> SymbolImage::rgba(int x, int y) const {
   if (x < 0 || y < 0 || x >= size || y >= size) return {0, 0, 0, 0};
