@@ -101,6 +101,9 @@ TEST(Numbers, PlainFormAndGzip) {
   } cases[] = {{5, "5"}, {0.5, "0.5"}, {-1.25, "-1.25"}, {1e21, "1000000000000000000000"}, {1e-7, "0.0000001"},
                {-0.0, "0"}, {-76.4, "-76.4"}};
   for (const C& c : cases) EXPECT_EQ(plain_number(c.v), c.text);
+  EXPECT_EQ(bounds_json(-180, -90, 180, 90).dump(), "[-180.0,-90.0,180.0,90.0]");
+  EXPECT_EQ(bounds_json(-180, -INFINITY, 180, NAN).dump(), "[-180.0,null,180.0,null]");
+  EXPECT_EQ(json_numbers(nlohmann::json::parse(R"([2, "5", 10.5, null, -3, true])")), (std::vector<double>{2, 10.5, -3}));
   std::string data(10000, 'a');
   auto gz = gzip_compress(data);
   ASSERT_TRUE(gz);

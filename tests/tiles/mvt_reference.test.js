@@ -50,6 +50,9 @@ try {
         for (const ring of geom) for (const p of ring) {
           assert.ok(p.x >= -64 && p.x <= 4160 && p.y >= -64 && p.y <= 4160, `${name}: point outside the buffer`);
         }
+        if (typeof f.properties.name === 'string') {
+          assert.ok(!f.properties.name.includes('Gulf of America'), `name not substituted: ${f.properties.name}`);
+        }
         for (const [k, v] of Object.entries(f.properties)) {
           if (k === 'minz') { assert.strictEqual(typeof v, 'number'); continue; }
           assert.ok(k in fields, `${name}: undeclared property ${k}`);
