@@ -76,6 +76,7 @@ fs::path scratch() {
 }
 
 double gdal_seconds = 0;
+double gdal_peak_mb = 0;
 
 void BM_GdalPeer(benchmark::State& state) {
   fs::path dir = scratch();
@@ -86,6 +87,7 @@ void BM_GdalPeer(benchmark::State& state) {
     state.SetIterationTime(r.seconds);
     state.counters["peak_MB"] = r.peak_mb;
     gdal_seconds = r.seconds;
+    gdal_peak_mb = r.peak_mb;
   }
   fs::remove_all(dir);
 }
@@ -98,6 +100,7 @@ void BM_Compile(benchmark::State& state) {
     state.SetIterationTime(r.seconds);
     state.counters["peak_MB"] = r.peak_mb;
     if (gdal_seconds > 0) state.counters["time_vs_gdal"] = r.seconds / gdal_seconds;
+    if (gdal_peak_mb > 0) state.counters["peak_vs_gdal"] = r.peak_mb / gdal_peak_mb;
   }
   fs::remove_all(dir);
 }
