@@ -30,6 +30,7 @@ try {
   const layers = new Map(declared.vector_layers.map((l) => [l.id, l.fields]));
   assert.deepStrictEqual([...layers.keys()], ['under', 'depare', 'lndare', 'depcnt', 'coalne', 'soundg', 'dangers',
     'marks', 'lights', 'names', 'overhead', 'overhead-label', 'structures', 'areas', 'areas-label']);
+  const contours = new Set(declared.navorin.contours);
   const typeOf = { Number: 'number', String: 'string', Boolean: 'boolean' };
 
   const counts = {};
@@ -49,6 +50,10 @@ try {
         assert.ok(geom.length > 0 && geom.every((ring) => ring.length > 0), `${name}: empty geometry`);
         for (const ring of geom) for (const p of ring) {
           assert.ok(p.x >= -64 && p.x <= 4160 && p.y >= -64 && p.y <= 4160, `${name}: point outside the buffer`);
+        }
+        // The style compares contour values with the listed contours exactly.
+        if (name === 'depcnt' && 'valdco' in f.properties) {
+          assert.ok(contours.has(f.properties.valdco), `valdco ${f.properties.valdco} not among the contours`);
         }
         if (typeof f.properties.name === 'string') {
           assert.ok(!f.properties.name.includes('Gulf of America'), `name not substituted: ${f.properties.name}`);
