@@ -265,6 +265,40 @@ TEST(S57Updates, PointerAndCoordinateControls) {
   EXPECT_EQ(feature(*removed, 2)->geometry.kind, GeometryKind::None);
 }
 
+TEST(S57Updates, VectorRecordsAndSoundings) {
+  // Soundings on record 110/5 (feature 3); the point feature 1 sits on node 120/10.
+  const std::vector<std::string> more{
+      t::record({{"VRID", t::vrid(110, 5)}, {"SG3D", t::sg3d({{1, 2, 30}, {3, 4, 40}})}}),
+      t::feature_record(3, 1, 129, {}, {{110, 5}})};
+  auto sgcc = [](t::Fields f) {
+    f.insert(f.begin(), {"VRID", t::vrid(110, 5, 2, 3)});
+    return t::record(f);
+  };
+  auto depths = [](const Cell& c) {
+    std::vector<double> d;
+    for (const auto& s : feature(c, 3)->geometry.soundings) d.push_back(s.depth);
+    return d;
+  };
+  // A 3-D list takes the update's SG3D triples, even when the record also carries SG2D.
+  auto modified = read(base_cell("0", more), {update_file("1", {sgcc({{"SGCC", t::control(3, 2, 1)},
+                                                                       {"SG2D", t::sg2d({{9, 9}})},
+                                                                       {"SG3D", t::sg3d({{3, 4, 55}})}})})});
+  ASSERT_TRUE(modified.ok()) << modified.message();
+  EXPECT_EQ(depths(*modified), (std::vector<double>{3.0, 5.5}));
+  auto removed = read(base_cell("0", more), {update_file("1", {sgcc({{"SGCC", t::control(2, 1, 1)}})})});
+  ASSERT_TRUE(removed.ok()) << removed.message();
+  EXPECT_EQ(depths(*removed), (std::vector<double>{4.0}));
+
+  // Deleting the node takes the point's geometry; inserting it again over itself moves it.
+  auto vdel = read(base_cell(), {update_file("1", {t::record({{"VRID", t::vrid(120, 10, 1, 2)}})})});
+  ASSERT_TRUE(vdel.ok()) << vdel.message();
+  EXPECT_EQ(feature(*vdel, 1)->geometry.kind, GeometryKind::None);
+  auto vins = read(base_cell(), {update_file("1", {t::record({{"VRID", t::vrid(120, 10, 1, 1)},
+                                                              {"SG2D", t::sg2d({{20000000, 30000000}})}})})});
+  ASSERT_TRUE(vins.ok()) << vins.message();
+  EXPECT_EQ(feature(*vins, 1)->geometry.point, (LonLat{3, 2}));
+}
+
 TEST(S57Updates, DeleteAndInsertKeepOneEntryInOrder) {
   const std::vector<std::string> more{t::feature_record(2, 255, 302, {}, {}), t::feature_record(3, 255, 302, {}, {})};
   auto del = [](std::uint32_t id) { return t::record({{"FRID", t::frid(id, 255, 302, 2, 2)}}); };
