@@ -210,11 +210,15 @@ std::vector<TileFeature> limit_to_finer_coverage(const TileFeature& f, const std
 namespace {
 
 using PieceKey = std::tuple<std::uint8_t, std::uint32_t, std::uint32_t, std::uint8_t>;
-using PieceMap = std::map<PieceKey, std::vector<PieceFeature>>;
+// The pieces of each tile and layer, kept encoded as they come: the count and the features.
+using PieceMap = std::map<PieceKey, std::pair<std::uint64_t, std::string>>;
 
 void add_cuts(PieceMap& map, const TileFeature& f, unsigned z, std::uint8_t layer, const TileSet* tiles) {
-  for (TileCut& cut : cut_into_tiles(f.shape, f.parts, z, tiles))
-    map[{cut.z, cut.x, cut.y, layer}].push_back({f.props, std::move(cut.shape)});
+  for (const TileCut& cut : cut_into_tiles(f.shape, f.parts, z, tiles)) {
+    auto& [count, bytes] = map[{cut.z, cut.x, cut.y, layer}];
+    ++count;
+    append_piece_feature(bytes, f.props, cut.shape);
+  }
 }
 
 // Is the tile wholly inside the chart's coverage (its box and nine inner sample points)?
@@ -322,12 +326,20 @@ Result<TiledCell> tile_cell(const std::vector<CellSummary>& sorted, std::size_t 
   }
 
   result.pieces.reserve(map.size());
-  for (auto& [key, pieces] : map)
-    result.pieces.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key),
-                             encode_piece_blob(pieces)});
+  for (auto& [key, pieces] : map) {
+    std::string blob;
+    append_varint(blob, pieces.first);
+    blob += pieces.second;
+    std::string().swap(pieces.second);
+    result.pieces.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key), std::move(blob)});
+  }
   for (TileFeature& f : M)
     if (f.layer != kDangers && f.layer != kOverhead) result.objects.push_back(std::move(f));
   for (TileFeature& f : D) result.objects.push_back(std::move(f));
+  // The index needs only classes, attributes and the sounding datum areas of the cell; the
+  // rest of the geometry would wait in memory until the collector reaches this cell.
+  for (ChartFeature& f : result.cell.features)
+    if (!f.class_acronym || *f.class_acronym != "M_SDAT") f.geometry = ChartGeometry{};
   return result;
 }
 

@@ -86,40 +86,38 @@ std::optional<std::string> read_blob_text(std::string_view& c) {
   return std::string(s);
 }
 
+void append_piece_feature(std::string& out, const Properties& props, const TileShape& shape) {
+  append_varint(out, props.size());
+  for (const auto& [key, value] : props) {
+    append_text(out, key);
+    switch (value.index()) {
+      case 0: out.push_back(0); append_text(out, std::get<0>(value)); break;
+      case 1: out.push_back(1); append_double(out, std::get<1>(value)); break;
+      case 2: out.push_back(2); append_varint(out, zigzag64(std::get<2>(value))); break;
+      default: out.push_back(std::get<3>(value) ? 4 : 3); break;
+    }
+  }
+  out.push_back(static_cast<char>(shape.kind));
+  static const std::vector<TilePoint> kNone;
+  std::size_t parts = shape.kind == ShapeKind::points ? 1 : shape.parts.size();
+  append_varint(out, parts);
+  for (std::size_t p = 0; p < parts; ++p) {
+    const auto& pts = p < shape.parts.size() ? shape.parts[p] : kNone;
+    append_varint(out, pts.size());
+    std::int64_t px = 0, py = 0;
+    for (const TilePoint& t : pts) {
+      append_varint(out, zigzag64(std::int64_t{t.x} - px));
+      append_varint(out, zigzag64(std::int64_t{t.y} - py));
+      px = t.x;
+      py = t.y;
+    }
+  }
+}
+
 std::string encode_piece_blob(const std::vector<PieceFeature>& features) {
   std::string out;
   append_varint(out, features.size());
-  for (const PieceFeature& f : features) {
-    append_varint(out, f.props.size());
-    for (const auto& [key, value] : f.props) {
-      append_text(out, key);
-      switch (value.index()) {
-        case 0: out.push_back(0); append_text(out, std::get<0>(value)); break;
-        case 1: out.push_back(1); append_double(out, std::get<1>(value)); break;
-        case 2: out.push_back(2); append_varint(out, zigzag64(std::get<2>(value))); break;
-        default: out.push_back(std::get<3>(value) ? 4 : 3); break;
-      }
-    }
-    out.push_back(static_cast<char>(f.shape.kind));
-    if (f.shape.kind == ShapeKind::points) {
-      append_varint(out, 1);
-    } else {
-      append_varint(out, f.shape.parts.size());
-    }
-    static const std::vector<TilePoint> kNone;
-    std::size_t parts = f.shape.kind == ShapeKind::points ? 1 : f.shape.parts.size();
-    for (std::size_t p = 0; p < parts; ++p) {
-      const auto& pts = p < f.shape.parts.size() ? f.shape.parts[p] : kNone;
-      append_varint(out, pts.size());
-      std::int64_t px = 0, py = 0;
-      for (const TilePoint& t : pts) {
-        append_varint(out, zigzag64(std::int64_t{t.x} - px));
-        append_varint(out, zigzag64(std::int64_t{t.y} - py));
-        px = t.x;
-        py = t.y;
-      }
-    }
-  }
+  for (const PieceFeature& f : features) append_piece_feature(out, f.props, f.shape);
   return out;
 }
 

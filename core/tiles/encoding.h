@@ -22,6 +22,8 @@ inline std::int64_t unzigzag64(std::uint64_t v) {
 std::optional<std::uint64_t> read_varint(std::string_view& cursor);
 
 std::string encode_piece_blob(const std::vector<PieceFeature>& features);
+// One feature in the blob's form; a blob is the feature count followed by such features.
+void append_piece_feature(std::string& out, const Properties& props, const TileShape& shape);
 std::optional<std::vector<PieceFeature>> decode_piece_blob(std::string_view blob);
 std::optional<std::string> read_blob_text(std::string_view& cursor);
 bool valid_utf8(std::string_view s);
