@@ -1,0 +1,721 @@
+#include "tiles/compile.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+#include "tiles/convert.h"
+#include "tiles/encoding.h"
+#include "tiles/mbtiles.h"
+#include "tiles/objects.h"
+#include "tiles/sqlite.h"
+
+namespace navorin {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kBig = std::numeric_limits<double>::max();
+const char* kFailed = "a chart failed to compile";
+
+CompileError io_error(std::string m) { return {CompileErrorKind::io, std::move(m)}; }
+CompileError db_error(const Error& e) { return {CompileErrorKind::database, e.message}; }
+CompileError cell_error(const Error& e) { return {CompileErrorKind::cell, e.message}; }
+
+bool box_holds(const std::array<double, 4>& b, GeoPoint p) {
+  return p.x >= b[0] && p.x <= b[2] && p.y >= b[1] && p.y <= b[3];
+}
+bool boxes_overlap(const std::array<double, 4>& a, const std::array<double, 4>& b) {
+  return a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3];
+}
+bool covers(const FinerCoverage& f, GeoPoint p) {
+  return box_holds(f.box, p) && point_in_polygons(*f.coverage, p.x, p.y);
+}
+
+std::string with_extension(const std::string& path, const std::string& ext) {
+  std::filesystem::path p(path);
+  p.replace_extension(ext);
+  return p.string();
+}
+
+}  // namespace
+
+std::string compile_error_message(const CompileError& e) {
+  return e.kind == CompileErrorKind::stopped ? "stopped" : e.message;
+}
+
+unsigned available_parallelism(unsigned requested) {
+  if (requested) return requested;
+  unsigned n = std::thread::hardware_concurrency();
+  return n ? n : 4;
+}
+
+std::pair<std::uint8_t, std::uint8_t> zoom_range(std::uint32_t scale, double latitude) {
+  double s = scale <= 1 ? 1.0 : scale;
+  double z = std::ceil(std::log2(std::max(std::cos(latitude * kPi / 180.0), 0.01) * 559082264.0 / s)) + 1;
+  z = std::clamp(z, 0.0, 16.0);
+  auto hi = static_cast<std::uint8_t>(z);
+  return {static_cast<std::uint8_t>(hi < 5 ? 0 : hi - 5), hi};
+}
+
+std::array<double, 4> cell_bounds(const ChartCell& cell) {
+  std::array<double, 4> b{kBig, kBig, -kBig, -kBig};
+  auto add = [&](double x, double y) {
+    b[0] = std::min(b[0], x);
+    b[1] = std::min(b[1], y);
+    b[2] = std::max(b[2], x);
+    b[3] = std::max(b[3], y);
+  };
+  for (const ChartFeature& f : cell.features) {
+    const ChartGeometry& g = f.geometry;
+    if (g.kind == GeometryKind::point) add(g.point.x, g.point.y);
+    for (const auto& s : g.soundings) add(s[0], s[1]);
+    for (const GeoPart& part : g.parts)
+      for (const GeoPoint& p : part) add(p.x, p.y);
+  }
+  return b;
+}
+
+std::vector<Polygon> coverage_areas(const ChartCell& cell) {
+  std::vector<Polygon> out;
+  for (const ChartFeature& f : cell.features) {
+    if (!f.class_acronym || *f.class_acronym != "M_COVR") continue;
+    const std::string* cat = find_attr(f, "CATCOV");
+    if (!cat || trim(*cat) != "1" || f.geometry.kind != GeometryKind::area) continue;
+    out.push_back(f.geometry.parts);
+  }
+  return out;
+}
+
+std::string label_group(const TileFeature& f) {
+  const PropertyValue* kind = find_property(f.props, "kind");
+  const std::string* k = kind && std::holds_alternative<std::string>(*kind) ? &std::get<std::string>(*kind) : nullptr;
+  if (f.layer == kAreas) {
+    if (k && *k == "precautionary") return "areas:precautionary";
+    if (k && *k == "submarine pipeline") return "areas:pipeline";
+    if (k && *k == "submarine cable") return "areas:cable";
+    return "areas";
+  }
+  if (f.layer == kNames) {
+    if (k && *k == "sea") return "names:sea";
+    if (k && *k == "town") return "names:town";
+    if (k && *k == "land") return "names:land";
+    return "names:landmark";
+  }
+  return std::string(layer_name(f.layer));
+}
+
+Result<CellSummary> survey_cell(const CellProvider& provider, std::uint64_t index) {
+  auto cell = provider(index);
+  if (!cell) return cell.error();
+  CellSummary s;
+  s.index = index;
+  s.bounds = cell_bounds(*cell);
+  s.scale = cell->scale;
+  std::tie(s.zmin, s.zmax) = zoom_range(cell->scale, (s.bounds[1] + s.bounds[3]) / 2);
+  std::map<std::string, double> first;
+  for (const TileFeature& f : convert_cell_features(*cell, s.zmin, s.zmax)) {
+    double z = s.zmin;
+    if (auto m = number_property(f.props, "minz")) z = std::max(*m, z);
+    std::string g = label_group(f);
+    auto it = first.find(g);
+    if (it == first.end() || z < it->second) first[g] = z;
+  }
+  for (const auto& [g, z] : first) s.label_zooms[g] = static_cast<std::uint8_t>(std::clamp(std::ceil(z), 0.0, 16.0));
+  s.coverage = coverage_areas(*cell);
+  s.coverage_box = {kBig, kBig, -kBig, -kBig};
+  for (const Polygon& p : s.coverage) {
+    auto b = parts_bbox(p);
+    s.coverage_box = {std::min(s.coverage_box[0], b[0]), std::min(s.coverage_box[1], b[1]),
+                      std::max(s.coverage_box[2], b[2]), std::max(s.coverage_box[3], b[3])};
+  }
+  s.contours = contour_depths(*cell);
+  s.marks = distinct_mark_symbols({&*cell});
+  return s;
+}
+
+void assign_ground_fill_zooms(std::vector<CellSummary>& all) {
+  std::vector<std::optional<std::uint8_t>> zooms(all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const CellSummary& c = all[i];
+    if (c.zmin <= 3 || c.coverage.empty() || c.coverage_box[0] > c.coverage_box[2]) continue;
+    const auto& b = c.coverage_box;
+    bool found = false;
+    for (int gi = 0; gi < 12 && !found; ++gi)
+      for (int gj = 0; gj < 12 && !found; ++gj) {
+        GeoPoint p{b[0] + (gi + 0.5) * (b[2] - b[0]) / 12, b[1] + (gj + 0.5) * (b[3] - b[1]) / 12};
+        if (!point_in_polygons(c.coverage, p.x, p.y)) continue;
+        bool coarser = false;
+        for (const CellSummary& o : all)
+          if (o.scale > c.scale && box_holds(o.coverage_box, p) && point_in_polygons(o.coverage, p.x, p.y)) {
+            coarser = true;
+            break;
+          }
+        if (!coarser) found = true;
+      }
+    if (found) zooms[i] = 3;
+  }
+  for (std::size_t i = 0; i < all.size(); ++i) all[i].ground_fill = zooms[i];
+}
+
+std::vector<TileFeature> limit_to_finer_coverage(const TileFeature& f, const std::vector<FinerCoverage>& finer) {
+  auto cap_of = [&](GeoPoint p) -> std::optional<std::uint8_t> {
+    std::optional<std::uint8_t> cap;
+    for (const FinerCoverage& c : finer)
+      if (covers(c, p) && (!cap || c.start < *cap)) cap = c.start;
+    return cap;
+  };
+  auto apply = [](TileFeature& g, std::uint8_t cap) {
+    std::uint8_t limit = cap == 0 ? 0 : static_cast<std::uint8_t>(cap - 1);
+    g.maxzoom = std::min(g.maxzoom, limit);
+  };
+  std::vector<TileFeature> out;
+  if (f.shape == ShapeKind::points) {
+    for (const GeoPart& part : f.parts)
+      for (const GeoPoint& p : part) {
+        TileFeature g;
+        g.shape = ShapeKind::points;
+        g.parts = {{p}};
+        g.props = f.props;
+        g.layer = f.layer;
+        g.feature = f.feature;
+        g.minzoom = f.minzoom;
+        g.maxzoom = f.maxzoom;
+        if (auto cap = cap_of(p)) apply(g, *cap);
+        if (g.maxzoom >= g.minzoom) out.push_back(std::move(g));
+      }
+    return out;
+  }
+  TileFeature g = f;
+  if (f.shape == ShapeKind::lines || f.layer == kOverhead) {
+    if (auto rp = polygon_label_point(f.parts))
+      if (auto cap = cap_of(*rp)) {
+        apply(g, *cap);
+        if (g.maxzoom < g.minzoom) return out;
+      }
+  }
+  out.push_back(std::move(g));
+  return out;
+}
+
+namespace {
+
+using PieceKey = std::tuple<std::uint8_t, std::uint32_t, std::uint32_t, std::uint8_t>;
+// The pieces of each tile and layer, kept encoded as they come: the count and the features.
+using PieceMap = std::map<PieceKey, std::pair<std::uint64_t, std::string>>;
+
+void add_cuts(PieceMap& map, const TileFeature& f, unsigned z, std::uint8_t layer, const TileSet* tiles) {
+  for (const TileCut& cut : cut_into_tiles(f.shape, f.parts, z, tiles)) {
+    auto& [count, bytes] = map[{cut.z, cut.x, cut.y, layer}];
+    ++count;
+    append_piece_feature(bytes, f.props, cut.shape);
+  }
+}
+
+// Is the tile wholly inside the chart's coverage (its box and nine inner sample points)?
+bool fully_covered(const CellSummary& chart, unsigned z, std::uint32_t x, std::uint32_t y) {
+  auto b = tile_bounds(z, x, y);
+  const auto& c = chart.coverage_box;
+  if (!(b[0] >= c[0] && b[2] <= c[2] && b[1] >= c[1] && b[3] <= c[3])) return false;
+  for (double fx : {0.02, 0.5, 0.98})
+    for (double fy : {0.02, 0.5, 0.98}) {
+      double lon = b[0] + fx * (b[2] - b[0]), lat = b[1] + fy * (b[3] - b[1]);
+      if (!point_in_polygons(chart.coverage, lon, lat)) return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+Result<TiledCell> tile_cell(const std::vector<CellSummary>& sorted, std::size_t position, const CellProvider& provider) {
+  if (position >= sorted.size()) return make_error("no such cell");
+  const CellSummary& me = sorted[position];
+  auto read = provider(me.index);
+  if (!read) return read.error();
+  TiledCell result;
+  result.cell = std::move(*read);
+  const ChartCell& cell = result.cell;
+
+  std::vector<const CellSummary*> finer;
+  for (std::size_t i = position + 1; i < sorted.size(); ++i)
+    if (sorted[i].scale < me.scale && !sorted[i].coverage.empty()) finer.push_back(&sorted[i]);
+
+  std::vector<TileFeature> F = convert_cell_features(cell, me.zmin, me.zmax);
+  std::vector<FinerCoverage> by_min;
+  for (const CellSummary* s : finer) by_min.push_back({&s->coverage, s->coverage_box, s->zmin});
+  std::map<std::string, std::vector<FinerCoverage>> by_group;
+  std::vector<TileFeature> D, M;
+  for (const TileFeature& f : F) {
+    if (f.layer == kDangers || f.layer == kOverhead)
+      for (TileFeature& g : limit_to_finer_coverage(f, by_min)) D.push_back(std::move(g));
+    std::string group = label_group(f);
+    auto it = by_group.find(group);
+    if (it == by_group.end()) {
+      std::vector<FinerCoverage> list;
+      for (const CellSummary* s : finer) {
+        auto lz = s->label_zooms.find(group);
+        if (lz != s->label_zooms.end()) list.push_back({&s->coverage, s->coverage_box, lz->second});
+        else if (group.find(':') == std::string::npos) list.push_back({&s->coverage, s->coverage_box, s->zmin});
+      }
+      it = by_group.emplace(group, std::move(list)).first;
+    }
+    for (TileFeature& g : limit_to_finer_coverage(f, it->second)) M.push_back(std::move(g));
+  }
+  F.clear();
+
+  std::vector<TileFeature> U;
+  std::uint8_t m = me.zmin;
+  if (me.ground_fill && *me.ground_fill < m) {
+    std::uint8_t g = *me.ground_fill;
+    for (TileFeature& f : convert_cell_features(cell, g, static_cast<std::uint8_t>(m - 1))) {
+      if (f.shape != ShapeKind::polygon || (f.layer != kDepare && f.layer != kLndare)) continue;
+      bool land = f.layer == kLndare;
+      f.layer = kUnder;
+      f.minzoom = g;
+      remove_minz(f);
+      if (land) f.props.emplace_back("land", std::int64_t{1});
+      U.push_back(std::move(f));
+    }
+  }
+
+  PieceMap map;
+  unsigned zstart = me.ground_fill ? std::min(*me.ground_fill, m) : m;
+  for (unsigned z = zstart; z <= me.zmax; ++z) {
+    for (const TileFeature& f : U)
+      if (z >= f.minzoom && z <= f.maxzoom) add_cuts(map, f, z, f.layer, nullptr);
+    for (const TileFeature& f : M)
+      if (z >= f.minzoom && z <= f.maxzoom) add_cuts(map, f, z, f.layer, nullptr);
+  }
+
+  unsigned zlast = std::min<unsigned>(me.zmax + 3u, 16u);
+  for (unsigned z = me.zmax + 1u; z <= zlast; ++z) {
+    TileSet mine = tiles_covering(me.bounds, z);
+    TileSet candidates;
+    std::vector<const CellSummary*> shown;
+    for (const CellSummary* s : finer) {
+      if (!(s->zmin <= z && z <= s->zmax) || !boxes_overlap(s->bounds, me.bounds)) continue;
+      shown.push_back(s);
+      for (const auto& t : tiles_covering(s->bounds, z))
+        if (mine.count(t)) candidates.insert(t);
+    }
+    for (const CellSummary* s : shown)
+      for (auto it = candidates.begin(); it != candidates.end();)
+        it = fully_covered(*s, z, it->second, it->first) ? candidates.erase(it) : std::next(it);
+    for (const CellSummary& s : sorted)
+      if (s.scale < me.scale && s.zmax < z && boxes_overlap(s.bounds, me.bounds))
+        for (const auto& t : tiles_covering(s.bounds, z)) candidates.erase(t);
+    if (candidates.empty()) continue;
+    // These copies are ground fill like those below the chart's range: a land copy says so and
+    // none keeps a minz, so that the style never reads a land copy as a depth area without depths.
+    for (const TileFeature& f : M)
+      if (f.shape == ShapeKind::polygon && (f.layer == kDepare || f.layer == kLndare)) {
+        TileFeature g = f;
+        remove_minz(g);
+        if (f.layer == kLndare) g.props.emplace_back("land", std::int64_t{1});
+        add_cuts(map, g, z, kUnder, &candidates);
+      }
+  }
+
+  result.pieces.reserve(map.size());
+  for (auto& [key, pieces] : map) {
+    std::string blob;
+    append_varint(blob, pieces.first);
+    blob += pieces.second;
+    std::string().swap(pieces.second);
+    result.pieces.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key), std::move(blob)});
+  }
+  for (TileFeature& f : M)
+    if (f.layer != kDangers && f.layer != kOverhead) result.objects.push_back(std::move(f));
+  for (TileFeature& f : D) result.objects.push_back(std::move(f));
+  // The index needs only classes, attributes and the sounding datum areas of the cell; the
+  // rest of the geometry would wait in memory until the collector reaches this cell.
+  for (ChartFeature& f : result.cell.features)
+    if (!f.class_acronym || *f.class_acronym != "M_SDAT") f.geometry = ChartGeometry{};
+  return result;
+}
+
+// ---- workers -------------------------------------------------------------------------------
+
+namespace {
+
+// Many senders, one receiver; reports closure once every sender has gone.
+template <typename T>
+class Channel {
+ public:
+  explicit Channel(std::size_t senders) : senders_(senders) {}
+  bool send(T v) {
+    std::lock_guard lock(m_);
+    if (closed_) return false;
+    q_.push_back(std::move(v));
+    cv_.notify_one();
+    return true;
+  }
+  void sender_done() {
+    std::lock_guard lock(m_);
+    --senders_;
+    cv_.notify_one();
+  }
+  std::optional<T> receive() {
+    std::unique_lock lock(m_);
+    cv_.wait(lock, [&] { return !q_.empty() || senders_ == 0; });
+    if (q_.empty()) return std::nullopt;
+    T v = std::move(q_.front());
+    q_.pop_front();
+    return v;
+  }
+  void close() {
+    std::lock_guard lock(m_);
+    closed_ = true;
+    q_.clear();
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<T> q_;
+  std::size_t senders_;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+std::optional<CompileError> run_compile_workers(const std::vector<CellSummary>& sorted, const CellProvider& provider,
+                                                const TileSink& sink, unsigned parallelism,
+                                                const std::function<Result<TiledCell>(std::size_t)>& work) {
+  const std::size_t n = sorted.size();
+  if (n == 0) return std::nullopt;
+  const std::size_t workers = std::min<std::size_t>(available_parallelism(parallelism), 8);
+  const std::size_t started = std::min(workers, n);
+  const std::size_t ahead = 2 * workers;
+  std::atomic<std::size_t> next_position{0};
+  std::atomic<bool> stop{false};
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::size_t collected = 0;
+  using Item = std::pair<std::size_t, std::variant<TiledCell, CompileError>>;
+  Channel<Item> channel(started);
+
+  auto body = [&] {
+    for (std::size_t p = next_position.fetch_add(1); p < n; p = next_position.fetch_add(1)) {
+      {
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [&] { return p < collected + ahead || stop.load(); });
+      }
+      if (stop.load()) break;
+      std::variant<TiledCell, CompileError> r = io_error(kFailed);
+      try {
+        auto t = work ? work(p) : tile_cell(sorted, p, provider);
+        if (t) r = std::move(*t);
+        else r = cell_error(t.error());
+      } catch (...) {
+        r = io_error(kFailed);
+      }
+      if (!channel.send({p, std::move(r)})) break;
+    }
+    channel.sender_done();
+  };
+
+  std::vector<std::thread> threads;
+  std::optional<CompileError> failure;
+  for (std::size_t i = 0; i < started; ++i) {
+    try {
+      threads.emplace_back(body);
+    } catch (...) {
+      failure = io_error("failed to spawn thread");
+      for (std::size_t k = i; k < started; ++k) channel.sender_done();
+      break;
+    }
+  }
+
+  std::map<std::size_t, std::variant<TiledCell, CompileError>> pending;
+  for (std::size_t next = 0; !failure && next < n;) {
+    auto it = pending.find(next);
+    if (it == pending.end()) {
+      auto item = channel.receive();
+      if (!item) {
+        failure = io_error(kFailed);
+        break;
+      }
+      pending.insert_or_assign(item->first, std::move(item->second));
+      continue;
+    }
+    auto value = std::move(it->second);
+    pending.erase(it);
+    if (auto* e = std::get_if<CompileError>(&value)) {
+      failure = std::move(*e);
+      break;
+    }
+    if (auto e = sink(std::get<TiledCell>(value))) {
+      failure = std::move(*e);
+      break;
+    }
+    {
+      std::lock_guard lock(mutex);
+      collected = next + 1;
+    }
+    cv.notify_all();
+    ++next;
+  }
+  stop.store(true);
+  {
+    std::lock_guard lock(mutex);
+  }
+  cv.notify_all();
+  channel.close();
+  for (std::thread& t : threads) t.join();
+  return failure;
+}
+
+// ---- the compilation -------------------------------------------------------------------------
+
+namespace {
+
+// The style half of a compilation, kept in one place.
+std::optional<CompileError> write_style_files(const std::vector<MarkSymbol>& marks, const std::string& set_name,
+                                              const std::string& output, const std::array<double, 4>& bounds,
+                                              const std::vector<double>& contours) {
+  if (auto r = write_sprite_sheets(marks, set_name, output); !r) return io_error(r.message());
+  std::string file = std::filesystem::path(output).filename().string();
+  std::string text;
+  try {
+    nlohmann::json doc = chart_style(bounds, "mbtiles://{TILES_DIR}/" + file,
+                                     "file://{DATA_DIR}/fonts/{fontstack}/{range}.pbf",
+                                     "file://{CHARTS_DIR}/" + set_name + "-sprite-day", contours, 5.0);
+    text = chart_style_text(doc);
+  } catch (const std::exception& e) {
+    return CompileError{CompileErrorKind::json, e.what()};
+  }
+  if (auto r = write_file_atomic(with_extension(output, "style.json"), text); !r) return io_error(r.message());
+  return std::nullopt;
+}
+
+struct PartStore {
+  std::string path;
+  ~PartStore() {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    for (const char* s : {"-journal", "-wal", "-shm"}) std::filesystem::remove(path + s, ec);
+  }
+};
+
+CompileResult compile_into(std::uint64_t count, const CellProvider& provider, const std::string& set_name,
+                           const std::string& output, const std::string& building, const ProgressFn& progress,
+                           unsigned parallelism) {
+  const std::uint64_t total = 3 * count;
+  PartStore parts{with_extension(output, "parts")};
+  const unsigned threads = available_parallelism(parallelism);
+
+  std::vector<CellSummary> summaries;
+  for (std::uint64_t start = 0; start < count;) {
+    std::uint64_t chunk = std::min<std::uint64_t>({threads, count - start, 8});
+    std::vector<std::optional<Result<CellSummary>>> results(chunk);
+    std::vector<std::thread> pool;
+    std::optional<CompileError> spawn_failure;
+    for (std::uint64_t i = 0; i < chunk; ++i) {
+      try {
+        pool.emplace_back([&, i] {
+          try {
+            results[i].emplace(survey_cell(provider, start + i));
+          } catch (...) {
+            results[i].reset();
+          }
+        });
+      } catch (...) {
+        spawn_failure = io_error("failed to spawn thread");
+        break;
+      }
+    }
+    for (std::thread& t : pool) t.join();
+    if (spawn_failure) return *spawn_failure;
+    for (auto& r : results) {
+      if (!r) return io_error(kFailed);
+      if (!*r) return cell_error(r->error());
+      summaries.push_back(std::move(r->value()));
+    }
+    start += chunk;
+    if (!progress(start, total)) return CompileError{CompileErrorKind::stopped, "stopped"};
+  }
+
+  std::stable_sort(summaries.begin(), summaries.end(),
+                   [](const CellSummary& a, const CellSummary& b) { return a.scale > b.scale; });
+  assign_ground_fill_zooms(summaries);
+
+  unsigned minzoom = 0, maxzoom = 16;
+  std::array<double, 4> bounds{kBig, kBig, -kBig, -kBig};
+  std::vector<double> contours;
+  std::vector<MarkSymbol> marks;
+  std::uint32_t scale = 0;
+  if (!summaries.empty()) {
+    minzoom = 255;
+    maxzoom = 0;
+    scale = std::numeric_limits<std::uint32_t>::max();
+  }
+  for (const CellSummary& s : summaries) {
+    minzoom = std::min<unsigned>(minzoom, s.ground_fill ? *s.ground_fill : s.zmin);
+    maxzoom = std::max<unsigned>(maxzoom, s.zmax);
+    bounds = {std::min(bounds[0], s.bounds[0]), std::min(bounds[1], s.bounds[1]), std::max(bounds[2], s.bounds[2]),
+              std::max(bounds[3], s.bounds[3])};
+    contours.insert(contours.end(), s.contours.begin(), s.contours.end());
+    marks.insert(marks.end(), s.marks.begin(), s.marks.end());
+    scale = std::min(scale, s.scale);
+  }
+  std::erase_if(contours, [](double v) { return std::isnan(v); });
+  std::sort(contours.begin(), contours.end());
+  contours.erase(std::unique(contours.begin(), contours.end()), contours.end());
+  std::stable_sort(marks.begin(), marks.end(), mark_symbol_less);
+  marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
+
+  if (auto r = create_mbtiles(building, chart_set_metadata(set_name, minzoom, maxzoom, bounds, contours, scale)); !r)
+    return db_error(r.error());
+
+  std::error_code ec;
+  std::filesystem::remove(parts.path, ec);
+  auto store = sql::Db::open(parts.path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  if (!store) return db_error(store.error());
+  if (auto r = store->exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; "
+                           "CREATE TABLE part (z INTEGER, x INTEGER, y INTEGER, layer INTEGER, data BLOB); BEGIN;");
+      !r)
+    return db_error(r.error());
+  auto insert = store->prepare("INSERT INTO part VALUES (?1, ?2, ?3, ?4, ?5)");
+  if (!insert) return db_error(insert.error());
+
+  auto index = open_object_index(building, static_cast<std::uint8_t>(maxzoom));
+  if (!index) return db_error(index.error());
+
+  std::uint64_t done = count;
+  TileSink sink = [&](TiledCell& t) -> std::optional<CompileError> {
+    if (auto r = add_cell_objects(*index, t.cell, t.objects); !r) return db_error(r.error());
+    for (const TilePiece& p : t.pieces) {
+      insert->bind(1, std::int64_t{p.z});
+      insert->bind(2, std::int64_t{p.x});
+      insert->bind(3, std::int64_t{p.y});
+      insert->bind(4, std::int64_t{p.layer});
+      insert->bind_blob(5, p.blob);
+      if (auto r = insert->run(); !r) return db_error(r.error());
+    }
+    ++done;
+    if (!progress(done, total)) return CompileError{CompileErrorKind::stopped, "stopped"};
+    return std::nullopt;
+  };
+  if (auto e = run_compile_workers(summaries, provider, sink, parallelism)) return *e;
+  if (auto r = finish_object_index(*index); !r) return db_error(r.error());
+  index->db.close();
+
+  // Merge the pieces tile by tile.
+  *insert = sql::Stmt();
+  if (auto r = store->exec("COMMIT; CREATE INDEX part_tile ON part (z, x, y);"); !r) return db_error(r.error());
+  std::uint64_t tile_total = 0;
+  {
+    auto c = store->prepare("SELECT count(DISTINCT z || '/' || x || '/' || y) FROM part");
+    if (!c) return db_error(c.error());
+    auto row = c->step();
+    if (!row) return db_error(row.error());
+    if (*row) tile_total = static_cast<std::uint64_t>(c->int64(0));
+  }
+  auto writer = open_tile_writer(building);
+  if (!writer) return db_error(writer.error());
+  auto read = store->prepare("SELECT z, x, y, layer, data FROM part ORDER BY z, x, y, rowid");
+  if (!read) return db_error(read.error());
+  CompileSummary summary;
+  summary.contours = contours;
+  summary.bounds = bounds;
+  std::optional<std::tuple<std::int64_t, std::int64_t, std::int64_t>> current;
+  std::map<std::uint8_t, std::vector<PieceFeature>> layers;
+  auto flush = [&]() -> std::optional<CompileError> {
+    std::vector<TileLayer> tl;
+    for (auto& [l, fs] : layers)
+      if (l < kLayerCount) {
+        summary.layer_features[l] += fs.size();
+        tl.push_back({std::string(layer_name(l)), std::move(fs)});
+      }
+    layers.clear();
+    std::string bytes = encode_vector_tile(tl);
+    auto [z, x, y] = *current;
+    if (auto r = insert_tile(*writer, static_cast<std::uint8_t>(z), static_cast<std::uint32_t>(x),
+                             static_cast<std::uint32_t>(y), bytes);
+        !r)
+      return db_error(r.error());
+    ++summary.tiles;
+    summary.tile_bytes += bytes.size();
+    if (summary.tiles % 100 == 0 &&
+        !progress(2 * count + summary.tiles * count / std::max<std::uint64_t>(tile_total, 1), total))
+      return CompileError{CompileErrorKind::stopped, "stopped"};
+    return std::nullopt;
+  };
+  for (;;) {
+    auto row = read->step();
+    if (!row) return db_error(row.error());
+    if (!*row) break;
+    std::tuple<std::int64_t, std::int64_t, std::int64_t> key{read->int64(0), read->int64(1), read->int64(2)};
+    if (current && *current != key)
+      if (auto e = flush()) return *e;
+    current = key;
+    auto features = decode_piece_blob(read->blob(4));
+    if (!features) return io_error("a compiled tile piece was damaged");
+    auto& list = layers[static_cast<std::uint8_t>(std::clamp<std::int64_t>(read->int64(3), 0, 255))];
+    for (PieceFeature& f : *features) list.push_back(std::move(f));
+  }
+  if (current)
+    if (auto e = flush()) return *e;
+  if (auto r = commit_tile_writer(*writer); !r) return db_error(r.error());
+  *read = sql::Stmt();
+  store->close();
+
+  if (auto e = write_style_files(marks, set_name, output, bounds, contours)) return *e;
+  return summary;
+}
+
+}  // namespace
+
+CompileResult compile_charts(std::uint64_t count, const CellProvider& provider, const std::string& set_name,
+                             const std::string& output, const ProgressFn& progress, unsigned parallelism) {
+  // The set is built under a temporary name and only a finished one replaces the file at the
+  // output path, so a failed or stopped compilation never destroys an existing chart set.
+  const std::string building = output + ".part";
+  CompileResult r = compile_into(count, provider, set_name, output, building, progress, parallelism);
+  std::error_code ec;
+  if (std::holds_alternative<CompileSummary>(r)) {
+    std::filesystem::rename(building, output, ec);
+    if (ec) {
+      r = io_error(output + ": " + ec.message());
+    } else {
+      // The rename itself must survive a power cut.
+      std::string folder = std::filesystem::path(output).parent_path().string();
+      int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+      }
+    }
+  }
+  if (!std::holds_alternative<CompileSummary>(r)) std::filesystem::remove(building, ec);
+  for (const char* s : {"-journal", "-wal", "-shm"}) std::filesystem::remove(building + s, ec);
+  return r;
+}
+
+CompileResult compile_cells(const std::vector<ChartCell>& cells, const std::string& set_name, const std::string& output) {
+  CellProvider provider = [&cells](std::uint64_t i) -> Result<ChartCell> {
+    if (i >= cells.size()) return make_error("no such cell");
+    return cells[i];
+  };
+  return compile_charts(cells.size(), provider, set_name, output, [](std::uint64_t, std::uint64_t) { return true; });
+}
+
+CompileResult compile_cell(const ChartCell& cell, const std::string& set_name, const std::string& output) {
+  CellProvider provider = [&cell](std::uint64_t i) -> Result<ChartCell> {
+    if (i > 0) return make_error("no such cell");
+    return cell;
+  };
+  return compile_charts(1, provider, set_name, output, [](std::uint64_t, std::uint64_t) { return true; });
+}
+
+}  // namespace navorin

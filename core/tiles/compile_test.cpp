@@ -1,0 +1,417 @@
+#include "tiles/compile.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <thread>
+
+#include "tiles/encoding.h"
+#include "tiles/mbtiles.h"
+#include "tiles/objects.h"
+
+namespace navorin {
+namespace {
+
+namespace fs = std::filesystem;
+using Attrs = std::vector<std::pair<std::string, std::string>>;
+
+GeoPart box(double w, double s, double e, double n) { return {{w, s}, {e, s}, {e, n}, {w, n}, {w, s}}; }
+
+ChartFeature feature(const char* cls, Attrs attrs, GeometryKind kind, GeoParts parts = {}, GeoPoint p = {}) {
+  ChartFeature f;
+  f.class_acronym = cls;
+  f.attributes = std::move(attrs);
+  f.geometry.kind = kind;
+  f.geometry.parts = std::move(parts);
+  f.geometry.point = p;
+  return f;
+}
+
+// A small harbour chart: coverage, two depth areas, land, a buoy, a wreck, soundings.
+ChartCell harbour(std::string name = "XX5TEST.000", std::uint32_t scale = 20000) {
+  ChartCell c;
+  c.name = std::move(name);
+  c.edition = 3;
+  c.update_no = 2;
+  c.issue_date = "20240101";
+  c.update_date = "20240202";
+  c.scale = scale;
+  c.vertical_datum = 16;
+  c.sounding_datum = 12;
+  c.features.push_back(feature("M_COVR", {{"CATCOV", "1"}}, GeometryKind::area, {box(-76.5, 38.9, -76.4, 39.0)}));
+  c.features.push_back(feature("DEPARE", {{"DRVAL1", "0"}, {"DRVAL2", "2"}}, GeometryKind::area,
+                               {box(-76.5, 38.9, -76.45, 39.0)}));
+  c.features.push_back(feature("DEPARE", {{"DRVAL1", "2"}, {"DRVAL2", "5"}}, GeometryKind::area,
+                               {box(-76.45, 38.9, -76.4, 39.0)}));
+  c.features.push_back(feature("LNDARE", {}, GeometryKind::area, {box(-76.49, 38.91, -76.48, 38.92)}));
+  c.features.push_back(feature("BOYLAT", {{"BOYSHP", "2"}, {"COLOUR", "4"}, {"OBJNAM", "1"}}, GeometryKind::point, {},
+                               {-76.43, 38.95}));
+  c.features.push_back(feature("WRECKS", {{"VALSOU", "1.5"}, {"WATLEV", "3"}}, GeometryKind::point, {}, {-76.46, 38.97}));
+  c.features.push_back(feature("DEPCNT", {{"VALDCO", "2"}}, GeometryKind::lines, {{{-76.45, 38.9}, {-76.45, 39.0}}}));
+  ChartFeature s = feature("SOUNDG", {}, GeometryKind::soundings);
+  s.geometry.soundings = {{-76.41, 38.93, 4.4}, {-76.42, 38.94, 3.3}};
+  c.features.push_back(s);
+  c.features[1].other_attributes = {{999, "x"}};
+  return c;
+}
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    char tmpl[] = "/tmp/navorin-tiles-XXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+std::string one_value(const std::string& path, const std::string& sql) {
+  auto db = sql::Db::open(path, SQLITE_OPEN_READONLY);
+  EXPECT_TRUE(db);
+  auto st = db->prepare(sql);
+  EXPECT_TRUE(st) << sql;
+  auto row = st->step();
+  return row && *row ? std::string(st->text(0)) : std::string();
+}
+
+TEST(Compile, ZoomRanges) {
+  struct C {
+    std::uint32_t scale;
+    int lo, hi;
+  } cases[] = {{20000, 11, 16}, {80000, 9, 14}, {1500000, 5, 10}, {10000000, 2, 7}, {0, 11, 16}, {1, 11, 16}};
+  for (const C& c : cases) {
+    auto [lo, hi] = zoom_range(c.scale, 0);
+    EXPECT_EQ(lo, c.lo) << c.scale;
+    EXPECT_EQ(hi, c.hi) << c.scale;
+  }
+}
+
+TEST(Compile, OneHarbourChartEndToEnd) {
+  TempDir dir;
+  std::string out = (dir.path / "set.mbtiles").string();
+  auto r = compile_cells({harbour()}, "set", out);
+  ASSERT_TRUE(std::holds_alternative<CompileSummary>(r)) << compile_error_message(std::get<CompileError>(r));
+  const auto& s = std::get<CompileSummary>(r);
+  EXPECT_GT(s.tiles, 0u);
+  EXPECT_EQ(s.contours, (std::vector<double>{2}));
+  EXPECT_FALSE(fs::exists(dir.path / "set.parts"));
+  EXPECT_FALSE(fs::exists(out + ".part"));
+  EXPECT_TRUE(fs::exists(dir.path / "set.style.json"));
+  for (const char* pal : {"day", "dusk", "night"})
+    for (const char* suffix : {".png", ".json", "@2x.png", "@2x.json"})
+      EXPECT_TRUE(fs::exists(dir.path / ("set-sprite-" + std::string(pal) + suffix))) << pal << suffix;
+
+  // Single chart with coverage above zoom 3: ground fill from zoom 3 in layer under.
+  EXPECT_EQ(one_value(out, "SELECT value FROM metadata WHERE name = 'minzoom'"), "3");
+  EXPECT_EQ(one_value(out, "SELECT value FROM metadata WHERE name = 'maxzoom'"), "16");
+  EXPECT_EQ(one_value(out, "SELECT value FROM metadata WHERE name = 'bounds'"), "-76.5,38.9,-76.4,39");
+  EXPECT_EQ(one_value(out, "SELECT value FROM metadata WHERE name = 'attribution'"), "NOAA ENC (not for navigation)");
+  std::string json = one_value(out, "SELECT value FROM metadata WHERE name = 'json'");
+  EXPECT_EQ(json.rfind("{\"vector_layers\":[{\"id\":\"under\",\"fields\":{\"drval1\":\"Number\",\"drval2\":\"Number\","
+                       "\"tidal\":\"Number\",\"land\":\"Number\"}},{\"id\":\"depare\",",
+                       0),
+            0u);
+  EXPECT_NE(json.find("}}],\"navorin\":{\"contours\":[2],\"scale\":20000}}"), std::string::npos);
+  EXPECT_EQ(read_contours(out), (std::vector<double>{2}));
+  // Ground-fill tiles below the chart's own zooms (at zoom 3 the small chart collapses).
+  EXPECT_EQ(one_value(out, "SELECT min(zoom_level) FROM tiles"), "4");
+  // Rows count from the south.
+  auto row = static_cast<long>(std::floor(lonlat_to_world(11, -76.45, 38.95).y / 4096));
+  EXPECT_NE(one_value(out, "SELECT count(*) FROM tiles WHERE zoom_level = 11 AND tile_row = 2047 - " +
+                               std::to_string(row)),
+            "0");
+
+  // The index: sound tables, one chart, and the expected objects.
+  EXPECT_EQ(one_value(out, "SELECT rtreecheck('objects_box')"), "ok");
+  EXPECT_EQ(one_value(out, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(one_value(out, "SELECT name || ' ' || edition || ' ' || update_no || ' ' || scale FROM object_charts"),
+            "XX5TEST 3 2 20000");
+  EXPECT_EQ(one_value(out, "SELECT attrs FROM object_features WHERE class = 'DEPARE' ORDER BY id LIMIT 1"),
+            "{\"#999\":\"x\",\"DRVAL1\":\"0\",\"DRVAL2\":\"2\"}");
+  EXPECT_EQ(one_value(out, "SELECT count(*) FROM objects WHERE layer = 'soundg'"), "2");
+  EXPECT_EQ(one_value(out, "SELECT count(DISTINCT feature) FROM objects WHERE layer = 'soundg'"), "1");
+  EXPECT_EQ(one_value(out, "SELECT count(*) FROM objects WHERE layer = 'depcnt'"), "0");
+  EXPECT_EQ(one_value(out, "SELECT max(maxzoom) FROM objects"), "255.0");
+
+  auto near = features_near(out, -76.43, 38.95, 14, 50);
+  ASSERT_TRUE(near) << near.message();
+  ASSERT_FALSE(near->empty());
+  EXPECT_EQ((*near)[0].layer, "marks");
+  EXPECT_EQ((*near)[0].class_acronym, "BOYLAT");
+  EXPECT_EQ((*near)[0].chart_name, "XX5TEST");
+  EXPECT_EQ((*near)[0].datum, 12);
+  EXPECT_NEAR((*near)[0].distance, 0, 0.01);
+  EXPECT_EQ(attr_text((*near)[0], "OBJNAM"), "1");
+  for (const auto& f : *near) EXPECT_NE(f.layer, "depare");
+
+  auto d = depth_area_at(out, -76.47, 38.95);
+  ASSERT_TRUE(d);
+  ASSERT_TRUE(d->has_value());
+  EXPECT_EQ((*d)->drval1, 0);
+  EXPECT_EQ((*d)->drval2, 2);
+  // The land area was added after the depth area under it, so it hides it.
+  auto land = depth_area_at(out, -76.485, 38.915);
+  ASSERT_TRUE(land);
+  EXPECT_FALSE(land->has_value());
+  auto outside = depth_area_at(out, -70, 30);
+  ASSERT_TRUE(outside);
+  EXPECT_FALSE(outside->has_value());
+
+  auto all = objects_in_box(out, {-77, 38, -76, 40}, std::nullopt);
+  ASSERT_TRUE(all);
+  EXPECT_EQ(all->size(), 7u);  // two depth areas, land, buoy, wreck, two soundings
+  for (std::size_t i = 1; i < all->size(); ++i) EXPECT_LT((*all)[i - 1].id, (*all)[i].id);
+  auto wreck = std::find_if(all->begin(), all->end(), [](const ObjectRow& o) { return o.layer == "dangers"; });
+  ASSERT_NE(wreck, all->end());
+  EXPECT_EQ(object_attr_number(*wreck, "VALSOU"), 1.5);
+  EXPECT_EQ(object_prop_text(*wreck, "kind"), "wreck");
+}
+
+TEST(Compile, StoppedCompileKeepsTheOldSet) {
+  TempDir dir;
+  std::string out = (dir.path / "set.mbtiles").string();
+  ASSERT_TRUE(std::holds_alternative<CompileSummary>(compile_cells({harbour()}, "set", out)));
+  auto before = fs::file_size(out);
+  std::vector<ChartCell> cells{harbour()};
+  CellProvider provider = [&](std::uint64_t i) -> Result<ChartCell> { return cells.at(i); };
+  for (int stop_at : {1, 2, 3}) {
+    int calls = 0;
+    auto r = compile_charts(1, provider, "set", out, [&](std::uint64_t, std::uint64_t) { return ++calls < stop_at; });
+    ASSERT_TRUE(std::holds_alternative<CompileError>(r));
+    EXPECT_EQ(std::get<CompileError>(r).kind, CompileErrorKind::stopped);
+    EXPECT_EQ(compile_error_message(std::get<CompileError>(r)), "stopped");
+    EXPECT_EQ(fs::file_size(out), before);
+    EXPECT_FALSE(fs::exists(out + ".part"));
+    EXPECT_FALSE(fs::exists(dir.path / "set.parts"));
+  }
+  CellProvider broken = [](std::uint64_t) -> Result<ChartCell> { return make_error("bad cell"); };
+  auto r = compile_charts(1, broken, "set", out, [](std::uint64_t, std::uint64_t) { return true; });
+  ASSERT_TRUE(std::holds_alternative<CompileError>(r));
+  EXPECT_EQ(std::get<CompileError>(r).kind, CompileErrorKind::cell);
+  EXPECT_EQ(std::get<CompileError>(r).message, "bad cell");
+  EXPECT_TRUE(read_contours(out) == std::vector<double>{2});
+}
+
+TEST(Compile, EmptySet) {
+  TempDir dir;
+  std::string out = (dir.path / "none.mbtiles").string();
+  int calls = 0;
+  auto r = compile_charts(0, {}, "none", out, [&](std::uint64_t, std::uint64_t) { return ++calls, true; });
+  ASSERT_TRUE(std::holds_alternative<CompileSummary>(r));
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(std::get<CompileSummary>(r).tiles, 0u);
+  EXPECT_EQ(one_value(out, "SELECT value FROM metadata WHERE name = 'minzoom'"), "0");
+  EXPECT_EQ(one_value(out, "SELECT value FROM metadata WHERE name = 'maxzoom'"), "16");
+  EXPECT_NE(one_value(out, "SELECT value FROM metadata WHERE name = 'json'").find("\"contours\":[],\"scale\":0"),
+            std::string::npos);
+  EXPECT_TRUE(fs::exists(dir.path / "none.style.json"));
+}
+
+TEST(Compile, FinerChartCapsCoarserFeatures) {
+  TempDir dir;
+  std::string out = (dir.path / "two.mbtiles").string();
+  ChartCell coarse = harbour("XX3COARSE.000", 80000);
+  ChartCell fine = harbour("XX5FINE.000", 20000);
+  auto r = compile_cells({fine, coarse}, "two", out);
+  ASSERT_TRUE(std::holds_alternative<CompileSummary>(r));
+  // Coarser chart first in the index; its buoy ends one zoom before the finer chart's marks start.
+  EXPECT_EQ(one_value(out, "SELECT name FROM object_charts WHERE id = 1"), "XX3COARSE");
+  EXPECT_EQ(one_value(out,
+                      "SELECT o.maxzoom FROM objects o JOIN object_features f ON f.id = o.feature "
+                      "WHERE f.chart = 1 AND o.layer = 'marks'"),
+            "10.0");
+  auto d = depth_area_at(out, -76.47, 38.95);
+  ASSERT_TRUE(d && d->has_value());
+  auto near = features_near(out, -76.43, 38.95, 9, 20);
+  ASSERT_TRUE(near);
+  ASSERT_EQ(near->size(), 1u);
+  EXPECT_EQ((*near)[0].chart_name, "XX3COARSE");
+}
+
+TEST(Compile, GroundFillPastTheRangeMarksLand) {
+  ChartCell coarse = harbour("XX3COARSE.000", 80000);
+  ChartCell fine = harbour("XX5FINE.000", 20000);
+  fine.features[0].geometry.parts = {box(-76.5, 38.9, -76.485, 39.0)};  // a strip: the land tiles stay open
+  std::vector<ChartCell> cells{coarse, fine};
+  CellProvider provider = [&](std::uint64_t i) -> Result<ChartCell> { return cells.at(i); };
+  std::vector<CellSummary> sorted{*survey_cell(provider, 0), *survey_cell(provider, 1)};
+  assign_ground_fill_zooms(sorted);
+  auto tiled = tile_cell(sorted, 0, provider);
+  ASSERT_TRUE(tiled);
+  std::size_t land = 0, depth = 0;
+  for (const TilePiece& p : tiled->pieces) {
+    if (p.layer != kUnder || p.z <= sorted[0].zmax) continue;
+    auto features = decode_piece_blob(p.blob);
+    ASSERT_TRUE(features);
+    for (const PieceFeature& f : *features) {
+      EXPECT_EQ(find_property(f.props, "minz"), nullptr);
+      if (find_property(f.props, "land")) {
+        ++land;
+      } else {
+        EXPECT_TRUE(number_property(f.props, "drval1") && number_property(f.props, "drval2"));
+        ++depth;
+      }
+    }
+  }
+  EXPECT_GT(land, 0u);
+  EXPECT_GT(depth, 0u);
+}
+
+TEST(Workers, OrderErrorsAndParallelism) {
+  std::vector<CellSummary> sorted(6);
+  std::vector<std::size_t> seen;
+  auto work = [](std::size_t p) -> Result<TiledCell> {
+    std::this_thread::sleep_for(std::chrono::milliseconds(p == 0 ? 30 : 1));  // results arrive out of order
+    TiledCell t;
+    t.pieces.push_back({0, 0, 0, 0, std::to_string(p)});
+    return t;
+  };
+  TileSink sink = [&](TiledCell& t) -> std::optional<CompileError> {
+    seen.push_back(std::stoul(t.pieces[0].blob));
+    return std::nullopt;
+  };
+  EXPECT_FALSE(run_compile_workers(sorted, {}, sink, 4, work));
+  EXPECT_EQ(seen, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5}));
+  seen.clear();
+  auto throws = [](std::size_t p) -> Result<TiledCell> {
+    if (p == 2) throw std::runtime_error("boom");
+    return TiledCell{};
+  };
+  auto e = run_compile_workers(sorted, {}, [](TiledCell&) { return std::optional<CompileError>(); }, 3, throws);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->message, "a chart failed to compile");
+  EXPECT_FALSE(run_compile_workers({}, {}, sink, 4, work));
+  EXPECT_EQ(available_parallelism(3), 3u);
+  EXPECT_GT(available_parallelism(), 0u);
+}
+
+TEST(ObjectIndex, GeometryBlobAndSimplification) {
+  std::string b = encode_object_geometry({{{-70.5, 41.25}}});
+  std::string want;
+  append_varint(want, 1);
+  append_varint(want, zigzag64(-705000000));
+  append_varint(want, zigzag64(412500000));
+  EXPECT_EQ(b, want);
+  EXPECT_EQ(decode_object_geometry(b), (GeoParts{{{-70.5, 41.25}}}));
+  std::string two = encode_object_geometry({{{1, 1}, {2, 2}}, {{3, 3}, {4, 4}, {5, 5}}});
+  GeoParts cut = decode_object_geometry(std::string_view(two).substr(0, two.size() - 3));
+  EXPECT_EQ(cut.size(), 1u);
+  // A ring under the 2 m tolerance keeps its own points.
+  GeoPart tiny = box(0, 0, 0.00001, 0.00001);
+  EXPECT_EQ(simplify_parts_in_metres({tiny}, tiny[0], true), (GeoParts{tiny}));
+  EXPECT_EQ(props_json({{"z", 1.5}, {"a", std::int64_t{-3}}, {"b", true}, {"n", std::nan("")}, {"s", std::string("\"")}}),
+            "{\"a\":-3,\"b\":true,\"n\":null,\"s\":\"\\\"\",\"z\":1.5}");
+}
+
+TileFeature object(std::uint8_t layer, ShapeKind shape, GeoParts parts, Properties props, std::uint64_t feature,
+                   std::uint8_t minzoom = 0, std::uint8_t maxzoom = 16) {
+  TileFeature t;
+  t.layer = layer;
+  t.shape = shape;
+  t.parts = std::move(parts);
+  t.props = std::move(props);
+  t.feature = feature;
+  t.minzoom = minzoom;
+  t.maxzoom = maxzoom;
+  return t;
+}
+
+TEST(Queries, DistancesLayersAndCautionAreas) {
+  TempDir dir;
+  std::string path = (dir.path / "q.mbtiles").string();
+  ASSERT_TRUE(create_mbtiles(path, {}));
+  auto w = open_object_index(path, 16);
+  ASSERT_TRUE(w) << w.message();
+  const double m = 1 / 111320.0;  // a metre of latitude in degrees
+  ChartCell coarse;
+  coarse.name = "COARSE.000";
+  coarse.scale = 80000;
+  for (const char* cls : {"OBSTRN", "RESARE", "CTNARE", "BOYLAT", "BOYLAT", "DEPARE"}) {
+    ChartFeature f;
+    f.class_acronym = cls;
+    coarse.features.push_back(f);
+  }
+  GeoPart north_box = box(-0.001, 30 * m, 0.001, 40 * m);  // 30 m north of the origin
+  std::vector<TileFeature> objs{
+      object(kDangers, ShapeKind::polygon, {north_box}, {{"kind", std::string("obstruction")}}, 0),
+      object(kAreas, ShapeKind::polygon, {north_box}, {{"kind", std::string("restricted")}}, 1),
+      object(kAreas, ShapeKind::polygon, {box(-0.001, -0.001, 0.001, 0.001)}, {{"kind", std::string("caution")}}, 2),
+      object(kMarks, ShapeKind::points, {{{0, 20 * m}}}, {}, 3),
+      object(kMarks, ShapeKind::points, {{{0, -20 * m}}}, {}, 4),
+      object(kDepare, ShapeKind::polygon, {box(-0.01, -0.01, 0.01, 0.01)}, {{"drval1", 5.0}}, 5)};
+  ASSERT_TRUE(add_cell_objects(*w, coarse, objs));
+  ChartCell fine;
+  fine.name = "FINE.000";
+  fine.scale = 20000;
+  fine.features.resize(1);
+  fine.features[0].class_acronym = "DEPARE";
+  ASSERT_TRUE(add_cell_objects(*w, fine, {object(kDepare, ShapeKind::polygon, {box(-0.002, -0.002, 0.002, 0.002)},
+                                                 {{"drval2", 3.0}}, 0, 12, 16)}));
+  ASSERT_TRUE(finish_object_index(*w));
+
+  auto near = features_near(path, 0, 0, 14, 31);
+  ASSERT_TRUE(near) << near.message();
+  std::vector<std::string> layers;
+  for (const auto& f : *near) layers.push_back(f.layer);
+  // At zoom 14 the finer chart's depth area (shown from zoom 12) hides the coarse caution area:
+  // the two buoys at equal distance in id order, then the obstruction polygon 30 m away; the
+  // restricted area 30 m away is not returned.
+  EXPECT_EQ(layers, (std::vector<std::string>{"marks", "marks", "dangers"}));
+  EXPECT_NEAR(near->back().distance, 30, 0.02);
+  EXPECT_NEAR((*near)[0].position.y, 20 * m, 1e-7);
+  EXPECT_NEAR((*near)[1].position.y, -20 * m, 1e-7);
+  auto z11 = features_near(path, 0, 0, 11, 31);
+  ASSERT_TRUE(z11);
+  ASSERT_EQ(z11->size(), 4u);
+  EXPECT_EQ((*z11)[0].class_acronym, "CTNARE");
+  EXPECT_EQ((*z11)[0].distance, 0);
+  // A point exactly at the radius is returned, one a millimetre farther is not.
+  double d20 = (*near)[0].distance;
+  auto has_north_buoy = [&](double radius) {
+    auto r = features_near(path, 0, 0, 14, radius);
+    return std::any_of(r->begin(), r->end(), [&](const ExplainFeature& f) { return f.position.y > 0 && f.layer == "marks"; });
+  };
+  EXPECT_TRUE(has_north_buoy(d20));
+  EXPECT_FALSE(has_north_buoy(d20 - 0.001));
+  // The later (finer) depth area answers; its props lack drval1 (0) and give drval2.
+  auto d = depth_area_at(path, 0, 0);
+  ASSERT_TRUE(d && d->has_value());
+  EXPECT_EQ((*d)->drval1, 0);
+  EXPECT_EQ((*d)->drval2, 3);
+  auto outer = depth_area_at(path, 0.005, 0.005);
+  ASSERT_TRUE(outer && outer->has_value());
+  EXPECT_EQ((*outer)->drval1, 5);
+  EXPECT_FALSE((*outer)->drval2.has_value());
+  // maxzoom 16 at top zoom 16 is stored as 255; objects_in_box without a zoom sees all.
+  EXPECT_EQ(one_value(path, "SELECT min(maxzoom) FROM objects"), "255.0");
+  EXPECT_EQ(objects_in_box(path, {-1, -1, 1, 1}, std::nullopt)->size(), 7u);
+  EXPECT_EQ(objects_in_box(path, {-1, -1, 1, 1}, 11.0)->size(), 6u);
+  EXPECT_EQ(one_value(path, "SELECT group_concat(id) FROM object_charts"), "1,2");
+}
+
+TEST(Queries, FailOnFilesWithoutIndex) {
+  TempDir dir;
+  std::string plain = (dir.path / "plain.mbtiles").string();
+  ASSERT_TRUE(create_mbtiles(plain, {}));
+  EXPECT_FALSE(features_near(plain, 0, 0, 10, 10));
+  EXPECT_FALSE(objects_in_box(plain, {0, 0, 1, 1}, 3.0));
+  EXPECT_FALSE(depth_area_at(plain, 0, 0));
+  EXPECT_FALSE(features_near((dir.path / "missing.mbtiles").string(), 0, 0, 10, 10));
+  EXPECT_TRUE(read_contours((dir.path / "missing.mbtiles").string()).empty());
+  EXPECT_TRUE(read_contours(plain).empty());
+  // Creating over an existing file replaces it.
+  ASSERT_TRUE(write_mbtiles(plain, {{"name", "x"}}, {{{0, 0, 0}, "abc"}}));
+  EXPECT_EQ(one_value(plain, "SELECT tile_row FROM tiles"), "0");
+  ASSERT_TRUE(create_mbtiles(plain, {}));
+  EXPECT_EQ(one_value(plain, "SELECT count(*) FROM tiles"), "0");
+  double dist = distance_to_parts({{{0, 0}, {0, 1}}}, {0.001, 0.5}, 1.0);
+  EXPECT_NEAR(dist, 111.32, 1e-9);
+  std::string words = "Buoy";
+  append_words(words, {"red", "can"});
+  EXPECT_EQ(words, "Buoy red can");
+}
+
+}  // namespace
+}  // namespace navorin

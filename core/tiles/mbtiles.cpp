@@ -1,0 +1,209 @@
+#include "tiles/mbtiles.h"
+
+#include <zlib.h>
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "tiles/features.h"
+
+namespace navorin {
+
+std::string plain_number(double v) {
+  if (!std::isfinite(v)) return format_double(v);
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  std::string s(buf, r.ptr);
+  if (s == "-0") s = "0";
+  return s;
+}
+
+Result<std::string> gzip_compress(std::string_view data) {
+  z_stream zs{};
+  if (deflateInit2(&zs, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK) return make_error("gzip: cannot start");
+  std::string out;
+  out.resize(deflateBound(&zs, static_cast<uLong>(data.size())) + 32);
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  zs.avail_in = static_cast<uInt>(data.size());
+  zs.next_out = reinterpret_cast<Bytef*>(out.data());
+  zs.avail_out = static_cast<uInt>(out.size());
+  int rc = deflate(&zs, Z_FINISH);
+  std::size_t n = zs.total_out;
+  deflateEnd(&zs);
+  if (rc != Z_STREAM_END) return make_error("gzip: compression failed");
+  out.resize(n);
+  return out;
+}
+
+Result<std::string> gzip_decompress(std::string_view data) {
+  z_stream zs{};
+  if (inflateInit2(&zs, 31) != Z_OK) return make_error("gzip: cannot start");
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  zs.avail_in = static_cast<uInt>(data.size());
+  std::string out;
+  char buf[65536];
+  int rc;
+  do {
+    zs.next_out = reinterpret_cast<Bytef*>(buf);
+    zs.avail_out = sizeof buf;
+    rc = inflate(&zs, Z_NO_FLUSH);
+    if (rc != Z_OK && rc != Z_STREAM_END) {
+      inflateEnd(&zs);
+      return make_error("gzip: damaged data");
+    }
+    out.append(buf, sizeof buf - zs.avail_out);
+  } while (rc != Z_STREAM_END);
+  inflateEnd(&zs);
+  return out;
+}
+
+std::string metadata_json(const std::vector<double>& contours, std::uint32_t scale) {
+  std::string j = "{\"vector_layers\":[";
+  for (std::uint8_t l = 0; l < kLayerCount; ++l) {
+    if (l) j += ',';
+    j += "{\"id\":";
+    append_json_string(j, layer_name(l));
+    j += ",\"fields\":{";
+    bool first = true;
+    for (const auto& [name, type] : layer_fields(l)) {
+      if (!first) j += ',';
+      first = false;
+      append_json_string(j, name);
+      j += ':';
+      append_json_string(j, type);
+    }
+    j += "}}";
+  }
+  j += "],\"navorin\":{\"contours\":[";
+  for (std::size_t i = 0; i < contours.size(); ++i) {
+    if (i) j += ',';
+    j += std::isfinite(contours[i]) ? plain_number(contours[i]) : "null";
+  }
+  j += "],\"scale\":" + std::to_string(scale) + "}}";
+  return j;
+}
+
+std::vector<MetadataRow> chart_set_metadata(std::string_view name, unsigned minzoom, unsigned maxzoom,
+                                            const std::array<double, 4>& b, const std::vector<double>& contours,
+                                            std::uint32_t scale) {
+  auto join = [](std::initializer_list<double> vs) {
+    std::string s;
+    for (double v : vs) {
+      if (!s.empty()) s += ',';
+      s += plain_number(v);
+    }
+    return s;
+  };
+  return {{"name", std::string(name)},
+          {"format", "pbf"},
+          {"type", "overlay"},
+          {"minzoom", std::to_string(minzoom)},
+          {"maxzoom", std::to_string(maxzoom)},
+          {"bounds", join({b[0], b[1], b[2], b[3]})},
+          {"center", join({(b[0] + b[2]) / 2, (b[1] + b[3]) / 2, 14})},
+          {"attribution", "NOAA ENC (not for navigation)"},
+          {"json", metadata_json(contours, scale)}};
+}
+
+Result<void> create_mbtiles(const std::string& path, const std::vector<MetadataRow>& rows) {
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+    if (!std::filesystem::remove(path, ec) || ec) return make_error(path + ": " + ec.message());
+  }
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) std::filesystem::remove(path + suffix, ec);
+  auto db = sql::Db::open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  if (!db) return db.error();
+  if (auto r = db->exec("CREATE TABLE metadata (name TEXT, value TEXT);\n"
+                        "         CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, tile_data BLOB);\n"
+                        "         CREATE UNIQUE INDEX tile_index ON tiles (zoom_level, tile_column, tile_row);");
+      !r)
+    return r.error();
+  if (auto r = db->exec("BEGIN DEFERRED"); !r) return r.error();
+  auto fail = [&](Error e) -> Result<void> {
+    (void)db->exec("ROLLBACK");
+    return e;
+  };
+  auto st = db->prepare("INSERT INTO metadata (name, value) VALUES (?1, ?2)");
+  if (!st) return fail(st.error());
+  for (const MetadataRow& row : rows) {
+    st->bind(1, row.name);
+    st->bind(2, row.value);
+    if (auto r = st->run(); !r) return fail(r.error());
+  }
+  if (auto r = db->exec("COMMIT"); !r) {
+    if (db->in_transaction()) (void)db->exec("ROLLBACK");
+    return r.error();
+  }
+  return {};
+}
+
+Result<TileWriter> open_tile_writer(const std::string& path) {
+  auto db = sql::Db::open(path, SQLITE_OPEN_READWRITE);
+  if (!db) return db.error();
+  if (auto r = db->exec("BEGIN"); !r) return r.error();
+  auto st = db->prepare("INSERT INTO tiles VALUES (?1, ?2, ?3, ?4)");
+  if (!st) return st.error();
+  TileWriter w{std::move(*db), std::move(*st)};
+  return w;
+}
+
+Result<void> insert_tile(TileWriter& w, std::uint8_t z, std::uint32_t x, std::uint32_t y, std::string_view tile) {
+  auto gz = gzip_compress(tile);
+  if (!gz) return gz.error();
+  std::int64_t row = (std::int64_t{1} << z) - 1 - std::int64_t{y};
+  w.insert.bind(1, std::int64_t{z});
+  w.insert.bind(2, std::int64_t{x});
+  w.insert.bind(3, row);
+  w.insert.bind_blob(4, *gz);
+  return w.insert.run();
+}
+
+Result<void> commit_tile_writer(TileWriter& w) {
+  auto r = w.db.exec("COMMIT");
+  w.insert = sql::Stmt();
+  w.db.close();
+  return r;
+}
+
+Result<void> write_mbtiles(const std::string& path, const std::vector<MetadataRow>& rows, const EncodedTiles& tiles) {
+  if (auto r = create_mbtiles(path, rows); !r) return r;
+  auto w = open_tile_writer(path);
+  if (!w) return w.error();
+  for (const auto& [key, bytes] : tiles)
+    if (auto r = insert_tile(*w, std::get<0>(key), std::get<1>(key), std::get<2>(key), bytes); !r) return r;
+  return commit_tile_writer(*w);
+}
+
+std::vector<double> json_numbers(const nlohmann::json& array) {
+  std::vector<double> out;
+  if (!array.is_array()) return out;
+  for (const auto& v : array)
+    if (v.is_number()) out.push_back(v.get<double>());
+  return out;
+}
+
+std::vector<double> read_contours(const std::string& path) {
+  auto db = sql::Db::open(path, SQLITE_OPEN_READONLY);
+  if (!db) return {};
+  auto st = db->prepare("SELECT value FROM metadata WHERE name = 'json'");
+  if (!st) return {};
+  auto row = st->step();
+  if (!row || !*row || st->type(0) == SQLITE_NULL) return {};
+  auto doc = nlohmann::json::parse(st->text(0), nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) return {};
+  auto nav = doc.find("navorin");
+  if (nav == doc.end() || !nav->is_object()) return {};
+  auto c = nav->find("contours");
+  if (c == nav->end()) return {};
+  return json_numbers(*c);
+}
+
+nlohmann::json bounds_json(double w, double s, double e, double n) {
+  nlohmann::json a = nlohmann::json::array();
+  for (double v : {w, s, e, n}) a.push_back(std::isfinite(v) ? nlohmann::json(v) : nlohmann::json());
+  return a;
+}
+
+}  // namespace navorin

@@ -1,0 +1,601 @@
+#include "tiles/objects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "tiles/convert.h"
+#include "tiles/encoding.h"
+
+namespace navorin {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kMetresPerDegree = 111320.0;
+
+std::int64_t fixed7(double v) { return static_cast<std::int64_t>(std::round(v * 1e7)); }
+
+std::string json_text_of(const PropertyValue& v) {
+  switch (v.index()) {
+    case 0: return json_string(std::get<0>(v));
+    case 1: return json_number(std::get<1>(v));
+    case 2: return std::to_string(std::get<2>(v));
+    default: return std::get<3>(v) ? "true" : "false";
+  }
+}
+
+std::string object_text(const std::map<std::string, std::string>& members) {
+  std::string out = "{";
+  for (const auto& [k, v] : members) {
+    if (out.size() > 1) out += ',';
+    append_json_string(out, k);
+    out += ':';
+    out += v;
+  }
+  out += '}';
+  return out;
+}
+
+nlohmann::json parse_object(std::string_view text) {
+  auto j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return nlohmann::json::object();
+  return j;
+}
+
+std::optional<double> number_of_text(const nlohmann::json& obj, const std::string& key) {
+  auto it = obj.find(key);
+  if (it == obj.end() || !it->is_string()) return std::nullopt;
+  std::string_view t = trim(it->get_ref<const std::string&>());
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  if (t.empty()) return std::nullopt;
+  return parse_double(t);
+}
+
+}  // namespace
+
+std::string unknown_attribute_key(std::uint16_t code) { return "#" + std::to_string(code); }
+
+std::string props_json(const Properties& props) {
+  std::map<std::string, std::string> m;
+  for (const auto& [k, v] : props) m[k] = json_text_of(v);
+  return object_text(m);
+}
+
+std::string attrs_json(const ChartFeature& f) {
+  std::map<std::string, std::string> m;
+  for (const auto& [k, v] : f.attributes) m[k] = json_string(v);
+  for (const auto& [code, v] : f.other_attributes) m[unknown_attribute_key(code)] = json_string(v);
+  return object_text(m);
+}
+
+std::string encode_object_geometry(const GeoParts& parts) {
+  std::string out;
+  std::int64_t px = 0, py = 0;
+  for (const GeoPart& part : parts) {
+    append_varint(out, part.size());
+    for (const GeoPoint& p : part) {
+      std::int64_t x = fixed7(p.x), y = fixed7(p.y);
+      append_varint(out, zigzag64(x - px));
+      append_varint(out, zigzag64(y - py));
+      px = x;
+      py = y;
+    }
+  }
+  return out;
+}
+
+GeoParts decode_object_geometry(std::string_view c) {
+  GeoParts out;
+  std::int64_t x = 0, y = 0;
+  while (!c.empty()) {
+    auto n = read_varint(c);
+    if (!n) break;
+    GeoPart part;
+    part.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*n, c.size() / 2)));
+    bool complete = true;
+    for (std::uint64_t i = 0; i < *n; ++i) {
+      auto dx = read_varint(c);
+      auto dy = dx ? read_varint(c) : std::nullopt;
+      if (!dx || !dy) {
+        complete = false;
+        break;
+      }
+      x += unzigzag64(*dx);
+      y += unzigzag64(*dy);
+      part.push_back({static_cast<double>(x) / 1e7, static_cast<double>(y) / 1e7});
+    }
+    if (!complete) break;
+    out.push_back(std::move(part));
+  }
+  return out;
+}
+
+GeoParts simplify_parts_in_metres(const GeoParts& parts, GeoPoint o, bool polygon) {
+  double c = std::max(std::cos(o.y * kPi / 180.0), 0.01);
+  double kx = kMetresPerDegree * c;
+  GeoParts out;
+  out.reserve(parts.size());
+  for (const GeoPart& part : parts) {
+    GeoPart local;
+    local.reserve(part.size());
+    for (const GeoPoint& p : part) local.push_back({(p.x - o.x) * kx, (p.y - o.y) * kMetresPerDegree});
+    GeoPart s = polygon ? simplify_ring(local, 2.0) : simplify_line(local, 2.0);
+    if (polygon && s.size() <= 3) {
+      out.push_back(part);
+      continue;
+    }
+    GeoPart back;
+    back.reserve(s.size());
+    for (const GeoPoint& p : s) back.push_back({o.x + p.x / kx, o.y + p.y / kMetresPerDegree});
+    out.push_back(std::move(back));
+  }
+  return out;
+}
+
+Result<ObjectIndexWriter> open_object_index(const std::string& path, std::uint8_t top_zoom) {
+  auto db = sql::Db::open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
+  if (!db) return db.error();
+  if (auto r = db->exec(
+          "CREATE TABLE object_charts (id INTEGER PRIMARY KEY, name TEXT, edition INTEGER, update_no INTEGER, "
+          "update_date TEXT, issue_date TEXT, scale INTEGER, vertical_datum INTEGER, sounding_datum INTEGER);"
+          "CREATE TABLE object_features (id INTEGER PRIMARY KEY, chart INTEGER, class TEXT, attrs TEXT);"
+          "CREATE TABLE objects (id INTEGER PRIMARY KEY, feature INTEGER, layer TEXT, props TEXT, shape INTEGER, "
+          "minzoom REAL, maxzoom REAL, geom BLOB, datum INTEGER);"
+          "CREATE VIRTUAL TABLE objects_box USING rtree(id, west, east, south, north);"
+          "BEGIN;");
+      !r)
+    return r.error();
+  ObjectIndexWriter w;
+  w.db = std::move(*db);
+  w.top_zoom = top_zoom;
+  auto prep = [&](sql::Stmt& s, const char* text) -> Result<void> {
+    auto p = w.db.prepare(text);
+    if (!p) return p.error();
+    s = std::move(*p);
+    return {};
+  };
+  if (auto r = prep(w.chart, "INSERT INTO object_charts VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"); !r) return r.error();
+  if (auto r = prep(w.feature, "INSERT INTO object_features VALUES (?1, ?2, ?3, ?4)"); !r) return r.error();
+  if (auto r = prep(w.object, "INSERT INTO objects VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"); !r) return r.error();
+  if (auto r = prep(w.box, "INSERT INTO objects_box VALUES (?1, ?2, ?3, ?4, ?5)"); !r) return r.error();
+  return w;
+}
+
+namespace {
+
+std::string chart_name(std::string name) {
+  while (name.size() >= 4 && name.compare(name.size() - 4, 4, ".000") == 0) name.resize(name.size() - 4);
+  return name;
+}
+
+Result<void> add_object(ObjectIndexWriter& w, std::int64_t feature_id, const TileFeature& t, ShapeKind shape,
+                        const GeoParts& geometry, double minzoom, double maxzoom, const std::array<double, 4>& box,
+                        std::uint8_t datum, const std::string& props) {
+  std::int64_t id = ++w.objects;
+  w.object.bind(1, id);
+  w.object.bind(2, feature_id);
+  w.object.bind(3, layer_name(t.layer));
+  w.object.bind(4, props);
+  w.object.bind(5, std::int64_t{static_cast<std::uint8_t>(shape)});
+  w.object.bind(6, minzoom);
+  w.object.bind(7, maxzoom);
+  w.object.bind_blob(8, encode_object_geometry(geometry));
+  w.object.bind(9, std::int64_t{datum});
+  if (auto r = w.object.run(); !r) return r;
+  w.box.bind(1, id);
+  w.box.bind(2, box[0]);
+  w.box.bind(3, box[2]);
+  w.box.bind(4, box[1]);
+  w.box.bind(5, box[3]);
+  return w.box.run();
+}
+
+}  // namespace
+
+Result<void> add_cell_objects(ObjectIndexWriter& w, const ChartCell& cell, const std::vector<TileFeature>& objects) {
+  std::vector<SoundingDatumArea> datums = sounding_datum_areas(cell);
+  std::unordered_map<std::uint64_t, std::int64_t> feature_ids;
+  std::optional<std::int64_t> chart_id;
+  for (const TileFeature& t : objects) {
+    if (t.layer == kOverheadLabel || t.layer == kAreasLabel || t.layer == kCoalne || t.layer == kDepcnt) continue;
+    if (t.feature >= cell.features.size()) continue;
+    if (!chart_id) {
+      chart_id = ++w.charts;
+      w.chart.bind(1, *chart_id);
+      w.chart.bind(2, chart_name(cell.name));
+      w.chart.bind(3, std::int64_t{cell.edition});
+      w.chart.bind(4, std::int64_t{cell.update_no});
+      w.chart.bind(5, cell.update_date);
+      w.chart.bind(6, cell.issue_date);
+      w.chart.bind(7, std::int64_t{cell.scale});
+      w.chart.bind(8, std::int64_t{cell.vertical_datum});
+      w.chart.bind(9, std::int64_t{cell.sounding_datum});
+      if (auto r = w.chart.run(); !r) return r;
+    }
+    std::int64_t fid;
+    if (auto it = feature_ids.find(t.feature); it != feature_ids.end()) {
+      fid = it->second;
+    } else {
+      const ChartFeature& f = cell.features[t.feature];
+      fid = ++w.features;
+      w.feature.bind(1, fid);
+      w.feature.bind(2, *chart_id);
+      w.feature.bind(3, f.class_acronym ? std::string_view(*f.class_acronym) : std::string_view());
+      w.feature.bind(4, attrs_json(f));
+      if (auto r = w.feature.run(); !r) return r;
+      feature_ids.emplace(t.feature, fid);
+    }
+    std::string props = props_json(t.props);
+    double maxzoom = t.maxzoom < w.top_zoom ? t.maxzoom : 255.0;
+    double minzoom = t.minzoom;
+    if (t.layer != kDangers && t.layer != kOverhead)
+      if (auto mz = number_property(t.props, "minz"); mz && !std::isnan(*mz)) minzoom = std::max(minzoom, *mz);
+    if (t.shape == ShapeKind::points) {
+      for (const GeoPart& part : t.parts)
+        for (const GeoPoint& p : part) {
+          std::uint8_t datum = sounding_datum_at(datums, cell.sounding_datum, p);
+          if (auto r = add_object(w, fid, t, ShapeKind::points, {{p}}, minzoom, maxzoom, {p.x, p.y, p.x, p.y}, datum, props);
+              !r)
+            return r;
+        }
+      continue;
+    }
+    const GeoPart* first = nullptr;
+    for (const GeoPart& part : t.parts)
+      if (!part.empty()) {
+        first = &part;
+        break;
+      }
+    if (!first) continue;
+    bool polygon = t.shape == ShapeKind::polygon;
+    GeoParts simple = simplify_parts_in_metres(t.parts, first->front(), polygon);
+    double big = std::numeric_limits<double>::max();
+    std::array<double, 4> box{big, big, -big, -big};
+    bool any = false;
+    for (const GeoPart& part : simple)
+      for (const GeoPoint& p : part) {
+        any = true;
+        if (p.x < box[0]) box[0] = p.x;
+        if (p.y < box[1]) box[1] = p.y;
+        if (p.x > box[2]) box[2] = p.x;
+        if (p.y > box[3]) box[3] = p.y;
+      }
+    if (!any) continue;
+    GeoPoint ref{(box[0] + box[2]) / 2, (box[1] + box[3]) / 2};
+    if (polygon) {
+      if (auto lp = polygon_label_point(simple)) ref = *lp;
+    } else {
+      const GeoPart* longest = nullptr;
+      for (const GeoPart& part : simple)
+        if (!longest || part.size() >= longest->size()) longest = &part;
+      std::size_t n = longest->size();
+      if (n == 1) {
+        ref = (*longest)[0];
+      } else if (n >= 2) {
+        const GeoPoint& a = (*longest)[n / 2 - 1];
+        const GeoPoint& b = (*longest)[n / 2];
+        ref = {(a.x + b.x) / 2, (a.y + b.y) / 2};
+      }
+    }
+    std::uint8_t datum = sounding_datum_at(datums, cell.sounding_datum, ref);
+    if (t.layer == kOverhead && datum == cell.sounding_datum) {
+      bool found = false;
+      for (const GeoPart& part : simple) {
+        for (const GeoPoint& p : part) {
+          std::uint8_t d = sounding_datum_at(datums, cell.sounding_datum, p);
+          if (d != cell.sounding_datum) {
+            datum = d;
+            found = true;
+            break;
+          }
+        }
+        if (found) break;
+      }
+    }
+    if (auto r = add_object(w, fid, t, t.shape, simple, minzoom, maxzoom, box, datum, props); !r) return r;
+  }
+  return {};
+}
+
+Result<void> finish_object_index(ObjectIndexWriter& w) {
+  w.chart = sql::Stmt();
+  w.feature = sql::Stmt();
+  w.object = sql::Stmt();
+  w.box = sql::Stmt();
+  return w.db.exec("COMMIT");
+}
+
+// ---- queries -----------------------------------------------------------------------------
+
+namespace {
+
+Result<sql::Db> open_read_only(const std::string& path) { return sql::Db::open(path, SQLITE_OPEN_READONLY); }
+
+Error column_error(const char* column) { return make_error(std::string("chart object index: bad value in column ") + column); }
+
+Result<std::string> text_col(const sql::Stmt& s, int col, const char* name) {
+  if (s.type(col) != SQLITE_TEXT) return column_error(name);
+  std::string_view t = s.text(col);
+  if (!valid_utf8(t)) return column_error(name);
+  return std::string(t);
+}
+
+Result<std::int64_t> int_col(const sql::Stmt& s, int col, const char* name, std::int64_t lo, std::int64_t hi) {
+  if (s.type(col) != SQLITE_INTEGER) return column_error(name);
+  std::int64_t v = s.int64(col);
+  if (v < lo || v > hi) return column_error(name);
+  return v;
+}
+
+Result<std::string> blob_col(const sql::Stmt& s, int col, const char* name) {
+  int t = s.type(col);
+  if (t != SQLITE_BLOB && t != SQLITE_NULL) return column_error(name);
+  return std::string(s.blob(col));
+}
+
+double local_c(double lat) { return std::max(std::cos(lat * kPi / 180.0), 0.01); }
+
+constexpr std::int64_t kU32 = 0xffffffff;
+
+}  // namespace
+
+double distance_to_parts(const GeoParts& parts, GeoPoint asked, double c) {
+  double best = std::numeric_limits<double>::max();
+  double kx = kMetresPerDegree * c;
+  for (const GeoPart& part : parts) {
+    if (part.size() < 2) continue;
+    for (std::size_t i = 0; i + 1 < part.size(); ++i) {
+      double t = (part[i].x - asked.x) * kx, o = (part[i].y - asked.y) * kMetresPerDegree;
+      double u = (part[i + 1].x - asked.x) * kx - t, v = (part[i + 1].y - asked.y) * kMetresPerDegree - o;
+      double w = u * u + v * v;
+      double a = 0;
+      if (w > 0) a = std::clamp(-(t * u + o * v) / w, 0.0, 1.0);
+      double d = std::hypot(t + u * a, o + v * a);
+      if (d < best) best = d;
+    }
+  }
+  return best;
+}
+
+Result<std::vector<ExplainFeature>> features_near(const std::string& path, double lon, double lat, double zoom,
+                                                  double radius) {
+  auto db = open_read_only(path);
+  if (!db) return db.error();
+  double c = local_c(lat);
+  double dlat = radius / kMetresPerDegree, dlon = dlat / c;
+  auto st = db->prepare(
+      "SELECT o.layer, o.props, o.shape, o.geom, f.class, f.attrs, o.datum, c.name, c.edition, c.update_no, "
+      "c.issue_date, c.update_date, c.scale, c.vertical_datum, c.sounding_datum "
+      "FROM objects_box b JOIN objects o ON o.id = b.id JOIN object_features f ON f.id = o.feature "
+      "JOIN object_charts c ON c.id = f.chart "
+      "WHERE b.west <= ?1 AND b.east >= ?2 AND b.south <= ?3 AND b.north >= ?4 AND o.minzoom <= ?5 "
+      "AND o.maxzoom >= ?6 AND o.layer NOT IN ('depare', 'lndare') ORDER BY o.id");
+  if (!st) return st.error();
+  st->bind(1, lon + dlon);
+  st->bind(2, lon - dlon);
+  st->bind(3, lat + dlat);
+  st->bind(4, lat - dlat);
+  st->bind(5, zoom);
+  st->bind(6, std::floor(zoom));
+  GeoPoint asked{lon, lat};
+  std::vector<ExplainFeature> out;
+  for (;;) {
+    auto row = st->step();
+    if (!row) return row.error();
+    if (!*row) break;
+    auto layer = text_col(*st, 0, "layer");
+    if (!layer) return layer.error();
+    auto props = text_col(*st, 1, "props");
+    if (!props) return props.error();
+    auto shape = int_col(*st, 2, "shape", INT64_MIN, INT64_MAX);
+    if (!shape) return shape.error();
+    auto geom = blob_col(*st, 3, "geom");
+    if (!geom) return geom.error();
+    GeoParts parts = decode_object_geometry(*geom);
+    ExplainFeature f;
+    f.layer = *layer;
+    f.shape = *shape == 0 ? 0 : *shape == 1 ? 1 : 2;
+    if (f.shape == 0) {
+      if (parts.empty() || parts[0].empty()) continue;
+      GeoPoint p = parts[0][0];
+      f.distance = std::hypot((p.x - lon) * kMetresPerDegree * c, (p.y - lat) * kMetresPerDegree);
+      f.position = p;
+    } else if (f.shape == 1) {
+      f.distance = distance_to_parts(parts, asked, c);
+      f.position = asked;
+    } else {
+      if (point_in_polygon(parts, lon, lat)) {
+        f.distance = 0;
+      } else if (f.layer == "dangers" || f.layer == "structures" || f.layer == "overhead") {
+        f.distance = distance_to_parts(parts, asked, c);
+      } else {
+        continue;
+      }
+      f.position = asked;
+    }
+    if (!(f.distance <= radius)) continue;
+    auto cls = text_col(*st, 4, "class");
+    if (!cls) return cls.error();
+    auto attrs = text_col(*st, 5, "attrs");
+    if (!attrs) return attrs.error();
+    auto datum = int_col(*st, 6, "datum", 0, 255);
+    if (!datum) return datum.error();
+    auto name = text_col(*st, 7, "name");
+    if (!name) return name.error();
+    auto edition = int_col(*st, 8, "edition", 0, kU32);
+    if (!edition) return edition.error();
+    auto update_no = int_col(*st, 9, "update_no", 0, kU32);
+    if (!update_no) return update_no.error();
+    auto issue = text_col(*st, 10, "issue_date");
+    if (!issue) return issue.error();
+    auto update = text_col(*st, 11, "update_date");
+    if (!update) return update.error();
+    auto scale = int_col(*st, 12, "scale", 0, kU32);
+    if (!scale) return scale.error();
+    auto vdat = int_col(*st, 13, "vertical_datum", 0, 255);
+    if (!vdat) return vdat.error();
+    auto sdat = int_col(*st, 14, "sounding_datum", 0, 255);
+    if (!sdat) return sdat.error();
+    f.props = parse_object(*props);
+    f.class_acronym = *cls;
+    f.attrs = parse_object(*attrs);
+    f.datum = static_cast<std::uint8_t>(*datum);
+    f.chart_name = *name;
+    f.edition = static_cast<std::uint32_t>(*edition);
+    f.update_no = static_cast<std::uint32_t>(*update_no);
+    f.issue_date = *issue;
+    f.update_date = *update;
+    f.scale = static_cast<std::uint32_t>(*scale);
+    f.vertical_datum = static_cast<std::uint8_t>(*vdat);
+    f.sounding_datum = static_cast<std::uint8_t>(*sdat);
+    out.push_back(std::move(f));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const ExplainFeature& a, const ExplainFeature& b) {
+    return std::strong_order(a.distance, b.distance) < 0;
+  });
+  // A caution area drawn where a finer chart shows depth or land at this zoom is dropped.
+  std::vector<ExplainFeature> kept;
+  std::optional<sql::Stmt> finer;
+  for (ExplainFeature& f : out) {
+    if (f.class_acronym == "CTNARE") {
+      if (!finer) {
+        auto p = db->prepare(
+            "SELECT o.geom FROM objects_box b JOIN objects o ON o.id = b.id JOIN object_features f ON f.id = o.feature "
+            "JOIN object_charts c ON c.id = f.chart WHERE b.west <= ?1 AND b.east >= ?1 AND b.south <= ?2 "
+            "AND b.north >= ?2 AND o.layer IN ('depare', 'lndare') AND c.scale < ?3 AND o.minzoom <= ?4 "
+            "AND o.maxzoom >= ?5");
+        if (!p) return p.error();
+        finer = std::move(*p);
+      }
+      finer->reset();
+      finer->bind(1, lon);
+      finer->bind(2, lat);
+      finer->bind(3, std::int64_t{f.scale});
+      finer->bind(4, zoom);
+      finer->bind(5, std::floor(zoom));
+      bool covered = false;
+      for (;;) {
+        auto row = finer->step();
+        if (!row) return row.error();
+        if (!*row) break;
+        auto geom = blob_col(*finer, 0, "geom");
+        if (!geom) return geom.error();
+        if (point_in_polygon(decode_object_geometry(*geom), lon, lat)) {
+          covered = true;
+          break;
+        }
+      }
+      finer->reset();
+      if (covered) continue;
+    }
+    kept.push_back(std::move(f));
+  }
+  return kept;
+}
+
+Result<std::vector<ObjectRow>> objects_in_box(const std::string& path, const std::array<double, 4>& box,
+                                              std::optional<double> zoom) {
+  auto db = open_read_only(path);
+  if (!db) return db.error();
+  auto st = db->prepare(
+      "SELECT o.id, o.layer, o.props, o.shape, o.geom, f.class, f.attrs FROM objects_box b "
+      "JOIN objects o ON o.id = b.id JOIN object_features f ON f.id = o.feature "
+      "WHERE b.west <= ?1 AND b.east >= ?2 AND b.south <= ?3 AND b.north >= ?4 AND o.minzoom <= ?5 "
+      "AND o.maxzoom >= ?6 ORDER BY o.id");
+  if (!st) return st.error();
+  st->bind(1, box[2]);
+  st->bind(2, box[0]);
+  st->bind(3, box[3]);
+  st->bind(4, box[1]);
+  st->bind(5, zoom ? *zoom : 255.0);
+  st->bind(6, zoom ? std::floor(*zoom) : 0.0);
+  std::vector<ObjectRow> out;
+  for (;;) {
+    auto row = st->step();
+    if (!row) return row.error();
+    if (!*row) break;
+    ObjectRow r;
+    auto id = int_col(*st, 0, "id", INT64_MIN, INT64_MAX);
+    if (!id) return id.error();
+    auto layer = text_col(*st, 1, "layer");
+    if (!layer) return layer.error();
+    auto props = text_col(*st, 2, "props");
+    if (!props) return props.error();
+    auto shape = int_col(*st, 3, "shape", INT64_MIN, INT64_MAX);
+    if (!shape) return shape.error();
+    auto geom = blob_col(*st, 4, "geom");
+    if (!geom) return geom.error();
+    auto cls = text_col(*st, 5, "class");
+    if (!cls) return cls.error();
+    auto attrs = text_col(*st, 6, "attrs");
+    if (!attrs) return attrs.error();
+    r.id = *id;
+    r.layer = *layer;
+    r.props = parse_object(*props);
+    r.shape = *shape == 0 ? 0 : *shape == 1 ? 1 : 2;
+    r.geometry = decode_object_geometry(*geom);
+    r.class_acronym = *cls;
+    r.attrs = parse_object(*attrs);
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+Result<std::optional<DepthArea>> depth_area_at(const std::string& path, double lon, double lat) {
+  auto db = open_read_only(path);
+  if (!db) return db.error();
+  auto st = db->prepare(
+      "SELECT o.layer, o.props, o.geom, o.datum FROM objects_box b JOIN objects o ON o.id = b.id "
+      "WHERE b.west <= ?1 AND b.east >= ?1 AND b.south <= ?2 AND b.north >= ?2 "
+      "AND o.layer IN ('depare', 'lndare') ORDER BY o.id DESC");
+  if (!st) return st.error();
+  st->bind(1, lon);
+  st->bind(2, lat);
+  for (;;) {
+    auto row = st->step();
+    if (!row) return row.error();
+    if (!*row) break;
+    auto layer = text_col(*st, 0, "layer");
+    if (!layer) return layer.error();
+    auto geom = blob_col(*st, 2, "geom");
+    if (!geom) return geom.error();
+    if (!point_in_polygon(decode_object_geometry(*geom), lon, lat)) continue;
+    if (*layer != "depare") return std::optional<DepthArea>();
+    auto props = text_col(*st, 1, "props");
+    if (!props) return props.error();
+    auto datum = int_col(*st, 3, "datum", INT64_MIN, INT64_MAX);
+    if (!datum) return datum.error();
+    nlohmann::json p = parse_object(*props);
+    DepthArea d;
+    if (auto it = p.find("drval1"); it != p.end() && it->is_number()) d.drval1 = it->get<double>();
+    if (auto it = p.find("drval2"); it != p.end() && it->is_number()) d.drval2 = it->get<double>();
+    d.datum = *datum >= 0 && *datum <= 255 ? static_cast<std::uint8_t>(*datum) : 0;
+    return std::optional<DepthArea>(d);
+  }
+  return std::optional<DepthArea>();
+}
+
+std::optional<double> object_attr_number(const ObjectRow& row, const std::string& key) { return number_of_text(row.attrs, key); }
+std::optional<double> attr_number(const ExplainFeature& f, const std::string& key) { return number_of_text(f.attrs, key); }
+
+std::optional<std::string> object_prop_text(const ObjectRow& row, const std::string& key) {
+  auto it = row.props.find(key);
+  if (it == row.props.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+std::optional<std::string> attr_text(const ExplainFeature& f, const std::string& key) {
+  auto it = f.attrs.find(key);
+  if (it == f.attrs.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+void append_words(std::string& text, const std::vector<std::string>& words) {
+  for (const std::string& w : words) {
+    text += ' ';
+    text += w;
+  }
+}
+
+}  // namespace navorin
