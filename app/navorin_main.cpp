@@ -1,0 +1,282 @@
+#include "navorin_main.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QInputDevice>
+#include <QMetaObject>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QSurfaceFormat>
+#include <QSysInfo>
+#include <QUrl>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+#include "app_options.h"
+#include "chart_styles.h"
+#include "core_bridge.h"
+#include "frame_counter.h"
+#include "graphics_api.h"
+#include "screen_turn.h"
+#include "single_instance.h"
+#include "test_hooks.h"
+#include "window_geometry.h"
+
+#ifndef NAVORIN_VERSION
+#define NAVORIN_VERSION "0.0.0"
+#endif
+#ifndef NAVORIN_COMMIT
+#define NAVORIN_COMMIT "00000000"
+#endif
+#ifndef NAVORIN_COMMIT_DATE
+#define NAVORIN_COMMIT_DATE "1970-01-01"
+#endif
+
+namespace {
+
+[[noreturn]] void reportUncaught() {
+  if (auto current = std::current_exception()) {
+    try {
+      std::rethrow_exception(current);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "Uncaught exception: %s\n", e.what());
+    } catch (...) {
+      std::fprintf(stderr, "Uncaught exception of an unknown kind\n");
+    }
+  } else {
+    std::fprintf(stderr, "Uncaught exception of an unknown kind\n");
+  }
+  std::fflush(stderr);
+  std::abort();
+}
+
+bool hasTouchScreen() {
+  const auto devices = QInputDevice::devices();
+  for (const QInputDevice* d : devices)
+    if (d->type() == QInputDevice::DeviceType::TouchScreen) return true;
+  return false;
+}
+
+// Runs on the render thread after each frame until it has read the graphics chip once.
+void probeGpu(QQuickWindow* window) {
+  auto done = std::make_shared<bool>(false);
+  QObject::connect(
+      window, &QQuickWindow::afterRendering, window,
+      [window, done] {
+        if (*done) return;
+        QOpenGLContext* context = QOpenGLContext::currentContext();
+        if (!context) return;
+        *done = true;
+        QOpenGLFunctions* gl = context->functions();
+        auto text = [gl](GLenum name) {
+          const auto* s = reinterpret_cast<const char*>(gl->glGetString(name));
+          return s ? QString::fromLatin1(s) : QString();
+        };
+        QString gpu = text(GL_RENDERER) + QStringLiteral(", ") + text(GL_VERSION);
+        QMetaObject::invokeMethod(window, [window, gpu] { window->setProperty("gpu", gpu); }, Qt::QueuedConnection);
+      },
+      Qt::DirectConnection);
+}
+
+void markDrawn(QQuickWindow* window) {
+  QString path = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/navorin-drawn");
+  QFile::remove(path);
+  auto done = std::make_shared<bool>(false);
+  QObject::connect(window, &QQuickWindow::frameSwapped, window, [path, done] {
+    if (*done) return;
+    *done = true;
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+  });
+}
+
+QVariant metadataValue(const PreparedStyle& style, const char* key) {
+  auto it = style.metadata.find(QLatin1String(key));
+  if (it == style.metadata.end()) return QVariant();
+  return it->toVariant();
+}
+
+}  // namespace
+
+int navorinMain(int argc, char* argv[]) {
+  std::set_terminate(reportUncaught);
+
+  QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+  format.setRenderableType(QSurfaceFormat::OpenGLES);
+  QSurfaceFormat::setDefaultFormat(format);
+  QQuickWindow::setGraphicsApi(graphicsApiForRenderer());
+
+  QGuiApplication app(argc, argv);
+  QGuiApplication::setApplicationName(QStringLiteral("Navorin"));
+  QGuiApplication::setOrganizationName(QStringLiteral("Navorin"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("tidelark-navorin"));
+  {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+      icon.addFile(QStringLiteral(":/icons/tidelark-app-icon-%1.png").arg(size), QSize(), QIcon::Normal, QIcon::Off);
+    QGuiApplication::setWindowIcon(icon);
+  }
+
+  QCommandLineParser parser;
+  parser.addHelpOption();
+  parser.addOptions(navorinOptions());
+  parser.process(app);
+
+  const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+  const QString dataDir = dataFolderFrom(parser.value(QStringLiteral("data")), qEnvironmentVariable("NAVORIN_DATA"),
+                                         QCoreApplication::applicationDirPath());
+  if (parser.value(QStringLiteral("settings")).isEmpty()) QDir().mkpath(appData);
+  const QString settingsFile = settingsFileFrom(parser.value(QStringLiteral("settings")), appData);
+
+  auto* guard = new SingleInstance(settingsFile, &app);
+  if (parser.isSet(QStringLiteral("grab"))) {
+    QString answer = guard->grab(QFileInfo(parser.value(QStringLiteral("grab"))).absoluteFilePath());
+    std::printf("grab: %s\n", answer.isEmpty() ? "no copy is running" : answer.toLocal8Bit().constData());
+    std::fflush(stdout);
+    return answer == QStringLiteral("ok") ? 0 : 1;
+  }
+  if (!parser.isSet(QStringLiteral("new-instance")) && !guard->claim()) return 0;
+
+  const QString chartsDir = chartsFolderFrom(parser.value(QStringLiteral("charts")), qEnvironmentVariable("NAVORIN_CHARTS"), appData);
+  QDir().mkpath(chartsDir);
+  const QStringList hidden = hiddenPrefixesFrom(parser.value(QStringLiteral("hide")));
+
+  PreparedStyle fixed;
+  if (parser.isSet(QStringLiteral("chart"))) {
+    fixed = prepareChartStyle(dataDir, dataDir, parser.value(QStringLiteral("chart")), hidden);
+    if (fixed.url.isEmpty()) return 1;
+  }
+  PreparedStyle osm;
+  if (parser.isSet(QStringLiteral("bench"))) osm = prepareChartStyle(dataDir, dataDir, QString(), hidden);
+  const PreparedStyle blank = blankStyle(dataDir);
+
+  auto* styles = new ChartStyles(dataDir, chartsDir, &app);
+  const QString startPage = startPageFrom(parser);
+  auto* core = new CoreBridge(&app);
+
+  const QString nmea = parser.value(QStringLiteral("nmea"));
+  if (parser.isSet(QStringLiteral("nmea")) && nmea != QStringLiteral("none")) {
+    auto hostPort = parseNmea(nmea);
+    if (!hostPort) {
+      qCritical("--nmea wants host:port, e.g. localhost:10110 (got %s)", qPrintable(nmea));
+      return 1;
+    }
+    core->connectTcp(hostPort->first, hostPort->second);
+  }
+  core->settingsOpen(settingsFile);
+  const QStringList sets = parser.values(QStringLiteral("set"));
+  for (const QString& set : sets) {
+    auto kv = parseSetValue(set);
+    if (!kv) {
+      qCritical("--set wants key=value, e.g. units.depth=feet (got %s)", qPrintable(set));
+      return 1;
+    }
+    core->setSetting(kv->first, kv->second);
+  }
+  core->chartsOpen(chartsDir);
+  if (parser.isSet(QStringLiteral("import"))) core->importRead(QUrl::fromLocalFile(parser.value(QStringLiteral("import"))));
+
+  const bool touch = hasTouchScreen();
+  auto engine = std::make_unique<QQmlApplicationEngine>();
+  const double nan = std::nan("");
+  QVariantMap initial;
+  initial.insert(QStringLiteral("fixedStyleUrl"), fixed.url);
+  if (QVariant v = metadataValue(fixed, "navorin:contours"); v.isValid()) initial.insert(QStringLiteral("fixedContours"), v);
+  if (QVariant v = metadataValue(fixed, "navorin:bounds"); v.isValid()) initial.insert(QStringLiteral("fixedBounds"), v);
+  initial.insert(QStringLiteral("osmStyleUrl"), osm.url);
+  initial.insert(QStringLiteral("blankStyleUrl"), blank.url);
+  initial.insert(QStringLiteral("chartStyles"), QVariant::fromValue<QObject*>(styles));
+  initial.insert(QStringLiteral("startView"), parser.value(QStringLiteral("view")));
+  initial.insert(QStringLiteral("paletteChangeTo"), parser.value(QStringLiteral("palette-change")));
+  initial.insert(QStringLiteral("safetyChangeTo"),
+                 parser.isSet(QStringLiteral("safety-change")) ? realNumber(parser.value(QStringLiteral("safety-change"))) : nan);
+  initial.insert(QStringLiteral("timeShiftTo"),
+                 parser.isSet(QStringLiteral("time-shift")) ? realNumber(parser.value(QStringLiteral("time-shift"))) * 3600 : nan);
+  initial.insert(QStringLiteral("bench"), parser.isSet(QStringLiteral("bench")));
+  initial.insert(QStringLiteral("scripted"), parser.isSet(QStringLiteral("screenshot")) &&
+                                                 !sets.join(QLatin1Char(' ')).contains(QStringLiteral("app.notice_accepted")));
+  initial.insert(QStringLiteral("openChartsAtStart"), parser.isSet(QStringLiteral("open-charts")));
+  initial.insert(QStringLiteral("getChartsAtStart"), parser.isSet(QStringLiteral("charts-get")));
+  initial.insert(QStringLiteral("startPage"), startPage);
+  initial.insert(QStringLiteral("startSize"), parser.value(QStringLiteral("size")));
+  initial.insert(QStringLiteral("benchMode"), parser.value(QStringLiteral("bench-mode")));
+  initial.insert(QStringLiteral("keyboardAlways"), parser.isSet(QStringLiteral("keyboard")));
+  initial.insert(QStringLiteral("touchScreen"), touch);
+  initial.insert(QStringLiteral("touchTargets"), parser.isSet(QStringLiteral("touch-targets")));
+  initial.insert(QStringLiteral("fileDialogs"),
+                 QSysInfo::productType() == QStringLiteral("windows") && !parser.isSet(QStringLiteral("in-app-files")));
+  initial.insert(QStringLiteral("core"), QVariant::fromValue<QObject*>(core));
+  initial.insert(QStringLiteral("buildInfo"),
+                 QVariantMap{{QStringLiteral("version"), QStringLiteral(NAVORIN_VERSION)},
+                             {QStringLiteral("commit"), QStringLiteral(NAVORIN_COMMIT)},
+                             {QStringLiteral("commitDate"), QStringLiteral(NAVORIN_COMMIT_DATE)},
+                             {QStringLiteral("qt"), QString::fromLatin1(qVersion())},
+                             {QStringLiteral("platform"), QGuiApplication::platformName()},
+                             {QStringLiteral("os"), QSysInfo::prettyProductName()},
+                             {QStringLiteral("settingsFile"), QDir::toNativeSeparators(settingsFile)},
+                             {QStringLiteral("chartsFolder"), QDir::toNativeSeparators(chartsDir)},
+                             {QStringLiteral("dataFolder"), QDir::toNativeSeparators(QFileInfo(dataDir).absoluteFilePath())}});
+
+  if (parser.isSet(QStringLiteral("on-screen"))) {
+    const QStringList xy = parser.value(QStringLiteral("on-screen")).split(QLatin1Char(','), Qt::KeepEmptyParts);
+    if (xy.size() == 2) {
+      if (QScreen* screen = QGuiApplication::screenAt(QPoint(wholeNumber(xy[0]), wholeNumber(xy[1])))) {
+        QRect area = screen->availableGeometry();
+        initial.insert(QStringLiteral("x"), area.left() + 24);
+        initial.insert(QStringLiteral("y"), area.top() + 48);
+        initial.insert(QStringLiteral("showLater"), true);
+      }
+    }
+  }
+
+  engine->setInitialProperties(initial);
+  // Qt 6.4 has no loadFromModule: the module's files sit under its resource prefix.
+  engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Navorin/Main.qml")));
+  if (engine->rootObjects().isEmpty()) return 1;
+
+  auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().constFirst());
+  if (!window) return 1;
+  if (window->property("showLater").toBool()) {
+    window->setProperty("_q_showWithoutActivating", true);
+    window->show();
+  }
+
+  QObject::connect(guard, &SingleInstance::showRequested, window, [window] { raiseWindow(window); });
+  guard->setGrabHandler([window](const QString& path) {
+    // The running copy writes only new files: a grab never overwrites what is already there.
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) return false;
+    QImage image = window->grabWindow();
+    return !image.isNull() && image.save(path);
+  });
+  if (guard->showWasRequested()) raiseWindow(window);
+
+  const bool eglfs = QGuiApplication::platformName() == QStringLiteral("eglfs");
+  if (!eglfs && !parser.isSet(QStringLiteral("size")) && !parser.isSet(QStringLiteral("screenshot"))) restoreWindow(window);
+  if (parser.isSet(QStringLiteral("fullscreen"))) window->setVisibility(QWindow::FullScreen);
+
+  probeGpu(window);
+  if (eglfs) markDrawn(window);
+
+  auto* frames = new FrameCounter(window, parser.isSet(QStringLiteral("bench")), &app);
+  window->setProperty("frameCounter", QVariant::fromValue<QObject*>(frames));
+  new ScreenTurn(window, turnRotationFrom(parser.isSet(QStringLiteral("turn")), parser.value(QStringLiteral("turn"))), &app);
+
+  installTestHooks(window, parser);
+
+  int status = app.exec();
+  std::fflush(nullptr);
+  // No destructor runs: the core is simply ended with the process.
+  std::_Exit(status);
+}
