@@ -1,0 +1,461 @@
+// The shell around the bridge: option values and folders, the single-instance guard, window
+// fitting, the alarm's sounds, screen rotation and the frame counter.
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QLocalSocket>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+#include <cmath>
+#include <memory>
+#include <unistd.h>
+
+#include "alarm_sound.h"
+#include "app_options.h"
+#include "frame_counter.h"
+#include "screen_turn.h"
+#include "single_instance.h"
+#include "test_hooks.h"
+#include "test_support.h"
+#include "window_geometry.h"
+
+namespace {
+
+std::unique_ptr<QCommandLineParser> parsedPtr(const QStringList& args) {
+  auto parser = std::make_unique<QCommandLineParser>();
+  parser->addOptions(navorinOptions());
+  bool ok = parser->parse(QStringList{"navorin"} + args);
+  if (!ok) qFatal("parse failed: %s", qPrintable(parser->errorText()));
+  return parser;
+}
+#define parsed(...) (*parsedPtr(__VA_ARGS__))
+
+std::uint32_t le32(const QByteArray& b, int at) { return qFromLittleEndian<std::uint32_t>(b.constData() + at); }
+std::uint16_t le16(const QByteArray& b, int at) { return qFromLittleEndian<std::uint16_t>(b.constData() + at); }
+
+void writeFile(const QString& path, const QByteArray& text) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  f.write(text);
+}
+
+}  // namespace
+
+class ShellTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  QString aplayLog_;
+
+ private slots:
+  void initTestCase() {
+    qputenv("XDG_RUNTIME_DIR", dir_.path().toUtf8());
+    aplayLog_ = installFakeAplay(dir_);
+  }
+
+  // ---- Options ----
+
+  void optionList() {
+    const auto options = navorinOptions();
+    QCOMPARE(options.size(), 33);
+    QSet<QString> names;
+    for (const auto& o : options) names.insert(o.names().constFirst());
+    QCOMPARE(names.size(), 33);
+  }
+
+  void nmeaValues() {
+    struct Case {
+      const char* value;
+      const char* host;
+      int port;
+    };
+    for (Case c : {Case{"localhost:10110", "localhost", 10110}, Case{"a:b:2000", "a:b", 2000}, Case{"h:65535", "h", 65535},
+                   Case{":10110", nullptr, 0}, Case{"host:0", nullptr, 0}, Case{"host:65536", nullptr, 0},
+                   Case{"host:x", nullptr, 0}, Case{"host", nullptr, 0}, Case{"host:", nullptr, 0}}) {
+      auto got = parseNmea(c.value);
+      if (!c.host) {
+        QVERIFY2(!got, c.value);
+        continue;
+      }
+      QVERIFY2(got, c.value);
+      QCOMPARE(got->first, QString(c.host));
+      QCOMPARE(got->second, c.port);
+    }
+  }
+
+  void setValues() {
+    auto value = [](const char* text) { return parseSetValue(text)->second; };
+    QCOMPARE(value("units.depth=feet"), QVariant(QString("feet")));
+    QCOMPARE(value("boat.safety_depth=2.5").toDouble(), 2.5);
+    QCOMPARE(value("boat.safety_depth=2.5").metaType().id(), QMetaType::Double);
+    QCOMPARE(value("a=true"), QVariant(true));
+    QCOMPARE(value("a=1,2"), QVariant(QString("1,2")));
+    QCOMPARE(value("a="), QVariant(QString("")));
+    QCOMPARE(value("a=\"quoted\""), QVariant(QString("quoted")));
+    QCOMPARE(value("a=[1,2]").toList().size(), 2);
+    QCOMPARE(value("a=null").isNull(), true);
+    QCOMPARE(parseSetValue("k=v=w")->first, QString("k"));
+    QVERIFY(!parseSetValue("=x"));
+    QVERIFY(!parseSetValue("novalue"));
+  }
+
+  void turnValues() {
+    QCOMPARE(turnRotationFrom(false, ""), -1);
+    QCOMPARE(turnRotationFrom(true, "45"), -1);
+    QCOMPARE(turnRotationFrom(true, "-90"), 270);
+    QCOMPARE(turnRotationFrom(true, "450"), 90);
+    QCOMPARE(turnRotationFrom(true, "x"), 0);
+    QCOMPARE(turnRotationFrom(true, "180"), 180);
+  }
+
+  void startPageAndFolders() {
+    QCOMPARE(startPageFrom(parsed({})), QString("dashboard"));
+    QCOMPARE(startPageFrom(parsed({"--view", "47.68,-122.41,14"})), QString("chart"));
+    QCOMPARE(startPageFrom(parsed({"--touch-targets"})), QString("chart"));
+    QCOMPARE(startPageFrom(parsed({"--bench", "--page", "settings/units"})), QString("settings/units"));
+    QCOMPARE(startPageFrom(parsed({"--wheel", "1,2", "--page", ""})), QString("chart"));
+
+    QCOMPARE(dataFolderFrom("", "", "/opt/navorin"), QString("/opt/navorin/data"));
+    QCOMPARE(dataFolderFrom("", "/env/data", "/opt/navorin"), QString("/env/data"));
+    QCOMPARE(dataFolderFrom("rel", "/env/data", "/opt"), QString("rel"));  // neither made absolute nor created
+    QCOMPARE(chartsFolderFrom("", "", "/home/u/.local/share/Navorin"), QString("/home/u/.local/share/Navorin/charts"));
+    QCOMPARE(chartsFolderFrom("charts", "/env", "/x"), QDir::current().absoluteFilePath("charts"));
+    QCOMPARE(chartsFolderFrom("", "/env/charts", "/x"), QString("/env/charts"));
+    QCOMPARE(settingsFileFrom("", "/d"), QString("/d/settings.db"));
+    QCOMPARE(settingsFileFrom("my.db", "/d"), QString("my.db"));
+    QCOMPARE(hiddenPrefixesFrom("a,,b,"), (QStringList{"a", "b"}));
+    QVERIFY(hiddenPrefixesFrom("").isEmpty());
+
+    auto defaultsPtr = parsedPtr({});
+    QCommandLineParser& defaults = *defaultsPtr;
+    QCOMPARE(defaults.value("bench-mode"), QString("panzoom"));
+    QCOMPARE(wholeNumber(defaults.value("tap-after")), 5);
+    QCOMPARE(wholeNumber(defaults.value("screenshot-after")), 8);
+  }
+
+  void tapPlans() {
+    auto taps = planTaps({"100,200", "300,400"}, 5);
+    QCOMPARE(taps.size(), 2);
+    QCOMPARE(taps[0].delayMs, 5000);
+    QCOMPARE(taps[0].pressTimestamp, qint64(1000));
+    QCOMPARE(taps[1].delayMs, 7000);
+    QCOMPARE(taps[1].pressTimestamp, qint64(3000));
+    taps = planTaps({"100", "300,400"}, 5);  // the malformed value does not count
+    QCOMPARE(taps.size(), 1);
+    QCOMPARE(taps[0].x, 300.0);
+    QCOMPARE(taps[0].delayMs, 5000);
+    QCOMPARE(planTaps({"10,10"}, wholeNumber("x"))[0].delayMs, 0);
+  }
+
+  // ---- Single-instance guard ----
+
+  void serverNames() {
+    QString a = SingleInstance::serverNameFor("/data/Settings.db");
+    QCOMPARE(a, SingleInstance::serverNameFor("/data/settings.db"));
+    QVERIFY(QRegularExpression("^navorin-[0-9a-f]{16}$").match(a).hasMatch());
+    // A relative path is hashed in its absolute form.
+    QCOMPARE(SingleInstance::serverNameFor("settings.db"),
+             SingleInstance::serverNameFor(QDir::current().absoluteFilePath("settings.db")));
+    QVERIFY(SingleInstance::serverNameFor("/a/settings.db") != SingleInstance::serverNameFor("/b/settings.db"));
+  }
+
+  void secondCopyHandsOver() {
+    QString settings = dir_.path() + "/guard/settings.db";
+    SingleInstance first(settings);
+    QVERIFY(first.claim());
+    QSignalSpy shown(&first, &SingleInstance::showRequested);
+
+    // A second copy with the same settings file does not claim: it asks the first to show.
+    SingleInstance second(settings);
+    QVERIFY(!second.claim());
+    QTRY_COMPARE(shown.count(), 1);
+
+    QLocalSocket client;
+    client.connectToServer(first.serverName());
+    QVERIFY(client.waitForConnected(1000));
+    client.write("show\n\n");
+    client.flush();
+    QTRY_COMPARE(shown.count(), 3);  // an empty line is a show request too
+    QVERIFY(first.showWasRequested());
+  }
+
+  void grabProtocol() {
+    QString settings = dir_.path() + "/grab/settings.db";
+    SingleInstance server(settings);
+    QVERIFY(server.claim());
+    QStringList asked;
+    QSignalSpy shown(&server, &SingleInstance::showRequested);
+
+    // No handler yet: the grab fails politely.
+    QLocalSocket c1;
+    c1.connectToServer(server.serverName());
+    QVERIFY(c1.waitForConnected(1000));
+    c1.write("grab /tmp/x.png\n");
+    QTRY_VERIFY(c1.canReadLine());
+    QCOMPARE(c1.readLine(), QByteArray("failed: the window isn't ready or the file can't be written\n"));
+
+    server.setGrabHandler([&](const QString& path) {
+      asked.append(path);
+      return true;
+    });
+    // A show line, then a grab whose path has trailing blanks, on one connection; "grab " alone is a show.
+    QLocalSocket c2;
+    c2.connectToServer(server.serverName());
+    QVERIFY(c2.waitForConnected(1000));
+    c2.write("show\ngrab /tmp/shot.png   \n");
+    QTRY_VERIFY(c2.canReadLine());
+    QCOMPARE(c2.readLine(), QByteArray("ok\n"));
+    QCOMPARE(asked, QStringList{"/tmp/shot.png"});
+    QCOMPARE(shown.count(), 1);
+    QLocalSocket c3;
+    c3.connectToServer(server.serverName());
+    QVERIFY(c3.waitForConnected(1000));
+    c3.write("grab \n");
+    QTRY_COMPARE(shown.count(), 2);
+    QCOMPARE(asked.size(), 1);
+  }
+
+  void grabWithNoCopyRunning() {
+    SingleInstance client(dir_.path() + "/nobody/settings.db");
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(client.grab("/tmp/x.png"), QString());
+    QVERIFY(t.elapsed() < 2000);
+  }
+
+  void peersOfThisUserOnly() {
+    QString settings = dir_.path() + "/peer/settings.db";
+    SingleInstance server(settings);
+    QVERIFY(server.claim());
+    QLocalSocket client;
+    client.connectToServer(server.serverName());
+    QVERIFY(client.waitForConnected(1000));
+    QCOMPARE(peerUid(client.socketDescriptor()), static_cast<long long>(::getuid()));
+    QCOMPARE(peerUid(-1), -1LL);
+    // The socket file lets only this user in.
+    QFileInfo socket(QDir::tempPath() + "/" + server.serverName());
+    QVERIFY(socket.exists());
+    QCOMPARE(socket.permissions() & (QFile::WriteGroup | QFile::WriteOther | QFile::ReadOther | QFile::ReadGroup),
+             QFile::Permissions());
+  }
+
+  // ---- Window geometry ----
+
+  void fitting() {
+    const ScreenArea full{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080)};
+    const ScreenArea panel{QRect(0, 0, 1920, 1080), QRect(0, 32, 1920, 1048)};
+    const ScreenArea small{QRect(0, 0, 800, 480), QRect(0, 0, 800, 480)};
+    const ScreenArea right{QRect(1920, 0, 1280, 1024), QRect(1920, 0, 1280, 1024)};
+    struct Case {
+      const char* what;
+      QRect r;
+      QList<ScreenArea> screens;
+      int primary;
+      QRect want;
+    };
+    const QList<Case> cases = {
+        {"first start", QRect(), {full}, 0, QRect(0, 0, 1280, 800)},
+        {"panel on top", QRect(), {panel}, 0, QRect(0, 32, 1280, 800)},
+        {"small screen", QRect(), {small}, 0, QRect(0, 0, 800, 480)},
+        {"screen gone", QRect(5000, 100, 800, 600), {full}, 0, QRect(560, 240, 800, 600)},
+        {"too big", QRect(0, 0, 3000, 2000), {full}, 0, QRect(0, 0, 1920, 1080)},
+        {"kept", QRect(100, 100, 800, 600), {full}, 0, QRect(100, 100, 800, 600)},
+        {"on the second screen", QRect(2000, 100, 800, 600), {full, right}, 0, QRect(2000, 100, 800, 600)},
+        {"hanging off the right", QRect(1500, 100, 800, 600), {full}, 0, QRect(1120, 100, 800, 600)},
+        {"no screens", QRect(1, 2, 3, 4), {}, -1, QRect(1, 2, 3, 4)},
+    };
+    for (const Case& c : cases) QVERIFY2(fitRect(c.r, c.screens, c.primary) == c.want, c.what);
+  }
+
+  // ---- Alarm sound ----
+
+  void wavImages() {
+    AlarmSound sound(nullptr, dir_.path());
+    const QByteArray& alarm = sound.alarmWav();
+    const QByteArray& chime = sound.chimeWav();
+    QCOMPARE(alarm.size(), 42380);
+    QCOMPARE(chime.size(), 46346);
+    QCOMPARE(le32(alarm, 4), 42372u);
+    QCOMPARE(le32(chime, 4), 46338u);
+    QCOMPARE(alarm.left(4), QByteArray("RIFF"));
+    QCOMPARE(alarm.mid(8, 8), QByteArray("WAVEfmt "));
+    QCOMPARE(le32(alarm, 16), 16u);
+    QCOMPARE(le16(alarm, 20), 1);
+    QCOMPARE(le16(alarm, 22), 1);
+    QCOMPARE(le32(alarm, 24), 22050u);
+    QCOMPARE(le32(alarm, 28), 44100u);
+    QCOMPARE(le16(alarm, 32), 2);
+    QCOMPARE(le16(alarm, 34), 16);
+    QCOMPARE(alarm.mid(36, 4), QByteArray("data"));
+    QCOMPARE(le32(alarm, 40), 42336u);
+
+    auto a = AlarmSound::alarmSamples();
+    QCOMPARE(a.size(), std::size_t(21168));
+    // Tones start at 0, 0, 3528+882 and so on; sample 110 is at full gain, the last at 1/110.
+    for (int start : {0, 4410, 10584, 14994}) {
+      double f = (start == 0 || start == 10584) ? 880 : 1175;
+      QCOMPARE(int(a[start]), 0);
+      QCOMPARE(int(a[start + 110]), int(0.55 * 32767 * std::sin(2 * M_PI * f * 110 / 22050)));
+      QCOMPARE(int(a[start + 3527]), int(1 / 110.0 * 0.55 * 32767 * std::sin(2 * M_PI * f * 3527 / 22050)));
+      QCOMPARE(int(a[start + 3528]), 0);  // silence follows
+    }
+    auto c = AlarmSound::chimeSamples();
+    QCOMPARE(c.size(), std::size_t(23151));
+    QCOMPARE(int(c[0]), 0);
+    QCOMPARE(int(c[7717]), 0);  // the second note rises from 0 too
+    QCOMPARE(qFromLittleEndian<std::int16_t>(chime.constData() + 44 + 2 * 100), c[100]);
+  }
+
+  void alarmRepeatsEvery2s() {
+    QFile::remove(aplayLog_);
+    QTemporaryDir folder;
+    AlarmSound sound(nullptr, folder.path());
+    sound.setAlarming(true);
+    sound.setAlarming(true);  // a repeated request changes nothing
+    QVERIFY(sound.isAlarming());
+    QTRY_COMPARE(readLines(aplayLog_).size(), 1);
+    QCOMPARE(readLines(aplayLog_)[0], "-q " + folder.path() + "/tidelark-alarm.wav");
+    QFile wav(folder.path() + "/tidelark-alarm.wav");
+    QCOMPARE(wav.size(), 42380);
+    sound.chime();  // drowned by the alarm
+    QTest::qWait(1500);
+    QCOMPARE(readLines(aplayLog_).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(readLines(aplayLog_).size(), 2, 1500);
+    sound.setAlarming(false);
+    QVERIFY(!sound.isAlarming());
+    sound.setAlarming(false);
+    sound.chime();
+    QTRY_COMPARE(readLines(aplayLog_).filter("tidelark-chime.wav").size(), 1);
+  }
+
+  void unwritableFolder() {
+    WarningCapture warnings;
+    AlarmSound sound(nullptr, dir_.path() + "/no/such/folder");
+    sound.setAlarming(true);
+    QVERIFY(sound.isAlarming());
+    QCOMPARE(warnings.messages().filter("alarm: can't write").size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!sound.isAlarming(), 3000);
+    QCOMPARE(warnings.messages().filter("alarm: can't write").size(), 2);
+  }
+
+  void noAplay() {
+    WarningCapture warnings;
+    QByteArray path = qgetenv("PATH");
+    qputenv("PATH", dir_.path().toUtf8() + "/empty-bin");
+    QTemporaryDir folder;
+    AlarmSound sound(nullptr, folder.path());
+    sound.setAlarming(true);
+    QCOMPARE(warnings.messages().filter("alarm: aplay isn't available, no sound").size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(warnings.messages().filter("aplay isn't available").size(), 2, 3000);
+    QVERIFY(sound.isAlarming());
+    qputenv("PATH", path);
+  }
+
+  void privateFolder() {
+    QString folder = privateTempFolder();
+    QVERIFY(!folder.isEmpty());
+    QCOMPARE(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+             QFile::Permissions());
+  }
+
+  // ---- Screen rotation ----
+
+  void accelerometerSearch() {
+    QTemporaryDir iio;
+    QCOMPARE(ScreenTurn::findAccelerometer(iio.path()), QString());
+    writeFile(iio.path() + "/iio:device0/name", "ads1015\n");
+    writeFile(iio.path() + "/iio:device0/in_accel_x_raw", "1\n");
+    writeFile(iio.path() + "/iio:device1/name", "lis3dh-accel\n");  // names accel but has no x axis
+    writeFile(iio.path() + "/other/name", "accel\n");
+    QCOMPARE(ScreenTurn::findAccelerometer(iio.path()), QString());
+    writeFile(iio.path() + "/iio:device2/name", "mma8452-accel\n");
+    writeFile(iio.path() + "/iio:device2/in_accel_x_raw", " 120 \n");
+    writeFile(iio.path() + "/iio:device2/in_accel_y_raw", "-3\n");
+    writeFile(iio.path() + "/iio:device2/in_accel_z_raw", "x\n");
+    QCOMPARE(ScreenTurn::findAccelerometer(iio.path()), iio.path() + "/iio:device2");
+    QCOMPARE(ScreenTurn::readNumber(iio.path() + "/iio:device2/in_accel_x_raw"), std::optional<double>(120));
+    QVERIFY(!ScreenTurn::readNumber(iio.path() + "/iio:device2/in_accel_z_raw"));
+    QVERIFY(!ScreenTurn::readNumber(iio.path() + "/missing"));
+
+    // Following with a sensor: a thread; fixed: none, even with the sensor there.
+    ScreenTurn follow(nullptr, -1, nullptr, iio.path());
+    QVERIFY(follow.following());
+    ScreenTurn fixed(nullptr, 180, nullptr, iio.path());
+    QVERIFY(!fixed.following());
+    QCOMPARE(fixed.rotation(), 180);
+    ScreenTurn none(nullptr, -1, nullptr, iio.path() + "/nothing");
+    QVERIFY(!none.following());
+    QCOMPARE(none.rotation(), 0);
+  }
+
+  void rotationDecisions() {
+    qint64 now = 0;
+    auto turn = [&] {
+      auto t = std::make_unique<ScreenTurn>(nullptr, -1, nullptr, dir_.path() + "/no-iio");
+      t->setClock([&] { return now; });
+      return t;
+    };
+    struct Sample {
+      qint64 at;
+      double x, y, z;
+      int want;
+    };
+    const QList<QPair<const char*, QList<Sample>>> cases = {
+        {"upright stays", {{0, 0, 9.8, 0, 0}, {500, 0, 9.8, 0, 0}, {1000, 0, 9.8, 0, 0}}},
+        {"turns on the third sample", {{0, 9.8, 0, 0, 0}, {500, 9.8, 0, 0, 0}, {1000, 9.8, 0, 0, 90}}},
+        {"flat restarts the wait",
+         {{0, -9.8, 0, 0, 0}, {500, 0, 0, 9.8, 0}, {1000, -9.8, 0, 0, 0}, {1500, -9.8, 0, 0, 0}, {2000, -9.8, 0, 0, 270}}},
+        {"no clear axis", {{0, 9.8, 0, 0, 0}, {500, 6, 5, 0, 0}, {1000, 9.8, 0, 0, 0}, {1500, 9.8, 0, 0, 0}, {2000, 9.8, 0, 0, 90}}},
+        {"lying flat", {{0, 3, 3, 9, 0}, {500, 3, 3, 9, 0}, {1000, 3, 3, 9, 0}}},
+        {"upside down", {{0, 0, -9.8, 0, 0}, {999, 0, -9.8, 0, 0}, {1000, 0, -9.8, 0, 180}}},
+        {"zero", {{0, 0, 0, 0, 0}, {500, 0, 0, 0, 0}, {1000, 0, 0, 0, 0}}},
+        {"huge counts", {{0, 1e308, 1, 1, 0}, {500, 1e308, 1, 1, 0}, {1000, 1e308, 1, 1, 90}}},
+    };
+    for (const auto& [what, samples] : cases) {
+      auto t = turn();
+      for (const Sample& s : samples) {
+        now = s.at;
+        t->onSample(s.x, s.y, s.z);
+        QVERIFY2(t->rotation() == s.want, qPrintable(QString("%1 at %2 ms: %3").arg(what).arg(s.at).arg(t->rotation())));
+      }
+    }
+  }
+
+  void contentItemLayout() {
+    QQuickWindow window;
+    window.resize(800, 480);
+    ScreenTurn turn(&window, 90, nullptr);
+    QQuickItem* item = window.contentItem();
+    QCOMPARE(item->size(), QSizeF(480, 800));
+    QCOMPARE(item->position(), QPointF(160, -160));
+    QCOMPARE(item->rotation(), 90.0);
+    window.resize(1024, 600);
+    QTRY_COMPARE(item->size(), QSizeF(600, 1024));
+    QCOMPARE(item->position(), QPointF(212, -212));
+  }
+
+  // ---- Frame counter ----
+
+  void frameRate() {
+    QQuickWindow window;
+    FrameCounter counter(&window, false);
+    QSignalSpy changed(&counter, &FrameCounter::fpsChanged);
+    QTest::qWait(20);
+    counter.tick();
+    QCOMPARE(counter.fps(), 0.0);
+    QCOMPARE(changed.count(), 1);
+    for (int i = 0; i < 120; ++i) counter.countFrame();
+    QTest::qWait(200);
+    counter.tick();
+    QVERIFY2(counter.fps() > 120 && counter.fps() <= 600, qPrintable(QString::number(counter.fps())));
+    QCOMPARE(changed.count(), 2);
+  }
+};
+
+QTEST_MAIN(ShellTest)
+#include "shell_test.moc"
