@@ -1,28 +1,57 @@
 #include "vessel_geojson.h"
 
+#include "base/base.h"
+
+// The texts are written straight out, members in ascending key order, so that they are the
+// canonical text of the collection without building it first (they are rebuilt ten times a
+// second with hundreds of ships).
 namespace navorin::app {
 
 namespace {
 
-Json pair(const Json& position) { return Json::array({numberAt(position, "lon"), numberAt(position, "lat")}); }
+class Writer {
+ public:
+  std::string out;
 
-Json point(const Json& position) { return Json{{"type", "Point"}, {"coordinates", pair(position)}}; }
+  void raw(std::string_view s) { out.append(s); }
+  void key(std::string_view k) {
+    out.push_back('"');
+    out.append(k);
+    out.append("\":");
+  }
+  void number(double v) { append_json_number(out, v); }
+  void text(std::string_view s) { append_json_string(out, s); }
+  void boolean(bool b) { out.append(b ? "true" : "false"); }
+  void pair(const Json& position) {
+    out.push_back('[');
+    number(numberAt(position, "lon"));
+    out.push_back(',');
+    number(numberAt(position, "lat"));
+    out.push_back(']');
+  }
+  // {"geometry":{"coordinates":[lon,lat],"type":"Point"},"properties":{
+  void beginPoint(const Json& position) {
+    raw("{\"geometry\":{\"coordinates\":");
+    pair(position);
+    raw(",\"type\":\"Point\"},\"properties\":{");
+  }
+  void beginLine(const Json& from, const Json& to) {
+    raw("{\"geometry\":{\"coordinates\":[");
+    pair(from);
+    out.push_back(',');
+    pair(to);
+    raw("],\"type\":\"LineString\"},\"properties\":{");
+  }
+  void endFeature() { raw("},\"type\":\"Feature\"}"); }
+  void separator(bool& first) {
+    if (!first) out.push_back(',');
+    first = false;
+  }
+};
 
-Json line(const Json& from, const Json& to) {
-  return Json{{"type", "LineString"}, {"coordinates", Json::array({pair(from), pair(to)})}};
-}
-
-Json feature(Json geometry, Json properties) {
-  return Json{{"type", "Feature"}, {"geometry", std::move(geometry)}, {"properties", std::move(properties)}};
-}
-
-std::string text(const Json& o, const char* key) {
+std::string_view textView(const Json& o, const char* key) {
   const Json& m = member(o, key);
-  return m.is_string() ? m.get<std::string>() : std::string();
-}
-
-Json collection(Json features) {
-  return Json{{"type", "FeatureCollection"}, {"features", std::move(features)}};
+  return m.is_string() ? std::string_view(m.get_ref<const std::string&>()) : std::string_view();
 }
 
 const Json& asObject(const Json& v) {
@@ -30,81 +59,137 @@ const Json& asObject(const Json& v) {
   return v.is_object() ? v : empty;
 }
 
+const char* atonText(const Json& ship) {
+  const Json& aton = member(ship, "aton");
+  if (!aton.is_number()) return "";
+  if (!boolAt(ship, "virtual_aid")) return "real";
+  switch (static_cast<long long>(aton.get<double>())) {
+    case 9: case 20: return "north";
+    case 10: case 21: return "east";
+    case 11: case 22: return "south";
+    case 12: case 23: return "west";
+    case 13: case 15: case 24: case 26: return "port";
+    case 14: case 16: case 25: case 27: return "starboard";
+    case 17: case 28: return "danger";
+    case 18: case 29: return "safe";
+    case 19: case 30: return "special";
+    default: return "virtual";
+  }
+}
+
 }  // namespace
 
+QString atonWord(const Json& ship) { return QString::fromLatin1(atonText(ship)); }
+
 std::string ownShipGeoJson(const Json& vessel) {
-  Json features = Json::array();
+  Writer w;
+  w.raw("{\"features\":[");
   const Json& position = member(vessel, "position");
   if (position.is_object() && !position.empty()) {
     const Json& at = objectAt(position, "value");
     const Json& orientation = objectAt(vessel, "orientation");
-    double deg = orientation.empty() ? -1.0 : numberAt(orientation, "deg");
-    features.push_back(feature(point(at), Json{{"part", "boat"},
-                                               {"stale", boolAt(position, "stale")},
-                                               {"uncertain", boolAt(orientation, "uncertain")},
-                                               {"deg", deg}}));
+    w.beginPoint(at);
+    w.key("deg");
+    w.number(orientation.empty() ? -1.0 : numberAt(orientation, "deg"));
+    w.raw(",\"part\":\"boat\",");
+    w.key("stale");
+    w.boolean(boolAt(position, "stale"));
+    w.raw(",");
+    w.key("uncertain");
+    w.boolean(boolAt(orientation, "uncertain"));
+    w.endFeature();
     const Json& cogEnd = member(vessel, "cog_line_end");
-    if (cogEnd.is_object()) features.push_back(feature(line(at, cogEnd), Json{{"part", "cog"}}));
+    if (cogEnd.is_object()) {
+      w.raw(",");
+      w.beginLine(at, cogEnd);
+      w.raw("\"part\":\"cog\"");
+      w.endFeature();
+    }
     const Json& mark = member(vessel, "cog_vector_end");
-    if (mark.is_object()) features.push_back(feature(point(mark), Json{{"part", "mark"}}));
+    if (mark.is_object()) {
+      w.raw(",");
+      w.beginPoint(mark);
+      w.raw("\"part\":\"mark\"");
+      w.endFeature();
+    }
   }
-  return canonicalString(collection(std::move(features)));
-}
-
-QString atonWord(const Json& ship) {
-  const Json& aton = member(ship, "aton");
-  if (!aton.is_number()) return QString();
-  if (!boolAt(ship, "virtual_aid")) return QStringLiteral("real");
-  switch (static_cast<long long>(aton.get<double>())) {
-    case 9: case 20: return QStringLiteral("north");
-    case 10: case 21: return QStringLiteral("east");
-    case 11: case 22: return QStringLiteral("south");
-    case 12: case 23: return QStringLiteral("west");
-    case 13: case 15: case 24: case 26: return QStringLiteral("port");
-    case 14: case 16: case 25: case 27: return QStringLiteral("starboard");
-    case 17: case 28: return QStringLiteral("danger");
-    case 18: case 29: return QStringLiteral("safe");
-    case 19: case 30: return QStringLiteral("special");
-    default: return QStringLiteral("virtual");
-  }
+  w.raw("],\"type\":\"FeatureCollection\"}");
+  return std::move(w.out);
 }
 
 std::string shipsGeoJson(const Json& ships) {
-  Json features = Json::array();
+  Writer w;
+  w.out.reserve(ships.is_array() ? ships.size() * 400 + 64 : 64);
+  w.raw("{\"features\":[");
+  bool first = true;
   if (ships.is_array()) {
     for (const Json& element : ships) {
       const Json& ship = asObject(element);
       const Json& position = objectAt(ship, "position");
       const Json& heading = member(ship, "heading_deg");
       const Json& cog = member(ship, "cog_deg");
-      bool still = boolAt(ship, "still");
-      double deg = heading.is_number() ? heading.get<double>()
-                   : (!still && cog.is_number()) ? cog.get<double>()
-                                                 : -1.0;
-      std::string alarm = text(ship, "alarm");
-      features.push_back(feature(point(position), Json{{"part", "ship"},
-                                                       {"mmsi", member(ship, "mmsi")},
-                                                       {"name", text(ship, "name")},
-                                                       {"still", still},
-                                                       {"lost", boolAt(ship, "lost")},
-                                                       {"alarm", alarm},
-                                                       {"beacon", text(ship, "beacon")},
-                                                       {"aton", atonWord(ship).toStdString()},
-                                                       {"virtual", boolAt(ship, "virtual_aid")},
-                                                       {"deg", deg}}));
+      const bool still = boolAt(ship, "still");
+      const double deg = heading.is_number() ? heading.get<double>()
+                         : (!still && cog.is_number()) ? cog.get<double>()
+                                                       : -1.0;
+      const std::string_view alarm = textView(ship, "alarm");
+
+      w.separator(first);
+      w.beginPoint(position);
+      w.key("alarm");
+      w.text(alarm);
+      w.raw(",");
+      w.key("aton");
+      w.text(atonText(ship));
+      w.raw(",");
+      w.key("beacon");
+      w.text(textView(ship, "beacon"));
+      w.raw(",");
+      w.key("deg");
+      w.number(deg);
+      w.raw(",");
+      w.key("lost");
+      w.boolean(boolAt(ship, "lost"));
+      w.raw(",");
+      w.key("mmsi");
+      w.raw(canonicalString(member(ship, "mmsi")));
+      w.raw(",");
+      w.key("name");
+      w.text(textView(ship, "name"));
+      w.raw(",\"part\":\"ship\",");
+      w.key("still");
+      w.boolean(still);
+      w.raw(",");
+      w.key("virtual");
+      w.boolean(boolAt(ship, "virtual_aid"));
+      w.endFeature();
+
       const Json& vectorEnd = member(ship, "vector_end");
-      if (vectorEnd.is_object())
-        features.push_back(feature(line(position, vectorEnd), Json{{"part", "vector"}, {"alarm", alarm}}));
+      if (vectorEnd.is_object()) {
+        w.raw(",");
+        w.beginLine(position, vectorEnd);
+        w.key("alarm");
+        w.text(alarm);
+        w.raw(",\"part\":\"vector\"");
+        w.endFeature();
+      }
       const Json& ghost = member(ship, "ghost");
       if (ghost.is_object()) {
-        std::string ghostAlarm = !alarm.empty() ? alarm : member(ship, "alarm_in_s").is_number() ? "ahead" : "";
-        features.push_back(feature(point(ghost), Json{{"part", "ghost"},
-                                                      {"alarm", ghostAlarm},
-                                                      {"deg", cog.is_number() ? cog.get<double>() : deg}}));
+        std::string_view ghostAlarm = !alarm.empty() ? alarm : member(ship, "alarm_in_s").is_number() ? "ahead" : "";
+        w.raw(",");
+        w.beginPoint(ghost);
+        w.key("alarm");
+        w.text(ghostAlarm);
+        w.raw(",");
+        w.key("deg");
+        w.number(cog.is_number() ? cog.get<double>() : deg);
+        w.raw(",\"part\":\"ghost\"");
+        w.endFeature();
       }
     }
   }
-  return canonicalString(collection(std::move(features)));
+  w.raw("],\"type\":\"FeatureCollection\"}");
+  return std::move(w.out);
 }
 
 }  // namespace navorin::app
