@@ -3,6 +3,8 @@
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QLocalSocket>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -242,6 +244,58 @@ class ShellTest : public QObject {
     QVERIFY(socket.exists());
     QCOMPARE(socket.permissions() & (QFile::WriteGroup | QFile::WriteOther | QFile::ReadOther | QFile::ReadGroup),
              QFile::Permissions());
+  }
+
+
+  // The program itself: a second start hands over to the first and ends with 0; --grab makes
+  // the first save its window, and never over a file that is already there.
+  void programHandsOver() {
+    const QString program = qEnvironmentVariable("NAVORIN_PROGRAM");
+    if (program.isEmpty()) QSKIP("NAVORIN_PROGRAM not set");
+    QTemporaryDir work;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", work.path());
+    env.insert("XDG_RUNTIME_DIR", work.path());
+    env.insert("XDG_CONFIG_HOME", work.path() + "/config");
+    env.insert("XDG_DATA_HOME", work.path() + "/data");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const QString settings = work.path() + "/settings.db";
+    const QStringList common{"--settings", settings, "--charts", work.path() + "/charts", "--data", work.path()};
+    auto run = [&](const QStringList& extra, QString* out) {
+      QProcess p;
+      p.setProcessEnvironment(env);
+      p.start(program, common + extra);
+      p.waitForFinished(20000);
+      if (out) *out = QString::fromLocal8Bit(p.readAllStandardOutput());
+      return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(program, common);
+    QVERIFY(first.waitForStarted());
+    const QString socket = QDir::tempPath() + "/" + SingleInstance::serverNameFor(settings);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), 10000);
+
+    QString out;
+    QCOMPARE(run({}, &out), 0);
+    QCOMPARE(out, QString());
+    QVERIFY(first.state() == QProcess::Running);
+
+    const QString shot = work.path() + "/grab.png";
+    QCOMPARE(run({"--grab", shot}, &out), 0);
+    QCOMPARE(out, QString("grab: ok\n"));
+    QFile png(shot);
+    QVERIFY(png.open(QIODevice::ReadOnly));
+    QCOMPARE(png.read(8), QByteArray("\x89PNG\r\n\x1a\n"));
+    QCOMPARE(run({"--grab", shot}, &out), 1);
+    QCOMPARE(out, QString("grab: failed: the window isn't ready or the file can't be written\n"));
+
+    // With --new-instance a copy starts beside the first (and is ended by its screenshot).
+    QCOMPARE(run({"--new-instance", "--screenshot", work.path() + "/second.png", "--screenshot-after", "0"}, &out), 0);
+
+    first.kill();
+    first.waitForFinished();
   }
 
   // ---- Window geometry ----
