@@ -33,16 +33,7 @@
 #include "single_instance.h"
 #include "test_hooks.h"
 #include "window_geometry.h"
-
-#ifndef NAVORIN_VERSION
-#define NAVORIN_VERSION "0.0.0"
-#endif
-#ifndef NAVORIN_COMMIT
-#define NAVORIN_COMMIT "00000000"
-#endif
-#ifndef NAVORIN_COMMIT_DATE
-#define NAVORIN_COMMIT_DATE "1970-01-01"
-#endif
+#include "window_properties.h"
 
 namespace {
 
@@ -102,11 +93,6 @@ void markDrawn(QQuickWindow* window) {
   });
 }
 
-QVariant metadataValue(const PreparedStyle& style, const char* key) {
-  auto it = style.metadata.find(QLatin1String(key));
-  if (it == style.metadata.end()) return QVariant();
-  return it->toVariant();
-}
 
 }  // namespace
 
@@ -190,44 +176,8 @@ int navorinMain(int argc, char* argv[]) {
 
   const bool touch = hasTouchScreen();
   auto engine = std::make_unique<QQmlApplicationEngine>();
-  const double nan = std::nan("");
-  QVariantMap initial;
-  initial.insert(QStringLiteral("fixedStyleUrl"), fixed.url);
-  if (QVariant v = metadataValue(fixed, "navorin:contours"); v.isValid()) initial.insert(QStringLiteral("fixedContours"), v);
-  if (QVariant v = metadataValue(fixed, "navorin:bounds"); v.isValid()) initial.insert(QStringLiteral("fixedBounds"), v);
-  initial.insert(QStringLiteral("osmStyleUrl"), osm.url);
-  initial.insert(QStringLiteral("blankStyleUrl"), blank.url);
-  initial.insert(QStringLiteral("chartStyles"), QVariant::fromValue<QObject*>(styles));
-  initial.insert(QStringLiteral("startView"), parser.value(QStringLiteral("view")));
-  initial.insert(QStringLiteral("paletteChangeTo"), parser.value(QStringLiteral("palette-change")));
-  initial.insert(QStringLiteral("safetyChangeTo"),
-                 parser.isSet(QStringLiteral("safety-change")) ? realNumber(parser.value(QStringLiteral("safety-change"))) : nan);
-  initial.insert(QStringLiteral("timeShiftTo"),
-                 parser.isSet(QStringLiteral("time-shift")) ? realNumber(parser.value(QStringLiteral("time-shift"))) * 3600 : nan);
-  initial.insert(QStringLiteral("bench"), parser.isSet(QStringLiteral("bench")));
-  initial.insert(QStringLiteral("scripted"), parser.isSet(QStringLiteral("screenshot")) &&
-                                                 !sets.join(QLatin1Char(' ')).contains(QStringLiteral("app.notice_accepted")));
-  initial.insert(QStringLiteral("openChartsAtStart"), parser.isSet(QStringLiteral("open-charts")));
-  initial.insert(QStringLiteral("getChartsAtStart"), parser.isSet(QStringLiteral("charts-get")));
-  initial.insert(QStringLiteral("startPage"), startPage);
-  initial.insert(QStringLiteral("startSize"), parser.value(QStringLiteral("size")));
-  initial.insert(QStringLiteral("benchMode"), parser.value(QStringLiteral("bench-mode")));
-  initial.insert(QStringLiteral("keyboardAlways"), parser.isSet(QStringLiteral("keyboard")));
-  initial.insert(QStringLiteral("touchScreen"), touch);
-  initial.insert(QStringLiteral("touchTargets"), parser.isSet(QStringLiteral("touch-targets")));
-  initial.insert(QStringLiteral("fileDialogs"),
-                 QSysInfo::productType() == QStringLiteral("windows") && !parser.isSet(QStringLiteral("in-app-files")));
-  initial.insert(QStringLiteral("core"), QVariant::fromValue<QObject*>(core));
-  initial.insert(QStringLiteral("buildInfo"),
-                 QVariantMap{{QStringLiteral("version"), QStringLiteral(NAVORIN_VERSION)},
-                             {QStringLiteral("commit"), QStringLiteral(NAVORIN_COMMIT)},
-                             {QStringLiteral("commitDate"), QStringLiteral(NAVORIN_COMMIT_DATE)},
-                             {QStringLiteral("qt"), QString::fromLatin1(qVersion())},
-                             {QStringLiteral("platform"), QGuiApplication::platformName()},
-                             {QStringLiteral("os"), QSysInfo::prettyProductName()},
-                             {QStringLiteral("settingsFile"), QDir::toNativeSeparators(settingsFile)},
-                             {QStringLiteral("chartsFolder"), QDir::toNativeSeparators(chartsDir)},
-                             {QStringLiteral("dataFolder"), QDir::toNativeSeparators(QFileInfo(dataDir).absoluteFilePath())}});
+  WindowStart start{fixed, osm, blank, styles, core, startPage, touch, settingsFile, chartsDir, dataDir};
+  QVariantMap initial = windowProperties(parser, start);
 
   if (parser.isSet(QStringLiteral("on-screen"))) {
     const QStringList xy = parser.value(QStringLiteral("on-screen")).split(QLatin1Char(','), Qt::KeepEmptyParts);
