@@ -55,7 +55,17 @@ bool changed(QByteArray& seen, const QByteArray& now) {
 }  // namespace
 
 void CoreBridge::poll() {
-  const Json doc = parseObject(core_->state_json());
+  std::string text = core_->state_json();
+  // The very same text gives the very same values, signals and sound requests as last time:
+  // only stateChanged fires, and the alarm is asked for again (a failed repeat may have
+  // stopped it).
+  if (!last_state_.empty() && text == last_state_) {
+    emit stateChanged();
+    alarm_sound_.setAlarming(last_alarming_);
+    return;
+  }
+  const Json doc = parseObject(text);
+  last_state_ = std::move(text);
 
   // Vessel values: refreshed every poll, announced by stateChanged.
   const Json& vessel = objectAt(doc, "vessel");
@@ -294,7 +304,8 @@ void CoreBridge::poll() {
   {
     QVariant setting = settings_.value(QStringLiteral("alarms.sound"));
     bool sound = setting.metaType().id() == QMetaType::Bool && setting.toBool();
-    alarm_sound_.setAlarming(boolAt(objectAt(doc, "alarm"), "sounding") && sound);
+    last_alarming_ = boolAt(objectAt(doc, "alarm"), "sounding") && sound;
+    alarm_sound_.setAlarming(last_alarming_);
     auto chime = static_cast<qint32>(integerAt(objectAt(doc, "ahead"), "chime"));
     if (sound && last_chime_ >= 0 && last_chime_ < chime) alarm_sound_.chime();
     last_chime_ = chime;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "alarm_sound.h"
 #include "core_boundary.h"
@@ -408,6 +409,8 @@ class CoreBridge : public QObject {
   qint64 coverage_version_ = -1;
   qint64 veil_version_ = -1;
   qint32 last_chime_ = -1;
+  std::string last_state_;  // the document text of the last poll
+  bool last_alarming_ = false;
 
   QString charts_folder_;
   QString settings_file_;

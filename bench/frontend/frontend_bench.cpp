@@ -49,7 +49,28 @@ void BM_PollMovingShips(benchmark::State& st) {
 }
 BENCHMARK(BM_PollMovingShips)->Arg(200)->Unit(benchmark::kMicrosecond);
 
-// An unchanged document: parse and compare only.
+// Documents that differ only in a member the bridge does not read: a full parse and compare
+// of every group, with nothing to convert or signal.
+void BM_PollParseCompare(benchmark::State& st) {
+  auto core = std::make_unique<ScriptedCore>();
+  ScriptedCore* raw = core.get();
+  CoreBridge bridge(std::move(core));
+  Json doc = Json::parse(busyDocument(static_cast<int>(st.range(0)), 0));
+  doc["clock_offset_s"] = 0;
+  std::string a = doc.dump();
+  doc["clock_offset_s"] = 1;
+  std::string b = doc.dump();
+  raw->state = a;
+  bridge.poll();
+  std::size_t i = 0;
+  for (auto _ : st) {
+    raw->state = (i++ & 1) ? a : b;
+    bridge.poll();
+  }
+}
+BENCHMARK(BM_PollParseCompare)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// The very same text again: the poll's shortcut.
 void BM_PollUnchanged(benchmark::State& st) {
   auto core = std::make_unique<ScriptedCore>();
   ScriptedCore* raw = core.get();
