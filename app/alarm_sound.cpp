@@ -3,13 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "base/base.h"
 
 namespace {
 
@@ -116,19 +117,17 @@ bool AlarmSound::play(const QByteArray& wav, QString& path, const char* fileName
   if (path.isEmpty()) {
     QString folder = folder_.isEmpty() ? privateTempFolder() : folder_;
     QString target = folder.isEmpty() ? QString::fromLatin1(fileName) : folder + QLatin1Char('/') + QLatin1String(fileName);
-    QFile file(target);
-    bool ok = !folder.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-              file.write(wav) == wav.size();
-    if (ok) ok = file.flush();
-    file.close();
+    bool ok = !folder.isEmpty() &&
+              navorin::write_file_atomic(QFile::encodeName(target).toStdString(),
+                                         std::string_view(wav.constData(), static_cast<std::size_t>(wav.size())), true);
     if (!ok) {
       qWarning("alarm: can't write %s, no sound", qPrintable(target));
       return false;
     }
     path = target;
   }
-  // An argument vector, never a shell.
-  if (!QProcess::startDetached(QStringLiteral("aplay"), {QStringLiteral("-q"), path}))
+  // A sound lasts under a second; a player that hangs is ended.
+  if (!runner_.start(QStringLiteral("aplay"), {QStringLiteral("-q"), path}, 10000))
     qWarning("alarm: aplay isn't available, no sound");
   return true;
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "process_runner.h"
+
 class AlarmSound : public QObject {
   Q_OBJECT
 
@@ -37,6 +39,7 @@ class AlarmSound : public QObject {
   QString alarm_path_;
   QString chime_path_;
   QString folder_;
+  ProcessRunner runner_;
 };
 
 // A folder only this user can enter: the runtime folder when there is one, else a 0700

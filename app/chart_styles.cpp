@@ -5,10 +5,10 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <cstdio>
 
 #include "alarm_sound.h"
+#include "base/base.h"
 
 ChartStyles::ChartStyles(const QString& dataDir, const QString& chartsDir, QObject* parent)
     : QObject(parent), data_dir_(dataDir), charts_dir_(chartsDir) {}
@@ -22,9 +22,10 @@ PreparedStyle writeStyle(const QJsonObject& style, const QString& name) {
   PreparedStyle out;
   QString folder = privateTempFolder();
   QString path = (folder.isEmpty() ? QDir::tempPath() : folder) + QStringLiteral("/navorin-style-") + name + QStringLiteral(".json");
-  QSaveFile file(path);
-  if (folder.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(style).toJson(QJsonDocument::Compact)) < 0 ||
-      !file.commit()) {
+  const QByteArray text = QJsonDocument(style).toJson(QJsonDocument::Compact);
+  if (folder.isEmpty() ||
+      !navorin::write_file_atomic(QFile::encodeName(path).toStdString(),
+                                  std::string_view(text.constData(), static_cast<std::size_t>(text.size())), true)) {
     qCritical("Can't write %s", qPrintable(path));
     return out;
   }

@@ -376,6 +376,8 @@ class ShellTest : public QObject {
     QCOMPARE(readLines(aplayLog_)[0], "-q " + folder.path() + "/tidelark-alarm.wav");
     QFile wav(folder.path() + "/tidelark-alarm.wav");
     QCOMPARE(wav.size(), 42380);
+    QCOMPARE(wav.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    QTRY_COMPARE(readLines(aplayLog_ + ".env"), QStringList{"C /dev/null"});
     sound.chime();  // drowned by the alarm
     QTest::qWait(1500);
     QCOMPARE(readLines(aplayLog_).size(), 1);

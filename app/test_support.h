@@ -15,7 +15,10 @@ inline QString installFakeAplay(const QTemporaryDir& dir) {
   QString log = dir.path() + QStringLiteral("/aplay.log");
   QFile script(bin + QStringLiteral("/aplay"));
   script.open(QIODevice::WriteOnly);
-  script.write(QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\n").arg(log).toUtf8());
+  // The arguments go to the log; the locale and stdin to the log's ".env" neighbour.
+  script.write(QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\necho \"$LC_ALL $(readlink /proc/$$/fd/0)\" > '%1.env'\n")
+                   .arg(log)
+                   .toUtf8());
   script.close();
   script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   qputenv("PATH", (bin + QLatin1Char(':') + qEnvironmentVariable("PATH")).toUtf8());
