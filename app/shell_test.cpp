@@ -3,6 +3,8 @@
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QLocalSocket>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QQuickItem>
@@ -152,6 +154,68 @@ class ShellTest : public QObject {
     QCOMPARE(taps[0].x, 300.0);
     QCOMPARE(taps[0].delayMs, 5000);
     QCOMPARE(planTaps({"10,10"}, wholeNumber("x"))[0].delayMs, 0);
+  }
+
+
+  // The hooks feed events to the window through Qt's input path, on their timetable.
+  void inputHooks() {
+    struct Seen {
+      QEvent::Type type;
+      QPointF at;
+      quint64 timestamp;
+      Qt::MouseButtons held;
+    };
+    class Recorder : public QObject {
+     public:
+      QList<Seen> seen;
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease ||
+            e->type() == QEvent::MouseMove) {
+          auto* m = static_cast<QMouseEvent*>(e);
+          seen.append({e->type(), m->position(), m->timestamp(), m->buttons()});
+        } else if (e->type() == QEvent::Wheel) {
+          auto* w = static_cast<QWheelEvent*>(e);
+          seen.append({e->type(), w->position(), static_cast<quint64>(w->angleDelta().y()), w->buttons()});
+        }
+        return false;
+      }
+    };
+    QQuickWindow window;
+    window.resize(400, 300);
+    Recorder recorder;
+    window.installEventFilter(&recorder);
+    auto parser = parsedPtr({"--tap-after", "0", "--drag", "0,0,200,0", "--tap", "100", "--tap", "30,40",
+                             "--wheel", "400,300", "--drag-after", "1"});
+    installTestHooks(&window, *parser);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.seen.size(), 25, 4000);
+    const auto& s = recorder.seen;
+    // The tap at once (the malformed --tap does not count), press and release 80 ms apart.
+    QCOMPARE(s[0].type, QEvent::MouseButtonPress);
+    QCOMPARE(s[0].at, QPointF(30, 40));
+    QCOMPARE(s[0].timestamp, quint64(1000));
+    QCOMPARE(s[1].type, QEvent::MouseButtonRelease);
+    QCOMPARE(s[1].timestamp, quint64(1080));
+    QCOMPARE(s[1].held, Qt::MouseButtons());
+    // Then, after --drag-after, the drag and the wheel notch.
+    QCOMPARE(s[2].type, QEvent::MouseButtonPress);
+    QCOMPARE(s[2].timestamp, quint64(1000));
+    QCOMPARE(s[3].type, QEvent::Wheel);
+    QCOMPARE(s[3].at, QPointF(400, 300));
+    QCOMPARE(s[3].timestamp, quint64(120));  // the angle delta, recorded here
+    QCOMPARE(s[13].type, QEvent::MouseMove);  // the tenth move
+    QCOMPARE(s[13].at, QPointF(100, 0));
+    QCOMPARE(s[13].timestamp, quint64(1200));
+    QCOMPARE(s[13].held, Qt::MouseButtons(Qt::LeftButton));
+    QCOMPARE(s[24].type, QEvent::MouseButtonRelease);
+    QCOMPARE(s[24].at, QPointF(200, 0));
+    QCOMPARE(s[24].timestamp, quint64(1440));
+    // A malformed drag installs nothing.
+    QQuickWindow other;
+    Recorder quiet;
+    other.installEventFilter(&quiet);
+    installTestHooks(&other, *parsedPtr({"--tap-after", "0", "--drag", "0,0,200"}));
+    QTest::qWait(600);
+    QVERIFY(quiet.seen.isEmpty());
   }
 
   // ---- Single-instance guard ----
