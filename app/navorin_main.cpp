@@ -8,8 +8,6 @@
 #include <QIcon>
 #include <QInputDevice>
 #include <QMetaObject>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QScreen>
@@ -28,6 +26,7 @@
 #include "chart_styles.h"
 #include "core_bridge.h"
 #include "frame_counter.h"
+#include "gpu_probe.h"
 #include "graphics_api.h"
 #include "screen_turn.h"
 #include "single_instance.h"
@@ -58,27 +57,6 @@ bool hasTouchScreen() {
   for (const QInputDevice* d : devices)
     if (d->type() == QInputDevice::DeviceType::TouchScreen) return true;
   return false;
-}
-
-// Runs on the render thread after each frame until it has read the graphics chip once.
-void probeGpu(QQuickWindow* window) {
-  auto done = std::make_shared<bool>(false);
-  QObject::connect(
-      window, &QQuickWindow::afterRendering, window,
-      [window, done] {
-        if (*done) return;
-        QOpenGLContext* context = QOpenGLContext::currentContext();
-        if (!context) return;
-        *done = true;
-        QOpenGLFunctions* gl = context->functions();
-        auto text = [gl](GLenum name) {
-          const auto* s = reinterpret_cast<const char*>(gl->glGetString(name));
-          return s ? QString::fromLatin1(s) : QString();
-        };
-        QString gpu = text(GL_RENDERER) + QStringLiteral(", ") + text(GL_VERSION);
-        QMetaObject::invokeMethod(window, [window, gpu] { window->setProperty("gpu", gpu); }, Qt::QueuedConnection);
-      },
-      Qt::DirectConnection);
 }
 
 void markDrawn(QQuickWindow* window) {
@@ -216,7 +194,7 @@ int navorinMain(int argc, char* argv[]) {
   if (!eglfs && !parser.isSet(QStringLiteral("size")) && !parser.isSet(QStringLiteral("screenshot"))) restoreWindow(window);
   if (parser.isSet(QStringLiteral("fullscreen"))) window->setVisibility(QWindow::FullScreen);
 
-  probeGpu(window);
+  installGpuProbe(window);
   if (eglfs) markDrawn(window);
 
   auto* frames = new FrameCounter(window, parser.isSet(QStringLiteral("bench")), &app);

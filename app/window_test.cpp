@@ -10,6 +10,8 @@
 
 #include "app_options.h"
 #include "core_bridge.h"
+#include "gpu_probe.h"
+#include "graphics_api.h"
 #include "scripted_core.h"
 #include "window_properties.h"
 
@@ -38,6 +40,8 @@ class WindowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() { QQuickWindow::setGraphicsApi(graphicsApiForRenderer()); }
+
   void initialProperties() {
     WindowStart start;
     start.startPage = "chart";
@@ -98,6 +102,24 @@ class WindowTest : public QObject {
     QVERIFY(notice);
     QCOMPARE(notice->property("textFormat").toInt(), 0);  // Text.PlainText
     QVERIFY(textShowing(window->contentItem(), "47.50000, -122.25000"));
+  }
+
+  void gpuProbe() {
+    QQuickWindow window;
+    window.setProperty("gpu", QString());
+    installGpuProbe(&window);
+    window.resize(64, 64);
+    int frames = 0;
+    connect(&window, &QQuickWindow::frameSwapped, this, [&] { ++frames; }, Qt::QueuedConnection);
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(frames > 0, 5000);
+    if (window.rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL) {
+      QTRY_VERIFY_WITH_TIMEOUT(window.property("gpu").toString().contains(", "), 5000);
+    } else {
+      // Without an OpenGL context (Qt fell back to its software renderer) it stays empty.
+      QTest::qWait(100);
+      QCOMPARE(window.property("gpu").toString(), QString());
+    }
   }
 
   void requiredPropertiesMustBeGiven() {
