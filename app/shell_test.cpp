@@ -2,7 +2,13 @@
 // fitting, the alarm's sounds, screen rotation and the frame counter.
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalSocket>
+#include <QScreen>
+#include <QSettings>
+#include <QWindow>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QProcess>
@@ -19,6 +25,7 @@
 
 #include "alarm_sound.h"
 #include "app_options.h"
+#include "chart_styles.h"
 #include "frame_counter.h"
 #include "screen_turn.h"
 #include "single_instance.h"
@@ -390,6 +397,30 @@ class ShellTest : public QObject {
     for (const Case& c : cases) QVERIFY2(fitRect(c.r, c.screens, c.primary) == c.want, c.what);
   }
 
+
+  // Restored onto this run's screen (the offscreen one), saved at quit.
+  void restoreAndSave() {
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QVERIFY(screen);
+    {
+      QWindow window;
+      restoreWindow(&window);
+      QCOMPARE(window.geometry().size(), QSize(1280, 800).boundedTo(screen->availableGeometry().size()));
+      QCOMPARE(window.visibility() == QWindow::FullScreen, screen->geometry().width() <= 1280);
+      saveWindow(&window, QRect(10, 20, 300, 200));
+    }
+    QSettings stored("Navorin", "Navorin");
+    QCOMPARE(stored.value("window/geometry").toRect(), QRect(10, 20, 300, 200));
+    stored.setValue("window/fullscreen", false);
+    stored.sync();
+    QWindow again;
+    restoreWindow(&again);
+    QCOMPARE(again.geometry(), QRect(10, 20, 300, 200));
+    QVERIFY(again.visibility() != QWindow::FullScreen);
+  }
+
   // ---- Alarm sound ----
 
   void wavImages() {
@@ -481,6 +512,40 @@ class ShellTest : public QObject {
     QVERIFY(!folder.isEmpty());
     QCOMPARE(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
              QFile::Permissions());
+  }
+
+
+  // ---- Style preparation ----
+
+  void styles() {
+    WarningCapture warnings;
+    QTemporaryDir data;
+    QCOMPARE(prepareChartStyle(data.path(), data.path(), "chartset-1", {}).url, QString());
+    QCOMPARE(warnings.messages().last(), "No chartset-1.mbtiles in " + data.path());
+    writeFile(data.path() + "/chartset-1.mbtiles", "x");
+    QCOMPARE(prepareChartStyle(data.path(), data.path(), "chartset-1", {}).url, QString());
+    QVERIFY(warnings.messages().last().startsWith("Can't read the style "));
+    writeFile(data.path() + "/chartset-1.style.json",
+              "{\"version\":8,\"metadata\":{\"navorin:contours\":[2,5]},\"glyphs\":\"file://{DATA_DIR}/fonts\","
+              "\"layers\":[{\"id\":\"land\",\"type\":\"fill\"},{\"id\":\"depth-area\",\"type\":\"fill\"},"
+              "{\"id\":\"depth-line\",\"type\":\"line\"}]}");
+    PreparedStyle prepared = prepareChartStyle(data.path(), data.path(), "chartset-1", {"depth-"});
+    QVERIFY(prepared.url.startsWith("file://"));
+    QVERIFY(prepared.url.endsWith("/navorin-style-chartset-1.json"));
+    QCOMPARE(prepared.layers.size(), 1);
+    QCOMPARE(prepared.metadata.value("navorin:contours").toArray().size(), 2);
+    QFile written(prepared.url.mid(7));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().contains(("file://" + QFileInfo(data.path()).absoluteFilePath() + "/fonts").toUtf8()));
+    QCOMPARE(written.permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+
+    PreparedStyle blank = blankStyle(data.path());
+    QFile blankFile(blank.url.mid(7));
+    QVERIFY(blankFile.open(QIODevice::ReadOnly));
+    QJsonObject doc = QJsonDocument::fromJson(blankFile.readAll()).object();
+    QCOMPARE(doc.value("glyphs").toString(), "file://" + QFileInfo(data.path()).absoluteFilePath() + "/fonts/{fontstack}/{range}.pbf");
+    QCOMPARE(doc.value("layers").toArray().at(0).toObject().value("paint").toObject().value("background-color").toString(),
+             QString("#d3d6d9"));
   }
 
   // ---- Screen rotation ----
