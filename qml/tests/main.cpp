@@ -1,4 +1,4 @@
-// Qt Quick tests of the module's pieces over a scripted bridge.
+// Qt Quick tests of the user interface over a scripted bridge.
 #include <QQmlEngine>
 #include <QtQuickTest>
 
