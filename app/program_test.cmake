@@ -68,3 +68,14 @@ expect_status("--grab alone" 1 "${rc}")
 if(NOT out STREQUAL "grab: no copy is running\n")
   message(FATAL_ERROR "--grab alone printed: ${out}")
 endif()
+
+# A benchmark run prints its frame rate every 2 s; the missing test tile set is no error.
+execute_process(COMMAND ${ENVRUN} ${NAVORIN} ${COMMON} --new-instance --bench --screenshot ${WORK}/bench.png --screenshot-after 3
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 30)
+expect_status("--bench" 0 "${rc}")
+if(NOT out MATCHES "fps [0-9]+\\.[0-9]\n")
+  message(FATAL_ERROR "--bench printed no rate: ${out}")
+endif()
+if(NOT err MATCHES "No puget-sound.mbtiles in ")
+  message(FATAL_ERROR "--bench without test tiles: ${err}")
+endif()
