@@ -42,5 +42,10 @@ TestCase {
         var sent = feed.commands()
         compare(JSON.parse(sent[sent.length - 2]).value, [1, "two", { three: 3 }])
         compare(sent[sent.length - 1], '{"cmd":"connection_add","name":"Mast","port":10110}')
+
+        // A whole number from the user interface stays a whole number (a port is refused as 2001.0).
+        feed.bridge.connectionSet("c1", { port: 2001, on: true })
+        sent = feed.commands()
+        compare(sent[sent.length - 1], '{"cmd":"connection_set","id":"c1","on":true,"port":2001}')
     }
 }
