@@ -110,6 +110,7 @@ AlarmSound::AlarmSound(QObject* parent, const QString& folder)
       folder_(folder) {
   repeat_timer_.setInterval(2000);
   repeat_timer_.setSingleShot(false);
+  repeat_timer_.setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 100 ms early
   connect(&repeat_timer_, &QTimer::timeout, this, &AlarmSound::repeat);
 }
 
