@@ -1,0 +1,47 @@
+// The plotter's two sounds, synthesised at start and played with ALSA's aplay: the alarm
+// pattern every 2 s while alarming, and a single chime.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+#include <vector>
+
+#include "process_runner.h"
+
+class AlarmSound : public QObject {
+  Q_OBJECT
+
+ public:
+  // folder: where the sound files go; empty for the user's private folder (privateTempFolder).
+  explicit AlarmSound(QObject* parent = nullptr, const QString& folder = QString());
+
+  void setAlarming(bool on);
+  void chime();
+  bool isAlarming() const { return repeat_timer_.isActive(); }
+
+  const QByteArray& alarmWav() const { return alarm_wav_; }
+  const QByteArray& chimeWav() const { return chime_wav_; }
+
+  static std::vector<std::int16_t> alarmSamples();
+  static std::vector<std::int16_t> chimeSamples();
+  static QByteArray wavFile(const std::vector<std::int16_t>& samples);
+
+ private:
+  void repeat();
+  bool play(const QByteArray& wav, QString& path, const char* fileName);
+
+  QTimer repeat_timer_;
+  QByteArray alarm_wav_;
+  QByteArray chime_wav_;
+  QString alarm_path_;
+  QString chime_path_;
+  QString folder_;
+  ProcessRunner runner_;
+};
+
+// A folder only this user can enter: the runtime folder when there is one, else a 0700
+// folder of our own under the temporary folder. Empty when neither can be had safely.
+QString privateTempFolder();

@@ -1,0 +1,419 @@
+// The user interface's one view of the core: the state document mirrored in properties that
+// a 100 ms poll refreshes, the user's actions sent on as command objects, and a few queries.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "alarm_sound.h"
+#include "core_boundary.h"
+
+// {"type":"FeatureCollection","features":[]}, shared by every GeoJSON property's start value.
+const QString& emptyFeatureCollection();
+
+class CoreBridge : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool hasPosition READ hasPosition NOTIFY stateChanged)
+  Q_PROPERTY(bool positionStale READ positionStale NOTIFY stateChanged)
+  Q_PROPERTY(bool weakFix READ weakFix NOTIFY stateChanged)
+  Q_PROPERTY(double latitude READ latitude NOTIFY stateChanged)
+  Q_PROPERTY(double longitude READ longitude NOTIFY stateChanged)
+  Q_PROPERTY(double sogKnots READ sogKnots NOTIFY stateChanged)
+  Q_PROPERTY(bool hasSog READ hasSog NOTIFY stateChanged)
+  Q_PROPERTY(bool moving READ moving NOTIFY stateChanged)
+  Q_PROPERTY(double cogDeg READ cogDeg NOTIFY stateChanged)
+  Q_PROPERTY(double orientationDeg READ orientationDeg NOTIFY stateChanged)
+  Q_PROPERTY(QString orientationSource READ orientationSource NOTIFY stateChanged)
+  Q_PROPERTY(bool orientationUncertain READ orientationUncertain NOTIFY stateChanged)
+  Q_PROPERTY(QVariantList connections READ connections NOTIFY connectionsChanged)
+  Q_PROPERTY(QVariantList connectionList READ connectionList NOTIFY connectionListChanged)
+  Q_PROPERTY(QVariantMap network READ network NOTIFY connectionListChanged)
+  Q_PROPERTY(QString positionSource READ positionSource NOTIFY stateChanged)
+  Q_PROPERTY(QVariantMap positionSignal READ positionSignal NOTIFY stateChanged)
+  Q_PROPERTY(QVariantMap networkLooking READ networkLooking NOTIFY stateChanged)
+  Q_PROPERTY(QVariantMap finding READ finding NOTIFY stateChanged)
+  Q_PROPERTY(QVariantMap display READ display NOTIFY stateChanged)
+  Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
+  Q_PROPERTY(int noticeSeq READ noticeSeq NOTIFY noticeChanged)
+  Q_PROPERTY(QString ownShip READ ownShip NOTIFY ownShipChanged)
+  Q_PROPERTY(QString ships READ ships NOTIFY shipsChanged)
+  Q_PROPERTY(QVariantList shipList READ shipList NOTIFY shipListChanged)
+  Q_PROPERTY(QVariantMap alarm READ alarm NOTIFY alarmChanged)
+  Q_PROPERTY(QVariantMap timer READ timer NOTIFY timerChanged)
+  Q_PROPERTY(QVariantMap sky READ sky NOTIFY skyChanged)
+  Q_PROPERTY(QVariantMap charts READ charts NOTIFY chartsChanged)
+  Q_PROPERTY(QString chartsCoverage READ chartsCoverage NOTIFY chartsCoverageChanged)
+  Q_PROPERTY(QString chartsVeil READ chartsVeil NOTIFY chartsVeilChanged)
+  Q_PROPERTY(QVariantMap settings READ settings NOTIFY settingsChanged)
+  Q_PROPERTY(bool settingsReady READ settingsReady NOTIFY settingsChanged)
+  Q_PROPERTY(QString settingsError READ settingsError NOTIFY settingsChanged)
+  Q_PROPERTY(QVariantList settingsSchema READ settingsSchema CONSTANT)
+  Q_PROPERTY(QVariantMap explain READ explain NOTIFY explainChanged)
+  Q_PROPERTY(QVariantMap tide READ tide NOTIFY tideChanged)
+  Q_PROPERTY(QVariantMap viewAnswers READ viewAnswers NOTIFY viewAnswersChanged)
+  Q_PROPERTY(QVariantList boatValues READ boatValues NOTIFY boatValuesChanged)
+  Q_PROPERTY(QVariantMap current READ current NOTIFY currentChanged)
+  Q_PROPERTY(QVariantMap weather READ weather NOTIFY weatherChanged)
+  Q_PROPERTY(qlonglong windAlongSeq READ windAlongSeq NOTIFY windAlongChanged)
+  Q_PROPERTY(QVariantMap wind READ wind NOTIFY windChanged)
+  Q_PROPERTY(QVariantMap ghost READ ghost NOTIFY ghostChanged)
+  Q_PROPERTY(QVariantMap courseGhost READ courseGhost NOTIFY ghostChanged)
+  Q_PROPERTY(QVariantMap routePlan READ routePlan NOTIFY routePlanChanged)
+  Q_PROPERTY(QVariantMap ahead READ ahead NOTIFY aheadChanged)
+  Q_PROPERTY(QVariantMap system READ system NOTIFY stateChanged)
+  Q_PROPERTY(QVariantMap route READ route NOTIFY routeChanged)
+  Q_PROPERTY(QVariantList savedRoutes READ savedRoutes NOTIFY savedChanged)
+  Q_PROPERTY(QString savedError READ savedError NOTIFY savedChanged)
+  Q_PROPERTY(bool routeUnsaved READ routeUnsaved NOTIFY savedChanged)
+  Q_PROPERTY(QString routeSuggestedName READ routeSuggestedName NOTIFY savedChanged)
+  Q_PROPERTY(QVariantMap importFile READ importFile NOTIFY savedChanged)
+  Q_PROPERTY(QVariantMap places READ places NOTIFY savedChanged)
+  Q_PROPERTY(QString picturesDir READ picturesDir NOTIFY savedChanged)
+  Q_PROPERTY(QVariantMap pictureAdded READ pictureAdded NOTIFY savedChanged)
+  Q_PROPERTY(QVariantList tracks READ tracks NOTIFY tracksChanged)
+  Q_PROPERTY(QVariantMap trackRecording READ trackRecording NOTIFY tracksChanged)
+  Q_PROPERTY(double tracksVersion READ tracksVersion NOTIFY tracksChanged)
+  Q_PROPERTY(QVariantList markers READ markers NOTIFY markersChanged)
+  Q_PROPERTY(QVariantMap wifi READ wifi NOTIFY wifiChanged)
+  Q_PROPERTY(QVariantMap timeZone READ timeZone NOTIFY timeZoneChanged)
+  Q_PROPERTY(QVariantMap tapFromBoat READ tapFromBoat NOTIFY stateChanged)
+
+ public:
+  // Starts the core; a core that cannot start throws BoundaryError out of the constructor.
+  explicit CoreBridge(QObject* parent = nullptr);
+  // Over any source of state (tests feed scripted documents this way).
+  CoreBridge(std::unique_ptr<chartcore_ffi::ffi::CoreLink> core, QObject* parent = nullptr);
+  ~CoreBridge() override;
+
+  // One poll of the state document; the timer calls it every 100 ms.
+  void poll();
+  const AlarmSound& alarmSound() const { return alarm_sound_; }
+
+  bool hasPosition() const { return hasPosition_; }
+  bool positionStale() const { return positionStale_; }
+  bool weakFix() const { return weakFix_; }
+  double latitude() const { return latitude_; }
+  double longitude() const { return longitude_; }
+  double sogKnots() const { return sogKnots_; }
+  bool hasSog() const { return hasSog_; }
+  bool moving() const { return moving_; }
+  double cogDeg() const { return cogDeg_; }
+  double orientationDeg() const { return orientationDeg_; }
+  const QString& orientationSource() const { return orientationSource_; }
+  bool orientationUncertain() const { return orientationUncertain_; }
+  const QVariantList& connections() const { return connections_; }
+  const QVariantList& connectionList() const { return connectionList_; }
+  const QVariantMap& network() const { return network_; }
+  const QString& positionSource() const { return positionSource_; }
+  const QVariantMap& positionSignal() const { return positionSignal_; }
+  const QVariantMap& networkLooking() const { return networkLooking_; }
+  const QVariantMap& finding() const { return finding_; }
+  const QVariantMap& display() const { return display_; }
+  const QString& notice() const { return notice_; }
+  int noticeSeq() const { return noticeSeq_; }
+  const QString& ownShip() const { return ownShip_; }
+  const QString& ships() const { return ships_; }
+  const QVariantList& shipList() const { return shipList_; }
+  const QVariantMap& alarm() const { return alarm_; }
+  const QVariantMap& timer() const { return timer_; }
+  const QVariantMap& sky() const { return sky_; }
+  const QVariantMap& charts() const { return charts_; }
+  const QString& chartsCoverage() const { return chartsCoverage_; }
+  const QString& chartsVeil() const { return chartsVeil_; }
+  const QVariantMap& settings() const { return settings_; }
+  bool settingsReady() const { return settingsReady_; }
+  const QString& settingsError() const { return settingsError_; }
+  const QVariantList& settingsSchema() const { return settingsSchema_; }
+  const QVariantMap& explain() const { return explain_; }
+  const QVariantMap& tide() const { return tide_; }
+  const QVariantMap& viewAnswers() const { return viewAnswers_; }
+  const QVariantList& boatValues() const { return boatValues_; }
+  const QVariantMap& current() const { return current_; }
+  const QVariantMap& weather() const { return weather_; }
+  qlonglong windAlongSeq() const { return windAlongSeq_; }
+  const QVariantMap& wind() const { return wind_; }
+  const QVariantMap& ghost() const { return ghost_; }
+  const QVariantMap& courseGhost() const { return courseGhost_; }
+  const QVariantMap& routePlan() const { return routePlan_; }
+  const QVariantMap& ahead() const { return ahead_; }
+  const QVariantMap& system() const { return system_; }
+  const QVariantMap& route() const { return route_; }
+  const QVariantList& savedRoutes() const { return savedRoutes_; }
+  const QString& savedError() const { return savedError_; }
+  bool routeUnsaved() const { return routeUnsaved_; }
+  const QString& routeSuggestedName() const { return routeSuggestedName_; }
+  const QVariantMap& importFile() const { return importFile_; }
+  const QVariantMap& places() const { return places_; }
+  const QString& picturesDir() const { return picturesDir_; }
+  const QVariantMap& pictureAdded() const { return pictureAdded_; }
+  const QVariantList& tracks() const { return tracks_; }
+  const QVariantMap& trackRecording() const { return trackRecording_; }
+  double tracksVersion() const { return tracksVersion_; }
+  const QVariantList& markers() const { return markers_; }
+  const QVariantMap& wifi() const { return wifi_; }
+  const QVariantMap& timeZone() const { return timeZone_; }
+  const QVariantMap& tapFromBoat() const { return tapFromBoat_; }
+
+  // Queries answered by the core and local services.
+  Q_INVOKABLE QString tideStations();
+  Q_INVOKABLE QString tracksJson();
+  Q_INVOKABLE QString currentArrows(const QString& view);
+  Q_INVOKABLE QString windBarbs(const QString& view);
+  Q_INVOKABLE QVariantMap windSpeeds(const QString& view);
+  Q_INVOKABLE QVariantList windAlong();
+  Q_INVOKABLE QVariantMap timeZones();
+  Q_INVOKABLE QStringList zoneNames() const;
+  Q_INVOKABLE QVariantMap zoneOffset(const QString& zone, double unixMs) const;
+  Q_INVOKABLE QUrl transferFolder() const;
+  Q_INVOKABLE QVariantMap diskUse() const;
+  Q_INVOKABLE void copyText(const QString& text) const;
+  Q_INVOKABLE QString licenceText(const QString& file) const;
+
+  // Commands without members.
+  Q_INVOKABLE void disconnect();
+  Q_INVOKABLE void networkLook();
+  Q_INVOKABLE void networkLookStop();
+  Q_INVOKABLE void connectionsFind();
+  Q_INVOKABLE void connectionsFindStop();
+  Q_INVOKABLE void boatWifiTrust();
+  Q_INVOKABLE void chartsRefresh();
+  Q_INVOKABLE void chartsGet();
+  Q_INVOKABLE void chartsUpdateAll();
+  Q_INVOKABLE void chartsRemoveArea();
+  Q_INVOKABLE void chartsCancel();
+  Q_INVOKABLE void chartsOfferDismiss();
+  Q_INVOKABLE void aheadAck();
+  Q_INVOKABLE void alarmsSilence();
+  Q_INVOKABLE void anchorDropHere();
+  Q_INVOKABLE void anchorRaise();
+  Q_INVOKABLE void tideClear();
+  Q_INVOKABLE void currentClear();
+  Q_INVOKABLE void weatherCancel();
+  Q_INVOKABLE void windClear();
+  Q_INVOKABLE void routeClear();
+  Q_INVOKABLE void trackStart();
+  Q_INVOKABLE void importClose();
+  Q_INVOKABLE void timerStart();
+  Q_INVOKABLE void timerPause();
+  Q_INVOKABLE void timerReset();
+  Q_INVOKABLE void markerAtBoat();
+  Q_INVOKABLE void wifiScan();
+
+  // Commands with members.
+  Q_INVOKABLE void connectTcp(const QString& host, int port);
+  Q_INVOKABLE void connectionAdd(const QString& host, int port, const QString& name, const QString& kind = QString());
+  Q_INVOKABLE void connectionSet(const QString& id, const QVariantMap& changes);
+  Q_INVOKABLE void connectionMove(const QString& id, int by);
+  Q_INVOKABLE void connectionRemove(const QString& id);
+  Q_INVOKABLE void connectionAskAgain(const QString& id);
+  Q_INVOKABLE void connectionTrustServer(const QString& id);
+  Q_INVOKABLE void chartsOpen(const QString& dir);
+  Q_INVOKABLE void chartsAreaAround(double lat, double lon);
+  Q_INVOKABLE void chartsSetArea(double west, double south, double east, double north);
+  Q_INVOKABLE void chartsRemove(const QString& name);
+  Q_INVOKABLE void chartsRemoveTitled(const QString& title);
+  Q_INVOKABLE void chartsMapView(double lat, double lon, double zoom);
+  Q_INVOKABLE void anchorDrop(double lat, double lon);
+  Q_INVOKABLE void anchorMove(double lat, double lon);
+  Q_INVOKABLE void settingsOpen(const QString& path);
+  Q_INVOKABLE void setSetting(const QString& key, const QVariant& value);
+  Q_INVOKABLE void resetSetting(const QString& key);
+  Q_INVOKABLE void setTransferFolder(const QUrl& folder);
+  Q_INVOKABLE void explainAt(double lat, double lon, double zoom, double radiusM, const QString& station = QString(),
+                             double stationM = 0, double from = 0, double to = 0);
+  Q_INVOKABLE void tideAt(double lat, double lon, const QString& station, double stationM, double from, double to);
+  Q_INVOKABLE void clockShift(double seconds);
+  Q_INVOKABLE void routeLeave(double seconds);
+  Q_INVOKABLE void tideChart(const QString& view, double lat, double lon, const QString& station, bool detail = false,
+                             double beforeH = -1, double afterH = -1);
+  Q_INVOKABLE void tideChartClear(const QString& view);
+  Q_INVOKABLE void viewClose(const QString& view);
+  Q_INVOKABLE void currentAt(double lat, double lon, double reachM, double from, double to);
+  Q_INVOKABLE void currentView(const QString& view, double lat, double lon, double reachM, double from, double to);
+  Q_INVOKABLE void currentsMap(const QString& view, double west, double south, double east, double north);
+  Q_INVOKABLE void currentsMapClear(const QString& view);
+  Q_INVOKABLE void weatherDownload(double west, double south, double east, double north);
+  Q_INVOKABLE void windMap(const QString& view, double west, double south, double east, double north, double zoom);
+  Q_INVOKABLE void windMapClear(const QString& view);
+  Q_INVOKABLE void windAt(double lat, double lon, double atUnix = 0);
+  Q_INVOKABLE void windAlongAsk(double lat, double lon);
+  Q_INVOKABLE void diagnostics(bool on);
+  Q_INVOKABLE void timeZoneSet(const QString& zone);
+  Q_INVOKABLE void wifiWatch(bool on);
+  Q_INVOKABLE void wifiConnect(const QString& ssid, const QString& password);
+  Q_INVOKABLE void wifiForget(const QString& ssid);
+  Q_INVOKABLE void wifiEnable(bool on);
+  Q_INVOKABLE void routeAdd(double lat, double lon);
+  Q_INVOKABLE void routeInsert(int index, double lat, double lon);
+  Q_INVOKABLE void routeMove(int index, double lat, double lon);
+  Q_INVOKABLE void routeDelete(int index);
+  Q_INVOKABLE void routeFollow(bool on);
+  Q_INVOKABLE void routeSave(int utcOffsetMin, const QString& name = QString());
+  Q_INVOKABLE void routeSuggestName(int utcOffsetMin);
+  Q_INVOKABLE void routeOpen(const QString& id);
+  Q_INVOKABLE void routeSavedRename(const QString& id, const QString& name);
+  Q_INVOKABLE void routeSavedDelete(const QString& id);
+  Q_INVOKABLE void trackStop(int utcOffsetMin);
+  Q_INVOKABLE void trackShow(const QString& id, bool on);
+  Q_INVOKABLE void trackRename(const QString& id, const QString& name);
+  Q_INVOKABLE void trackDelete(const QString& id);
+  Q_INVOKABLE void importRead(const QUrl& file);
+  Q_INVOKABLE void importReadPath(const QString& path);
+  Q_INVOKABLE void importAdd(const QVariantList& routes, const QVariantList& tracks, const QVariantList& markers,
+                             int utcOffsetMin);
+  Q_INVOKABLE void exportTo(const QUrl& file, const QVariantList& routes, const QVariantList& tracks,
+                            const QVariantList& markers, const QVariantList& dashboards = QVariantList());
+  Q_INVOKABLE void placesWatch(bool on);
+  Q_INVOKABLE void placeOpen(const QString& id);
+  Q_INVOKABLE void placeFolder(const QString& into);
+  Q_INVOKABLE void placeExport(const QString& name, const QVariantList& routes, const QVariantList& tracks,
+                               const QVariantList& markers, const QVariantList& dashboards = QVariantList());
+  Q_INVOKABLE void timerSet(double seconds);
+  Q_INVOKABLE void valueRangeReset(const QString& path);
+  Q_INVOKABLE void pictureAdd(const QString& path);
+  Q_INVOKABLE void markerAdd(double lat, double lon, const QString& icon, const QString& name);
+  Q_INVOKABLE void markerDelete(int index);
+  Q_INVOKABLE void markerRename(int index, const QString& name);
+  Q_INVOKABLE void markerShow(int index, bool shown);
+  Q_INVOKABLE void saveReport(const QString& text);
+
+ signals:
+  void routeChanged();
+  void markersChanged();
+  void savedChanged();
+  void tracksChanged();
+  void wifiChanged();
+  void timeZoneChanged();
+  void stateChanged();
+  void ownShipChanged();
+  void shipsChanged();
+  void shipListChanged();
+  void connectionsChanged();
+  void connectionListChanged();
+  void noticeChanged();
+  void chartsChanged();
+  void chartsCoverageChanged();
+  void chartsVeilChanged();
+  void settingsChanged();
+  void explainChanged();
+  void tideChanged();
+  void viewAnswersChanged();
+  void boatValuesChanged();
+  void currentChanged();
+  void weatherChanged();
+  void windAlongChanged();
+  void windChanged();
+  void ghostChanged();
+  void routePlanChanged();
+  void aheadChanged();
+  void alarmChanged();
+  void timerChanged();
+  void skyChanged();
+
+ private:
+  void send(const QString& text);
+  void sendFixed(const char* text);
+  struct Object;  // a command object under construction (nlohmann::json inside)
+  void sendObject(const Object& object);
+  void start();
+
+  // Declared first and second so that both outlive everything below.
+  std::unique_ptr<chartcore_ffi::ffi::CoreLink> core_;
+  QTimer poll_timer_;
+
+  bool hasPosition_ = false;
+  bool positionStale_ = false;
+  bool weakFix_ = false;
+  double latitude_ = 0;
+  double longitude_ = 0;
+  double sogKnots_ = 0;
+  bool hasSog_ = false;
+  bool moving_ = false;
+  double cogDeg_ = std::numeric_limits<double>::quiet_NaN();
+  double orientationDeg_ = 0;
+  QString orientationSource_;
+  bool orientationUncertain_ = false;
+  QVariantList connections_;
+  QVariantList connectionList_;
+  QVariantMap network_;
+  QString positionSource_;
+  QVariantMap positionSignal_;
+  QVariantMap networkLooking_;
+  QVariantMap finding_;
+  QVariantMap display_;
+  QString notice_;
+  int noticeSeq_ = 0;
+  QString ownShip_ = emptyFeatureCollection();
+  QString ships_ = emptyFeatureCollection();
+  QVariantList shipList_;
+  QVariantMap alarm_;
+  QVariantMap timer_;
+  QVariantMap sky_;
+  QVariantMap charts_;
+  QString chartsCoverage_;
+  QString chartsVeil_ = emptyFeatureCollection();
+  QVariantMap settings_;
+  bool settingsReady_ = false;
+  QString settingsError_;
+  QVariantList settingsSchema_;
+  QVariantMap explain_;
+  QVariantMap tide_;
+  QVariantMap viewAnswers_;
+  QVariantList boatValues_;
+  QVariantMap current_;
+  QVariantMap weather_;
+  qlonglong windAlongSeq_ = 0;
+  QVariantMap wind_;
+  QVariantMap ghost_;
+  QVariantMap courseGhost_;
+  QVariantMap routePlan_;
+  QVariantMap ahead_;
+  QVariantMap system_;
+  QVariantMap route_;
+  QVariantList savedRoutes_;
+  QString savedError_;
+  bool routeUnsaved_ = false;
+  QString routeSuggestedName_;
+  QVariantMap importFile_;
+  QVariantMap places_;
+  QString picturesDir_;
+  QVariantMap pictureAdded_;
+  QVariantList tracks_;
+  QVariantMap trackRecording_;
+  double tracksVersion_ = -1;
+  QVariantList markers_;
+  QVariantMap wifi_;
+  QVariantMap timeZone_;
+  QVariantMap tapFromBoat_;
+
+  // Poll memory: the canonical texts of the text-compared groups, then the numbers.
+  enum Group {
+    gRoute, gSavedRoutes, gImport, gPlaces, gTracks, gMarkers, gWifi, gTimeZone, gConnections, gBoatValues,
+    gConnectionList, gCharts, gSettings, gAhead, gViewAnswers, gWeather, gWind, gGhost, gRoutePlan, gShipList,
+    gSky, gAlarm, gTimer, gGroupCount
+  };
+  QByteArray seen_[gGroupCount];
+  qint64 explain_seq_ = 0;
+  qint64 tide_seq_ = 0;
+  qint64 current_seq_ = 0;
+  qint64 coverage_version_ = -1;
+  qint64 veil_version_ = -1;
+  qint32 last_chime_ = -1;
+  std::string last_state_;  // the document text of the last poll
+  bool last_alarming_ = false;
+
+  QString charts_folder_;
+  QString settings_file_;
+
+  AlarmSound alarm_sound_;
+};

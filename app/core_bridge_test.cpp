@@ -1,0 +1,515 @@
+// CoreBridge over a scripted core: its public face, every command it writes (through the
+// core's own decoder), the poll's change detection and the vessel GeoJSON.
+#include <QJSEngine>
+#include <QMetaMethod>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <map>
+#include <set>
+#include <memory>
+
+#include "commands/commands.h"
+#include "core_bridge.h"
+#include "json_variant.h"
+#include "scripted_core.h"
+#include "test_support.h"
+#include "vessel_geojson.h"
+
+using navorin::app::Json;
+
+#define JSON_EQ(a, b) \
+  do { \
+    Json left_ = (a), right_ = (b); \
+    QVERIFY2(left_ == right_, (left_.dump() + " != " + right_.dump()).c_str()); \
+  } while (0)
+
+namespace {
+
+std::string signalName(QByteArray signature) {
+  if (signature.startsWith('2')) signature = signature.mid(1);
+  return signature.left(signature.indexOf('(')).toStdString();
+}
+
+const Json kNoFeatures = Json::parse(R"({"type":"FeatureCollection","features":[]})");
+
+struct Bridge {
+  ScriptedCore* core;
+  std::unique_ptr<CoreBridge> bridge;
+  std::vector<std::unique_ptr<QSignalSpy>> spies;
+
+  Bridge() {
+    auto c = std::make_unique<ScriptedCore>();
+    core = c.get();
+    bridge = std::make_unique<CoreBridge>(std::move(c));
+    const QMetaObject* mo = bridge->metaObject();
+    for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
+      QMetaMethod m = mo->method(i);
+      if (m.methodType() == QMetaMethod::Signal)
+        spies.push_back(std::make_unique<QSignalSpy>(bridge.get(), (QByteArray("2") + m.methodSignature()).constData()));
+    }
+  }
+  // Polls the document and answers the signals it emitted (name -> count).
+  std::map<std::string, int> poll(const Json& doc) {
+    core->state = doc.dump();
+    return pollText();
+  }
+  std::map<std::string, int> pollText() {
+    for (auto& s : spies) s->clear();
+    bridge->poll();
+    std::map<std::string, int> fired;
+    for (auto& s : spies)
+      if (s->count() > 0) fired[signalName(s->signal())] = static_cast<int>(s->count());
+    return fired;
+  }
+  Json last() const { return Json::parse(core->commands.back()); }
+};
+
+const std::map<std::string, int> kOnlyState = {{"stateChanged", 1}};
+
+Json baseDocument() {
+  return Json::parse(R"({
+    "vessel": {"position": {"value": {"lat": 47.6, "lon": -122.4}, "stale": false},
+               "sog_knots": {"value": 5.5}, "cog_true_deg": {"value": 90},
+               "orientation": {"deg": 45, "source": "heading", "uncertain": false},
+               "weak_fix": false, "moving": true, "cog_line_end": {"lat": 47.61, "lon": -122.39},
+               "cog_vector_end": null},
+    "route": {"points": []}, "saved_routes": [], "saved_error": null, "route_unsaved": false,
+    "route_suggested_name": null, "import": {}, "places": {}, "pictures_dir": null, "picture_added": {},
+    "tracks": [], "track_recording": null, "tracks_version": 1, "markers": [], "wifi": {}, "time_zone": {},
+    "connections": [], "boat_values": [], "connection_list": [], "network": {}, "notice": {"seq": 0, "text": ""},
+    "charts": {"coverage_version": 1, "veil_version": 1, "chartset": "chartset-3"},
+    "settings": {"ready": true, "values": {"alarms.sound": true}, "version": 1, "boat": {}, "last_error": null},
+    "ahead": {"chime": 0}, "explain": {"seq": 0}, "tide": {"seq": 0}, "current": {"seq": 0},
+    "current_arrows": {}, "weather_barbs": {}, "chart_tide": {}, "current_views": {}, "weather": {},
+    "wind_along": {"seq": 0}, "wind": {}, "ghost": {}, "course_ghost": {}, "route_plan": {}, "ships": [],
+    "sky": {}, "alarm": {"sounding": false}, "timer": {}, "clock_offset_s": 0})");
+}
+
+}  // namespace
+
+class CoreBridgeTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  QString aplayLog_;
+
+ private slots:
+  void initTestCase() {
+    qputenv("XDG_RUNTIME_DIR", dir_.path().toUtf8());
+    qputenv("HOME", dir_.path().toUtf8());
+    aplayLog_ = installFakeAplay(dir_);
+  }
+
+  void publicFace() {
+    Bridge b;
+    const QMetaObject* mo = b.bridge->metaObject();
+    QCOMPARE(mo->propertyCount() - mo->propertyOffset(), 64);
+    int signalCount = 0;
+    QSet<QByteArray> invokables;
+    for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
+      QMetaMethod m = mo->method(i);
+      if (m.methodType() == QMetaMethod::Signal) ++signalCount;
+      if (m.methodType() == QMetaMethod::Method) invokables.insert(m.name());
+    }
+    QCOMPARE(signalCount, 31);
+    QCOMPARE(invokables.size(), 112);
+    QVERIFY(!invokables.contains("poll"));
+    for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i) {
+      QMetaProperty p = mo->property(i);
+      QVERIFY2(!p.isWritable(), p.name());
+      QCOMPARE(p.isConstant(), QByteArray(p.name()) == "settingsSchema");
+    }
+    // Before the first poll.
+    QCOMPARE(b.bridge->ownShip(), emptyFeatureCollection());
+    QCOMPARE(b.bridge->ships(), emptyFeatureCollection());
+    QCOMPARE(b.bridge->chartsVeil(), emptyFeatureCollection());
+    QCOMPARE(emptyFeatureCollection().size(), 42);
+    QVERIFY(b.bridge->chartsCoverage().isEmpty());
+    QVERIFY(std::isnan(b.bridge->cogDeg()));
+    QCOMPARE(b.bridge->tracksVersion(), -1.0);
+  }
+
+  void settingsSchemaIsTheSettingsArray() {
+    auto c = std::make_unique<ScriptedCore>();
+    c->schema = R"({"schema":2,"settings":[{"key":"units.depth","kind":"choice"}]})";
+    CoreBridge bridge(std::move(c));
+    QCOMPARE(bridge.settingsSchema().size(), 1);
+    QCOMPARE(bridge.settingsSchema().at(0).toMap().value("key").toString(), QString("units.depth"));
+    auto bad = std::make_unique<ScriptedCore>();
+    bad->schema = "not json";
+    QVERIFY(CoreBridge(std::move(bad)).settingsSchema().isEmpty());
+  }
+
+  // Every sender, through the core's decoder: none may be refused.
+  void everySenderIsAccepted() {
+    WarningCapture warnings;
+    Bridge b;
+    CoreBridge& c = *b.bridge;
+    QJSEngine js;
+    c.disconnect(); c.networkLook(); c.networkLookStop(); c.connectionsFind(); c.connectionsFindStop();
+    c.boatWifiTrust(); c.chartsRefresh(); c.chartsGet(); c.chartsUpdateAll(); c.chartsRemoveArea();
+    c.chartsCancel(); c.chartsOfferDismiss(); c.aheadAck(); c.alarmsSilence(); c.anchorDropHere();
+    c.anchorRaise(); c.tideClear(); c.currentClear(); c.weatherCancel(); c.windClear(); c.routeClear();
+    c.trackStart(); c.importClose(); c.timerStart(); c.timerPause(); c.timerReset(); c.markerAtBoat(); c.wifiScan();
+    c.connectTcp("localhost", 10110);
+    c.connectionAdd("10.0.0.1", 2000, "Plotter", "nmea0183");
+    c.connectionSet("c1", {{"port", 2001}, {"name", "Mast"}, {"on", true}});
+    c.connectionMove("c1", -1); c.connectionRemove("c1"); c.connectionAskAgain("c1"); c.connectionTrustServer("c1");
+    c.chartsOpen("/charts"); c.chartsAreaAround(47.6, -122.4); c.chartsSetArea(-123, 47, -122, 48);
+    c.chartsRemove("US5WA22M"); c.chartsRemoveTitled("Puget Sound"); c.chartsMapView(47.6, -122.4, 12.5);
+    c.anchorDrop(47.6, -122.4); c.anchorMove(47.6, -122.41);
+    c.settingsOpen("/data/settings.db"); c.setSetting("units.depth", "feet");
+    c.setSetting("boat.safety_depth", 2.5); c.setSetting("alarms.sound", true);
+    c.setSetting("dash.list", js.evaluate("[1, 'a', {b: 2}]").toVariant());
+    c.setSetting("dash.map", QVariant::fromValue(js.evaluate("({a: [1, 2]})")));
+    c.resetSetting("units.depth"); c.setTransferFolder(QUrl::fromLocalFile("/media/usb"));
+    c.explainAt(47.6, -122.4, 14, 30); c.explainAt(47.6, -122.4, 14, 30, "Seattle", 1200, 100, 200);
+    c.tideAt(47.6, -122.4, "", 0, 1000, 2000); c.tideAt(47.6, -122.4, "Seattle", 500, 1000, 2000);
+    c.clockShift(3600); c.routeLeave(1.7e9);
+    c.tideChart("v1", 47.6, -122.4, ""); c.tideChart("v1", 47.6, -122.4, "Seattle", true, 0, 48);
+    c.tideChartClear("v1"); c.viewClose("v1");
+    c.currentAt(47.6, -122.4, 5000, 1000, 2000); c.currentView("v1", 47.6, -122.4, 5000, 1000, 2000);
+    c.currentsMap("v1", -123, 47, -122, 48); c.currentsMapClear("v1");
+    c.weatherDownload(-123, 47, -122, 48); c.windMap("v1", -123, 47, -122, 48, 9); c.windMapClear("v1");
+    c.windAt(47.6, -122.4); c.windAt(47.6, -122.4, 1.7e9); c.windAlongAsk(47.6, -122.4);
+    c.diagnostics(true); c.timeZoneSet("Europe/Amsterdam"); c.wifiWatch(true);
+    c.wifiConnect("Marina", "secret"); c.wifiConnect("Open", ""); c.wifiForget("Marina"); c.wifiEnable(false);
+    c.routeAdd(47.6, -122.4); c.routeInsert(0, 47.6, -122.4); c.routeMove(0, 47.61, -122.4); c.routeDelete(0);
+    c.routeFollow(true); c.routeSave(60); c.routeSave(60, "Home"); c.routeSuggestName(60); c.routeOpen("r1");
+    c.routeSavedRename("r1", "Out"); c.routeSavedDelete("r1");
+    c.trackStop(60); c.trackShow("t1", true); c.trackRename("t1", "Sail"); c.trackDelete("t1");
+    c.importRead(QUrl::fromLocalFile("/data/a.gpx")); c.importReadPath("/data/a.gpx");
+    c.importAdd({0}, {1}, {0, 1}, 60);
+    c.exportTo(QUrl::fromLocalFile("/data/out.gpx"), {"r1"}, {"t1"}, {0});
+    c.exportTo(QUrl::fromLocalFile("/data/out.gpx"), {"r1"}, {}, {}, {QVariantMap{{"name", "Dash"}}});
+    c.placesWatch(true); c.placeOpen("p1"); c.placeFolder("sub"); c.placeExport("usb", {"r1"}, {}, {});
+    c.timerSet(300); c.valueRangeReset("navigation.speedOverGround"); c.pictureAdd("/data/p.jpg");
+    c.markerAdd(47.6, -122.4, "anchor", "Lunch"); c.markerDelete(0); c.markerRename(0, "Cove");
+    c.markerShow(0, false); c.saveReport("report text");
+    QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.messages().join('\n')));
+    // Every command of the core is among them (99 senders, three pairs share a command).
+    std::set<std::string> tags;
+    for (const auto& text : b.core->commands) tags.insert(Json::parse(text)["cmd"].get<std::string>());
+    QCOMPARE(tags.size(), navorin::kCommandCount);
+  }
+
+  // The optional members: written only when their test passes.
+  void optionalMembers() {
+    Bridge b;
+    CoreBridge& c = *b.bridge;
+    const double nan = std::nan("");
+    struct Case {
+      std::function<void()> send;
+      const char* want;
+    };
+    const std::vector<Case> cases = {
+        {[&] { c.explainAt(1, 2, 3, 4); }, R"({"cmd":"explain_at","lat":1.0,"lon":2.0,"radius_m":4.0,"zoom":3.0})"},
+        {[&] { c.explainAt(1, 2, 3, 4, "", 0, 5, 5); }, R"({"cmd":"explain_at","lat":1.0,"lon":2.0,"radius_m":4.0,"zoom":3.0})"},
+        {[&] { c.explainAt(1, 2, 3, 4, "", nan, 6, 5); }, R"({"cmd":"explain_at","lat":1.0,"lon":2.0,"radius_m":4.0,"zoom":3.0})"},
+        {[&] { c.explainAt(1, 2, 3, 4, "S", 7, 5, 6); },
+         R"({"cmd":"explain_at","from":5.0,"lat":1.0,"lon":2.0,"radius_m":4.0,"station":"S","station_m":7.0,"to":6.0,"zoom":3.0})"},
+        {[&] { c.tideChart("v", 1, 2, "", false, 0, 48); }, R"({"cmd":"tide_chart","lat":1.0,"lon":2.0,"view":"v"})"},
+        {[&] { c.tideChart("v", 1, 2, "", true, 0, 48); },
+         R"({"after_h":48.0,"before_h":0.0,"cmd":"tide_chart","detail":true,"lat":1.0,"lon":2.0,"view":"v"})"},
+        {[&] { c.tideChart("v", 1, 2, "S", true); }, R"({"cmd":"tide_chart","detail":true,"lat":1.0,"lon":2.0,"station":"S","view":"v"})"},
+        {[&] { c.windAt(1, 2); }, R"({"cmd":"wind_at","lat":1.0,"lon":2.0})"},
+        {[&] { c.windAt(1, 2, -5); }, R"({"cmd":"wind_at","lat":1.0,"lon":2.0})"},
+        {[&] { c.windAt(1, 2, 9); }, R"({"at":9.0,"cmd":"wind_at","lat":1.0,"lon":2.0})"},
+        {[&] { c.connectionAdd("", 10110, "", ""); }, R"({"cmd":"connection_add","name":"","port":10110})"},
+        {[&] { c.routeSave(-300); }, R"({"cmd":"route_save","utc_offset_min":-300})"},
+        {[&] { c.wifiConnect("Open", ""); }, R"({"cmd":"wifi_connect","ssid":"Open"})"},
+        {[&] { c.connectionSet("c1", {{"id", "other"}, {"cmd", "disconnect"}, {"port", 5}}); },
+         R"({"cmd":"connection_set","id":"c1","port":5})"},
+        {[&] { c.setSetting("k", 3); }, R"({"cmd":"settings_set","key":"k","value":3})"},
+        {[&] { c.setSetting("k", 3.0); }, R"({"cmd":"settings_set","key":"k","value":3.0})"},
+        {[&] { c.setSetting("k", QVariant()); }, R"({"cmd":"settings_set","key":"k","value":null})"},
+        {[&] { c.setTransferFolder(QUrl("https://example.org/x")); }, R"({"cmd":"settings_set","key":"files.folder","value":""})"},
+        {[&] { c.importRead(QUrl("https://example.org/a.gpx")); }, R"({"cmd":"import_read","path":""})"},
+        {[&] { c.exportTo(QUrl::fromLocalFile("/o.gpx"), {"r"}, {}, {2}); },
+         R"({"cmd":"export","dashboards":[],"markers":[2],"path":"/o.gpx","routes":["r"],"tracks":[]})"},
+        {[&] { c.anchorDropHere(); }, R"({"cmd":"anchor_drop"})"},
+    };
+    for (const auto& test : cases) {
+      test.send();
+      QCOMPARE(QString::fromStdString(b.core->commands.back()), QString::fromLatin1(test.want));
+    }
+    // Script values from the user interface become arrays and objects.
+    QJSEngine js;
+    c.setSetting("k", QVariant::fromValue(js.evaluate("[1, 'a']")));
+    JSON_EQ(b.last()["value"], Json::parse(R"([1,"a"])"));
+    c.setSetting("k", QVariant::fromValue(js.evaluate("({a: {b: true}})")));
+    JSON_EQ(b.last()["value"], Json::parse(R"({"a":{"b":true}})"));
+    // Start-up remembers the folders it was given.
+    c.placesWatch(true);
+    QCOMPARE(QString::fromStdString(b.last()["home"].get<std::string>()), QDir::homePath());
+  }
+
+  void refusedCommandLogsItsNameOnly() {
+    WarningCapture warnings;
+    Bridge b;
+    b.bridge->routeAdd(std::nan(""), 1);  // no JSON number: the decoder refuses it
+    QCOMPARE(warnings.messages().size(), 1);
+    QVERIFY2(warnings.messages()[0].startsWith("chartcore refused route_add: not a valid command: "),
+             qPrintable(warnings.messages()[0]));
+    b.core->stopped = true;
+    b.bridge->wifiConnect("Marina", "hunter2-secret");
+    QCOMPARE(warnings.messages().size(), 2);
+    QCOMPARE(warnings.messages()[1], QString("chartcore refused wifi_connect: the core has stopped"));
+    b.core->stopped = false;
+    b.bridge->routeAdd(1, 2);
+    QCOMPARE(b.core->commands.size(), std::size_t(1));
+  }
+
+  void firstPollAndUnchangedPolls() {
+    Bridge b;
+    Json doc = baseDocument();
+    auto first = b.poll(doc);
+    // Every text-compared group fires; sequence groups at 0 stay quiet.
+    for (const char* s : {"routeChanged", "savedChanged", "tracksChanged", "markersChanged", "stateChanged", "wifiChanged",
+                          "timeZoneChanged", "connectionsChanged", "boatValuesChanged", "connectionListChanged",
+                          "chartsChanged", "settingsChanged", "aheadChanged", "viewAnswersChanged", "weatherChanged",
+                          "windChanged", "ghostChanged", "routePlanChanged", "chartsCoverageChanged", "chartsVeilChanged",
+                          "ownShipChanged", "shipListChanged", "shipsChanged", "skyChanged", "alarmChanged", "timerChanged"})
+      QVERIFY2(first.count(s) == 1, s);
+    for (const char* s : {"noticeChanged", "explainChanged", "tideChanged", "currentChanged", "windAlongChanged"})
+      QVERIFY2(first.count(s) == 0, s);
+    QCOMPARE(b.core->coverage_fetches, 1);
+    QVERIFY(b.bridge->hasPosition());
+    QCOMPARE(b.bridge->latitude(), 47.6);
+    QCOMPARE(b.bridge->sogKnots(), 5.5);
+    QCOMPARE(b.bridge->cogDeg(), 90.0);
+    QCOMPARE(b.bridge->orientationSource(), QString("heading"));
+    QVERIFY(b.bridge->settingsReady());
+    QCOMPARE(b.bridge->settings().value("alarms.sound").toBool(), true);
+
+    QCOMPARE(b.poll(doc), kOnlyState);
+    // The same sections with their members in another order are unchanged.
+    std::string text = doc.dump();
+    std::string reordered = R"({"timer":{},"alarm":{"sounding":false},)" + text.substr(1);
+    b.core->state = reordered;
+    QCOMPARE(b.pollText(), kOnlyState);
+  }
+
+  void groupRules() {
+    Bridge b;
+    Json doc = baseDocument();
+    b.poll(doc);
+
+    doc["tracks_version"] = 2;
+    QCOMPARE(b.poll(doc), (std::map<std::string, int>{{"stateChanged", 1}, {"tracksChanged", 1}}));
+
+    doc["notice"] = {{"seq", 0}, {"text", "changed without a new seq"}};
+    QCOMPARE(b.poll(doc), kOnlyState);
+    QVERIFY(b.bridge->notice().isEmpty());
+    doc["notice"] = {{"seq", 1}, {"text", "Anchor alarm"}};
+    QCOMPARE(b.poll(doc).count("noticeChanged"), std::size_t(1));
+    QCOMPARE(b.bridge->notice(), QString("Anchor alarm"));
+
+    doc["settings"]["version"] = 2;
+    QCOMPARE(b.poll(doc).count("settingsChanged"), std::size_t(1));
+
+    doc["charts"]["chartset"] = "chartset-4";
+    auto fired = b.poll(doc);
+    QCOMPARE(fired.count("chartsChanged"), std::size_t(1));
+    QCOMPARE(fired.count("chartsCoverageChanged"), std::size_t(0));
+    QCOMPARE(b.core->coverage_fetches, 1);
+    doc["charts"]["coverage_version"] = 2;
+    fired = b.poll(doc);
+    QCOMPARE(fired.count("chartsCoverageChanged"), std::size_t(1));  // the same text, fetched anew
+    QCOMPARE(b.core->coverage_fetches, 2);
+
+    doc["explain"] = {{"seq", 4}, {"answer", "x"}};
+    QCOMPARE(b.poll(doc).count("explainChanged"), std::size_t(1));
+    QCOMPARE(b.bridge->explain().value("answer").toString(), QString("x"));
+
+    doc["chart_tide"] = {{"v9", {{"seq", 1}, {"heights", {1, 2}}}}};
+    QCOMPARE(b.poll(doc).count("viewAnswersChanged"), std::size_t(1));
+    QVariantMap v9 = b.bridge->viewAnswers().value("v9").toMap();
+    QCOMPARE(v9.keys(), QStringList{"chartTide"});
+
+    doc["weather_barbs"] = {{"v9", {{"seq", 3}, {"speeds", nullptr}}}};
+    b.poll(doc);
+    QVERIFY(b.bridge->windSpeeds("v9").isEmpty());
+    QCOMPARE(b.core->speeds_fetches, 0);
+    doc["weather_barbs"]["v9"]["speeds"] = {{"cols", 2}, {"rows", 1}, {"west", 0}, {"south", 0}, {"east", 1}, {"north", 1}};
+    b.core->speeds = std::string("\x01\x02", 2);
+    b.poll(doc);
+    QVariantMap speeds = b.bridge->windSpeeds("v9");
+    QCOMPARE(speeds.value("cols").toInt(), 2);
+    QCOMPARE(speeds.value("data").toByteArray(), QByteArray("\x01\x02", 2));
+
+    // The saved rule: a text changing to null is still a change.
+    doc["saved_error"] = "disk full";
+    QCOMPARE(b.poll(doc).count("savedChanged"), std::size_t(1));
+    QCOMPARE(b.bridge->savedError(), QString("disk full"));
+  }
+
+  void notJsonEmptiesEverything() {
+    Bridge b;
+    b.poll(baseDocument());
+    b.core->state = "{not json";
+    auto fired = b.pollText();
+    QVERIFY(!b.bridge->hasPosition());
+    QVERIFY(std::isnan(b.bridge->cogDeg()));
+    QCOMPARE(fired.count("routeChanged"), std::size_t(1));
+    JSON_EQ(Json::parse(b.bridge->ownShip().toStdString()), kNoFeatures);
+  }
+
+  void alarmAndChime() {
+    Bridge b;
+    QFile::remove(aplayLog_);
+    Json doc = baseDocument();
+    doc["settings"]["values"] = Json::object();  // no alarms.sound: silent
+    doc["alarm"]["sounding"] = true;
+    doc["ahead"]["chime"] = 3;
+    b.poll(doc);
+    QVERIFY(!b.bridge->alarmSound().isAlarming());
+    doc["settings"]["values"]["alarms.sound"] = true;
+    b.poll(doc);
+    QVERIFY(b.bridge->alarmSound().isAlarming());
+    doc["alarm"]["sounding"] = false;
+    b.poll(doc);
+    QVERIFY(!b.bridge->alarmSound().isAlarming());
+    // The counter went 3 -> 3 (none), then 3 -> 5 (one chime), then 5 -> 2 (none).
+    doc["ahead"]["chime"] = 5;
+    b.poll(doc);
+    doc["ahead"]["chime"] = 2;
+    b.poll(doc);
+    b.poll(doc);
+    QTRY_COMPARE(readLines(aplayLog_).filter("tidelark-chime.wav").size(), 1);
+    QTest::qWait(200);
+    QCOMPARE(readLines(aplayLog_).filter("tidelark-chime.wav").size(), 1);
+    QCOMPARE(readLines(aplayLog_).filter("tidelark-alarm.wav").size(), 1);
+  }
+
+  void ownShipGeoJson() {
+    using navorin::app::ownShipGeoJson;
+    Json vessel = baseDocument()["vessel"];
+    Json own = Json::parse(ownShipGeoJson(vessel));
+    QCOMPARE(own["features"].size(), std::size_t(2));
+    JSON_EQ(own["features"][0]["properties"], Json::parse(R"({"deg":45,"part":"boat","stale":false,"uncertain":false})"));
+    JSON_EQ(own["features"][1]["geometry"]["coordinates"], Json::parse("[[-122.4,47.6],[-122.39,47.61]]"));
+    vessel["cog_vector_end"] = {{"lat", 1}, {"lon", 2}};
+    JSON_EQ(Json::parse(ownShipGeoJson(vessel))["features"][2]["properties"]["part"], "mark");
+    vessel.erase("orientation");
+    JSON_EQ(Json::parse(ownShipGeoJson(vessel))["features"][0]["properties"]["deg"], -1.0);
+    vessel["orientation"] = {{"source", "cog"}};
+    JSON_EQ(Json::parse(ownShipGeoJson(vessel))["features"][0]["properties"]["deg"], 0.0);
+    vessel["position"] = nullptr;
+    JSON_EQ(Json::parse(ownShipGeoJson(vessel)), kNoFeatures);
+  }
+
+  void shipsGeoJson() {
+    using navorin::app::shipsGeoJson;
+    Json ships = Json::parse(R"([
+      {"mmsi": 366000001, "name": "MOORED", "position": {"lat": 1, "lon": 2}, "heading_deg": null, "cog_deg": 80,
+       "still": true, "lost": false, "alarm": "", "alarm_in_s": 120, "beacon": "", "aton": null, "virtual_aid": false,
+       "vector_end": {"lat": 1.1, "lon": 2.1}, "ghost": {"lat": 1.2, "lon": 2.2}},
+      {"mmsi": "992", "position": {"lat": 3, "lon": 4}, "heading_deg": 10, "aton": 14, "virtual_aid": false},
+      {"mmsi": 993, "position": {"lat": 3, "lon": 4}, "cog_deg": 20, "aton": 14, "virtual_aid": true},
+      {"mmsi": 994, "position": {"lat": 3, "lon": 4}, "aton": 31, "virtual_aid": true, "alarm": "cpa",
+       "ghost": {"lat": 5, "lon": 6}},
+      7])");
+    Json out = Json::parse(shipsGeoJson(ships));
+    const Json& f = out["features"];
+    QCOMPARE(f.size(), std::size_t(8));
+    JSON_EQ(f[0]["properties"]["deg"], -1.0);  // still, no heading
+    JSON_EQ(f[0]["properties"]["alarm"], "");
+    JSON_EQ(f[1]["properties"], Json::parse(R"({"alarm":"","part":"vector"})"));
+    JSON_EQ(f[2]["properties"], Json::parse(R"({"alarm":"ahead","deg":80,"part":"ghost"})"));
+    JSON_EQ(f[3]["properties"]["aton"], "real");
+    JSON_EQ(f[3]["properties"]["mmsi"], "992");
+    JSON_EQ(f[3]["properties"]["deg"], 10);
+    JSON_EQ(f[4]["properties"]["aton"], "starboard");
+    JSON_EQ(f[4]["properties"]["deg"], 20);
+    JSON_EQ(f[5]["properties"]["aton"], "virtual");
+    JSON_EQ(f[6]["properties"], Json::parse(R"({"alarm":"cpa","deg":-1.0,"part":"ghost"})"));
+    JSON_EQ(f[7]["geometry"]["coordinates"], Json::parse("[0,0]"));  // not an object: a ship at 0,0
+    JSON_EQ(f[7]["properties"]["aton"], "");
+
+    Json ten = Json::array();
+    for (int i = 0; i < 10; ++i) ten.push_back({{"mmsi", i}, {"position", {{"lat", i}, {"lon", i}}}});
+    Json tenOut = Json::parse(shipsGeoJson(ten));
+    QCOMPARE(tenOut["features"].size(), std::size_t(10));
+    JSON_EQ(tenOut["features"][9]["properties"]["mmsi"], 9);
+  }
+
+  void aidWords() {
+    const std::vector<std::pair<int, const char*>> table = {
+        {9, "north"}, {20, "north"}, {10, "east"}, {21, "east"}, {11, "south"}, {22, "south"}, {12, "west"},
+        {23, "west"}, {13, "port"}, {15, "port"}, {24, "port"}, {26, "port"}, {14, "starboard"}, {16, "starboard"},
+        {25, "starboard"}, {27, "starboard"}, {17, "danger"}, {28, "danger"}, {18, "safe"}, {29, "safe"},
+        {19, "special"}, {30, "special"}, {1, "virtual"}, {31, "virtual"}};
+    for (auto [aton, word] : table)
+      QCOMPARE(navorin::app::atonWord(Json{{"aton", aton}, {"virtual_aid", true}}), QString(word));
+  }
+
+  void localServices() {
+    Bridge b;
+    QStringList zones = b.bridge->zoneNames();
+    QVERIFY(zones.contains("Europe/Amsterdam"));
+    QVERIFY(!zones.contains("UTC"));
+    QVERIFY(!zones.contains("Etc/GMT+5"));
+    QVERIFY(std::none_of(zones.begin(), zones.end(), [](const QString& z) { return z.startsWith("SystemV/"); }));
+    QVERIFY(std::is_sorted(zones.begin(), zones.end()));
+    QCOMPARE(b.bridge->zoneOffset("Europe/Amsterdam", 1.7046e12).value("offset_s").toInt(), 3600);   // January
+    QCOMPARE(b.bridge->zoneOffset("Europe/Amsterdam", 1.7208e12).value("offset_s").toInt(), 7200);   // July
+    QCOMPARE(b.bridge->zoneOffset("Mars/Olympus", 0), (QVariantMap{{"valid", false}}));
+
+    for (const char* bad : {"../MIT.txt", "C:MIT.txt", "a\\b"}) QVERIFY(b.bridge->licenceText(bad).isEmpty());
+
+    // A deleted transfer folder falls back to Documents/Tidelark, made on the way.
+    Json doc = baseDocument();
+    doc["settings"]["values"]["files.folder"] = (dir_.path() + "/gone").toStdString();
+    b.poll(doc);
+    QUrl folder = b.bridge->transferFolder();
+    QVERIFY(folder.toLocalFile().endsWith("/Tidelark"));
+    QVERIFY(QFileInfo(folder.toLocalFile()).isDir());
+  }
+
+  void diskUseCountsTheChartSetInUse() {
+    QTemporaryDir root;
+    auto write = [&](const QString& name, int bytes) {
+      QFileInfo info(root.path() + "/" + name);
+      QDir().mkpath(info.absolutePath());
+      QFile f(info.absoluteFilePath());
+      f.open(QIODevice::WriteOnly);
+      f.write(QByteArray(bytes, 'x'));
+    };
+    write("charts/chartset-3.mbtiles", 100);
+    write("charts/chartset-3-sprite-day.png", 10);
+    write("charts/chartset-12.mbtiles", 1000);
+    write("charts/catalogue.json", 5);
+    write("charts/.hidden", 1);
+    write("saved/routes/a.json", 7);
+    write("weather/w.grb", 3);
+    Bridge b;
+    b.bridge->chartsOpen(root.path() + "/charts");
+    b.bridge->settingsOpen(root.path() + "/settings.db");
+    b.poll(baseDocument());
+    QVariantMap use = b.bridge->diskUse();
+    QCOMPARE(use.value("charts").toDouble(), 116.0);
+    QCOMPARE(use.value("saved").toDouble(), 7.0);
+    QCOMPARE(use.value("weather").toDouble(), 3.0);
+    QVERIFY(use.value("free").toDouble() > 0);
+  }
+
+  // The real core: the bridge starts it, polls its document and stops it on destruction.
+  void overTheRealCore() {
+    WarningCapture warnings;
+    auto bridge = std::make_unique<CoreBridge>();
+    bridge->poll();
+    QVERIFY(!bridge->hasPosition());
+    JSON_EQ(Json::parse(bridge->ownShip().toStdString()), kNoFeatures);
+    bridge->routeAdd(47.6, -122.4);
+    bridge->aheadAck();
+    QVERIFY2(warnings.messages().filter("refused").isEmpty(), qPrintable(warnings.messages().join('\n')));
+    bridge.reset();
+  }
+};
+
+QTEST_MAIN(CoreBridgeTest)
+#include "core_bridge_test.moc"

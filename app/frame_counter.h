@@ -1,0 +1,31 @@
+// Frames per second that the window really shows, measured every 2 s.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+class QQuickWindow;
+
+class FrameCounter : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(double fps READ fps NOTIFY fpsChanged)
+
+ public:
+  FrameCounter(QQuickWindow* window, bool print, QObject* parent = nullptr);
+  double fps() const { return rate_; }
+
+  // One frame swapped (the window's signal arrives here queued from the render thread).
+  void countFrame() { ++frames_; }
+  void tick();
+
+ signals:
+  void fpsChanged();
+
+ private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+  int frames_ = 0;
+  double rate_ = 0;
+  bool print_ = false;
+};

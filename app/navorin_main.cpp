@@ -1,0 +1,210 @@
+#include "navorin_main.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QInputDevice>
+#include <QMetaObject>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QSurfaceFormat>
+#include <QSysInfo>
+#include <QUrl>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+#include "app_options.h"
+#include "chart_styles.h"
+#include "core_bridge.h"
+#include "frame_counter.h"
+#include "gpu_probe.h"
+#include "graphics_api.h"
+#include "screen_turn.h"
+#include "single_instance.h"
+#include "test_hooks.h"
+#include "window_geometry.h"
+#include "window_properties.h"
+
+namespace {
+
+[[noreturn]] void reportUncaught() {
+  if (auto current = std::current_exception()) {
+    try {
+      std::rethrow_exception(current);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "Uncaught exception: %s\n", e.what());
+    } catch (...) {
+      std::fprintf(stderr, "Uncaught exception of an unknown kind\n");
+    }
+  } else {
+    std::fprintf(stderr, "Uncaught exception of an unknown kind\n");
+  }
+  std::fflush(stderr);
+  std::abort();
+}
+
+bool hasTouchScreen() {
+  const auto devices = QInputDevice::devices();
+  for (const QInputDevice* d : devices)
+    if (d->type() == QInputDevice::DeviceType::TouchScreen) return true;
+  return false;
+}
+
+void markDrawn(QQuickWindow* window) {
+  QString path = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/navorin-drawn");
+  QFile::remove(path);
+  auto done = std::make_shared<bool>(false);
+  QObject::connect(window, &QQuickWindow::frameSwapped, window, [path, done] {
+    if (*done) return;
+    *done = true;
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+  });
+}
+
+
+}  // namespace
+
+int navorinMain(int argc, char* argv[]) {
+  std::set_terminate(reportUncaught);
+
+  QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+  format.setRenderableType(QSurfaceFormat::OpenGLES);
+  QSurfaceFormat::setDefaultFormat(format);
+  QQuickWindow::setGraphicsApi(graphicsApiForRenderer());
+
+  QGuiApplication app(argc, argv);
+  QGuiApplication::setApplicationName(QStringLiteral("Navorin"));
+  QGuiApplication::setOrganizationName(QStringLiteral("Navorin"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("tidelark-navorin"));
+  {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+      icon.addFile(QStringLiteral(":/icons/tidelark-app-icon-%1.png").arg(size), QSize(), QIcon::Normal, QIcon::Off);
+    QGuiApplication::setWindowIcon(icon);
+  }
+
+  QCommandLineParser parser;
+  parser.addHelpOption();
+  parser.addOptions(navorinOptions());
+  parser.process(app);
+
+  const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+  const QString dataDir = dataFolderFrom(parser.value(QStringLiteral("data")), qEnvironmentVariable("NAVORIN_DATA"),
+                                         QCoreApplication::applicationDirPath());
+  if (parser.value(QStringLiteral("settings")).isEmpty()) QDir().mkpath(appData);
+  const QString settingsFile = settingsFileFrom(parser.value(QStringLiteral("settings")), appData);
+
+  auto* guard = new SingleInstance(settingsFile, &app);
+  if (parser.isSet(QStringLiteral("grab"))) {
+    QString answer = guard->grab(QFileInfo(parser.value(QStringLiteral("grab"))).absoluteFilePath());
+    std::printf("grab: %s\n", answer.isEmpty() ? "no copy is running" : answer.toLocal8Bit().constData());
+    std::fflush(stdout);
+    return answer == QStringLiteral("ok") ? 0 : 1;
+  }
+  if (!parser.isSet(QStringLiteral("new-instance")) && !guard->claim()) return 0;
+
+  const QString chartsDir = chartsFolderFrom(parser.value(QStringLiteral("charts")), qEnvironmentVariable("NAVORIN_CHARTS"), appData);
+  QDir().mkpath(chartsDir);
+  const QStringList hidden = hiddenPrefixesFrom(parser.value(QStringLiteral("hide")));
+
+  PreparedStyle fixed;
+  if (parser.isSet(QStringLiteral("chart"))) {
+    fixed = prepareChartStyle(dataDir, dataDir, parser.value(QStringLiteral("chart")), hidden);
+    if (fixed.url.isEmpty()) return 1;
+  }
+  PreparedStyle osm;
+  if (parser.isSet(QStringLiteral("bench"))) osm = prepareChartStyle(dataDir, dataDir, QString(), hidden);
+  const PreparedStyle blank = blankStyle(dataDir);
+
+  auto* styles = new ChartStyles(dataDir, chartsDir, &app);
+  const QString startPage = startPageFrom(parser);
+  auto* core = new CoreBridge(&app);
+
+  const QString nmea = parser.value(QStringLiteral("nmea"));
+  if (parser.isSet(QStringLiteral("nmea")) && nmea != QStringLiteral("none")) {
+    auto hostPort = parseNmea(nmea);
+    if (!hostPort) {
+      qCritical("--nmea wants host:port, e.g. localhost:10110 (got %s)", qPrintable(nmea));
+      return 1;
+    }
+    core->connectTcp(hostPort->first, hostPort->second);
+  }
+  core->settingsOpen(settingsFile);
+  const QStringList sets = parser.values(QStringLiteral("set"));
+  for (const QString& set : sets) {
+    auto kv = parseSetValue(set);
+    if (!kv) {
+      qCritical("--set wants key=value, e.g. units.depth=feet (got %s)", qPrintable(set));
+      return 1;
+    }
+    core->setSetting(kv->first, kv->second);
+  }
+  core->chartsOpen(chartsDir);
+  if (parser.isSet(QStringLiteral("import"))) core->importRead(QUrl::fromLocalFile(parser.value(QStringLiteral("import"))));
+
+  const bool touch = hasTouchScreen();
+  auto engine = std::make_unique<QQmlApplicationEngine>();
+  WindowStart start{fixed, osm, blank, styles, core, startPage, touch, settingsFile, chartsDir, dataDir};
+  QVariantMap initial = windowProperties(parser, start);
+
+  if (parser.isSet(QStringLiteral("on-screen"))) {
+    const QStringList xy = parser.value(QStringLiteral("on-screen")).split(QLatin1Char(','), Qt::KeepEmptyParts);
+    if (xy.size() == 2) {
+      if (QScreen* screen = QGuiApplication::screenAt(QPoint(wholeNumber(xy[0]), wholeNumber(xy[1])))) {
+        QRect area = screen->availableGeometry();
+        initial.insert(QStringLiteral("x"), area.left() + 24);
+        initial.insert(QStringLiteral("y"), area.top() + 48);
+        initial.insert(QStringLiteral("showLater"), true);
+      }
+    }
+  }
+
+  engine->setInitialProperties(initial);
+  // Qt 6.4 has no loadFromModule: the module's files sit under its resource prefix.
+  engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Navorin/Main.qml")));
+  if (engine->rootObjects().isEmpty()) return 1;
+
+  auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().constFirst());
+  if (!window) return 1;
+  if (window->property("showLater").toBool()) {
+    window->setProperty("_q_showWithoutActivating", true);
+    window->show();
+  }
+
+  QObject::connect(guard, &SingleInstance::showRequested, window, [window] { raiseWindow(window); });
+  guard->setGrabHandler([window](const QString& path) {
+    // The running copy writes only new files: a grab never overwrites what is already there.
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) return false;
+    QImage image = window->grabWindow();
+    return !image.isNull() && image.save(path);
+  });
+  if (guard->showWasRequested()) raiseWindow(window);
+
+  const bool eglfs = QGuiApplication::platformName() == QStringLiteral("eglfs");
+  if (!eglfs && !parser.isSet(QStringLiteral("size")) && !parser.isSet(QStringLiteral("screenshot"))) restoreWindow(window);
+  if (parser.isSet(QStringLiteral("fullscreen"))) window->setVisibility(QWindow::FullScreen);
+
+  installGpuProbe(window);
+  if (eglfs) markDrawn(window);
+
+  auto* frames = new FrameCounter(window, parser.isSet(QStringLiteral("bench")), &app);
+  window->setProperty("frameCounter", QVariant::fromValue<QObject*>(frames));
+  new ScreenTurn(window, turnRotationFrom(parser.isSet(QStringLiteral("turn")), parser.value(QStringLiteral("turn"))), &app);
+
+  installTestHooks(window, parser);
+
+  int status = app.exec();
+  std::fflush(nullptr);
+  // No destructor runs: the core is simply ended with the process.
+  std::_Exit(status);
+}

@@ -1,0 +1,81 @@
+# Runs the program: its help listing, a screenshot run, refused start-up values and the
+# hand-over to a running copy. Each run gets its own home and runtime folders.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/home ${WORK}/runtime)
+file(CHMOD ${WORK}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(ENVRUN ${CMAKE_COMMAND} -E env HOME=${WORK}/home XDG_RUNTIME_DIR=${WORK}/runtime
+    XDG_CONFIG_HOME=${WORK}/home/config XDG_DATA_HOME=${WORK}/home/data QT_QPA_PLATFORM=offscreen)
+set(COMMON --settings ${WORK}/settings.db --charts ${WORK}/charts --data ${WORK}/data)
+
+function(expect_status what want got)
+  if(NOT "${got}" STREQUAL "${want}")
+    message(FATAL_ERROR "${what}: status ${got}, wanted ${want}")
+  endif()
+endfunction()
+
+# The help listing: every option with its value name and help text, in order.
+execute_process(COMMAND ${ENVRUN} ${NAVORIN} --help OUTPUT_VARIABLE help RESULT_VARIABLE rc TIMEOUT 20)
+expect_status("--help" 0 "${rc}")
+string(REGEX REPLACE "[ \t\r\n]+" " " flat "${help}")
+file(STRINGS ${EXPECTED} lines)
+set(from 0)
+foreach(line IN LISTS lines)
+  string(SUBSTRING "${flat}" ${from} -1 rest)
+  string(FIND "${rest}" "${line}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "help text lacks, or has out of order: ${line}\n--- got:\n${help}")
+  endif()
+  math(EXPR from "${from} + ${at}")
+endforeach()
+list(LENGTH lines count)
+if(NOT count EQUAL 34)
+  message(FATAL_ERROR "expected list has ${count} lines")
+endif()
+
+# A screenshot run writes a PNG and ends with 0.
+execute_process(COMMAND ${ENVRUN} ${NAVORIN} ${COMMON} --screenshot ${WORK}/shot.png --screenshot-after 1
+                OUTPUT_VARIABLE out RESULT_VARIABLE rc TIMEOUT 30)
+expect_status("--screenshot" 0 "${rc}")
+if(NOT out MATCHES "screenshot saved: ${WORK}/shot.png")
+  message(FATAL_ERROR "screenshot line: ${out}")
+endif()
+file(READ ${WORK}/shot.png magic LIMIT 8 HEX)
+if(NOT magic STREQUAL "89504e470d0a1a0a")
+  message(FATAL_ERROR "shot.png is no PNG (${magic})")
+endif()
+
+# A path that cannot be written: FAILED and 1.
+execute_process(COMMAND ${ENVRUN} ${NAVORIN} ${COMMON} --screenshot ${WORK}/missing/dir/shot.png --screenshot-after 0
+                OUTPUT_VARIABLE out RESULT_VARIABLE rc TIMEOUT 30)
+expect_status("--screenshot to nowhere" 1 "${rc}")
+if(NOT out MATCHES "screenshot FAILED: ")
+  message(FATAL_ERROR "failed screenshot line: ${out}")
+endif()
+
+# Start-up values that end the start with 1.
+foreach(bad "--nmea;:10110" "--nmea;host:0" "--nmea;host:65536" "--nmea;host:x" "--nmea;host" "--set;=x" "--set;novalue")
+  execute_process(COMMAND ${ENVRUN} ${NAVORIN} ${COMMON} --new-instance ${bad}
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 20)
+  expect_status("${bad}" 1 "${rc}")
+  if(NOT err MATCHES "wants (host:port|key=value)")
+    message(FATAL_ERROR "${bad}: message ${err}")
+  endif()
+endforeach()
+
+# --grab with no copy running.
+execute_process(COMMAND ${ENVRUN} ${NAVORIN} ${COMMON} --grab ${WORK}/grab.png OUTPUT_VARIABLE out RESULT_VARIABLE rc TIMEOUT 20)
+expect_status("--grab alone" 1 "${rc}")
+if(NOT out STREQUAL "grab: no copy is running\n")
+  message(FATAL_ERROR "--grab alone printed: ${out}")
+endif()
+
+# A benchmark run prints its frame rate every 2 s; the missing test tile set is no error.
+execute_process(COMMAND ${ENVRUN} ${NAVORIN} ${COMMON} --new-instance --bench --screenshot ${WORK}/bench.png --screenshot-after 3
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 30)
+expect_status("--bench" 0 "${rc}")
+if(NOT out MATCHES "fps [0-9]+\\.[0-9]\n")
+  message(FATAL_ERROR "--bench printed no rate: ${out}")
+endif()
+if(NOT err MATCHES "No puget-sound.mbtiles in ")
+  message(FATAL_ERROR "--bench without test tiles: ${err}")
+endif()

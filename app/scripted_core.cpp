@@ -1,0 +1,10 @@
+#include "scripted_core.h"
+
+#include "commands/commands.h"
+
+void ScriptedCore::command(std::string_view json) {
+  auto decoded = navorin::Command::deserialize(json);
+  if (!decoded) throw chartcore_ffi::ffi::BoundaryError("not a valid command: " + decoded.message());
+  if (stopped) throw chartcore_ffi::ffi::BoundaryError("the core has stopped");
+  commands.emplace_back(json);
+}

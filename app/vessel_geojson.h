@@ -1,0 +1,18 @@
+// The own-ship and ships GeoJSON texts that the chart draws the boat and other vessels from.
+#pragma once
+
+#include <QString>
+
+#include "json_variant.h"
+
+namespace navorin::app {
+
+// From the state's "vessel" section: boat, course line and course mark; no features without a
+// position.
+std::string ownShipGeoJson(const Json& vessel);
+// From the state's "ships" array: each ship, then its vector and its ghost when it has them.
+std::string shipsGeoJson(const Json& ships);
+// The word for an AIS aid to navigation ("real", "north", ..., "virtual"); empty for no aid.
+QString atonWord(const Json& ship);
+
+}  // namespace navorin::app
