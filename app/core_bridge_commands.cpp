@@ -45,7 +45,9 @@ void CoreBridge::send(const QString& text) {
   } catch (const chartcore_ffi::ffi::BoundaryError& error) {
     // Only the command's name is logged, never its members (a password is a member).
     auto tag = navorin::command_tag_for_log(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    qWarning("chartcore refused %s: %s", tag ? tag->c_str() : "", error.what());
+    // The refusal text can quote a member's value; those quotes are hidden too.
+    auto why = navorin::refusal_for_log(error.what());
+    qWarning("chartcore refused %s: %s", tag ? tag->c_str() : "", why.c_str());
   }
 }
 

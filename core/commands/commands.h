@@ -518,4 +518,8 @@ std::string command_to_text(const Command& command);
 // non-ASCII bytes are escaped and long texts cut; none when no tag can be found.
 std::optional<std::string> command_tag_for_log(std::string_view text);
 
+// A refusal text fit for a log line: the values it quotes (texts, and numbers in `...`) are
+// replaced by "..." so that no member's value reaches the log; member names and positions stay.
+std::string refusal_for_log(std::string_view refusal);
+
 }  // namespace navorin

@@ -841,4 +841,30 @@ std::optional<std::string> command_tag_for_log(std::string_view text) {
   return out;
 }
 
+std::string refusal_for_log(std::string_view r) {
+  std::string out;
+  for (std::size_t i = 0; i < r.size();) {
+    if (r[i] == '"') {
+      std::size_t j = i + 1;
+      while (j < r.size() && r[j] != '"') j += r[j] == '\\' ? 2 : 1;
+      out += "\"...\"";
+      i = j + 1;
+      continue;
+    }
+    // Numbers are quoted as integer `5` or floating point `5.0`; field names as `lat` stay.
+    for (std::string_view lead : {std::string_view("integer `"), std::string_view("floating point `")}) {
+      if (r.substr(i, lead.size()) == lead) {
+        out += lead;
+        auto end = r.find('`', i + lead.size());
+        out += "...`";
+        i = end == std::string_view::npos ? r.size() : end + 1;
+        goto next;
+      }
+    }
+    out += r[i++];
+  next:;
+  }
+  return out;
+}
+
 }  // namespace navorin

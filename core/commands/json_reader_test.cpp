@@ -229,3 +229,14 @@ TEST(CommandReader, TagForLogNeverShowsMembers) {
 
 }  // namespace
 }  // namespace navorin
+
+TEST(RefusalForLog, QuotedValuesAreHidden) {
+  using navorin::refusal_for_log;
+  EXPECT_EQ(refusal_for_log("invalid type: string \"hunter2\", expected f64 at line 1 column 40"),
+            "invalid type: string \"...\", expected f64 at line 1 column 40");
+  EXPECT_EQ(refusal_for_log("invalid type: integer `1234`, expected a string"),
+            "invalid type: integer `...`, expected a string");
+  EXPECT_EQ(refusal_for_log("missing field `lat`"), "missing field `lat`");
+  EXPECT_EQ(refusal_for_log("invalid type: string \"a\\\"b\""), "invalid type: string \"...\"");
+  EXPECT_EQ(refusal_for_log("floating point `5.0"), "floating point `...`");
+}
