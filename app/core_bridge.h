@@ -70,7 +70,7 @@ class CoreBridge : public QObject {
   Q_PROPERTY(QVariantMap courseGhost READ courseGhost NOTIFY ghostChanged)
   Q_PROPERTY(QVariantMap routePlan READ routePlan NOTIFY routePlanChanged)
   Q_PROPERTY(QVariantMap ahead READ ahead NOTIFY aheadChanged)
-  Q_PROPERTY(QVariantMap system READ system NOTIFY stateChanged)
+  Q_PROPERTY(QVariantMap system READ systemValues NOTIFY stateChanged)
   Q_PROPERTY(QVariantMap route READ route NOTIFY routeChanged)
   Q_PROPERTY(QVariantList savedRoutes READ savedRoutes NOTIFY savedChanged)
   Q_PROPERTY(QString savedError READ savedError NOTIFY savedChanged)
@@ -146,7 +146,7 @@ class CoreBridge : public QObject {
   const QVariantMap& courseGhost() const { return courseGhost_; }
   const QVariantMap& routePlan() const { return routePlan_; }
   const QVariantMap& ahead() const { return ahead_; }
-  const QVariantMap& system() const { return system_; }
+  const QVariantMap& systemValues() const { return system_; }
   const QVariantMap& route() const { return route_; }
   const QVariantList& savedRoutes() const { return savedRoutes_; }
   const QString& savedError() const { return savedError_; }
