@@ -293,7 +293,8 @@ std::string rest_of(const std::vector<std::string_view>& parts, std::size_t from
   }
   return camel_words(joined);
 }
-std::string joined(std::string a, const std::string& rest) { return rest.empty() ? a + " " : a + " " + rest; }
+// No trailing space when nothing follows the family name.
+std::string joined(std::string a, const std::string& rest) { return rest.empty() ? a : a + " " + rest; }
 
 bool ends_with(std::string_view s, std::string_view e) { return s.size() >= e.size() && s.substr(s.size() - e.size()) == e; }
 bool starts_with(std::string_view s, std::string_view b) { return s.substr(0, b.size()) == b; }
