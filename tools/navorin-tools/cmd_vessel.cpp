@@ -67,7 +67,33 @@ int run_nmea_delta(std::vector<std::string> args) {
   return 0;
 }
 
+// NMEA 2000 gateway text lines through fast-packet assembly, the PGN decoder and the mapping.
+int run_n2k_delta(std::vector<std::string> args) {
+  if (!args.empty()) {
+    std::cerr << "usage: navorin-tools n2k-delta < gateway lines\n";
+    return 2;
+  }
+  marine::FastPacketAssembler fast;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    if (line.empty()) continue;
+    auto g = marine::parse_gateway_line(line);
+    if (!g) continue;
+    auto packet = marine::reassemble_fast_packet(fast, g->packet);
+    if (!packet) continue;
+    auto msg = marine::decode_pgn(packet->id.pgn, packet->data);
+    std::optional<vessel::Delta> d;
+    if (msg) d = vessel::map_n2k_message(*msg, 1, 1, "c", packet->id.source, 0);
+    nlohmann::json j = {{"line", line}, {"pgn", packet->id.pgn}, {"src", packet->id.source},
+                        {"delta", d ? vessel::delta_to_json(*d) : nlohmann::json()}};
+    std::cout << j.dump() << "\n";
+  }
+  return 0;
+}
+
 }  // namespace
 
+NAVORIN_TOOL_COMMAND(n2k_delta, "n2k-delta", "read NMEA 2000 gateway lines on stdin, print the mapped deltas", run_n2k_delta)
 NAVORIN_TOOL_COMMAND(signalk_delta, "signalk-delta", "read Signal K messages on stdin, print the deltas read", run_signalk_delta)
 NAVORIN_TOOL_COMMAND(nmea_delta, "nmea-delta", "read NMEA 0183 lines on stdin, print the mapped deltas", run_nmea_delta)
