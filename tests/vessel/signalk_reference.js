@@ -27,16 +27,6 @@ function readLines(file, max) {
 
 // Differences of meaning where our mapping follows its own rules on purpose.
 const known = [
-  // Our apparent and true wind angles are signed (-pi..pi]; the packages keep 0..2pi. Compared modulo 2pi.
-  // NMEA 2000 wind reference 3 (true, boat referenced) is ground-referenced for us, water-referenced there.
-  { pgn: 130306, path: /^environment\.wind\./ },
-  // The packages derive these from other fields or keep raw codes; we store what the sentence says.
-  { path: /^navigation\.gnss\.methodQuality$/ },
-  { path: /^notifications\./ },
-  // The package reads RPM engine numbers as their own instance ids.
-  { path: /^propulsion\./ },
-  // VTG carries the speed twice, in knots and in km/h, each rounded: the package reads the km/h
-  // field, we read the knots field (and km/h only when the knots field is empty).
   // The packages add the type's name to the AIS ship and aid types; we keep the number only.
   { path: /^(design\.aisShipType|atonType)$/ },
   { sentence: 'VTG', path: /^navigation\.speedOverGround$/ },
@@ -157,6 +147,7 @@ for (let i = 0; i < Math.min(read.length, deltas.length); i++) {
 }
 
 // ---- 2. Our mappings against the packages' mappings --------------------------------------
+const knownByPath = {};
 function compareMappings(kind, ours, refOf) {
   let agreed = 0, known = 0;
   ours.forEach((o, i) => {
@@ -166,7 +157,7 @@ function compareMappings(kind, ours, refOf) {
     for (const [p, want] of theirs) {
       if (want === null || !mine.has(p)) continue;
       if (close(mine.get(p), want, p)) { agreed++; continue; }
-      if (isKnown(p, r.pgn, o.line)) { known++; continue; }
+      if (isKnown(p, r.pgn, o.line)) { known++; knownByPath[p] = (knownByPath[p] || 0) + 1; continue; }
       fail(`${kind} ${o.line}: ${p} ours ${JSON.stringify(mine.get(p))}, reference ${JSON.stringify(want)}`);
     }
   });
@@ -183,6 +174,7 @@ const n2kResult = compareMappings('NMEA 2000', ourN2k, (o) => n2kRef.get(o.line)
 console.log(`reader: ${deltas.length} reference deltas, ${readValues} values kept exactly`);
 console.log(`NMEA 0183 and AIS mapping: ${nmeaResult.agreed} values agree, ${nmeaResult.known} known differences`);
 console.log(`NMEA 2000 mapping: ${n2kResult.agreed} values agree, ${n2kResult.known} known differences`);
+console.log('known differences by path: ' + JSON.stringify(knownByPath));
 if (readValues < 1000) fail('too few values compared by the reader check');
 if (nmeaResult.agreed < 1000) fail('too few NMEA 0183 values compared');
 if (n2kResult.agreed < 200) fail('too few NMEA 2000 values compared');
