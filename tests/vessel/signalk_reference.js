@@ -29,6 +29,8 @@ function readLines(file, max) {
 const known = [
   // The packages add the type's name to the AIS ship and aid types; we keep the number only.
   { path: /^(design\.aisShipType|atonType)$/ },
+  // VTG carries the speed twice, in knots and in km/h, each rounded: the package reads the km/h
+  // field, we read the knots field (and km/h only when the knots field is empty).
   { sentence: 'VTG', path: /^navigation\.speedOverGround$/ },
 ];
 function isKnown(p, pgn, line) {
