@@ -34,7 +34,7 @@ std::int32_t AisBits::read_signed(std::size_t pos, unsigned width) const {
 }
 
 void AisBits::push_bits(std::uint64_t value, unsigned width) {
-  for (unsigned i = width; i-- > 0;) push_bit((value >> i) & 1);
+  for (unsigned i = width; i-- > 0;) push_bit(i < 64 && ((value >> i) & 1));
 }
 
 // ---- Errors and payload --------------------------------------------------------------------

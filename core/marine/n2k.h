@@ -62,6 +62,9 @@ class FastPacketAssembler {
 };
 
 std::optional<N2kPacket> reassemble_fast_packet(FastPacketAssembler& store, const N2kPacket& frame);
+inline std::optional<N2kPacket> reassemble_fast_packet(FastPacketAssembler& store, const GatewayLine& line) {
+  return reassemble_fast_packet(store, line.packet);
+}
 std::vector<N2kPacket> split_fast_packet(const CanId& id, std::span<const std::uint8_t> bytes, std::uint8_t sequence_id);
 
 enum class N2kReference : std::uint8_t { True, Magnetic };

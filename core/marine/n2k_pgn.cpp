@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "base/base.h"
 #include "marine/n2k.h"
@@ -29,6 +30,7 @@ struct Field {
   unsigned max_code = 0;  // codes: largest raw value that is a value; above it is "absent"
   unsigned lon_bit = 0;   // positions: the longitude's first bit (latitude at `bit`)
   bool mask_code = false; // encoder writes the code's low bits instead of capping it
+  bool course = false;    // a course of a full turn or more is no course
 };
 
 constexpr unsigned at(unsigned byte, unsigned bit = 0) { return byte * 8 + bit; }
@@ -36,6 +38,13 @@ constexpr unsigned at(unsigned byte, unsigned bit = 0) { return byte * 8 + bit; 
 template <typename M>
 constexpr Field<M> num(const char* n, Num M::*m, unsigned bit, unsigned bits, bool s, double factor) {
   return Field<M>{FieldKind::Number, n, bit, bits, s, factor, m};
+}
+// Courses over ground: 360° or more (raw 0xFFFD is 375°) is absent, as from AIS sentences.
+template <typename M>
+constexpr Field<M> course(const char* n, Num M::*m, unsigned bit) {
+  Field<M> f{FieldKind::Number, n, bit, 16, false, 0.0001, m};
+  f.course = true;
+  return f;
 }
 template <typename M>
 constexpr Field<M> code(const char* n, Code M::*m, unsigned bit, unsigned bits, unsigned max = 0, bool mask = false) {
@@ -141,7 +150,7 @@ LAYOUT(PositionRapid, 129025, 8,
        pos("position", &PositionRapid::position, at(0), at(4), 32, 1e-7))
 LAYOUT(CogSogRapid, 129026, 8,
        ref("reference", &CogSogRapid::reference, at(1)),
-       num("cog", &CogSogRapid::cog, at(2), 16, false, 0.0001),
+       course("cog", &CogSogRapid::cog, at(2)),
        num("sog", &CogSogRapid::sog, at(4), 16, false, 0.01))
 LAYOUT(GnssPosition, 129029, 43,
        pos("position", &GnssPosition::position, at(7), at(15), 64, 1e-16),
@@ -184,7 +193,7 @@ LAYOUT(ActualPressure, 130314, 8,
        num("pressure", &ActualPressure::pressure, at(3), 32, true, 0.1))
 LAYOUT(DirectionData, 130577, 14,
        ref("cog_reference", &DirectionData::cog_reference, at(0, 4)),
-       num("cog", &DirectionData::cog, at(2), 16, false, 0.0001),
+       course("cog", &DirectionData::cog, at(2)),
        num("sog", &DirectionData::sog, at(4), 16, false, 0.01),
        num("heading", &DirectionData::heading, at(6), 16, false, 0.0001),
        num("stw", &DirectionData::stw, at(8), 16, false, 0.01),
@@ -245,7 +254,10 @@ template <typename M>
 void decode_field(const Field<M>& f, std::span<const std::uint8_t> d, M& m) {
   switch (f.kind) {
     case FieldKind::Number:
-      if (auto v = read_value(d, f.bit, f.bits, f.is_signed)) m.*f.num = *v * f.factor;
+      if (auto v = read_value(d, f.bit, f.bits, f.is_signed)) {
+        double value = *v * f.factor;
+        if (!(f.course && value >= 2 * std::numbers::pi)) m.*f.num = value;
+      }
       break;
     case FieldKind::Code:
       if (holds(d, f.bit, f.bits)) {

@@ -382,3 +382,10 @@ TEST(Pgn, AisEncoding) {
     EXPECT_EQ(*decode_ais_pgn(enc.pgn, enc.data), m);
   }
 }
+
+TEST(Pgn, CourseOfAFullTurnIsAbsent) {
+  // 0xFFFD reads as 6.5533 rad (375°): no course. Just below a full turn stays.
+  EXPECT_FALSE(decode_as<n2k::CogSogRapid>(129026, {0, 0xFC, 0xFD, 0xFF, 0, 0, 0xFF, 0xFF}).cog);
+  EXPECT_NEAR(*decode_as<n2k::CogSogRapid>(129026, {0, 0xFC, 0x6F, 0xF5, 0, 0, 0xFF, 0xFF}).cog, 6.2831, 1e-12);
+  EXPECT_FALSE(decode_as<n2k::DirectionData>(130577, {0xF0, 0xFF, 0x80, 0xF5}).cog);
+}

@@ -92,14 +92,14 @@ Parsed<TagBlock> split_tag_block(std::string_view line) {
   std::string_view list = keys.value();
   while (true) {
     auto comma = list.find(',');
-    auto piece = list.substr(0, comma);
-    if (!piece.empty()) {
-      auto colon = piece.find(':');
+    auto item = list.substr(0, comma);
+    if (!item.empty()) {
+      auto colon = item.find(':');
       if (colon == std::string_view::npos) return SentenceError::of(SentenceError::Kind::MalformedTagBlock);
-      auto value = piece.substr(colon + 1);
-      if (colon == 1 && piece[0] == 's') {
+      auto value = item.substr(colon + 1);
+      if (colon == 1 && item[0] == 's') {
         tb.source = value;
-      } else if (colon == 1 && piece[0] == 'c') {
+      } else if (colon == 1 && item[0] == 'c') {
         std::int64_t t = 0;
         bool digits = !value.empty();
         for (char c : value) digits = digits && c >= '0' && c <= '9';

@@ -457,3 +457,66 @@ TEST(GsvAssembler, Views) {
   EXPECT_FALSE(a.push(gp, rec(2, 2, 2, 0)));  // the oldest (signal 0) was pushed out
   EXPECT_TRUE(a.push(gp, rec(2, 2, 2, 1)));
 }
+
+// Every writer: a record at the writer's precision comes back equal from its sentence.
+TEST(Writer, EveryKindRoundTrips) {
+  using SK = SentenceKind;
+  UtcTime t{12, 35, 19, 250};
+  UtcDate d{2024, 2, 29};
+  Position p{49.2741666666, -123.1853333333};
+  std::vector<std::pair<SK, SentenceRecord>> cases = {
+      {SK::RMC, RmcRecord{t, true, p, 5.5, 359.9, d, -12.3, ModeIndicator::Differential}},
+      {SK::GGA, GgaRecord{t, p, 2, 8, 0.9, 545.4, -46.9, 3.5, 17}},
+      {SK::GLL, GllRecord{p, t, false, ModeIndicator::Estimated}},
+      {SK::VTG, VtgRecord{10.5, 20.5, 5.3, ModeIndicator::Autonomous}},
+      {SK::HDT, HeadingRecord{123.4}},
+      {SK::HDM, HeadingRecord{0.0}},
+      {SK::HDG, HdgRecord{98.3, -1.5, 12.6}},
+      {SK::ZDA, ZdaRecord{t, d, -330}},
+      {SK::GSA, GsaRecord{SelectionMode::Automatic, FixType::Fix3D, {5, 9, 123}, 1.8, 0.9, 1.5, 1}},
+      {SK::GSV, GsvRecord{3, 2, 11, {Satellite{7, 45, 270, 40}, Satellite{8, {}, {}, {}}}, 7}},
+      {SK::VDM, VdmRecord{2, 1, 3, 'A', "13u?etPv2;0n:dDPwUM1U1Cb069D", 0}},
+      {SK::VDO, VdmRecord{1, 1, {}, {}, "13u?etPv2;0n:dDPwUM1U1Cb069D", 2}},
+      {SK::DPT, DptRecord{5.3, -0.4, 100}},
+      {SK::DBT, DepthRecord{5.4}},
+      {SK::DBS, DepthRecord{6.1}},
+      {SK::DBK, DepthRecord{{}}},
+      {SK::MWV, MwvRecord{57.5, WindReference::Relative, 13.0, true}},
+      {SK::MWD, MwdRecord{328.2, 326.8, 11.2}},
+      {SK::MTW, MtwRecord{-2.5}},
+      {SK::VHW, VhwRecord{231.3, 229.9, 6.65}},
+      {SK::VLW, VlwRecord{545.61, 12.25}},
+      {SK::VDR, VdrRecord{10.5, 12.5, 1.5}},
+      {SK::RSA, RsaRecord{-10.5, 3.5}},
+      {SK::ROT, RotRecord{-3.5}},
+      {SK::RPM, RpmRecord{RpmSource::Engine, 2, 1500, 12.5}},
+      {SK::MDA, MdaRecord{1.0213, 21.5, 14.5, 65.5, 12.5, 270.5, 268.5, 12.5}},
+      {SK::ALR, AlrRecord{t, 7, true, true, "BILGE, HIGH"}},
+      {SK::XDR, XdrRecord{{XdrMeasurement{'C', 19.55, 'C', "CABIN"}, XdrMeasurement{'P', {}, {}, ""}}}},
+  };
+  ASSERT_EQ(cases.size(), static_cast<std::size_t>(kSentenceKinds));
+  for (auto& [kind, rec] : cases) {
+    auto s = make_sentence({'I', 'I'}, kind, rec);
+    auto text = write_sentence({'I', 'I'}, s);
+    auto back = parse_sentence(text);
+    ASSERT_TRUE(back.ok()) << text << ": " << back.error().message();
+    EXPECT_EQ(back->kind, kind) << text;
+    // Positions go through ddmm.mmmm: equal to 1e-9 degrees, then the rest must be exact.
+    Sentence got = *back;
+    std::visit(
+        [&](auto& r) {
+          if constexpr (requires { r.position; }) {
+            auto& want = std::visit([](auto& w) -> const std::optional<Position>& {
+              if constexpr (requires { w.position; }) return w.position;
+              else { static const std::optional<Position> none; return none; }
+            }, s.record);
+            ASSERT_TRUE(r.position && want);
+            EXPECT_NEAR(r.position->lat, want->lat, 1e-9);
+            EXPECT_NEAR(r.position->lon, want->lon, 1e-9);
+            r.position = want;
+          }
+        },
+        got.record);
+    EXPECT_EQ(got, s) << text;
+  }
+}
