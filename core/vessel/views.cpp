@@ -1,6 +1,7 @@
 #include "vessel/views.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "vessel/catalogue.h"
@@ -293,46 +294,57 @@ std::vector<ShipView> build_ship_views(const VesselStore& s, MonoTime now) {
     if (t.source != s.ais_source->source) continue;
     if (s.own_mmsi && *s.own_mmsi == mmsi) continue;  // our own transponder heard back
     if (age_at(t.heard, now) > seconds(1200)) continue;
-    const PathEntry* pe = find_entry(t.values, Known::Position);
+    // Known keys sort first: one walk indexes them all.
+    std::array<const PathEntry*, kKnownPaths> known{};
+    for (const auto& [key, entry] : t.values) {
+      if (!key.is_known()) break;
+      known[static_cast<std::size_t>(key.known())] = &entry;
+    }
+    auto get = [&](Known k) { return known[static_cast<std::size_t>(k)]; };
+    const PathEntry* pe = get(Known::Position);
     if (!pe) continue;
     auto* pos = std::get_if<Position>(&pe->value);
     if (!pos) continue;
-    const auto& m = t.values;
     auto with_position = [&](Known k) -> std::optional<double> {
-      const PathEntry* e = find_entry(m, k);
+      const PathEntry* e = get(k);
       if (!e || e->received != pe->received) return std::nullopt;
       return number_of(e);
     };
-    auto number = [&](Known k) { return number_of(find_entry(m, k)); };
+    auto number = [&](Known k) { return number_of(get(k)); };
+    auto text = [&](Known k) -> std::optional<std::string> {
+      const PathEntry* e = get(k);
+      if (auto* str = e ? std::get_if<std::string>(&e->value) : nullptr) return *str;
+      return std::nullopt;
+    };
 
     ShipView v;
     v.mmsi = mmsi;
-    v.name = text_of(m, Known::Name);
-    v.call_sign = text_of(m, Known::Callsign);
-    v.ship_class = text_of(m, Known::AisClass);
-    v.ship_type = id_member(find_entry(m, Known::AisShipType));
+    v.name = text(Known::Name);
+    v.call_sign = text(Known::Callsign);
+    v.ship_class = text(Known::AisClass);
+    v.ship_type = id_member(get(Known::AisShipType));
     v.position = {pos->latitude, pos->longitude};
     if (auto c = with_position(Known::CogTrue)) v.cog_deg = *c * kRadToDeg;
     if (auto sp = with_position(Known::Sog)) v.sog_knots = *sp / kKnot;
     if (auto h = with_position(Known::HeadingTrue)) v.heading_deg = *h * kRadToDeg;
-    v.state = text_of(m, Known::State);
+    v.state = text(Known::State);
     v.still = (v.state && (*v.state == "moored" || *v.state == "anchored")) || !v.sog_knots || *v.sog_knots < 0.5;
-    v.length_m = json_member(find_entry(m, Known::Length), "overall");
+    v.length_m = json_member(get(Known::Length), "overall");
     v.beam_m = number(Known::Beam);
     v.from_bow_m = number(Known::FromBow);
     v.from_center_m = number(Known::FromCenter);
-    v.draft_m = json_member(find_entry(m, Known::Draft), "current");
-    v.destination = text_of(m, Known::Destination);
+    v.draft_m = json_member(get(Known::Draft), "current");
+    v.destination = text(Known::Destination);
     v.age_s = age_whole_s(pe->received, now);
     const auto age = age_at(pe->received, now);
     v.lost = (v.sog_knots && *v.sog_knots > 2) ? age > seconds(90) : age > seconds(420);
     if (v.cog_deg && v.sog_knots && !v.still && !v.lost)
       v.vector_end = latlon(great_circle_destination(pos->latitude, pos->longitude, *v.cog_deg, *v.sog_knots * 6 / 60));
     v.source = pe->source;
-    v.aton = id_member(find_entry(m, Known::AtonType));
-    v.virtual_aid = json_flag(find_entry(m, Known::Virtual));
-    v.off_position = json_flag(find_entry(m, Known::OffPosition));
-    if (const PathEntry* st = find_entry(m, Known::SafetyText))
+    v.aton = id_member(get(Known::AtonType));
+    v.virtual_aid = json_flag(get(Known::Virtual));
+    v.off_position = json_flag(get(Known::OffPosition));
+    if (const PathEntry* st = get(Known::SafetyText))
       if (auto* text = std::get_if<std::string>(&st->value)) {
         v.safety_text = *text;
         v.safety_age_s = age_whole_s(st->received, now);
