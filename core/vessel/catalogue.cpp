@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
 #include "base/base.h"
 
 namespace navorin::vessel {
@@ -227,9 +231,21 @@ std::optional<std::uint32_t> part_number(std::string_view s) {
 
 std::string counted(std::uint32_t n) { return std::to_string(static_cast<std::uint64_t>(n) + 1); }
 
+// The first character in upper case: ASCII directly, anything else through ICU's full mapping.
 std::string capitalised(std::string s) {
-  if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
-  return s;
+  if (s.empty()) return s;
+  const auto c0 = static_cast<unsigned char>(s[0]);
+  if (c0 < 0x80) {
+    if (c0 >= 'a' && c0 <= 'z') s[0] = static_cast<char>(c0 - 'a' + 'A');
+    return s;
+  }
+  std::int32_t i = 0;
+  UChar32 c = 0;
+  U8_NEXT(reinterpret_cast<const std::uint8_t*>(s.data()), i, static_cast<std::int32_t>(s.size()), c);
+  if (c < 0) return s;
+  std::string first;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), i)).toUpper(icu::Locale::getRoot()).toUTF8String(first);
+  return first + s.substr(static_cast<std::size_t>(i));
 }
 
 std::string ascii_upper(std::string s) {

@@ -48,6 +48,7 @@ TEST(Catalogue, NamesShortLabelsKindsAndRanks) {
       {"navigation.state", "Underway", nullptr, "text", 14},
       {"propulsion.1.runTime", "Engine 2 hours", nullptr, "hours", 14},
       {"", "", nullptr, "number", 14},
+      {"tanks.éau.0.currentLevel", "Éau tank level", "ÉAU TANK", "percent", 14},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.path);
