@@ -34,7 +34,7 @@ TEST(SignalkDelta, SizeLimitAndJsonErrors) {
   }
   EXPECT_TRUE(std::holds_alternative<DeltaMessage>(read(s, "{\"a\":1} \r\n\t")));
   // Nesting beyond 128 levels is refused, not followed.
-  std::string deep = std::string(200, '[') + std::string(200, ']');
+  std::string deep = std::string(129, '[') + std::string(129, ']');
   auto r = read(s, deep);
   ASSERT_TRUE(std::holds_alternative<DeltaError>(r));
   EXPECT_NE(std::get<DeltaError>(r).message.find("128"), std::string::npos);
