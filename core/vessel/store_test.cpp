@@ -108,6 +108,29 @@ TEST(VesselStore, WeakFixKeepsTheBoatStill) {
   EXPECT_FALSE(f->hdop);
 }
 
+TEST(VesselStore, FixSummaryTakesOnlyValuesOfTheSameReport) {
+  VesselStore s;
+  apply_path_values(s, own_delta({pv("navigation.gnss.methodQuality", std::string("RTK float")),
+                                  pv("navigation.gnss.satellites", 12.0), pv("navigation.gnss.horizontalDilution", 4.5)}),
+                    at(0));
+  auto f = fix_word(s.own);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->quality, "rtk_float");
+  EXPECT_EQ(f->satellites, 12);
+  EXPECT_EQ(f->hdop, 4.5);
+  EXPECT_TRUE(weak_fix(s.own, at(10)));  // HDOP above 4
+  EXPECT_FALSE(weak_fix(s.own, at(10.5)));  // too old to judge
+  // A satellite count from a later report does not belong to this fix; nor does a fraction.
+  apply_path_values(s, own_delta({pv("navigation.gnss.satellites", 3.0)}), at(1));
+  EXPECT_FALSE(fix_word(s.own)->satellites);
+  apply_path_values(s, own_delta({pv("navigation.gnss.methodQuality", std::string("something new")),
+                                  pv("navigation.gnss.satellites", 7.5)}),
+                    at(2));
+  EXPECT_EQ(fix_word(s.own)->quality, "unknown");
+  EXPECT_FALSE(fix_word(s.own)->satellites);
+  EXPECT_FALSE(fix_word(s.own)->hdop);
+}
+
 TEST(VesselStore, TextPathCapPurgesOldTextPathsFirst) {
   VesselStore s;
   for (int i = 0; i < 1000; ++i)
