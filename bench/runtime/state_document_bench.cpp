@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <new>
 
+#include "marine/marine.h"
 #include "runtime/runtime.h"
+#include "vessel/vessel.h"
 
 static std::atomic<std::uint64_t> g_allocations{0};
 
@@ -45,7 +47,36 @@ std::shared_ptr<SharedState> loaded_state(std::size_t ships) {
   for (int i = 0; i < 500; ++i) s.anchor_watch.trail.emplace_back(38.97 + i * 1e-6, -76.48 + i * 1e-6);
   s.anchor_watch.anchor = Anchor{38.97, -76.48, 1797590000};
   s.anchor_watch.last_trail = clock->mono_now();
-  (void)ships;  // AIS targets are added through the vessel store
+  // The own boat under way, and AIS targets around it, through the vessel store as the
+  // connections deliver them.
+  auto now = clock->mono_now();
+  for (std::size_t i = 0; i < ships; ++i) {
+    navorin::marine::AisMessage m;
+    m.message_type = 1;
+    m.mmsi = 366000000 + static_cast<std::uint32_t>(i);
+    navorin::marine::AisMotion motion;
+    motion.position = navorin::marine::AisPosition{38.8 + static_cast<double>(i % 20) * 0.01,
+                                                   -76.5 + static_cast<double>(i / 20) * 0.01};
+    motion.sog_knots = 8.5;
+    motion.cog_deg = 123.4;
+    motion.heading_deg = 121;
+    motion.nav_status = 0;
+    m.motion = motion;
+    if (auto d = navorin::vessel::map_ais_message(m, false, 1, 1, "c1", 0))
+      navorin::vessel::apply_path_values(s.vessel, *d, now);
+    navorin::marine::AisMessage st;
+    st.message_type = 5;
+    st.mmsi = m.mmsi;
+    navorin::marine::AisStaticData data;
+    data.name = "VESSEL " + std::to_string(i);
+    data.call_sign = "WDA" + std::to_string(1000 + i);
+    data.destination = "BALTIMORE";
+    data.ship_type = 70;
+    data.dimensions = navorin::marine::AisDimensions{100, 20, 10, 10};
+    st.static_data = data;
+    if (auto d = navorin::vessel::map_ais_message(st, false, 1, 1, "c1", 0))
+      navorin::vessel::apply_path_values(s.vessel, *d, now);
+  }
   return shared;
 }
 

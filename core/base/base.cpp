@@ -25,45 +25,57 @@ void append_json_number(std::string& out, double v) {
   }
   // Shortest round-trip digits, laid out as Ryu does: whole numbers keep one decimal
   // ("2.0"), plain notation from 1e-5 up to below 1e16, exponent notation otherwise
-  // ("1e16", "1.5e-7").
-  std::array<char, 40> buf;
-  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::scientific);
-  std::string_view sci(buf.data(), static_cast<size_t>(r.ptr - buf.data()));
-  if (sci.front() == '-') {
+  // ("1e16", "1.5e-7"). Works in stack buffers: this runs for every number of the state
+  // document, ten times a second.
+  char sci[40];
+  auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
+  const char* p = sci;
+  if (*p == '-') {
     out += '-';
-    sci.remove_prefix(1);
+    ++p;
   }
-  auto epos = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(0, epos))
-    if (c != '.') digits += c;
+  char digits[24];
+  int n = 0;
+  const char* e = p;
+  for (; e < r.ptr && *e != 'e'; ++e)
+    if (*e != '.') digits[n++] = *e;
   int exp10 = 0;
-  std::from_chars(sci.data() + epos + 1 + (sci[epos + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exp10);
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  int n = static_cast<int>(digits.size());
+  const char* x = e + 1;
+  if (x < r.ptr && *x == '+') ++x;
+  std::from_chars(x, r.ptr, exp10);
+  while (n > 1 && digits[n - 1] == '0') --n;
   int k = exp10 - (n - 1);  // value = digits x 10^k
   int kk = n + k;           // position of the decimal point
+  char buf[400];
+  char* o = buf;
+  auto put = [&o](const char* from, int count) {
+    std::memcpy(o, from, static_cast<size_t>(count));
+    o += count;
+  };
   if (k >= 0 && kk <= 16) {
-    out += digits;
-    out.append(static_cast<size_t>(k), '0');
-    out += ".0";
+    put(digits, n);
+    std::memset(o, '0', static_cast<size_t>(k));
+    o += k;
+    put(".0", 2);
   } else if (kk > 0 && kk <= 16) {
-    out.append(digits, 0, static_cast<size_t>(kk));
-    out += '.';
-    out.append(digits, static_cast<size_t>(kk));
+    put(digits, kk);
+    *o++ = '.';
+    put(digits + kk, n - kk);
   } else if (kk > -5 && kk <= 0) {
-    out += "0.";
-    out.append(static_cast<size_t>(-kk), '0');
-    out += digits;
+    put("0.", 2);
+    std::memset(o, '0', static_cast<size_t>(-kk));
+    o += -kk;
+    put(digits, n);
   } else {
-    out += digits[0];
+    *o++ = digits[0];
     if (n > 1) {
-      out += '.';
-      out.append(digits, 1);
+      *o++ = '.';
+      put(digits + 1, n - 1);
     }
-    out += 'e';
-    out += std::to_string(kk - 1);
+    *o++ = 'e';
+    o = std::to_chars(o, buf + sizeof buf, kk - 1).ptr;
   }
+  out.append(buf, static_cast<size_t>(o - buf));
 }
 
 std::string json_number(double v) {
@@ -75,7 +87,12 @@ std::string json_number(double v) {
 void append_json_string(std::string& out, std::string_view s) {
   static const char* hex = "0123456789abcdef";
   out += '"';
-  for (unsigned char c : s) {
+  std::size_t run = 0;  // start of the stretch that needs no escape
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(s.data() + run, i - run);
+    run = i + 1;
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -85,15 +102,12 @@ void append_json_string(std::string& out, std::string_view s) {
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
       default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += hex[c >> 4];
-          out += hex[c & 15];
-        } else {
-          out += static_cast<char>(c);
-        }
+        out += "\\u00";
+        out += hex[c >> 4];
+        out += hex[c & 15];
     }
   }
+  out.append(s.data() + run, s.size() - run);
   out += '"';
 }
 

@@ -171,6 +171,16 @@ std::string write_state_document(SharedState& shared) {
   auto points = read_route_points(s);
   bool following = setting_bool(s, "nav.route_following", false);
   std::vector<ShipView> ships = build_ship_views(s, mono);
+  if (vessel.sog_fresh() && vessel.position_fresh() && following && vessel.moving && !points.empty()) {
+    // The boat's course line along the route for the next hour; every ship measures its
+    // closest approach against it. (Until route progress lands the whole route is ahead.)
+    std::vector<vessel::LatLonDeg> ahead;
+    for (auto& p : points) ahead.push_back({p.lat, p.lon});
+    auto track = vessel::plan_track_ahead({vessel.position->value.lat, vessel.position->value.lon}, ahead,
+                                          vessel.sog_knots->value, 3600);
+    if (!track.empty())
+      for (auto& ship : ships) vessel::route_approach(ship, track);
+  }
 
   ShipAlarmSettings alarm_settings{setting_number(s, "alarms.ships_distance", 926),
                                    setting_number(s, "alarms.ships_minutes", 12) * 60,
@@ -187,11 +197,7 @@ std::string write_state_document(SharedState& shared) {
                   (timer.done && !timer.silenced) || s.ahead.sounding;
 
   if (s.clock_offset > 0) {
-    for (auto& ship : ships) {
-      if (!ship.cog_deg || !ship.sog_knots || ship.still || ship.lost) continue;
-      double t = s.clock_offset + static_cast<double>(ship.age_s);
-      ship.ghost = great_circle_destination(ship.position.lat, ship.position.lon, *ship.cog_deg, *ship.sog_knots * t / 3600);
-    }
+    for (auto& ship : ships) ship.ghost = vessel::target_ghost_position(ship, s.clock_offset);
   }
 
   RouteView route = route_view(points, following);
@@ -227,8 +233,8 @@ std::string write_state_document(SharedState& shared) {
   std::optional<Ghost> course_ghost;
   if (vessel.position_fresh() && vessel.cog_fresh() && vessel.sog_fresh() && vessel.moving &&
       vessel.sog_knots->value > 0 && s.clock_offset > 0) {
-    auto p = great_circle_destination(vessel.position->value.lat, vessel.position->value.lon,
-                                      vessel.cog_true_deg->value, vessel.sog_knots->value * s.clock_offset / 3600);
+    auto p = vessel::great_circle_destination(vessel.position->value.lat, vessel.position->value.lon,
+                                              vessel.cog_true_deg->value, vessel.sog_knots->value * s.clock_offset / 3600);
     course_ghost = Ghost{p.lat, p.lon, vessel.cog_true_deg->value, "underway"};
   }
   NetworkLookView look = s.network_look;
@@ -236,7 +242,9 @@ std::string write_state_document(SharedState& shared) {
   ChartsView charts = build_charts_view(s);
 
   std::string out;
-  out.reserve(128);
+  // Start at 128 bytes, or at the size the last document reached, so that a large document
+  // is not copied over and over while it grows.
+  out.reserve(std::max<std::size_t>(128, s.last_document_size + s.last_document_size / 8));
   JsonWriter w(out);
   w.begin_object();
   w.key("vessel"), write(w, vessel);
@@ -323,6 +331,7 @@ std::string write_state_document(SharedState& shared) {
   w.key("wifi"), write_json_answer(w, s.wifi);
   w.key("time_zone"), write_json_answer(w, s.time_zone);
   w.end_object();
+  s.last_document_size = out.size();
   return out;
 }
 

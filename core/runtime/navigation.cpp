@@ -25,15 +25,6 @@ double initial_bearing_deg(double lat1, double lon1, double lat2, double lon2) {
   return t;
 }
 
-LatLon great_circle_destination(double lat, double lon, double bearing, double distance_nm) {
-  double d = distance_nm / 3440.065, th = rad(bearing), p1 = rad(lat), l1 = rad(lon);
-  double p2 = std::asin(std::sin(p1) * std::cos(d) + std::cos(p1) * std::sin(d) * std::cos(th));
-  double l2 = l1 + std::atan2(std::sin(th) * std::sin(d) * std::cos(p1), std::cos(d) - std::sin(p1) * std::sin(p2));
-  double lo = std::fmod(deg(l2) + 540.0, 360.0);
-  if (lo < 0) lo += 360.0;
-  return {deg(p2), lo - 180.0};
-}
-
 static std::int64_t whole_seconds(MonoTime from, MonoTime to) {
   return std::chrono::duration_cast<std::chrono::seconds>(to - from).count();
 }

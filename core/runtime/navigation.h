@@ -17,8 +17,6 @@ namespace navorin::runtime {
 // Haversine distance (Earth diameter 12742017.6 m) and initial bearing in [0, 360).
 double haversine_m(double lat1, double lon1, double lat2, double lon2);
 double initial_bearing_deg(double lat1, double lon1, double lat2, double lon2);
-// Along a great circle of radius 3440.065 nautical miles; longitude in [-180, 180).
-LatLon great_circle_destination(double lat, double lon, double bearing_deg, double distance_nm);
 
 using MonoTime = std::chrono::steady_clock::time_point;
 

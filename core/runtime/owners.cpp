@@ -4,9 +4,14 @@
 
 namespace navorin::runtime {
 
-VesselView build_vessel_view(const CoreState&, MonoTime) { return VesselView{}; }
-std::vector<ShipView> build_ship_views(const CoreState&, MonoTime) { return {}; }
-std::vector<BoatValue> build_boat_values(CoreState&, MonoTime) { return {}; }
+VesselView build_vessel_view(const CoreState& s, MonoTime now) { return vessel::build_vessel_view(s.vessel, now); }
+std::vector<ShipView> build_ship_views(const CoreState& s, MonoTime now) { return vessel::build_ship_views(s.vessel, now); }
+std::vector<BoatValue> build_boat_values(CoreState& s, MonoTime now) {
+  auto list = vessel::build_boat_values(s.vessel, now);
+  // The route's course values join the list while following, once routes land.
+  vessel::track_value_ranges(s.value_ranges, list);
+  return list;
+}
 ChartsView build_charts_view(const CoreState& s) {
   ChartsView v;
   v.chartset = s.charts.chartset;

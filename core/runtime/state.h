@@ -18,6 +18,7 @@
 #include "runtime/clock.h"
 #include "settings/settings.h"
 #include "tides/tides.h"
+#include "vessel/vessel.h"
 #include "runtime/navigation.h"
 #include "base/view_answers.h"
 
@@ -102,7 +103,9 @@ struct CoreState {
 
   std::set<std::string> connections_ask_again, servers_to_trust;
   std::set<std::int64_t> silenced_hazards;
-  std::map<std::string, std::pair<double, double>> value_ranges;  // path -> lowest, highest
+  // The own boat's and the AIS targets' values, and the lowest and highest seen per path.
+  vessel::VesselStore vessel;
+  vessel::ValueRanges value_ranges;
 
   // The latest explanation's point (for "tap_from_boat") and its readings (for tide_at).
   std::optional<LatLon> explain_point;
@@ -140,6 +143,7 @@ struct CoreState {
   ViewAnswers<WindMapAnswer> weather_maps;
 
   std::optional<Notice> notice;
+  std::size_t last_document_size = 0;  // the state document's last size, to size the next
   double clock_offset = 0;
   bool diagnostics = false;
 
