@@ -11,3 +11,5 @@ namespace QMapLibre {
 // The graphics interface Qt Quick must use for the map item.
 QSGRendererInterface::GraphicsApi supportedRendererType();
 }  // namespace QMapLibre
+
+#include "render/map_renderer.h"

@@ -1,0 +1,59 @@
+// A map: one style, a camera and a picture size, drawn into QImages. Tiles are painted by
+// the cache's workers; render(wait=false) never paints tiles itself, so it suits a GUI thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "render/render.h"
+#include "tile/tile_cache.h"
+
+namespace navorin::maplibre {
+
+class MapRenderer {
+ public:
+  explicit MapRenderer(std::shared_ptr<TileCache> cache = nullptr);
+  ~MapRenderer();
+
+  // Loads a style document; `base_dir` resolves relative addresses. Warnings name the
+  // layers and sources that could not be used.
+  Result<void> set_style_text(const std::string& text, const std::string& base_dir);
+  Result<void> set_style_file(const std::string& path);
+  const std::vector<std::string>& warnings() const { return warnings_; }
+  std::shared_ptr<const StyleResources> resources() const { return res_; }
+  // Replaces the style in place (after edits by the caller); pictures are made again.
+  void set_resources(std::shared_ptr<StyleResources> res) { res_ = std::move(res); }
+
+  void set_camera(const Camera& camera) { camera_ = camera; }
+  const Camera& camera() const { return camera_; }
+  void set_size(QSize css_size, double ratio) {
+    size_ = css_size;
+    ratio_ = ratio;
+  }
+  QSize size() const { return size_; }
+  double ratio() const { return ratio_; }
+
+  // Draws a frame. With wait, missing tiles are painted first (on the workers); without, the
+  // frame shows what is cached (other zooms scaled) and `on_tile_ready` is called from a
+  // worker whenever a missing tile is ready.
+  QImage render(bool wait);
+  std::function<void()> on_tile_ready;
+
+  // The tiles a frame at this camera needs (tile zoom, unwrapped x, y).
+  std::vector<TileId> cover() const;
+
+ private:
+  std::shared_ptr<const TilePicture> picture(const TileId& wrapped, double zoom, bool wait, bool* missing);
+  std::string picture_key(const TileId& id, double zoom) const;
+
+  std::shared_ptr<TileCache> cache_;
+  std::shared_ptr<StyleResources> res_;
+  std::vector<std::string> warnings_;
+  Camera camera_;
+  QSize size_{512, 512};
+  double ratio_ = 1;
+  // The last picture drawn for each tile, shown scaled while a new one is painted.
+  std::map<TileId, std::shared_ptr<const TilePicture>> last_;
+};
+
+}  // namespace navorin::maplibre

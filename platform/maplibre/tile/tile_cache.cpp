@@ -1,0 +1,46 @@
+#include "tile/tile_cache.h"
+
+#include <QThread>
+
+namespace navorin::maplibre {
+
+TileCache::TileCache(size_t data_tiles, size_t pictures, int threads) : data_(data_tiles), pictures_(pictures) {
+  int n = threads > 0 ? threads : std::max(2, QThread::idealThreadCount() - 1);
+  pool_.setMaxThreadCount(std::min(n, 6));
+  pool_.setExpiryTimeout(30000);
+}
+
+TileCache::~TileCache() { pool_.waitForDone(); }
+
+std::shared_ptr<const TileData> TileCache::data(const TileSource& source, const TileId& id) {
+  std::string key = source.cache_key() + "/" + std::to_string(id.z) + "/" + std::to_string(id.x) + "/" + std::to_string(id.y);
+  if (auto hit = data_.get(key)) return hit;
+  auto loaded = source.load(id);
+  std::shared_ptr<const TileData> tile;
+  if (loaded) {
+    tile = *loaded;
+  } else {
+    tile = std::make_shared<TileData>();
+    std::lock_guard lock(mutex_);
+    if (errors_.size() < 100) errors_.push_back("tile " + key + ": " + loaded.message());
+  }
+  data_.put(key, tile);
+  return tile;
+}
+
+bool TileCache::begin_job(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  return jobs_.insert(key).second;
+}
+
+void TileCache::end_job(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  jobs_.erase(key);
+}
+
+std::vector<std::string> TileCache::errors() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(errors_, {});
+}
+
+}  // namespace navorin::maplibre
