@@ -1,1 +1,241 @@
 #include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <filesystem>
+
+#include "maplibre.h"
+#include "test_fixtures.h"
+
+namespace navorin::maplibre {
+namespace {
+
+void ensure_app() {
+  static int argc = 1;
+  static char name[] = "maplibre_test";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication* app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
+  (void)app;
+}
+
+std::string temp_dir() {
+  auto dir = std::filesystem::temp_directory_path() / ("navorin-render-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+// The picture pixel of a position for the renderer's camera.
+QPoint screen_of(const MapRenderer& map, double lat, double lon) {
+  QPointF world = world_pixel(lat, lon, map.camera().zoom);
+  QPointF s = world_to_screen(map.camera(), QSizeF(map.size())).map(world) * map.ratio();
+  return QPoint(int(std::floor(s.x())), int(std::floor(s.y())));
+}
+
+QColor at(const QImage& img, QPoint p) { return img.pixelColor(p); }
+
+bool near(QColor c, const char* hex, int tol = 12) {
+  QColor e(hex);
+  return std::abs(c.red() - e.red()) <= tol && std::abs(c.green() - e.green()) <= tol && std::abs(c.blue() - e.blue()) <= tol;
+}
+
+TEST(Camera, CentreAtTheMiddleAndBearingTurnsTheMap) {
+  Camera cam{10, 20, 5, 0};
+  QTransform t = world_to_screen(cam, QSizeF(400, 300));
+  EXPECT_NEAR(t.map(world_pixel(10, 20, 5)).x(), 200, 1e-9);
+  EXPECT_NEAR(t.map(world_pixel(10, 20, 5)).y(), 150, 1e-9);
+  EXPECT_NEAR(world_pixel(0, 0, 0).x(), 256, 1e-9);
+  EXPECT_NEAR(world_pixel(85.0511287798, 180, 1).y(), 0, 1e-6);
+  cam.bearing = 90;  // east at the top
+  QPointF east = world_to_screen(cam, QSizeF(400, 300)).map(world_pixel(10, 21, 5));
+  EXPECT_NEAR(east.x(), 200, 1e-6);
+  EXPECT_LT(east.y(), 150);
+}
+
+const char* kLayersStyle = R"({"version": 8, "sources": {
+  "g": {"type": "geojson", "data": {"type": "FeatureCollection", "features": [
+    {"type": "Feature", "properties": {"kind": "square"}, "geometry": {"type": "Polygon", "coordinates": [[[-10,-10],[10,-10],[10,10],[-10,10],[-10,-10]]]}},
+    {"type": "Feature", "properties": {"kind": "road"}, "geometry": {"type": "LineString", "coordinates": [[-40,20],[40,20]]}},
+    {"type": "Feature", "properties": {"kind": "buoy"}, "geometry": {"type": "Point", "coordinates": [17,0]}}]}}},
+  "layers": [
+    {"id": "bg", "type": "background", "paint": {"background-color": "#0000ff"}},
+    {"id": "fill", "type": "fill", "source": "g", "filter": ["==", ["get", "kind"], "square"], "paint": {"fill-color": "#ff0000"}},
+    {"id": "hidden", "type": "fill", "source": "g", "layout": {"visibility": "none"}, "paint": {"fill-color": "#ffffff"}},
+    {"id": "later", "type": "fill", "source": "g", "minzoom": 6, "paint": {"fill-color": "#ffffff"}},
+    {"id": "line", "type": "line", "source": "g", "filter": ["==", ["get", "kind"], "road"], "paint": {"line-color": "#00ff00", "line-width": 6}},
+    {"id": "circle", "type": "circle", "source": "g", "filter": ["==", ["geometry-type"], "Point"],
+     "paint": {"circle-radius": 8, "circle-color": "#ffff00", "circle-stroke-width": 3, "circle-stroke-color": "#000000"}}]})";
+
+TEST(Render, DrawsBackgroundFillLineAndCircleWhereTheyBelong) {
+  ensure_app();
+  for (double ratio : {1.0, 2.0}) {
+    MapRenderer map;
+    map.set_size(QSize(512, 512), ratio);
+    ASSERT_TRUE(map.set_style_text(kLayersStyle, ""));
+    EXPECT_TRUE(map.warnings().empty());
+    map.set_camera({0, 0, 3, 0});
+    QImage img = map.render(true);
+    ASSERT_EQ(img.width(), int(512 * ratio));
+    EXPECT_TRUE(near(at(img, screen_of(map, 0, 0)), "#ff0000")) << ratio;
+    EXPECT_TRUE(near(at(img, screen_of(map, 9, -9)), "#ff0000"));
+    EXPECT_TRUE(near(at(img, screen_of(map, 0, 15)), "#0000ff"));  // neither hidden nor zoom-limited layers
+    EXPECT_TRUE(near(at(img, screen_of(map, 20, -15)), "#00ff00"));
+    QPoint line = screen_of(map, 20, -15);
+    EXPECT_TRUE(near(at(img, line + QPoint(0, int(5 * ratio))), "#0000ff"));  // 6 px wide: 3 each side
+    QPoint buoy = screen_of(map, 0, 17);
+    EXPECT_TRUE(near(at(img, buoy), "#ffff00"));
+    EXPECT_TRUE(near(at(img, buoy + QPoint(int(9.5 * ratio), 0)), "#000000", 40));  // stroke outside the radius
+    EXPECT_TRUE(near(at(img, buoy + QPoint(int(13 * ratio), 0)), "#0000ff"));
+  }
+}
+
+TEST(Render, BearingTurnsThePicture) {
+  ensure_app();
+  MapRenderer map;
+  map.set_size(QSize(400, 400), 1);
+  ASSERT_TRUE(map.set_style_text(kLayersStyle, ""));
+  map.set_camera({0, 0, 2.5, 90});
+  QImage img = map.render(true);
+  // The road north of the square lies left of it once east is at the top.
+  QPoint road = screen_of(map, 20, 0);
+  EXPECT_LT(road.x(), 200 - 20);
+  EXPECT_NEAR(road.y(), 200, 2);
+  EXPECT_TRUE(near(at(img, road), "#00ff00"));
+}
+
+TEST(Render, VectorTilesFromMbtilesOverZoomedAndInTmsRows) {
+  ensure_app();
+  using namespace testing;
+  std::string dir = temp_dir();
+  std::string path = dir + "/chart.mbtiles";
+  std::filesystem::remove(path);
+  MvtFeature square{3, {{{0, 0}, {4096, 0}, {4096, 4096}, {0, 4096}}}, {{"kind", "land"}}};
+  // Only the north-west tile of zoom 1 holds land; the source stops at zoom 1.
+  ASSERT_TRUE(write_mbtiles(path, {{1, 0, 0, gzip(mvt_layer("areas", {square}))}}, 0, 1));
+  std::string style = R"({"version": 8, "sources": {"enc": {"type": "vector", "url": "mbtiles://)" + path +
+                      R"("}}, "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#0000ff"}},
+      {"id": "land", "type": "fill", "source": "enc", "source-layer": "areas", "paint": {"fill-color": "#ff0000"}}]})";
+  MapRenderer map;
+  map.set_size(QSize(256, 256), 1);
+  ASSERT_TRUE(map.set_style_text(style, ""));
+  ASSERT_TRUE(map.warnings().empty()) << map.warnings()[0];
+  for (double zoom : {1.5, 6.0}) {
+    map.set_camera({40, -60, zoom, 0});  // north-west quadrant
+    QImage nw = map.render(true);
+    EXPECT_TRUE(near(at(nw, QPoint(128, 128)), "#ff0000")) << zoom;
+    map.set_camera({-40, 60, zoom, 0});  // south-east quadrant
+    QImage se = map.render(true);
+    EXPECT_TRUE(near(at(se, QPoint(128, 128)), "#0000ff")) << zoom;
+  }
+}
+
+int count_pixels(const QImage& img, const char* hex) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) n += near(img.pixelColor(x, y), hex, 30);
+  return n;
+}
+
+std::string labels_style(bool allow_overlap) {
+  return std::string(R"({"version": 8, "sources": {"g": {"type": "geojson", "data": {"type": "FeatureCollection", "features": [
+    {"type": "Feature", "properties": {"c": "#ff0000", "k": 2}, "geometry": {"type": "Point", "coordinates": [0, 0]}},
+    {"type": "Feature", "properties": {"c": "#00ff00", "k": 1}, "geometry": {"type": "Point", "coordinates": [0.2, 0.1]}}]}}},
+    "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#ffffff"}},
+      {"id": "t", "type": "symbol", "source": "g", "layout": {"text-field": "MMMM", "text-font": ["Noto Sans Bold"], "text-size": 20,
+        "symbol-sort-key": ["get", "k"], "text-allow-overlap": )") +
+         (allow_overlap ? "true" : "false") + R"(}, "paint": {"text-color": ["get", "c"]}}]})";
+}
+
+TEST(Symbols, CollisionsKeepTheLowerSortKeyUnlessOverlapIsAllowed) {
+  ensure_app();
+  MapRenderer map;
+  map.set_size(QSize(300, 200), 1);
+  map.set_camera({0, 0, 5, 0});
+  ASSERT_TRUE(map.set_style_text(labels_style(false), ""));
+  QImage img = map.render(true);
+  EXPECT_GT(count_pixels(img, "#00ff00"), 100);
+  EXPECT_EQ(count_pixels(img, "#ff0000"), 0);
+  ASSERT_TRUE(map.set_style_text(labels_style(true), ""));
+  img = map.render(true);
+  EXPECT_GT(count_pixels(img, "#00ff00"), 100);
+  EXPECT_GT(count_pixels(img, "#ff0000"), 100);
+}
+
+std::string icon_style(const std::string& dir, const char* alignment, const char* extra_layout) {
+  return R"({"version": 8, "sprite": "file://)" + dir + R"(/sprite", "sources": {"g": {"type": "geojson",
+    "data": {"type": "Point", "coordinates": [0, 0]}}}, "layers": [
+    {"id": "bg", "type": "background", "paint": {"background-color": "#ffffff"}},
+    {"id": "i", "type": "symbol", "source": "g", "layout": {"icon-image": "sq", "icon-offset": [20, 0],
+      "icon-rotation-alignment": ")" + alignment + R"(")" + extra_layout + "}}]}";
+}
+
+TEST(Symbols, IconOffsetTurnsWithTheIconAndTheMap) {
+  ensure_app();
+  std::string dir = temp_dir();
+  QImage sheet(8, 8, QImage::Format_ARGB32);
+  sheet.fill(QColor("#ff0000"));
+  ASSERT_TRUE(sheet.save(QString::fromStdString(dir + "/sprite.png")));
+  ASSERT_TRUE(write_file_atomic(dir + "/sprite.json", R"({"sq": {"x": 0, "y": 0, "width": 8, "height": 8, "pixelRatio": 1}})"));
+  struct Case {
+    const char* alignment;
+    const char* layout;
+    double bearing;
+    QPoint where;  // the icon's centre relative to the anchor
+  } cases[] = {
+      {"viewport", "", 0, {20, 0}},
+      {"viewport", R"(, "icon-rotate": 90)", 0, {0, 20}},
+      {"viewport", "", 90, {20, 0}},
+      {"map", "", 90, {0, -20}},
+      {"map", R"(, "icon-rotate": 90)", 90, {20, 0}},
+  };
+  for (const auto& c : cases) {
+    MapRenderer map;
+    map.set_size(QSize(200, 200), 1);
+    ASSERT_TRUE(map.set_style_text(icon_style(dir, c.alignment, c.layout), ""));
+    ASSERT_TRUE(map.warnings().empty()) << map.warnings()[0];
+    map.set_camera({0, 0, 4, c.bearing});
+    QImage img = map.render(true);
+    QPoint centre(100, 100);
+    EXPECT_TRUE(near(at(img, centre + c.where), "#ff0000")) << c.alignment << c.layout << c.bearing;
+    EXPECT_TRUE(near(at(img, centre), "#ffffff")) << c.alignment << c.layout << c.bearing;
+  }
+}
+
+TEST(Render, RenderersShareOneCache) {
+  ensure_app();
+  auto cache = std::make_shared<TileCache>();
+  MapRenderer a(cache), b(cache);
+  for (auto* m : {&a, &b}) {
+    m->set_size(QSize(256, 256), 1);
+    ASSERT_TRUE(m->set_style_text(kLayersStyle, ""));
+    m->set_camera({0, 0, 2, 0});
+  }
+  QImage first = a.render(true);
+  size_t pictures = cache->pictures().size();
+  EXPECT_GT(pictures, 0u);
+  // The same camera again: every tile comes from the cache, none is painted twice.
+  QImage again = a.render(false);
+  EXPECT_EQ(first, again);
+  EXPECT_EQ(cache->pictures().size(), pictures);
+  b.render(true);
+  EXPECT_GT(cache->pictures().size(), pictures);  // another style instance, other pictures
+}
+
+TEST(Style, ReportsLayerProblemsWithTheirPath) {
+  auto style = Style::parse(R"({"version": 8, "sources": {}, "layers": [
+    {"id": "a", "type": "fill", "source": "s", "paint": {"fill-color": ["interpolate", ["linear"], ["zoom"], 0, "#fff", 10, "nonsense"]}},
+    {"id": "b", "type": "fill", "source": "s", "paint": {"fill-opacity": ["+", 1, ["zoom"]]}},
+    {"id": "c", "type": "hexagon", "source": "s"},
+    {"id": "d", "type": "line", "source": "s", "layout": {"line-cap": "pointy"}},
+    {"id": "ok", "type": "line", "source": "s", "paint": {"line-width": 2}}]})");
+  ASSERT_TRUE(style);
+  ASSERT_EQ(style->layers.size(), 1u);
+  ASSERT_EQ(style->warnings.size(), 4u);
+  EXPECT_EQ(style->warnings[0], "layers.a.paint.fill-color[6]: Could not parse color from value 'nonsense'");
+  EXPECT_NE(style->warnings[1].find("\"zoom\" expression may only be used"), std::string::npos);
+  EXPECT_NE(style->warnings[2].find("unknown layer type"), std::string::npos);
+  EXPECT_NE(style->warnings[3].find("layers.d.layout.line-cap"), std::string::npos);
+  EXPECT_FALSE(Style::parse(R"({"version": 7, "layers": []})"));
+  EXPECT_FALSE(Style::parse("[1]"));
+}
+
+}  // namespace
+}  // namespace navorin::maplibre
