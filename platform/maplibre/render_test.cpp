@@ -219,6 +219,48 @@ TEST(Render, RenderersShareOneCache) {
   EXPECT_GT(cache->pictures().size(), pictures);  // another style instance, other pictures
 }
 
+TEST(Render, EditsTakeEffectInPlaceInTheOrderAdded) {
+  ensure_app();
+  MapRenderer map;
+  map.set_size(QSize(256, 256), 1);
+  ASSERT_TRUE(map.set_style_text(kLayersStyle, ""));
+  map.set_camera({0, 0, 3, 0});
+  QPoint centre(128, 128);
+  // A source given as GeoJSON text and a layer over everything before it.
+  ASSERT_TRUE(map.add_source("marks", R"({"type": "geojson", "data": "{\"type\": \"Polygon\", \"coordinates\": [[[-3,-3],[3,-3],[3,3],[-3,3],[-3,-3]]]}"})"_json));
+  ASSERT_TRUE(map.add_layer(R"({"id": "marks-fill", "type": "fill", "source": "marks", "paint": {"fill-color": "#ff00ff"}})"_json));
+  EXPECT_TRUE(near(at(map.render(true), centre), "#ff00ff"));
+  // An object naming an existing layer changes that layer; removing a layer takes it away.
+  ASSERT_TRUE(map.add_layer(R"({"id": "fill", "paint": {"fill-color": "#00ffff"}})"_json));
+  map.remove_layer("marks-fill");
+  EXPECT_TRUE(near(at(map.render(true), centre), "#00ffff"));
+  ASSERT_TRUE(map.set_filter("fill", R"(["==", ["get", "kind"], "nothing"])"_json));
+  EXPECT_TRUE(near(at(map.render(true), centre), "#0000ff"));
+  EXPECT_FALSE(map.set_property("fill", "paint", "fill-color", "#nothex"));
+  EXPECT_FALSE(map.add_layer(R"({"id": "x", "type": "fill"})"_json));  // no source
+  EXPECT_FALSE(map.add_source("bad", R"({"type": "geojson", "data": "{oops"})"_json));
+}
+
+TEST(Render, WithoutWaitingShowsCachedPicturesAndAncestorsMeanwhile) {
+  ensure_app();
+  MapRenderer map;
+  std::atomic<int> ready{0};
+  map.on_tile_ready = [&] { ready++; };
+  map.set_size(QSize(256, 256), 1);
+  ASSERT_TRUE(map.set_style_text(kLayersStyle, ""));
+  map.set_camera({0, 0, 3, 0});
+  QImage first = map.render(false);  // tiles only requested
+  EXPECT_TRUE(near(at(first, QPoint(128, 128)), "#0000ff"));
+  map.render(true);
+  EXPECT_GT(ready.load(), 0);
+  EXPECT_TRUE(near(at(map.render(false), QPoint(128, 128)), "#ff0000"));
+  // One zoom level in: nothing of zoom 4 is painted yet, the zoom-3 pictures stand in.
+  map.set_camera({0, 0, 4.2, 0});
+  QImage meanwhile = map.render(false);
+  EXPECT_TRUE(near(at(meanwhile, QPoint(128, 128)), "#ff0000"));
+  EXPECT_TRUE(near(at(meanwhile, QPoint(2, 2)), "#ff0000"));  // the square fills the view at 4.2
+}
+
 TEST(Style, ReportsLayerProblemsWithTheirPath) {
   auto style = Style::parse(R"({"version": 8, "sources": {}, "layers": [
     {"id": "a", "type": "fill", "source": "s", "paint": {"fill-color": ["interpolate", ["linear"], ["zoom"], 0, "#fff", 10, "nonsense"]}},

@@ -28,6 +28,114 @@ Result<void> MapRenderer::set_style_file(const std::string& path) {
   return set_style_text(*text, std::filesystem::path(path).parent_path().string());
 }
 
+std::shared_ptr<StyleResources> MapRenderer::edit() const {
+  auto next = res_ ? std::make_shared<StyleResources>(*res_) : std::make_shared<StyleResources>();
+  // The sprite sheet is copied too, so that pictures being painted keep their images.
+  next->sprite = std::make_shared<SpriteSheet>();
+  if (res_) next->sprite->copy_from(*res_->sprite);
+  return next;
+}
+
+void MapRenderer::commit(std::shared_ptr<StyleResources> next) {
+  static std::atomic<uint64_t> edits{1ull << 40};
+  next->generation = edits++;
+  res_ = std::move(next);
+}
+
+Result<void> MapRenderer::add_source(const std::string& id, const nlohmann::json& spec) {
+  auto parsed = Style::parse_source(id, spec);
+  if (!parsed) return parsed.error();
+  auto next = edit();
+  std::vector<std::string> warnings;
+  Style one;
+  one.sources.push_back(*parsed);
+  auto built = build_resources(one, "", ratio_, &warnings);
+  if (!warnings.empty()) return Error{warnings[0]};
+  next->sources.erase(id);
+  next->images.erase(id);
+  for (auto& [k, v] : built->sources) next->sources[k] = v;
+  for (auto& [k, v] : built->images) next->images[k] = v;
+  bool replaced = false;
+  for (auto& s : next->style.sources)
+    if (s.id == id) {
+      s = *parsed;
+      replaced = true;
+    }
+  if (!replaced) next->style.sources.push_back(*parsed);
+  commit(std::move(next));
+  return {};
+}
+
+Result<void> MapRenderer::add_layer(const nlohmann::json& layer) {
+  if (!layer.is_object() || !layer.contains("id") || !layer["id"].is_string()) return Error{"a layer needs a text id"};
+  std::string id = layer["id"];
+  auto next = edit();
+  for (auto& existing : next->style.layers) {
+    if (existing.id != id) continue;
+    if (layer.contains("minzoom") && layer["minzoom"].is_number()) existing.minzoom = layer["minzoom"];
+    if (layer.contains("maxzoom") && layer["maxzoom"].is_number()) existing.maxzoom = layer["maxzoom"];
+    if (layer.contains("filter")) {
+      auto f = Filter::parse(layer["filter"], "layers." + id + ".filter");
+      if (!f) return f.error();
+      existing.filter = *f;
+    }
+    for (const char* group : {"layout", "paint"}) {
+      if (!layer.contains(group) || !layer[group].is_object()) continue;
+      for (auto it = layer[group].begin(); it != layer[group].end(); ++it) {
+        auto r = existing.set_property(group, it.key(), it.value());
+        if (!r) return r;
+      }
+    }
+    commit(std::move(next));
+    return {};
+  }
+  auto parsed = Style::parse_layer(layer);
+  if (!parsed) return parsed.error();
+  next->style.layers.push_back(std::move(*parsed));
+  commit(std::move(next));
+  return {};
+}
+
+void MapRenderer::remove_layer(const std::string& id) {
+  if (!has_layer(id)) return;
+  auto next = edit();
+  auto& layers = next->style.layers;
+  layers.erase(std::remove_if(layers.begin(), layers.end(), [&](const Layer& l) { return l.id == id; }), layers.end());
+  commit(std::move(next));
+}
+
+void MapRenderer::remove_source(const std::string& id) {
+  auto next = edit();
+  next->sources.erase(id);
+  next->images.erase(id);
+  auto& sources = next->style.sources;
+  sources.erase(std::remove_if(sources.begin(), sources.end(), [&](const SourceSpec& s) { return s.id == id; }), sources.end());
+  commit(std::move(next));
+}
+
+Result<void> MapRenderer::set_filter(const std::string& layer, const nlohmann::json& filter) {
+  return add_layer({{"id", layer}, {"filter", filter}});
+}
+
+Result<void> MapRenderer::set_property(const std::string& layer, const std::string& group, const std::string& name,
+                                       const nlohmann::json& value) {
+  if (!has_layer(layer)) return Error{"there is no layer " + layer};
+  return add_layer({{"id", layer}, {group, {{name, value}}}});
+}
+
+void MapRenderer::add_image(const std::string& name, const QImage& image, double pixel_ratio) {
+  auto next = edit();
+  next->sprite->add(name, image, pixel_ratio);
+  commit(std::move(next));
+}
+
+bool MapRenderer::has_layer(const std::string& id) const {
+  if (!res_) return false;
+  for (const auto& l : res_->style.layers)
+    if (l.id == id) return true;
+  return false;
+}
+
 std::vector<TileId> MapRenderer::cover() const {
   int z = std::clamp(int(std::floor(camera_.zoom)), 0, 24);
   QTransform to_screen = world_to_screen(camera_, QSizeF(size_));
@@ -125,36 +233,57 @@ QImage MapRenderer::render(bool wait) {
   std::vector<PlacedTile> placed;
   std::vector<std::shared_ptr<const TilePicture>> keep;
   double tile_css = 512 * std::pow(2.0, camera_.zoom - (tiles.empty() ? 0 : tiles[0].z));
+  // Draws a picture over the world square at `origin` (world pixels) of side `span`.
+  auto draw_picture = [&](const TilePicture& pic, QPointF origin, double span, const QRectF* clip) {
+    double s = span / pic.css_size;
+    QTransform tile_to_screen = QTransform::fromScale(s, s) * QTransform::fromTranslate(origin.x(), origin.y()) * to_screen;
+    painter.save();
+    if (clip) {
+      // The clip is a world square: its picture outline, in the painter's CSS pixels.
+      QPainterPath outline;
+      outline.addPolygon(to_screen.map(QPolygonF(*clip)));
+      painter.setClipPath(outline);
+    }
+    if (camera_.bearing == 0 && !clip) {
+      // Edges on whole device pixels, so that neighbouring tiles meet without seams.
+      QPointF tl = tile_to_screen.map(QPointF(0, 0)) * ratio_;
+      QPointF br = tile_to_screen.map(QPointF(pic.css_size, pic.css_size)) * ratio_;
+      QRect target(QPoint(int(std::lround(tl.x())), int(std::lround(tl.y()))),
+                   QPoint(int(std::lround(br.x())) - 1, int(std::lround(br.y())) - 1));
+      painter.resetTransform();
+      painter.setRenderHint(QPainter::SmoothPixmapTransform, pic.zoom != camera_.zoom);
+      painter.drawImage(target, pic.image);
+    } else {
+      painter.setTransform(QTransform::fromScale(1 / pic.ratio, 1 / pic.ratio) * tile_to_screen * painter.transform());
+      painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+      painter.drawImage(QPointF(0, 0), pic.image);
+    }
+    painter.restore();
+    return tile_to_screen;
+  };
   for (const auto& t : tiles) {
     TileId wrapped{t.z, ((t.x % n) + n) % n, t.y};
     bool missing = false;
     auto pic = picture(wrapped, camera_.zoom, wait, &missing);
     if (pic) last_[wrapped] = pic;
     else if (auto it = last_.find(wrapped); it != last_.end()) pic = it->second;
-    if (!pic) continue;
-    keep.push_back(pic);
-    // Tile CSS pixels (of the picture's own zoom) to the screen.
-    double s = tile_css / pic->css_size;
-    QTransform tile_to_world = QTransform::fromScale(s, s) * QTransform::fromTranslate(t.x * tile_css, t.y * tile_css);
-    QTransform tile_to_screen = tile_to_world * to_screen;
-    if (camera_.bearing == 0) {
-      // Edges on whole device pixels, so that neighbouring tiles meet without seams.
-      QPointF tl = tile_to_screen.map(QPointF(0, 0)) * ratio_;
-      QPointF br = tile_to_screen.map(QPointF(pic->css_size, pic->css_size)) * ratio_;
-      QRect target(QPoint(int(std::lround(tl.x())), int(std::lround(tl.y()))),
-                   QPoint(int(std::lround(br.x())) - 1, int(std::lround(br.y())) - 1));
-      painter.save();
-      painter.resetTransform();
-      painter.setRenderHint(QPainter::SmoothPixmapTransform, pic->zoom != camera_.zoom);
-      painter.drawImage(target, pic->image);
-      painter.restore();
-    } else {
-      painter.save();
-      painter.setTransform(QTransform::fromScale(1 / pic->ratio, 1 / pic->ratio) * tile_to_screen * painter.transform());
-      painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-      painter.drawImage(QPointF(0, 0), pic->image);
-      painter.restore();
+    if (!pic) {
+      // While a tile is painted, its nearest ancestor painted before stands in for it.
+      for (int dz = 1; dz <= std::min(4, t.z); ++dz) {
+        int na = 1 << (t.z - dz);
+        int ax = t.x >> dz, ay = t.y >> dz;
+        auto it = last_.find(TileId{t.z - dz, ((ax % na) + na) % na, ay});
+        if (it == last_.end()) continue;
+        keep.push_back(it->second);
+        double span = tile_css * (1 << dz);
+        QRectF area(t.x * tile_css, t.y * tile_css, tile_css, tile_css);
+        draw_picture(*it->second, QPointF(ax * span, ay * span), span, &area);
+        break;
+      }
+      continue;
     }
+    keep.push_back(pic);
+    QTransform tile_to_screen = draw_picture(*pic, QPointF(t.x * tile_css, t.y * tile_css), tile_css, nullptr);
     placed.push_back({pic.get(), tile_to_screen});
   }
   draw_symbols(painter, placed, camera_, size);

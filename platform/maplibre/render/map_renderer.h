@@ -24,6 +24,22 @@ class MapRenderer {
   // Replaces the style in place (after edits by the caller); pictures are made again.
   void set_resources(std::shared_ptr<StyleResources> res) { res_ = std::move(res); }
 
+  // Changes in place, without reloading the style; each takes effect at the next frame.
+  // A source or layer whose id exists already is updated rather than added twice.
+  // add_source: {"type": "geojson", "data": GeoJSON object or text} or
+  //             {"type": "image", "url": address, "coordinates": four [lon, lat] corners}.
+  Result<void> add_source(const std::string& id, const nlohmann::json& spec);
+  // add_layer: a style layer object; a new one goes on top. For an existing id, its
+  // "minzoom", "maxzoom", "filter", "layout" and "paint" members are applied to that layer.
+  Result<void> add_layer(const nlohmann::json& layer);
+  void remove_layer(const std::string& id);
+  void remove_source(const std::string& id);
+  Result<void> set_filter(const std::string& layer, const nlohmann::json& filter);
+  Result<void> set_property(const std::string& layer, const std::string& group, const std::string& name,
+                            const nlohmann::json& value);
+  void add_image(const std::string& name, const QImage& image, double pixel_ratio = 1);
+  bool has_layer(const std::string& id) const;
+
   void set_camera(const Camera& camera) { camera_ = camera; }
   const Camera& camera() const { return camera_; }
   void set_size(QSize css_size, double ratio) {
@@ -45,6 +61,10 @@ class MapRenderer {
  private:
   std::shared_ptr<const TilePicture> picture(const TileId& wrapped, double zoom, bool wait, bool* missing);
   std::string picture_key(const TileId& id, double zoom) const;
+
+  // A copy of the current snapshot for an edit; `commit` makes it current.
+  std::shared_ptr<StyleResources> edit() const;
+  void commit(std::shared_ptr<StyleResources> next);
 
   std::shared_ptr<TileCache> cache_;
   std::shared_ptr<StyleResources> res_;

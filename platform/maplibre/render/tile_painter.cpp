@@ -45,7 +45,16 @@ std::shared_ptr<StyleResources> build_resources(Style style, const std::string& 
       res->sources[spec.id] = *src;
     } else if (spec.type == "geojson") {
       std::string text;
+      // A text that starts like a JSON object is the data itself, else it is an address.
+      bool inline_text = false;
       if (spec.data.is_string()) {
+        const std::string& d = spec.data.get_ref<const std::string&>();
+        size_t first = d.find_first_not_of(" \t\r\n");
+        inline_text = first != std::string::npos && d[first] == '{';
+      }
+      if (inline_text) {
+        text = spec.data.get<std::string>();
+      } else if (spec.data.is_string()) {
         auto file = read_file(address_to_path(spec.data.get<std::string>(), base_dir));
         if (!file) {
           warnings->push_back("sources." + spec.id + ": " + file.message());

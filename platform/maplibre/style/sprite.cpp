@@ -46,6 +46,11 @@ std::optional<SpriteImage> SpriteSheet::find(const std::string& name) const {
   return it->second;
 }
 
+void SpriteSheet::copy_from(const SpriteSheet& other) {
+  std::scoped_lock lock(mutex_, other.mutex_);
+  images_ = other.images_;
+}
+
 size_t SpriteSheet::size() const {
   std::lock_guard lock(mutex_);
   return images_.size();

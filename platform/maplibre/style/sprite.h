@@ -25,6 +25,7 @@ class SpriteSheet {
   // A copy of the entry (images are implicitly shared), or nullopt.
   std::optional<SpriteImage> find(const std::string& name) const;
   size_t size() const;
+  void copy_from(const SpriteSheet& other);
 
  private:
   mutable std::mutex mutex_;
