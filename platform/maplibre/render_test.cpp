@@ -245,7 +245,7 @@ TEST(Render, WithoutWaitingShowsCachedPicturesAndAncestorsMeanwhile) {
   ensure_app();
   MapRenderer map;
   std::atomic<int> ready{0};
-  map.on_tile_ready = [&] { ready++; };
+  map.set_on_tile_ready([&] { ready++; });
   map.set_size(QSize(256, 256), 1);
   ASSERT_TRUE(map.set_style_text(kLayersStyle, ""));
   map.set_camera({0, 0, 3, 0});

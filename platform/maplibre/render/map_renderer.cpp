@@ -11,7 +11,9 @@ QColor color_of(const Value& v, double opacity);
 
 MapRenderer::MapRenderer(std::shared_ptr<TileCache> cache) : cache_(cache ? cache : std::make_shared<TileCache>()) {}
 
-MapRenderer::~MapRenderer() = default;
+MapRenderer::~MapRenderer() { notifier_->set({}); }
+
+void MapRenderer::set_on_tile_ready(std::function<void()> callback) { notifier_->set(std::move(callback)); }
 
 Result<void> MapRenderer::set_style_text(const std::string& text, const std::string& base_dir) {
   auto style = Style::parse(text);
@@ -170,13 +172,15 @@ std::shared_ptr<const TilePicture> MapRenderer::picture(const TileId& id, double
   if (auto hit = cache_->pictures().get(key)) return hit;
   *missing = true;
   auto res = res_;
-  auto cache = cache_;
+  // Jobs never own the cache: its destructor waits for them on the owner's thread.
+  TileCache* cache = cache_.get();
   double ratio = ratio_;
-  auto job = [res, cache, id, zoom, ratio, key, cb = on_tile_ready]() {
+  auto notifier = notifier_;
+  auto job = [res, cache, id, zoom, ratio, key, notifier]() {
     auto pic = paint_tile(*res, *cache, id, zoom, ratio);
     cache->pictures().put(key, pic);
     cache->end_job(key);
-    if (cb) cb();
+    notifier->notify();
   };
   if (cache_->begin_job(key)) {
     if (wait) {
@@ -188,9 +192,11 @@ std::shared_ptr<const TilePicture> MapRenderer::picture(const TileId& id, double
     }
     (void)QtConcurrent::run(&cache_->pool(), job);
   } else if (wait) {
-    while (!cache_->pictures().get(key)) QThread::msleep(1);
-    *missing = false;
-    return cache_->pictures().get(key);
+    // Someone else is painting it: wait for that job rather than paint it twice.
+    while (cache_->job_running(key)) QThread::msleep(1);
+    auto pic = cache_->pictures().get(key);
+    *missing = !pic;
+    return pic;
   }
   return nullptr;
 }
@@ -220,7 +226,7 @@ QImage MapRenderer::render(bool wait) {
       std::string key = picture_key(wrapped, camera_.zoom);
       if (cache_->pictures().get(key) || !cache_->begin_job(key)) continue;
       auto res = res_;
-      auto cache = cache_;
+      TileCache* cache = cache_.get();
       double zoom = camera_.zoom, ratio = ratio_;
       jobs.push_back(QtConcurrent::run(&cache_->pool(), [res, cache, wrapped, zoom, ratio, key] {
         cache->pictures().put(key, paint_tile(*res, *cache, wrapped, zoom, ratio));

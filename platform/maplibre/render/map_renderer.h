@@ -50,10 +50,10 @@ class MapRenderer {
   double ratio() const { return ratio_; }
 
   // Draws a frame. With wait, missing tiles are painted first (on the workers); without, the
-  // frame shows what is cached (other zooms scaled) and `on_tile_ready` is called from a
-  // worker whenever a missing tile is ready.
+  // frame shows what is cached (other zooms scaled) and the tile-ready callback is called
+  // from a worker whenever a missing tile is ready (never after this renderer is gone).
   QImage render(bool wait);
-  std::function<void()> on_tile_ready;
+  void set_on_tile_ready(std::function<void()> callback);
 
   // The tiles a frame at this camera needs (tile zoom, unwrapped x, y).
   std::vector<TileId> cover() const;
@@ -66,6 +66,20 @@ class MapRenderer {
   std::shared_ptr<StyleResources> edit() const;
   void commit(std::shared_ptr<StyleResources> next);
 
+  // The callback, shared with jobs in flight so that it can be withdrawn safely.
+  struct Notifier {
+    std::mutex mutex;
+    std::function<void()> callback;
+    void set(std::function<void()> cb) {
+      std::lock_guard lock(mutex);
+      callback = std::move(cb);
+    }
+    void notify() {
+      std::lock_guard lock(mutex);
+      if (callback) callback();
+    }
+  };
+  std::shared_ptr<Notifier> notifier_ = std::make_shared<Notifier>();
   std::shared_ptr<TileCache> cache_;
   std::shared_ptr<StyleResources> res_;
   std::vector<std::string> warnings_;

@@ -38,6 +38,11 @@ void TileCache::end_job(const std::string& key) {
   jobs_.erase(key);
 }
 
+bool TileCache::job_running(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  return jobs_.count(key) > 0;
+}
+
 std::vector<std::string> TileCache::errors() {
   std::lock_guard lock(mutex_);
   return std::exchange(errors_, {});

@@ -72,6 +72,7 @@ class TileCache {
   // Marks a picture key as being painted; false when someone already is.
   bool begin_job(const std::string& key);
   void end_job(const std::string& key);
+  bool job_running(const std::string& key);
   // Waits for every job started so far.
   void wait_idle() { pool_.waitForDone(); }
   std::vector<std::string> errors();  // load failures since the last call
