@@ -199,6 +199,31 @@ TEST(Symbols, IconOffsetTurnsWithTheIconAndTheMap) {
   }
 }
 
+TEST(Symbols, LieBetweenTheLayersBeforeAndAfterThem) {
+  ensure_app();
+  std::string dir = temp_dir();
+  QImage sheet(8, 8, QImage::Format_ARGB32);
+  sheet.fill(QColor("#ff0000"));
+  ASSERT_TRUE(sheet.save(QString::fromStdString(dir + "/band.png")));
+  ASSERT_TRUE(write_file_atomic(dir + "/band.json", R"({"sq": {"x": 0, "y": 0, "width": 8, "height": 8}})"));
+  auto style = [&](bool icon_last) {
+    std::string icon = R"({"id": "icon", "type": "symbol", "source": "p", "layout": {"icon-image": "sq"}})";
+    std::string line = R"({"id": "route", "type": "line", "source": "l", "paint": {"line-color": "#00ff00", "line-width": 20}})";
+    return R"({"version": 8, "sprite": ")" + dir + R"(/band", "sources": {
+      "p": {"type": "geojson", "data": {"type": "Point", "coordinates": [0, 0]}},
+      "l": {"type": "geojson", "data": {"type": "LineString", "coordinates": [[-20, 0], [20, 0]]}}},
+      "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#ffffff"}}, )" +
+           (icon_last ? line + ", " + icon : icon + ", " + line) + "]}";
+  };
+  for (bool icon_last : {false, true}) {
+    MapRenderer map;
+    map.set_size(QSize(100, 100), 1);
+    ASSERT_TRUE(map.set_style_text(style(icon_last), ""));
+    map.set_camera({0, 0, 3, 0});
+    EXPECT_TRUE(near(at(map.render(true), QPoint(50, 50)), icon_last ? "#ff0000" : "#00ff00")) << icon_last;
+  }
+}
+
 TEST(Render, RenderersShareOneCache) {
   ensure_app();
   auto cache = std::make_shared<TileCache>();

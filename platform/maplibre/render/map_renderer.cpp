@@ -237,12 +237,12 @@ QImage MapRenderer::render(bool wait) {
   }
   QTransform to_screen = world_to_screen(camera_, size);
   std::vector<PlacedTile> placed;
-  std::vector<std::shared_ptr<const TilePicture>> keep;
   double tile_css = 512 * std::pow(2.0, camera_.zoom - (tiles.empty() ? 0 : tiles[0].z));
   // Draws a picture over the world square at `origin` (world pixels) of side `span`.
-  auto draw_picture = [&](const TilePicture& pic, QPointF origin, double span, const QRectF* clip) {
+  auto draw_picture = [&](const TilePicture& pic, size_t band, QPointF origin, double span, const QRectF* clip) {
     double s = span / pic.css_size;
     QTransform tile_to_screen = QTransform::fromScale(s, s) * QTransform::fromTranslate(origin.x(), origin.y()) * to_screen;
+    if (band >= pic.bands.size() || pic.bands[band].isNull()) return tile_to_screen;
     painter.save();
     if (clip) {
       // The clip is a world square: its picture outline, in the painter's CSS pixels.
@@ -258,41 +258,58 @@ QImage MapRenderer::render(bool wait) {
                    QPoint(int(std::lround(br.x())) - 1, int(std::lround(br.y())) - 1));
       painter.resetTransform();
       painter.setRenderHint(QPainter::SmoothPixmapTransform, pic.zoom != camera_.zoom);
-      painter.drawImage(target, pic.image);
+      painter.drawImage(target, pic.bands[band]);
     } else {
       painter.setTransform(QTransform::fromScale(1 / pic.ratio, 1 / pic.ratio) * tile_to_screen * painter.transform());
       painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-      painter.drawImage(QPointF(0, 0), pic.image);
+      painter.drawImage(QPointF(0, 0), pic.bands[band]);
     }
     painter.restore();
     return tile_to_screen;
   };
+  // What each tile shows: its own picture, or an ancestor's clipped to it meanwhile.
+  struct Shown {
+    std::shared_ptr<const TilePicture> pic;
+    QPointF origin;
+    double span;
+    std::optional<QRectF> clip;
+  };
+  std::vector<Shown> shown;
   for (const auto& t : tiles) {
     TileId wrapped{t.z, ((t.x % n) + n) % n, t.y};
     bool missing = false;
     auto pic = picture(wrapped, camera_.zoom, wait, &missing);
     if (pic) last_[wrapped] = pic;
     else if (auto it = last_.find(wrapped); it != last_.end()) pic = it->second;
-    if (!pic) {
-      // While a tile is painted, its nearest ancestor painted before stands in for it.
-      for (int dz = 1; dz <= std::min(4, t.z); ++dz) {
-        int na = 1 << (t.z - dz);
-        int ax = t.x >> dz, ay = t.y >> dz;
-        auto it = last_.find(TileId{t.z - dz, ((ax % na) + na) % na, ay});
-        if (it == last_.end()) continue;
-        keep.push_back(it->second);
-        double span = tile_css * (1 << dz);
-        QRectF area(t.x * tile_css, t.y * tile_css, tile_css, tile_css);
-        draw_picture(*it->second, QPointF(ax * span, ay * span), span, &area);
-        break;
-      }
+    if (pic) {
+      shown.push_back({pic, QPointF(t.x * tile_css, t.y * tile_css), tile_css, std::nullopt});
       continue;
     }
-    keep.push_back(pic);
-    QTransform tile_to_screen = draw_picture(*pic, QPointF(t.x * tile_css, t.y * tile_css), tile_css, nullptr);
-    placed.push_back({pic.get(), tile_to_screen});
+    for (int dz = 1; dz <= std::min(4, t.z); ++dz) {
+      int na = 1 << (t.z - dz);
+      int ax = t.x >> dz, ay = t.y >> dz;
+      auto it = last_.find(TileId{t.z - dz, ((ax % na) + na) % na, ay});
+      if (it == last_.end()) continue;
+      double span = tile_css * (1 << dz);
+      shown.push_back({it->second, QPointF(ax * span, ay * span), span, QRectF(t.x * tile_css, t.y * tile_css, tile_css, tile_css)});
+      break;
+    }
   }
-  draw_symbols(painter, placed, camera_, size);
+  for (const auto& s : shown) {
+    if (s.clip) continue;
+    double k = s.span / s.pic->css_size;
+    placed.push_back({s.pic.get(), QTransform::fromScale(k, k) * QTransform::fromTranslate(s.origin.x(), s.origin.y()) * to_screen});
+  }
+  std::vector<PlacedSymbol> symbols = place_symbols(placed, camera_, size);
+  // Band by band: the band's layers from every tile, then the symbols that follow them.
+  std::vector<int> bands = layer_bands(res_->style);
+  int band_count = bands.empty() ? 0 : bands.back() + 1;
+  for (int band = 0; band < band_count; ++band) {
+    for (const auto& s : shown) draw_picture(*s.pic, size_t(band), s.origin, s.span, s.clip ? &*s.clip : nullptr);
+    int first = int(std::find(bands.begin(), bands.end(), band) - bands.begin());
+    int last = int(std::find(bands.begin(), bands.end(), band + 1) - bands.begin()) - 1;
+    draw_symbols(painter, symbols, first, last);
+  }
   // Forget pictures of tiles far from view.
   if (last_.size() > 256) last_.clear();
   return image;

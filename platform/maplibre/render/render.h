@@ -67,9 +67,14 @@ struct TilePicture {
   double zoom = 0;      // the paint zoom it was made for
   double css_size = 0;  // its side in CSS pixels at that zoom
   double ratio = 1;
-  QImage image;
+  // Layers are painted in bands: a run of non-symbol layers up to the next symbol layers, so
+  // that symbols lie over the layers before them and under the layers after them. A band
+  // with nothing in this tile has a null picture.
+  std::vector<QImage> bands;
   std::vector<SymbolItem> symbols;
 };
+// The band of each layer of the style (see TilePicture).
+std::vector<int> layer_bands(const Style& style);
 
 class TileCache;
 // Paints one tile: every layer but background and symbol into the picture, symbols laid out.
@@ -85,8 +90,19 @@ struct PlacedTile {
   const TilePicture* picture;
   QTransform tile_to_screen;  // tile CSS pixels to picture CSS pixels
 };
-// Places the frame's symbols (collisions by layer from the top, then sort key) and draws them.
-void draw_symbols(QPainter& painter, const std::vector<PlacedTile>& tiles, const Camera& camera, QSizeF size);
+// A symbol of the frame with the placement's decision.
+struct PlacedSymbol {
+  const SymbolItem* item;
+  QPointF screen;
+  double text_angle;  // degrees on the picture
+  double icon_angle;
+  bool show_text = false, show_icon = false;
+};
+// Places the frame's symbols: collisions by layer from the top, then sort key. The result is
+// in drawing order (layers from the bottom, then sort key).
+std::vector<PlacedSymbol> place_symbols(const std::vector<PlacedTile>& tiles, const Camera& camera, QSizeF size);
+// Draws the placed symbols of layers first..last (indexes into the style's layers).
+void draw_symbols(QPainter& painter, const std::vector<PlacedSymbol>& placed, int first_layer, int last_layer);
 
 // Registers the Noto Sans faces with Qt's font database once (fontconfig may not know them).
 void ensure_fonts();

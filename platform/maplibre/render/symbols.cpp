@@ -286,13 +286,7 @@ class CollisionIndex {
   std::vector<std::vector<QRectF>> cells_;
 };
 
-struct Candidate {
-  const SymbolItem* item;
-  QPointF screen;
-  double text_angle;  // degrees on screen
-  double icon_angle;
-  bool show_text = false, show_icon = false;
-};
+using Candidate = PlacedSymbol;
 
 QTransform local_transform(QPointF at, double degrees) {
   QTransform t;
@@ -303,7 +297,7 @@ QTransform local_transform(QPointF at, double degrees) {
 
 }  // namespace
 
-void draw_symbols(QPainter& painter, const std::vector<PlacedTile>& tiles, const Camera& camera, QSizeF size) {
+std::vector<PlacedSymbol> place_symbols(const std::vector<PlacedTile>& tiles, const Camera& camera, QSizeF size) {
   std::vector<Candidate> all;
   for (const auto& tile : tiles)
     for (const auto& item : tile.picture->symbols) {
@@ -354,21 +348,30 @@ void draw_symbols(QPainter& painter, const std::vector<PlacedTile>& tiles, const
     if (text_ok && !it.text_ignore_placement) index.insert(text_box);
     if (icon_ok && !it.icon_ignore_placement) index.insert(icon_box);
   }
-  // Drawing: layers from the bottom; within a layer by sort key, icons under texts.
+  // Drawing order: layers from the bottom; within a layer by sort key.
   std::stable_sort(order.begin(), order.end(), [](const Candidate* a, const Candidate* b) {
     if (a->item->layer != b->item->layer) return a->item->layer < b->item->layer;
     return a->item->sort_key < b->item->sort_key;
   });
+  std::vector<PlacedSymbol> out;
+  for (const Candidate* c : order)
+    if (c->show_text || c->show_icon) out.push_back(*c);
+  return out;
+}
+
+void draw_symbols(QPainter& painter, const std::vector<PlacedSymbol>& placed, int first_layer, int last_layer) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
   QTransform base = painter.transform();
   size_t i = 0;
-  while (i < order.size()) {
+  while (i < placed.size() && placed[i].item->layer < first_layer) ++i;
+  while (i < placed.size() && placed[i].item->layer <= last_layer) {
+    // Within a layer, icons under texts.
     size_t j = i;
-    while (j < order.size() && order[j]->item->layer == order[i]->item->layer) ++j;
+    while (j < placed.size() && placed[j].item->layer == placed[i].item->layer) ++j;
     for (size_t k = i; k < j; ++k) {
-      const Candidate& c = *order[k];
+      const PlacedSymbol& c = placed[k];
       if (!c.show_icon) continue;
       painter.setTransform(local_transform(c.screen, c.icon_angle) * base);
       painter.setOpacity(c.item->icon_opacity);
@@ -376,7 +379,7 @@ void draw_symbols(QPainter& painter, const std::vector<PlacedTile>& tiles, const
     }
     painter.setOpacity(1);
     for (size_t k = i; k < j; ++k) {
-      const Candidate& c = *order[k];
+      const PlacedSymbol& c = placed[k];
       if (!c.show_text) continue;
       painter.setTransform(local_transform(c.screen, c.text_angle) * base);
       if (!c.item->halo.isEmpty()) painter.fillPath(c.item->halo, c.item->halo_color);

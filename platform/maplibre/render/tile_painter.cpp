@@ -310,6 +310,19 @@ struct Painter {
 
 }  // namespace
 
+std::vector<int> layer_bands(const Style& style) {
+  std::vector<int> out;
+  int band = 0;
+  bool after_symbol = false;
+  for (const auto& layer : style.layers) {
+    bool symbol = layer.type == LayerType::Symbol;
+    if (!symbol && after_symbol) ++band;
+    after_symbol = symbol;
+    out.push_back(band);
+  }
+  return out;
+}
+
 std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& cache, TileId id, double zoom,
                                         double ratio) {
   auto pic = std::make_shared<TilePicture>();
@@ -319,29 +332,48 @@ std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& ca
   int px = std::max(1, int(std::lround(pic->css_size * ratio)));
   // The whole picture is the tile: its scale is that of whole pixels, close to the ratio.
   pic->ratio = px / pic->css_size;
-  pic->image = QImage(px, px, QImage::Format_ARGB32_Premultiplied);
-  pic->image.fill(Qt::transparent);
   Painter painter{res, cache, id, zoom, double(id.z), pic->css_size};
-  QPainter p(&pic->image);
-  p.scale(pic->ratio, pic->ratio);
-  p.setClipRect(QRectF(0, 0, pic->css_size, pic->css_size));
   const auto& layers = res.style.layers;
+  std::vector<int> bands = layer_bands(res.style);
+  pic->bands.resize(bands.empty() ? 0 : size_t(bands.back() + 1));
+  // One picture per band, made only when a layer of the band has something in this tile.
+  std::unique_ptr<QPainter> p;
+  int open_band = -1;
+  auto painter_for = [&](int band) -> QPainter& {
+    if (open_band != band) {
+      p.reset();
+      QImage& img = pic->bands[size_t(band)];
+      if (img.isNull()) {
+        img = QImage(px, px, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+      }
+      p = std::make_unique<QPainter>(&img);
+      p->scale(pic->ratio, pic->ratio);
+      p->setClipRect(QRectF(0, 0, pic->css_size, pic->css_size));
+      open_band = band;
+    }
+    return *p;
+  };
   for (size_t i = 0; i < layers.size(); ++i) {
     const Layer& layer = layers[i];
     if (!layer.visible || !layer.in_zoom(zoom)) continue;
+    if (layer.type == LayerType::Background) continue;
+    if (layer.type == LayerType::Raster) {
+      if (res.images.count(layer.source)) painter.raster(painter_for(bands[i]), layer);
+      continue;
+    }
+    std::shared_ptr<const TileData> keep;
+    std::function<QPointF(QPointF)> map;
+    const TileLayer* tl = painter.layer_data(layer, &keep, &map);
+    if (!tl || tl->features.empty()) continue;
     switch (layer.type) {
-      case LayerType::Fill: painter.fill(p, layer); break;
-      case LayerType::Line: painter.line(p, layer); break;
-      case LayerType::Circle: painter.circle(p, layer); break;
-      case LayerType::Raster: painter.raster(p, layer); break;
-      case LayerType::Symbol: {
-        std::shared_ptr<const TileData> keep;
-        std::function<QPointF(QPointF)> map;
-        if (const TileLayer* tl = painter.layer_data(layer, &keep, &map))
-          layout_symbols(res, layer, int(i), *tl, map, pic->css_size, double(id.z), zoom, &pic->symbols);
+      case LayerType::Fill: painter.fill(painter_for(bands[i]), layer); break;
+      case LayerType::Line: painter.line(painter_for(bands[i]), layer); break;
+      case LayerType::Circle: painter.circle(painter_for(bands[i]), layer); break;
+      case LayerType::Symbol:
+        layout_symbols(res, layer, int(i), *tl, map, pic->css_size, double(id.z), zoom, &pic->symbols);
         break;
-      }
-      case LayerType::Background: break;
+      default: break;
     }
   }
   return pic;
