@@ -224,6 +224,32 @@ TEST(Symbols, LieBetweenTheLayersBeforeAndAfterThem) {
   }
 }
 
+TEST(Render, ImageSourcesSitOnTheirFourCorners) {
+  ensure_app();
+  std::string dir = temp_dir();
+  QImage quad(2, 2, QImage::Format_ARGB32);
+  quad.setPixelColor(0, 0, QColor("#ff0000"));  // north-west
+  quad.setPixelColor(1, 0, QColor("#00ff00"));
+  quad.setPixelColor(1, 1, QColor("#0000ff"));
+  quad.setPixelColor(0, 1, QColor("#ffff00"));
+  ASSERT_TRUE(quad.save(QString::fromStdString(dir + "/quad.png")));
+  std::string style = R"({"version": 8, "sources": {"img": {"type": "image", "url": "file://)" + dir +
+                      R"(/quad.png", "coordinates": [[-10, 10], [10, 10], [10, -10], [-10, -10]]}},
+    "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#ffffff"}},
+               {"id": "r", "type": "raster", "source": "img"}]})";
+  MapRenderer map;
+  map.set_size(QSize(256, 256), 1);
+  ASSERT_TRUE(map.set_style_text(style, ""));
+  ASSERT_TRUE(map.warnings().empty()) << map.warnings()[0];
+  map.set_camera({0, 0, 2, 0});
+  QImage img = map.render(true);
+  EXPECT_TRUE(near(at(img, screen_of(map, 9, -9)), "#ff0000", 40));
+  EXPECT_TRUE(near(at(img, screen_of(map, 9, 9)), "#00ff00", 40));
+  EXPECT_TRUE(near(at(img, screen_of(map, -9, 9)), "#0000ff", 40));
+  EXPECT_TRUE(near(at(img, screen_of(map, -9, -9)), "#ffff00", 40));
+  EXPECT_TRUE(near(at(img, screen_of(map, 0, 14)), "#ffffff"));
+}
+
 TEST(Render, RenderersShareOneCache) {
   ensure_app();
   auto cache = std::make_shared<TileCache>();
