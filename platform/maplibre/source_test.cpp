@@ -54,6 +54,22 @@ TEST(Mvt, RefusesMalformedTilesAndBombs) {
   EXPECT_FALSE(gunzip(gzip(zeros).substr(0, 100)));
 }
 
+TEST(Mvt, SurvivesDamagedBytes) {
+  // Every single-byte change and every cut of a small tile: an error or a tile, never a crash.
+  std::string good = mvt_layer("a", {{3, {{{0, 0}, {10, 0}, {10, 10}}}, {{"k", "v"}, {"n", "m"}}},
+                                     {2, {{{1, 2}, {3, 4}, {5, 6}}}, {{"k", "w"}}}});
+  int decoded = 0;
+  for (size_t i = 0; i < good.size(); ++i) {
+    for (int v : {0x00, 0x7f, 0x80, 0xff, good[i] ^ 0x08}) {
+      std::string bad = good;
+      bad[i] = char(v);
+      decoded += decode_mvt(bad).ok();
+    }
+    decoded += decode_mvt(good.substr(0, i)).ok();
+  }
+  EXPECT_GT(decoded, 0);
+}
+
 TEST(Mbtiles, ReadsGzipTilesWithTmsRowsAndMetadata) {
   std::string path = temp_dir() + "/rows.mbtiles";
   std::filesystem::remove(path);

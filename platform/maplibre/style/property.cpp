@@ -82,10 +82,17 @@ const PropertySpec* find_property(std::string_view name) {
 }
 
 Value property_default(const PropertySpec& spec) {
-  if (!*spec.default_json) return Value();
-  Value v = json_to_value(nlohmann::json::parse(spec.default_json));
-  if (spec.type.kind == Type::Color && v.is_string()) return Value(*Color::parse(v.as_string()));
-  return v;
+  // Parsed once: defaults are read for every feature that leaves a property out.
+  static const std::vector<Value> values = [] {
+    std::vector<Value> out;
+    for (const auto& s : specs()) {
+      Value v = *s.default_json ? json_to_value(nlohmann::json::parse(s.default_json)) : Value();
+      if (s.type.kind == Type::Color && v.is_string()) v = Value(*Color::parse(v.as_string()));
+      out.push_back(std::move(v));
+    }
+    return out;
+  }();
+  return values[size_t(&spec - specs().data())];
 }
 
 namespace {
