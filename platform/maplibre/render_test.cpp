@@ -50,6 +50,28 @@ TEST(Camera, CentreAtTheMiddleAndBearingTurnsTheMap) {
   EXPECT_LT(east.y(), 150);
 }
 
+TEST(Camera, PanAndScaleKeepThePointUnderTheFinger) {
+  QSizeF size(400, 300);
+  for (double bearing : {0.0, 30.0, -120.0}) {
+    Camera cam{50, 5, 6, bearing};
+    QPointF grab(100, 80);
+    QPointF world = world_to_screen(cam, size).inverted().map(grab);
+    double lat, lon;
+    world_position(world, cam.zoom, &lat, &lon);
+    // After a pan by (30, -20) the same place lies 30 px right and 20 px up.
+    Camera panned = pan_camera(cam, size, QPointF(30, -20));
+    QPointF moved = world_to_screen(panned, size).map(world_pixel(lat, lon, panned.zoom));
+    EXPECT_NEAR(moved.x(), 130, 1e-6) << bearing;
+    EXPECT_NEAR(moved.y(), 60, 1e-6) << bearing;
+    // Zooming in twofold about the grabbed point leaves that point where it was.
+    Camera zoomed = scale_camera(cam, size, 2, grab);
+    EXPECT_NEAR(zoomed.zoom, 7, 1e-12);
+    QPointF kept = world_to_screen(zoomed, size).map(world_pixel(lat, lon, zoomed.zoom));
+    EXPECT_NEAR(kept.x(), grab.x(), 1e-6) << bearing;
+    EXPECT_NEAR(kept.y(), grab.y(), 1e-6) << bearing;
+  }
+}
+
 const char* kLayersStyle = R"({"version": 8, "sources": {
   "g": {"type": "geojson", "data": {"type": "FeatureCollection", "features": [
     {"type": "Feature", "properties": {"kind": "square"}, "geometry": {"type": "Polygon", "coordinates": [[[-10,-10],[10,-10],[10,10],[-10,10],[-10,-10]]]}},

@@ -20,8 +20,13 @@ struct Camera {
 
 // World pixels (at the camera's zoom) to picture pixels (CSS pixels, before the ratio).
 QTransform world_to_screen(const Camera& camera, QSizeF size);
-// The world pixel of a position at `zoom`.
+// The world pixel of a position at `zoom`, and back.
 QPointF world_pixel(double latitude, double longitude, double zoom);
+void world_position(QPointF world, double zoom, double* latitude, double* longitude);
+// The camera after moving the map by a picture offset (the map follows the finger).
+Camera pan_camera(const Camera& camera, QSizeF size, QPointF offset);
+// The camera after zooming by `factor` about a picture point, which keeps its place.
+Camera scale_camera(const Camera& camera, QSizeF size, double factor, QPointF about);
 
 // One immutable snapshot of a style and everything it reads; workers keep it alive.
 struct StyleResources {
