@@ -41,7 +41,7 @@ void BM_PrepareTile(benchmark::State& state) {
   int zoom = int(state.range(0));
   TileId id{zoom, int(0.51 * (1 << zoom)), int(0.33 * (1 << zoom))};
   for (auto _ : state) {
-    TileCache cache(64, 16, 1);
+    TileCache cache(64, 64u << 20, 1);
     auto t0 = std::chrono::steady_clock::now();
     auto pic = paint_tile(*res, cache, id, zoom + 0.5, 1);
     benchmark::DoNotOptimize(pic);

@@ -134,3 +134,21 @@ TEST(GeoJson, DropsDetailBelowTheToleranceOnly) {
 
 }  // namespace
 }  // namespace navorin::maplibre
+
+namespace navorin::maplibre {
+namespace {
+TEST(TileCache, ForgetsTheLeastRecentlyUsedByCost) {
+  LruCache<int> cache(10);
+  cache.put("a", std::make_shared<int>(1), 4);
+  cache.put("b", std::make_shared<int>(2), 4);
+  ASSERT_TRUE(cache.get("a"));  // a is now the most recent
+  cache.put("c", std::make_shared<int>(3), 4);
+  EXPECT_TRUE(cache.get("a"));
+  EXPECT_FALSE(cache.get("b"));
+  EXPECT_EQ(cache.cost(), 8u);
+  cache.put("huge", std::make_shared<int>(4), 50);  // kept alone, the rest goes
+  EXPECT_TRUE(cache.get("huge"));
+  EXPECT_EQ(cache.size(), 1u);
+}
+}  // namespace
+}  // namespace navorin::maplibre

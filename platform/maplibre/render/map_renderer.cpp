@@ -178,7 +178,7 @@ std::shared_ptr<const TilePicture> MapRenderer::picture(const TileId& id, double
   auto notifier = notifier_;
   auto job = [res, cache, id, zoom, ratio, key, notifier]() {
     auto pic = paint_tile(*res, *cache, id, zoom, ratio);
-    cache->pictures().put(key, pic);
+    cache->put_picture(key, pic);
     cache->end_job(key);
     notifier->notify();
   };
@@ -229,7 +229,7 @@ QImage MapRenderer::render(bool wait) {
       TileCache* cache = cache_.get();
       double zoom = camera_.zoom, ratio = ratio_;
       jobs.push_back(QtConcurrent::run(&cache_->pool(), [res, cache, wrapped, zoom, ratio, key] {
-        cache->pictures().put(key, paint_tile(*res, *cache, wrapped, zoom, ratio));
+        cache->put_picture(key, paint_tile(*res, *cache, wrapped, zoom, ratio));
         cache->end_job(key);
       }));
     }

@@ -4,7 +4,7 @@
 
 namespace navorin::maplibre {
 
-TileCache::TileCache(size_t data_tiles, size_t pictures, int threads) : data_(data_tiles), pictures_(pictures) {
+TileCache::TileCache(size_t data_tiles, size_t picture_bytes, int threads) : data_(data_tiles), pictures_(picture_bytes) {
   int n = threads > 0 ? threads : std::max(2, QThread::idealThreadCount() - 1);
   pool_.setMaxThreadCount(std::min(n, 6));
   pool_.setExpiryTimeout(30000);
@@ -26,6 +26,12 @@ std::shared_ptr<const TileData> TileCache::data(const TileSource& source, const 
   }
   data_.put(key, tile);
   return tile;
+}
+
+void TileCache::put_picture(const std::string& key, std::shared_ptr<const TilePicture> picture) {
+  size_t bytes = 1024;
+  for (const auto& band : picture->bands) bytes += size_t(band.sizeInBytes());
+  pictures_.put(key, std::move(picture), bytes);
 }
 
 bool TileCache::begin_job(const std::string& key) {

@@ -15,6 +15,7 @@
 
 namespace navorin::maplibre {
 
+// Least recently used entries go first once the summed cost passes the capacity.
 template <typename T>
 class LruCache {
  public:
@@ -23,23 +24,34 @@ class LruCache {
     std::lock_guard lock(mutex_);
     auto it = map_.find(key);
     if (it == map_.end()) return nullptr;
-    order_.splice(order_.begin(), order_, it->second.second);
-    return it->second.first;
+    order_.splice(order_.begin(), order_, it->second.position);
+    return it->second.value;
   }
-  void put(const std::string& key, std::shared_ptr<const T> value) {
+  void put(const std::string& key, std::shared_ptr<const T> value, size_t cost = 1) {
     std::lock_guard lock(mutex_);
     auto it = map_.find(key);
     if (it != map_.end()) {
-      it->second.first = std::move(value);
-      order_.splice(order_.begin(), order_, it->second.second);
-      return;
+      total_ -= it->second.cost;
+      it->second.value = std::move(value);
+      it->second.cost = cost;
+      total_ += cost;
+      order_.splice(order_.begin(), order_, it->second.position);
+    } else {
+      order_.push_front(key);
+      map_.emplace(key, Entry{std::move(value), order_.begin(), cost});
+      total_ += cost;
     }
-    order_.push_front(key);
-    map_.emplace(key, std::make_pair(std::move(value), order_.begin()));
-    while (map_.size() > capacity_) {
-      map_.erase(order_.back());
+    // The newest entry stays even when it alone is over the capacity.
+    while (total_ > capacity_ && map_.size() > 1) {
+      auto last = map_.find(order_.back());
+      total_ -= last->second.cost;
+      map_.erase(last);
       order_.pop_back();
     }
+  }
+  size_t cost() const {
+    std::lock_guard lock(mutex_);
+    return total_;
   }
   size_t size() const {
     std::lock_guard lock(mutex_);
@@ -49,18 +61,28 @@ class LruCache {
     std::lock_guard lock(mutex_);
     map_.clear();
     order_.clear();
+    total_ = 0;
   }
 
  private:
+  struct Entry {
+    std::shared_ptr<const T> value;
+    std::list<std::string>::iterator position;
+    size_t cost;
+  };
   size_t capacity_;
+  size_t total_ = 0;
   mutable std::mutex mutex_;
   std::list<std::string> order_;
-  std::map<std::string, std::pair<std::shared_ptr<const T>, std::list<std::string>::iterator>> map_;
+  std::map<std::string, Entry> map_;
 };
 
 class TileCache {
  public:
-  explicit TileCache(size_t data_tiles = 512, size_t pictures = 256, int threads = 0);
+  // `picture_bytes` bounds the memory of painted pictures (default 256 MB).
+  explicit TileCache(size_t data_tiles = 512, size_t picture_bytes = 256u << 20, int threads = 0);
+  // Stores a picture, costed by the bytes of its images.
+  void put_picture(const std::string& key, std::shared_ptr<const TilePicture> picture);
   ~TileCache();
 
   // The decoded tile of a source (loaded now, on the calling worker, when missing). A tile
