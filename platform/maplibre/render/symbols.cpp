@@ -2,6 +2,8 @@
 // workers, then placed per frame with collision boxes.
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QRawFont>
+#include <unordered_map>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <cmath>
@@ -70,8 +72,83 @@ QPointF anchor_shift(Anchor a) {
   return {x, y};
 }
 
+// Text outlines from the Noto Sans files without hinting, glyph by glyph, each glyph's path
+// kept per thread: far cheaper than laying out every label through QPainterPath::addText.
+// Lines with a glyph the face lacks go through QFont, which falls back to other faces.
+class Shaper {
+ public:
+  explicit Shaper(const QFont& font) : font_(font), fm_(font) {
+    static const char* dir = "/usr/share/fonts/truetype/noto/";
+    const char* file = font.bold() ? (font.italic() ? "NotoSans-BoldItalic.ttf" : "NotoSans-Bold.ttf")
+                                   : (font.italic() ? "NotoSans-Italic.ttf" : "NotoSans-Regular.ttf");
+    thread_local std::map<std::string, QRawFont> raws;
+    auto it = raws.find(file);
+    if (it == raws.end())
+      it = raws.emplace(file, QRawFont(QString(dir) + file, kFontBase, QFont::PreferNoHinting)).first;
+    raw_ = &it->second;
+    key_ = file;
+  }
+  double ascent() const { return raw_->isValid() ? raw_->ascent() : fm_.ascent(); }
+  double descent() const { return raw_->isValid() ? raw_->descent() : fm_.descent(); }
+  double width(const QString& line) const {
+    QList<quint32> glyphs;
+    if (!glyphs_of(line, &glyphs)) return fm_.horizontalAdvance(line);
+    double w = 0;
+    for (const QPointF& a : raw_->advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances)) w += a.x();
+    return w;
+  }
+  // Adds the line's outline and, when halo_width > 0, its halo (both at the base size).
+  void add(QPainterPath& path, QPainterPath* halo, double halo_width, QPointF origin, const QString& line) const {
+    QList<quint32> glyphs;
+    if (!glyphs_of(line, &glyphs)) {
+      QPainterPath p;
+      p.addText(origin, font_, line);
+      path.addPath(p);
+      if (halo && halo_width > 0) halo->addPath(stroke(p, halo_width));
+      return;
+    }
+    thread_local std::unordered_map<std::string, QPainterPath> outlines;
+    QList<QPointF> advances = raw_->advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
+    double x = origin.x();
+    // Halo widths are kept to a tenth of a base pixel, so that glyph halos are reused.
+    long hw = std::lround(halo_width * 10);
+    for (int i = 0; i < glyphs.size(); ++i) {
+      std::string k = key_ + "/" + std::to_string(glyphs[i]);
+      auto it = outlines.find(k);
+      if (it == outlines.end()) it = outlines.emplace(k, raw_->pathForGlyph(glyphs[i])).first;
+      path.addPath(it->second.translated(x, origin.y()));
+      if (halo && hw > 0) {
+        std::string hk = k + "/halo" + std::to_string(hw);
+        auto h = outlines.find(hk);
+        if (h == outlines.end()) h = outlines.emplace(hk, stroke(it->second, hw / 10.0)).first;
+        halo->addPath(h->second.translated(x, origin.y()));
+      }
+      x += advances[i].x();
+    }
+  }
+  static QPainterPath stroke(const QPainterPath& p, double halo_width) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(2 * halo_width);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(p);
+  }
+
+ private:
+  bool glyphs_of(const QString& line, QList<quint32>* glyphs) const {
+    if (!raw_->isValid()) return false;
+    *glyphs = raw_->glyphIndexesForString(line);
+    for (quint32 g : *glyphs)
+      if (g == 0) return false;
+    return true;
+  }
+  QFont font_;
+  QFontMetricsF fm_;
+  const QRawFont* raw_;
+  std::string key_;
+};
+
 // Greedy line breaking at spaces within `max_width` (no limit when <= 0).
-QStringList break_lines(const QString& text, const QFontMetricsF& fm, double max_width) {
+QStringList break_lines(const QString& text, const Shaper& fm, double max_width) {
   QStringList out;
   for (const QString& para : text.split('\n')) {
     if (max_width <= 0) {
@@ -81,7 +158,7 @@ QStringList break_lines(const QString& text, const QFontMetricsF& fm, double max
     QString line;
     for (const QString& word : para.split(' ', Qt::SkipEmptyParts)) {
       QString candidate = line.isEmpty() ? word : line + ' ' + word;
-      if (!line.isEmpty() && fm.horizontalAdvance(candidate) > max_width) {
+      if (!line.isEmpty() && fm.width(candidate) > max_width) {
         out << line;
         line = word;
       } else {
@@ -142,13 +219,15 @@ void layout_symbols(const StyleResources& res, const Layer& layer, int layer_ind
     bool along_line = layer.get("symbol-placement", lctx).as_string() != "point";
     if (!text.trimmed().isEmpty() && size > 0) {
       QFont font = font_for_stack(layer.get("text-font", lctx));
-      QFontMetricsF fm(font);
+      Shaper fm(font);
       double k = size / kFontBase;
       double max_width = along_line ? 0 : num(layer.get("text-max-width", lctx), 10) * kFontBase;
       QStringList lines = break_lines(text, fm, max_width);
       double line_height = num(layer.get("text-line-height", lctx), 1.2) * kFontBase;
       double block_w = 0;
-      for (const QString& l : lines) block_w = std::max(block_w, fm.horizontalAdvance(l));
+      std::vector<double> widths;
+      for (const QString& l : lines) widths.push_back(fm.width(l));
+      for (double w : widths) block_w = std::max(block_w, w);
       double block_h = line_height * lines.size();
       Value off = layer.get("text-offset", lctx);
       QPointF offset(0, 0);
@@ -159,25 +238,22 @@ void layout_symbols(const StyleResources& res, const Layer& layer, int layer_ind
       double left = -shift.x() * block_w + offset.x(), top = -shift.y() * block_h + offset.y();
       std::string justify = layer.get("text-justify", lctx).as_string();
       double jx = justify == "left" ? 0 : justify == "right" ? 1 : justify == "auto" ? shift.x() : 0.5;
-      QPainterPath path;
+      double opacity = num(layer.get("text-opacity", pctx), 1);
+      item.text_color = color_of(layer.get("text-color", pctx), opacity);
+      item.halo_color = color_of(layer.get("text-halo-color", pctx), opacity);
+      double halo = std::min(num(layer.get("text-halo-width", pctx), 0), size / 4);
+      double halo_base = halo > 0 && item.halo_color.alpha() > 0 ? halo / k : 0;
+      QPainterPath path, halo_path;
+      halo_path.setFillRule(Qt::WindingFill);
       for (int i = 0; i < lines.size(); ++i) {
-        double w = fm.horizontalAdvance(lines[i]);
+        double w = widths[size_t(i)];
         double baseline = top + i * line_height + (line_height - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
-        path.addText(QPointF(left + (block_w - w) * jx, baseline), font, lines[i]);
+        fm.add(path, &halo_path, halo_base, QPointF(left + (block_w - w) * jx, baseline), lines[i]);
       }
       QTransform scale = QTransform::fromScale(k, k);
       item.text = scale.map(path);
       item.text_box = QRectF(left * k, top * k, block_w * k, block_h * k);
-      double opacity = num(layer.get("text-opacity", pctx), 1);
-      item.text_color = color_of(layer.get("text-color", pctx), opacity);
-      item.halo_color = color_of(layer.get("text-halo-color", pctx), opacity);
-      double halo = num(layer.get("text-halo-width", pctx), 0);
-      if (halo > 0 && item.halo_color.alpha() > 0) {
-        QPainterPathStroker stroker;
-        stroker.setWidth(2 * std::min(halo, size / 4));
-        stroker.setJoinStyle(Qt::RoundJoin);
-        item.halo = stroker.createStroke(item.text);
-      }
+      if (halo_base > 0) item.halo = scale.map(halo_path);
       item.text_allow_overlap = flag(layer.get("text-allow-overlap", lctx));
       item.text_ignore_placement = flag(layer.get("text-ignore-placement", lctx));
       item.text_optional = flag(layer.get("text-optional", lctx));
