@@ -19,8 +19,9 @@ function propertySpec(name) {
 function normalise(v) {
   if (v === undefined || v === null) return null;
   if (v instanceof spec.Color) {
-    const un = (x) => (v.a === 0 ? 0 : (x / v.a) * 255);
-    return [un(v.r), un(v.g), un(v.b), v.a];
+    // Straight components; a transparent colour's hue is kept by the reference.
+    const [r, g, b, a] = v.rgb || [v.a === 0 ? 0 : v.r / v.a, v.a === 0 ? 0 : v.g / v.a, v.a === 0 ? 0 : v.b / v.a, v.a];
+    return [r * 255, g * 255, b * 255, a];
   }
   if (v instanceof spec.Formatted) return v.toString();
   if (v instanceof spec.ResolvedImage) return v.name;

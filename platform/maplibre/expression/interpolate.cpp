@@ -20,10 +20,8 @@ Result<Value> blend(const Value& a, const Value& b, double t) {
   if (a.is_color() && b.is_color()) {
     // On straight (not premultiplied) components, as the reference does.
     const Color &x = a.as_color(), &y = b.as_color();
-    auto un = [](const Color& c, double v) { return c.a == 0 ? 0.0 : v / c.a; };
-    double alpha = x.a + t * (y.a - x.a);
-    auto mix = [&](double p, double q) { return (un(x, p) + t * (un(y, q) - un(x, p))) * alpha; };
-    return Value(Color{mix(x.r, y.r), mix(x.g, y.g), mix(x.b, y.b), alpha});
+    auto mix = [&](double p, double q) { return p + t * (q - p); };
+    return Value(Color{mix(x.r, y.r), mix(x.g, y.g), mix(x.b, y.b), mix(x.a, y.a)});
   }
   if (a.is_array() && b.is_array() && a.as_array().size() == b.as_array().size()) {
     ValueArray out;

@@ -100,8 +100,7 @@ json value_to_json(const Value& v) {
     case Value::Kind::String: return v.as_string();
     case Value::Kind::Color: {
       const Color& c = v.as_color();
-      auto un = [&](double x) { return c.a == 0 ? 0.0 : x / c.a * 255; };
-      return json::array({un(c.r), un(c.g), un(c.b), c.a});
+      return json::array({c.r * 255, c.g * 255, c.b * 255, c.a});
     }
     case Value::Kind::Array: {
       json a = json::array();

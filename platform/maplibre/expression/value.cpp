@@ -72,8 +72,7 @@ std::string js_number_string(double d) {
 
 std::string color_string(const Color& c) {
   auto comp = [&](double v) {
-    double u = c.a == 0 ? 0 : v / c.a;
-    return js_number_string(std::round(u * 255));
+    return js_number_string(std::round(v * 255));
   };
   return "rgba(" + comp(c.r) + "," + comp(c.g) + "," + comp(c.b) + "," + js_number_string(c.a) + ")";
 }

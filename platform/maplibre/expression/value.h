@@ -1,5 +1,5 @@
 // Values of the style expression language: null, boolean, number, string, colour, array,
-// object. Colours keep premultiplied components, as the reference renderer interpolates them.
+// object.
 #pragma once
 
 #include <map>
@@ -12,9 +12,11 @@
 namespace navorin::maplibre {
 
 struct Color {
-  double r = 0, g = 0, b = 0, a = 0;  // premultiplied, 0..1
+  // Straight (not premultiplied) components, 0..1: a transparent colour keeps its hue, which
+  // matters when it is interpolated.
+  double r = 0, g = 0, b = 0, a = 0;
   static std::optional<Color> parse(const std::string& text);
-  static Color rgba(double r, double g, double b, double a) { return {r * a / 255, g * a / 255, b * a / 255, a}; }
+  static Color rgba(double r, double g, double b, double a) { return {r / 255, g / 255, b / 255, a}; }
   bool operator==(const Color& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
 };
 

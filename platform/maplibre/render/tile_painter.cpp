@@ -16,7 +16,7 @@ QColor to_qcolor(const Value& v, double opacity) {
   if (!v.is_color()) return QColor(0, 0, 0, 0);
   const Color& c = v.as_color();
   double a = std::clamp(c.a * opacity, 0.0, 1.0);
-  auto un = [&](double x) { return c.a <= 0 ? 0 : std::clamp(int(std::lround(x / c.a * 255)), 0, 255); };
+  auto un = [&](double x) { return std::clamp(int(std::lround(x * 255)), 0, 255); };
   return QColor(un(c.r), un(c.g), un(c.b), int(std::lround(a * 255)));
 }
 
