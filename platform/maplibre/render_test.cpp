@@ -181,6 +181,63 @@ TEST(Symbols, CollisionsKeepTheLowerSortKeyUnlessOverlapIsAllowed) {
   EXPECT_GT(count_pixels(img, "#ff0000"), 100);
 }
 
+TEST(Symbols, IgnorePlacementAndOptionalText) {
+  ensure_app();
+  std::string dir = temp_dir();
+  QImage sheet(8, 8, QImage::Format_ARGB32);
+  sheet.fill(QColor("#0000ff"));
+  ASSERT_TRUE(sheet.save(QString::fromStdString(dir + "/opt.png")));
+  ASSERT_TRUE(write_file_atomic(dir + "/opt.json", R"({"dot": {"x": 0, "y": 0, "width": 8, "height": 8}})"));
+  // "under" is placed after "over" (placement runs from the top layer down).
+  auto style = [&](const std::string& over_layout, const std::string& under_layout) {
+    return R"({"version": 8, "sprite": ")" + dir + R"(/opt", "sources": {"g": {"type": "geojson", "data": {"type": "Point", "coordinates": [0, 0]}}},
+      "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#ffffff"}},
+        {"id": "under", "type": "symbol", "source": "g", "layout": {"text-field": "MMMM", "text-font": ["Noto Sans Bold"], "text-size": 20)" +
+           under_layout + R"(}, "paint": {"text-color": "#ff0000"}},
+        {"id": "over", "type": "symbol", "source": "g", "layout": {"text-field": "MMMM", "text-font": ["Noto Sans Bold"], "text-size": 20,
+         "text-offset": [0, 0.4])" + over_layout + R"(}, "paint": {"text-color": "#00ff00"}}]})";
+  };
+  struct Case {
+    std::string over, under;
+    bool red, blue;
+  } cases[] = {
+      {"", "", false, false},                                       // the top label wins
+      {R"(, "text-ignore-placement": true)", "", true, false},      // it blocks nothing
+      // The lower feature's icon fits beside the label, its text does not: shown only when optional.
+      {"", R"(, "icon-image": "dot", "icon-offset": [0, 40])", false, false},
+      {"", R"(, "icon-image": "dot", "icon-offset": [0, 40], "text-optional": true)", false, true},
+  };
+  for (const auto& c : cases) {
+    MapRenderer map;
+    map.set_size(QSize(300, 200), 1);
+    map.set_camera({0, 0, 5, 0});
+    ASSERT_TRUE(map.set_style_text(style(c.over, c.under), ""));
+    QImage img = map.render(true);
+    EXPECT_GT(count_pixels(img, "#00ff00"), 100) << c.over << c.under;
+    EXPECT_EQ(count_pixels(img, "#ff0000") > 50, c.red) << c.over << c.under;
+    EXPECT_EQ(count_pixels(img, "#0000ff") > 20, c.blue) << c.over << c.under;
+  }
+}
+
+TEST(Render, FiltersAtTheTileZoomAndPaintAtTheCameraZoom) {
+  ensure_app();
+  std::string style = R"({"version": 8, "sources": {"g": {"type": "geojson", "data":
+      {"type": "Polygon", "coordinates": [[[-40,-40],[40,-40],[40,40],[-40,40],[-40,-40]]]}}},
+    "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#ffffff"}},
+      {"id": "f", "type": "fill", "source": "g", "filter": [">=", ["zoom"], 3.5],
+       "paint": {"fill-color": ["interpolate", ["linear"], ["zoom"], 3, "#ff0000", 4, "#0000ff"]}}]})";
+  MapRenderer map;
+  map.set_size(QSize(64, 64), 1);
+  ASSERT_TRUE(map.set_style_text(style, ""));
+  map.set_camera({0, 0, 3.7, 0});  // tile zoom 3: the filter is false
+  EXPECT_TRUE(near(at(map.render(true), QPoint(32, 32)), "#ffffff"));
+  map.set_camera({0, 0, 4.0, 0});
+  EXPECT_TRUE(near(at(map.render(true), QPoint(32, 32)), "#0000ff"));
+  ASSERT_TRUE(map.set_filter("f", nullptr));
+  map.set_camera({0, 0, 3.5, 0});  // paint halfway between the stops
+  EXPECT_TRUE(near(at(map.render(true), QPoint(32, 32)), "#800080", 3));
+}
+
 std::string icon_style(const std::string& dir, const char* alignment, const char* extra_layout) {
   return R"({"version": 8, "sprite": "file://)" + dir + R"(/sprite", "sources": {"g": {"type": "geojson",
     "data": {"type": "Point", "coordinates": [0, 0]}}}, "layers": [
