@@ -219,6 +219,38 @@ TEST(Symbols, IgnorePlacementAndOptionalText) {
   }
 }
 
+TEST(Sprites, HighDensitySheetAndLinePatterns) {
+  ensure_app();
+  std::string dir = temp_dir();
+  QImage one(8, 8, QImage::Format_ARGB32), two(16, 16, QImage::Format_ARGB32);
+  one.fill(QColor("#ff0000"));
+  two.fill(QColor("#00ff00"));
+  ASSERT_TRUE(one.save(QString::fromStdString(dir + "/hd.png")));
+  ASSERT_TRUE(two.save(QString::fromStdString(dir + "/hd@2x.png")));
+  ASSERT_TRUE(write_file_atomic(dir + "/hd.json", R"({"sq": {"x": 0, "y": 0, "width": 8, "height": 8, "pixelRatio": 1}})"));
+  ASSERT_TRUE(write_file_atomic(dir + "/hd@2x.json", R"({"sq": {"x": 0, "y": 0, "width": 16, "height": 16, "pixelRatio": 2}})"));
+  std::string style = R"({"version": 8, "sprite": "file://)" + dir + R"(/hd", "sources": {
+      "p": {"type": "geojson", "data": {"type": "Point", "coordinates": [0, 0]}},
+      "l": {"type": "geojson", "data": {"type": "LineString", "coordinates": [[-20, 1], [20, 1]]}}},
+    "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#ffffff"}},
+      {"id": "cable", "type": "line", "source": "l", "paint": {"line-pattern": "sq", "line-width": 6}},
+      {"id": "i", "type": "symbol", "source": "p", "layout": {"icon-image": "sq"}}]})";
+  for (double ratio : {1.0, 2.0}) {
+    MapRenderer map;
+    map.set_size(QSize(200, 200), ratio);
+    ASSERT_TRUE(map.set_style_text(style, ""));
+    map.set_camera({0, 0, 4, 0});
+    QImage img = map.render(true);
+    const char* ink = ratio > 1 ? "#00ff00" : "#ff0000";
+    QPoint c(int(100 * ratio), int(100 * ratio));
+    EXPECT_TRUE(near(at(img, c), ink)) << ratio;
+    // The icon is 8 CSS pixels wide whichever sheet it comes from.
+    EXPECT_TRUE(near(at(img, c + QPoint(int(3 * ratio), 0)), ink)) << ratio;
+    EXPECT_TRUE(near(at(img, c + QPoint(int(6 * ratio), 0)), "#ffffff")) << ratio;
+    EXPECT_TRUE(near(at(img, screen_of(map, 1, 3)), ink)) << ratio;  // the patterned line
+  }
+}
+
 TEST(Render, FiltersAtTheTileZoomAndPaintAtTheCameraZoom) {
   ensure_app();
   std::string style = R"({"version": 8, "sources": {"g": {"type": "geojson", "data":
