@@ -421,6 +421,9 @@ TEST(Render, WithoutWaitingShowsCachedPicturesAndAncestorsMeanwhile) {
   QImage meanwhile = map.render(false);
   EXPECT_TRUE(near(at(meanwhile, QPoint(128, 128)), "#ff0000"));
   EXPECT_TRUE(near(at(meanwhile, QPoint(2, 2)), "#ff0000"));  // the square fills the view at 4.2
+  // And back out past zoom 3 to 2.9: the zoom-3 pictures stand in for zoom 2.
+  map.set_camera({0, 0, 2.9, 0});
+  EXPECT_TRUE(near(at(map.render(false), QPoint(128, 128)), "#ff0000"));
 }
 
 TEST(Style, ReportsLayerProblemsWithTheirPath) {

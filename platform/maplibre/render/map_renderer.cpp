@@ -285,14 +285,26 @@ QImage MapRenderer::render(bool wait) {
       shown.push_back({pic, QPointF(t.x * tile_css, t.y * tile_css), tile_css, std::nullopt});
       continue;
     }
-    for (int dz = 1; dz <= std::min(4, t.z); ++dz) {
+    bool found = false;
+    for (int dz = 1; dz <= std::min(4, t.z) && !found; ++dz) {
       int na = 1 << (t.z - dz);
       int ax = t.x >> dz, ay = t.y >> dz;
       auto it = last_.find(TileId{t.z - dz, ((ax % na) + na) % na, ay});
       if (it == last_.end()) continue;
       double span = tile_css * (1 << dz);
       shown.push_back({it->second, QPointF(ax * span, ay * span), span, QRectF(t.x * tile_css, t.y * tile_css, tile_css, tile_css)});
-      break;
+      found = true;
+    }
+    // Zooming out: the four children painted before stand in, each on its quarter.
+    if (!found && t.z < 24) {
+      int nc = 1 << (t.z + 1);
+      double span = tile_css / 2;
+      for (int c = 0; c < 4; ++c) {
+        int cx = 2 * t.x + (c & 1), cy = 2 * t.y + (c >> 1);
+        auto it = last_.find(TileId{t.z + 1, ((cx % nc) + nc) % nc, cy});
+        if (it == last_.end()) continue;
+        shown.push_back({it->second, QPointF(cx * span, cy * span), span, QRectF(cx * span, cy * span, span, span)});
+      }
     }
   }
   for (const auto& s : shown) {
