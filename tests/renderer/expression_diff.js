@@ -4,13 +4,13 @@
 const fs = require('fs');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const spec = require('@maplibre/maplibre-gl-style-spec');
+const ref = require('@maplibre/maplibre-gl-style-spec');
 
 const table = JSON.parse(fs.readFileSync(path.join(__dirname, 'expression_cases.json'), 'utf8')).cases;
 const geometryCodes = { Point: 1, LineString: 2, Polygon: 3 };
 
-function propertySpec(name) {
-  for (const [group, props] of Object.entries(spec.latest)) {
+function propertyInfo(name) {
+  for (const [group, props] of Object.entries(ref.latest)) {
     if ((group.startsWith('layout_') || group.startsWith('paint_')) && props[name]) return props[name];
   }
   throw new Error('no property ' + name);
@@ -18,13 +18,13 @@ function propertySpec(name) {
 
 function normalise(v) {
   if (v === undefined || v === null) return null;
-  if (v instanceof spec.Color) {
+  if (v instanceof ref.Color) {
     // Straight components; a transparent colour's hue is kept by the reference.
     const [r, g, b, a] = v.rgb || [v.a === 0 ? 0 : v.r / v.a, v.a === 0 ? 0 : v.g / v.a, v.a === 0 ? 0 : v.b / v.a, v.a];
     return [r * 255, g * 255, b * 255, a];
   }
-  if (v instanceof spec.Formatted) return v.toString();
-  if (v instanceof spec.ResolvedImage) return v.name;
+  if (v instanceof ref.Formatted) return v.toString();
+  if (v instanceof ref.ResolvedImage) return v.name;
   if (Array.isArray(v)) return v.map(normalise);
   if (typeof v === 'object') {
     const o = {};
@@ -39,15 +39,15 @@ function reference(c, properties, zoom, geometry) {
   const globals = { zoom };
   try {
     if (c.property === 'filter') {
-      const f = spec.featureFilter(c.expression);
+      const f = ref.featureFilter(c.expression);
       return { value: f.filter(globals, feature) };
     }
     if (c.property) {
-      const e = spec.expression.createPropertyExpression(c.expression, propertySpec(c.property));
+      const e = ref.expression.createPropertyExpression(c.expression, propertyInfo(c.property));
       if (e.result === 'error') return { error: e.value.map((x) => x.message).join('; ') };
       return { value: normalise(e.value.evaluate(globals, feature)) };
     }
-    const e = spec.expression.createExpression(c.expression);
+    const e = ref.expression.createExpression(c.expression);
     if (e.result === 'error') return { error: e.value.map((x) => x.message).join('; ') };
     return { value: normalise(e.value.evaluateWithoutErrorHandling(globals, feature)) };
   } catch (err) {

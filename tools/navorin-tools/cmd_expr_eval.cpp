@@ -43,9 +43,9 @@ json eval_line(const json& in) {
     return {{"value", (*f)(ctx)}};
   }
   if (in.contains("property")) {
-    const PropertySpec* spec = find_property(in["property"].get<std::string>());
-    if (!spec) return {{"error", "unknown property"}};
-    auto p = PropertyValue::parse(*spec, in["expression"], in["property"].get<std::string>());
+    const PropertyInfo* info = find_property(in["property"].get<std::string>());
+    if (!info) return {{"error", "unknown property"}};
+    auto p = PropertyValue::parse(*info, in["expression"], in["property"].get<std::string>());
     if (!p) return {{"error", p.message()}};
     return {{"value", value_to_json(p->evaluate(ctx))}};
   }

@@ -44,8 +44,8 @@ void MapRenderer::commit(std::shared_ptr<StyleResources> next) {
   res_ = std::move(next);
 }
 
-Result<void> MapRenderer::add_source(const std::string& id, const nlohmann::json& spec) {
-  auto parsed = Style::parse_source(id, spec);
+Result<void> MapRenderer::add_source(const std::string& id, const nlohmann::json& info) {
+  auto parsed = Style::parse_source(id, info);
   if (!parsed) return parsed.error();
   auto next = edit();
   std::vector<std::string> warnings;
@@ -111,7 +111,7 @@ void MapRenderer::remove_source(const std::string& id) {
   next->sources.erase(id);
   next->images.erase(id);
   auto& sources = next->style.sources;
-  sources.erase(std::remove_if(sources.begin(), sources.end(), [&](const SourceSpec& s) { return s.id == id; }), sources.end());
+  sources.erase(std::remove_if(sources.begin(), sources.end(), [&](const SourceDef& s) { return s.id == id; }), sources.end());
   commit(std::move(next));
 }
 

@@ -28,7 +28,7 @@ class MapRenderer {
   // A source or layer whose id exists already is updated rather than added twice.
   // add_source: {"type": "geojson", "data": GeoJSON object or text} or
   //             {"type": "image", "url": address, "coordinates": four [lon, lat] corners}.
-  Result<void> add_source(const std::string& id, const nlohmann::json& spec);
+  Result<void> add_source(const std::string& id, const nlohmann::json& info);
   // add_layer: a style layer object; a new one goes on top. For an existing id, its
   // "minzoom", "maxzoom", "filter", "layout" and "paint" members are applied to that layer.
   Result<void> add_layer(const nlohmann::json& layer);

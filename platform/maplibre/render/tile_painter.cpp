@@ -31,61 +31,61 @@ std::shared_ptr<StyleResources> build_resources(Style style, const std::string& 
   static std::atomic<uint64_t> generation{1};
   auto res = std::make_shared<StyleResources>();
   res->generation = generation++;
-  for (const auto& spec : style.sources) {
-    if (spec.type == "vector") {
-      if (spec.url.rfind("mbtiles://", 0) != 0) {
-        warnings->push_back("sources." + spec.id + ": only mbtiles:// vector sources are supported");
+  for (const auto& info : style.sources) {
+    if (info.type == "vector") {
+      if (info.url.rfind("mbtiles://", 0) != 0) {
+        warnings->push_back("sources." + info.id + ": only mbtiles:// vector sources are supported");
         continue;
       }
-      auto src = MbtilesSource::open(address_to_path(spec.url, base_dir));
+      auto src = MbtilesSource::open(address_to_path(info.url, base_dir));
       if (!src) {
-        warnings->push_back("sources." + spec.id + ": " + src.message());
+        warnings->push_back("sources." + info.id + ": " + src.message());
         continue;
       }
-      res->sources[spec.id] = *src;
-    } else if (spec.type == "geojson") {
+      res->sources[info.id] = *src;
+    } else if (info.type == "geojson") {
       std::string text;
       // A text that starts like a JSON object is the data itself, else it is an address.
       bool inline_text = false;
-      if (spec.data.is_string()) {
-        const std::string& d = spec.data.get_ref<const std::string&>();
+      if (info.data.is_string()) {
+        const std::string& d = info.data.get_ref<const std::string&>();
         size_t first = d.find_first_not_of(" \t\r\n");
         inline_text = first != std::string::npos && d[first] == '{';
       }
       if (inline_text) {
-        text = spec.data.get<std::string>();
-      } else if (spec.data.is_string()) {
-        auto file = read_file(address_to_path(spec.data.get<std::string>(), base_dir));
+        text = info.data.get<std::string>();
+      } else if (info.data.is_string()) {
+        auto file = read_file(address_to_path(info.data.get<std::string>(), base_dir));
         if (!file) {
-          warnings->push_back("sources." + spec.id + ": " + file.message());
+          warnings->push_back("sources." + info.id + ": " + file.message());
           continue;
         }
         text = std::move(*file);
       } else {
-        text = spec.data.dump();
+        text = info.data.dump();
       }
       GeoJsonOptions options;
-      options.maxzoom = int(spec.maxzoom);
-      options.tolerance = spec.tolerance;
-      options.buffer = spec.buffer;
+      options.maxzoom = int(info.maxzoom);
+      options.tolerance = info.tolerance;
+      options.buffer = info.buffer;
       auto src = GeoJsonSource::parse(text, options);
       if (!src) {
-        warnings->push_back("sources." + spec.id + ": " + src.message());
+        warnings->push_back("sources." + info.id + ": " + src.message());
         continue;
       }
-      res->sources[spec.id] = *src;
-    } else if (spec.type == "image") {
+      res->sources[info.id] = *src;
+    } else if (info.type == "image") {
       ImageSourceData img;
-      img.image = QImage(QString::fromStdString(address_to_path(spec.url, base_dir)));
+      img.image = QImage(QString::fromStdString(address_to_path(info.url, base_dir)));
       if (img.image.isNull()) {
-        warnings->push_back("sources." + spec.id + ": cannot read the picture " + spec.url);
+        warnings->push_back("sources." + info.id + ": cannot read the picture " + info.url);
         continue;
       }
       img.image = img.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-      img.corners = spec.coordinates;
-      res->images[spec.id] = std::move(img);
+      img.corners = info.coordinates;
+      res->images[info.id] = std::move(img);
     } else {
-      warnings->push_back("sources." + spec.id + ": source type \"" + spec.type + "\" is not drawn");
+      warnings->push_back("sources." + info.id + ": source type \"" + info.type + "\" is not drawn");
     }
   }
   if (!style.sprite.empty()) {

@@ -6,8 +6,8 @@ namespace navorin::maplibre {
 
 namespace {
 using K = Type;
-const std::vector<PropertySpec>& specs() {
-  static const std::vector<PropertySpec> table = {
+const std::vector<PropertyInfo>& infos() {
+  static const std::vector<PropertyInfo> table = {
       {"visibility", Type::of(K::String), "\"visible\"", {"visible", "none"}},
       {"background-color", Type::of(K::Color), "\"#000000\"", {}},
       {"background-opacity", Type::of(K::Number), "1", {}},
@@ -75,51 +75,51 @@ const std::vector<PropertySpec>& specs() {
 }
 }  // namespace
 
-const PropertySpec* find_property(std::string_view name) {
-  for (const auto& s : specs())
+const PropertyInfo* find_property(std::string_view name) {
+  for (const auto& s : infos())
     if (name == s.name) return &s;
   return nullptr;
 }
 
-Value property_default(const PropertySpec& spec) {
+Value property_default(const PropertyInfo& info) {
   // Parsed once: defaults are read for every feature that leaves a property out.
   static const std::vector<Value> values = [] {
     std::vector<Value> out;
-    for (const auto& s : specs()) {
+    for (const auto& s : infos()) {
       Value v = *s.default_json ? json_to_value(nlohmann::json::parse(s.default_json)) : Value();
       if (s.type.kind == Type::Color && v.is_string()) v = Value(*Color::parse(v.as_string()));
       out.push_back(std::move(v));
     }
     return out;
   }();
-  return values[size_t(&spec - specs().data())];
+  return values[size_t(&info - infos().data())];
 }
 
 namespace {
 // An enum property's value must be one of its words; anything else is an evaluation error.
-bool enum_ok(const PropertySpec& spec, const Value& v) {
-  if (spec.enum_values.empty()) return true;
+bool enum_ok(const PropertyInfo& info, const Value& v) {
+  if (info.enum_values.empty()) return true;
   if (!v.is_string()) return false;
-  return std::any_of(spec.enum_values.begin(), spec.enum_values.end(), [&](const char* e) { return v.as_string() == e; });
+  return std::any_of(info.enum_values.begin(), info.enum_values.end(), [&](const char* e) { return v.as_string() == e; });
 }
 }  // namespace
 
-Result<PropertyValue> PropertyValue::parse(const PropertySpec& spec, const nlohmann::json& value, const std::string& key) {
+Result<PropertyValue> PropertyValue::parse(const PropertyInfo& info, const nlohmann::json& value, const std::string& key) {
   PropertyValue p;
-  p.spec_ = &spec;
-  p.default_ = property_default(spec);
+  p.info_ = &info;
+  p.default_ = property_default(info);
   nlohmann::json expr = value;
   // A plain array for an array property is a constant, not an expression.
-  if (spec.type.kind == Type::Array && value.is_array() && !is_expression(value)) expr = nlohmann::json::array({"literal", value});
+  if (info.type.kind == Type::Array && value.is_array() && !is_expression(value)) expr = nlohmann::json::array({"literal", value});
   if (value.is_object()) return Error{key + ": property functions of the old form are not supported"};
-  auto parsed = parse_expression(expr, key, spec.type);
+  auto parsed = parse_expression(expr, key, info.type);
   if (!parsed) return parsed.error();
   if ((*parsed)->deps() & Expression::kZoom)
     return Error{key + ": \"zoom\" expression may only be used as input to a top-level \"step\" or \"interpolate\" expression."};
   if ((*parsed)->is_constant()) {
     auto v = (*parsed)->evaluate(EvalContext{});
     if (!v) return Error{key + ": " + v.message()};
-    if (!enum_ok(spec, *v)) return Error{key + ": unknown value " + value_to_json(*v).dump()};
+    if (!enum_ok(info, *v)) return Error{key + ": unknown value " + value_to_json(*v).dump()};
     p.constant_ = *v;
   } else {
     p.expr_ = std::move(*parsed);
@@ -128,9 +128,9 @@ Result<PropertyValue> PropertyValue::parse(const PropertySpec& spec, const nlohm
 }
 
 Value PropertyValue::evaluate(const EvalContext& ctx) const {
-  if (!expr_) return spec_ ? (constant_.is_null() ? default_ : constant_) : Value();
+  if (!expr_) return info_ ? (constant_.is_null() ? default_ : constant_) : Value();
   auto v = expr_->evaluate(ctx);
-  if (!v || v->is_null() || (v->is_number() && v->as_number() != v->as_number()) || !enum_ok(*spec_, *v))
+  if (!v || v->is_null() || (v->is_number() && v->as_number() != v->as_number()) || !enum_ok(*info_, *v))
     return default_;
   return *v;
 }

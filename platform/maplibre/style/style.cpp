@@ -8,19 +8,19 @@ using nlohmann::json;
 
 Value Layer::get(const std::string& name, const EvalContext& ctx) const {
   if (const PropertyValue* p = property(name)) return p->evaluate(ctx);
-  if (const PropertySpec* spec = find_property(name)) return property_default(*spec);
+  if (const PropertyInfo* info = find_property(name)) return property_default(*info);
   return Value();
 }
 
 Result<void> Layer::set_property(const std::string& group, const std::string& name, const json& value) {
-  const PropertySpec* spec = find_property(name);
-  if (!spec) return Error{"layers." + id + "." + group + "." + name + ": unknown property"};
+  const PropertyInfo* info = find_property(name);
+  if (!info) return Error{"layers." + id + "." + group + "." + name + ": unknown property"};
   if (value.is_null()) {
     properties.erase(name);
     if (name == "visibility") visible = true;
     return {};
   }
-  auto p = PropertyValue::parse(*spec, value, group + "." + name);
+  auto p = PropertyValue::parse(*info, value, group + "." + name);
   if (!p) return Error{"layers." + id + "." + p.message()};
   if (name == "visibility") visible = p->evaluate(EvalContext{}) == Value("visible");
   properties[name] = std::move(*p);
@@ -70,9 +70,9 @@ Result<Layer> Style::parse_layer(const json& j) {
   return l;
 }
 
-Result<SourceSpec> Style::parse_source(const std::string& id, const json& j) {
+Result<SourceDef> Style::parse_source(const std::string& id, const json& j) {
   if (!j.is_object()) return Error{"sources." + id + " is not an object"};
-  SourceSpec s;
+  SourceDef s;
   s.id = id;
   s.type = j.value("type", "");
   if (j.contains("url") && j["url"].is_string()) s.url = j["url"];
@@ -131,7 +131,7 @@ Result<Style> Style::parse(const std::string& text) {
   return style;
 }
 
-const SourceSpec* Style::source(const std::string& id) const {
+const SourceDef* Style::source(const std::string& id) const {
   for (const auto& s : sources)
     if (s.id == id) return &s;
   return nullptr;

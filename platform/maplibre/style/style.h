@@ -33,7 +33,7 @@ struct Layer {
   Result<void> set_property(const std::string& group, const std::string& name, const nlohmann::json& value);
 };
 
-struct SourceSpec {
+struct SourceDef {
   std::string id, type;  // "vector", "geojson", "image" (others are kept but not drawn)
   std::string url;       // vector: mbtiles:// address; image: picture address
   nlohmann::json data;   // geojson: an object or an address
@@ -44,7 +44,7 @@ struct SourceSpec {
 };
 
 struct Style {
-  std::vector<SourceSpec> sources;
+  std::vector<SourceDef> sources;
   std::vector<Layer> layers;
   std::string sprite;
   std::vector<std::string> warnings;  // layers or properties left out, in plain words
@@ -52,8 +52,8 @@ struct Style {
   // Parses a document; problems with single layers become warnings, not failure.
   static Result<Style> parse(const std::string& text);
   static Result<Layer> parse_layer(const nlohmann::json& layer);
-  static Result<SourceSpec> parse_source(const std::string& id, const nlohmann::json& source);
-  const SourceSpec* source(const std::string& id) const;
+  static Result<SourceDef> parse_source(const std::string& id, const nlohmann::json& source);
+  const SourceDef* source(const std::string& id) const;
 };
 
 // A file path from a file:// address or a plain path; relative paths against `base`.
