@@ -1,0 +1,93 @@
+// A map: one style, a camera and a picture size, drawn into QImages. Tiles are painted by
+// the cache's workers; render(wait=false) never paints tiles itself, so it suits a GUI thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "render/render.h"
+#include "tile/tile_cache.h"
+
+namespace navorin::maplibre {
+
+class MapRenderer {
+ public:
+  explicit MapRenderer(std::shared_ptr<TileCache> cache = nullptr);
+  ~MapRenderer();
+
+  // Loads a style document; `base_dir` resolves relative addresses. Warnings name the
+  // layers and sources that could not be used.
+  Result<void> set_style_text(const std::string& text, const std::string& base_dir);
+  Result<void> set_style_file(const std::string& path);
+  const std::vector<std::string>& warnings() const { return warnings_; }
+  std::shared_ptr<const StyleResources> resources() const { return res_; }
+  // Replaces the style in place (after edits by the caller); pictures are made again.
+  void set_resources(std::shared_ptr<StyleResources> res) { res_ = std::move(res); }
+
+  // Changes in place, without reloading the style; each takes effect at the next frame.
+  // A source or layer whose id exists already is updated rather than added twice.
+  // add_source: {"type": "geojson", "data": GeoJSON object or text} or
+  //             {"type": "image", "url": address, "coordinates": four [lon, lat] corners}.
+  Result<void> add_source(const std::string& id, const nlohmann::json& info);
+  // add_layer: a style layer object; a new one goes on top. For an existing id, its
+  // "minzoom", "maxzoom", "filter", "layout" and "paint" members are applied to that layer.
+  Result<void> add_layer(const nlohmann::json& layer);
+  void remove_layer(const std::string& id);
+  void remove_source(const std::string& id);
+  Result<void> set_filter(const std::string& layer, const nlohmann::json& filter);
+  Result<void> set_property(const std::string& layer, const std::string& group, const std::string& name,
+                            const nlohmann::json& value);
+  void add_image(const std::string& name, const QImage& image, double pixel_ratio = 1);
+  bool has_layer(const std::string& id) const;
+
+  void set_camera(const Camera& camera) { camera_ = camera; }
+  const Camera& camera() const { return camera_; }
+  void set_size(QSize css_size, double ratio) {
+    size_ = css_size;
+    ratio_ = ratio;
+  }
+  QSize size() const { return size_; }
+  double ratio() const { return ratio_; }
+
+  // Draws a frame. With wait, missing tiles are painted first (on the workers); without, the
+  // frame shows what is cached (other zooms scaled) and the tile-ready callback is called
+  // from a worker whenever a missing tile is ready (never after this renderer is gone).
+  QImage render(bool wait);
+  void set_on_tile_ready(std::function<void()> callback);
+
+  // The tiles a frame at this camera needs (tile zoom, unwrapped x, y).
+  std::vector<TileId> cover() const;
+
+ private:
+  std::shared_ptr<const TilePicture> picture(const TileId& wrapped, double zoom, bool wait, bool* missing);
+  std::string picture_key(const TileId& id, double zoom) const;
+
+  // A copy of the current snapshot for an edit; `commit` makes it current.
+  std::shared_ptr<StyleResources> edit() const;
+  void commit(std::shared_ptr<StyleResources> next);
+
+  // The callback, shared with jobs in flight so that it can be withdrawn safely.
+  struct Notifier {
+    std::mutex mutex;
+    std::function<void()> callback;
+    void set(std::function<void()> cb) {
+      std::lock_guard lock(mutex);
+      callback = std::move(cb);
+    }
+    void notify() {
+      std::lock_guard lock(mutex);
+      if (callback) callback();
+    }
+  };
+  std::shared_ptr<Notifier> notifier_ = std::make_shared<Notifier>();
+  std::shared_ptr<TileCache> cache_;
+  std::shared_ptr<StyleResources> res_;
+  std::vector<std::string> warnings_;
+  Camera camera_;
+  QSize size_{512, 512};
+  double ratio_ = 1;
+  // The last picture drawn for each tile, shown scaled while a new one is painted.
+  std::map<TileId, std::shared_ptr<const TilePicture>> last_;
+};
+
+}  // namespace navorin::maplibre

@@ -1,0 +1,116 @@
+// Painting: the camera, tile pictures (painted on worker threads), symbols and frames.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPainterPath>
+#include <QTransform>
+
+#include "source/source.h"
+#include "style/sprite.h"
+#include "style/style.h"
+
+namespace navorin::maplibre {
+
+// Web Mercator camera: a 512-pixel world at zoom 0, the centre at the middle of the picture,
+// `bearing` degrees clockwise of north at the top.
+struct Camera {
+  double latitude = 0, longitude = 0, zoom = 0, bearing = 0;
+};
+
+// World pixels (at the camera's zoom) to picture pixels (CSS pixels, before the ratio).
+QTransform world_to_screen(const Camera& camera, QSizeF size);
+// The world pixel of a position at `zoom`, and back.
+QPointF world_pixel(double latitude, double longitude, double zoom);
+void world_position(QPointF world, double zoom, double* latitude, double* longitude);
+// The camera after moving the map by a picture offset (the map follows the finger).
+Camera pan_camera(const Camera& camera, QSizeF size, QPointF offset);
+// The camera after zooming by `factor` about a picture point, which keeps its place.
+Camera scale_camera(const Camera& camera, QSizeF size, double factor, QPointF about);
+
+// One immutable snapshot of a style and everything it reads; workers keep it alive.
+struct StyleResources {
+  Style style;
+  uint64_t generation = 0;
+  std::map<std::string, std::shared_ptr<TileSource>> sources;
+  std::map<std::string, ImageSourceData> images;
+  std::shared_ptr<SpriteSheet> sprite = std::make_shared<SpriteSheet>();
+  double sprite_ratio = 1;
+};
+// Builds the sources of `style` (opening tile sets, reading GeoJSON and images). A source
+// that cannot be opened becomes a warning; its layers draw nothing.
+std::shared_ptr<StyleResources> build_resources(Style style, const std::string& base_dir, double ratio,
+                                                std::vector<std::string>* warnings);
+
+enum class Anchor { Center, Left, Right, Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
+Anchor parse_anchor(const Value& v);
+
+// A symbol laid out for one tile picture, in CSS pixels relative to its anchor.
+struct SymbolItem {
+  int layer = 0;
+  double sort_key = 0;
+  QPointF anchor;          // in the tile, CSS pixels
+  double line_angle = 0;   // radians in the tile, for labels along lines
+  bool along_line = false;
+  // Text: outline and halo as paths around (0,0), box for collisions.
+  QPainterPath text, halo;
+  QRectF text_box;
+  QColor text_color, halo_color;
+  bool text_allow_overlap = false, text_ignore_placement = false, text_optional = false;
+  double text_padding = 2;
+  // Icon: the picture drawn into icon_rect (around (0,0) before rotation).
+  QImage icon;
+  QRectF icon_rect;
+  double icon_rotate = 0;  // degrees
+  bool icon_map_aligned = false;
+  bool icon_allow_overlap = false, icon_ignore_placement = false, icon_optional = false;
+  double icon_padding = 2, icon_opacity = 1;
+};
+
+struct TilePicture {
+  TileId id;
+  double zoom = 0;      // the paint zoom it was made for
+  double css_size = 0;  // its side in CSS pixels at that zoom
+  double ratio = 1;
+  // Layers are painted in bands: a run of non-symbol layers up to the next symbol layers, so
+  // that symbols lie over the layers before them and under the layers after them. A band
+  // with nothing in this tile has a null picture.
+  std::vector<QImage> bands;
+  std::vector<SymbolItem> symbols;
+};
+// The band of each layer of the style (see TilePicture).
+std::vector<int> layer_bands(const Style& style);
+
+class TileCache;
+// Paints one tile: every layer but background and symbol into the picture, symbols laid out.
+std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& cache, TileId id, double zoom,
+                                        double ratio);
+// Lays out the symbols of one layer in one tile (called by paint_tile).
+void layout_symbols(const StyleResources& res, const Layer& layer, int layer_index, const TileLayer& data,
+                    const std::function<QPointF(QPointF)>& to_css, double tile_css, double tile_zoom,
+                    double zoom, std::vector<SymbolItem>* out);
+
+// A symbol of a frame: the item and where its tile lies on the picture.
+struct PlacedTile {
+  const TilePicture* picture;
+  QTransform tile_to_screen;  // tile CSS pixels to picture CSS pixels
+};
+// A symbol of the frame with the placement's decision.
+struct PlacedSymbol {
+  const SymbolItem* item;
+  QPointF screen;
+  double text_angle;  // degrees on the picture
+  double icon_angle;
+  bool show_text = false, show_icon = false;
+};
+// Places the frame's symbols: collisions by layer from the top, then sort key. The result is
+// in drawing order (layers from the bottom, then sort key).
+std::vector<PlacedSymbol> place_symbols(const std::vector<PlacedTile>& tiles, const Camera& camera, QSizeF size);
+// Draws the placed symbols of layers first..last (indexes into the style's layers).
+void draw_symbols(QPainter& painter, const std::vector<PlacedSymbol>& placed, int first_layer, int last_layer);
+
+// Registers the Noto Sans faces with Qt's font database once (fontconfig may not know them).
+void ensure_fonts();
+QFont font_for_stack(const Value& stack);
+
+}  // namespace navorin::maplibre

@@ -1,0 +1,382 @@
+// Painting one tile picture with QPainter on a QImage (on a worker thread).
+#include <cmath>
+#include <filesystem>
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "render/render.h"
+#include "tile/tile_cache.h"
+
+namespace navorin::maplibre {
+
+namespace {
+
+QColor to_qcolor(const Value& v, double opacity) {
+  if (!v.is_color()) return QColor(0, 0, 0, 0);
+  const Color& c = v.as_color();
+  double a = std::clamp(c.a * opacity, 0.0, 1.0);
+  auto un = [&](double x) { return std::clamp(int(std::lround(x * 255)), 0, 255); };
+  return QColor(un(c.r), un(c.g), un(c.b), int(std::lround(a * 255)));
+}
+
+double num(const Value& v, double fallback = 0) { return v.is_number() ? v.as_number() : fallback; }
+
+}  // namespace
+
+QColor color_of(const Value& v, double opacity) { return to_qcolor(v, opacity); }
+
+std::shared_ptr<StyleResources> build_resources(Style style, const std::string& base_dir, double ratio,
+                                                std::vector<std::string>* warnings) {
+  static std::atomic<uint64_t> generation{1};
+  auto res = std::make_shared<StyleResources>();
+  res->generation = generation++;
+  for (const auto& info : style.sources) {
+    if (info.type == "vector") {
+      if (info.url.rfind("mbtiles://", 0) != 0) {
+        warnings->push_back("sources." + info.id + ": only mbtiles:// vector sources are supported");
+        continue;
+      }
+      auto src = MbtilesSource::open(address_to_path(info.url, base_dir));
+      if (!src) {
+        warnings->push_back("sources." + info.id + ": " + src.message());
+        continue;
+      }
+      res->sources[info.id] = *src;
+    } else if (info.type == "geojson") {
+      std::string text;
+      // A text that starts like a JSON object is the data itself, else it is an address.
+      bool inline_text = false;
+      if (info.data.is_string()) {
+        const std::string& d = info.data.get_ref<const std::string&>();
+        size_t first = d.find_first_not_of(" \t\r\n");
+        inline_text = first != std::string::npos && d[first] == '{';
+      }
+      if (inline_text) {
+        text = info.data.get<std::string>();
+      } else if (info.data.is_string()) {
+        auto file = read_file(address_to_path(info.data.get<std::string>(), base_dir));
+        if (!file) {
+          warnings->push_back("sources." + info.id + ": " + file.message());
+          continue;
+        }
+        text = std::move(*file);
+      } else {
+        text = info.data.dump();
+      }
+      GeoJsonOptions options;
+      options.maxzoom = int(info.maxzoom);
+      options.tolerance = info.tolerance;
+      options.buffer = info.buffer;
+      auto src = GeoJsonSource::parse(text, options);
+      if (!src) {
+        warnings->push_back("sources." + info.id + ": " + src.message());
+        continue;
+      }
+      res->sources[info.id] = *src;
+    } else if (info.type == "image") {
+      ImageSourceData img;
+      img.image = QImage(QString::fromStdString(address_to_path(info.url, base_dir)));
+      if (img.image.isNull()) {
+        warnings->push_back("sources." + info.id + ": cannot read the picture " + info.url);
+        continue;
+      }
+      img.image = img.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      img.corners = info.coordinates;
+      res->images[info.id] = std::move(img);
+    } else {
+      warnings->push_back("sources." + info.id + ": source type \"" + info.type + "\" is not drawn");
+    }
+  }
+  if (!style.sprite.empty()) {
+    auto r = res->sprite->load(address_to_path(style.sprite, base_dir), ratio);
+    if (!r) warnings->push_back("sprite: " + r.message());
+  }
+  res->sprite_ratio = ratio;
+  res->style = std::move(style);
+  return res;
+}
+
+namespace {
+
+struct Painter {
+  const StyleResources& res;
+  TileCache& cache;
+  TileId id;
+  double zoom, tile_zoom, css;  // css: the tile's side in CSS pixels
+
+  // The data tile of a source for this tile (an ancestor past the source's maxzoom) and the
+  // mapping of its coordinates to this tile's CSS pixels.
+  const TileLayer* layer_data(const Layer& layer, std::shared_ptr<const TileData>* keep,
+                              std::function<QPointF(QPointF)>* map) const {
+    auto it = res.sources.find(layer.source);
+    if (it == res.sources.end()) return nullptr;
+    const TileSource& src = *it->second;
+    if (id.z < src.minzoom()) return nullptr;
+    int dz = std::max(0, id.z - src.maxzoom());
+    TileId data_id = id.parent(dz);
+    *keep = cache.data(src, data_id);
+    const TileLayer* tl = src.single_layer() ? ((*keep)->layers.empty() ? nullptr : &(*keep)->layers[0])
+                                             : (*keep)->layer(layer.source_layer);
+    if (!tl) return nullptr;
+    double scale = double(1 << dz) / tl->extent * css;
+    double ox = double(id.x - (data_id.x << dz)) * css, oy = double(id.y - (data_id.y << dz)) * css;
+    *map = [scale, ox, oy](QPointF p) { return QPointF(p.x() * scale - ox, p.y() * scale - oy); };
+    return tl;
+  }
+
+  QPainterPath path_of(const TileFeature& f, const std::function<QPointF(QPointF)>& map, bool close) const {
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    for (const auto& part : f.geometry) {
+      if (part.empty()) continue;
+      path.moveTo(map(part[0]));
+      for (size_t i = 1; i < part.size(); ++i) path.lineTo(map(part[i]));
+      if (close) path.closeSubpath();
+    }
+    return path;
+  }
+
+  void fill(QPainter& p, const Layer& layer) const {
+    std::shared_ptr<const TileData> keep;
+    std::function<QPointF(QPointF)> map;
+    const TileLayer* tl = layer_data(layer, &keep, &map);
+    if (!tl) return;
+    for (const auto& f : tl->features) {
+      if (f.type != GeomType::Polygon) continue;
+      if (!layer.filter(EvalContext{tile_zoom, &f})) continue;
+      EvalContext ctx{zoom, &f};
+      double opacity = num(layer.get("fill-opacity", ctx), 1);
+      QColor color = to_qcolor(layer.get("fill-color", ctx), opacity);
+      bool aa = layer.get("fill-antialias", ctx) != Value(false);
+      QPainterPath path = path_of(f, map, true);
+      p.setRenderHint(QPainter::Antialiasing, aa);
+      std::optional<SpriteImage> pattern;
+      Value pat = layer.get("fill-pattern", ctx);
+      if (pat.is_string()) pattern = res.sprite->find(pat.as_string());
+      if (pattern) {
+        QBrush brush(pattern->image);
+        brush.setTransform(QTransform::fromScale(1 / pattern->pixel_ratio, 1 / pattern->pixel_ratio));
+        p.setOpacity(opacity);
+        p.fillPath(path, brush);
+        p.setOpacity(1);
+      } else {
+        p.fillPath(path, color);
+      }
+      if (aa && layer.property("fill-outline-color")) {
+        QColor outline = to_qcolor(layer.get("fill-outline-color", ctx), opacity);
+        QPen pen(outline, 1.0 / p.transform().m11());
+        p.strokePath(path, pen);
+      }
+    }
+  }
+
+  void line(QPainter& p, const Layer& layer) const {
+    std::shared_ptr<const TileData> keep;
+    std::function<QPointF(QPointF)> map;
+    const TileLayer* tl = layer_data(layer, &keep, &map);
+    if (!tl) return;
+    p.setRenderHint(QPainter::Antialiasing, true);
+    for (const auto& f : tl->features) {
+      if (f.type != GeomType::Line && f.type != GeomType::Polygon) continue;
+      EvalContext layout_ctx{tile_zoom, &f};
+      if (!layer.filter(layout_ctx)) continue;
+      EvalContext ctx{zoom, &f};
+      double width = num(layer.get("line-width", ctx), 1);
+      if (width <= 0) continue;
+      double opacity = num(layer.get("line-opacity", ctx), 1);
+      QColor color = to_qcolor(layer.get("line-color", ctx), opacity);
+      std::string cap = layer.get("line-cap", layout_ctx).as_string();
+      std::string join = layer.get("line-join", layout_ctx).as_string();
+      QPen pen(color, width);
+      pen.setCapStyle(cap == "round" ? Qt::RoundCap : cap == "square" ? Qt::SquareCap : Qt::FlatCap);
+      pen.setJoinStyle(join == "round" ? Qt::RoundJoin : join == "bevel" ? Qt::BevelJoin : Qt::MiterJoin);
+      pen.setMiterLimit(num(layer.get("line-miter-limit", layout_ctx), 2));
+      Value dash = layer.get("line-dasharray", ctx);
+      if (dash.is_array() && !dash.as_array().empty()) {
+        // Dash lengths are in line widths, as Qt's dash patterns are.
+        QList<qreal> pattern;
+        for (const auto& d : dash.as_array()) pattern.push_back(std::max(0.0, num(d)));
+        if (pattern.size() % 2) pattern.append(pattern);
+        double total = 0;
+        for (qreal d : pattern) total += d;
+        if (total > 0) {
+          // Qt draws a zero-length dash as nothing; a tiny one gives the round dot.
+          for (qreal& d : pattern)
+            if (d == 0) d = 0.01;
+          pen.setDashPattern(pattern);
+        }
+      }
+      Value pat = layer.get("line-pattern", ctx);
+      std::optional<SpriteImage> pattern;
+      if (pat.is_string()) pattern = res.sprite->find(pat.as_string());
+      // Polygons as lines: their rings, closed.
+      QPainterPath path = path_of(f, map, f.type == GeomType::Polygon);
+      if (pattern) {
+        draw_pattern_line(p, f, map, *pattern, width, opacity);
+        continue;
+      }
+      p.strokePath(path, pen);
+    }
+  }
+
+  // A sprite pattern repeated along each segment, turned with it; its height is the width.
+  void draw_pattern_line(QPainter& p, const TileFeature& f, const std::function<QPointF(QPointF)>& map,
+                         const SpriteImage& img, double width, double opacity) const {
+    double img_w = img.image.width() / img.pixel_ratio, img_h = img.image.height() / img.pixel_ratio;
+    if (img_w <= 0 || img_h <= 0) return;
+    double scale = width / img_h;
+    QBrush brush(img.image);
+    p.save();
+    p.setOpacity(opacity);
+    for (const auto& part : f.geometry) {
+      double along = 0;
+      for (size_t i = 0; i + 1 < part.size(); ++i) {
+        QPointF a = map(part[i]), b = map(part[i + 1]);
+        double len = std::hypot(b.x() - a.x(), b.y() - a.y());
+        if (len <= 0) continue;
+        QTransform base = p.transform();
+        QTransform t;
+        t.translate(a.x(), a.y());
+        t.rotateRadians(std::atan2(b.y() - a.y(), b.x() - a.x()));
+        p.setTransform(t * base);
+        QTransform bt;
+        bt.translate(-std::fmod(along, img_w * scale), -width / 2);
+        bt.scale(scale / img.pixel_ratio, scale / img.pixel_ratio);
+        brush.setTransform(bt);
+        p.fillRect(QRectF(0, -width / 2, len, width), brush);
+        p.setTransform(base);
+        along += len;
+      }
+    }
+    p.restore();
+  }
+
+  void circle(QPainter& p, const Layer& layer) const {
+    std::shared_ptr<const TileData> keep;
+    std::function<QPointF(QPointF)> map;
+    const TileLayer* tl = layer_data(layer, &keep, &map);
+    if (!tl) return;
+    p.setRenderHint(QPainter::Antialiasing, true);
+    for (const auto& f : tl->features) {
+      if (f.type != GeomType::Point) continue;
+      if (!layer.filter(EvalContext{tile_zoom, &f})) continue;
+      EvalContext ctx{zoom, &f};
+      double r = num(layer.get("circle-radius", ctx), 5);
+      double sw = num(layer.get("circle-stroke-width", ctx), 0);
+      QColor fill = to_qcolor(layer.get("circle-color", ctx), num(layer.get("circle-opacity", ctx), 1));
+      QColor stroke = to_qcolor(layer.get("circle-stroke-color", ctx), num(layer.get("circle-stroke-opacity", ctx), 1));
+      for (const auto& part : f.geometry)
+        for (const auto& pt : part) {
+          QPointF c = map(pt);
+          if (c.x() < -r - sw || c.y() < -r - sw || c.x() > css + r + sw || c.y() > css + r + sw) continue;
+          // The stroke lies outside the radius, as in the reference.
+          if (sw > 0) {
+            QPainterPath ring;
+            ring.addEllipse(c, r + sw, r + sw);
+            QPainterPath inner;
+            inner.addEllipse(c, r, r);
+            p.fillPath(ring.subtracted(inner), stroke);
+          }
+          QPainterPath disc;
+          disc.addEllipse(c, r, r);
+          p.fillPath(disc, fill);
+        }
+    }
+  }
+
+  void raster(QPainter& p, const Layer& layer) const {
+    auto it = res.images.find(layer.source);
+    if (it == res.images.end()) return;
+    const ImageSourceData& img = it->second;
+    double n = double(1 << id.z);
+    QPolygonF dst;
+    for (const auto& c : img.corners)
+      dst << QPointF((mercator_x(c[0]) * n - id.x) * css, (mercator_y(c[1]) * n - id.y) * css);
+    QPolygonF src;
+    double w = img.image.width(), h = img.image.height();
+    src << QPointF(0, 0) << QPointF(w, 0) << QPointF(w, h) << QPointF(0, h);
+    QTransform t;
+    if (!QTransform::quadToQuad(src, dst, t)) return;
+    double opacity = num(layer.get("raster-opacity", EvalContext{zoom, nullptr}), 1);
+    p.save();
+    p.setOpacity(opacity);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.setTransform(t * p.transform());
+    p.drawImage(QPointF(0, 0), img.image);
+    p.restore();
+  }
+};
+
+}  // namespace
+
+std::vector<int> layer_bands(const Style& style) {
+  std::vector<int> out;
+  int band = 0;
+  bool after_symbol = false;
+  for (const auto& layer : style.layers) {
+    bool symbol = layer.type == LayerType::Symbol;
+    if (!symbol && after_symbol) ++band;
+    after_symbol = symbol;
+    out.push_back(band);
+  }
+  return out;
+}
+
+std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& cache, TileId id, double zoom,
+                                        double ratio) {
+  auto pic = std::make_shared<TilePicture>();
+  pic->id = id;
+  pic->zoom = zoom;
+  pic->css_size = 512 * std::pow(2.0, zoom - id.z);
+  int px = std::max(1, int(std::lround(pic->css_size * ratio)));
+  // The whole picture is the tile: its scale is that of whole pixels, close to the ratio.
+  pic->ratio = px / pic->css_size;
+  Painter painter{res, cache, id, zoom, double(id.z), pic->css_size};
+  const auto& layers = res.style.layers;
+  std::vector<int> bands = layer_bands(res.style);
+  pic->bands.resize(bands.empty() ? 0 : size_t(bands.back() + 1));
+  // One picture per band, made only when a layer of the band has something in this tile.
+  std::unique_ptr<QPainter> p;
+  int open_band = -1;
+  auto painter_for = [&](int band) -> QPainter& {
+    if (open_band != band) {
+      p.reset();
+      QImage& img = pic->bands[size_t(band)];
+      if (img.isNull()) {
+        img = QImage(px, px, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+      }
+      p = std::make_unique<QPainter>(&img);
+      p->scale(pic->ratio, pic->ratio);
+      p->setClipRect(QRectF(0, 0, pic->css_size, pic->css_size));
+      open_band = band;
+    }
+    return *p;
+  };
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const Layer& layer = layers[i];
+    if (!layer.visible || !layer.in_zoom(zoom)) continue;
+    if (layer.type == LayerType::Background) continue;
+    if (layer.type == LayerType::Raster) {
+      if (res.images.count(layer.source)) painter.raster(painter_for(bands[i]), layer);
+      continue;
+    }
+    std::shared_ptr<const TileData> keep;
+    std::function<QPointF(QPointF)> map;
+    const TileLayer* tl = painter.layer_data(layer, &keep, &map);
+    if (!tl || tl->features.empty()) continue;
+    switch (layer.type) {
+      case LayerType::Fill: painter.fill(painter_for(bands[i]), layer); break;
+      case LayerType::Line: painter.line(painter_for(bands[i]), layer); break;
+      case LayerType::Circle: painter.circle(painter_for(bands[i]), layer); break;
+      case LayerType::Symbol:
+        layout_symbols(res, layer, int(i), *tl, map, pic->css_size, double(id.z), zoom, &pic->symbols);
+        break;
+      default: break;
+    }
+  }
+  return pic;
+}
+
+}  // namespace navorin::maplibre

@@ -1,0 +1,448 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <filesystem>
+
+#include "maplibre.h"
+#include "test_fixtures.h"
+
+namespace navorin::maplibre {
+namespace {
+
+void ensure_app() {
+  static int argc = 1;
+  static char name[] = "maplibre_test";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication* app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
+  (void)app;
+}
+
+std::string temp_dir() {
+  auto dir = std::filesystem::temp_directory_path() / ("navorin-render-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+// The picture pixel of a position for the renderer's camera.
+QPoint screen_of(const MapRenderer& map, double lat, double lon) {
+  QPointF world = world_pixel(lat, lon, map.camera().zoom);
+  QPointF s = world_to_screen(map.camera(), QSizeF(map.size())).map(world) * map.ratio();
+  return QPoint(int(std::floor(s.x())), int(std::floor(s.y())));
+}
+
+QColor at(const QImage& img, QPoint p) { return img.pixelColor(p); }
+
+bool near(QColor c, const char* hex, int tol = 12) {
+  QColor e(hex);
+  return std::abs(c.red() - e.red()) <= tol && std::abs(c.green() - e.green()) <= tol && std::abs(c.blue() - e.blue()) <= tol;
+}
+
+TEST(Camera, CentreAtTheMiddleAndBearingTurnsTheMap) {
+  Camera cam{10, 20, 5, 0};
+  QTransform t = world_to_screen(cam, QSizeF(400, 300));
+  EXPECT_NEAR(t.map(world_pixel(10, 20, 5)).x(), 200, 1e-9);
+  EXPECT_NEAR(t.map(world_pixel(10, 20, 5)).y(), 150, 1e-9);
+  EXPECT_NEAR(world_pixel(0, 0, 0).x(), 256, 1e-9);
+  EXPECT_NEAR(world_pixel(85.0511287798, 180, 1).y(), 0, 1e-6);
+  cam.bearing = 90;  // east at the top
+  QPointF east = world_to_screen(cam, QSizeF(400, 300)).map(world_pixel(10, 21, 5));
+  EXPECT_NEAR(east.x(), 200, 1e-6);
+  EXPECT_LT(east.y(), 150);
+}
+
+TEST(Camera, PanAndScaleKeepThePointUnderTheFinger) {
+  QSizeF size(400, 300);
+  for (double bearing : {0.0, 30.0, -120.0}) {
+    Camera cam{50, 5, 6, bearing};
+    QPointF grab(100, 80);
+    QPointF world = world_to_screen(cam, size).inverted().map(grab);
+    double lat, lon;
+    world_position(world, cam.zoom, &lat, &lon);
+    // After a pan by (30, -20) the same place lies 30 px right and 20 px up.
+    Camera panned = pan_camera(cam, size, QPointF(30, -20));
+    QPointF moved = world_to_screen(panned, size).map(world_pixel(lat, lon, panned.zoom));
+    EXPECT_NEAR(moved.x(), 130, 1e-6) << bearing;
+    EXPECT_NEAR(moved.y(), 60, 1e-6) << bearing;
+    // Zooming in twofold about the grabbed point leaves that point where it was.
+    Camera zoomed = scale_camera(cam, size, 2, grab);
+    EXPECT_NEAR(zoomed.zoom, 7, 1e-12);
+    QPointF kept = world_to_screen(zoomed, size).map(world_pixel(lat, lon, zoomed.zoom));
+    EXPECT_NEAR(kept.x(), grab.x(), 1e-6) << bearing;
+    EXPECT_NEAR(kept.y(), grab.y(), 1e-6) << bearing;
+  }
+}
+
+const char* kLayersStyle = R"({"version": 8, "sources": {
+  "g": {"type": "geojson", "data": {"type": "FeatureCollection", "features": [
+    {"type": "Feature", "properties": {"kind": "square"}, "geometry": {"type": "Polygon", "coordinates": [[[-10,-10],[10,-10],[10,10],[-10,10],[-10,-10]]]}},
+    {"type": "Feature", "properties": {"kind": "road"}, "geometry": {"type": "LineString", "coordinates": [[-40,20],[40,20]]}},
+    {"type": "Feature", "properties": {"kind": "buoy"}, "geometry": {"type": "Point", "coordinates": [17,0]}}]}}},
+  "layers": [
+    {"id": "bg", "type": "background", "paint": {"background-color": "#0000ff"}},
+    {"id": "fill", "type": "fill", "source": "g", "filter": ["==", ["get", "kind"], "square"], "paint": {"fill-color": "#ff0000"}},
+    {"id": "hidden", "type": "fill", "source": "g", "layout": {"visibility": "none"}, "paint": {"fill-color": "#ffffff"}},
+    {"id": "later", "type": "fill", "source": "g", "minzoom": 6, "paint": {"fill-color": "#ffffff"}},
+    {"id": "line", "type": "line", "source": "g", "filter": ["==", ["get", "kind"], "road"], "paint": {"line-color": "#00ff00", "line-width": 6}},
+    {"id": "circle", "type": "circle", "source": "g", "filter": ["==", ["geometry-type"], "Point"],
+     "paint": {"circle-radius": 8, "circle-color": "#ffff00", "circle-stroke-width": 3, "circle-stroke-color": "#000000"}}]})";
+
+TEST(Render, DrawsBackgroundFillLineAndCircleWhereTheyBelong) {
+  ensure_app();
+  for (double ratio : {1.0, 2.0}) {
+    MapRenderer map;
+    map.set_size(QSize(512, 512), ratio);
+    ASSERT_TRUE(map.set_style_text(kLayersStyle, ""));
+    EXPECT_TRUE(map.warnings().empty());
+    map.set_camera({0, 0, 3, 0});
+    QImage img = map.render(true);
+    ASSERT_EQ(img.width(), int(512 * ratio));
+    EXPECT_TRUE(near(at(img, screen_of(map, 0, 0)), "#ff0000")) << ratio;
+    EXPECT_TRUE(near(at(img, screen_of(map, 9, -9)), "#ff0000"));
+    EXPECT_TRUE(near(at(img, screen_of(map, 0, 15)), "#0000ff"));  // neither hidden nor zoom-limited layers
+    EXPECT_TRUE(near(at(img, screen_of(map, 20, -15)), "#00ff00"));
+    QPoint line = screen_of(map, 20, -15);
+    EXPECT_TRUE(near(at(img, line + QPoint(0, int(5 * ratio))), "#0000ff"));  // 6 px wide: 3 each side
+    QPoint buoy = screen_of(map, 0, 17);
+    EXPECT_TRUE(near(at(img, buoy), "#ffff00"));
+    EXPECT_TRUE(near(at(img, buoy + QPoint(int(9.5 * ratio), 0)), "#000000", 40));  // stroke outside the radius
+    EXPECT_TRUE(near(at(img, buoy + QPoint(int(13 * ratio), 0)), "#0000ff"));
+  }
+}
+
+TEST(Render, BearingTurnsThePicture) {
+  ensure_app();
+  MapRenderer map;
+  map.set_size(QSize(400, 400), 1);
+  ASSERT_TRUE(map.set_style_text(kLayersStyle, ""));
+  map.set_camera({0, 0, 2.5, 90});
+  QImage img = map.render(true);
+  // The road north of the square lies left of it once east is at the top.
+  QPoint road = screen_of(map, 20, 0);
+  EXPECT_LT(road.x(), 200 - 20);
+  EXPECT_NEAR(road.y(), 200, 2);
+  EXPECT_TRUE(near(at(img, road), "#00ff00"));
+}
+
+TEST(Render, VectorTilesFromMbtilesOverZoomedAndInTmsRows) {
+  ensure_app();
+  using namespace testing;
+  std::string dir = temp_dir();
+  std::string path = dir + "/chart.mbtiles";
+  std::filesystem::remove(path);
+  MvtFeature square{3, {{{0, 0}, {4096, 0}, {4096, 4096}, {0, 4096}}}, {{"kind", "land"}}};
+  // Only the north-west tile of zoom 1 holds land; the source stops at zoom 1.
+  ASSERT_TRUE(write_mbtiles(path, {{1, 0, 0, gzip(mvt_layer("areas", {square}))}}, 0, 1));
+  std::string style = R"({"version": 8, "sources": {"enc": {"type": "vector", "url": "mbtiles://)" + path +
+                      R"("}}, "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#0000ff"}},
+      {"id": "land", "type": "fill", "source": "enc", "source-layer": "areas", "paint": {"fill-color": "#ff0000"}}]})";
+  MapRenderer map;
+  map.set_size(QSize(256, 256), 1);
+  ASSERT_TRUE(map.set_style_text(style, ""));
+  ASSERT_TRUE(map.warnings().empty()) << map.warnings()[0];
+  for (double zoom : {1.5, 6.0}) {
+    map.set_camera({40, -60, zoom, 0});  // north-west quadrant
+    QImage nw = map.render(true);
+    EXPECT_TRUE(near(at(nw, QPoint(128, 128)), "#ff0000")) << zoom;
+    map.set_camera({-40, 60, zoom, 0});  // south-east quadrant
+    QImage se = map.render(true);
+    EXPECT_TRUE(near(at(se, QPoint(128, 128)), "#0000ff")) << zoom;
+  }
+}
+
+int count_pixels(const QImage& img, const char* hex) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) n += near(img.pixelColor(x, y), hex, 30);
+  return n;
+}
+
+std::string labels_style(bool allow_overlap) {
+  return std::string(R"({"version": 8, "sources": {"g": {"type": "geojson", "data": {"type": "FeatureCollection", "features": [
+    {"type": "Feature", "properties": {"c": "#ff0000", "k": 2}, "geometry": {"type": "Point", "coordinates": [0, 0]}},
+    {"type": "Feature", "properties": {"c": "#00ff00", "k": 1}, "geometry": {"type": "Point", "coordinates": [0.2, 0.1]}}]}}},
+    "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#ffffff"}},
+      {"id": "t", "type": "symbol", "source": "g", "layout": {"text-field": "MMMM", "text-font": ["Noto Sans Bold"], "text-size": 20,
+        "symbol-sort-key": ["get", "k"], "text-allow-overlap": )") +
+         (allow_overlap ? "true" : "false") + R"(}, "paint": {"text-color": ["get", "c"]}}]})";
+}
+
+TEST(Symbols, CollisionsKeepTheLowerSortKeyUnlessOverlapIsAllowed) {
+  ensure_app();
+  MapRenderer map;
+  map.set_size(QSize(300, 200), 1);
+  map.set_camera({0, 0, 5, 0});
+  ASSERT_TRUE(map.set_style_text(labels_style(false), ""));
+  QImage img = map.render(true);
+  EXPECT_GT(count_pixels(img, "#00ff00"), 100);
+  EXPECT_EQ(count_pixels(img, "#ff0000"), 0);
+  ASSERT_TRUE(map.set_style_text(labels_style(true), ""));
+  img = map.render(true);
+  EXPECT_GT(count_pixels(img, "#00ff00"), 100);
+  EXPECT_GT(count_pixels(img, "#ff0000"), 100);
+}
+
+TEST(Symbols, IgnorePlacementAndOptionalText) {
+  ensure_app();
+  std::string dir = temp_dir();
+  QImage sheet(8, 8, QImage::Format_ARGB32);
+  sheet.fill(QColor("#0000ff"));
+  ASSERT_TRUE(sheet.save(QString::fromStdString(dir + "/opt.png")));
+  ASSERT_TRUE(write_file_atomic(dir + "/opt.json", R"({"dot": {"x": 0, "y": 0, "width": 8, "height": 8}})"));
+  // "under" is placed after "over" (placement runs from the top layer down).
+  auto style = [&](const std::string& over_layout, const std::string& under_layout) {
+    return R"({"version": 8, "sprite": ")" + dir + R"(/opt", "sources": {"g": {"type": "geojson", "data": {"type": "Point", "coordinates": [0, 0]}}},
+      "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#ffffff"}},
+        {"id": "under", "type": "symbol", "source": "g", "layout": {"text-field": "MMMM", "text-font": ["Noto Sans Bold"], "text-size": 20)" +
+           under_layout + R"(}, "paint": {"text-color": "#ff0000"}},
+        {"id": "over", "type": "symbol", "source": "g", "layout": {"text-field": "MMMM", "text-font": ["Noto Sans Bold"], "text-size": 20,
+         "text-offset": [0, 0.4])" + over_layout + R"(}, "paint": {"text-color": "#00ff00"}}]})";
+  };
+  struct Case {
+    std::string over, under;
+    bool red, blue;
+  } cases[] = {
+      {"", "", false, false},                                       // the top label wins
+      {R"(, "text-ignore-placement": true)", "", true, false},      // it blocks nothing
+      // The lower feature's icon fits beside the label, its text does not: shown only when optional.
+      {"", R"(, "icon-image": "dot", "icon-offset": [0, 40])", false, false},
+      {"", R"(, "icon-image": "dot", "icon-offset": [0, 40], "text-optional": true)", false, true},
+  };
+  for (const auto& c : cases) {
+    MapRenderer map;
+    map.set_size(QSize(300, 200), 1);
+    map.set_camera({0, 0, 5, 0});
+    ASSERT_TRUE(map.set_style_text(style(c.over, c.under), ""));
+    QImage img = map.render(true);
+    EXPECT_GT(count_pixels(img, "#00ff00"), 100) << c.over << c.under;
+    EXPECT_EQ(count_pixels(img, "#ff0000") > 50, c.red) << c.over << c.under;
+    EXPECT_EQ(count_pixels(img, "#0000ff") > 20, c.blue) << c.over << c.under;
+  }
+}
+
+TEST(Sprites, HighDensitySheetAndLinePatterns) {
+  ensure_app();
+  std::string dir = temp_dir();
+  QImage one(8, 8, QImage::Format_ARGB32), two(16, 16, QImage::Format_ARGB32);
+  one.fill(QColor("#ff0000"));
+  two.fill(QColor("#00ff00"));
+  ASSERT_TRUE(one.save(QString::fromStdString(dir + "/hd.png")));
+  ASSERT_TRUE(two.save(QString::fromStdString(dir + "/hd@2x.png")));
+  ASSERT_TRUE(write_file_atomic(dir + "/hd.json", R"({"sq": {"x": 0, "y": 0, "width": 8, "height": 8, "pixelRatio": 1}})"));
+  ASSERT_TRUE(write_file_atomic(dir + "/hd@2x.json", R"({"sq": {"x": 0, "y": 0, "width": 16, "height": 16, "pixelRatio": 2}})"));
+  std::string style = R"({"version": 8, "sprite": "file://)" + dir + R"(/hd", "sources": {
+      "p": {"type": "geojson", "data": {"type": "Point", "coordinates": [0, 0]}},
+      "l": {"type": "geojson", "data": {"type": "LineString", "coordinates": [[-20, 1], [20, 1]]}}},
+    "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#ffffff"}},
+      {"id": "cable", "type": "line", "source": "l", "paint": {"line-pattern": "sq", "line-width": 6}},
+      {"id": "i", "type": "symbol", "source": "p", "layout": {"icon-image": "sq"}}]})";
+  for (double ratio : {1.0, 2.0}) {
+    MapRenderer map;
+    map.set_size(QSize(200, 200), ratio);
+    ASSERT_TRUE(map.set_style_text(style, ""));
+    map.set_camera({0, 0, 4, 0});
+    QImage img = map.render(true);
+    const char* ink = ratio > 1 ? "#00ff00" : "#ff0000";
+    QPoint c(int(100 * ratio), int(100 * ratio));
+    EXPECT_TRUE(near(at(img, c), ink)) << ratio;
+    // The icon is 8 CSS pixels wide whichever sheet it comes from.
+    EXPECT_TRUE(near(at(img, c + QPoint(int(3 * ratio), 0)), ink)) << ratio;
+    EXPECT_TRUE(near(at(img, c + QPoint(int(6 * ratio), 0)), "#ffffff")) << ratio;
+    EXPECT_TRUE(near(at(img, screen_of(map, 1, 3)), ink)) << ratio;  // the patterned line
+  }
+}
+
+TEST(Render, FiltersAtTheTileZoomAndPaintAtTheCameraZoom) {
+  ensure_app();
+  std::string style = R"({"version": 8, "sources": {"g": {"type": "geojson", "data":
+      {"type": "Polygon", "coordinates": [[[-40,-40],[40,-40],[40,40],[-40,40],[-40,-40]]]}}},
+    "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#ffffff"}},
+      {"id": "f", "type": "fill", "source": "g", "filter": [">=", ["zoom"], 3.5],
+       "paint": {"fill-color": ["interpolate", ["linear"], ["zoom"], 3, "#ff0000", 4, "#0000ff"]}}]})";
+  MapRenderer map;
+  map.set_size(QSize(64, 64), 1);
+  ASSERT_TRUE(map.set_style_text(style, ""));
+  map.set_camera({0, 0, 3.7, 0});  // tile zoom 3: the filter is false
+  EXPECT_TRUE(near(at(map.render(true), QPoint(32, 32)), "#ffffff"));
+  map.set_camera({0, 0, 4.0, 0});
+  EXPECT_TRUE(near(at(map.render(true), QPoint(32, 32)), "#0000ff"));
+  ASSERT_TRUE(map.set_filter("f", nullptr));
+  map.set_camera({0, 0, 3.5, 0});  // paint halfway between the stops
+  EXPECT_TRUE(near(at(map.render(true), QPoint(32, 32)), "#800080", 3));
+}
+
+std::string icon_style(const std::string& dir, const char* alignment, const char* extra_layout) {
+  return R"({"version": 8, "sprite": "file://)" + dir + R"(/sprite", "sources": {"g": {"type": "geojson",
+    "data": {"type": "Point", "coordinates": [0, 0]}}}, "layers": [
+    {"id": "bg", "type": "background", "paint": {"background-color": "#ffffff"}},
+    {"id": "i", "type": "symbol", "source": "g", "layout": {"icon-image": "sq", "icon-offset": [20, 0],
+      "icon-rotation-alignment": ")" + alignment + R"(")" + extra_layout + "}}]}";
+}
+
+TEST(Symbols, IconOffsetTurnsWithTheIconAndTheMap) {
+  ensure_app();
+  std::string dir = temp_dir();
+  QImage sheet(8, 8, QImage::Format_ARGB32);
+  sheet.fill(QColor("#ff0000"));
+  ASSERT_TRUE(sheet.save(QString::fromStdString(dir + "/sprite.png")));
+  ASSERT_TRUE(write_file_atomic(dir + "/sprite.json", R"({"sq": {"x": 0, "y": 0, "width": 8, "height": 8, "pixelRatio": 1}})"));
+  struct Case {
+    const char* alignment;
+    const char* layout;
+    double bearing;
+    QPoint where;  // the icon's centre relative to the anchor
+  } cases[] = {
+      {"viewport", "", 0, {20, 0}},
+      {"viewport", R"(, "icon-rotate": 90)", 0, {0, 20}},
+      {"viewport", "", 90, {20, 0}},
+      {"map", "", 90, {0, -20}},
+      {"map", R"(, "icon-rotate": 90)", 90, {20, 0}},
+  };
+  for (const auto& c : cases) {
+    MapRenderer map;
+    map.set_size(QSize(200, 200), 1);
+    ASSERT_TRUE(map.set_style_text(icon_style(dir, c.alignment, c.layout), ""));
+    ASSERT_TRUE(map.warnings().empty()) << map.warnings()[0];
+    map.set_camera({0, 0, 4, c.bearing});
+    QImage img = map.render(true);
+    QPoint centre(100, 100);
+    EXPECT_TRUE(near(at(img, centre + c.where), "#ff0000")) << c.alignment << c.layout << c.bearing;
+    EXPECT_TRUE(near(at(img, centre), "#ffffff")) << c.alignment << c.layout << c.bearing;
+  }
+}
+
+TEST(Symbols, LieBetweenTheLayersBeforeAndAfterThem) {
+  ensure_app();
+  std::string dir = temp_dir();
+  QImage sheet(8, 8, QImage::Format_ARGB32);
+  sheet.fill(QColor("#ff0000"));
+  ASSERT_TRUE(sheet.save(QString::fromStdString(dir + "/band.png")));
+  ASSERT_TRUE(write_file_atomic(dir + "/band.json", R"({"sq": {"x": 0, "y": 0, "width": 8, "height": 8}})"));
+  auto style = [&](bool icon_last) {
+    std::string icon = R"({"id": "icon", "type": "symbol", "source": "p", "layout": {"icon-image": "sq"}})";
+    std::string line = R"({"id": "route", "type": "line", "source": "l", "paint": {"line-color": "#00ff00", "line-width": 20}})";
+    return R"({"version": 8, "sprite": ")" + dir + R"(/band", "sources": {
+      "p": {"type": "geojson", "data": {"type": "Point", "coordinates": [0, 0]}},
+      "l": {"type": "geojson", "data": {"type": "LineString", "coordinates": [[-20, 0], [20, 0]]}}},
+      "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#ffffff"}}, )" +
+           (icon_last ? line + ", " + icon : icon + ", " + line) + "]}";
+  };
+  for (bool icon_last : {false, true}) {
+    MapRenderer map;
+    map.set_size(QSize(100, 100), 1);
+    ASSERT_TRUE(map.set_style_text(style(icon_last), ""));
+    map.set_camera({0, 0, 3, 0});
+    EXPECT_TRUE(near(at(map.render(true), QPoint(50, 50)), icon_last ? "#ff0000" : "#00ff00")) << icon_last;
+  }
+}
+
+TEST(Render, ImageSourcesSitOnTheirFourCorners) {
+  ensure_app();
+  std::string dir = temp_dir();
+  QImage quad(2, 2, QImage::Format_ARGB32);
+  quad.setPixelColor(0, 0, QColor("#ff0000"));  // north-west
+  quad.setPixelColor(1, 0, QColor("#00ff00"));
+  quad.setPixelColor(1, 1, QColor("#0000ff"));
+  quad.setPixelColor(0, 1, QColor("#ffff00"));
+  ASSERT_TRUE(quad.save(QString::fromStdString(dir + "/quad.png")));
+  std::string style = R"({"version": 8, "sources": {"img": {"type": "image", "url": "file://)" + dir +
+                      R"(/quad.png", "coordinates": [[-10, 10], [10, 10], [10, -10], [-10, -10]]}},
+    "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#ffffff"}},
+               {"id": "r", "type": "raster", "source": "img"}]})";
+  MapRenderer map;
+  map.set_size(QSize(256, 256), 1);
+  ASSERT_TRUE(map.set_style_text(style, ""));
+  ASSERT_TRUE(map.warnings().empty()) << map.warnings()[0];
+  map.set_camera({0, 0, 2, 0});
+  QImage img = map.render(true);
+  EXPECT_TRUE(near(at(img, screen_of(map, 9, -9)), "#ff0000", 40));
+  EXPECT_TRUE(near(at(img, screen_of(map, 9, 9)), "#00ff00", 40));
+  EXPECT_TRUE(near(at(img, screen_of(map, -9, 9)), "#0000ff", 40));
+  EXPECT_TRUE(near(at(img, screen_of(map, -9, -9)), "#ffff00", 40));
+  EXPECT_TRUE(near(at(img, screen_of(map, 0, 14)), "#ffffff"));
+}
+
+TEST(Render, RenderersShareOneCache) {
+  ensure_app();
+  auto cache = std::make_shared<TileCache>();
+  MapRenderer a(cache), b(cache);
+  for (auto* m : {&a, &b}) {
+    m->set_size(QSize(256, 256), 1);
+    ASSERT_TRUE(m->set_style_text(kLayersStyle, ""));
+    m->set_camera({0, 0, 2, 0});
+  }
+  QImage first = a.render(true);
+  size_t pictures = cache->pictures().size();
+  EXPECT_GT(pictures, 0u);
+  // The same camera again: every tile comes from the cache, none is painted twice.
+  QImage again = a.render(false);
+  EXPECT_EQ(first, again);
+  EXPECT_EQ(cache->pictures().size(), pictures);
+  b.render(true);
+  EXPECT_GT(cache->pictures().size(), pictures);  // another style instance, other pictures
+}
+
+TEST(Render, EditsTakeEffectInPlaceInTheOrderAdded) {
+  ensure_app();
+  MapRenderer map;
+  map.set_size(QSize(256, 256), 1);
+  ASSERT_TRUE(map.set_style_text(kLayersStyle, ""));
+  map.set_camera({0, 0, 3, 0});
+  QPoint centre(128, 128);
+  // A source given as GeoJSON text and a layer over everything before it.
+  ASSERT_TRUE(map.add_source("marks", R"({"type": "geojson", "data": "{\"type\": \"Polygon\", \"coordinates\": [[[-3,-3],[3,-3],[3,3],[-3,3],[-3,-3]]]}"})"_json));
+  ASSERT_TRUE(map.add_layer(R"({"id": "marks-fill", "type": "fill", "source": "marks", "paint": {"fill-color": "#ff00ff"}})"_json));
+  EXPECT_TRUE(near(at(map.render(true), centre), "#ff00ff"));
+  // An object naming an existing layer changes that layer; removing a layer takes it away.
+  ASSERT_TRUE(map.add_layer(R"({"id": "fill", "paint": {"fill-color": "#00ffff"}})"_json));
+  map.remove_layer("marks-fill");
+  EXPECT_TRUE(near(at(map.render(true), centre), "#00ffff"));
+  ASSERT_TRUE(map.set_filter("fill", R"(["==", ["get", "kind"], "nothing"])"_json));
+  EXPECT_TRUE(near(at(map.render(true), centre), "#0000ff"));
+  EXPECT_FALSE(map.set_property("fill", "paint", "fill-color", "#nothex"));
+  EXPECT_FALSE(map.add_layer(R"({"id": "x", "type": "fill"})"_json));  // no source
+  EXPECT_FALSE(map.add_source("bad", R"({"type": "geojson", "data": "{oops"})"_json));
+}
+
+TEST(Render, WithoutWaitingShowsCachedPicturesAndAncestorsMeanwhile) {
+  ensure_app();
+  MapRenderer map;
+  std::atomic<int> ready{0};
+  map.set_on_tile_ready([&] { ready++; });
+  map.set_size(QSize(256, 256), 1);
+  ASSERT_TRUE(map.set_style_text(kLayersStyle, ""));
+  map.set_camera({0, 0, 3, 0});
+  QImage first = map.render(false);  // tiles only requested
+  EXPECT_TRUE(near(at(first, QPoint(128, 128)), "#0000ff"));
+  map.render(true);
+  EXPECT_GT(ready.load(), 0);
+  EXPECT_TRUE(near(at(map.render(false), QPoint(128, 128)), "#ff0000"));
+  // One zoom level in: nothing of zoom 4 is painted yet, the zoom-3 pictures stand in.
+  map.set_camera({0, 0, 4.2, 0});
+  QImage meanwhile = map.render(false);
+  EXPECT_TRUE(near(at(meanwhile, QPoint(128, 128)), "#ff0000"));
+  EXPECT_TRUE(near(at(meanwhile, QPoint(2, 2)), "#ff0000"));  // the square fills the view at 4.2
+  // And back out past zoom 3 to 2.9: the zoom-3 pictures stand in for zoom 2.
+  map.set_camera({0, 0, 2.9, 0});
+  EXPECT_TRUE(near(at(map.render(false), QPoint(128, 128)), "#ff0000"));
+}
+
+TEST(Style, ReportsLayerProblemsWithTheirPath) {
+  auto style = Style::parse(R"({"version": 8, "sources": {}, "layers": [
+    {"id": "a", "type": "fill", "source": "s", "paint": {"fill-color": ["interpolate", ["linear"], ["zoom"], 0, "#fff", 10, "nonsense"]}},
+    {"id": "b", "type": "fill", "source": "s", "paint": {"fill-opacity": ["+", 1, ["zoom"]]}},
+    {"id": "c", "type": "hexagon", "source": "s"},
+    {"id": "d", "type": "line", "source": "s", "layout": {"line-cap": "pointy"}},
+    {"id": "ok", "type": "line", "source": "s", "paint": {"line-width": 2}}]})");
+  ASSERT_TRUE(style);
+  ASSERT_EQ(style->layers.size(), 1u);
+  ASSERT_EQ(style->warnings.size(), 4u);
+  EXPECT_EQ(style->warnings[0], "layers.a.paint.fill-color[6]: Could not parse color from value 'nonsense'");
+  EXPECT_NE(style->warnings[1].find("\"zoom\" expression may only be used"), std::string::npos);
+  EXPECT_NE(style->warnings[2].find("unknown layer type"), std::string::npos);
+  EXPECT_NE(style->warnings[3].find("layers.d.layout.line-cap"), std::string::npos);
+  EXPECT_FALSE(Style::parse(R"({"version": 7, "layers": []})"));
+  EXPECT_FALSE(Style::parse("[1]"));
+}
+
+}  // namespace
+}  // namespace navorin::maplibre

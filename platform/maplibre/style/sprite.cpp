@@ -1,0 +1,59 @@
+#include "style/sprite.h"
+
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+namespace navorin::maplibre {
+
+Result<void> SpriteSheet::load(const std::string& base, double ratio) {
+  std::string chosen = base;
+  if (ratio > 1 && std::filesystem::exists(base + "@2x.json") && std::filesystem::exists(base + "@2x.png"))
+    chosen = base + "@2x";
+  auto index_text = read_file(chosen + ".json");
+  if (!index_text) return Error{"cannot read the sprite index " + chosen + ".json"};
+  auto index = nlohmann::json::parse(*index_text, nullptr, false);
+  if (index.is_discarded() || !index.is_object()) return Error{"the sprite index " + chosen + ".json is not a JSON object"};
+  QImage sheet(QString::fromStdString(chosen + ".png"));
+  if (sheet.isNull()) return Error{"cannot read the sprite picture " + chosen + ".png"};
+  sheet = sheet.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  std::lock_guard lock(mutex_);
+  for (auto it = index.begin(); it != index.end(); ++it) {
+    const auto& e = it.value();
+    if (!e.is_object()) continue;
+    int x = e.value("x", -1), y = e.value("y", -1), w = e.value("width", 0), h = e.value("height", 0);
+    // Entries outside the sheet are left out rather than read past its edge.
+    if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > sheet.width() || y + h > sheet.height()) continue;
+    images_[it.key()] = SpriteImage{sheet.copy(x, y, w, h), e.value("pixelRatio", 1.0)};
+  }
+  return {};
+}
+
+void SpriteSheet::add(const std::string& name, QImage image, double pixel_ratio) {
+  std::lock_guard lock(mutex_);
+  images_[name] = SpriteImage{image.convertToFormat(QImage::Format_ARGB32_Premultiplied), pixel_ratio};
+}
+
+void SpriteSheet::remove(const std::string& name) {
+  std::lock_guard lock(mutex_);
+  images_.erase(name);
+}
+
+std::optional<SpriteImage> SpriteSheet::find(const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  auto it = images_.find(name);
+  if (it == images_.end()) return std::nullopt;
+  return it->second;
+}
+
+void SpriteSheet::copy_from(const SpriteSheet& other) {
+  std::scoped_lock lock(mutex_, other.mutex_);
+  images_ = other.images_;
+}
+
+size_t SpriteSheet::size() const {
+  std::lock_guard lock(mutex_);
+  return images_.size();
+}
+
+}  // namespace navorin::maplibre

@@ -1,0 +1,57 @@
+#include "tile/tile_cache.h"
+
+#include <QThread>
+
+namespace navorin::maplibre {
+
+TileCache::TileCache(size_t data_tiles, size_t picture_bytes, int threads) : data_(data_tiles), pictures_(picture_bytes) {
+  int n = threads > 0 ? threads : std::max(2, QThread::idealThreadCount() - 1);
+  pool_.setMaxThreadCount(std::min(n, 6));
+  pool_.setExpiryTimeout(30000);
+}
+
+TileCache::~TileCache() { pool_.waitForDone(); }
+
+std::shared_ptr<const TileData> TileCache::data(const TileSource& source, const TileId& id) {
+  std::string key = source.cache_key() + "/" + std::to_string(id.z) + "/" + std::to_string(id.x) + "/" + std::to_string(id.y);
+  if (auto hit = data_.get(key)) return hit;
+  auto loaded = source.load(id);
+  std::shared_ptr<const TileData> tile;
+  if (loaded) {
+    tile = *loaded;
+  } else {
+    tile = std::make_shared<TileData>();
+    std::lock_guard lock(mutex_);
+    if (errors_.size() < 100) errors_.push_back("tile " + key + ": " + loaded.message());
+  }
+  data_.put(key, tile);
+  return tile;
+}
+
+void TileCache::put_picture(const std::string& key, std::shared_ptr<const TilePicture> picture) {
+  size_t bytes = 1024;
+  for (const auto& band : picture->bands) bytes += size_t(band.sizeInBytes());
+  pictures_.put(key, std::move(picture), bytes);
+}
+
+bool TileCache::begin_job(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  return jobs_.insert(key).second;
+}
+
+void TileCache::end_job(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  jobs_.erase(key);
+}
+
+bool TileCache::job_running(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  return jobs_.count(key) > 0;
+}
+
+std::vector<std::string> TileCache::errors() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(errors_, {});
+}
+
+}  // namespace navorin::maplibre

@@ -1,0 +1,111 @@
+// Caches of decoded tiles and painted tile pictures, shared by any number of renderers,
+// with the worker pool that fills them. Everything here is thread-safe.
+#pragma once
+
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include <QThreadPool>
+
+#include "render/render.h"
+
+namespace navorin::maplibre {
+
+// Least recently used entries go first once the summed cost passes the capacity.
+template <typename T>
+class LruCache {
+ public:
+  explicit LruCache(size_t capacity) : capacity_(capacity) {}
+  std::shared_ptr<const T> get(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    auto it = map_.find(key);
+    if (it == map_.end()) return nullptr;
+    order_.splice(order_.begin(), order_, it->second.position);
+    return it->second.value;
+  }
+  void put(const std::string& key, std::shared_ptr<const T> value, size_t cost = 1) {
+    std::lock_guard lock(mutex_);
+    auto it = map_.find(key);
+    if (it != map_.end()) {
+      total_ -= it->second.cost;
+      it->second.value = std::move(value);
+      it->second.cost = cost;
+      total_ += cost;
+      order_.splice(order_.begin(), order_, it->second.position);
+    } else {
+      order_.push_front(key);
+      map_.emplace(key, Entry{std::move(value), order_.begin(), cost});
+      total_ += cost;
+    }
+    // The newest entry stays even when it alone is over the capacity.
+    while (total_ > capacity_ && map_.size() > 1) {
+      auto last = map_.find(order_.back());
+      total_ -= last->second.cost;
+      map_.erase(last);
+      order_.pop_back();
+    }
+  }
+  size_t cost() const {
+    std::lock_guard lock(mutex_);
+    return total_;
+  }
+  size_t size() const {
+    std::lock_guard lock(mutex_);
+    return map_.size();
+  }
+  void clear() {
+    std::lock_guard lock(mutex_);
+    map_.clear();
+    order_.clear();
+    total_ = 0;
+  }
+
+ private:
+  struct Entry {
+    std::shared_ptr<const T> value;
+    std::list<std::string>::iterator position;
+    size_t cost;
+  };
+  size_t capacity_;
+  size_t total_ = 0;
+  mutable std::mutex mutex_;
+  std::list<std::string> order_;
+  std::map<std::string, Entry> map_;
+};
+
+class TileCache {
+ public:
+  // `picture_bytes` bounds the memory of painted pictures (default 256 MB).
+  explicit TileCache(size_t data_tiles = 512, size_t picture_bytes = 256u << 20, int threads = 0);
+  // Stores a picture, costed by the bytes of its images.
+  void put_picture(const std::string& key, std::shared_ptr<const TilePicture> picture);
+  ~TileCache();
+
+  // The decoded tile of a source (loaded now, on the calling worker, when missing). A tile
+  // that failed to load is remembered as empty so that it is not read again and again.
+  std::shared_ptr<const TileData> data(const TileSource& source, const TileId& id);
+  LruCache<TilePicture>& pictures() { return pictures_; }
+  QThreadPool& pool() { return pool_; }
+
+  // Marks a picture key as being painted; false when someone already is.
+  bool begin_job(const std::string& key);
+  void end_job(const std::string& key);
+  bool job_running(const std::string& key);
+  // Waits for every job started so far.
+  void wait_idle() { pool_.waitForDone(); }
+  std::vector<std::string> errors();  // load failures since the last call
+
+ private:
+  LruCache<TileData> data_;
+  LruCache<TilePicture> pictures_;
+  QThreadPool pool_;
+  std::mutex mutex_;
+  std::set<std::string> jobs_;
+  std::vector<std::string> errors_;
+};
+
+}  // namespace navorin::maplibre
