@@ -3,6 +3,6 @@
 
 #include <QSGRendererInterface>
 
-// What the renderer module answers for itself (OpenGL); the renderer's own call replaces this
-// once that module is part of the build.
-inline QSGRendererInterface::GraphicsApi graphicsApiForRenderer() { return QSGRendererInterface::OpenGL; }
+#include "maplibre/maplibre.h"
+
+inline QSGRendererInterface::GraphicsApi graphicsApiForRenderer() { return QMapLibre::supportedRendererType(); }

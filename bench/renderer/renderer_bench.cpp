@@ -9,8 +9,8 @@
 
 #include <filesystem>
 
-#include "maplibre.h"
-#include "test_fixtures.h"
+#include "maplibre/maplibre.h"
+#include "maplibre/test_fixtures.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 
 #include <QtQuick/QSGRendererInterface>
 
-#include "expression/expression.h"
-#include "render/map_renderer.h"
-#include "style/filter.h"
-#include "style/property.h"
+#include "maplibre/expression/expression.h"
+#include "maplibre/render/map_renderer.h"
+#include "maplibre/style/filter.h"
+#include "maplibre/style/property.h"
 
 namespace QMapLibre {
 // The graphics interface Qt Quick must use for the map item.

@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 #include <filesystem>
 
-#include "maplibre.h"
-#include "test_fixtures.h"
+#include "maplibre/maplibre.h"
+#include "maplibre/test_fixtures.h"
 
 namespace navorin::maplibre {
 namespace {

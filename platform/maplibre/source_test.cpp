@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "maplibre.h"
-#include "test_fixtures.h"
+#include "maplibre/maplibre.h"
+#include "maplibre/test_fixtures.h"
 
 namespace navorin::maplibre {
 namespace {

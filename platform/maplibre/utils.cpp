@@ -1,4 +1,4 @@
-#include "maplibre.h"
+#include "maplibre/maplibre.h"
 
 namespace QMapLibre {
 // The map item paints with QPainter into textures, which every OpenGL scene graph takes.

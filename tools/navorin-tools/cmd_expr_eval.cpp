@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "maplibre.h"
+#include "maplibre/maplibre.h"
 #include "tool.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/base.h"
-#include "maplibre.h"
+#include "maplibre/maplibre.h"
 #include "tool.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "expression/ops.h"
+#include "maplibre/expression/ops.h"
 
 namespace navorin::maplibre::ops {
 namespace {

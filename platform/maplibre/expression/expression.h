@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/base.h"
-#include "expression/value.h"
+#include "maplibre/expression/value.h"
 
 namespace navorin::maplibre {
 

@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "expression/curve.h"
-#include "expression/ops.h"
+#include "maplibre/expression/curve.h"
+#include "maplibre/expression/ops.h"
 
 namespace navorin::maplibre::ops {
 namespace {

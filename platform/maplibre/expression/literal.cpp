@@ -1,4 +1,4 @@
-#include "expression/ops.h"
+#include "maplibre/expression/ops.h"
 
 namespace navorin::maplibre {
 Result<ExprPtr> parse_literal_op(const nlohmann::json& args, ParseContext& ctx);

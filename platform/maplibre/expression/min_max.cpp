@@ -1,7 +1,7 @@
 #include <cmath>
 #include <limits>
 
-#include "expression/ops.h"
+#include "maplibre/expression/ops.h"
 
 namespace navorin::maplibre::ops {
 namespace {

@@ -1,7 +1,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "expression/ops.h"
+#include "maplibre/expression/ops.h"
 
 namespace navorin::maplibre {
 

@@ -1,7 +1,7 @@
 // Parse functions of the operators, one per file; registry.cpp puts them in the table.
 #pragma once
 
-#include "expression/expression.h"
+#include "maplibre/expression/expression.h"
 
 namespace navorin::maplibre::ops {
 

@@ -2,7 +2,7 @@
 // and error paths such as `paint.fill-color[2]`.
 #include <cmath>
 
-#include "expression/expression.h"
+#include "maplibre/expression/expression.h"
 
 namespace navorin::maplibre {
 

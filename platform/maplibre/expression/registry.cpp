@@ -1,5 +1,5 @@
 // The one table of operators.
-#include "expression/ops.h"
+#include "maplibre/expression/ops.h"
 
 namespace navorin::maplibre {
 

@@ -1,5 +1,5 @@
-#include "expression/curve.h"
-#include "expression/ops.h"
+#include "maplibre/expression/curve.h"
+#include "maplibre/expression/ops.h"
 
 namespace navorin::maplibre::ops {
 namespace {

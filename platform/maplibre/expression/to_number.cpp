@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "expression/ops.h"
+#include "maplibre/expression/ops.h"
 
 namespace navorin::maplibre::ops {
 namespace {

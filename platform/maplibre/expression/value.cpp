@@ -1,4 +1,4 @@
-#include "expression/value.h"
+#include "maplibre/expression/value.h"
 
 #include <algorithm>
 #include <charconv>

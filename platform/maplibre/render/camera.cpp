@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "render/render.h"
+#include "maplibre/render/render.h"
 
 namespace navorin::maplibre {
 

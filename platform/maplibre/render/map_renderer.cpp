@@ -1,4 +1,4 @@
-#include "render/map_renderer.h"
+#include "maplibre/render/map_renderer.h"
 
 #include <QPainter>
 #include <QtConcurrent/QtConcurrent>

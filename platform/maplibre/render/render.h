@@ -6,9 +6,9 @@
 #include <QPainterPath>
 #include <QTransform>
 
-#include "source/source.h"
-#include "style/sprite.h"
-#include "style/style.h"
+#include "maplibre/source/source.h"
+#include "maplibre/style/sprite.h"
+#include "maplibre/style/style.h"
 
 namespace navorin::maplibre {
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "render/render.h"
+#include "maplibre/render/render.h"
 
 namespace navorin::maplibre {
 

@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "render/render.h"
-#include "tile/tile_cache.h"
+#include "maplibre/render/render.h"
+#include "maplibre/tile/tile_cache.h"
 
 namespace navorin::maplibre {
 

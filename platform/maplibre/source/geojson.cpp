@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "source/source.h"
+#include "maplibre/source/source.h"
 
 namespace navorin::maplibre {
 

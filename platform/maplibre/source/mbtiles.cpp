@@ -1,6 +1,6 @@
 #include <sqlite3.h>
 
-#include "source/source.h"
+#include "maplibre/source/source.h"
 
 namespace navorin::maplibre {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "source/tile_data.h"
+#include "maplibre/source/tile_data.h"
 
 namespace navorin::maplibre {
 

@@ -9,7 +9,7 @@
 
 #include <QImage>
 
-#include "source/tile_data.h"
+#include "maplibre/source/tile_data.h"
 
 struct sqlite3;
 

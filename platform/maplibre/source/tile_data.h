@@ -9,7 +9,7 @@
 
 #include <QPointF>
 
-#include "expression/expression.h"
+#include "maplibre/expression/expression.h"
 
 namespace navorin::maplibre {
 

@@ -1,4 +1,4 @@
-#include "style/filter.h"
+#include "maplibre/style/filter.h"
 
 namespace navorin::maplibre {
 

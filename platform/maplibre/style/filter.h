@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "expression/expression.h"
+#include "maplibre/expression/expression.h"
 
 namespace navorin::maplibre {
 

@@ -1,4 +1,4 @@
-#include "style/property.h"
+#include "maplibre/style/property.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "expression/expression.h"
+#include "maplibre/expression/expression.h"
 
 namespace navorin::maplibre {
 

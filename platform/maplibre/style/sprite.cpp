@@ -1,4 +1,4 @@
-#include "style/sprite.h"
+#include "maplibre/style/sprite.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "style/style.h"
+#include "maplibre/style/style.h"
 
 #include <filesystem>
 

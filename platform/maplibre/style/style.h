@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "style/filter.h"
-#include "style/property.h"
+#include "maplibre/style/filter.h"
+#include "maplibre/style/property.h"
 
 namespace navorin::maplibre {
 

@@ -1,4 +1,4 @@
-#include "tile/tile_cache.h"
+#include "maplibre/tile/tile_cache.h"
 
 #include <QThread>
 

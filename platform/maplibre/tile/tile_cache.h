@@ -11,7 +11,7 @@
 
 #include <QThreadPool>
 
-#include "render/render.h"
+#include "maplibre/render/render.h"
 
 namespace navorin::maplibre {
 
