@@ -76,6 +76,11 @@ std::optional<std::uint64_t> parse_uint64(std::string_view s);
 // "<path>.part" (created exclusively, not following links), is synced, renamed over the
 // path, and the folder is synced. Private files get mode 0600.
 Result<void> write_file_atomic(const std::string& path, std::string_view data, bool is_private = false);
+// gzip (deflate with a gzip header, level 6) and its inverse. gunzip refuses damaged or
+// truncated data and output beyond the limit, so a small hostile file cannot fill memory.
+Result<std::string> gzip_compress(std::string_view data);
+Result<std::string> gunzip(std::string_view data, std::size_t limit = std::size_t{64} << 20);
+
 // Reads a whole file.
 Result<std::string> read_file(const std::string& path);
 

@@ -108,7 +108,7 @@ TEST(Numbers, PlainFormAndGzip) {
   auto gz = gzip_compress(data);
   ASSERT_TRUE(gz);
   EXPECT_EQ(static_cast<unsigned char>((*gz)[0]), 0x1f);
-  EXPECT_EQ(*gzip_decompress(*gz), data);
+  EXPECT_EQ(*navorin::gunzip(*gz), data);
 }
 
 }  // namespace

@@ -20,45 +20,6 @@ std::string plain_number(double v) {
   return s;
 }
 
-Result<std::string> gzip_compress(std::string_view data) {
-  z_stream zs{};
-  if (deflateInit2(&zs, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK) return make_error("gzip: cannot start");
-  std::string out;
-  out.resize(deflateBound(&zs, static_cast<uLong>(data.size())) + 32);
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  zs.avail_in = static_cast<uInt>(data.size());
-  zs.next_out = reinterpret_cast<Bytef*>(out.data());
-  zs.avail_out = static_cast<uInt>(out.size());
-  int rc = deflate(&zs, Z_FINISH);
-  std::size_t n = zs.total_out;
-  deflateEnd(&zs);
-  if (rc != Z_STREAM_END) return make_error("gzip: compression failed");
-  out.resize(n);
-  return out;
-}
-
-Result<std::string> gzip_decompress(std::string_view data) {
-  z_stream zs{};
-  if (inflateInit2(&zs, 31) != Z_OK) return make_error("gzip: cannot start");
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  zs.avail_in = static_cast<uInt>(data.size());
-  std::string out;
-  char buf[65536];
-  int rc;
-  do {
-    zs.next_out = reinterpret_cast<Bytef*>(buf);
-    zs.avail_out = sizeof buf;
-    rc = inflate(&zs, Z_NO_FLUSH);
-    if (rc != Z_OK && rc != Z_STREAM_END) {
-      inflateEnd(&zs);
-      return make_error("gzip: damaged data");
-    }
-    out.append(buf, sizeof buf - zs.avail_out);
-  } while (rc != Z_STREAM_END);
-  inflateEnd(&zs);
-  return out;
-}
-
 std::string metadata_json(const std::vector<double>& contours, std::uint32_t scale) {
   std::string j = "{\"vector_layers\":[";
   for (std::uint8_t l = 0; l < kLayerCount; ++l) {

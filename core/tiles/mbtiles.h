@@ -23,8 +23,6 @@ struct MetadataRow {
 // Shortest decimal text that reads back to the same double, never with an exponent.
 std::string plain_number(double v);
 // gzip (RFC 1952) at level 6.
-Result<std::string> gzip_compress(std::string_view data);
-Result<std::string> gzip_decompress(std::string_view data);
 
 // The nine metadata rows of a chart set.
 std::vector<MetadataRow> chart_set_metadata(std::string_view name, unsigned minzoom, unsigned maxzoom,

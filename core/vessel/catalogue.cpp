@@ -216,18 +216,7 @@ std::vector<std::string_view> split_parts(std::string_view path) {
   }
 }
 
-// An unsigned 32-bit decimal with an optional "+".
-std::optional<std::uint32_t> part_number(std::string_view s) {
-  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  std::uint64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + static_cast<unsigned>(c - '0');
-    if (v > 4294967295u) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(v);
-}
+std::optional<std::uint32_t> part_number(std::string_view s) { return plus_u32(s); }
 
 std::string counted(std::uint32_t n) { return std::to_string(static_cast<std::uint64_t>(n) + 1); }
 
@@ -437,6 +426,18 @@ int path_rank(std::string_view path) {
   for (std::size_t i = 0; i < std::size(kRanked); ++i)
     if (kRanked[i].size() == path.size() && kRanked[i] == path) return static_cast<int>(i);
   return 14;
+}
+
+std::optional<std::uint32_t> plus_u32(std::string_view s) {
+  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
+  std::uint64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + static_cast<unsigned>(c - '0');
+    if (v > 0xFFFFFFFFu) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(v);
 }
 
 }  // namespace navorin::vessel

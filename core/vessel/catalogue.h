@@ -2,6 +2,9 @@
 // of instrument paths. Pure functions of the path text.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string_view>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,5 +26,8 @@ int path_rank(std::string_view path);
 // Naming steps, exposed for the tests.
 std::string camel_words(std::string_view s);
 std::string upper_words(std::string_view s);
+
+// An unsigned 32-bit decimal with an optional "+" (battery and engine ids, MMSIs in texts).
+std::optional<std::uint32_t> plus_u32(std::string_view s);
 
 }  // namespace navorin::vessel

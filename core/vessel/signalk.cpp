@@ -1,23 +1,14 @@
 #include "vessel/signalk.h"
 
+#include "vessel/catalogue.h"
+
 #include <cmath>
 
 namespace navorin::vessel {
 
 namespace {
 
-// An optional "+", then decimal digits only, fitting in 32 bits.
-std::optional<std::uint32_t> mmsi_number(std::string_view s) {
-  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  std::uint64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + static_cast<unsigned>(c - '0');
-    if (v > 0xFFFFFFFFu) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(v);
-}
+std::optional<std::uint32_t> mmsi_number(std::string_view s) { return plus_u32(s); }
 
 std::optional<std::uint32_t> after_prefix(std::string_view text, std::string_view prefix) {
   if (!text.starts_with(prefix)) return std::nullopt;

@@ -60,7 +60,7 @@ struct TileData {
 // Mapbox Vector Tile 2.1 (protocol buffers) into layers; a malformed tile is an error.
 Result<TileData> decode_mvt(std::string_view bytes);
 // Inflates gzip or zlib data; refuses output larger than `limit` bytes.
-Result<std::string> gunzip(std::string_view bytes, size_t limit = 64u << 20);
+using navorin::gunzip;  // sizes are capped there
 bool is_gzip(std::string_view bytes);
 
 }  // namespace navorin::maplibre
