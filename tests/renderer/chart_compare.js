@@ -1,7 +1,7 @@
 // Compiles the NOAA cell US4MD81M (with its updates) into a chart set in a temporary folder and
 // draws it in the day, dusk and night palettes with our renderer (navorin-tools render) and with
 // maplibre-gl in headless Chromium, from the same style document, tiles and sprite sheets, at
-// the same cameras, symbol layers left out. Prints one figure line per picture; fails when
+// the same cameras (one at device pixel ratio 2), symbol layers left out. Prints one figure line per picture; fails when
 // water, land, depth bands or lines are plainly misplaced.
 'use strict';
 const fs = require('fs');
@@ -133,31 +133,37 @@ async function main() {
       // A harbour with piers, breakwaters and dredged channels.
       { name: 'z13-rotated', center: [lat + 0.02, lon - 0.022], zoom: 13.4, bearing: 30 },
       { name: 'z15', center: [lat + 0.0205, lon - 0.0215], zoom: 15, bearing: 0 },
+      { name: 'z14-ratio2', center: [lat + 0.0205, lon - 0.0215], zoom: 14, bearing: 0, ratio: 2 },
     ];
 
-    const page = await browser.newPage({ viewport: { width: W, height: H }, deviceScaleFactor: 1 });
-    await page.setContent(`<html><body style="margin:0"><div id="map" style="width:${W}px;height:${H}px"></div></body></html>`);
-    await page.addScriptTag({ path: mapLibreJs });
-    // Tiles (inflated) and sprite files reach the reference through protocols backed by the set.
-    await page.exposeFunction('readTile', (z, x, y) => {
-      const row = tileQuery.get(z, x, 2 ** z - 1 - y);
-      return row ? zlib.gunzipSync(row.tile_data).toString('base64') : '';
-    });
-    await page.exposeFunction('readSprite', (name) => {
-      const file = path.join(tmp, path.basename(name));
-      return fs.existsSync(file) ? fs.readFileSync(file).toString('base64') : '';
-    });
-    await page.evaluate(() => {
-      const bytes = (b64) => Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
-      maplibregl.addProtocol('mbtiles', async (params) => {
-        const [z, x, y] = /(\d+)\/(\d+)\/(\d+)$/.exec(params.url).slice(1).map(Number);
-        return { data: bytes(await window.readTile(z, x, y)).buffer };
+    // One page per device pixel ratio: the ratio-2 pictures draw the @2x sprite sheets.
+    const makePage = async (ratio) => {
+      const page = await browser.newPage({ viewport: { width: W, height: H }, deviceScaleFactor: ratio });
+      await page.setContent(`<html><body style="margin:0"><div id="map" style="width:${W}px;height:${H}px"></div></body></html>`);
+      await page.addScriptTag({ path: mapLibreJs });
+      // Tiles (inflated) and sprite files reach the reference through protocols backed by the set.
+      await page.exposeFunction('readTile', (z, x, y) => {
+        const row = tileQuery.get(z, x, 2 ** z - 1 - y);
+        return row ? zlib.gunzipSync(row.tile_data).toString('base64') : '';
       });
-      maplibregl.addProtocol('chartsprite', async (params) => {
-        const b = bytes(await window.readSprite(params.url.replace('chartsprite://', '')));
-        return { data: params.type === 'json' ? JSON.parse(new TextDecoder().decode(b)) : b.buffer };
+      await page.exposeFunction('readSprite', (name) => {
+        const file = path.join(tmp, path.basename(name));
+        return fs.existsSync(file) ? fs.readFileSync(file).toString('base64') : '';
       });
-    });
+      await page.evaluate(() => {
+        const bytes = (b64) => Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+        maplibregl.addProtocol('mbtiles', async (params) => {
+          const [z, x, y] = /(\d+)\/(\d+)\/(\d+)$/.exec(params.url).slice(1).map(Number);
+          return { data: bytes(await window.readTile(z, x, y)).buffer };
+        });
+        maplibregl.addProtocol('chartsprite', async (params) => {
+          const b = bytes(await window.readSprite(params.url.replace('chartsprite://', '')));
+          return { data: params.type === 'json' ? JSON.parse(new TextDecoder().decode(b)) : b.buffer };
+        });
+      });
+      return page;
+    };
+    const pages = { 1: await makePage(1), 2: await makePage(2) };
 
     for (const palette of palettes) {
       const style = paletteStyle(tmp, palette);
@@ -176,7 +182,7 @@ async function main() {
       delete refStyle.glyphs;
       const colours = areaColours(style);
       console.log(`${palette}: ${style.layers.length} layers drawn, ${colours.length} area colours`);
-      await page.evaluate((s) => {
+      for (const page of Object.values(pages)) await page.evaluate((s) => {
         if (window.chartMap) window.chartMap.remove();
         window.chartMap = new maplibregl.Map({
           container: 'map', style: s, center: [0, 0], zoom: 1, interactive: false, attributionControl: false,
@@ -189,8 +195,9 @@ async function main() {
         const name = `${palette}-${cam.name}`;
         const ours = path.join(tmp, name + '.png');
         execFileSync(tool, ['render', ourStyle, '--center', cam.center.join(','), '--zoom', String(cam.zoom),
-          '--bearing', String(cam.bearing), '--size', `${W}x${H}`, '--out', ours], { stdio: ['ignore', 'ignore', 'inherit'] });
+          '--bearing', String(cam.bearing), '--size', `${W}x${H}`, '--ratio', String(cam.ratio || 1), '--out', ours], { stdio: ['ignore', 'ignore', 'inherit'] });
         const oursUrl = 'data:image/png;base64,' + fs.readFileSync(ours).toString('base64');
+        const page = pages[cam.ratio || 1];
         const refUrl = await page.evaluate(async (cam) => {
           chartMap.jumpTo({ center: [cam.center[1], cam.center[0]], zoom: cam.zoom, bearing: cam.bearing });
           await new Promise((resolve) => { chartMap.once('idle', resolve); chartMap.triggerRepaint(); });
@@ -211,7 +218,7 @@ async function main() {
       }
     }
     db.close();
-    await page.close();
+    for (const page of Object.values(pages)) await page.close();
   } finally {
     await browser.close();
     fs.rmSync(tmp, { recursive: true, force: true });
