@@ -1,8 +1,8 @@
 // Compiles the NOAA cell US4MD81M (with its updates) into a chart set in a temporary folder and
 // draws it in the day, dusk and night palettes with our renderer (navorin-tools render) and with
 // maplibre-gl in headless Chromium, from the same style document, tiles and sprite sheets, at
-// the same cameras (one at device pixel ratio 2), symbol layers left out. Prints one figure line per picture; fails when
-// water, land, depth bands or lines are plainly misplaced.
+// the same cameras (one at device pixel ratio 2), symbol layers left out. Prints one figure
+// line per picture; fails when water, land, depth bands or lines are plainly misplaced.
 'use strict';
 const fs = require('fs');
 const os = require('os');
