@@ -1,16 +1,25 @@
-// Map renderer speed: preparing one tile (GeoJSON tiling + painting, cold caches) and frame
-// times over a sequence of pans and zooms at 1280x800 with warm caches.
+// Map renderer speed: preparing one tile (GeoJSON tiling + painting, cold caches), one tile of
+// a compiled NOAA chart at zooms 12-16, and frame times over a sequence of pans and zooms at
+// 1280x800 with warm caches.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/renderer/renderer_bench
+// The chart benchmark compiles US4MD81M into a temporary folder unless NAVORIN_CHART_SET names
+// a compiled set (its OUT.mbtiles, with OUT.style.json and the sprite sheets beside it).
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <random>
+
+#include <unistd.h>
 
 #include "maplibre/maplibre.h"
 #include "maplibre/test_fixtures.h"
+#include "tiles/tiles.h"
 
 namespace {
 
@@ -103,6 +112,107 @@ void BM_PrepareVectorTile(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_PrepareVectorTile)->Unit(benchmark::kMillisecond);
+
+// The compiled chart set and its style with the folders filled in; nothing when it cannot be made.
+struct ChartSet {
+  std::string mbtiles;
+  std::string style;
+};
+
+// The folder the benchmark compiled into, removed when the program ends.
+struct MadeFolder {
+  std::string path;
+  ~MadeFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+
+const std::optional<ChartSet>& chart_set() {
+  static std::optional<ChartSet> set = []() -> std::optional<ChartSet> {
+    namespace fs = std::filesystem;
+    std::string out;
+    if (const char* given = std::getenv("NAVORIN_CHART_SET"); given && *given) {
+      out = given;
+    } else {
+      fs::path dir = fs::temp_directory_path() / ("navorin-bench-chart-" + std::to_string(::getpid()));
+      fs::create_directories(dir);
+      static MadeFolder made;
+      made.path = dir.string();
+      out = (dir / "US4MD81M.mbtiles").string();
+      std::string cell = std::string(NAVORIN_SOURCE_DIR) + "/../shared/data/enc/US4MD81M/US4MD81M.000";
+      navorin::CellProvider provider = [&cell](std::uint64_t) { return navorin::read_chart_cell_file(cell); };
+      auto r = navorin::compile_charts(1, provider, "US4MD81M", out, [](std::uint64_t, std::uint64_t) { return true; });
+      if (!std::holds_alternative<navorin::CompileSummary>(r)) return std::nullopt;
+    }
+    fs::path stylePath = fs::path(out).replace_extension("style.json");
+    auto text = navorin::read_file(stylePath.string());
+    if (!text) return std::nullopt;
+    std::string style = *text, dir = fs::absolute(out).parent_path().string();
+    for (std::string key : {"{TILES_DIR}", "{CHARTS_DIR}", "{DATA_DIR}"})
+      for (size_t at; (at = style.find(key)) != std::string::npos;) style.replace(at, key.size(), dir);
+    return ChartSet{out, style};
+  }();
+  return set;
+}
+
+// Tiles the chart has at `zoom`, or the children of its deepest tiles when it stops earlier.
+std::vector<TileId> chart_tiles(const std::string& mbtiles, int zoom) {
+  std::vector<TileId> out;
+  auto db = navorin::sql::Db::open(mbtiles, SQLITE_OPEN_READONLY);
+  if (!db) return out;
+  auto st = db->prepare("SELECT zoom_level, tile_column, tile_row FROM tiles WHERE zoom_level = "
+                        "(SELECT min(max(zoom_level), ?1) FROM tiles)");
+  if (!st) return out;
+  st->bind(1, std::int64_t(zoom));
+  while (true) {
+    auto row = st->step();
+    if (!row || !*row) break;
+    int z = int(st->int64(0)), x = int(st->int64(1)), y = (1 << z) - 1 - int(st->int64(2));
+    int k = 1 << (zoom - z);
+    // A corner child is enough for a deeper zoom: it keeps the sample the size of the set.
+    out.push_back(TileId{zoom, x * k + k / 2, y * k + k / 2});
+  }
+  return out;
+}
+
+// One tile of the compiled chart, read, inflated, decoded and painted with symbols laid out,
+// from cold caches; each iteration takes the next tile of the set at that zoom.
+void BM_PrepareChartTile(benchmark::State& state) {
+  ensure_app();
+  const auto& set = chart_set();
+  if (!set) {
+    state.SkipWithError("cannot compile or read the chart set");
+    return;
+  }
+  MapRenderer map;
+  if (!map.set_style_text(set->style, "")) {
+    state.SkipWithError("cannot load the chart style");
+    return;
+  }
+  int zoom = int(state.range(0));
+  std::vector<TileId> tiles = chart_tiles(set->mbtiles, zoom);
+  if (tiles.empty()) {
+    state.SkipWithError("no tiles in the chart set");
+    return;
+  }
+  std::shuffle(tiles.begin(), tiles.end(), std::mt19937(7));
+  auto res = map.resources();
+  std::vector<double> ms;
+  size_t next = 0;
+  for (auto _ : state) {
+    TileCache cache(64, 64u << 20, 1);
+    TileId id = tiles[next++ % tiles.size()];
+    auto t0 = std::chrono::steady_clock::now();
+    auto pic = paint_tile(*res, cache, id, zoom + 0.5, 1);
+    benchmark::DoNotOptimize(pic);
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  state.counters["median_ms"] = percentile(ms, 0.5);
+  state.counters["p95_ms"] = percentile(ms, 0.95);
+  state.counters["tiles"] = double(tiles.size());
+}
+BENCHMARK(BM_PrepareChartTile)->DenseRange(12, 16)->Unit(benchmark::kMillisecond);
 
 // Frames over 60 camera steps (pans of 40 px, zooms in and out, a turn), after one warm-up
 // pass, so that every tile picture comes from the cache.

@@ -84,6 +84,22 @@ check('recolouring form', () => {
   assert.strictEqual(strip(night), strip(day));
   assert.notStrictEqual(sortedCompact(night), sortedCompact(day));
 });
+// A written document (a compiled set's, say) recoloured from its file gives the same text as the
+// recolouring of the described set; text that is no style fails plainly.
+check('recolouring a style file', () => {
+  const dayFile = path.join(work, 'puget-day.json');
+  for (const palette of ['dusk', 'night'])
+    assert.strictEqual(chartStyle(['--style', dayFile, '--palette', palette]),
+      fs.readFileSync(path.join(work, `puget-${palette}.json`), 'utf8'));
+  const bad = path.join(work, 'not-a-style.json');
+  fs.writeFileSync(bad, '{"layers": [');
+  const r = spawnSync(tools, ['chart-style', '--style', bad, '--palette', 'night'], { encoding: 'utf8' });
+  assert.strictEqual(r.status, 1);
+  assert.match(r.stderr, /^chart-style: not a style: /);
+  const missing = spawnSync(tools, ['chart-style', '--style', path.join(work, 'absent.json'), '--palette', 'dusk'], { encoding: 'utf8' });
+  assert.strictEqual(missing.status, 1);
+});
+
 
 // 3. Case tables, evaluated by the reference evaluator.
 const styles = {};

@@ -16,7 +16,9 @@ const char* kUsage =
     "usage: navorin-tools chart-style [--name NAME] [--contours D,D,...] [--safety-depth D]\n"
     "         [--bounds W,S,E,N] [--palette day|dusk|night] [--out FILE]\n"
     "         [--sprites FOLDER [--mark CLASS[:ACRONYM=TEXT;...]]...]\n"
+    "       navorin-tools chart-style --style FILE --palette day|dusk|night [--out FILE]\n"
     "Prints the chart style document (day, indented) or, with --palette, its compact recolouring.\n"
+    "With --style recolours that document (a compiled set's style, say) instead.\n"
     "With --sprites also writes the twelve sprite sheet files of the set into FOLDER.\n";
 
 std::optional<std::vector<double>> numbers(const std::string& text) {
@@ -53,7 +55,7 @@ std::optional<navorin::MarkSymbol> mark(const std::string& spec) {
 }
 
 int run_chart_style(std::vector<std::string> args) {
-  std::string name = "chartset", palette, out, sprites;
+  std::string name = "chartset", palette, out, sprites, style_file;
   std::vector<double> contours;
   double safety = 5.0;
   std::array<double, 4> bounds{-123.0, 47.0, -122.0, 48.0};
@@ -87,6 +89,8 @@ int run_chart_style(std::vector<std::string> args) {
       palette = v;
     } else if (a == "--out") {
       out = v;
+    } else if (a == "--style") {
+      style_file = v;
     } else if (a == "--sprites") {
       sprites = v;
     } else if (a == "--mark") {
@@ -99,11 +103,18 @@ int run_chart_style(std::vector<std::string> args) {
     }
   }
 
-  // What the compiler passes for a set of this name.
-  nlohmann::json doc = navorin::chart_style(bounds, "mbtiles://{TILES_DIR}/" + name + ".mbtiles",
-                                            "file://{DATA_DIR}/fonts/{fontstack}/{range}.pbf",
-                                            "file://{CHARTS_DIR}/" + name + "-sprite-day", contours, safety);
-  std::string text = navorin::chart_style_text(doc);
+  std::string text;
+  if (!style_file.empty()) {
+    auto read = navorin::read_file(style_file);
+    if (!read) return std::fprintf(stderr, "chart-style: %s\n", read.message().c_str()), 1;
+    text = *read;
+  } else {
+    // What the compiler passes for a set of this name.
+    nlohmann::json doc = navorin::chart_style(bounds, "mbtiles://{TILES_DIR}/" + name + ".mbtiles",
+                                              "file://{DATA_DIR}/fonts/{fontstack}/{range}.pbf",
+                                              "file://{CHARTS_DIR}/" + name + "-sprite-day", contours, safety);
+    text = navorin::chart_style_text(doc);
+  }
   if (!palette.empty()) {
     auto painted = navorin::palette_style(text, palette);
     if (!painted) return std::fprintf(stderr, "chart-style: %s\n", painted.message().c_str()), 1;
