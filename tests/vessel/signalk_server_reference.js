@@ -50,6 +50,7 @@ function serve(configDir) {
       host = typeof args[1] === 'string' ? args[1] : undefined;
     }
     if (!loopback(host)) {
+      process.stderr.write(`REFUSED connection to ${host}\n`);
       process.nextTick(() => this.destroy(new Error(`connection to ${host} refused by the test`)));
       return this;
     }
@@ -57,10 +58,12 @@ function serve(configDir) {
   };
   const dgram = require('dgram');
   dgram.Socket.prototype.send = function (...args) {
+    process.stderr.write('REFUSED datagram\n');
     const cb = args.find((a) => typeof a === 'function');
     if (cb) process.nextTick(() => cb(new Error('datagrams refused by the test')));
   };
   dgram.Socket.prototype.bind = function () {
+    process.stderr.write('REFUSED datagram socket\n');
     throw new Error('datagram sockets refused by the test');
   };
   process.argv = [process.argv[0], 'signalk-server', '-c', configDir];
@@ -250,6 +253,8 @@ async function main() {
   }
   console.log(`signalk-server sent ${sent.length} messages (${metaOnly} without usable values); ` +
     `${kept} values on ${paths.size} paths kept exactly; feeds: ${[...feeds].join(', ')}; contexts: ${[...contexts].join(', ')}`);
+  // The server must not even try to reach beyond loopback with these settings.
+  for (const m of serverLog.match(/^REFUSED .*$/gm) || []) fail(`signalk-server tried: ${m}`);
   for (const f of ['sample-0183', 'sample-n2k']) if (!feeds.has(f)) fail(`nothing compared from the ${f} feed`);
   if (kept < 500) fail('too few values compared');
   if (paths.size < 20) fail('too few distinct paths compared');
