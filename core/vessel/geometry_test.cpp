@@ -1,4 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -38,9 +42,25 @@ std::vector<std::array<double, 2>> reference(const char* tool, const std::vector
   }
   EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   close(fd);
-  const std::string cmd = std::string(tool) + " -e " + format_double(kSphereMetres) + " 0 -p 12 < " + in_path;
-  FILE* p = popen(cmd.c_str(), "r");
-  EXPECT_TRUE(p);
+  // An argument vector, no shell: stdin from the case file, stdout through a pipe.
+  const std::string radius = format_double(kSphereMetres);
+  std::vector<std::string> args = {tool, "-e", radius, "0", "-p", "12"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int pipe_fds[2];
+  EXPECT_EQ(pipe(pipe_fds), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in_path, O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, tool, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_fds[1]);
+  EXPECT_EQ(rc, 0);
+  FILE* p = fdopen(pipe_fds[0], "r");
   std::vector<std::array<double, 2>> out;
   char line[512];
   while (p && fgets(line, sizeof line, p)) {
@@ -49,7 +69,8 @@ std::vector<std::array<double, 2>> reference(const char* tool, const std::vector
     ss >> a >> b;
     out.push_back({parse_double(a).value_or(NAN), parse_double(b).value_or(NAN)});
   }
-  if (p) pclose(p);
+  if (p) fclose(p);
+  if (rc == 0) waitpid(pid, nullptr, 0);
   unlink(in_path);
   return out;
 }
