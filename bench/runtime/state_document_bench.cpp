@@ -45,7 +45,7 @@ std::shared_ptr<SharedState> loaded_state(std::size_t ships) {
   for (int i = 0; i < 100; ++i)
     s.markers.push_back(MarkerView{38.9 + i * 0.001, -76.4 - i * 0.001, 1797500000.0 + i, "marker", "Marker " + std::to_string(i), true});
   for (int i = 0; i < 500; ++i) s.anchor_watch.trail.emplace_back(38.97 + i * 1e-6, -76.48 + i * 1e-6);
-  s.anchor_watch.anchor = Anchor{38.97, -76.48, 1797590000};
+  s.anchor_watch.anchor = navorin::Anchor{38.97, -76.48, 1797590000};
   s.anchor_watch.last_trail = clock->mono_now();
   // The own boat under way, and AIS targets around it, through the vessel store as the
   // connections deliver them.

@@ -8,23 +8,13 @@
 #include <filesystem>
 
 #include "base/base.h"
+#include "base/records.h"
 
 namespace navorin::connections {
 
 namespace {
 
 using Json = nlohmann::json;
-
-bool read_map(const Json& file, const char* name, std::map<std::string, std::string>& out) {
-  auto it = file.find(name);
-  if (it == file.end()) return true;  // a missing member is an empty map
-  if (!it->is_object()) return false;
-  for (const auto& [client, value] : it->items()) {
-    if (!value.is_string()) return false;
-    out[client] = value.get<std::string>();
-  }
-  return true;
-}
 
 void append_map(std::string& out, const std::map<std::string, std::string>& map) {
   if (map.empty()) {
@@ -80,10 +70,13 @@ std::optional<std::string> lookup(const std::map<std::string, std::string>& map,
 }  // namespace
 
 std::optional<SignalkTokens> parse_signalk_tokens(std::string_view text) {
-  auto file = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (file.is_discarded() || !file.is_object()) return std::nullopt;
+  // The file's record reader: object or array form, a member given twice refused, a key given
+  // twice inside tokens or requests keeping its last value.
+  auto file = read_signalk_tokens(text);
+  if (!file) return std::nullopt;
   SignalkTokens store;
-  if (!read_map(file, "tokens", store.tokens) || !read_map(file, "requests", store.requests)) return std::nullopt;
+  store.tokens = std::move(file->tokens);
+  store.requests = std::move(file->requests);
   return store;
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/records.h"
+#include "base/records.h"
 #include "runtime/views.h"
 
 namespace navorin::runtime {

@@ -6,7 +6,7 @@
 #include "runtime/document.h"
 #include "runtime/json_writer.h"
 #include "runtime/navigation.h"
-#include "runtime/records.h"
+#include "base/records.h"
 #include "runtime/services.h"
 #include "runtime/state.h"
 #include "runtime/tasks.h"

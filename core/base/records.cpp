@@ -1,9 +1,9 @@
-#include "runtime/records.h"
+#include "base/records.h"
 
 #include <functional>
 #include <memory>
 
-namespace navorin::runtime {
+namespace navorin {
 
 namespace {
 
@@ -360,10 +360,10 @@ Result<Lsblk> read_lsblk(std::string_view s) {
   });
 }
 
-Result<SignalkTokens> read_signalk_tokens(std::string_view s) {
-  return read_one<SignalkTokens>(s, [](const Value& v, SignalkTokens& t) {
+Result<SignalkTokenFile> read_signalk_tokens(std::string_view s) {
+  return read_one<SignalkTokenFile>(s, [](const Value& v, SignalkTokenFile& t) {
     return read_record(v, "File", {{"tokens", string_map(t.tokens), true}, {"requests", string_map(t.requests), true}}, 0);
   });
 }
 
-}  // namespace navorin::runtime
+}  // namespace navorin

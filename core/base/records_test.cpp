@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "runtime/records.h"
+#include "base/records.h"
 
-using namespace navorin::runtime;
+using namespace navorin;
 
 TEST(Records, MarkerDefaultsAndRefusals) {
   auto m = read_marker(R"({"lat": 1, "lon": 2, "at_unix": 3})");

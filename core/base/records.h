@@ -14,7 +14,7 @@
 
 #include "base/base.h"
 
-namespace navorin::runtime {
+namespace navorin {
 
 struct Note {
   std::string file;
@@ -37,7 +37,7 @@ struct Lsblk {
   std::vector<Block> blockdevices;
 };
 
-struct SignalkTokens {
+struct SignalkTokenFile {
   std::map<std::string, std::string> tokens, requests;
 };
 
@@ -53,8 +53,8 @@ Result<Note> read_note(std::string_view text);
 Result<std::vector<Note>> read_notes(std::string_view text);
 Result<Anchor> read_anchor(std::string_view text);
 Result<Lsblk> read_lsblk(std::string_view text);
-Result<SignalkTokens> read_signalk_tokens(std::string_view text);
+Result<SignalkTokenFile> read_signalk_tokens(std::string_view text);
 Result<StoredMarker> read_marker(std::string_view text);
 Result<std::vector<StoredMarker>> read_markers(std::string_view text);
 
-}  // namespace navorin::runtime
+}  // namespace navorin
