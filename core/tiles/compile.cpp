@@ -21,6 +21,14 @@
 
 namespace navorin {
 
+// NaN and infinite depths (a VALDCO of "inf" reads as one) cannot be sorted or written into
+// the style, so they go first.
+void sort_contours(std::vector<double>& contours) {
+  std::erase_if(contours, [](double v) { return !std::isfinite(v); });
+  std::sort(contours.begin(), contours.end());
+  contours.erase(std::unique(contours.begin(), contours.end()), contours.end());
+}
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -568,9 +576,7 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& provider, co
     marks.insert(marks.end(), s.marks.begin(), s.marks.end());
     scale = std::min(scale, s.scale);
   }
-  std::erase_if(contours, [](double v) { return std::isnan(v); });
-  std::sort(contours.begin(), contours.end());
-  contours.erase(std::unique(contours.begin(), contours.end()), contours.end());
+  sort_contours(contours);
   std::stable_sort(marks.begin(), marks.end(), mark_symbol_less);
   marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
 

@@ -93,4 +93,7 @@ std::optional<CompileError> run_compile_workers(const std::vector<CellSummary>& 
                                                 const std::function<Result<TiledCell>(std::size_t)>& work = {});
 unsigned available_parallelism(unsigned requested = 0);
 
+// Sorts a chart set's contour depths and drops repeats and values that are not finite.
+void sort_contours(std::vector<double>& contours);
+
 }  // namespace navorin

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <filesystem>
 #include <thread>
 
@@ -415,3 +416,9 @@ TEST(Queries, FailOnFilesWithoutIndex) {
 
 }  // namespace
 }  // namespace navorin
+
+TEST(Compile, ContoursDropNonFiniteDepthsBeforeSorting) {
+  std::vector<double> c{10, std::nan(""), 2, std::numeric_limits<double>::infinity(), 2, -std::numeric_limits<double>::infinity(), 5};
+  navorin::sort_contours(c);
+  EXPECT_EQ(c, (std::vector<double>{2, 5, 10}));
+}

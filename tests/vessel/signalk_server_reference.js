@@ -83,10 +83,13 @@ function freePort() {
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-function connectStream(WebSocket, port, deadline) {
+// Messages are gathered from the moment the socket exists: the hello can arrive in the same
+// turn as the opening, before a listener added after it would see it.
+function connectStream(WebSocket, port, deadline, onMessage) {
   return new Promise((resolve, reject) => {
     const attempt = () => {
       const ws = new WebSocket(`ws://127.0.0.1:${port}/signalk/v1/stream?subscribe=all`);
+      ws.on('message', onMessage);
       ws.once('open', () => resolve(ws));
       ws.once('error', () => {
         ws.terminate();
@@ -171,14 +174,16 @@ async function main() {
   // ---- Collect the stream: at most 5 s after opening, at most 4000 messages -------------
   const messages = [];
   try {
-    const ws = await connectStream(WebSocket, port, Date.now() + 20000);
+    let full = () => {};
+    const ws = await connectStream(WebSocket, port, Date.now() + 20000, (data) => {
+      if (messages.length < 4000) messages.push(data.toString());
+      if (messages.length >= 4000) full();
+    });
     await new Promise((resolve) => {
       const timer = setTimeout(resolve, 5000);
-      ws.on('message', (data) => {
-        if (messages.length < 4000) messages.push(data.toString());
-        if (messages.length >= 4000) { clearTimeout(timer); resolve(); }
-      });
-      ws.once('close', () => { clearTimeout(timer); resolve(); });
+      full = () => { clearTimeout(timer); resolve(); };
+      if (messages.length >= 4000) full();
+      ws.once('close', full);
     });
     ws.terminate();
   } catch (e) {
