@@ -17,7 +17,12 @@ struct Value {
   double f = 0;
   std::string s;
   std::vector<Value> items;
-  std::vector<std::pair<std::string, Value>> members;
+  std::vector<struct Member> members;  // a struct, not a pair: clang cannot nest a pair here
+};
+
+struct Member {
+  std::string name;
+  Value value;
 };
 
 class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
@@ -63,7 +68,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     return open(std::move(x));
   }
   bool key(string_t& k) override {
-    stack_.back()->members.emplace_back(std::move(k), Value{});
+    stack_.back()->members.push_back(Member{std::move(k), Value{}});
     return true;
   }
   bool end_object() override {
@@ -92,7 +97,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
       top->items.emplace_back();
       return &top->items.back();
     }
-    return &top->members.back().second;
+    return &top->members.back().value;
   }
   bool put(Value v) {
     *slot() = std::move(v);
