@@ -41,22 +41,30 @@ class Compare : public Expression {
 };
 }  // namespace
 
-// ["<", a, b], ["<=", ...], [">", ...], [">=", ...] on two numbers or two strings.
-Result<ExprPtr> parse_compare(const json& args, ParseContext& ctx) {
+Result<std::pair<ExprPtr, ExprPtr>> parse_comparison_operands(const json& args, ParseContext& ctx,
+                                                              bool (*comparable)(Type::Kind)) {
   const std::string& op = args[0].get_ref<const std::string&>();
   if (args.size() != 3 && args.size() != 4) return ctx.error("Expected two or three arguments.");
   auto lhs = ctx.parse(args[1], 1, Type::of(Type::Value));
-  if (!lhs) return lhs;
-  if (!order_comparable((*lhs)->type().kind))
+  if (!lhs) return lhs.error();
+  if (!comparable((*lhs)->type().kind))
     return ctx.error_at(1, "\"" + op + "\" comparisons are not supported for type '" + type_name((*lhs)->type()) + "'.");
   auto rhs = ctx.parse(args[2], 2, Type::of(Type::Value));
-  if (!rhs) return rhs;
-  if (!order_comparable((*rhs)->type().kind))
+  if (!rhs) return rhs.error();
+  if (!comparable((*rhs)->type().kind))
     return ctx.error_at(2, "\"" + op + "\" comparisons are not supported for type '" + type_name((*rhs)->type()) + "'.");
   Type::Kind lk = (*lhs)->type().kind, rk = (*rhs)->type().kind;
   if (lk != rk && lk != Type::Value && rk != Type::Value)
     return ctx.error("Cannot compare types '" + type_name((*lhs)->type()) + "' and '" + type_name((*rhs)->type()) + "'.");
   if (args.size() == 4) return ctx.error_at(3, "Collators are not supported.");
-  return ExprPtr(std::make_unique<Compare>(op, std::move(*lhs), std::move(*rhs)));
+  return std::pair{std::move(*lhs), std::move(*rhs)};
+}
+
+// ["<", a, b], ["<=", ...], [">", ...], [">=", ...] on two numbers or two strings.
+Result<ExprPtr> parse_compare(const json& args, ParseContext& ctx) {
+  auto operands = parse_comparison_operands(args, ctx, order_comparable);
+  if (!operands) return operands.error();
+  return ExprPtr(std::make_unique<Compare>(args[0].get<std::string>(), std::move(operands->first),
+                                           std::move(operands->second)));
 }
 }  // namespace navorin::maplibre::ops

@@ -31,20 +31,9 @@ class Equals : public Expression {
 
 // ["==", a, b] and ["!=", a, b].
 Result<ExprPtr> parse_equals(const json& args, ParseContext& ctx) {
-  const std::string& op = args[0].get_ref<const std::string&>();
-  if (args.size() != 3 && args.size() != 4) return ctx.error("Expected two or three arguments.");
-  auto lhs = ctx.parse(args[1], 1, Type::of(Type::Value));
-  if (!lhs) return lhs;
-  if (!equality_comparable((*lhs)->type().kind))
-    return ctx.error_at(1, "\"" + op + "\" comparisons are not supported for type '" + type_name((*lhs)->type()) + "'.");
-  auto rhs = ctx.parse(args[2], 2, Type::of(Type::Value));
-  if (!rhs) return rhs;
-  if (!equality_comparable((*rhs)->type().kind))
-    return ctx.error_at(2, "\"" + op + "\" comparisons are not supported for type '" + type_name((*rhs)->type()) + "'.");
-  Type::Kind lk = (*lhs)->type().kind, rk = (*rhs)->type().kind;
-  if (lk != rk && lk != Type::Value && rk != Type::Value)
-    return ctx.error("Cannot compare types '" + type_name((*lhs)->type()) + "' and '" + type_name((*rhs)->type()) + "'.");
-  if (args.size() == 4) return ctx.error_at(3, "Collators are not supported.");
-  return ExprPtr(std::make_unique<Equals>(op == "!=", std::move(*lhs), std::move(*rhs)));
+  auto operands = parse_comparison_operands(args, ctx, equality_comparable);
+  if (!operands) return operands.error();
+  return ExprPtr(std::make_unique<Equals>(args[0].get_ref<const std::string&>() == "!=", std::move(operands->first),
+                                          std::move(operands->second)));
 }
 }  // namespace navorin::maplibre::ops

@@ -35,4 +35,9 @@ NAVORIN_OP(parse_to_number);
 Result<std::vector<ExprPtr>> parse_children(const json& args, ParseContext& ctx, size_t first,
                                             std::optional<Type> expected);
 
+// The two operands of a comparison (==, !=, <, <=, >, >=), each of a kind the operator takes
+// and of one kind between them; a collator is refused.
+Result<std::pair<ExprPtr, ExprPtr>> parse_comparison_operands(const json& args, ParseContext& ctx,
+                                                              bool (*comparable)(Type::Kind));
+
 }  // namespace navorin::maplibre::ops
