@@ -94,8 +94,11 @@ function compareInPage({ oursUrl, refUrl, colours, W, H }) {
       return false;
     };
     let both = 0, disagree = 0, sum = 0, inkOurs = 0, inkNear = 0, inkRef = 0, inkRefNear = 0;
+    const classCounts = { ours: new Array(areas.length + 1).fill(0), reference: new Array(areas.length + 1).fill(0) };
     for (let y = 0; y < H; y++) for (let x = 0; x < W; x++) {
       const p = y * W + x, i = p * 4;
+      if (ka[p] > 0) classCounts.ours[ka[p] - 1]++;
+      if (kb[p] > 0) classCounts.reference[kb[p] - 1]++;
       sum += Math.abs(a[i] - b[i]) + Math.abs(a[i + 1] - b[i + 1]) + Math.abs(a[i + 2] - b[i + 2]);
       if (ka[p] > 0 && kb[p] > 0) { both++; if (ka[p] !== kb[p]) disagree++; }
       if (ka[p] === INK) { inkOurs++; if (near(kb, x, y, 2)) inkNear++; }
@@ -106,9 +109,33 @@ function compareInPage({ oursUrl, refUrl, colours, W, H }) {
       areaDisagreement: disagree / Math.max(1, both),
       oursInkMatched: inkOurs > 30 ? inkNear / inkOurs : 1,
       referenceInkMatched: inkRef > 30 ? inkRefNear / inkRef : 1,
-      inkOurs, inkRef,
+      inkOurs, inkRef, classCounts,
     };
   });
+}
+
+// Agreement alone proves nothing (two blank pictures agree): every camera looks at land, water
+// of some depth and lines, so each picture must show enough of each, and the pictures must not
+// differ much on the whole.
+const MIN_AREA_FRACTION = 0.02;
+const MIN_LINE_PIXELS = 300;
+const MAX_MEAN_DIFFERENCE = 5;
+function contentFaults(f, colours, style) {
+  const land = colours.indexOf(style.layers.find((l) => l.id === 'lndare').paint['fill-color']);
+  const background = colours.indexOf(style.layers.find((l) => l.type === 'background').paint['background-color']);
+  const out = [], kinds = {};
+  for (const who of ['ours', 'reference']) {
+    const counts = f.classCounts[who];
+    const water = counts.reduce((n, c, i) => (i === land || i === background ? n : n + c), 0);
+    kinds[who] = { land: counts[land], water };
+    for (const [kind, n] of Object.entries(kinds[who])) {
+      if (n < MIN_AREA_FRACTION * W * H) out.push(`${who} picture shows ${n} ${kind} pixels, fewer than ${100 * MIN_AREA_FRACTION}%`);
+    }
+    const ink = who === 'ours' ? f.inkOurs : f.inkRef;
+    if (ink < MIN_LINE_PIXELS) out.push(`${who} picture shows ${ink} line pixels, fewer than ${MIN_LINE_PIXELS}`);
+  }
+  if (land < 0) out.push('the style has no land colour among its area colours');
+  return { faults: out, kinds };
 }
 
 async function main() {
@@ -204,9 +231,15 @@ async function main() {
           return chartMap.getCanvas().toDataURL('image/png');
         }, cam);
         const f = await page.evaluate(compareInPage, { oursUrl, refUrl, colours, W, H });
-        const bad = f.areaDisagreement > 0.03 || f.oursInkMatched < 0.75 || f.referenceInkMatched < 0.75;
+        const content = contentFaults(f, colours, style);
+        const bad = f.areaDisagreement > 0.03 || f.oursInkMatched < 0.75 || f.referenceInkMatched < 0.75 ||
+          f.meanDifference > MAX_MEAN_DIFFERENCE || content.faults.length > 0;
         failed = failed || bad;
-        console.log(`${bad ? 'MISPLACED' : 'ok'} ${name}: mean difference ${f.meanDifference.toFixed(2)}/255, ` +
+        for (const e of content.faults) console.log(`EMPTY ${name}: ${e}`);
+        const pct = (n) => ((100 * n) / (W * H)).toFixed(1);
+        console.log(`${bad ? 'MISPLACED' : 'ok'} ${name}: mean difference ${f.meanDifference.toFixed(2)}/255 ` +
+          `(at most ${MAX_MEAN_DIFFERENCE}), land ${pct(content.kinds.ours.land)}/${pct(content.kinds.reference.land)}%, ` +
+          `water ${pct(content.kinds.ours.water)}/${pct(content.kinds.reference.water)}% (ours/reference), ` +
           `water/land/depth band disagreement ${(100 * f.areaDisagreement).toFixed(2)}%, ` +
           `our line pixels near reference lines ${(100 * f.oursInkMatched).toFixed(1)}%, ` +
           `reference line pixels near ours ${(100 * f.referenceInkMatched).toFixed(1)}% ` +
