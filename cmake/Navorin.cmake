@@ -65,16 +65,16 @@ function(navorin_test name)
     ENVIRONMENT "NAVORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};NAVORIN_SHARED_DATA=${PROJECT_SOURCE_DIR}/../shared/data")
 endfunction()
 
-# navorin_node_test(NAME SCRIPT [NEEDS tools...] [LABELS ...] [TIMEOUT s]): a Node.js check
+# navorin_node_test(NAME SCRIPT [ARGS ...] [NEEDS tools...] [LABELS ...] [TIMEOUT s]): a Node.js check
 # against the reference packages installed in tests/node (see scripts/setup). NEEDS names
 # further reference tools of cmake/References.cmake it runs (node itself is always needed).
 function(navorin_node_test name script)
-  cmake_parse_arguments(A "" "TIMEOUT" "NEEDS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT" "ARGS;NEEDS;LABELS" ${ARGN})
   if(NOT A_LABELS)
     set(A_LABELS reference)
   endif()
   navorin_reference_test(${name} NEEDS node node_packages ${A_NEEDS}
-    COMMAND ${NAVORIN_REF_node} ${script}
+    COMMAND ${NAVORIN_REF_node} ${script} ${A_ARGS}
     LABELS ${A_LABELS} TIMEOUT ${A_TIMEOUT}
     ENVIRONMENT "NODE_PATH=${PROJECT_SOURCE_DIR}/tests/node/node_modules;NAVORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};NAVORIN_SHARED_DATA=${PROJECT_SOURCE_DIR}/../shared/data;NAVORIN_BUILD_DIR=${PROJECT_BINARY_DIR};NAVORIN_TOOLS=$<TARGET_FILE:navorin-tools>")
 endfunction()
