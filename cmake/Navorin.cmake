@@ -42,7 +42,7 @@ function(navorin_library name)
 endfunction()
 
 # navorin_test(NAME SOURCES ... [DEPS ...] [LABELS ...]): a GoogleTest program run by CTest.
-# Tests run from the source root so that they find ../shared/data and resources/.
+# Tests run from the source root so that they find tests/data and resources/.
 function(navorin_test name)
   if(NAVORIN_FUZZ)
     return()
@@ -55,7 +55,7 @@ function(navorin_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     LABELS "unit;${A_LABELS}"
-    ENVIRONMENT "NAVORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};NAVORIN_SHARED_DATA=${PROJECT_SOURCE_DIR}/../shared/data")
+    ENVIRONMENT "NAVORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};NAVORIN_SHARED_DATA=${PROJECT_SOURCE_DIR}/tests/data")
 endfunction()
 
 # navorin_node_test(NAME SCRIPT [ARGS ...]): a Node.js check against the reference packages
@@ -68,7 +68,7 @@ function(navorin_node_test name script)
   add_test(NAME ${name} COMMAND ${NODE_PROGRAM} ${script} ${ARGN})
   set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     LABELS "reference"
-    ENVIRONMENT "NODE_PATH=${PROJECT_SOURCE_DIR}/tests/node/node_modules;NAVORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};NAVORIN_SHARED_DATA=${PROJECT_SOURCE_DIR}/../shared/data;NAVORIN_BUILD_DIR=${PROJECT_BINARY_DIR};NAVORIN_TOOLS=$<TARGET_FILE:navorin-tools>")
+    ENVIRONMENT "NODE_PATH=${PROJECT_SOURCE_DIR}/tests/node/node_modules;NAVORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};NAVORIN_SHARED_DATA=${PROJECT_SOURCE_DIR}/tests/data;NAVORIN_BUILD_DIR=${PROJECT_BINARY_DIR};NAVORIN_TOOLS=$<TARGET_FILE:navorin-tools>")
 endfunction()
 
 # navorin_fuzzer(NAME SOURCES ... [DEPS ...]): a libFuzzer target, run briefly by CTest.

@@ -140,7 +140,7 @@ const std::optional<ChartSet>& chart_set() {
       static MadeFolder made;
       made.path = dir.string();
       out = (dir / "US4MD81M.mbtiles").string();
-      std::string cell = std::string(NAVORIN_SOURCE_DIR) + "/../shared/data/enc/US4MD81M/US4MD81M.000";
+      std::string cell = std::string(NAVORIN_SOURCE_DIR) + "/tests/data/enc/US4MD81M/US4MD81M.000";
       navorin::CellProvider provider = [&cell](std::uint64_t) { return navorin::read_chart_cell_file(cell); };
       auto r = navorin::compile_charts(1, provider, "US4MD81M", out, [](std::uint64_t, std::uint64_t) { return true; });
       if (!std::holds_alternative<navorin::CompileSummary>(r)) return std::nullopt;
