@@ -176,7 +176,11 @@ Result<void> write_file_atomic(const std::string& path, std::string_view data, b
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  // The descriptor is closed whatever fsync says; the first failure is the one told.
+  int failed = ::fsync(fd) != 0 ? errno : 0;
+  if (::close(fd) != 0 && failed == 0) failed = errno;
+  if (failed != 0) {
+    errno = failed;
     auto e = make_error(errno_text("cannot write", part));
     ::unlink(part.c_str());
     return e;
