@@ -295,7 +295,12 @@ std::shared_ptr<const TilePicture> MapRenderer::picture(const TileId& id, double
   TileCache* cache = cache_.get();
   double ratio = ratio_;
   auto notifier = notifier_;
-  auto job = [res, cache, id, zoom, ratio, key, notifier]() {
+  auto wanted = wanted_;
+  auto job = [res, cache, id, zoom, ratio, key, notifier, wanted]() {
+    if (!wanted->has(key)) {
+      cache->end_job(key);
+      return;
+    }
     auto pic = paint_tile(*res, *cache, id, zoom, ratio);
     cache->put_picture(key, pic);
     cache->end_job(key);
@@ -371,6 +376,11 @@ FramePlan MapRenderer::plan(bool wait) {
       }));
     }
     for (auto& j : jobs) j.waitForFinished();
+  }
+  {
+    std::set<std::string> keys;
+    for (const auto& t : tiles) keys.insert(picture_key(TileId{t.z, ((t.x % n) + n) % n, t.y}, camera_.zoom));
+    wanted_->set(std::move(keys));
   }
   QTransform to_screen = world_to_screen(camera_, size);
   double tile_css = 512 * std::pow(2.0, camera_.zoom - (tiles.empty() ? 0 : tiles[0].z));

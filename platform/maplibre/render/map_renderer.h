@@ -5,6 +5,8 @@
 #include <functional>
 #include <array>
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include "maplibre/render/render.h"
 #include "maplibre/tile/tile_cache.h"
@@ -98,6 +100,21 @@ class MapRenderer {
     }
   };
   std::shared_ptr<Notifier> notifier_ = std::make_shared<Notifier>();
+  // The pictures the latest frame wants: a job for one no longer wanted (a zoom passed
+  // through in a pinch) ends without painting.
+  struct Wanted {
+    std::mutex mutex;
+    std::set<std::string> keys;
+    bool has(const std::string& key) {
+      std::lock_guard lock(mutex);
+      return keys.count(key) > 0;
+    }
+    void set(std::set<std::string> next) {
+      std::lock_guard lock(mutex);
+      keys = std::move(next);
+    }
+  };
+  std::shared_ptr<Wanted> wanted_ = std::make_shared<Wanted>();
   std::shared_ptr<TileCache> cache_;
   std::shared_ptr<StyleResources> res_;
   std::vector<std::string> warnings_;

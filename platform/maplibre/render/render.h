@@ -70,6 +70,7 @@ struct SymbolItem {
   // pixels from the anchor); the icon with its opacity applied.
   QImage text_sprite, icon_sprite;
   QPointF text_sprite_origin;
+  double text_sprite_ratio = 1;
 };
 // Makes the sprites of a symbol (on the worker that laid it out).
 void make_symbol_sprites(SymbolItem& item, double ratio);

@@ -489,6 +489,7 @@ void make_symbol_sprites(SymbolItem& item, double ratio) {
       p.end();
       item.text_sprite = std::move(img);
       item.text_sprite_origin = QPointF(px.topLeft()) / ratio;
+      item.text_sprite_ratio = ratio;
     }
   }
   if (!item.icon.isNull()) {
