@@ -96,7 +96,8 @@ QImage windPicture(const QByteArray& speeds, int cols, int rows, const QVector<s
       };
       const int band = here < 0.6 ? 0 : std::clamp(static_cast<int>(std::round(here)), 1, 9);
       std::uint32_t colour = bands[band];
-      const double g = std::hypot((at(i, j + 1) - at(i, j - 1)) / 2, (at(i + 1, j) - at(i - 1, j)) / 2);
+      const double gx = (at(i, j + 1) - at(i, j - 1)) / 2, gy = (at(i + 1, j) - at(i - 1, j)) / 2;
+      const double g = std::sqrt(gx * gx + gy * gy);
       if (g > 0.000000001) {
         const double lowerEdge = band == 0 ? -1e9 : band == 1 ? 0.6 : band - 0.5;
         const double upperEdge = band == 0 ? 0.6 : band == 9 ? 1e9 : band + 0.5;
