@@ -191,6 +191,7 @@ Outcome<InstalledChart> install_cell(const std::string& archive, const std::stri
       return *failure;
     }
     total += copied;
+    if (hook) hook(100 + static_cast<int>(i));
   }
   zip_discard(za.z);
   za.z = nullptr;
