@@ -29,6 +29,9 @@ function(navorin_wanted name out)
   elseif(name STREQUAL "sqlite" AND ("settings" IN_LIST NAVORIN_ONLY OR "tiles" IN_LIST NAVORIN_ONLY))
     # The SQLite wrapper comes with the folders that use it.
     set(${out} TRUE PARENT_SCOPE)
+  elseif(name STREQUAL "views" AND ("vessel" IN_LIST NAVORIN_ONLY OR "runtime" IN_LIST NAVORIN_ONLY))
+    # So do the view records.
+    set(${out} TRUE PARENT_SCOPE)
   else()
     set(${out} FALSE PARENT_SCOPE)
   endif()

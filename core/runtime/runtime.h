@@ -4,7 +4,7 @@
 #include "runtime/clock.h"
 #include "runtime/core.h"
 #include "runtime/document.h"
-#include "runtime/json_writer.h"
+#include "base/json_writer.h"
 #include "runtime/navigation.h"
 #include "base/records.h"
 #include "runtime/services.h"
