@@ -6,7 +6,7 @@
 #include "runtime/document.h"
 #include "base/json_writer.h"
 #include "runtime/navigation.h"
-#include "base/records.h"
+#include "records/records.h"
 #include "runtime/services.h"
 #include "runtime/state.h"
 #include "runtime/tasks.h"
