@@ -11,7 +11,7 @@
 #include "base/base.h"
 #include "base/json_value.h"
 
-namespace navorin::runtime {
+namespace navorin {
 
 class JsonWriter {
  public:
@@ -116,4 +116,4 @@ class JsonWriter {
   bool after_key_ = false;
 };
 
-}  // namespace navorin::runtime
+}  // namespace navorin
