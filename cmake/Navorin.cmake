@@ -26,6 +26,9 @@ endif()
 function(navorin_wanted name out)
   if(NAVORIN_ONLY STREQUAL "" OR name IN_LIST NAVORIN_ONLY OR name STREQUAL "base")
     set(${out} TRUE PARENT_SCOPE)
+  elseif(name STREQUAL "sqlite" AND ("settings" IN_LIST NAVORIN_ONLY OR "tiles" IN_LIST NAVORIN_ONLY))
+    # The SQLite wrapper comes with the folders that use it.
+    set(${out} TRUE PARENT_SCOPE)
   else()
     set(${out} FALSE PARENT_SCOPE)
   endif()
@@ -42,7 +45,7 @@ function(navorin_library name)
 endfunction()
 
 # navorin_test(NAME SOURCES ... [DEPS ...] [LABELS ...]): a GoogleTest program run by CTest.
-# Tests run from the source root so that they find ../shared/data and resources/.
+# Tests run from the source root so that they find tests/data and resources/.
 # Its main (tests/support/gtest_main.cpp) exits 77 when all that ran passed but some test was
 # skipped (GTEST_SKIP), which CTest reports as skipped rather than passed.
 function(navorin_test name)
@@ -62,7 +65,7 @@ function(navorin_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     LABELS "unit;${A_LABELS}" SKIP_RETURN_CODE 77
-    ENVIRONMENT "NAVORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};NAVORIN_SHARED_DATA=${PROJECT_SOURCE_DIR}/../shared/data")
+    ENVIRONMENT "NAVORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};NAVORIN_SHARED_DATA=${PROJECT_SOURCE_DIR}/tests/data")
 endfunction()
 
 # navorin_node_test(NAME SCRIPT [ARGS ...] [NEEDS tools...] [LABELS ...] [TIMEOUT s]): a Node.js check
@@ -76,7 +79,7 @@ function(navorin_node_test name script)
   navorin_reference_test(${name} NEEDS node node_packages ${A_NEEDS}
     COMMAND ${NAVORIN_REF_node} ${script} ${A_ARGS}
     LABELS ${A_LABELS} TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "NODE_PATH=${PROJECT_SOURCE_DIR}/tests/node/node_modules;NAVORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};NAVORIN_SHARED_DATA=${PROJECT_SOURCE_DIR}/../shared/data;NAVORIN_BUILD_DIR=${PROJECT_BINARY_DIR};NAVORIN_TOOLS=$<TARGET_FILE:navorin-tools>")
+    ENVIRONMENT "NODE_PATH=${PROJECT_SOURCE_DIR}/tests/node/node_modules;NAVORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};NAVORIN_SHARED_DATA=${PROJECT_SOURCE_DIR}/tests/data;NAVORIN_BUILD_DIR=${PROJECT_BINARY_DIR};NAVORIN_TOOLS=$<TARGET_FILE:navorin-tools>")
 endfunction()
 
 # navorin_fuzzer(NAME SOURCES ... [DEPS ...]): a libFuzzer target, run briefly by CTest.
