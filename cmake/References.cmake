@@ -16,7 +16,8 @@ endif()
 
 set(NAVORIN_REFERENCE_MISSING "")
 
-# navorin_reference_tool(ID PACKAGE [PROGRAM name] [SYSTEM_PROGRAM /path] [FILE glob] [PYTHON_MODULE m])
+# navorin_reference_tool(ID PACKAGE [PROGRAM name] [SYSTEM_PROGRAM /path] [FILE glob] [PYTHON_MODULE m]
+#                        [WHY text])
 # Looks for one piece of a reference tool; ID names it in NEEDS of the test functions.
 # Sets NAVORIN_REF_<ID> to the tool's path (or TRUE) when found, else records why it is missing.
 function(navorin_reference_tool id package)
@@ -54,15 +55,15 @@ function(navorin_reference_tool id package)
     endif()
     set(what "the Python module ${A_PYTHON_MODULE} of /usr/bin/python3")
   endif()
-  if(A_WHY)
-    set(what "${A_WHY}")
-  endif()
   set(NAVORIN_REF_${id} "${found}" PARENT_SCOPE)
   if(found)
     set(NAVORIN_REF_WHY_${id} "" CACHE INTERNAL "")
     return()
   endif()
   set(why "${what} is missing (Debian package ${package}, which scripts/setup installs)")
+  if(A_WHY)
+    set(why "${A_WHY}")
+  endif()
   set(NAVORIN_REF_WHY_${id} "${why}" CACHE INTERNAL "")
   if(NAVORIN_REFERENCES_REQUIRED)
     set_property(GLOBAL APPEND PROPERTY NAVORIN_REFERENCE_MISSING "${why}")
@@ -87,24 +88,25 @@ navorin_reference_tool(rustc rustc SYSTEM_PROGRAM /usr/bin/rustc)
 navorin_reference_tool(serde_json librust-serde-json-dev FILE /usr/share/cargo/registry/serde_json-*)
 navorin_reference_tool(serde_derive librust-serde-derive-dev FILE /usr/share/cargo/registry/serde_derive-*)
 
-# The Node.js packages of tests/node, installed by scripts/setup from the committed lock.
-set(node_lock ${PROJECT_SOURCE_DIR}/tests/node/package-lock.json)
-set(node_stamp ${PROJECT_SOURCE_DIR}/tests/node/node_modules/.lock-stamp)
-set(node_packages_ok FALSE)
-if(EXISTS ${node_stamp})
-  file(SHA256 ${node_lock} lock_hash)
-  file(SHA256 ${node_stamp} stamp_hash)
-  if(lock_hash STREQUAL stamp_hash)
-    set(node_packages_ok TRUE)
+# The Node.js packages of tests/node, installed by scripts/setup (npm ci from the committed lock):
+# every dependency that package.json names must be there.
+file(READ ${PROJECT_SOURCE_DIR}/tests/node/package.json node_manifest)
+string(JSON node_dep_count LENGTH "${node_manifest}" dependencies)
+set(node_missing "")
+math(EXPR node_last "${node_dep_count} - 1")
+foreach(i RANGE ${node_last})
+  string(JSON dep MEMBER "${node_manifest}" dependencies ${i})
+  if(NOT EXISTS ${PROJECT_SOURCE_DIR}/tests/node/node_modules/${dep}/package.json)
+    list(APPEND node_missing ${dep})
   endif()
-endif()
-if(node_packages_ok)
-  navorin_reference_tool(node_packages npm FILE ${node_stamp})
+endforeach()
+if(node_missing)
+  list(JOIN node_missing " " node_missing_text)
+  navorin_reference_tool(node_packages npm FILE ${PROJECT_SOURCE_DIR}/tests/node/node_modules/.none
+    WHY "the Node.js packages ${node_missing_text} are missing from tests/node/node_modules (scripts/setup installs them with npm ci, npm being the Debian package npm)")
 else()
-  navorin_reference_tool(node_packages npm FILE ${node_stamp}
-    WHY "the Node.js packages of tests/node (not installed, or older than package-lock.json: scripts/setup runs npm ci)")
+  navorin_reference_tool(node_packages npm FILE ${PROJECT_SOURCE_DIR}/tests/node/package.json)
 endif()
-# The system packages the tests/node packages build against or pull in need nothing further.
 
 # Configure stops here, after every tool was looked at, so that one run names them all.
 get_property(missing GLOBAL PROPERTY NAVORIN_REFERENCE_MISSING)
