@@ -14,8 +14,6 @@ else()
   set(NAVORIN_REFERENCES_REQUIRED ON)
 endif()
 
-set(NAVORIN_REFERENCE_MISSING "")
-
 # navorin_reference_tool(ID PACKAGE [PROGRAM name] [SYSTEM_PROGRAM /path] [FILE glob] [PYTHON_MODULE m]
 #                        [WHY text])
 # Looks for one piece of a reference tool; ID names it in NEEDS of the test functions.
@@ -75,11 +73,13 @@ endfunction()
 navorin_reference_tool(node nodejs PROGRAM node)
 navorin_reference_tool(gdal gdal-bin PROGRAM ogr2ogr)
 navorin_reference_tool(ogrinfo gdal-bin PROGRAM ogrinfo)
+# GDAL's S-57 catalogue: the enc code tables are checked against it.
 navorin_reference_tool(gdal_data gdal-data FILE /usr/share/gdal/s57objectclasses.csv)
 navorin_reference_tool(chromium chromium SYSTEM_PROGRAM /usr/bin/chromium)
 navorin_reference_tool(python3 python3 SYSTEM_PROGRAM /usr/bin/python3)
 navorin_reference_tool(ephem python3-ephem PYTHON_MODULE ephem)
 navorin_reference_tool(gpsdecode gpsd-clients PROGRAM gpsdecode)
+# The vessel geometry test runs GeodSolve itself (a unit test, so it also runs in core builds).
 navorin_reference_tool(geodsolve geographiclib-tools PROGRAM GeodSolve)
 navorin_reference_tool(restore_tide_db tcd-utils PROGRAM restore_tide_db)
 navorin_reference_tool(xtide_data xtide-data FILE /usr/share/xtide/*.tcd)
