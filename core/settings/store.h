@@ -11,7 +11,7 @@
 #include "base/base.h"
 #include "settings/json_text.h"
 #include "settings/registry.h"
-#include "settings/sqlite.h"
+#include "sqlite/sqlite.h"
 
 namespace navorin::settings {
 
