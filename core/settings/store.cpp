@@ -201,11 +201,12 @@ std::string uri_escaped(std::string_view path) {
 Result<sqlite::Database> open_read_only(const std::string& file) {
   constexpr int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
   auto db = sqlite::Database::open(file, flags);
-  if (db && db->query_int("SELECT count(*) FROM sqlite_master")) return db;
+  if (!db) return db.error();
+  auto probe = db->query_int("SELECT count(*) FROM sqlite_master");
+  if (probe) return db;
   auto immutable = sqlite::Database::open("file:" + uri_escaped(file) + "?immutable=1", flags);
   if (immutable && immutable->query_int("SELECT count(*) FROM sqlite_master")) return immutable;
-  if (!db) return db.error();
-  return make_error(db->error_message());
+  return probe.error();
 }
 
 // Another program's database is left exactly as it is. Ours holds meta, boats and settings,
