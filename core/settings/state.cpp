@@ -82,7 +82,9 @@ void set_setting_locked(SettingsState& settings, std::string_view key, const Jso
       for (auto& e : list)
         if (e.is_object()) e.erase("token");
     }
-    refresh_settings_view(settings, settings.store->set(key, list));
+    auto stored = settings.store->set(key, list);
+    if (stored) (void)settings.store->purge_log();
+    refresh_settings_view(settings, stored);
     return;
   }
   refresh_settings_view(settings, settings.store->set(key, value));
@@ -120,7 +122,10 @@ void migrate_signalk_tokens(std::mutex& lock, SettingsState& settings, connectio
     std::lock_guard guard(lock);
     removed = connections::take_tokens_from_list(tokens, list);
   }
-  if (removed) set_setting(lock, settings, key, list);
+  if (!removed) return;
+  set_setting(lock, settings, key, list);
+  std::lock_guard guard(lock);
+  if (settings.store) (void)settings.store->purge_log();
 }
 
 const Json& view_value(const SettingsView& view, std::string_view key) {

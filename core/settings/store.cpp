@@ -278,6 +278,9 @@ Result<void> Store::prepare_read_only() {
 }
 
 Result<void> Store::prepare() {
+  // What is deleted or replaced is overwritten with zeros, so that a secret moved out of a
+  // value leaves no copy in the file's free space.
+  if (auto r = db_.exec("PRAGMA secure_delete = ON"); !r) return r;
   {
     auto wal = db_.prepare("PRAGMA journal_mode = WAL");
     if (!wal) return wal.error();
@@ -389,6 +392,13 @@ Result<void> Store::set(std::string_view key, const Json& value) {
   if (auto r = upsert_.bind(5, now_millis()); !r) return r;
   if (auto r = upsert_.bind(6, device_id_); !r) return r;
   return upsert_.run();
+}
+
+Result<void> Store::purge_log() {
+  if (read_only_) return {};
+  auto checkpoint = db_.prepare("PRAGMA wal_checkpoint(TRUNCATE)");
+  if (!checkpoint) return checkpoint.error();
+  return checkpoint->run();
 }
 
 Result<void> Store::reset(std::string_view key) {
