@@ -82,9 +82,7 @@ void set_setting_locked(SettingsState& settings, std::string_view key, const Jso
       for (auto& e : list)
         if (e.is_object()) e.erase("token");
     }
-    auto stored = settings.store->set(key, list);
-    if (stored) (void)settings.store->purge_log();
-    refresh_settings_view(settings, stored);
+    refresh_settings_view(settings, settings.store->set_erasing(key, list));
     return;
   }
   refresh_settings_view(settings, settings.store->set(key, value));
@@ -123,9 +121,8 @@ void migrate_signalk_tokens(std::mutex& lock, SettingsState& settings, connectio
     removed = connections::take_tokens_from_list(tokens, list);
   }
   if (!removed) return;
-  set_setting(lock, settings, key, list);
   std::lock_guard guard(lock);
-  if (settings.store) (void)settings.store->purge_log();
+  if (settings.store) refresh_settings_view(settings, settings.store->set_erasing(key, list));
 }
 
 const Json& view_value(const SettingsView& view, std::string_view key) {

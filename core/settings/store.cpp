@@ -278,9 +278,6 @@ Result<void> Store::prepare_read_only() {
 }
 
 Result<void> Store::prepare() {
-  // What is deleted or replaced is overwritten with zeros, so that a secret moved out of a
-  // value leaves no copy in the file's free space.
-  if (auto r = db_.exec("PRAGMA secure_delete = ON"); !r) return r;
   {
     auto wal = db_.prepare("PRAGMA journal_mode = WAL");
     if (!wal) return wal.error();
@@ -394,8 +391,14 @@ Result<void> Store::set(std::string_view key, const Json& value) {
   return upsert_.run();
 }
 
-Result<void> Store::purge_log() {
-  if (read_only_) return {};
+Result<void> Store::set_erasing(std::string_view key, const Json& value) {
+  if (read_only_) return set(key, value);
+  // The replaced value is overwritten with zeros where it lay, and the log that still holds
+  // it is emptied into the file. Only here: zeroing costs every other write too much.
+  if (auto r = db_.exec("PRAGMA secure_delete = ON"); !r) return r;
+  auto stored = set(key, value);
+  (void)db_.exec("PRAGMA secure_delete = OFF");
+  if (!stored) return stored;
   auto checkpoint = db_.prepare("PRAGMA wal_checkpoint(TRUNCATE)");
   if (!checkpoint) return checkpoint.error();
   return checkpoint->run();

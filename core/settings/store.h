@@ -36,9 +36,9 @@ class Store {
   Result<Json> get(std::string_view key);
   Result<void> set(std::string_view key, const Json& value);
   Result<void> reset(std::string_view key);
-  // Moves everything written into the file and empties the write-ahead log, so that values
-  // replaced since (a list that carried a token) leave no copy there either.
-  Result<void> purge_log();
+  // set, leaving no copy of the value it replaces in the file or its write-ahead log (a
+  // connection list whose tokens were just moved out).
+  Result<void> set_erasing(std::string_view key, const Json& value);
   // Every registry key with its value as get gives it: a JSON object.
   Result<Json> values();
   // (active boat id, its name); the name is empty when the boat has no row.
