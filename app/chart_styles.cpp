@@ -9,6 +9,8 @@
 
 #include "alarm_sound.h"
 #include "base/base.h"
+#include "maplibre/style/style.h"
+#include "style/style.h"
 
 ChartStyles::ChartStyles(const QString& dataDir, const QString& chartsDir, QObject* parent)
     : QObject(parent), data_dir_(dataDir), charts_dir_(chartsDir) {}
@@ -50,16 +52,28 @@ PreparedStyle prepareChartStyle(const QString& dataDir, const QString& tileDir, 
   }
   QString stylePath = chartName.isEmpty() ? QStringLiteral(":/styles/osm-basic.json")
                                           : tileDir + QLatin1Char('/') + chartName + QStringLiteral(".style.json");
-  QFile file(stylePath);
-  if (!file.open(QIODevice::ReadOnly)) {
+  // A chart set's style is an outside file: a regular file of bounded size only.
+  QByteArray raw;
+  if (stylePath.startsWith(QLatin1Char(':'))) {
+    QFile file(stylePath);
+    if (file.open(QIODevice::ReadOnly)) raw = file.readAll();
+  } else if (auto read = navorin::read_file(QFile::encodeName(stylePath).toStdString(),
+                                            navorin::maplibre::kStyleFileLimit)) {
+    raw = QByteArray::fromStdString(*read);
+  } else {
+    qCritical("Can't read the style %s: %s", qPrintable(stylePath), read.message().c_str());
+    return {};
+  }
+  if (raw.isEmpty()) {
     qCritical("Can't read the style %s", qPrintable(stylePath));
     return {};
   }
-  QString text = QString::fromUtf8(file.readAll());
-  text.replace(QStringLiteral("{DATA_DIR}"), forward(dataDir));
-  text.replace(QStringLiteral("{TILES_DIR}"), forward(tileDir));
-  text.replace(QStringLiteral("{CHARTS_DIR}"), forward(dataDir));
-  QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+  // The chart set's tile set, style and sprite sheets lie together in the tile folder.
+  const std::string data = forward(dataDir).toStdString(), tiles = forward(tileDir).toStdString();
+  navorin::maplibre::add_known_folder(data);
+  navorin::maplibre::add_known_folder(tiles);
+  std::string text = navorin::fill_style_folders(raw.toStdString(), data, tiles, tiles);
+  QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(text));
   if (!doc.isObject()) {
     qCritical("Can't read the style %s", qPrintable(stylePath));
     return {};
@@ -80,6 +94,7 @@ PreparedStyle prepareChartStyle(const QString& dataDir, const QString& tileDir, 
 }
 
 PreparedStyle blankStyle(const QString& dataDir) {
+  navorin::maplibre::add_known_folder(forward(dataDir).toStdString());
   QJsonObject style{
       {QStringLiteral("version"), 8},
       {QStringLiteral("sources"), QJsonObject()},

@@ -13,6 +13,7 @@ Result<void> SpriteSheet::load(const std::string& base, double ratio) {
     chosen = base + "@2x";
   auto index_text = read_file(chosen + ".json", kSpriteIndexLimit);
   if (!index_text) return Error{"cannot read the sprite index " + chosen + ".json: " + index_text.message()};
+  if (json_nested_deeper(*index_text)) return Error{"the sprite index " + chosen + ".json nests too deeply"};
   auto index = nlohmann::json::parse(*index_text, nullptr, false);
   if (index.is_discarded() || !index.is_object()) return Error{"the sprite index " + chosen + ".json is not a JSON object"};
   // Read as bytes first: only a regular file of bounded size, never a FIFO or a device.
