@@ -176,7 +176,11 @@ Result<void> write_file_atomic(const std::string& path, std::string_view data, b
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  // The descriptor is closed whatever fsync says; the first failure is the one told.
+  int failed = ::fsync(fd) != 0 ? errno : 0;
+  if (::close(fd) != 0 && failed == 0) failed = errno;
+  if (failed != 0) {
+    errno = failed;
     auto e = make_error(errno_text("cannot write", part));
     ::unlink(part.c_str());
     return e;
@@ -259,6 +263,40 @@ Result<std::string> read_file(const std::string& path, std::size_t limit) {
   }
   ::close(fd);
   return out;
+}
+
+namespace {
+
+// Length of the Unicode White_Space character (as UTF-8) starting at s, or 0.
+std::size_t white_space_prefix(std::string_view s) {
+  if (s.empty()) return 0;
+  const auto c = static_cast<unsigned char>(s[0]);
+  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
+  static constexpr std::array<std::string_view, 19> kWide = {
+      "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
+      "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
+      "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
+      "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+  for (auto w : kWide)
+    if (s.starts_with(w)) return w.size();
+  return 0;
+}
+
+}  // namespace
+
+std::string_view trim_white_space(std::string_view s) {
+  while (std::size_t n = white_space_prefix(s)) s.remove_prefix(n);
+  for (;;) {
+    std::size_t cut = 0;
+    for (std::size_t n = 1; n <= 3 && n <= s.size(); ++n) {
+      if (white_space_prefix(s.substr(s.size() - n)) == n) {
+        cut = n;
+        break;
+      }
+    }
+    if (cut == 0) return s;
+    s.remove_suffix(cut);
+  }
 }
 
 }  // namespace navorin

@@ -1,5 +1,5 @@
 // Small pieces shared by every core folder: results with plain-English errors, locale-free
-// number texts, JSON number writing, and crash-safe file writes.
+// number texts, JSON number writing, white-space trimming, and crash-safe file writes.
 #pragma once
 
 #include <cstdint>
@@ -71,6 +71,9 @@ std::string json_string(std::string_view s);
 std::optional<double> parse_double(std::string_view s);
 std::optional<std::int64_t> parse_int64(std::string_view s);
 std::optional<std::uint64_t> parse_uint64(std::string_view s);
+
+// The text with the Unicode White_Space characters (as UTF-8) cut from both ends.
+std::string_view trim_white_space(std::string_view utf8);
 
 // Writes a file so that a crash leaves either the old or the new contents: the data goes to
 // "<path>.part" (created exclusively, not following links), is synced, renamed over the

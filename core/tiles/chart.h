@@ -47,7 +47,6 @@ Result<ChartCell> read_chart_cell_file(const std::string& base_path);
 
 // First attribute of that acronym, or nothing.
 const std::string* find_attr(const ChartFeature& f, std::string_view acronym);
-std::string_view trim(std::string_view s);
 // Trimmed text read as a decimal number.
 std::optional<double> attr_number(const ChartFeature& f, std::string_view acronym);
 // Sign and digits only; anything else (or missing) is 0.

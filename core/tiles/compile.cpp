@@ -18,7 +18,7 @@
 #include "tiles/mbtiles.h"
 #include "tiles/meridian.h"
 #include "tiles/objects.h"
-#include "tiles/sqlite.h"
+#include "sqlite/sqlite.h"
 
 namespace navorin {
 
@@ -99,7 +99,7 @@ std::vector<Polygon> coverage_areas(const ChartCell& cell) {
   for (const ChartFeature& f : cell.features) {
     if (!f.class_acronym || *f.class_acronym != "M_COVR") continue;
     const std::string* cat = find_attr(f, "CATCOV");
-    if (!cat || trim(*cat) != "1" || f.geometry.kind != GeometryKind::area) continue;
+    if (!cat || trim_white_space(*cat) != "1" || f.geometry.kind != GeometryKind::area) continue;
     out.push_back(f.geometry.parts);
   }
   return out;
@@ -631,7 +631,8 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
 
   std::error_code ec;
   std::filesystem::remove(parts.path, ec);
-  auto store = sql::Db::open(parts.path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  auto store =
+      sqlite::Database::open(parts.path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, sqlite::kChartBusyTimeoutMs);
   if (!store) return db_error(store.error());
   if (auto r = store->exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; "
                            "CREATE TABLE part (z INTEGER, x INTEGER, y INTEGER, layer INTEGER, data BLOB); BEGIN;");
@@ -663,7 +664,7 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
   index->db.close();
 
   // Merge the pieces tile by tile.
-  *insert = sql::Stmt();
+  *insert = sqlite::Statement();
   if (auto r = store->exec("COMMIT; CREATE INDEX part_tile ON part (z, x, y);"); !r) return db_error(r.error());
   std::uint64_t tile_total = 0;
   {
@@ -671,7 +672,7 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
     if (!c) return db_error(c.error());
     auto row = c->step();
     if (!row) return db_error(row.error());
-    if (*row) tile_total = static_cast<std::uint64_t>(c->int64(0));
+    if (*row) tile_total = static_cast<std::uint64_t>(c->column_int(0));
   }
   auto writer = open_tile_writer(building);
   if (!writer) return db_error(writer.error());
@@ -708,19 +709,19 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
     auto row = read->step();
     if (!row) return db_error(row.error());
     if (!*row) break;
-    std::tuple<std::int64_t, std::int64_t, std::int64_t> key{read->int64(0), read->int64(1), read->int64(2)};
+    std::tuple<std::int64_t, std::int64_t, std::int64_t> key{read->column_int(0), read->column_int(1), read->column_int(2)};
     if (current && *current != key)
       if (auto e = flush()) return *e;
     current = key;
-    auto features = decode_piece_blob(read->blob(4));
+    auto features = decode_piece_blob(read->column_blob(4));
     if (!features) return io_error("a compiled tile piece was damaged");
-    auto& list = layers[static_cast<std::uint8_t>(std::clamp<std::int64_t>(read->int64(3), 0, 255))];
+    auto& list = layers[static_cast<std::uint8_t>(std::clamp<std::int64_t>(read->column_int(3), 0, 255))];
     for (PieceFeature& f : *features) list.push_back(std::move(f));
   }
   if (current)
     if (auto e = flush()) return *e;
   if (auto r = commit_tile_writer(*writer); !r) return db_error(r.error());
-  *read = sql::Stmt();
+  *read = sqlite::Statement();
   store->close();
 
   if (auto e = stage_style_files(staged, marks, set_name, output, bounds, contours)) return *e;

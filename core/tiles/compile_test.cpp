@@ -70,12 +70,12 @@ struct TempDir {
 };
 
 std::string one_value(const std::string& path, const std::string& sql) {
-  auto db = sql::Db::open(path, SQLITE_OPEN_READONLY);
+  auto db = sqlite::Database::open(path, SQLITE_OPEN_READONLY, sqlite::kChartBusyTimeoutMs);
   EXPECT_TRUE(db);
   auto st = db->prepare(sql);
   EXPECT_TRUE(st) << sql;
   auto row = st->step();
-  return row && *row ? std::string(st->text(0)) : std::string();
+  return row && *row ? std::string(st->column_text(0)) : std::string();
 }
 
 TEST(Compile, ZoomRanges) {

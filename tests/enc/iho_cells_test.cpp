@@ -15,7 +15,7 @@ namespace {
 
 fs::path data_dir() {
   const char* d = std::getenv("NAVORIN_SHARED_DATA");
-  return fs::path(d ? d : "../shared/data") / "enc";
+  return fs::path(d ? d : "tests/data") / "enc";
 }
 
 // The message names the file it comes from (the base cell or one of its updates), then says

@@ -60,12 +60,12 @@ int run_compile(std::vector<std::string> args) {
   for (const std::string& w : s.warnings) std::fprintf(stderr, "compile: warning: %s\n", w.c_str());
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::map<long long, long long> per_zoom;
-  if (auto db = navorin::sql::Db::open(out, SQLITE_OPEN_READONLY)) {
+  if (auto db = navorin::sqlite::Database::open(out, SQLITE_OPEN_READONLY, navorin::sqlite::kChartBusyTimeoutMs)) {
     if (auto st = db->prepare("SELECT zoom_level, count(*) FROM tiles GROUP BY zoom_level ORDER BY zoom_level")) {
       while (true) {
         auto row = st->step();
         if (!row || !*row) break;
-        per_zoom[st->int64(0)] = st->int64(1);
+        per_zoom[st->column_int(0)] = st->column_int(1);
       }
     }
   }
