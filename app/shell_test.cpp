@@ -571,7 +571,8 @@ class ShellTest : public QObject {
     PreparedStyle prepared = prepareChartStyle(data.path(), data.path(), "chartset-1", {"depth-"});
     QVERIFY(prepared.url.startsWith("file://"));
     QVERIFY(prepared.url.endsWith("/navorin-style-chartset-1.json"));
-    QCOMPARE(prepared.layers.size(), 1);
+    QCOMPARE(prepared.layers.size(), 9);  // "land", the world basemap's five and the wind layers' three
+    for (const QVariant& layer : prepared.layers) QVERIFY(!layer.toMap().value("id").toString().startsWith("depth-"));
     QCOMPARE(prepared.metadata.value("navorin:contours").toArray().size(), 2);
     QFile written(prepared.url.mid(7));
     QVERIFY(written.open(QIODevice::ReadOnly));

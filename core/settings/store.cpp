@@ -205,7 +205,7 @@ Result<sqlite::Database> open_read_only(const std::string& file) {
   auto immutable = sqlite::Database::open("file:" + uri_escaped(file) + "?immutable=1", flags);
   if (immutable && immutable->query_int("SELECT count(*) FROM sqlite_master")) return immutable;
   if (!db) return db.error();
-  return make_error(db->error_message());
+  return db->error();
 }
 
 // Another program's database is left exactly as it is. Ours holds meta, boats and settings,

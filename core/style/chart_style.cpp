@@ -348,29 +348,4 @@ std::string chart_style_text(const nlohmann::json& document) {
   return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
-std::string fill_style_folders(std::string_view text, std::string_view data_dir, std::string_view tiles_dir,
-                               std::string_view charts_dir) {
-  auto escaped = [](std::string_view folder) {
-    std::string j = json_string(folder);
-    return j.substr(1, j.size() - 2);
-  };
-  const std::pair<std::string_view, std::string> keys[] = {
-      {"{DATA_DIR}", escaped(data_dir)}, {"{TILES_DIR}", escaped(tiles_dir)}, {"{CHARTS_DIR}", escaped(charts_dir)}};
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    bool hit = false;
-    if (text[i] == '{')
-      for (const auto& [key, value] : keys)
-        if (text.substr(i, key.size()) == key) {
-          out += value;
-          i += key.size();
-          hit = true;
-          break;
-        }
-    if (!hit) out += text[i++];
-  }
-  return out;
-}
-
 }  // namespace navorin

@@ -152,18 +152,5 @@ TEST(LinePaint, OptionalMembers) {
   EXPECT_EQ(doc["layers"][7]["paint"].dump(), R"({"line-color":"#dcb6d6","line-width":5.0})");
 }
 
-// Before, a folder with a quote or a backslash broke the style's JSON, and {CHARTS_DIR} became
-// the data folder, where no sprite sheet lies.
-TEST(ChartStyle, FolderPlaceholdersAreFilledEscaped) {
-  json doc = chart_style({-1, -1, 1, 1}, "mbtiles://{TILES_DIR}/set.mbtiles", "file://{DATA_DIR}/fonts/{fontstack}/{range}.pbf",
-                         "file://{CHARTS_DIR}/set-sprite-day", {}, 5.0);
-  std::string text = fill_style_folders(chart_style_text(doc), "/data/a\"b", "/charts/c\\d", "/charts/c\\d");
-  json filled = json::parse(text);
-  EXPECT_EQ(filled["sprite"], "file:///charts/c\\d/set-sprite-day");
-  EXPECT_EQ(filled["glyphs"], "file:///data/a\"b/fonts/{fontstack}/{range}.pbf");
-  EXPECT_EQ(filled["sources"].begin().value()["url"], "mbtiles:///charts/c\\d/set.mbtiles");
-  EXPECT_EQ(fill_style_folders("{DATA_DIR}{CHARTS_DIR}{TILES_DIR}{OTHER}", "a", "t", "c"), "act{OTHER}");
-}
-
 }  // namespace
 }  // namespace navorin

@@ -85,11 +85,6 @@ nlohmann::json chart_style(const std::array<double, 4>& bounds, std::string_view
                            const std::vector<double>& contours, double safety_depth);
 // The document as the compiler writes it: two-space indent, sorted keys.
 std::string chart_style_text(const nlohmann::json& document);
-// A style text with its folder placeholders filled in: "{DATA_DIR}" the data folder,
-// "{TILES_DIR}" the tile set's folder and "{CHARTS_DIR}" the charts folder (which holds the
-// sprite sheets). They stand inside JSON strings, so each folder is JSON-escaped.
-std::string fill_style_folders(std::string_view text, std::string_view data_dir, std::string_view tiles_dir,
-                               std::string_view charts_dir);
 
 // ---- Mark symbols --------------------------------------------------------------------
 

@@ -1,3 +1,4 @@
+#include <set>
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -378,8 +379,65 @@ TEST(Render, RenderersShareOneCache) {
   QImage again = a.render(false);
   EXPECT_EQ(first, again);
   EXPECT_EQ(cache->pictures().size(), pictures);
+  // The same style at the same ratio: the other map draws the pictures already made.
+  EXPECT_EQ(b.render(false), first);
+  EXPECT_EQ(cache->pictures().size(), pictures);
+  // The same edit on both keeps them sharing; an edit on one alone does not.
+  nlohmann::json layer = {{"id", "extra"}, {"type", "background"}, {"paint", {{"background-color", "#123456"}}}};
+  ASSERT_TRUE(a.add_layer(layer));
+  ASSERT_TRUE(b.add_layer(layer));
+  a.render(true);
+  size_t after_edit = cache->pictures().size();
+  EXPECT_GT(after_edit, pictures);
+  b.render(false);
+  EXPECT_EQ(cache->pictures().size(), after_edit);
+  ASSERT_TRUE(b.set_property("extra", "paint", "background-color", "#654321"));
   b.render(true);
-  EXPECT_GT(cache->pictures().size(), pictures);  // another style instance, other pictures
+  EXPECT_GT(cache->pictures().size(), after_edit);
+}
+
+TEST(Render, GeoJsonChangeRepaintsOnlyTheTilesItTouches) {
+  ensure_app();
+  auto cache = std::make_shared<TileCache>();
+  MapRenderer map(cache);
+  map.set_size(QSize(2040, 2040), 1);
+  ASSERT_TRUE(map.set_style_text(kLayersStyle, ""));
+  map.set_camera({0, 0, 2, 0});
+  auto point = [](double lon, double lat) {
+    return nlohmann::json{{"type", "Feature"}, {"properties", nlohmann::json::object()},
+                          {"geometry", {{"type", "Point"}, {"coordinates", {lon, lat}}}}}.dump();
+  };
+  auto collection = [](std::vector<std::string> features) {
+    std::string s = "{\"type\":\"FeatureCollection\",\"features\":[";
+    for (size_t i = 0; i < features.size(); ++i) s += (i ? "," : "") + features[i];
+    return s + "]}";
+  };
+  ASSERT_TRUE(map.add_source("dots", {{"type", "geojson"}, {"data", collection({point(-150, 70), point(150, -70)})}}));
+  ASSERT_TRUE(map.add_layer({{"id", "dots"}, {"type", "circle"}, {"source", "dots"},
+                             {"paint", {{"circle-radius", 6}, {"circle-color", "#ff0000"}}}}));
+  map.render(true);
+  std::set<const TilePicture*> old_pictures;
+  for (const auto& t : map.plan(false).tiles) old_pictures.insert(t.picture.get());
+  ASSERT_EQ(old_pictures.size(), 16u);
+  // One point moves within the north-west corner: the tiles away from it keep their pictures.
+  ASSERT_TRUE(map.add_source("dots", {{"type", "geojson"}, {"data", collection({point(-151, 71), point(150, -70)})}}));
+  map.render(true);
+  std::set<const TilePicture*> now;
+  for (const auto& t : map.plan(false).tiles) now.insert(t.picture.get());
+  size_t kept = 0;
+  for (const auto* p : now) kept += old_pictures.count(p);
+  EXPECT_GE(kept, 10u);
+  EXPECT_LT(kept, 16u);
+  // And what is drawn is the new data once the rest is painted.
+  QImage full = map.render(true);
+  MapRenderer fresh(std::make_shared<TileCache>());
+  fresh.set_size(QSize(2040, 2040), 1);
+  ASSERT_TRUE(fresh.set_style_text(kLayersStyle, ""));
+  fresh.set_camera({0, 0, 2, 0});
+  ASSERT_TRUE(fresh.add_source("dots", {{"type", "geojson"}, {"data", collection({point(-151, 71), point(150, -70)})}}));
+  ASSERT_TRUE(fresh.add_layer({{"id", "dots"}, {"type", "circle"}, {"source", "dots"},
+                               {"paint", {{"circle-radius", 6}, {"circle-color", "#ff0000"}}}}));
+  EXPECT_EQ(full, fresh.render(true));
 }
 
 TEST(Render, EditsTakeEffectInPlaceInTheOrderAdded) {

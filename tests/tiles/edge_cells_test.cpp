@@ -8,6 +8,7 @@
 #include <set>
 
 #include "enc/test_cells.h"
+#include "sqlite/sqlite.h"
 #include "tiles/tiles.h"
 
 namespace navorin {
@@ -67,13 +68,13 @@ CompileResult compile_files(const std::vector<std::string>& cells, const std::st
 
 std::set<std::uint32_t> columns(const std::string& mbtiles, int z) {
   std::set<std::uint32_t> out;
-  auto db = sql::Db::open(mbtiles, SQLITE_OPEN_READONLY);
+  auto db = sqlite::Database::open(mbtiles, SQLITE_OPEN_READONLY);
   auto st = db->prepare("SELECT DISTINCT tile_column FROM tiles WHERE zoom_level = ?1");
   st->bind(1, std::int64_t{z});
   while (true) {
     auto row = st->step();
     if (!row || !*row) break;
-    out.insert(static_cast<std::uint32_t>(st->int64(0)));
+    out.insert(static_cast<std::uint32_t>(st->column_int(0)));
   }
   return out;
 }
@@ -132,10 +133,10 @@ TEST(EdgeCells, CellAcrossTheAntimeridianIsCutThere) {
   ASSERT_TRUE(far);
   EXPECT_FALSE(far->has_value());
   auto center = [&] {
-    auto db = sql::Db::open(out, SQLITE_OPEN_READONLY);
+    auto db = sqlite::Database::open(out, SQLITE_OPEN_READONLY);
     auto st = db->prepare("SELECT value FROM metadata WHERE name = 'center'");
     auto row = st->step();
-    return std::string(st->text(0));
+    return std::string(st->column_text(0));
   }();
   EXPECT_EQ(center, "180,-17,14");
 }

@@ -472,3 +472,43 @@ void draw_symbols(QPainter& painter, const std::vector<PlacedSymbol>& placed, in
 }
 
 }  // namespace navorin::maplibre
+
+namespace navorin::maplibre {
+
+void make_symbol_sprites(SymbolItem& item, double ratio) {
+  if (!item.text.isEmpty()) {
+    QRectF box = item.text.boundingRect();
+    if (!item.halo.isEmpty()) box = box.united(item.halo.boundingRect());
+    // A pixel of room for antialiasing on each side.
+    QRect px = QRectF(box.topLeft() * ratio, box.bottomRight() * ratio).toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (px.width() > 0 && px.height() > 0 && px.width() < 4096 && px.height() < 4096) {
+      QImage img(px.size(), QImage::Format_ARGB32_Premultiplied);
+      img.fill(Qt::transparent);
+      QPainter p(&img);
+      p.setRenderHint(QPainter::Antialiasing, true);
+      p.translate(-px.topLeft());
+      p.scale(ratio, ratio);
+      if (!item.halo.isEmpty()) p.fillPath(item.halo, item.halo_color);
+      p.fillPath(item.text, item.text_color);
+      p.end();
+      item.text_sprite = std::move(img);
+      item.text_sprite_origin = QPointF(px.topLeft()) / ratio;
+      item.text_sprite_ratio = ratio;
+    }
+  }
+  if (!item.icon.isNull()) {
+    if (item.icon_opacity >= 1) {
+      item.icon_sprite = item.icon;
+    } else {
+      QImage img(item.icon.size(), QImage::Format_ARGB32_Premultiplied);
+      img.fill(Qt::transparent);
+      QPainter p(&img);
+      p.setOpacity(std::clamp(item.icon_opacity, 0.0, 1.0));
+      p.drawImage(0, 0, item.icon);
+      p.end();
+      item.icon_sprite = std::move(img);
+    }
+  }
+}
+
+}  // namespace navorin::maplibre

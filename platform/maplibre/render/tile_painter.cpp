@@ -410,6 +410,8 @@ std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& ca
       default: break;
     }
   }
+  if (cache.symbol_sprites())
+    for (auto& item : pic->symbols) make_symbol_sprites(item, pic->ratio);
   return pic;
 }
 
