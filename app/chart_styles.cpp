@@ -15,6 +15,7 @@
 #include "alarm_sound.h"
 #include "base/base.h"
 #include "core_boundary.h"
+#include "maplibre/style/style.h"
 #include "map_icons.h"
 #include "wind_picture.h"
 
@@ -276,13 +277,29 @@ PreparedStyle prepareChartStyle(const QString& dataDir, const QString& tileDir, 
   }
   const QString stylePath = chartName.isEmpty() ? QStringLiteral(":/styles/osm-basic.json")
                                                 : tiles + QLatin1Char('/') + name + QStringLiteral(".style.json");
-  QFile file(stylePath);
-  if (!file.open(QIODevice::ReadOnly)) {
+  // A chart set's style is an outside file: a regular file of bounded size only.
+  QByteArray raw;
+  bool read = false;
+  if (stylePath.startsWith(QLatin1Char(':'))) {
+    QFile file(stylePath);
+    read = file.open(QIODevice::ReadOnly);
+    if (read) raw = file.readAll();
+  } else if (auto bytes = navorin::read_file(QFile::encodeName(stylePath).toStdString(),
+                                             navorin::maplibre::kStyleFileLimit)) {
+    raw = QByteArray::fromStdString(*bytes);
+    read = true;
+  } else {
+    qWarning("%s", bytes.message().c_str());
+  }
+  if (!read) {
     qWarning("Can't read the style %s", stylePath.toLocal8Bit().constData());
     noteForUser(shown + QStringLiteral(" can't be shown: its style file can't be read."));
     return {};
   }
-  const QString text = fillFolderPlaceholders(QString::fromUtf8(file.readAll()), dataDir, tiles);
+  // The renderer reads the style's files from these folders only (and the style's own).
+  navorin::maplibre::add_known_folder(QFile::encodeName(absoluteForward(dataDir)).toStdString());
+  navorin::maplibre::add_known_folder(QFile::encodeName(tiles).toStdString());
+  const QString text = fillFolderPlaceholders(QString::fromUtf8(raw), dataDir, tiles);
   QJsonParseError error{};
   const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
   if (!doc.isObject()) {
@@ -313,6 +330,7 @@ PreparedStyle prepareChartStyle(const QString& dataDir, const QString& tileDir, 
 }
 
 PreparedStyle blankStyle(const QString& dataDir) {
+  navorin::maplibre::add_known_folder(QFile::encodeName(absoluteForward(dataDir)).toStdString());
   QJsonObject style = objectFromText(
       R"({"version": 8, "sources": {}, "layers": [{"id": "background", "type": "background",
           "paint": {"background-color": "#d3d6d9"}}]})");
