@@ -418,6 +418,7 @@ FramePlan MapRenderer::plan(bool wait) {
       found = true;
     }
     // Zooming out: the four children painted before stand in, each on its quarter.
+    int children = 0;
     if (!found && t.z < 24) {
       int nc = 1 << (t.z + 1);
       double span = tile_css / 2;
@@ -427,8 +428,10 @@ FramePlan MapRenderer::plan(bool wait) {
         if (it == last_.end()) continue;
         QRectF quarter(cx * span, cy * span, span, span);
         show(it->second, QPointF(cx * span, cy * span), span, &quarter);
+        ++children;
       }
     }
+    if (!found && children < 4) out.covered = false;
   }
   std::vector<PlacedTile> placed;
   for (const auto& ft : out.tiles)
