@@ -168,6 +168,12 @@ MapLibreItem::MapLibreItem(QQuickItem* parent) : QQuickItem(parent), cache_(shar
   setFlag(ItemHasContents, true);
   setClip(true);
   ease_timer_.setInterval(16);
+  settle_timer_.setSingleShot(true);
+  settle_timer_.setInterval(200);
+  connect(&settle_timer_, &QTimer::timeout, this, [this] {
+    zooming_ = false;
+    update();
+  });
   connect(&ease_timer_, &QTimer::timeout, this, &MapLibreItem::easeStep);
 }
 
@@ -242,6 +248,11 @@ void MapLibreItem::setCamera(const Camera& c) {
   bool zoomed = next.zoom != camera_.zoom;
   bool turned = next.bearing != camera_.bearing;
   camera_ = next;
+  if (zoomed) {
+    // A single step (a button, a wheel notch) is painted at once; a run of them in steps.
+    if (settle_timer_.isActive()) zooming_ = true;
+    settle_timer_.start();
+  }
   if (moved) emit coordinateChanged();
   if (zoomed) emit zoomLevelChanged();
   if (moved || zoomed || turned) update();
@@ -505,6 +516,7 @@ QSGNode* MapLibreItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
   double dpr = window()->effectiveDevicePixelRatio();
   renderer_->set_size(size, dpr);
   renderer_->set_camera(camera_);
+  renderer_->set_paint_zoom_step(zooming_ ? 0.25 : 0);
   FramePlan frame = renderer_->plan(false);
   complete_ = frame.complete;
   if (complete_ && waiting_complete_) {
