@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <sys/stat.h>
 #include <filesystem>
 
 #include "maplibre/maplibre.h"
@@ -500,6 +501,70 @@ TEST(Style, ReportsLayerProblemsWithTheirPath) {
   EXPECT_NE(style->warnings[3].find("layers.d.layout.line-cap"), std::string::npos);
   EXPECT_FALSE(Style::parse(R"({"version": 7, "layers": []})"));
   EXPECT_FALSE(Style::parse("[1]"));
+}
+
+}  // namespace
+}  // namespace navorin::maplibre
+
+namespace navorin::maplibre {
+namespace {
+
+// Before, a style file could name any file on the machine as its tile set, GeoJSON, picture or
+// sprite, and sources that failed to open were only warnings.
+TEST(StyleFiles, AddressesStayInTheStyleFolderAndMissingOnesAreCounted) {
+  ensure_app();
+  namespace fs = std::filesystem;
+  fs::path root = fs::path(temp_dir()) / "confined";
+  fs::remove_all(root);
+  fs::create_directories(root / "style");
+  fs::create_directories(root / "outside");
+  fs::create_directories(root / "known");
+  const std::string geo = R"({"type":"FeatureCollection","features":[]})";
+  for (const char* where : {"style", "outside", "known"})
+    ASSERT_TRUE(write_file_atomic((root / where / "data.geojson").string(), geo).ok());
+  fs::create_symlink(root / "outside" / "data.geojson", root / "style" / "link.geojson");
+  add_known_folder((root / "known").string());
+  struct Case {
+    std::string address;
+    bool allowed;
+  } cases[] = {
+      {"data.geojson", true},
+      {"file://" + (root / "style" / "data.geojson").string(), true},
+      {"../outside/data.geojson", false},
+      {(root / "outside" / "data.geojson").string(), false},
+      {"link.geojson", false},  // a link out of the folder
+      {"/etc/passwd", false},
+      {(root / "known" / "data.geojson").string(), true},
+  };
+  for (const auto& c : cases) {
+    auto p = style_file_path(c.address, (root / "style").string());
+    EXPECT_EQ(p.ok(), c.allowed) << c.address;
+    std::string style = R"({"version": 8, "sources": {"g": {"type": "geojson", "data": ")" + c.address +
+                        R"("}}, "layers": [{"id": "bg", "type": "background"}]})";
+    ASSERT_TRUE(write_file_atomic((root / "style" / "s.json").string(), style).ok());
+    MapRenderer map;
+    ASSERT_TRUE(map.set_style_file((root / "style" / "s.json").string()));
+    EXPECT_EQ(map.missing().empty(), c.allowed) << c.address;
+    if (!c.allowed) {
+      EXPECT_NE(map.missing()[0].find("outside the style's folder"), std::string::npos) << map.missing()[0];
+    }
+  }
+  // The program's own style texts are not confined.
+  EXPECT_TRUE(style_file_path((root / "outside" / "data.geojson").string(), "").ok());
+
+  // A missing tile set and sprite are counted; a FIFO as the sprite index is refused at once.
+  ASSERT_EQ(::mkfifo((root / "style" / "fifo.json").c_str(), 0600), 0);
+  ASSERT_TRUE(write_file_atomic((root / "style" / "fifo.png").string(), "x").ok());
+  ASSERT_TRUE(write_file_atomic((root / "style" / "broken.json").string(),
+                                R"({"version": 8, "sprite": "fifo", "sources": {"t": {"type": "vector",
+                                "url": "mbtiles://none.mbtiles"}}, "layers": []})")
+                  .ok());
+  MapRenderer map;
+  ASSERT_TRUE(map.set_style_file((root / "style" / "broken.json").string()));
+  ASSERT_EQ(map.missing().size(), 2u);
+  EXPECT_EQ(map.missing()[0].rfind("sources.t: ", 0), 0u) << map.missing()[0];
+  EXPECT_NE(map.missing()[1].find("not a regular file"), std::string::npos) << map.missing()[1];
+  fs::remove_all(root);
 }
 
 }  // namespace

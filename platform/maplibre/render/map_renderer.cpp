@@ -37,7 +37,7 @@ Result<void> MapRenderer::set_style_text(const std::string& text, const std::str
 }
 
 Result<void> MapRenderer::set_style_file(const std::string& path) {
-  auto text = read_file(path);
+  auto text = read_file(path, kStyleFileLimit);
   if (!text) return text.error();
   return set_style_text(*text, std::filesystem::path(path).parent_path().string());
 }

@@ -23,6 +23,8 @@ class MapRenderer {
   Result<void> set_style_text(const std::string& text, const std::string& base_dir);
   Result<void> set_style_file(const std::string& path);
   const std::vector<std::string>& warnings() const { return warnings_; }
+  // The style's sources, sprite or fonts that could not be opened (also among the warnings).
+  std::vector<std::string> missing() const { return res_ ? res_->missing : std::vector<std::string>{}; }
   std::shared_ptr<const StyleResources> resources() const { return res_; }
   // Replaces the style in place (after edits by the caller); pictures are made again.
   void set_resources(std::shared_ptr<StyleResources> res) { res_ = std::move(res); }

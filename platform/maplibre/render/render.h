@@ -36,6 +36,8 @@ struct StyleResources {
   std::map<std::string, ImageSourceData> images;
   std::shared_ptr<SpriteSheet> sprite = std::make_shared<SpriteSheet>();
   double sprite_ratio = 1;
+  // Sources, the sprite or fonts that could not be opened (also among the warnings).
+  std::vector<std::string> missing;
 };
 // Builds the sources of `style` (opening tile sets, reading GeoJSON and images). A source
 // that cannot be opened becomes a warning; its layers draw nothing.
@@ -144,5 +146,7 @@ void draw_symbols(QPainter& painter, const std::vector<PlacedSymbol>& placed, in
 // Registers the Noto Sans faces with Qt's font database once (fontconfig may not know them).
 void ensure_fonts();
 QFont font_for_stack(const Value& stack);
+// The Noto Sans file that text in this font is drawn from.
+std::string font_file(const QFont& font);
 
 }  // namespace navorin::maplibre

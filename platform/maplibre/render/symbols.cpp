@@ -46,6 +46,12 @@ QFont font_for_stack(const Value& stack) {
   return font;
 }
 
+std::string font_file(const QFont& font) {
+  const char* file = font.bold() ? (font.italic() ? "NotoSans-BoldItalic.ttf" : "NotoSans-Bold.ttf")
+                                 : (font.italic() ? "NotoSans-Italic.ttf" : "NotoSans-Regular.ttf");
+  return std::string("/usr/share/fonts/truetype/noto/") + file;
+}
+
 Anchor parse_anchor(const Value& v) {
   if (!v.is_string()) return Anchor::Center;
   const std::string& s = v.as_string();
@@ -78,13 +84,11 @@ QPointF anchor_shift(Anchor a) {
 class Shaper {
  public:
   explicit Shaper(const QFont& font) : font_(font), fm_(font) {
-    static const char* dir = "/usr/share/fonts/truetype/noto/";
-    const char* file = font.bold() ? (font.italic() ? "NotoSans-BoldItalic.ttf" : "NotoSans-Bold.ttf")
-                                   : (font.italic() ? "NotoSans-Italic.ttf" : "NotoSans-Regular.ttf");
+    std::string file = font_file(font);
     thread_local std::map<std::string, QRawFont> raws;
     auto it = raws.find(file);
     if (it == raws.end())
-      it = raws.emplace(file, QRawFont(QString(dir) + file, kFontBase, QFont::PreferNoHinting)).first;
+      it = raws.emplace(file, QRawFont(QString::fromStdString(file), kFontBase, QFont::PreferNoHinting)).first;
     raw_ = &it->second;
     key_ = file;
   }
