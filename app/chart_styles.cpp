@@ -38,12 +38,19 @@ QByteArray pngBytes(const QImage& image, int quality = -1) {
   return bytes;
 }
 
+// The wind pictures' folder inside the private folder, owner only like its parent.
+bool makeWindFolder() {
+  if (styleFolder().isEmpty()) return false;
+  const QString folder = windColorsDir();
+  ::mkdir(QFile::encodeName(folder).constData(), 0700);
+  return QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink();
+}
+
 // The clear one-pixel picture: written once per process, shared by every style and object.
 QString clearWindPictureUrl() {
   static const QString url = [] {
+    if (!makeWindFolder()) return QString();
     const QString folder = windColorsDir();
-    if (styleFolder().isEmpty() || !QDir().mkpath(folder)) return QString();
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QImage clear(1, 1, QImage::Format_ARGB32);
     clear.fill(0);
     const QString path = folder + QStringLiteral("/none.png");
@@ -524,8 +531,8 @@ QString ChartStyles::windColors(const QByteArray& speeds, int cols, int rows, co
   }
   const QImage picture = windPicture(speeds, cols, rows, *bands, knotsPerBand);
   if (picture.isNull()) return windColorsNone();
+  if (!makeWindFolder()) return windColorsNone();
   const QString folder = windColorsDir();
-  if (styleFolder().isEmpty() || !QDir().mkpath(folder)) return windColorsNone();
   const int n = ++windPictureCount_;
   QFile::remove(folder + QStringLiteral("/wind-%1.png").arg(n - 3));
   const QString path = folder + QStringLiteral("/wind-%1.png").arg(n);

@@ -375,6 +375,7 @@ class ChartStylesTest : public QObject {
     const QString none = styles.windColorsNone();
     QCOMPARE(none, localFileUrl(windColorsDir() + "/none.png"));
     QCOMPARE(styles.windColorsNone(), none);
+    QCOMPARE(mode(windColorsDir()), 0700);
     QImage clear(QUrl(none).toLocalFile());
     QCOMPARE(clear.size(), QSize(1, 1));
     QCOMPARE(clear.pixel(0, 0), 0u);

@@ -32,6 +32,19 @@ Window {
     property var buildInfo: ({})
     property bool showLater: false
 
+    // The latest notice for the user: the core's, or the front end's when a style could not be
+    // prepared or repainted.
+    property string noticeText: chartStyles && chartStyles.noticeSeq > 0 ? chartStyles.notice : (core ? core.notice : "")
+    Connections {
+        target: window.core
+        function onNoticeChanged() { window.noticeText = window.core.notice }
+    }
+    Connections {
+        target: window.chartStyles
+        ignoreUnknownSignals: true
+        function onNoticeChanged() { window.noticeText = window.chartStyles.notice }
+    }
+
     property QtObject frameCounter: null
     property string gpu: ""
 
@@ -68,7 +81,7 @@ Window {
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: window.core ? window.core.notice : ""
+            text: window.noticeText
             color: "#f0d080"
             font.pixelSize: 18
             textFormat: Text.PlainText
