@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <limits>
 #include <sys/stat.h>
 
 #include "chart_styles.h"
@@ -453,6 +454,7 @@ class ChartStylesTest : public QObject {
         {"pennant", mapicons::windBarb(ink, outline, 50, false), {96, 96}, {{53, 9, I}, {48, 20, I}}},
         {"arrow", mapicons::windArrow(ink, outline), {64, 64}, {{31, 40, I}, {31, 20, I}, {31, 53, O}, {20, 40, T}}},
     };
+    QCOMPARE(mapicons::windBarb(ink, outline, std::numeric_limits<int>::max(), false), mapicons::windBarb(ink, outline, 1000, false));
     QStringList wrong;
     for (const Case& c : cases) {
       QCOMPARE(c.image.format(), QImage::Format_ARGB32_Premultiplied);
