@@ -176,7 +176,11 @@ Result<void> write_file_atomic(const std::string& path, std::string_view data, b
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  // The descriptor is closed whatever fsync says; the first failure is the one told.
+  int failed = ::fsync(fd) != 0 ? errno : 0;
+  if (::close(fd) != 0 && failed == 0) failed = errno;
+  if (failed != 0) {
+    errno = failed;
     auto e = make_error(errno_text("cannot write", part));
     ::unlink(part.c_str());
     return e;
@@ -190,10 +194,37 @@ Result<void> write_file_atomic(const std::string& path, std::string_view data, b
   return {};
 }
 
-Result<std::string> read_file(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::string size_text(std::size_t bytes) {
+  if (bytes >= (std::size_t{1} << 20) && bytes % (std::size_t{1} << 20) == 0)
+    return std::to_string(bytes >> 20) + " MB";
+  if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " kB";
+  return std::to_string(bytes) + " bytes";
+}
+
+Result<std::string> read_file(const std::string& path, std::size_t limit) {
+  // Non-blocking open: opening a FIFO for reading would otherwise wait for a writer forever.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return make_error(errno_text("cannot open", path));
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    auto e = make_error(errno_text("cannot read", path));
+    ::close(fd);
+    return e;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return make_error("cannot read " + path + ": " +
+                      (S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file"));
+  }
+  auto too_big = [&] {
+    return make_error("cannot read " + path + ": it is larger than " + size_text(limit));
+  };
+  if (static_cast<std::uint64_t>(st.st_size) > limit) {
+    ::close(fd);
+    return too_big();
+  }
   std::string out;
+  out.reserve(static_cast<std::size_t>(st.st_size));
   std::array<char, 65536> buf;
   for (;;) {
     ssize_t n = ::read(fd, buf.data(), buf.size());
@@ -204,6 +235,11 @@ Result<std::string> read_file(const std::string& path) {
       return e;
     }
     if (n == 0) break;
+    // The file may grow while it is read.
+    if (out.size() + static_cast<std::size_t>(n) > limit) {
+      ::close(fd);
+      return too_big();
+    }
     out.append(buf.data(), static_cast<size_t>(n));
   }
   ::close(fd);

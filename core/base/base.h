@@ -84,7 +84,11 @@ Result<void> write_file_atomic(const std::string& path, std::string_view data, b
 Result<std::string> gzip_compress(std::string_view data);
 Result<std::string> gunzip(std::string_view data, std::size_t limit = std::size_t{64} << 20);
 
-// Reads a whole file.
-Result<std::string> read_file(const std::string& path);
+// Reads a whole outside file: regular files only (a FIFO or a device named as a file is
+// refused before anything waits on it) and no more than `limit` bytes.
+constexpr std::size_t kReadLimit = std::size_t{256} << 20;
+Result<std::string> read_file(const std::string& path, std::size_t limit = kReadLimit);
+// "12 MB", "512 kB", "100 bytes": a size for error messages.
+std::string size_text(std::size_t bytes);
 
 }  // namespace navorin

@@ -63,3 +63,30 @@ TEST(Text, TrimsUnicodeWhiteSpaceOnly) {
   };
   for (auto& c : cases) EXPECT_EQ(trim_white_space(c.in), c.out) << c.in;
 }
+
+// A FIFO named as a file used to hang the reader and /dev/zero to end in bad_alloc.
+TEST(Files, ReadTakesBoundedRegularFilesOnly) {
+  auto dir = std::filesystem::temp_directory_path() / ("navorin-read-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string fifo = (dir / "cell.000").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto f = read_file(fifo);
+  ASSERT_FALSE(f.ok());
+  EXPECT_EQ(f.message(), "cannot read " + fifo + ": it is not a regular file");
+  auto z = read_file("/dev/zero");
+  ASSERT_FALSE(z.ok());
+  EXPECT_NE(z.message().find("not a regular file"), std::string::npos);
+  auto d = read_file(dir.string());
+  ASSERT_FALSE(d.ok());
+  EXPECT_NE(d.message().find("it is a folder"), std::string::npos);
+
+  std::string big = (dir / "big").string();
+  ASSERT_TRUE(write_file_atomic(big, std::string(2048, 'x')).ok());
+  auto b = read_file(big, 1024);
+  ASSERT_FALSE(b.ok());
+  EXPECT_EQ(b.message(), "cannot read " + big + ": it is larger than 1 kB");
+  EXPECT_EQ(read_file(big, 2048).value().size(), 2048u);
+  EXPECT_EQ(size_text(std::size_t{64} << 20), "64 MB");
+  EXPECT_EQ(size_text(100), "100 bytes");
+  std::filesystem::remove_all(dir);
+}

@@ -39,6 +39,7 @@ struct ChartCell {
   std::uint32_t scale = 0;
   std::uint8_t vertical_datum = 0, sounding_datum = 0;
   std::vector<ChartFeature> features;
+  std::vector<std::string> warnings;  // from reading the cell, each naming its file
 };
 
 // Reads a base cell (.000) with its numbered updates (.001, .002 … beside it).

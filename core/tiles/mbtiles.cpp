@@ -46,6 +46,15 @@ std::string metadata_json(const std::vector<double>& contours, std::uint32_t sca
   return j;
 }
 
+namespace {
+// Bounds across 180° have west > east; their middle is then on the far side of the world.
+double center_longitude(double west, double east) {
+  if (west <= east) return (west + east) / 2;
+  double c = (west + east + 360) / 2;
+  return c > 180 ? c - 360 : c;
+}
+}  // namespace
+
 std::vector<MetadataRow> chart_set_metadata(std::string_view name, unsigned minzoom, unsigned maxzoom,
                                             const std::array<double, 4>& b, const std::vector<double>& contours,
                                             std::uint32_t scale) {
@@ -63,7 +72,7 @@ std::vector<MetadataRow> chart_set_metadata(std::string_view name, unsigned minz
           {"minzoom", std::to_string(minzoom)},
           {"maxzoom", std::to_string(maxzoom)},
           {"bounds", join({b[0], b[1], b[2], b[3]})},
-          {"center", join({(b[0] + b[2]) / 2, (b[1] + b[3]) / 2, 14})},
+          {"center", join({center_longitude(b[0], b[2]), (b[1] + b[3]) / 2, 14})},
           {"attribution", "NOAA ENC (not for navigation)"},
           {"json", metadata_json(contours, scale)}};
 }

@@ -211,8 +211,14 @@ async function main() {
 
     for (const cam of cameras) {
       const ours = path.join(tmp, cam.name + '.png');
+      // The world style's data lie in their own folders, not beside the copy written here.
+      const folders = [];
+      for (const src of Object.values(JSON.parse(fs.readFileSync(ourStyle, 'utf8')).sources)) {
+        if (src.type === 'geojson' && typeof src.data === 'string') folders.push('--folder', path.dirname(src.data));
+      }
       execFileSync(tool, ['render', ourStyle, '--center', cam.center.join(','), '--zoom', String(cam.zoom),
-        '--bearing', String(cam.bearing), '--size', `${W}x${H}`, '--out', ours], { stdio: ['ignore', 'ignore', 'inherit'] });
+        '--bearing', String(cam.bearing), '--size', `${W}x${H}`, ...folders, '--out', ours],
+        { stdio: ['ignore', 'ignore', 'inherit'] });
       const oursUrl = 'data:image/png;base64,' + fs.readFileSync(ours).toString('base64');
       const figures = await page.evaluate(async ({ cam, oursUrl, colours, W, H }) => {
         map.jumpTo({ center: [cam.center[1], cam.center[0]], zoom: cam.zoom, bearing: cam.bearing });
