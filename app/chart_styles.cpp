@@ -15,6 +15,7 @@
 #include "alarm_sound.h"
 #include "base/base.h"
 #include "core_boundary.h"
+#include "maplibre/style/style.h"
 #include "map_icons.h"
 #include "wind_picture.h"
 
@@ -298,6 +299,9 @@ PreparedStyle prepareChartStyle(const QString& dataDir, const QString& tileDir, 
     noteForUser(shown + QStringLiteral("'s style file is damaged; only the world map is shown."));
   }
   QJsonObject style = doc.object();
+  // The prepared file lies in the private folder; the renderer may read what it names in these.
+  navorin::maplibre::add_known_folder(QFile::encodeName(absoluteForward(dataDir)).toStdString());
+  navorin::maplibre::add_known_folder(QFile::encodeName(tiles).toStdString());
   if (!chartName.isEmpty()) addWorldMap(style);
   addWindLayers(style);
   addTransition(style);
@@ -325,6 +329,7 @@ PreparedStyle blankStyle(const QString& dataDir) {
           "paint": {"background-color": "#d3d6d9"}}]})");
   style.insert(QStringLiteral("glyphs"),
                QStringLiteral("file://") + absoluteForward(dataDir) + QStringLiteral("/fonts/{fontstack}/{range}.pbf"));
+  navorin::maplibre::add_known_folder(QFile::encodeName(absoluteForward(dataDir)).toStdString());
   addWorldMap(style);
   addWindLayers(style);
   addTransition(style);

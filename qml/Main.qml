@@ -67,7 +67,17 @@ Window {
         if (b && b.length === 4) return { lat: (b[1] + b[3]) / 2, lon: (b[0] + b[2]) / 2, zoom: 12 }
         return { lat: 0, lon: 0, zoom: 3 }
     }
-    readonly property string shownStyle: fixedStyleUrl !== "" ? fixedStyleUrl : bench ? osmStyleUrl : ""
+    // What the map shows: the command line's chart, the current chart set, the street-map test
+    // style (--bench), else the world basemap; always in the palette of the moment.
+    readonly property string palette: core && core.settings && core.settings["display.palette"]
+                                      ? String(core.settings["display.palette"]) : "day"
+    readonly property string currentChartSet: core && core.charts && core.charts.chartset ? String(core.charts.chartset) : ""
+    readonly property var currentChart: fixedStyleUrl === "" && currentChartSet !== "" && chartStyles
+                                        ? chartStyles.prepare(currentChartSet) : ({})
+    readonly property string dayStyle: fixedStyleUrl !== "" ? fixedStyleUrl
+                                       : currentChart.url ? currentChart.url
+                                       : bench && osmStyleUrl !== "" ? osmStyleUrl : blankStyleUrl
+    readonly property string shownStyle: chartStyles && dayStyle !== "" ? chartStyles.repaint(dayStyle, palette) : dayStyle
 
     MapLibre {
         id: map
@@ -119,6 +129,28 @@ Window {
                 if (window.benchMode !== "pan")
                     map.scale(Math.pow(2, 0.5 * frameTime * Math.cos(t * 0.8)), Qt.point(map.width / 2, map.height / 2))
             }
+        }
+    }
+
+    // A notice shows over the map too.
+    Rectangle {
+        visible: map.visible && window.noticeText !== ""
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        width: Math.min(parent.width - 32, noticeOverMap.implicitWidth + 32)
+        height: noticeOverMap.implicitHeight + 16
+        radius: 8
+        color: "#e00b2030"
+        Text {
+            id: noticeOverMap
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width - 32)
+            text: window.noticeText
+            color: "#f0d080"
+            font.pixelSize: 18
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
         }
     }
 

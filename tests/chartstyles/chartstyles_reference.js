@@ -66,7 +66,7 @@ for (const p of prepared) {
   check(`render ${name}`, () => {
     const view = views[p.kind];
     const picture = path.join(work, `${p.kind}-${p.palette}.png`);
-    const r = spawnSync(tools, ['render', p.path, '--center', view.center, '--zoom', view.zoom, '--size', '480x320',
+    const r = spawnSync(tools, ['render', p.path, '--folder', data, '--folder', charts, '--center', view.center, '--zoom', view.zoom, '--size', '480x320',
       '--out', picture], { env, encoding: 'utf8' });
     assert.strictEqual(r.status, 0, r.stderr);
     // The renderer does not know raster-fade-duration (it has no fading to switch off); any other
