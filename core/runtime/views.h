@@ -201,11 +201,11 @@ struct TrackRecordingView {
 };
 
 struct ChartsView {
-  std::string indicator = "red";
+  std::string indicator = "yellow";
   std::string indicator_text = "No charts installed";
-  std::optional<std::string> action;
+  std::optional<std::string> action = std::string("get");
   std::optional<Bounds> area;
-  nlohmann::json groups = nlohmann::json::array();  // written in its own member order
+  std::string groups_json = "[]";  // ChartGroup objects, written by the chart library
   std::uint64_t get_count = 0, get_size = 0, updates = 0, remove_count = 0, remove_size = 0, installed_count = 0,
                 installed_size = 0;
   std::optional<std::string> job_json;  // the ChartJob object, written by write_chart_job
