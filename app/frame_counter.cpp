@@ -1,6 +1,7 @@
 #include "frame_counter.h"
 
 #include <QQuickWindow>
+#include <algorithm>
 #include <cstdio>
 
 FrameCounter::FrameCounter(QQuickWindow* window, bool print, QObject* parent) : QObject(parent), print_(print) {
@@ -11,13 +12,21 @@ FrameCounter::FrameCounter(QQuickWindow* window, bool print, QObject* parent) : 
   timer_.start(2000);
 }
 
+void FrameCounter::countFrame() {
+  ++frames_;
+  if (since_frame_.isValid()) gap_ms_ = std::max(gap_ms_, static_cast<double>(since_frame_.nsecsElapsed()) / 1e6);
+  since_frame_.start();
+}
+
 void FrameCounter::tick() {
   qint64 ms = clock_.restart();
   rate_ = ms > 0 ? frames_ * 1000.0 / static_cast<double>(ms) : 0.0;
+  longest_ms_ = gap_ms_;
   frames_ = 0;
+  gap_ms_ = 0;
   emit fpsChanged();
   if (print_) {
-    std::printf("fps %.1f\n", rate_);
+    std::printf("fps %.1f\nlongest frame %.1f ms\n", rate_, longest_ms_);
     std::fflush(stdout);
   }
 }

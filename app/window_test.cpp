@@ -16,6 +16,7 @@
 #include "window_properties.h"
 
 Q_IMPORT_QML_PLUGIN(NavorinPlugin)
+Q_IMPORT_QML_PLUGIN(MapLibrePlugin)
 
 namespace {
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Window
+import MapLibre 4.0
 
 // The application window. The program entry sets these properties before the window exists;
 // the pages bind to them.
@@ -45,9 +46,73 @@ Window {
     title: "Navorin"
     color: "#0b2030"
 
+    // "lat,lon,zoom" of --view; else the middle of the chart's bounds at zoom 12.
+    readonly property var startCamera: {
+        var v = startView.split(",").map(Number)
+        if (v.length === 3 && v.every(isFinite)) return { lat: v[0], lon: v[1], zoom: v[2] }
+        var b = fixedBounds
+        if (b && b.length === 4) return { lat: (b[1] + b[3]) / 2, lon: (b[0] + b[2]) / 2, zoom: 12 }
+        return { lat: 0, lon: 0, zoom: 3 }
+    }
+    readonly property string shownStyle: fixedStyleUrl !== "" ? fixedStyleUrl : bench ? osmStyleUrl : ""
+
+    MapLibre {
+        id: map
+        anchors.fill: parent
+        visible: window.shownStyle !== ""
+        style: window.shownStyle
+        coordinate: [window.startCamera.lat, window.startCamera.lon]
+        zoomLevel: window.startCamera.zoom
+        focus: true
+
+        property double styleSetAt: Date.now()
+        onStyleChanged: styleSetAt = Date.now()
+        onFirstCompleteFrame: if (window.bench) console.info("map: first complete frame " + (Date.now() - styleSetAt) + " ms after the style was set")
+
+        // The map follows the finger; the wheel and a pinch zoom about their point.
+        MouseArea {
+            anchors.fill: parent
+            property point last
+            onPressed: (mouse) => last = Qt.point(mouse.x, mouse.y)
+            onPositionChanged: (mouse) => {
+                map.pan(Qt.point(mouse.x - last.x, mouse.y - last.y))
+                last = Qt.point(mouse.x, mouse.y)
+            }
+            onWheel: (wheel) => map.scale(Math.pow(2, wheel.angleDelta.y / 480), Qt.point(wheel.x, wheel.y))
+        }
+        PinchHandler {
+            target: null
+            property real lastScale: 1
+            onActiveChanged: lastScale = 1
+            onActiveScaleChanged: {
+                map.scale(activeScale / lastScale, centroid.position)
+                lastScale = activeScale
+            }
+        }
+
+        // --bench: the map moves every frame. "pan" glides at one zoom; "panzoom" also zooms in
+        // and out; "pinch" zooms fast about a point off the middle, as two fingers do.
+        FrameAnimation {
+            running: window.bench && window.benchMode !== "drag" && map.styleLoaded
+            property real t: 0
+            onTriggered: {
+                t += frameTime
+                if (window.benchMode === "pinch") {
+                    map.scale(Math.pow(2, 3 * frameTime * (Math.sin(t * 1.5) >= 0 ? 1 : -1)), Qt.point(map.width * 0.4, map.height * 0.6))
+                    return
+                }
+                var speed = 240 * frameTime
+                map.pan(Qt.point(-speed * Math.cos(t * 0.3), -speed * Math.sin(t * 0.3)))
+                if (window.benchMode !== "pan")
+                    map.scale(Math.pow(2, 0.5 * frameTime * Math.cos(t * 0.8)), Qt.point(map.width / 2, map.height / 2))
+            }
+        }
+    }
+
     Column {
         anchors.centerIn: parent
         spacing: 12
+        visible: !map.visible
 
         Text {
             anchors.horizontalCenter: parent.horizontalCenter

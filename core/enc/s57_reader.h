@@ -62,6 +62,9 @@ struct Cell {
   std::uint8_t vertical_datum = 0;
   std::uint8_t sounding_datum = 0;
   std::vector<CellFeature> features;
+  // Things the reader let pass but the user should hear of (an update pointing at records the
+  // cell does not have, a vertex outside the world), each naming the file it comes from.
+  std::vector<std::string> warnings;
 };
 
 // ---- The working set while a cell is read and updated ---------------------------------------
@@ -148,14 +151,26 @@ struct CellRecords {
 // Reads a base cell and applies its update files in the given order. Pure; any thread.
 S57Result<Cell> read_cell(std::string_view base, const std::vector<std::string_view>& updates);
 S57Result<Cell> read_cell(std::string_view base);
+// The same with the files' names (base first, then each update): every error then is of the
+// File kind and begins with the name of the file it comes from, and so do the warnings.
+S57Result<Cell> read_cell(std::string_view base, const std::vector<std::string_view>& updates,
+                          const std::vector<std::string>& names);
 
-// Reads "<name>.000" from disk with its updates ".001", ".002", … up to the first that is
-// missing. Errors reading a file are of the File kind and name the file.
+// Reads "<name>.000" from disk with its updates ".001", ".002", …. A gap in the numbers (an
+// update file missing while a later one is there) is an error, not the end of the sequence.
+// Errors are of the File kind and name the file.
+constexpr std::size_t kCellFileLimit = std::size_t{128} << 20;
 S57Result<Cell> read_cell_files(const std::string& base_path);
+// The update files beside a base cell, in order, or the error of a gap in their numbers.
+S57Result<std::vector<std::string>> cell_update_files(const std::string& base_path);
 
 // The steps of read_cell.
 S57Result<CellRecords> read_records(const std::vector<Iso8211Record>& records);
-S57Status apply_update(CellRecords& cell, const std::vector<Iso8211Record>& records);
+// `notes` (when given) gets what the update did not find to delete.
+S57Status apply_update(CellRecords& cell, const std::vector<Iso8211Record>& records,
+                       std::vector<std::string>* notes = nullptr);
+// The pointers of features and edges to vector records the cell does not have.
+std::vector<std::string> dangling_pointers(const CellRecords& cell);
 
 // Field decoders (binary implementation, little-endian).
 S57Result<DatasetId> decode_dsid(std::string_view field);

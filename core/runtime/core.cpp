@@ -130,7 +130,9 @@ struct CoreStarter {
 
 StartResult start(StartOptions options) { return CoreStarter::run(std::move(options)); }
 
-Core::~Core() {
+Core::~Core() { stop(); }
+
+void Core::stop() {
   commands_.reset();
   if (thread_) {
     auto t = std::move(*thread_);

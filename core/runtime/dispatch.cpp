@@ -105,10 +105,11 @@ void save_report_job(StatePtr state, std::string text) {
   }
   std::string reports = *folder + (*folder == "/" ? "" : "/") + "reports";
   std::string error;
-  if (::mkdir(reports.c_str(), 0777) != 0 && errno != EEXIST) error = std::strerror(errno);
+  // A report holds the user's data: a private folder and a private file.
+  if (::mkdir(reports.c_str(), 0700) != 0 && errno != EEXIST) error = std::strerror(errno);
   std::string path = reports + "/report-" + utc_stamp(now) + ".txt";
   if (error.empty()) {
-    auto written = write_file_atomic(path, text);
+    auto written = write_file_atomic(path, text, true);
     if (!written) error = written.message();
   }
   std::lock_guard l(state->mutex);
@@ -186,11 +187,18 @@ struct Step {
     } else {
       std::lock_guard l(state->mutex);
       auto v = build_vessel_view(state->state, state->state.clock->mono_now());
-      if (!v.position_fresh()) return;
+      if (!v.position_fresh()) {
+        // A tap that does nothing looks like a watch that is set: say why it isn't.
+        state->state.post_notice("Couldn't drop the anchor: there is no current boat position.");
+        return;
+      }
       lat = v.position->value.lat;
       lon = v.position->value.lon;
     }
-    if (!valid_position(lat, lon)) return;
+    if (!valid_position(lat, lon)) {
+      locked([](CoreState& s) { s.post_notice("Couldn't drop the anchor: the position is not valid."); });
+      return;
+    }
     set_setting(state, "anchor.watch", anchor_json(lat, lon, now_of(loop)));
   }
   void operator()(const cmd::AnchorRaise&) { set_setting(state, "anchor.watch", ""); }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <thread>
@@ -116,7 +117,15 @@ TEST(Dispatch, AnchorNeedsASettingsStoreAndAValidWatch) {
   EXPECT_EQ(a->since, 1'700'000'000.0);
   t.run(cmd::AnchorMove{99, 0});
   EXPECT_EQ(read_anchor(t.s().setting("anchor.watch")->get<std::string>())->lat, 39.0);
-  t.run(cmd::AnchorDrop{std::nullopt, std::nullopt});  // no boat position: dropped
+  t.s().notice.reset();
+  t.run(cmd::AnchorDrop{std::nullopt, std::nullopt});  // no boat position: dropped, and said so
+  EXPECT_EQ(read_anchor(t.s().setting("anchor.watch")->get<std::string>())->lat, 39.0);
+  ASSERT_TRUE(t.s().notice);
+  EXPECT_EQ(t.s().notice->text, "Couldn't drop the anchor: there is no current boat position.");
+  t.s().notice.reset();
+  t.run(cmd::AnchorDrop{95.0, 0.0});
+  ASSERT_TRUE(t.s().notice);
+  EXPECT_EQ(t.s().notice->text, "Couldn't drop the anchor: the position is not valid.");
   EXPECT_EQ(read_anchor(t.s().setting("anchor.watch")->get<std::string>())->lat, 39.0);
   t.run(cmd::AnchorRaise{});
   EXPECT_EQ(*t.s().setting("anchor.watch"), "");
@@ -142,5 +151,11 @@ TEST(Dispatch, SaveReportNeedsASettingsFolder) {
   ASSERT_TRUE(u.s().notice);
   EXPECT_EQ(u.s().notice->text, "Report saved: " + (dir / "reports" / "report-20231114-221320.txt").string());
   EXPECT_EQ(read_file((dir / "reports" / "report-20231114-221320.txt").string()).value(), "hello");
+  // The report is the user's data: a private folder and a private file, whatever the umask.
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "reports").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(::stat((dir / "reports" / "report-20231114-221320.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
   std::filesystem::remove_all(dir);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "base/json_value.h"
 
 namespace navorin::runtime {
 
@@ -41,6 +42,12 @@ class JsonWriter {
   JsonWriter& text(std::string_view s) {
     comma();
     append_json_string(out_, s);
+    return *this;
+  }
+  // A JSON value of any kind, by the same rules.
+  JsonWriter& value(const nlohmann::json& v) {
+    comma();
+    append_json_value(out_, v);
     return *this;
   }
   // Already-written JSON (a section its owner wrote).

@@ -63,39 +63,10 @@ void write(JsonWriter& w, const VesselView& v) {
   w.end_object();
 }
 
-void write_json_value(JsonWriter& w, const nlohmann::json& v) {
-  switch (v.type()) {
-    case nlohmann::json::value_t::object: {
-      std::vector<const std::string*> keys;
-      for (auto it = v.begin(); it != v.end(); ++it) keys.push_back(&it.key());
-      std::sort(keys.begin(), keys.end(), [](auto* a, auto* b) { return *a < *b; });
-      w.begin_object();
-      for (auto* k : keys) {
-        w.key(*k);
-        write_json_value(w, v.at(*k));
-      }
-      w.end_object();
-      break;
-    }
-    case nlohmann::json::value_t::array:
-      w.begin_array();
-      for (auto& x : v) write_json_value(w, x);
-      w.end_array();
-      break;
-    case nlohmann::json::value_t::string: w.text(v.get_ref<const std::string&>()); break;
-    case nlohmann::json::value_t::boolean: w.boolean(v.get<bool>()); break;
-    case nlohmann::json::value_t::number_integer: w.integer(v.get<std::int64_t>()); break;
-    case nlohmann::json::value_t::number_unsigned: w.unsigned_integer(v.get<std::uint64_t>()); break;
-    case nlohmann::json::value_t::number_float: w.number(v.get<double>()); break;
-    default: w.null(); break;
-  }
-}
-
 void write(JsonWriter& w, const BoatValue& v) {
   w.begin_object().member("path", v.path).member("name", v.name).member("short", v.short_name);
   if (v.about) w.member("about", *v.about);
-  w.member("kind", v.kind).key("value");
-  write_json_value(w, v.value);
+  w.member("kind", v.kind).key("value").value(v.value);
   w.member("stale", v.stale);
   if (v.low) w.member("low", *v.low);
   if (v.high) w.member("high", *v.high);

@@ -250,8 +250,6 @@ void write(JsonWriter& w, const NetworkLookView& v);
 void write(JsonWriter& w, const NetworkView& v);
 void write(JsonWriter& w, const TapFromBoat& v);
 void write(JsonWriter& w, const Bounds& b);
-// Any JSON value, objects with their members in ascending byte order of the names.
-void write_json_value(JsonWriter& w, const nlohmann::json& v);
 
 template <typename T>
 void write(JsonWriter& w, const std::optional<T>& v) {

@@ -33,6 +33,9 @@ struct SettingsState {
   std::optional<Store> store;
   // Set by a successful open; other modules find the folder beside the settings file by it.
   std::optional<std::string> path;
+  // The token store beside the open file (kept behind the same lock): a connection list that
+  // is stored with tokens gives them to it, so that no token rests in the database.
+  connections::SignalkTokens* tokens = nullptr;
 };
 
 // Each of these takes `lock` itself, so the caller must not hold it.

@@ -3,12 +3,10 @@
 #include <charconv>
 #include <cmath>
 
-#include "style/internal.h"
+#include "base/base.h"
 #include "style/style.h"
 
 namespace navorin {
-
-using style_detail::trim_white_space;
 
 namespace {
 

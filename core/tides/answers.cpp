@@ -490,12 +490,11 @@ std::optional<std::string> current_station_feature(const CurrentStation& station
   double kn = 0;
   CurrentTrend trend = CurrentTrend::slack;
   if (!station.subordinate) {
-    const auto v = table->speed(station.id, at);
-    if (!v) return std::nullopt;
-    const auto t = table->trend(station.id, at);
-    if (!t) return std::nullopt;
-    kn = v->kn;
-    trend = *t;
+    // Straight from the station's profile: the map asks this of hundreds of stations at once.
+    if (station.profile >= table->profiles().size()) return std::nullopt;
+    const Predictor& profile = table->profiles()[station.profile];
+    kn = profile.value_at(at);
+    trend = profile.trend(at);
   } else {
     EventWindow w;
     {

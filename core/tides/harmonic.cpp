@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace navorin::tides {
 namespace {
@@ -235,49 +237,267 @@ double Predictor::value_with(const std::vector<NodeFactor>& factors, double unix
 
 namespace {
 
-// The 37 constituents' node factors for one year's middle, worked out once per thread and
-// year: value_at is asked thousands of times per answer, almost always within one year.
-const std::array<NodeFactor, 37>& year_factors(double mid) {
-  thread_local double cached_mid = std::nan("");
-  thread_local std::array<NodeFactor, 37> cached;
-  if (!(cached_mid == mid)) {
-    const AstroArguments a = astro_arguments(mid);
-    for (std::size_t i = 0; i < kTable.size(); ++i) cached[i] = constituent_node_factor(kTable[i], a);
-    cached_mid = mid;
+// cos of an angle in degrees without a library call, so that loops over terms vectorise:
+// reduced to [-180°, 180°], then cos(a) = sin(90° − |a|) by its series on [−90°, 90°].
+inline double cos_deg(double deg) {
+  constexpr double kRound = 6755399441055744.0;  // 1.5 · 2^52: adding and taking it away rounds
+  const double turns = (deg * (1.0 / 360.0) + kRound) - kRound;
+  const double x = (90.0 - std::fabs(deg - turns * 360.0)) * kDeg;
+  const double x2 = x * x;
+  // Through x^15: the first term left out is below 7e-12 on [−π/2, π/2].
+  double p = -7.6471637318198164e-13;
+  p = p * x2 + 1.6059043836821613e-10;
+  p = p * x2 - 2.5052108385441720e-08;
+  p = p * x2 + 2.7557319223985893e-06;
+  p = p * x2 - 1.9841269841269841e-04;
+  p = p * x2 + 8.3333333333333333e-03;
+  p = p * x2 - 1.6666666666666667e-01;
+  p = p * x2 + 1.0;
+  return x * p;
+}
+
+// Σ a·cos(θ + δ·(ω + δ·α)) over n terms: the terms first, in a loop the compiler vectorises
+// (wider where the processor allows; no fused operations, so every build sums alike), then
+// their sum in order.
+__attribute__((target_clones("avx2", "default"))) double sum_terms(const double* a, const double* th,
+                                                                   const double* w, const double* ac,
+                                                                   std::size_t n, double dt) {
+  constexpr std::size_t kChunk = 64;
+  double sum = 0;
+  for (std::size_t at = 0; at < n; at += kChunk) {
+    const std::size_t m = std::min(kChunk, n - at);
+    double c[kChunk];
+    for (std::size_t i = 0; i < m; ++i) c[i] = a[at + i] * cos_deg(th[at + i] + dt * (w[at + i] + dt * ac[at + i]));
+    for (std::size_t i = 0; i < m; ++i) sum += c[i];
   }
-  return cached;
+  return sum;
+}
+
+// out[k] = mean + Σ Re z, turning each z by its r between steps.
+__attribute__((target_clones("avx2", "default"))) void rotate_terms(double* zr, double* zi, const double* rr,
+                                                                    const double* ri, std::size_t n, double mean,
+                                                                    std::size_t count, double* out) {
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k) {
+      for (std::size_t i = 0; i < n; ++i) {
+        const double r = zr[i] * rr[i] - zi[i] * ri[i];
+        zi[i] = zr[i] * ri[i] + zi[i] * rr[i];
+        zr[i] = r;
+      }
+    }
+    double sum = 0;
+    for (std::size_t i = 0; i < n; ++i) sum += zr[i];
+    out[k] = mean + sum;
+  }
+}
+
+// The equilibrium argument is a quadratic in time (the mean longitudes are quadratics in
+// Julian centuries; the hour angle is linear), so about any instant A it is exactly
+// V(A) + speed·(t − A) + accel·(t − A)², in degrees and seconds.
+struct PhaseLaw {
+  double f = 1;
+  double phase = 0;  // u + V at the anchor, degrees
+  double speed = 0;  // degrees per second
+  double accel = 0;  // degrees per second squared
+};
+
+constexpr double kCentury = 3155760000.0;
+
+PhaseLaw phase_law(const Constituent& c, double anchor, const AstroArguments& at_mid) {
+  const NodeFactor nf = constituent_node_factor(c, at_mid);
+  const double T = (anchor - 946728000.0) / kCentury;
+  // d/dT and the T² coefficient of c_s·s + c_h·h + c_p·p + c_p1·p1 (astro_arguments' series).
+  const double lin = c.c_s * 481267.88123421 + c.c_h * 36000.76983 + c.c_p * 4069.0137287 + c.c_p1 * 1.71946;
+  const double quad = c.c_s * -0.0015786 + c.c_h * 0.0003032 + c.c_p * -0.01032 + c.c_p1 * 0.00046;
+  PhaseLaw law;
+  law.f = nf.f;
+  law.phase = nf.u_deg + equilibrium_argument(c, astro_arguments(anchor));
+  law.speed = c.c_tau / 240.0 + (lin + 2 * quad * T) / kCentury;
+  law.accel = quad / (kCentury * kCentury);
+  return law;
+}
+
+// The built-in constituents for one calendar year: node factors at its middle, phases
+// anchored there. Kept per thread for the last two years asked (a span across New Year
+// turns between them).
+struct YearLaws {
+  double start = NAN, end = NAN, mid = NAN;
+  std::array<PhaseLaw, 37> laws;
+};
+
+const YearLaws& year_laws(double unix) {
+  thread_local std::array<YearLaws, 2> cache;
+  thread_local std::size_t last = 0;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const YearLaws& y = cache[(last + i) % 2];
+    if (y.start <= unix && unix < y.end) {
+      last = (last + i) % 2;
+      return y;
+    }
+  }
+  last = (last + 1) % 2;
+  YearLaws& y = cache[last];
+  const long long day = static_cast<long long>(std::floor(unix / 86400.0));
+  const long long year = year_of_day(day);
+  y.start = static_cast<double>(days_from_civil(year, 1, 1)) * 86400.0;
+  y.end = static_cast<double>(days_from_civil(year + 1, 1, 1)) * 86400.0;
+  y.mid = (y.start + y.end) / 2;
+  const AstroArguments at_mid = astro_arguments(y.mid);
+  for (std::size_t i = 0; i < kTable.size(); ++i) y.laws[i] = phase_law(kTable[i], y.mid, at_mid);
+  return y;
+}
+
+PhaseLaw term_law(const HarmonicTerm& t, const YearLaws& y) {
+  const bool built_in = t.constituent >= kTable.data() && t.constituent < kTable.data() + kTable.size();
+  if (built_in) return y.laws[static_cast<std::size_t>(t.constituent - kTable.data())];
+  return phase_law(*t.constituent, y.mid, astro_arguments(y.mid));
 }
 
 }  // namespace
 
+// The terms of one predictor in one calendar year, anchored at an instant near which it is
+// asked: Σ a·cos(θ + ω·δ + α·δ²) with δ the time from the anchor.
+class Predictor::Sum {
+ public:
+  Sum(const Predictor& p, double anchor) : mean_(p.mean), anchor_(anchor) {
+    const YearLaws& y = year_laws(anchor);
+    start_ = y.start;
+    end_ = y.end;
+    const std::size_t n = p.terms.size();
+    n_ = n;
+    data_.resize(4 * n);
+    const double d = anchor - y.mid;
+    for (std::size_t i = 0; i < n; ++i) {
+      const HarmonicTerm& t = p.terms[i];
+      const PhaseLaw law = term_law(t, y);
+      amp()[i] = law.f * t.amplitude;
+      theta()[i] = std::fmod(law.phase - t.phase_deg + d * (law.speed + d * law.accel), 360.0);
+      omega()[i] = law.speed + 2 * d * law.accel;
+      accel()[i] = law.accel;
+    }
+  }
+
+  bool covers(double t) const { return start_ <= t && t < end_; }
+  double anchor() const { return anchor_; }
+
+  // With this year's node factors, whatever year t is in.
+  double operator()(double t) const {
+    const double dt = t - anchor_;
+    const double* a = amp();
+    const double* th = theta();
+    const double* w = omega();
+    const double* ac = accel();
+    return mean_ + sum_terms(a, th, w, ac, n_, dt);
+  }
+
+  // Values at t0, t0 + h, ..., for count steps, each from the last by a rotation.
+  void sweep(double t0, double h, std::size_t count, double* out) const {
+    thread_local std::vector<double> z;
+    z.resize(4 * n_);
+    double* zr = z.data();
+    double* zi = zr + n_;
+    double* rr = zi + n_;
+    double* ri = rr + n_;
+    const double d0 = t0 - anchor_;
+    for (std::size_t i = 0; i < n_; ++i) {
+      const double phase = theta()[i] + d0 * (omega()[i] + d0 * accel()[i]);
+      zr[i] = amp()[i] * cos_deg(phase);
+      zi[i] = amp()[i] * cos_deg(phase - 90.0);
+      // The speed at t0; its change over a sweep is far below a millimetre's worth.
+      const double step = h * (omega()[i] + 2 * d0 * accel()[i]);
+      rr[i] = cos_deg(step);
+      ri[i] = cos_deg(step - 90.0);
+    }
+    rotate_terms(zr, zi, rr, ri, n_, mean_, count, out);
+  }
+
+ private:
+  double* amp() { return data_.data(); }
+  double* theta() { return data_.data() + n_; }
+  double* omega() { return data_.data() + 2 * n_; }
+  double* accel() { return data_.data() + 3 * n_; }
+  const double* amp() const { return data_.data(); }
+  const double* theta() const { return data_.data() + n_; }
+  const double* omega() const { return data_.data() + 2 * n_; }
+  const double* accel() const { return data_.data() + 3 * n_; }
+
+  double mean_, anchor_, start_ = 0, end_ = 0;
+  std::size_t n_ = 0;
+  std::vector<double> data_;
+};
+
+// value_at's answers near an anchor: each instant with the node factors of its own year.
+class Predictor::Near {
+ public:
+  Near(const Predictor& p, double anchor) : p_(p), sum_(std::in_place, p, anchor) {}
+  double operator()(double t) const {
+    if (!sum_->covers(t)) {
+      if (!std::isfinite(t)) return p_.value_at(t);
+      sum_.emplace(p_, t);
+    }
+    return (*sum_)(t);
+  }
+
+ private:
+  const Predictor& p_;
+  mutable std::optional<Sum> sum_;
+};
+
 double Predictor::value_at(double unix) const {
   if (terms.empty()) return std::isnan(unix) ? unix : mean;
-  const auto& factors = year_factors(mid_year(unix));
-  const AstroArguments a = astro_arguments(unix);
+  if (!std::isfinite(unix)) return NAN;
+  const YearLaws& y = year_laws(unix);
+  const double d = unix - y.mid;
   double sum = 0;
   for (const HarmonicTerm& t : terms) {
-    const bool built_in = t.constituent >= kTable.data() && t.constituent < kTable.data() + kTable.size();
-    const NodeFactor nf = built_in ? factors[static_cast<std::size_t>(t.constituent - kTable.data())]
-                                   : constituent_node_factor(*t.constituent, astro_arguments(mid_year(unix)));
-    const double V = equilibrium_argument(*t.constituent, a);
-    sum += nf.f * t.amplitude * std::cos((nf.u_deg + V - t.phase_deg) * kDeg);
+    const PhaseLaw law = term_law(t, y);
+    sum += law.f * t.amplitude * cos_deg(law.phase - t.phase_deg + d * (law.speed + d * law.accel));
   }
   return mean + sum;
+}
+
+std::vector<double> Predictor::values(const std::vector<double>& times) const {
+  std::vector<double> out(times.size());
+  const std::size_t n = times.size();
+  std::size_t i = 0;
+  // Sweeps of evenly spaced instants, begun afresh every kBlock steps or kSpan seconds (so
+  // that neither rounding nor the slow change of the speeds builds up), at a change of year,
+  // and wherever the spacing changes.
+  constexpr std::size_t kBlock = 256;
+  constexpr double kSpan = 4 * 86400.0;
+  while (i < n) {
+    const double t = times[i];
+    if (terms.empty() || !std::isfinite(t)) {
+      out[i++] = value_at(t);
+      continue;
+    }
+    const Sum sum(*this, t);
+    std::size_t m = 1;
+    const double h = i + 1 < n ? times[i + 1] - t : 0;
+    if (h > 0 && std::isfinite(h))
+      while (m < kBlock && i + m < n && times[i + m] - times[i + m - 1] == h && times[i + m] - t <= kSpan &&
+             sum.covers(times[i + m]))
+        ++m;
+    if (m == 1)
+      out[i] = sum(t);
+    else
+      sum.sweep(t, h, m, out.data() + i);
+    i += m;
+  }
+  return out;
 }
 
 std::vector<TideEvent> Predictor::extremes(double from, double to) const {
   std::vector<TideEvent> out;
   if (!std::isfinite(from) || !std::isfinite(to) || terms.empty()) return out;
   if (from > to + 600) return out;
-  double Y = mid_year(from);
-  auto F = node_factors(terms, astro_arguments(Y));
-  auto v = [&](double x) { return value_with(F, x); };
+  // One year's sum at a time, held for every instant the search asks about that year.
+  std::optional<Sum> sum(std::in_place, *this, from);
+  auto v = [&](double x) { return (*sum)(x); };
   double C = v(from - 600), A = v(from), t = from;
   while (t <= to + 600) {
-    const double y = mid_year(t);
-    if (y != Y) {
-      Y = y;
-      F = node_factors(terms, astro_arguments(Y));
+    if (!sum->covers(t)) {
+      sum.emplace(*this, t);
       C = v(t - 600);
       A = v(t);
     }
@@ -316,6 +536,8 @@ std::vector<CurrentEvent> Predictor::current_events(double from, double to) cons
   std::vector<CurrentEvent> out;
   if (!std::isfinite(from) || !std::isfinite(to)) return out;
   const double a = from - 360, b = to + 360;
+  const Near value(*this, a);
+  auto value_at = [&](double x) { return value(x); };
   double ta = a, ya = value_at(a);
   while (ta < b) {
     const double tb = ta + 360;
@@ -345,7 +567,10 @@ std::vector<CurrentEvent> Predictor::current_events(double from, double to) cons
   return out;
 }
 
-std::optional<double> Predictor::find_turn(double unix, int direction) const {
+namespace {
+
+template <typename Value>
+std::optional<double> turn_of(const Value& value_at, double unix, int direction) {
   if (!std::isfinite(unix)) return std::nullopt;
   const double d = direction < 0 ? -1.0 : 1.0;
   const bool ref = value_at(unix) < 0;
@@ -368,21 +593,42 @@ std::optional<double> Predictor::find_turn(double unix, int direction) const {
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<double> Predictor::find_turn(double unix, int direction) const {
+  if (terms.empty()) return turn_of([&](double x) { return value_at(x); }, unix, direction);
+  const Near value(*this, unix);
+  return turn_of(value, unix, direction);
+}
+
 CurrentTrend Predictor::trend(double unix) const {
+  if (terms.empty() || !std::isfinite(unix)) return std::fabs(value_at(unix)) >= kSlackKnots ? CurrentTrend::peak : CurrentTrend::slack;
+  const Near near(*this, unix);
+  auto value_at = [&](double x) { return near(x); };
   const double v = value_at(unix);
   if (!(std::fabs(v) >= kSlackKnots)) return CurrentTrend::slack;
-  const auto ta = find_turn(unix, -1);
-  const auto tb = find_turn(unix, +1);
+  const auto ta = turn_of(near, unix, -1);
+  const auto tb = turn_of(near, unix, +1);
   if (!ta || !tb) return CurrentTrend::peak;
   double a = *ta, b = *tb;
   const double sigma = v < 0 ? -1.0 : 1.0;
+  // A golden-section search: each step keeps one of its two inner points for the next.
+  double x1 = a + 0.381966 * (b - a), x2 = b - 0.381966 * (b - a);
+  double f1 = sigma * value_at(x1), f2 = sigma * value_at(x2);
   for (int i = 0; i < 24; ++i) {
-    const double g = 0.381966 * (b - a);
-    const double x1 = a + g, x2 = b - g;
-    if (sigma * value_at(x1) > sigma * value_at(x2))
+    if (f1 > f2) {
       b = x2;
-    else
+      x2 = x1;
+      f2 = f1;
+      x1 = a + 0.381966 * (b - a);
+      f1 = sigma * value_at(x1);
+    } else {
       a = x1;
+      x1 = x2;
+      f1 = f2;
+      x2 = b - 0.381966 * (b - a);
+      f2 = sigma * value_at(x2);
+    }
   }
   const double m = (a + b) / 2;
   const double peak = sigma * value_at(m);

@@ -78,6 +78,9 @@ struct Predictor {
   double mean = 0;
 
   double value_at(double unix) const;
+  // value_at at many instants; evenly spaced ones (a timeline) are worked by rotating each
+  // term from the last instant rather than by a cosine per term.
+  std::vector<double> values(const std::vector<double>& times) const;
   std::vector<TideEvent> extremes(double from, double to) const;
   std::vector<CurrentEvent> current_events(double from, double to) const;
   std::optional<double> find_turn(double unix, int direction) const;
@@ -85,6 +88,10 @@ struct Predictor {
 
   // The sum with node factors held fixed (one per term), as the extremes search uses it.
   double value_with(const std::vector<NodeFactor>& factors, double unix) const;
+
+ private:
+  class Sum;
+  class Near;
 };
 
 }  // namespace navorin::tides

@@ -339,23 +339,8 @@ std::optional<double> interpolate_height(const std::vector<TideEvent>& events, d
 
 // Harmonic heights at many instants, with one set of node factors per calendar year.
 std::vector<std::optional<double>> harmonic_heights(const Predictor& p, const std::vector<double>& times) {
-  std::vector<std::optional<double>> out;
-  out.reserve(times.size());
-  double year = std::nan("");
-  std::vector<NodeFactor> factors;
-  for (double t : times) {
-    const double y = mid_year(t);
-    if (!std::isfinite(t)) {
-      out.emplace_back(p.value_at(t));
-      continue;
-    }
-    if (y != year) {
-      year = y;
-      factors = node_factors(p.terms, astro_arguments(y));
-    }
-    out.emplace_back(p.terms.empty() ? p.mean : p.value_with(factors, t));
-  }
-  return out;
+  const std::vector<double> values = p.values(times);
+  return std::vector<std::optional<double>>(values.begin(), values.end());
 }
 
 }  // namespace

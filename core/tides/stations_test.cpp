@@ -314,3 +314,105 @@ TEST(StationQueries, EventWindowInterpolationAndTrend) {
 
 }  // namespace
 }  // namespace navorin::tides
+
+namespace navorin::tides {
+namespace {
+
+// The plain sum, a cosine per term per instant with each year's node factors: what the
+// rotations and the cached year must reproduce.
+double direct_sum(const Predictor& p, double t) {
+  return p.value_with(node_factors(p.terms, astro_arguments(mid_year(t))), t);
+}
+
+// The trend as worked from the plain sum: the turns either side, then the peak between them.
+CurrentTrend direct_trend(const Predictor& p, double unix) {
+  auto v = [&](double x) { return direct_sum(p, x); };
+  auto turn = [&](int direction) -> std::optional<double> {
+    const bool ref = v(unix) < 0;
+    double prev = unix;
+    for (int k = 1; k <= 24; ++k) {
+      const double x = unix + k * direction * 1800.0;
+      if ((v(x) < 0) != ref) {
+        double lo = prev, hi = x;
+        for (int i = 0; i < 10; ++i) {
+          const double mid = (lo + hi) / 2;
+          ((v(mid) < 0) == ref ? lo : hi) = mid;
+        }
+        return (lo + hi) / 2;
+      }
+      prev = x;
+    }
+    return std::nullopt;
+  };
+  const double now = v(unix);
+  if (!(std::fabs(now) >= kSlackKnots)) return CurrentTrend::slack;
+  const auto ta = turn(-1), tb = turn(+1);
+  if (!ta || !tb) return CurrentTrend::peak;
+  double a = *ta, b = *tb;
+  const double sigma = now < 0 ? -1.0 : 1.0;
+  for (int i = 0; i < 24; ++i) {
+    const double g = 0.381966 * (b - a);
+    if (sigma * v(a + g) > sigma * v(b - g))
+      b = b - g;
+    else
+      a = a + g;
+  }
+  const double m = (a + b) / 2;
+  if (std::fabs(now) >= 0.95 * sigma * v(m)) return CurrentTrend::peak;
+  return unix < m ? CurrentTrend::building : CurrentTrend::easing;
+}
+
+TEST(StationQueries, FastSumsAgreeWithThePlainSum) {
+  const TideTable* tides = tide_table();
+  const CurrentTable* currents = current_table();
+  ASSERT_TRUE(tides && currents);
+  // Instants through 2026, a timeline across New Year, and a whole year at one station.
+  std::vector<double> sparse, new_year, year;
+  for (int i = 0; i < 60; ++i) sparse.push_back(k2026 + i * 525949.0);
+  for (int i = 0; i < 144; ++i) new_year.push_back(1798761600.0 - 43200 + i * 600.0);
+  for (int i = 0; i < 52560; ++i) year.push_back(k2026 + i * 600.0);
+  double worst = 0;
+  auto compare = [&](const Predictor& p, const std::vector<double>& times) {
+    const auto fast = p.values(times);
+    ASSERT_EQ(fast.size(), times.size());
+    for (std::size_t i = 0; i < times.size(); ++i) {
+      const double plain = direct_sum(p, times[i]);
+      worst = std::max({worst, std::fabs(fast[i] - plain), std::fabs(p.value_at(times[i]) - plain)});
+    }
+  };
+  std::size_t stations = 0;
+  for (const TideStation& s : tides->stations()) {
+    if (!s.harmonic) continue;
+    ++stations;
+    compare(s.predictor, sparse);
+    if (stations % 10 == 0) compare(s.predictor, new_year);
+  }
+  for (const Predictor& p : currents->profiles()) compare(p, sparse);
+  compare(tides->station("9447130")->predictor, year);
+  EXPECT_GT(stations, 100u);
+  EXPECT_LT(worst, 1e-4);  // a tenth of a millimetre (or of a thousandth of a knot)
+  EXPECT_LT(worst, 1e-8);  // and in practice far closer
+  // Irregular instants and ones that are not numbers keep value_at's answers.
+  const Predictor& seattle = tides->station("9447130")->predictor;
+  const auto odd = seattle.values({k2026, k2026 + 600, k2026 + 1300, NAN, k2026 + 2000, INFINITY});
+  EXPECT_NEAR(odd[2], direct_sum(seattle, k2026 + 1300), 1e-8);
+  EXPECT_TRUE(std::isnan(odd[3]));
+  EXPECT_NEAR(odd[4], direct_sum(seattle, k2026 + 2000), 1e-8);
+  EXPECT_TRUE(std::isnan(odd[5]));
+
+  // The trend words of the currents map, at instants through the year.
+  std::size_t differ = 0, asked = 0;
+  for (std::size_t i = 0; i < currents->profiles().size(); i += 3) {
+    const Predictor& p = currents->profiles()[i];
+    for (int k = 0; k < 8; ++k) {
+      const double t = k2026 + k * 3944719.0 + static_cast<double>(i) * 977.0;
+      ++asked;
+      if (p.trend(t) != direct_trend(p, t)) ++differ;
+    }
+  }
+  EXPECT_GT(asked, 1000u);
+  EXPECT_EQ(differ, 0u);
+}
+
+}  // namespace
+}  // namespace navorin::tides

@@ -39,6 +39,7 @@ struct ChartCell {
   std::uint32_t scale = 0;
   std::uint8_t vertical_datum = 0, sounding_datum = 0;
   std::vector<ChartFeature> features;
+  std::vector<std::string> warnings;  // from reading the cell, each naming its file
 };
 
 // Reads a base cell (.000) with its numbered updates (.001, .002 … beside it).
@@ -46,7 +47,6 @@ Result<ChartCell> read_chart_cell_file(const std::string& base_path);
 
 // First attribute of that acronym, or nothing.
 const std::string* find_attr(const ChartFeature& f, std::string_view acronym);
-std::string_view trim(std::string_view s);
 // Trimmed text read as a decimal number.
 std::optional<double> attr_number(const ChartFeature& f, std::string_view acronym);
 // Sign and digits only; anything else (or missing) is 0.

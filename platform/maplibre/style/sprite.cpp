@@ -1,4 +1,5 @@
 #include "maplibre/style/sprite.h"
+#include "maplibre/style/style.h"
 
 #include <filesystem>
 
@@ -10,11 +11,14 @@ Result<void> SpriteSheet::load(const std::string& base, double ratio) {
   std::string chosen = base;
   if (ratio > 1 && std::filesystem::exists(base + "@2x.json") && std::filesystem::exists(base + "@2x.png"))
     chosen = base + "@2x";
-  auto index_text = read_file(chosen + ".json");
-  if (!index_text) return Error{"cannot read the sprite index " + chosen + ".json"};
+  auto index_text = read_file(chosen + ".json", kSpriteIndexLimit);
+  if (!index_text) return Error{"cannot read the sprite index " + chosen + ".json: " + index_text.message()};
   auto index = nlohmann::json::parse(*index_text, nullptr, false);
   if (index.is_discarded() || !index.is_object()) return Error{"the sprite index " + chosen + ".json is not a JSON object"};
-  QImage sheet(QString::fromStdString(chosen + ".png"));
+  // Read as bytes first: only a regular file of bounded size, never a FIFO or a device.
+  auto png = read_file(chosen + ".png", kPictureFileLimit);
+  QImage sheet;
+  if (png) sheet = QImage::fromData(reinterpret_cast<const uchar*>(png->data()), int(png->size()), "PNG");
   if (sheet.isNull()) return Error{"cannot read the sprite picture " + chosen + ".png"};
   sheet = sheet.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   std::lock_guard lock(mutex_);

@@ -1,49 +1,71 @@
-// A small RAII wrapper over SQLite: one connection, prepared statements with bound
+// The core's one wrapper over SQLite: a connection, prepared statements with bound
 // parameters, and errors carried as SQLite's own message.
 #pragma once
 
+#include <sqlite3.h>
+
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/base.h"
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace navorin::sqlite {
+
+// How long the chart databases wait for another connection's lock before failing.
+inline constexpr int kChartBusyTimeoutMs = 5000;
+
+// What a bind reports. A caller may check it or leave it: a failed bind is also kept by the
+// statement and reported by its next step or run, so no failure is lost.
+class Bound {
+ public:
+  Bound() = default;
+  explicit Bound(Error e) : error_(std::move(e)) {}
+  explicit operator bool() const { return !error_; }
+  const Error& error() const { return *error_; }
+  operator Result<void>() const { return error_ ? Result<void>(*error_) : Result<void>(); }
+
+ private:
+  std::optional<Error> error_;
+};
 
 class Statement {
  public:
   Statement() = default;
   explicit Statement(sqlite3_stmt* s) : s_(s) {}
-  Statement(Statement&& o) noexcept : s_(o.s_) { o.s_ = nullptr; }
+  Statement(Statement&& o) noexcept : s_(o.s_), bind_error_(std::move(o.bind_error_)) { o.s_ = nullptr; }
   Statement& operator=(Statement&& o) noexcept;
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
   ~Statement();
 
-  Result<void> bind(int index, std::string_view text);
-  Result<void> bind(int index, std::int64_t value);
-  Result<void> bind(int index, double value);
+  Bound bind(int index, std::string_view text);
+  Bound bind(int index, std::int64_t value);
+  Bound bind(int index, double value);
+  Bound bind_blob(int index, std::string_view bytes);
 
   // One step: true when a row is ready, false when the statement is done.
   Result<bool> step();
-  // Runs the statement to its end, ignoring rows.
+  // Runs the statement to its end, ignoring rows, and resets it for the next use.
   Result<void> run();
   // Back to the start with no bindings, so that no read stays open between uses.
   void reset();
 
+  int column_type(int column) const;  // SQLITE_INTEGER, SQLITE_TEXT, ...
+  bool column_is_null(int column) const { return column_type(column) == SQLITE_NULL; }
   std::string_view column_text(int column) const;
+  std::string_view column_blob(int column) const;
   std::int64_t column_int(int column) const;
-  bool column_is_null(int column) const;
+  double column_double(int column) const;
 
+  sqlite3_stmt* handle() const { return s_; }
   explicit operator bool() const { return s_ != nullptr; }
 
  private:
-  Result<void> check_bind(int rc);
+  Bound check_bind(int rc);
   sqlite3_stmt* s_ = nullptr;
+  std::optional<Error> bind_error_;
 };
 
 // Resets a statement when the scope ends, whatever path leaves it.
@@ -60,15 +82,17 @@ class Reset {
 
 class Database {
  public:
-  // Flags are SQLite's open flags (SQLITE_OPEN_*).
-  static Result<Database> open(const std::string& path, int flags);
+  // Flags are SQLite's open flags (SQLITE_OPEN_*). With a busy timeout, an operation on a
+  // database another connection has locked waits up to that long before it fails.
+  static Result<Database> open(const std::string& path, int flags, int busy_timeout_ms = 0);
 
   Database() = default;
   Database(Database&& o) noexcept : db_(o.db_) { o.db_ = nullptr; }
   Database& operator=(Database&& o) noexcept;
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
-  ~Database();
+  ~Database() { close(); }
+  void close();
 
   // A batch of statements without parameters (fixed texts of the program only).
   Result<void> exec(const char* sql);
@@ -76,7 +100,9 @@ class Database {
   // A single-value query without parameters, such as a pragma.
   Result<std::int64_t> query_int(const char* sql);
 
-  std::string error_message() const;
+  // The connection's last error.
+  Error error() const;
+  bool in_transaction() const { return db_ && !sqlite3_get_autocommit(db_); }
   sqlite3* handle() const { return db_; }
 
  private:

@@ -1,6 +1,4 @@
-#include "settings/sqlite.h"
-
-#include <sqlite3.h>
+#include "sqlite/sqlite.h"
 
 namespace navorin::sqlite {
 
@@ -12,6 +10,7 @@ Statement& Statement::operator=(Statement&& o) noexcept {
   if (this != &o) {
     sqlite3_finalize(s_);
     s_ = o.s_;
+    bind_error_ = std::move(o.bind_error_);
     o.s_ = nullptr;
   }
   return *this;
@@ -19,22 +18,27 @@ Statement& Statement::operator=(Statement&& o) noexcept {
 
 Statement::~Statement() { sqlite3_finalize(s_); }
 
-Result<void> Statement::check_bind(int rc) {
-  if (rc != SQLITE_OK) return db_error(sqlite3_db_handle(s_));
-  return {};
+Bound Statement::check_bind(int rc) {
+  if (rc == SQLITE_OK) return {};
+  Error e = db_error(sqlite3_db_handle(s_));
+  if (!bind_error_) bind_error_ = e;
+  return Bound(std::move(e));
 }
 
-Result<void> Statement::bind(int index, std::string_view text) {
+Bound Statement::bind(int index, std::string_view text) {
   return check_bind(sqlite3_bind_text64(s_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
-Result<void> Statement::bind(int index, std::int64_t value) {
-  return check_bind(sqlite3_bind_int64(s_, index, value));
+Bound Statement::bind(int index, std::int64_t value) { return check_bind(sqlite3_bind_int64(s_, index, value)); }
+
+Bound Statement::bind(int index, double value) { return check_bind(sqlite3_bind_double(s_, index, value)); }
+
+Bound Statement::bind_blob(int index, std::string_view bytes) {
+  return check_bind(sqlite3_bind_blob64(s_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT));
 }
 
-Result<void> Statement::bind(int index, double value) { return check_bind(sqlite3_bind_double(s_, index, value)); }
-
 Result<bool> Statement::step() {
+  if (bind_error_) return *bind_error_;
   int rc = sqlite3_step(s_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
@@ -44,16 +48,24 @@ Result<bool> Statement::step() {
 Result<void> Statement::run() {
   for (;;) {
     auto r = step();
-    if (!r) return r.error();
-    if (!*r) return {};
+    if (!r) {
+      reset();
+      return r.error();
+    }
+    if (!*r) break;
   }
+  reset();
+  return {};
 }
 
 void Statement::reset() {
+  bind_error_.reset();
   if (!s_) return;
   sqlite3_reset(s_);
   sqlite3_clear_bindings(s_);
 }
+
+int Statement::column_type(int column) const { return sqlite3_column_type(s_, column); }
 
 std::string_view Statement::column_text(int column) const {
   auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s_, column));
@@ -61,11 +73,17 @@ std::string_view Statement::column_text(int column) const {
   return std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(s_, column)));
 }
 
+std::string_view Statement::column_blob(int column) const {
+  auto* p = static_cast<const char*>(sqlite3_column_blob(s_, column));
+  if (!p) return {};
+  return std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(s_, column)));
+}
+
 std::int64_t Statement::column_int(int column) const { return sqlite3_column_int64(s_, column); }
 
-bool Statement::column_is_null(int column) const { return sqlite3_column_type(s_, column) == SQLITE_NULL; }
+double Statement::column_double(int column) const { return sqlite3_column_double(s_, column); }
 
-Result<Database> Database::open(const std::string& path, int flags) {
+Result<Database> Database::open(const std::string& path, int flags, int busy_timeout_ms) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
@@ -74,22 +92,31 @@ Result<Database> Database::open(const std::string& path, int flags) {
     return e;
   }
   sqlite3_extended_result_codes(db, 1);
+  if (busy_timeout_ms > 0) sqlite3_busy_timeout(db, busy_timeout_ms);
   return Database(db);
 }
 
 Database& Database::operator=(Database&& o) noexcept {
   if (this != &o) {
-    sqlite3_close_v2(db_);
+    close();
     db_ = o.db_;
     o.db_ = nullptr;
   }
   return *this;
 }
 
-Database::~Database() { sqlite3_close_v2(db_); }
+void Database::close() {
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
 
 Result<void> Database::exec(const char* sql) {
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return db_error(db_);
+  char* msg = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
+    Error e = msg ? make_error(msg) : db_error(db_);
+    sqlite3_free(msg);
+    return e;
+  }
   return {};
 }
 
@@ -113,7 +140,7 @@ Result<std::int64_t> Database::query_int(const char* sql) {
   return st->column_int(0);
 }
 
-std::string Database::error_message() const { return db_ ? sqlite3_errmsg(db_) : "out of memory"; }
+Error Database::error() const { return db_ ? db_error(db_) : make_error("no database"); }
 
 Result<Transaction> Transaction::begin(Database& db) {
   auto r = db.exec("BEGIN DEFERRED");
