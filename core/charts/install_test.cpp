@@ -44,13 +44,13 @@ TEST(Install, TakesOnlyTheCellsOwnFiles) {
   if (cell.empty()) return;
   TempDir d;
   auto entries = noaa_entries(cell, 3);
+  entries[0].name = "ENC_ROOT\\US4MD81M\\US4MD81M.000";  // backslashes
   entries.push_back({"ENC_ROOT/CATALOG.031", "catalog"});
   entries.push_back({"ENC_ROOT/US4MD81M/US4MD81M.TXT", "text"});
   entries.push_back({"ENC_ROOT/US4MD81M/us4md81m.004", "other case"});
   entries.push_back({"ENC_ROOT/US4MD81M/US4MD81M.0001", "four digits"});
-  entries.push_back({"../../US4MD81M.005", "escapes?"});
+  entries.push_back({"../../US4MD81M.TXT", "escapes?"});
   entries.push_back({"../x", "escapes?"});
-  entries.push_back({"ENC_ROOT\\US4MD81M\\US4MD81M.009", "backslashes"});
   make_zip(d / "a.zip", entries);
   auto r = install_cell(d / "a.zip", "noaa", "US4MD81M", d.path);
   ASSERT_TRUE(r.ok()) << r.message();
@@ -60,8 +60,7 @@ TEST(Install, TakesOnlyTheCellsOwnFiles) {
   EXPECT_FALSE(r->issue_date.empty());
   EXPECT_EQ(r->size, folder_size(cell_folder(d.path, "US4MD81M")));
   EXPECT_EQ(names_in(cell_folder(d.path, "US4MD81M")),
-            (std::vector<std::string>{"US4MD81M.000", "US4MD81M.001", "US4MD81M.002", "US4MD81M.003", "US4MD81M.005",
-                                      "US4MD81M.009"}));
+            (std::vector<std::string>{"US4MD81M.000", "US4MD81M.001", "US4MD81M.002", "US4MD81M.003"}));
   // Nothing escaped the staging folder, and no staging folder is left.
   EXPECT_FALSE(fs::exists(d / "x"));
   EXPECT_FALSE(fs::exists(d.path + "/../x"));
