@@ -3,10 +3,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "runtime/json_writer.h"
+#include "base/json_writer.h"
 #include "runtime/utilities.h"
 
 using namespace navorin::runtime;
+using navorin::JsonWriter;
 
 static std::vector<std::string> lines(std::string_view t) {
   LineIterator it(t);
