@@ -1,6 +1,7 @@
 #include <set>
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <sys/stat.h>
 #include <filesystem>
@@ -603,6 +604,35 @@ TEST(StyleFiles, NestingHasALimit) {
   auto geo = GeoJsonSource::parse(R"({"type": "Feature", "properties": {"p": )" + brackets + "}}", GeoJsonOptions{});
   ASSERT_FALSE(geo);
   EXPECT_EQ(geo.message(), "the GeoJSON data nest deeper than 128 levels");
+}
+
+}  // namespace
+}  // namespace navorin::maplibre
+
+namespace navorin::maplibre {
+namespace {
+
+// Before, an index member of the wrong type ("x": "left") threw out of the sprite reader.
+TEST(StyleFiles, SpriteIndexMembersOfTheWrongTypeAreSkipped) {
+  ensure_app();
+  QImage sheet(8, 8, QImage::Format_ARGB32);
+  sheet.fill(QColor("#00ff00"));
+  QByteArray png;
+  QBuffer buffer(&png);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && sheet.save(&buffer, "PNG"));
+  SpriteSheet s;
+  auto r = s.load_data(R"({"bad": {"x": "left", "y": 0, "width": 8, "height": 8},
+                          "huge": {"x": 2147483647, "y": 0, "width": 2147483647, "height": 8},
+                          "odd": {"x": 0, "y": 0, "width": 8, "height": 8, "pixelRatio": "two"},
+                          "ok": {"x": 0, "y": 0, "width": 4, "height": 4, "pixelRatio": 2}})",
+                       png.toStdString(), "test");
+  ASSERT_TRUE(r) << r.message();
+  EXPECT_FALSE(s.find("bad"));
+  EXPECT_FALSE(s.find("huge"));
+  ASSERT_TRUE(s.find("odd"));
+  EXPECT_EQ(s.find("odd")->pixel_ratio, 1);
+  ASSERT_TRUE(s.find("ok"));
+  EXPECT_EQ(s.find("ok")->pixel_ratio, 2);
 }
 
 }  // namespace

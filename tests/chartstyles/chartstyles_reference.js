@@ -66,8 +66,9 @@ for (const p of prepared) {
   check(`render ${name}`, () => {
     const view = views[p.kind];
     const picture = path.join(work, `${p.kind}-${p.palette}.png`);
-    const r = spawnSync(tools, ['render', p.path, '--center', view.center, '--zoom', view.zoom, '--size', '480x320',
-      '--out', picture], { env, encoding: 'utf8' });
+    // The prepared style names the data and charts folders; the renderer reads only from folders it is told of.
+    const r = spawnSync(tools, ['render', p.path, '--folder', data, '--folder', charts, '--center', view.center,
+      '--zoom', view.zoom, '--size', '480x320', '--out', picture], { env, encoding: 'utf8' });
     assert.strictEqual(r.status, 0, r.stderr);
     // The renderer does not know raster-fade-duration (it has no fading to switch off); any other
     // warning is a fault.
