@@ -555,16 +555,19 @@ TEST(StyleFiles, AddressesStayInTheStyleFolderAndMissingOnesAreCounted) {
 
   // A missing tile set and sprite are counted; a FIFO as the sprite index is refused at once.
   ASSERT_EQ(::mkfifo((root / "style" / "fifo.json").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((root / "style" / "fifo.mbtiles").c_str(), 0600), 0);
   ASSERT_TRUE(write_file_atomic((root / "style" / "fifo.png").string(), "x").ok());
   ASSERT_TRUE(write_file_atomic((root / "style" / "broken.json").string(),
                                 R"({"version": 8, "sprite": "fifo", "sources": {"t": {"type": "vector",
-                                "url": "mbtiles://none.mbtiles"}}, "layers": []})")
+                                "url": "mbtiles://none.mbtiles"}, "u": {"type": "vector", "url": "mbtiles://fifo.mbtiles"}},
+                                "layers": []})")
                   .ok());
   MapRenderer map;
   ASSERT_TRUE(map.set_style_file((root / "style" / "broken.json").string()));
-  ASSERT_EQ(map.missing().size(), 2u);
+  ASSERT_EQ(map.missing().size(), 3u);
   EXPECT_EQ(map.missing()[0].rfind("sources.t: ", 0), 0u) << map.missing()[0];
-  EXPECT_NE(map.missing()[1].find("not a regular file"), std::string::npos) << map.missing()[1];
+  EXPECT_NE(map.missing()[1].find("fifo.mbtiles: it is not a regular file"), std::string::npos) << map.missing()[1];
+  EXPECT_NE(map.missing()[2].find("not a regular file"), std::string::npos) << map.missing()[2];
   fs::remove_all(root);
 }
 
