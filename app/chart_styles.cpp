@@ -39,12 +39,19 @@ QByteArray pngBytes(const QImage& image, int quality = -1) {
   return bytes;
 }
 
+// The wind pictures' folder inside the private folder, owner only like its parent.
+bool makeWindFolder() {
+  if (styleFolder().isEmpty()) return false;
+  const QString folder = windColorsDir();
+  ::mkdir(QFile::encodeName(folder).constData(), 0700);
+  return QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink();
+}
+
 // The clear one-pixel picture: written once per process, shared by every style and object.
 QString clearWindPictureUrl() {
   static const QString url = [] {
+    if (!makeWindFolder()) return QString();
     const QString folder = windColorsDir();
-    if (styleFolder().isEmpty() || !QDir().mkpath(folder)) return QString();
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QImage clear(1, 1, QImage::Format_ARGB32);
     clear.fill(0);
     const QString path = folder + QStringLiteral("/none.png");
@@ -308,6 +315,9 @@ PreparedStyle prepareChartStyle(const QString& dataDir, const QString& tileDir, 
     noteForUser(shown + QStringLiteral("'s style file is damaged; only the world map is shown."));
   }
   QJsonObject style = doc.object();
+  // The prepared file lies in the private folder; the renderer may read what it names in these.
+  navorin::maplibre::add_known_folder(QFile::encodeName(absoluteForward(dataDir)).toStdString());
+  navorin::maplibre::add_known_folder(QFile::encodeName(tiles).toStdString());
   if (!chartName.isEmpty()) addWorldMap(style);
   addWindLayers(style);
   addTransition(style);
@@ -336,6 +346,7 @@ PreparedStyle blankStyle(const QString& dataDir) {
           "paint": {"background-color": "#d3d6d9"}}]})");
   style.insert(QStringLiteral("glyphs"),
                QStringLiteral("file://") + absoluteForward(dataDir) + QStringLiteral("/fonts/{fontstack}/{range}.pbf"));
+  navorin::maplibre::add_known_folder(QFile::encodeName(absoluteForward(dataDir)).toStdString());
   addWorldMap(style);
   addWindLayers(style);
   addTransition(style);
@@ -542,8 +553,8 @@ QString ChartStyles::windColors(const QByteArray& speeds, int cols, int rows, co
   }
   const QImage picture = windPicture(speeds, cols, rows, *bands, knotsPerBand);
   if (picture.isNull()) return windColorsNone();
+  if (!makeWindFolder()) return windColorsNone();
   const QString folder = windColorsDir();
-  if (styleFolder().isEmpty() || !QDir().mkpath(folder)) return windColorsNone();
   const int n = ++windPictureCount_;
   QFile::remove(folder + QStringLiteral("/wind-%1.png").arg(n - 3));
   const QString path = folder + QStringLiteral("/wind-%1.png").arg(n);

@@ -72,9 +72,7 @@ class ChartScreenshotTest : public QObject {
     QVERIFY2(QFileInfo::exists(style), qPrintable(out));
     const QStringList camera = view.split(',');
     const QString reference = tmp.filePath("engine.png");
-    // The prepared style names the data folder; the renderer reads only from folders it is told of.
-    out = run(tools, {"render", style, "--folder", data, "--center", camera[0] + "," + camera[1], "--zoom", camera[2], "--size", size,
-                      "--out", reference},
+    out = run(tools, {"render", style, "--center", camera[0] + "," + camera[1], "--zoom", camera[2], "--size", size, "--folder", data, "--out", reference},
               env, &status);
     QVERIFY2(status == 0, qPrintable(out));
 

@@ -1,8 +1,8 @@
-#include "runtime/views.h"
+#include "views/views.h"
 
 #include <algorithm>
 
-namespace navorin::runtime {
+namespace navorin::views {
 
 ConnectionStatus::ConnectionStatus(std::string i, std::string k, std::string l, std::optional<std::string> a,
                                    std::uint8_t rp, std::uint8_t ro)
@@ -182,7 +182,7 @@ void write(JsonWriter& w, const ChartsView& c) {
   w.begin_object().member("indicator", c.indicator).member("indicator_text", c.indicator_text);
   w.member("action", c.action).key("area");
   write(w, c.area);
-  w.key("groups").value(c.groups);
+  w.key("groups").raw(c.groups_json);
   w.member("get_count", c.get_count).member("get_size", c.get_size).member("updates", c.updates);
   w.member("remove_count", c.remove_count).member("remove_size", c.remove_size);
   w.member("installed_count", c.installed_count).member("installed_size", c.installed_size).key("job");
@@ -223,4 +223,4 @@ void write(JsonWriter& w, const TapFromBoat& t) {
   w.begin_object().member("distance_m", t.distance_m).member("bearing_deg", t.bearing_deg).end_object();
 }
 
-}  // namespace navorin::runtime
+}  // namespace navorin::views
