@@ -667,11 +667,9 @@ void CoreBridge::poll() {
         built += m.ships[i].features;
       }
       built += kShipsAfter;
-      QString text = QString::fromStdString(built);
-      if (text != ships_) {
-        ships_ = std::move(text);
-        emit shipsChanged();
-      }
+      // Some ship's features differ, or their number: so does the text.
+      ships_ = QString::fromStdString(built);
+      emit shipsChanged();
     }
   }
   mapGroup("sky", sky_, &CoreBridge::skyChanged);

@@ -238,12 +238,17 @@ QVariantList toList(const Value& v) {
 }
 
 Value parseValue(std::string_view text, bool& ok) {
+  // One parser per thread, kept: its working memory is not made anew for every small value.
+  thread_local boost::json::parser parser;
   boost::system::error_code ec;
-  // Numbers as the text has them (integers that fit stay integers), and no comments.
-  Value v = boost::json::parse(boost::json::string_view(text.data(), text.size()), ec);
-  ok = !ec;
-  if (!ok) return Value();
-  return v;
+  parser.reset();
+  parser.write(text.data(), text.size(), ec);
+  ok = !ec;  // write takes a whole text: a value cut short is an error
+  if (!ok) {
+    parser.reset();
+    return Value();
+  }
+  return parser.release();
 }
 
 const Value& member(const Value& o, std::string_view key) {
