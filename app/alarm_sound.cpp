@@ -123,14 +123,29 @@ bool AlarmSound::play(const QByteArray& wav, QString& path, const char* fileName
                                          std::string_view(wav.constData(), static_cast<std::size_t>(wav.size())), true);
     if (!ok) {
       qWarning("alarm: can't write %s, no sound", qPrintable(target));
+      failed(QStringLiteral("The alarm can't be heard: its sound file can't be written."));
       return false;
     }
     path = target;
   }
   // A sound lasts under a second; a player that hangs is ended.
-  if (!runner_.start(QStringLiteral("aplay"), {QStringLiteral("-q"), path}, 10000))
+  auto done = [this](bool played) {
+    if (played)
+      reported_.clear();
+    else
+      failed(QStringLiteral("The alarm can't be heard: the sound player failed (is there a sound device?)."));
+  };
+  if (!runner_.start(QStringLiteral("aplay"), {QStringLiteral("-q"), path}, 10000, done)) {
     qWarning("alarm: aplay isn't available, no sound");
+    failed(QStringLiteral("The alarm can't be heard: the sound player aplay isn't installed."));
+  }
   return true;
+}
+
+void AlarmSound::failed(const QString& message) {
+  if (message == reported_) return;
+  reported_ = message;
+  emit soundFailed(message);
 }
 
 void AlarmSound::setAlarming(bool on) {

@@ -29,9 +29,15 @@ class AlarmSound : public QObject {
   static std::vector<std::int16_t> chimeSamples();
   static QByteArray wavFile(const std::vector<std::int16_t>& samples);
 
+ signals:
+  // A sound could not be heard: no file, no player, or the player failed (no sound device).
+  // Told once until a sound plays again, so that a silent alarm is never taken for a heard one.
+  void soundFailed(const QString& message);
+
  private:
   void repeat();
   bool play(const QByteArray& wav, QString& path, const char* fileName);
+  void failed(const QString& message);
 
   QTimer repeat_timer_;
   QByteArray alarm_wav_;
@@ -39,6 +45,7 @@ class AlarmSound : public QObject {
   QString alarm_path_;
   QString chime_path_;
   QString folder_;
+  QString reported_;  // the failure last told, until a sound plays
   ProcessRunner runner_;
 };
 

@@ -1,10 +1,13 @@
 #include "app_options.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <cerrno>
+#include <sys/stat.h>
 
 QList<QCommandLineOption> navorinOptions() {
   using O = QCommandLineOption;
@@ -57,6 +60,28 @@ QString dataFolderFrom(const QString& option, const QString& environment, const 
   if (!option.isEmpty()) return option;
   if (!environment.isEmpty()) return environment;
   return executableDir + QStringLiteral("/data");
+}
+
+bool needsNoDisplay(const QStringList& arguments) {
+  QCommandLineParser parser;
+  parser.addHelpOption();
+  parser.addOptions(navorinOptions());
+  if (!parser.parse(arguments)) return true;
+  const QStringList given = parser.optionNames();
+  return parser.isSet(QStringLiteral("help")) || given.contains(QStringLiteral("help-all"));
+}
+
+bool makePrivateFolder(const QString& path) {
+  const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+  const QStringList parts = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  QString at;
+  for (const QString& part : parts) {
+    at += QLatin1Char('/') + part;
+    const QByteArray name = QFile::encodeName(at);
+    if (::mkdir(name.constData(), 0700) == 0) continue;
+    if (errno != EEXIST) return false;
+  }
+  return QFileInfo(absolute).isDir();
 }
 
 QString chartsFolderFrom(const QString& option, const QString& environment, const QString& appDataDir) {

@@ -13,6 +13,13 @@
 // The 33 options in the order of the help listing.
 QList<QCommandLineOption> navorinOptions();
 
+// True when the command line asks for nothing that needs a display: the help listing, or the
+// listing of what is wrong with the options. Such a run takes the offscreen platform.
+bool needsNoDisplay(const QStringList& arguments);
+// Makes the folder with every missing parent, each new one 0700: the user's data go there.
+// A folder that is already there keeps its rights.
+bool makePrivateFolder(const QString& path);
+
 // Folders: an option value, else the environment variable, else the fallback.
 QString dataFolderFrom(const QString& option, const QString& environment, const QString& executableDir);
 // The charts folder, made absolute (not created here).

@@ -24,6 +24,10 @@ std::unique_ptr<Core> start() {
   return std::unique_ptr<Core>(new Core(std::move(started.core)));
 }
 
+void Core::stop() {
+  boundary_call(NAVORIN_FFI("Core::stop"), [&] { core_->stop(); });
+}
+
 void Core::command(std::string_view json) {
   auto refused = boundary_call(NAVORIN_FFI("Core::command"), [&] { return core_->command(json); });
   if (refused) throw BoundaryError(refused->text());

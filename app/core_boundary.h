@@ -38,6 +38,8 @@ class CoreLink {
   virtual std::string weather_speeds(std::string_view view) = 0;
   virtual std::string wind_along_json() = 0;
   virtual std::string tracks_json() = 0;
+  // Applies what is queued and ends the core; may block until it has.
+  virtual void stop() {}
 };
 
 class Core final : public CoreLink {
@@ -58,6 +60,7 @@ class Core final : public CoreLink {
   std::string weather_speeds(std::string_view view) override;
   std::string wind_along_json() override;
   std::string tracks_json() override;
+  void stop() override;
 
  private:
   friend std::unique_ptr<Core> start();

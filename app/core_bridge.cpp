@@ -10,6 +10,10 @@
 #include <QStorageInfo>
 #include <QTimeZone>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -82,6 +86,12 @@ CoreBridge::CoreBridge(std::unique_ptr<chartcore_ffi::ffi::CoreLink> core, QObje
   last_chime_ = -1;
   Json schema = parseObject(core_->settings_schema_json());
   settingsSchema_ = toList(arrayAt(schema, "settings"));
+  // A sound that can't be heard is told like the core's notices: the user must not rely on it.
+  connect(&alarm_sound_, &AlarmSound::soundFailed, this, [this](const QString& message) {
+    noticeSeq_ += 1;
+    notice_ = message;
+    emit noticeChanged();
+  });
   poll_timer_.setInterval(100);
   connect(&poll_timer_, &QTimer::timeout, this, &CoreBridge::poll);
   poll_timer_.start();
@@ -90,6 +100,25 @@ CoreBridge::CoreBridge(std::unique_ptr<chartcore_ffi::ffi::CoreLink> core, QObje
 CoreBridge::~CoreBridge() {
   // No poll may reach a half-destroyed object; the core handle goes last.
   poll_timer_.stop();
+}
+
+bool CoreBridge::finish(int timeLimitMs) {
+  poll_timer_.stop();
+  struct Done {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+  };
+  auto done = std::make_shared<Done>();
+  // The core handle outlives a stop that runs late: the process ends without destructors.
+  std::thread([core = core_.get(), done] {
+    core->stop();
+    std::lock_guard l(done->m);
+    done->done = true;
+    done->cv.notify_all();
+  }).detach();
+  std::unique_lock l(done->m);
+  return done->cv.wait_for(l, std::chrono::milliseconds(timeLimitMs), [&] { return done->done; });
 }
 
 // ---- The poll ----
@@ -496,8 +525,9 @@ void CoreBridge::poll() {
   if (m.dirty("notice")) {
     const Value& notice = object("notice");
     auto seq = static_cast<qint32>(integerAt(notice, "seq"));
-    if (seq != noticeSeq_) {
-      noticeSeq_ = seq;
+    if (seq != coreNoticeSeq_) {
+      coreNoticeSeq_ = seq;
+      noticeSeq_ += 1;
       notice_ = textAt(notice, "text");
       emit noticeChanged();
     }

@@ -102,6 +102,10 @@ class CoreBridge : public QObject {
   // One poll of the state document; the timer calls it every 100 ms.
   void poll();
   const AlarmSound& alarmSound() const { return alarm_sound_; }
+  // At the program's end: no more polls; the core applies every command still queued (a
+  // setting changed just before quitting is kept) and stops. False when it took longer than
+  // the limit, which a hung job must not stretch without end.
+  bool finish(int timeLimitMs);
 
   bool hasPosition() const { return hasPosition_; }
   bool positionStale() const { return positionStale_; }
@@ -356,7 +360,8 @@ class CoreBridge : public QObject {
   QVariantMap finding_;
   QVariantMap display_;
   QString notice_;
-  int noticeSeq_ = 0;
+  int noticeSeq_ = 0;      // raised for every notice shown, the core's and the front end's own
+  int coreNoticeSeq_ = 0;  // the core's last notice number
   QString ownShip_ = emptyFeatureCollection();
   QString ships_ = emptyFeatureCollection();
   QVariantList shipList_;

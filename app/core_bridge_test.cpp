@@ -440,6 +440,26 @@ class CoreBridgeTest : public QObject {
     }
   }
 
+  // An alarm that can't be heard is told as a notice; the alarm itself stays as the core
+  // reports it, and a later notice of the core still shows.
+  void silentAlarmIsTold() {
+    Bridge b;
+    QByteArray path = qgetenv("PATH");
+    qputenv("PATH", dir_.path().toUtf8() + "/empty-bin");
+    Json doc = baseDocument();
+    doc["alarm"]["sounding"] = true;
+    auto fired = b.poll(doc);
+    qputenv("PATH", path);
+    QCOMPARE(fired.count("noticeChanged"), std::size_t(1));
+    QCOMPARE(b.bridge->notice(), QString("The alarm can't be heard: the sound player aplay isn't installed."));
+    QCOMPARE(b.bridge->noticeSeq(), 1);
+    QVERIFY(b.bridge->alarm().value("sounding").toBool());
+    doc["notice"] = {{"seq", 1}, {"text", "Anchor alarm"}};
+    QCOMPARE(b.poll(doc).count("noticeChanged"), std::size_t(1));
+    QCOMPARE(b.bridge->notice(), QString("Anchor alarm"));
+    QCOMPARE(b.bridge->noticeSeq(), 2);
+  }
+
   void ownShipGeoJson() {
     using navorin::app::ownShipGeoJson;
     Json vessel = baseDocument()["vessel"];

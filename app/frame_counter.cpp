@@ -1,6 +1,7 @@
 #include "frame_counter.h"
 
 #include <QQuickWindow>
+#include <algorithm>
 #include <cstdio>
 
 FrameCounter::FrameCounter(QQuickWindow* window, bool print, QObject* parent) : QObject(parent), print_(print) {
@@ -9,15 +10,32 @@ FrameCounter::FrameCounter(QQuickWindow* window, bool print, QObject* parent) : 
   connect(&timer_, &QTimer::timeout, this, &FrameCounter::tick);
   clock_.start();
   timer_.start(2000);
+  if (print_) {
+    probe_.setTimerType(Qt::PreciseTimer);
+    connect(&probe_, &QTimer::timeout, this, [this] {
+      if (since_probe_.isValid()) stall_ms_ = std::max(stall_ms_, static_cast<double>(since_probe_.nsecsElapsed()) / 1e6 - 5.0);
+      since_probe_.start();
+    });
+    probe_.start(5);
+  }
+}
+
+void FrameCounter::countFrame() {
+  ++frames_;
+  if (since_frame_.isValid()) gap_ms_ = std::max(gap_ms_, static_cast<double>(since_frame_.nsecsElapsed()) / 1e6);
+  since_frame_.start();
 }
 
 void FrameCounter::tick() {
   qint64 ms = clock_.restart();
   rate_ = ms > 0 ? frames_ * 1000.0 / static_cast<double>(ms) : 0.0;
+  longest_ms_ = gap_ms_;
   frames_ = 0;
+  gap_ms_ = 0;
   emit fpsChanged();
   if (print_) {
-    std::printf("fps %.1f\n", rate_);
+    std::printf("fps %.1f\nlongest frame %.1f ms, longest GUI thread stall %.1f ms\n", rate_, longest_ms_, stall_ms_);
+    stall_ms_ = 0;
     std::fflush(stdout);
   }
 }

@@ -1,4 +1,5 @@
-// Frames per second that the window really shows, measured every 2 s.
+// Frames per second that the window really shows, and the longest gap between two frames,
+// measured every 2 s.
 #pragma once
 
 #include <QElapsedTimer>
@@ -14,9 +15,10 @@ class FrameCounter : public QObject {
  public:
   FrameCounter(QQuickWindow* window, bool print, QObject* parent = nullptr);
   double fps() const { return rate_; }
+  double longestFrameMs() const { return longest_ms_; }
 
   // One frame swapped (the window's signal arrives here queued from the render thread).
-  void countFrame() { ++frames_; }
+  void countFrame();
   void tick();
 
  signals:
@@ -25,7 +27,14 @@ class FrameCounter : public QObject {
  private:
   QTimer timer_;
   QElapsedTimer clock_;
+  QElapsedTimer since_frame_;
+  // With printing on: a 5 ms tick of the GUI thread's event loop; how late it comes is how
+  // long the GUI thread was busy or blocked (by the render thread's sync, say).
+  QTimer probe_;
+  QElapsedTimer since_probe_;
+  double stall_ms_ = 0;
   int frames_ = 0;
   double rate_ = 0;
+  double gap_ms_ = 0, longest_ms_ = 0;
   bool print_ = false;
 };

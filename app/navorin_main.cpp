@@ -28,6 +28,7 @@
 #include "frame_counter.h"
 #include "gpu_probe.h"
 #include "graphics_api.h"
+#include "maplibre/style/style.h"
 #include "screen_turn.h"
 #include "single_instance.h"
 #include "test_hooks.h"
@@ -82,6 +83,13 @@ int navorinMain(int argc, char* argv[]) {
   QSurfaceFormat::setDefaultFormat(format);
   QQuickWindow::setGraphicsApi(graphicsApiForRenderer());
 
+  {
+    // The help listing and option errors need no display: over ssh they must not end in
+    // "could not connect to display".
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (needsNoDisplay(arguments)) qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Navorin"));
   QGuiApplication::setOrganizationName(QStringLiteral("Navorin"));
@@ -101,7 +109,8 @@ int navorinMain(int argc, char* argv[]) {
   const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
   const QString dataDir = dataFolderFrom(parser.value(QStringLiteral("data")), qEnvironmentVariable("NAVORIN_DATA"),
                                          QCoreApplication::applicationDirPath());
-  if (parser.value(QStringLiteral("settings")).isEmpty()) QDir().mkpath(appData);
+  // The settings, and the reports and tokens beside them, are the user's own.
+  if (parser.value(QStringLiteral("settings")).isEmpty()) makePrivateFolder(appData);
   const QString settingsFile = settingsFileFrom(parser.value(QStringLiteral("settings")), appData);
 
   auto* guard = new SingleInstance(settingsFile, &app);
@@ -114,8 +123,14 @@ int navorinMain(int argc, char* argv[]) {
   if (!parser.isSet(QStringLiteral("new-instance")) && !guard->claim()) return 0;
 
   const QString chartsDir = chartsFolderFrom(parser.value(QStringLiteral("charts")), qEnvironmentVariable("NAVORIN_CHARTS"), appData);
+  if (parser.value(QStringLiteral("charts")).isEmpty() && qEnvironmentVariable("NAVORIN_CHARTS").isEmpty())
+    makePrivateFolder(appData);
   QDir().mkpath(chartsDir);
   const QStringList hidden = hiddenPrefixesFrom(parser.value(QStringLiteral("hide")));
+  // Prepared styles live in a private folder of their own and name tile sets, sprites and
+  // fonts in these two; the map reads nothing outside them.
+  navorin::maplibre::add_known_folder(QDir(dataDir).absolutePath().toStdString());
+  navorin::maplibre::add_known_folder(QDir(chartsDir).absolutePath().toStdString());
 
   PreparedStyle fixed;
   if (parser.isSet(QStringLiteral("chart"))) {
@@ -204,7 +219,9 @@ int navorinMain(int argc, char* argv[]) {
   installTestHooks(window, parser);
 
   int status = app.exec();
+  // Commands still queued (a setting changed just before quitting) are applied and the core's
+  // stop sequence runs; then no destructor runs.
+  if (!core->finish(10000)) std::fprintf(stderr, "The core did not stop within 10 s; ending anyway.\n");
   std::fflush(nullptr);
-  // No destructor runs: the core is simply ended with the process.
   std::_Exit(status);
 }

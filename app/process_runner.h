@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class ProcessRunner : public QObject {
   Q_OBJECT
@@ -13,6 +14,9 @@ class ProcessRunner : public QObject {
  public:
   explicit ProcessRunner(QObject* parent = nullptr) : QObject(parent) {}
 
-  // False when the program cannot be found or started; it then runs not at all.
-  bool start(const QString& program, const QStringList& arguments, int timeLimitMs);
+  // False when the program cannot be found or started; it then runs not at all. `finished`,
+  // when given, is told once whether the program ran to its end with status 0 (a program that
+  // fails to start, crashes, is ended at the time limit or exits otherwise did not).
+  bool start(const QString& program, const QStringList& arguments, int timeLimitMs,
+             std::function<void(bool succeeded)> finished = {});
 };

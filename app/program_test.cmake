@@ -32,6 +32,22 @@ if(NOT count EQUAL 34)
   message(FATAL_ERROR "expected list has ${count} lines")
 endif()
 
+# With no display at all (over ssh), the help listing and option errors still work.
+set(NODISPLAY ${CMAKE_COMMAND} -E env --unset=QT_QPA_PLATFORM --unset=DISPLAY --unset=WAYLAND_DISPLAY
+    HOME=${WORK}/home XDG_RUNTIME_DIR=${WORK}/runtime)
+execute_process(COMMAND ${NODISPLAY} ${NAVORIN} --help OUTPUT_VARIABLE nd_help ERROR_VARIABLE nd_err
+                RESULT_VARIABLE rc TIMEOUT 20)
+expect_status("--help without a display" 0 "${rc}")
+if(NOT nd_help STREQUAL help OR nd_err MATCHES "display")
+  message(FATAL_ERROR "--help without a display:\n${nd_help}\n${nd_err}")
+endif()
+execute_process(COMMAND ${NODISPLAY} ${NAVORIN} --no-such-option OUTPUT_VARIABLE out ERROR_VARIABLE nd_err
+                RESULT_VARIABLE rc TIMEOUT 20)
+expect_status("an unknown option without a display" 1 "${rc}")
+if(NOT nd_err MATCHES "Unknown option 'no-such-option'" OR nd_err MATCHES "display")
+  message(FATAL_ERROR "an unknown option without a display: ${nd_err}")
+endif()
+
 # A screenshot run writes a PNG and ends with 0.
 execute_process(COMMAND ${ENVRUN} ${NAVORIN} ${COMMON} --screenshot ${WORK}/shot.png --screenshot-after 1
                 OUTPUT_VARIABLE out RESULT_VARIABLE rc TIMEOUT 30)
@@ -78,4 +94,26 @@ if(NOT out MATCHES "fps [0-9]+\\.[0-9]\n")
 endif()
 if(NOT err MATCHES "No puget-sound.mbtiles in ")
   message(FATAL_ERROR "--bench without test tiles: ${err}")
+endif()
+
+# Commands still queued when the window closes are applied before the process ends: the last
+# of many settings changes sent at start is in the file afterwards.
+if(TOOLS)
+  set(sets)
+  foreach(i RANGE 1 400)
+    math(EXPR d "${i} % 150 + 10")
+    list(APPEND sets --set "boat.safety_depth=${d}.5")
+  endforeach()
+  list(APPEND sets --set "boat.safety_depth=7.25")
+  file(REMOVE ${WORK}/quit.db)
+  execute_process(COMMAND ${ENVRUN} ${NAVORIN} --settings ${WORK}/quit.db --charts ${WORK}/charts --data ${WORK}/data
+                          --new-instance ${sets} --screenshot ${WORK}/quit.png --screenshot-after 0
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
+  expect_status("quitting at once" 0 "${rc}")
+  execute_process(COMMAND ${TOOLS} core-shell --settings ${WORK}/quit.db INPUT_FILE ${STATE_SCRIPT}
+                  OUTPUT_VARIABLE state RESULT_VARIABLE rc TIMEOUT 20)
+  if(NOT state MATCHES "\"boat\\.safety_depth\":7\\.25[,}]")
+    string(REGEX MATCH "\"boat\\.safety_depth\":[^,}]*" got "${state}")
+    message(FATAL_ERROR "settings sent just before quitting were lost: ${got}")
+  endif()
 endif()

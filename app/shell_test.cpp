@@ -21,6 +21,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "alarm_sound.h"
@@ -147,6 +148,37 @@ class ShellTest : public QObject {
     QCOMPARE(defaults.value("bench-mode"), QString("panzoom"));
     QCOMPARE(wholeNumber(defaults.value("tap-after")), 5);
     QCOMPARE(wholeNumber(defaults.value("screenshot-after")), 8);
+  }
+
+  void privateDataFolders() {
+    QTemporaryDir top;
+    mode_t old = ::umask(022);
+    QString deep = top.path() + "/a/b/Navorin";
+    QVERIFY(makePrivateFolder(deep));
+    QVERIFY(makePrivateFolder(deep));  // already there
+    ::umask(old);
+    for (const QString& f : {top.path() + "/a", top.path() + "/a/b", deep}) {
+      struct stat st {};
+      QCOMPARE(::stat(QFile::encodeName(f).constData(), &st), 0);
+      QCOMPARE(st.st_mode & 0777, 0700u);
+    }
+    QDir().mkdir(top.path() + "/shared");
+    QFile(top.path() + "/shared").setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                 QFile::ReadOther | QFile::ExeOther);
+    QVERIFY(makePrivateFolder(top.path() + "/shared"));  // an existing folder keeps its rights
+    QVERIFY(QFileInfo(top.path() + "/shared").permissions() & QFile::ReadOther);
+    QFile plain(top.path() + "/file");
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QVERIFY(!makePrivateFolder(top.path() + "/file/below"));
+
+    QVERIFY(needsNoDisplay({"navorin", "--help"}));
+    QVERIFY(needsNoDisplay({"navorin", "-h"}));
+    QVERIFY(needsNoDisplay({"navorin", "--help-all"}));
+    QVERIFY(needsNoDisplay({"navorin", "--page", "chart", "--no-such-option"}));
+    QVERIFY(needsNoDisplay({"navorin", "--page"}));  // a value missing
+    QVERIFY(!needsNoDisplay({"navorin"}));
+    QVERIFY(!needsNoDisplay({"navorin", "--page", "chart", "--set", "units.depth=feet"}));
   }
 
   void tapPlans() {
@@ -488,11 +520,46 @@ class ShellTest : public QObject {
   void unwritableFolder() {
     WarningCapture warnings;
     AlarmSound sound(nullptr, dir_.path() + "/no/such/folder");
+    QSignalSpy told(&sound, &AlarmSound::soundFailed);
     sound.setAlarming(true);
     QVERIFY(sound.isAlarming());
     QCOMPARE(warnings.messages().filter("alarm: can't write").size(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!sound.isAlarming(), 6000);
     QCOMPARE(warnings.messages().filter("alarm: can't write").size(), 2);
+    // The user is told once, not at every retry.
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told[0][0].toString(), QString("The alarm can't be heard: its sound file can't be written."));
+  }
+
+  // A player that starts but can't play (no sound device: aplay ends with status 1) is told;
+  // a sound that plays again makes the next failure worth telling again.
+  void failingPlayer() {
+    QTemporaryDir bin;
+    QFile script(bin.path() + "/aplay");
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n[ -e '" + bin.path().toUtf8() + "/works' ] && exit 0\n"
+                 "echo 'aplay: main: audio open error: No such file or directory' >&2\nexit 1\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8() + ":" + path);
+    QTemporaryDir folder;
+    AlarmSound sound(nullptr, folder.path());
+    QSignalSpy told(&sound, &AlarmSound::soundFailed);
+    sound.setAlarming(true);
+    QTRY_COMPARE(told.size(), 1);
+    QCOMPARE(told[0][0].toString(),
+             QString("The alarm can't be heard: the sound player failed (is there a sound device?)."));
+    QVERIFY(sound.isAlarming());  // it keeps trying
+    QFile(bin.path() + "/works").open(QIODevice::WriteOnly);
+    sound.chime();  // drowned: nothing changes
+    sound.setAlarming(false);
+    sound.chime();  // plays
+    QTest::qWait(500);
+    QFile::remove(bin.path() + "/works");
+    sound.chime();
+    QTRY_COMPARE(told.size(), 2);
+    qputenv("PATH", path);
   }
 
   void noAplay() {
@@ -501,10 +568,13 @@ class ShellTest : public QObject {
     qputenv("PATH", dir_.path().toUtf8() + "/empty-bin");
     QTemporaryDir folder;
     AlarmSound sound(nullptr, folder.path());
+    QSignalSpy told(&sound, &AlarmSound::soundFailed);
     sound.setAlarming(true);
     QCOMPARE(warnings.messages().filter("alarm: aplay isn't available, no sound").size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(warnings.messages().filter("aplay isn't available").size(), 2, 6000);
     QVERIFY(sound.isAlarming());
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told[0][0].toString(), QString("The alarm can't be heard: the sound player aplay isn't installed."));
     qputenv("PATH", path);
   }
 
@@ -533,7 +603,8 @@ class ShellTest : public QObject {
     PreparedStyle prepared = prepareChartStyle(data.path(), data.path(), "chartset-1", {"depth-"});
     QVERIFY(prepared.url.startsWith("file://"));
     QVERIFY(prepared.url.endsWith("/navorin-style-chartset-1.json"));
-    QCOMPARE(prepared.layers.size(), 1);
+    QCOMPARE(prepared.layers.size(), 9);  // "land", the world basemap's five and the wind layers' three
+    for (const QVariant& layer : prepared.layers) QVERIFY(!layer.toMap().value("id").toString().startsWith("depth-"));
     QCOMPARE(prepared.metadata.value("navorin:contours").toArray().size(), 2);
     QFile written(prepared.url.mid(7));
     QVERIFY(written.open(QIODevice::ReadOnly));

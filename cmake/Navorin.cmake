@@ -22,13 +22,22 @@ if(NAVORIN_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# True when folder NAME of core/ is part of this build.
+# True when folder NAME of core/ is part of this build. A folder of shared records or
+# wrappers comes with any folder that uses it.
+set(NAVORIN_USERS_sqlite settings tiles)
+set(NAVORIN_USERS_views vessel runtime)
+set(NAVORIN_USERS_records runtime connections)
 function(navorin_wanted name out)
+  set(want FALSE)
   if(NAVORIN_ONLY STREQUAL "" OR name IN_LIST NAVORIN_ONLY OR name STREQUAL "base")
-    set(${out} TRUE PARENT_SCOPE)
-  else()
-    set(${out} FALSE PARENT_SCOPE)
+    set(want TRUE)
   endif()
+  foreach(user IN LISTS NAVORIN_USERS_${name})
+    if(user IN_LIST NAVORIN_ONLY)
+      set(want TRUE)
+    endif()
+  endforeach()
+  set(${out} ${want} PARENT_SCOPE)
 endfunction()
 
 # navorin_library(NAME SOURCES ... [DEPS ...]): the static library navorin_NAME.
@@ -42,33 +51,41 @@ function(navorin_library name)
 endfunction()
 
 # navorin_test(NAME SOURCES ... [DEPS ...] [LABELS ...]): a GoogleTest program run by CTest.
-# Tests run from the source root so that they find ../shared/data and resources/.
+# Tests run from the source root so that they find tests/data and resources/.
+# Its main (tests/support/gtest_main.cpp) exits 77 when all that ran passed but some test was
+# skipped (GTEST_SKIP), which CTest reports as skipped rather than passed.
 function(navorin_test name)
   if(NAVORIN_FUZZ)
     return()
   endif()
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  if(NOT TARGET navorin_gtest_main)
+    add_library(navorin_gtest_main STATIC ${PROJECT_SOURCE_DIR}/tests/support/gtest_main.cpp)
+    target_compile_options(navorin_gtest_main PRIVATE ${NAVORIN_WARNINGS})
+    target_link_libraries(navorin_gtest_main PUBLIC GTest::gtest GTest::gmock)
+  endif()
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${NAVORIN_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/core)
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock navorin_gtest_main)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    LABELS "unit;${A_LABELS}"
-    ENVIRONMENT "NAVORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};NAVORIN_SHARED_DATA=${PROJECT_SOURCE_DIR}/../shared/data")
+    LABELS "unit;${A_LABELS}" SKIP_RETURN_CODE 77
+    ENVIRONMENT "NAVORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};NAVORIN_SHARED_DATA=${PROJECT_SOURCE_DIR}/tests/data")
 endfunction()
 
-# navorin_node_test(NAME SCRIPT [ARGS ...]): a Node.js check against the reference packages
-# installed in tests/node (see scripts/setup).
+# navorin_node_test(NAME SCRIPT [ARGS ...] [NEEDS tools...] [LABELS ...] [TIMEOUT s]): a Node.js check
+# against the reference packages installed in tests/node (see scripts/setup). NEEDS names
+# further reference tools of cmake/References.cmake it runs (node itself is always needed).
 function(navorin_node_test name script)
-  find_program(NODE_PROGRAM node)
-  if(NOT NODE_PROGRAM)
-    return()
+  cmake_parse_arguments(A "" "TIMEOUT" "ARGS;NEEDS;LABELS" ${ARGN})
+  if(NOT A_LABELS)
+    set(A_LABELS reference)
   endif()
-  add_test(NAME ${name} COMMAND ${NODE_PROGRAM} ${script} ${ARGN})
-  set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    LABELS "reference"
-    ENVIRONMENT "NODE_PATH=${PROJECT_SOURCE_DIR}/tests/node/node_modules;NAVORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};NAVORIN_SHARED_DATA=${PROJECT_SOURCE_DIR}/../shared/data;NAVORIN_BUILD_DIR=${PROJECT_BINARY_DIR};NAVORIN_TOOLS=$<TARGET_FILE:navorin-tools>")
+  navorin_reference_test(${name} NEEDS node node_packages ${A_NEEDS}
+    COMMAND ${NAVORIN_REF_node} ${script} ${A_ARGS}
+    LABELS ${A_LABELS} TIMEOUT ${A_TIMEOUT}
+    ENVIRONMENT "NODE_PATH=${PROJECT_SOURCE_DIR}/tests/node/node_modules;NAVORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};NAVORIN_SHARED_DATA=${PROJECT_SOURCE_DIR}/tests/data;NAVORIN_BUILD_DIR=${PROJECT_BINARY_DIR};NAVORIN_TOOLS=$<TARGET_FILE:navorin-tools>")
 endfunction()
 
 # navorin_fuzzer(NAME SOURCES ... [DEPS ...]): a libFuzzer target, run briefly by CTest.

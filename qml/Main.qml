@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Window
+import MapLibre 4.0
 
 // The application window. The program entry sets these properties before the window exists;
 // the pages bind to them.
@@ -32,6 +33,19 @@ Window {
     property var buildInfo: ({})
     property bool showLater: false
 
+    // The latest notice for the user: the core's, or the front end's when a style could not be
+    // prepared or repainted.
+    property string noticeText: chartStyles && chartStyles.noticeSeq > 0 ? chartStyles.notice : (core ? core.notice : "")
+    Connections {
+        target: window.core
+        function onNoticeChanged() { window.noticeText = window.core.notice }
+    }
+    Connections {
+        target: window.chartStyles
+        ignoreUnknownSignals: true
+        function onNoticeChanged() { window.noticeText = window.chartStyles.notice }
+    }
+
     property QtObject frameCounter: null
     property string gpu: ""
 
@@ -45,9 +59,105 @@ Window {
     title: "Navorin"
     color: "#0b2030"
 
+    // "lat,lon,zoom" of --view; else the middle of the chart's bounds at zoom 12.
+    readonly property var startCamera: {
+        var v = startView.split(",").map(Number)
+        if (v.length === 3 && v.every(isFinite)) return { lat: v[0], lon: v[1], zoom: v[2] }
+        var b = fixedBounds
+        if (b && b.length === 4) return { lat: (b[1] + b[3]) / 2, lon: (b[0] + b[2]) / 2, zoom: 12 }
+        return { lat: 0, lon: 0, zoom: 3 }
+    }
+    // What the map shows: the command line's chart, the current chart set, the street-map test
+    // style (--bench), else the world basemap; always in the palette of the moment.
+    readonly property string palette: core && core.settings && core.settings["display.palette"]
+                                      ? String(core.settings["display.palette"]) : "day"
+    readonly property string currentChartSet: core && core.charts && core.charts.chartset ? String(core.charts.chartset) : ""
+    readonly property var currentChart: fixedStyleUrl === "" && currentChartSet !== "" && chartStyles
+                                        ? chartStyles.prepare(currentChartSet) : ({})
+    readonly property string dayStyle: fixedStyleUrl !== "" ? fixedStyleUrl
+                                       : currentChart.url ? currentChart.url
+                                       : bench && osmStyleUrl !== "" ? osmStyleUrl : blankStyleUrl
+    readonly property string shownStyle: chartStyles && dayStyle !== "" ? chartStyles.repaint(dayStyle, palette) : dayStyle
+
+    MapLibre {
+        id: map
+        anchors.fill: parent
+        visible: window.shownStyle !== ""
+        style: window.shownStyle
+        coordinate: [window.startCamera.lat, window.startCamera.lon]
+        zoomLevel: window.startCamera.zoom
+        focus: true
+
+        property double styleSetAt: Date.now()
+        onStyleChanged: styleSetAt = Date.now()
+        onFirstCompleteFrame: if (window.bench) console.info("map: first complete frame " + (Date.now() - styleSetAt) + " ms after the style was set")
+
+        // The map follows the finger; the wheel and a pinch zoom about their point.
+        MouseArea {
+            anchors.fill: parent
+            property point last
+            onPressed: (mouse) => last = Qt.point(mouse.x, mouse.y)
+            onPositionChanged: (mouse) => {
+                map.pan(Qt.point(mouse.x - last.x, mouse.y - last.y))
+                last = Qt.point(mouse.x, mouse.y)
+            }
+            onWheel: (wheel) => map.scale(Math.pow(2, wheel.angleDelta.y / 480), Qt.point(wheel.x, wheel.y))
+        }
+        PinchHandler {
+            target: null
+            property real lastScale: 1
+            onActiveChanged: lastScale = 1
+            onActiveScaleChanged: {
+                map.scale(activeScale / lastScale, centroid.position)
+                lastScale = activeScale
+            }
+        }
+
+        // --bench: the map moves every frame. "pan" glides at one zoom; "panzoom" also zooms in
+        // and out; "pinch" zooms fast about a point off the middle, as two fingers do.
+        FrameAnimation {
+            running: window.bench && window.benchMode !== "drag" && map.styleLoaded
+            property real t: 0
+            onTriggered: {
+                t += frameTime
+                if (window.benchMode === "pinch") {
+                    map.scale(Math.pow(2, 3 * frameTime * (Math.sin(t * 1.5) >= 0 ? 1 : -1)), Qt.point(map.width * 0.4, map.height * 0.6))
+                    return
+                }
+                var speed = 240 * frameTime
+                map.pan(Qt.point(-speed * Math.cos(t * 0.3), -speed * Math.sin(t * 0.3)))
+                if (window.benchMode !== "pan")
+                    map.scale(Math.pow(2, 0.5 * frameTime * Math.cos(t * 0.8)), Qt.point(map.width / 2, map.height / 2))
+            }
+        }
+    }
+
+    // A notice shows over the map too.
+    Rectangle {
+        visible: map.visible && window.noticeText !== ""
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        width: Math.min(parent.width - 32, noticeOverMap.implicitWidth + 32)
+        height: noticeOverMap.implicitHeight + 16
+        radius: 8
+        color: "#e00b2030"
+        Text {
+            id: noticeOverMap
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width - 32)
+            text: window.noticeText
+            color: "#f0d080"
+            font.pixelSize: 18
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+        }
+    }
+
     Column {
         anchors.centerIn: parent
         spacing: 12
+        visible: !map.visible
 
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -68,7 +178,7 @@ Window {
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: window.core ? window.core.notice : ""
+            text: window.noticeText
             color: "#f0d080"
             font.pixelSize: 18
             textFormat: Text.PlainText

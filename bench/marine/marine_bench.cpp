@@ -23,7 +23,7 @@ using namespace navorin::marine;
 
 std::string shared() {
   const char* d = std::getenv("NAVORIN_SHARED_DATA");
-  return d ? d : "../shared/data";
+  return d ? d : "tests/data";
 }
 
 std::vector<std::string> lines_of(const std::vector<std::string>& files, char only = 0) {

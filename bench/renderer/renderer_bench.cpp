@@ -140,7 +140,7 @@ const std::optional<ChartSet>& chart_set() {
       static MadeFolder made;
       made.path = dir.string();
       out = (dir / "US4MD81M.mbtiles").string();
-      std::string cell = std::string(NAVORIN_SOURCE_DIR) + "/../shared/data/enc/US4MD81M/US4MD81M.000";
+      std::string cell = std::string(NAVORIN_SOURCE_DIR) + "/tests/data/enc/US4MD81M/US4MD81M.000";
       navorin::CellProvider provider = [&cell](std::uint64_t) { return navorin::read_chart_cell_file(cell); };
       auto r = navorin::compile_charts(1, provider, "US4MD81M", out, [](std::uint64_t, std::uint64_t) { return true; });
       if (!std::holds_alternative<navorin::CompileSummary>(r)) return std::nullopt;
@@ -159,7 +159,7 @@ const std::optional<ChartSet>& chart_set() {
 // Tiles the chart has at `zoom`, or the children of its deepest tiles when it stops earlier.
 std::vector<TileId> chart_tiles(const std::string& mbtiles, int zoom) {
   std::vector<TileId> out;
-  auto db = navorin::sql::Db::open(mbtiles, SQLITE_OPEN_READONLY);
+  auto db = navorin::sqlite::Database::open(mbtiles, SQLITE_OPEN_READONLY, navorin::sqlite::kChartBusyTimeoutMs);
   if (!db) return out;
   auto st = db->prepare("SELECT zoom_level, tile_column, tile_row FROM tiles WHERE zoom_level = "
                         "(SELECT min(max(zoom_level), ?1) FROM tiles)");
@@ -168,7 +168,7 @@ std::vector<TileId> chart_tiles(const std::string& mbtiles, int zoom) {
   while (true) {
     auto row = st->step();
     if (!row || !*row) break;
-    int z = int(st->int64(0)), x = int(st->int64(1)), y = (1 << z) - 1 - int(st->int64(2));
+    int z = int(st->column_int(0)), x = int(st->column_int(1)), y = (1 << z) - 1 - int(st->column_int(2));
     int k = 1 << (zoom - z);
     // A corner child is enough for a deeper zoom: it keeps the sample the size of the set.
     out.push_back(TileId{zoom, x * k + k / 2, y * k + k / 2});

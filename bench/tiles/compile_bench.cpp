@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 std::string cell_path() {
   const char* shared = std::getenv("NAVORIN_SHARED_DATA");
-  return std::string(shared ? shared : "../shared/data") + "/enc/US4MD81M/US4MD81M.000";
+  return std::string(shared ? shared : "tests/data") + "/enc/US4MD81M/US4MD81M.000";
 }
 
 struct Run {

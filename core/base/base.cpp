@@ -176,7 +176,11 @@ Result<void> write_file_atomic(const std::string& path, std::string_view data, b
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  // The descriptor is closed whatever fsync says; the first failure is the one told.
+  int failed = ::fsync(fd) != 0 ? errno : 0;
+  if (::close(fd) != 0 && failed == 0) failed = errno;
+  if (failed != 0) {
+    errno = failed;
     auto e = make_error(errno_text("cannot write", part));
     ::unlink(part.c_str());
     return e;
@@ -190,10 +194,56 @@ Result<void> write_file_atomic(const std::string& path, std::string_view data, b
   return {};
 }
 
-Result<std::string> read_file(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+bool json_nested_deeper(std::string_view text, int limit) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+std::string size_text(std::size_t bytes) {
+  if (bytes >= (std::size_t{1} << 20) && bytes % (std::size_t{1} << 20) == 0)
+    return std::to_string(bytes >> 20) + " MB";
+  if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " kB";
+  return std::to_string(bytes) + " bytes";
+}
+
+Result<std::string> read_file(const std::string& path, std::size_t limit) {
+  // Non-blocking open: opening a FIFO for reading would otherwise wait for a writer forever.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return make_error(errno_text("cannot open", path));
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    auto e = make_error(errno_text("cannot read", path));
+    ::close(fd);
+    return e;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return make_error("cannot read " + path + ": " +
+                      (S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file"));
+  }
+  auto too_big = [&] {
+    return make_error("cannot read " + path + ": it is larger than " + size_text(limit));
+  };
+  if (static_cast<std::uint64_t>(st.st_size) > limit) {
+    ::close(fd);
+    return too_big();
+  }
   std::string out;
+  out.reserve(static_cast<std::size_t>(st.st_size));
   std::array<char, 65536> buf;
   for (;;) {
     ssize_t n = ::read(fd, buf.data(), buf.size());
@@ -204,10 +254,49 @@ Result<std::string> read_file(const std::string& path) {
       return e;
     }
     if (n == 0) break;
+    // The file may grow while it is read.
+    if (out.size() + static_cast<std::size_t>(n) > limit) {
+      ::close(fd);
+      return too_big();
+    }
     out.append(buf.data(), static_cast<size_t>(n));
   }
   ::close(fd);
   return out;
+}
+
+namespace {
+
+// Length of the Unicode White_Space character (as UTF-8) starting at s, or 0.
+std::size_t white_space_prefix(std::string_view s) {
+  if (s.empty()) return 0;
+  const auto c = static_cast<unsigned char>(s[0]);
+  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
+  static constexpr std::array<std::string_view, 19> kWide = {
+      "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
+      "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
+      "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
+      "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+  for (auto w : kWide)
+    if (s.starts_with(w)) return w.size();
+  return 0;
+}
+
+}  // namespace
+
+std::string_view trim_white_space(std::string_view s) {
+  while (std::size_t n = white_space_prefix(s)) s.remove_prefix(n);
+  for (;;) {
+    std::size_t cut = 0;
+    for (std::size_t n = 1; n <= 3 && n <= s.size(); ++n) {
+      if (white_space_prefix(s.substr(s.size() - n)) == n) {
+        cut = n;
+        break;
+      }
+    }
+    if (cut == 0) return s;
+    s.remove_suffix(cut);
+  }
 }
 
 }  // namespace navorin

@@ -1,5 +1,5 @@
 // Small pieces shared by every core folder: results with plain-English errors, locale-free
-// number texts, JSON number writing, and crash-safe file writes.
+// number texts, JSON number writing, white-space trimming, and crash-safe file writes.
 #pragma once
 
 #include <cstdint>
@@ -72,6 +72,9 @@ std::optional<double> parse_double(std::string_view s);
 std::optional<std::int64_t> parse_int64(std::string_view s);
 std::optional<std::uint64_t> parse_uint64(std::string_view s);
 
+// The text with the Unicode White_Space characters (as UTF-8) cut from both ends.
+std::string_view trim_white_space(std::string_view utf8);
+
 // Writes a file so that a crash leaves either the old or the new contents: the data goes to
 // "<path>.part" (created exclusively, not following links), is synced, renamed over the
 // path, and the folder is synced. Private files get mode 0600.
@@ -81,7 +84,16 @@ Result<void> write_file_atomic(const std::string& path, std::string_view data, b
 Result<std::string> gzip_compress(std::string_view data);
 Result<std::string> gunzip(std::string_view data, std::size_t limit = std::size_t{64} << 20);
 
-// Reads a whole file.
-Result<std::string> read_file(const std::string& path);
+// Reads a whole outside file: regular files only (a FIFO or a device named as a file is
+// refused before anything waits on it) and no more than `limit` bytes.
+constexpr std::size_t kReadLimit = std::size_t{256} << 20;
+Result<std::string> read_file(const std::string& path, std::size_t limit = kReadLimit);
+// Nesting of JSON texts from outside (styles, GeoJSON, sprite indexes): parsing, walking and
+// writing deeper documents recurse, so they are refused before they are parsed.
+constexpr int kJsonDepthLimit = 128;
+// True when arrays and objects (outside strings) nest deeper than `limit`.
+bool json_nested_deeper(std::string_view text, int limit = kJsonDepthLimit);
+// "12 MB", "512 kB", "100 bytes": a size for error messages.
+std::string size_text(std::size_t bytes);
 
 }  // namespace navorin

@@ -1,4 +1,5 @@
 #include "base/base.h"
+#include "base/json_value.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -42,5 +43,50 @@ TEST(Files, AtomicWriteReplacesAndIsPrivate) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_FALSE(std::filesystem::exists(path + ".part"));
   EXPECT_FALSE(read_file((dir / "missing").string()).ok());
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Json, ValuesCompactWithSortedMembersAndDocumentNumbers) {
+  auto v = nlohmann::json::parse(R"({"b":[1,-2,18446744073709551615,2.0,0.1,1e16],"a":{"z":null,"y":true},"é":"\u0001"})");
+  EXPECT_EQ(json_value_text(v),
+            "{\"a\":{\"y\":true,\"z\":null},\"b\":[1,-2,18446744073709551615,2.0,0.1,1e16],\"é\":\"\\u0001\"}");
+  EXPECT_EQ(json_value_text(nlohmann::json(std::numeric_limits<double>::infinity())), "null");
+  EXPECT_EQ(json_value_text(nlohmann::json::array()), "[]");
+  EXPECT_EQ(json_value_text(nlohmann::json::object()), "{}");
+}
+
+TEST(Text, TrimsUnicodeWhiteSpaceOnly) {
+  struct Case { std::string_view in, out; } cases[] = {
+      {"  a b \t\r\n", "a b"}, {"\u3000 host\u00a0\t", "host"}, {" \u2028 ", ""}, {"", ""},
+      {"\u0085x\u202f\u205f\u1680", "x"}, {"\u200bx\u200b", "\u200bx\u200b"},  // zero width is not white space
+      {"\xe2\x80", "\xe2\x80"}, {"a\xe2", "a\xe2"}, {"\xa0x\xa0", "\xa0x\xa0"},  // broken UTF-8 is kept
+  };
+  for (auto& c : cases) EXPECT_EQ(trim_white_space(c.in), c.out) << c.in;
+}
+
+// A FIFO named as a file used to hang the reader and /dev/zero to end in bad_alloc.
+TEST(Files, ReadTakesBoundedRegularFilesOnly) {
+  auto dir = std::filesystem::temp_directory_path() / ("navorin-read-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string fifo = (dir / "cell.000").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto f = read_file(fifo);
+  ASSERT_FALSE(f.ok());
+  EXPECT_EQ(f.message(), "cannot read " + fifo + ": it is not a regular file");
+  auto z = read_file("/dev/zero");
+  ASSERT_FALSE(z.ok());
+  EXPECT_NE(z.message().find("not a regular file"), std::string::npos);
+  auto d = read_file(dir.string());
+  ASSERT_FALSE(d.ok());
+  EXPECT_NE(d.message().find("it is a folder"), std::string::npos);
+
+  std::string big = (dir / "big").string();
+  ASSERT_TRUE(write_file_atomic(big, std::string(2048, 'x')).ok());
+  auto b = read_file(big, 1024);
+  ASSERT_FALSE(b.ok());
+  EXPECT_EQ(b.message(), "cannot read " + big + ": it is larger than 1 kB");
+  EXPECT_EQ(read_file(big, 2048).value().size(), 2048u);
+  EXPECT_EQ(size_text(std::size_t{64} << 20), "64 MB");
+  EXPECT_EQ(size_text(100), "100 bytes");
   std::filesystem::remove_all(dir);
 }

@@ -33,6 +33,8 @@ struct Member {
   T S::*field;
   Absence absence;
   const char* text_default;  // for a text with a default other than ""
+  bool is_path = false;      // becomes a file or folder name: a NUL in it is refused
+
 
   bool has_default() const { return absence == Absence::kDefault || absence == Absence::kOptionalDefault; }
 };
@@ -52,6 +54,14 @@ constexpr Member<S, T> def(std::string_view name, T S::*field, const char* text_
 template <class S, class T>
 constexpr Member<S, std::optional<T>> opt_def(std::string_view name, std::optional<T> S::*field) {
   return {name, field, Absence::kOptionalDefault, nullptr};
+}
+
+// A member whose text names a file or folder. C file names end at the first NUL, so such a
+// text would open another file than the one it spells: it is refused, never cut short.
+template <class M>
+constexpr M path(M m) {
+  m.is_path = true;
+  return m;
 }
 
 template <class S, class... M>
@@ -94,7 +104,7 @@ constexpr auto kTable = std::make_tuple(
   E<AnchorDrop>("anchor_drop", "AnchorDrop", opt_def("lat", &AnchorDrop::lat), opt_def("lon", &AnchorDrop::lon)),
   E<AnchorRaise>("anchor_raise", "AnchorRaise"),
   E<AnchorMove>("anchor_move", "AnchorMove", req("lat", &AnchorMove::lat), req("lon", &AnchorMove::lon)),
-  E<ChartsOpen>("charts_open", "ChartsOpen", req("dir", &ChartsOpen::dir)),
+  E<ChartsOpen>("charts_open", "ChartsOpen", path(req("dir", &ChartsOpen::dir))),
   E<ChartsAreaAround>("charts_area_around", "ChartsAreaAround", req("lat", &ChartsAreaAround::lat),
                       req("lon", &ChartsAreaAround::lon), opt("size_nm", &ChartsAreaAround::size_nm)),
   E<ChartsSetArea>("charts_set_area", "ChartsSetArea", req("west", &ChartsSetArea::west),
@@ -103,14 +113,14 @@ constexpr auto kTable = std::make_tuple(
   E<ChartsRefresh>("charts_refresh", "ChartsRefresh"),
   E<ChartsGet>("charts_get", "ChartsGet"),
   E<ChartsUpdateAll>("charts_update_all", "ChartsUpdateAll"),
-  E<ChartsRemove>("charts_remove", "ChartsRemove", req("name", &ChartsRemove::name)),
+  E<ChartsRemove>("charts_remove", "ChartsRemove", path(req("name", &ChartsRemove::name))),
   E<ChartsRemoveArea>("charts_remove_area", "ChartsRemoveArea"),
   E<ChartsRemoveTitled>("charts_remove_titled", "ChartsRemoveTitled", req("title", &ChartsRemoveTitled::title)),
   E<ChartsCancel>("charts_cancel", "ChartsCancel"),
   E<ChartsMapView>("charts_map_view", "ChartsMapView", req("lat", &ChartsMapView::lat),
                    req("lon", &ChartsMapView::lon), req("zoom", &ChartsMapView::zoom)),
   E<ChartsOfferDismiss>("charts_offer_dismiss", "ChartsOfferDismiss"),
-  E<SettingsOpen>("settings_open", "SettingsOpen", req("path", &SettingsOpen::path)),
+  E<SettingsOpen>("settings_open", "SettingsOpen", path(req("path", &SettingsOpen::path))),
   E<SettingsSet>("settings_set", "SettingsSet", req("key", &SettingsSet::key), req("value", &SettingsSet::value)),
   E<SettingsReset>("settings_reset", "SettingsReset", req("key", &SettingsReset::key)),
   E<Diagnostics>("diagnostics", "Diagnostics", req("on", &Diagnostics::on)),
@@ -128,34 +138,34 @@ constexpr auto kTable = std::make_tuple(
                opt_def("name", &RouteSave::name)),
   E<RouteSuggestName>("route_suggest_name", "RouteSuggestName",
                       req("utc_offset_min", &RouteSuggestName::utc_offset_min)),
-  E<RouteOpen>("route_open", "RouteOpen", req("id", &RouteOpen::id)),
-  E<RouteSavedRename>("route_saved_rename", "RouteSavedRename", req("id", &RouteSavedRename::id),
+  E<RouteOpen>("route_open", "RouteOpen", path(req("id", &RouteOpen::id))),
+  E<RouteSavedRename>("route_saved_rename", "RouteSavedRename", path(req("id", &RouteSavedRename::id)),
                       req("name", &RouteSavedRename::name)),
-  E<RouteSavedDelete>("route_saved_delete", "RouteSavedDelete", req("id", &RouteSavedDelete::id)),
+  E<RouteSavedDelete>("route_saved_delete", "RouteSavedDelete", path(req("id", &RouteSavedDelete::id))),
   E<TrackStart>("track_start", "TrackStart"),
   E<TrackStop>("track_stop", "TrackStop", req("utc_offset_min", &TrackStop::utc_offset_min)),
-  E<TrackShow>("track_show", "TrackShow", req("id", &TrackShow::id), req("on", &TrackShow::on)),
-  E<TrackRename>("track_rename", "TrackRename", req("id", &TrackRename::id), req("name", &TrackRename::name)),
-  E<TrackDelete>("track_delete", "TrackDelete", req("id", &TrackDelete::id)),
-  E<ImportRead>("import_read", "ImportRead", req("path", &ImportRead::path)),
+  E<TrackShow>("track_show", "TrackShow", path(req("id", &TrackShow::id)), req("on", &TrackShow::on)),
+  E<TrackRename>("track_rename", "TrackRename", path(req("id", &TrackRename::id)), req("name", &TrackRename::name)),
+  E<TrackDelete>("track_delete", "TrackDelete", path(req("id", &TrackDelete::id))),
+  E<ImportRead>("import_read", "ImportRead", path(req("path", &ImportRead::path))),
   E<ImportAdd>("import_add", "ImportAdd", def("routes", &ImportAdd::routes), def("tracks", &ImportAdd::tracks),
                def("markers", &ImportAdd::markers), req("utc_offset_min", &ImportAdd::utc_offset_min)),
   E<ImportClose>("import_close", "ImportClose"),
-  E<Export>("export", "Export", req("path", &Export::path), def("routes", &Export::routes),
-            def("tracks", &Export::tracks), def("markers", &Export::markers),
+  E<Export>("export", "Export", path(req("path", &Export::path)), path(def("routes", &Export::routes)),
+            path(def("tracks", &Export::tracks)), def("markers", &Export::markers),
             def("dashboards", &Export::dashboards)),
   E<TimerSet>("timer_set", "TimerSet", req("seconds", &TimerSet::seconds)),
   E<TimerStart>("timer_start", "TimerStart"),
   E<TimerPause>("timer_pause", "TimerPause"),
   E<TimerReset>("timer_reset", "TimerReset"),
   E<ValueRangeReset>("value_range_reset", "ValueRangeReset", req("path", &ValueRangeReset::path)),
-  E<PictureAdd>("picture_add", "PictureAdd", req("path", &PictureAdd::path)),
-  E<PlacesWatch>("places_watch", "PlacesWatch", req("on", &PlacesWatch::on), opt_def("home", &PlacesWatch::home),
-                 opt_def("folder", &PlacesWatch::folder)),
-  E<PlaceOpen>("place_open", "PlaceOpen", req("id", &PlaceOpen::id)),
-  E<PlaceFolder>("place_folder", "PlaceFolder", req("into", &PlaceFolder::into)),
-  E<PlaceExport>("place_export", "PlaceExport", req("name", &PlaceExport::name), def("routes", &PlaceExport::routes),
-                 def("tracks", &PlaceExport::tracks), def("markers", &PlaceExport::markers),
+  E<PictureAdd>("picture_add", "PictureAdd", path(req("path", &PictureAdd::path))),
+  E<PlacesWatch>("places_watch", "PlacesWatch", req("on", &PlacesWatch::on), path(opt_def("home", &PlacesWatch::home)),
+                 path(opt_def("folder", &PlacesWatch::folder))),
+  E<PlaceOpen>("place_open", "PlaceOpen", path(req("id", &PlaceOpen::id))),
+  E<PlaceFolder>("place_folder", "PlaceFolder", path(req("into", &PlaceFolder::into))),
+  E<PlaceExport>("place_export", "PlaceExport", path(req("name", &PlaceExport::name)), path(def("routes", &PlaceExport::routes)),
+                 path(def("tracks", &PlaceExport::tracks)), def("markers", &PlaceExport::markers),
                  def("dashboards", &PlaceExport::dashboards)),
   E<MarkerAtBoat>("marker_at_boat", "MarkerAtBoat"),
   E<MarkerAdd>("marker_add", "MarkerAdd", req("lat", &MarkerAdd::lat), req("lon", &MarkerAdd::lon),
@@ -345,6 +355,29 @@ bool decode(BufferedValue& v, std::vector<T>& out, std::string& err) {
   return true;
 }
 
+bool refuse_nul(const std::string& text, std::string& err) {
+  if (text.find('\0') == std::string::npos) return true;
+  err = "invalid value: a string with a NUL character, expected a path";
+  return false;
+}
+bool refuse_nul(const std::optional<std::string>& text, std::string& err) { return !text || refuse_nul(*text, err); }
+bool refuse_nul(const std::vector<std::string>& texts, std::string& err) {
+  for (const auto& t : texts)
+    if (!refuse_nul(t, err)) return false;
+  return true;
+}
+template <class T>
+bool refuse_nul(const T&, std::string&) {
+  return true;
+}
+
+// Decodes one member into its field, then applies the member's own rule.
+template <class S, class T>
+bool decode_member(const Member<S, T>& m, BufferedValue& v, S& out, std::string& err) {
+  if (!decode(v, out.*m.field, err)) return false;
+  return !m.is_path || refuse_nul(out.*m.field, err);
+}
+
 template <class S, class T>
 void settle_default(const Member<S, T>& m, S& out) {
   if constexpr (std::is_same_v<T, std::string>) {
@@ -381,7 +414,7 @@ bool decode_object(const Entry<S, M...>& entry, BufferedObject& kept, S& out, st
           ok = false;
         } else {
           seen[J] = true;
-          ok = decode(value, out.*m.field, err);
+          ok = decode_member(m, value, out, err);
         }
         return true;
       };
@@ -416,7 +449,7 @@ bool decode_array(const Entry<S, M...>& entry, BufferedArray& kept, S& out, std:
   [&]<std::size_t... J>(std::index_sequence<J...>) {
     (void)(([&] {
              const auto& m = std::get<J>(entry.members);
-             if (J < n) return ok = decode(kept[J], out.*m.field, err);
+             if (J < n) return ok = decode_member(m, kept[J], out, err);
              if (m.has_default()) {
                settle_default(m, out);
                return true;

@@ -252,6 +252,36 @@ TEST(CommandDecode, BooleansAndTexts) {
   });
 }
 
+// File names end at the first NUL in C: a path holding one is refused, never cut short to
+// name another file. Texts that are no paths keep their NUL.
+TEST(CommandDecode, PathsWithANulAreRefused) {
+  const std::string refusal = "refused: invalid value: a string with a NUL character, expected a path";
+  for (const char* text : {
+           R"({"cmd":"settings_open","path":"/x\u0000y"})", R"(["settings_open","/x\u0000y"])",
+           R"({"cmd":"charts_open","dir":"/c\u0000"})", R"({"cmd":"charts_remove","name":"\u0000"})",
+           R"({"cmd":"import_read","path":"a.gpx\u0000.txt"})", R"({"cmd":"export","path":"a\u0000"})",
+           R"({"cmd":"export","path":"a.gpx","routes":["r1","r\u0000"]})",
+           R"({"cmd":"export","path":"a.gpx","tracks":["t\u0000"]})",
+           R"({"cmd":"picture_add","path":"p\u0000.jpg"})",
+           R"({"cmd":"places_watch","on":true,"home":"/home\u0000"})",
+           R"(["places_watch",true,null,"/f\u0000"])", R"({"cmd":"place_open","id":"\u0000"})",
+           R"({"cmd":"place_folder","into":"..\u0000"})", R"({"cmd":"place_export","name":"a\u0000.gpx"})",
+           R"({"cmd":"place_export","name":"a.gpx","routes":["\u0000"]})",
+           R"({"cmd":"route_open","id":"r\u0000"})", R"({"cmd":"route_saved_delete","id":"r\u0000"})",
+           R"({"cmd":"route_saved_rename","id":"r\u0000","name":"n"})",
+           R"({"cmd":"track_delete","id":"t\u0000"})", R"({"cmd":"track_show","id":"t\u0000","on":true})",
+           R"({"cmd":"track_rename","id":"t\u0000","name":"n"})"})
+    EXPECT_EQ(decode_text(text), refusal) << text;
+  expect_cases({
+      {R"({"cmd":"settings_open","path":"/x/y"})", R"({"variant":"SettingsOpen","members":{"path":"/x/y"}})"},
+      {R"({"cmd":"places_watch","on":true,"home":null})",
+       R"({"variant":"PlacesWatch","members":{"on":true,"home":null,"folder":null}})"},
+      {R"({"cmd":"save_report","text":"a\u0000b"})", R"({"variant":"SaveReport","members":{"text":"a\u0000b"}})"},
+      {R"({"cmd":"route_saved_rename","id":"r","name":"n\u0000"})",
+       R"({"variant":"RouteSavedRename","members":{"id":"r","name":"n\u0000"}})"},
+  });
+}
+
 TEST(CommandDecode, OptionalAndDefaultedMembers) {
   const char* add = R"({"variant":"ConnectionAdd","members":{"host":null,"port":10110,"name":"","kind":null}})";
   const char* anchor_none = R"({"variant":"AnchorDrop","members":{"lat":null,"lon":null}})";

@@ -48,38 +48,6 @@ std::vector<std::pair<std::uint16_t, std::string_view>> entries_of(const CodeEnt
   return out;
 }
 
-// Unicode White_Space as UTF-8 byte sequences.
-bool white_space_prefix(std::string_view s, std::size_t& len) {
-  if (s.empty()) return false;
-  const auto c0 = static_cast<unsigned char>(s[0]);
-  if (c0 == ' ' || (c0 >= 0x09 && c0 <= 0x0D)) { len = 1; return true; }
-  if (c0 == 0xC2 && s.size() >= 2) {
-    const auto c1 = static_cast<unsigned char>(s[1]);
-    if (c1 == 0x85 || c1 == 0xA0) { len = 2; return true; }
-    return false;
-  }
-  if (s.size() < 3) return false;
-  const auto c1 = static_cast<unsigned char>(s[1]);
-  const auto c2 = static_cast<unsigned char>(s[2]);
-  len = 3;
-  if (c0 == 0xE1 && c1 == 0x9A && c2 == 0x80) return true;  // U+1680
-  if (c0 == 0xE2 && c1 == 0x80 && ((c2 >= 0x80 && c2 <= 0x8A) || c2 == 0xA8 || c2 == 0xA9 || c2 == 0xAF))
-    return true;  // U+2000–200A, U+2028, U+2029, U+202F
-  if (c0 == 0xE2 && c1 == 0x81 && c2 == 0x9F) return true;  // U+205F
-  if (c0 == 0xE3 && c1 == 0x80 && c2 == 0x80) return true;  // U+3000
-  return false;
-}
-
-// The length of a White_Space character ending at the end of s, or 0.
-std::size_t white_space_suffix(std::string_view s) {
-  for (std::size_t len : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
-    if (s.size() < len) break;
-    std::size_t got = 0;
-    if (white_space_prefix(s.substr(s.size() - len), got) && got == len) return len;
-  }
-  return 0;
-}
-
 std::optional<std::int64_t> read_whole(std::string_view piece) {
   std::string_view t = trim_white_space(piece);
   bool negative = false;
@@ -184,13 +152,6 @@ std::string capitalize_collect(std::string_view text) {
   first.toUTF8String(out);
   out.append(text.substr(len));
   return out;
-}
-
-std::string_view trim_white_space(std::string_view text) {
-  std::size_t len = 0;
-  while (white_space_prefix(text, len)) text.remove_prefix(len);
-  while (std::size_t n = white_space_suffix(text)) text.remove_suffix(n);
-  return text;
 }
 
 std::optional<std::string_view> CommaPieces::next() {

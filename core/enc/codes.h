@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/base.h"
+
 namespace navorin::enc {
 
 // The six-letter acronym of an object class (OBJL) or attribute (ATTL) code that the
@@ -64,8 +66,6 @@ inline ListBytes list_bytes(std::string_view text) { return ListBytes(text); }
 std::vector<std::int64_t> parse_int_list(std::string_view text);
 std::vector<std::uint8_t> parse_byte_list(std::string_view text);
 
-// Unicode White_Space trimmed from both ends of UTF-8 text.
-std::string_view trim_white_space(std::string_view text);
 
 // ---- Attribute value texts ----
 

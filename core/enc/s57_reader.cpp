@@ -1,11 +1,31 @@
 #include "enc/s57_reader.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <set>
 
 #include "enc/codes.h"
 #include "enc/features.h"
 
 namespace navorin::enc {
+
+std::string S57Error::message() const {
+  switch (kind) {
+    case Kind::Truncated: return "file ends too early: " + name;
+    case Kind::Invalid: return "not valid S-57: " + name;
+    case Kind::NoParameters: return "no dataset parameters (DSPM) in the cell";
+    case Kind::UpdateOrder:
+      return "update files out of order: have update " + std::to_string(have) + ", next file is update " +
+             std::to_string(next);
+    case Kind::RecordVersion:
+      return "update targets record version " + std::to_string(have) + ", but the record is at version " +
+             std::to_string(next);
+    case Kind::Missing: return "update modifies a " + name + " that doesn't exist";
+    case Kind::File: return name;
+  }
+  return name;
+}
 
 namespace {
 
@@ -237,20 +257,92 @@ S57Result<CellRecords> read_records(const std::vector<Iso8211Record>& records) {
   return cell;
 }
 
-S57Result<Cell> read_cell(std::string_view base, const std::vector<std::string_view>& updates) {
+namespace {
+
+const char* vector_kind(std::uint8_t rcnm) {
+  switch (rcnm) {
+    case 110: return "isolated node";
+    case 120: return "connected node";
+    case 130: return "edge";
+    case 140: return "face";
+    default: return "vector record";
+  }
+}
+
+// At most this many warnings of one kind per file; the rest are counted.
+constexpr std::size_t kWarningsPerFile = 10;
+
+void add_warnings(std::vector<std::string>& out, const std::string& file, const std::vector<std::string>& notes,
+                  const char* consequence) {
+  for (std::size_t i = 0; i < notes.size() && i < kWarningsPerFile; ++i)
+    out.push_back(file + ": " + notes[i] + consequence);
+  if (notes.size() > kWarningsPerFile)
+    out.push_back(file + ": and " + std::to_string(notes.size() - kWarningsPerFile) + " more like these");
+}
+
+}  // namespace
+
+std::vector<std::string> dangling_pointers(const CellRecords& cell) {
+  std::vector<std::string> out;
+  for (std::uint32_t id : cell.order) {
+    auto it = cell.features.find(id);
+    if (it == cell.features.end()) continue;
+    for (const SpatialPointer& p : it->second.pointers)
+      if (!cell.vectors.contains(vector_key(p.rcnm, p.rcid)))
+        out.push_back("feature " + std::to_string(id) + " points at " + vector_kind(p.rcnm) + " " +
+                      std::to_string(p.rcid) + ", which the cell does not have");
+  }
+  // Unordered map: sort, so that the report does not change from run to run.
+  std::vector<std::string> edges;
+  for (const auto& [key, v] : cell.vectors)
+    for (const VectorPointer& p : v.pointers)
+      if (!cell.vectors.contains(vector_key(p.rcnm, p.rcid)))
+        edges.push_back(std::string(vector_kind(static_cast<std::uint8_t>(key >> 32))) + " " +
+                        std::to_string(static_cast<std::uint32_t>(key)) + " points at " + vector_kind(p.rcnm) + " " +
+                        std::to_string(p.rcid) + ", which the cell does not have");
+  std::sort(edges.begin(), edges.end());
+  out.insert(out.end(), edges.begin(), edges.end());
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+S57Result<Cell> read_cell(std::string_view base, const std::vector<std::string_view>& updates,
+                          const std::vector<std::string>& names) {
+  const bool named = !names.empty();
+  auto name_of = [&](std::size_t i) {
+    if (i < names.size()) return names[i];
+    return i == 0 ? std::string("base cell") : "update file " + std::to_string(i);
+  };
+  // With names, every error says which file it comes from.
+  auto fail = [&](std::size_t i, const S57Error& e) -> S57Error {
+    if (!named) return e;
+    return S57Error::file(name_of(i) + ": " + e.message());
+  };
+  std::vector<std::string> warnings;
   auto cell_r = [&]() -> S57Result<CellRecords> {
     // The parsed base records are dropped as soon as they are decoded.
     TRY_ASSIGN(parsed, parse_iso8211_record(base));
     return read_records(parsed);
   }();
-  if (!cell_r) return cell_r.error();
+  if (!cell_r) return fail(0, cell_r.error());
   CellRecords cell = std::move(*cell_r);
-  for (std::string_view u : updates) {
-    TRY_ASSIGN(urecs, parse_iso8211_record(u));
-    if (auto e = apply_update(cell, urecs)) return *e;
+  std::vector<std::string> dangling = dangling_pointers(cell);
+  add_warnings(warnings, name_of(0), dangling, "; that part of its geometry is left out");
+  for (std::size_t i = 0; i < updates.size(); ++i) {
+    auto urecs = parse_iso8211_record(updates[i]);
+    if (!urecs) return fail(i + 1, urecs.error());
+    std::vector<std::string> notes;
+    if (auto e = apply_update(cell, *urecs, &notes)) return fail(i + 1, *e);
+    add_warnings(warnings, name_of(i + 1), notes, "");
+    // Only what this update left dangling is its own doing.
+    std::vector<std::string> now = dangling_pointers(cell), fresh;
+    std::set_difference(now.begin(), now.end(), dangling.begin(), dangling.end(), std::back_inserter(fresh));
+    add_warnings(warnings, name_of(i + 1), fresh, "; that part of its geometry is left out");
+    dangling = std::move(now);
   }
   // Updates never carry dataset parameters, so only the base cell's count.
-  if (!cell.parameters) return S57Error::no_parameters();
+  if (!cell.parameters) return fail(0, S57Error::no_parameters());
   const DatasetParameters& p = *cell.parameters;
   Cell out;
   out.name = cell.id.name;
@@ -262,30 +354,66 @@ S57Result<Cell> read_cell(std::string_view base, const std::vector<std::string_v
   out.vertical_datum = p.vdat;
   out.sounding_datum = p.sdat;
   out.features = collect_cell_features(cell, p);
+  out.warnings = std::move(warnings);
   return out;
 }
 
-S57Result<Cell> read_cell(std::string_view base) { return read_cell(base, {}); }
+S57Result<Cell> read_cell(std::string_view base, const std::vector<std::string_view>& updates) {
+  return read_cell(base, updates, {});
+}
 
-S57Result<Cell> read_cell_files(const std::string& base_path) {
-  auto base = read_file(base_path);
-  if (!base) return S57Error::file(base.message());
-  std::vector<std::string> updates;
+S57Result<Cell> read_cell(std::string_view base) { return read_cell(base, {}, {}); }
+
+S57Result<std::vector<std::string>> cell_update_files(const std::string& base_path) {
   namespace fs = std::filesystem;
   fs::path p(base_path);
-  for (int n = 1; n <= 999; ++n) {
+  std::string stem = p.stem().string();
+  fs::path folder = p.parent_path();
+  // The numbers present beside the cell: ".001" to ".999".
+  std::set<int> present;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const fs::path& f = it->path();
+    std::string ext = f.extension().string();
+    if (f.stem().string() != stem || ext.size() != 4) continue;
+    if (ext[1] < '0' || ext[1] > '9' || ext[2] < '0' || ext[2] > '9' || ext[3] < '0' || ext[3] > '9') continue;
+    int n = (ext[1] - '0') * 100 + (ext[2] - '0') * 10 + (ext[3] - '0');
+    if (n > 0) present.insert(n);
+  }
+  std::vector<std::string> out;
+  auto path_of = [&](int n) {
     std::string ext = std::to_string(n);
     ext.insert(0, 3 - ext.size(), '0');
     fs::path up = p;
     up.replace_extension("." + ext);
-    std::error_code ec;
-    if (!fs::is_regular_file(up, ec)) break;
-    auto data = read_file(up.string());
+    return up.string();
+  };
+  int expected = 1;
+  for (int n : present) {
+    if (n != expected)
+      return S57Error::file("update file " + path_of(expected) + " is missing (" + path_of(n) + " is there)");
+    out.push_back(path_of(n));
+    ++expected;
+  }
+  return out;
+}
+
+S57Result<Cell> read_cell_files(const std::string& base_path) {
+  auto base = read_file(base_path, kCellFileLimit);
+  if (!base) return S57Error::file(base.message());
+  auto update_paths = cell_update_files(base_path);
+  if (!update_paths) return update_paths.error();
+  std::vector<std::string> updates;
+  std::vector<std::string> names{base_path};
+  for (const std::string& up : *update_paths) {
+    auto data = read_file(up, kCellFileLimit);
     if (!data) return S57Error::file(data.message());
     updates.push_back(std::move(*data));
+    names.push_back(up);
   }
   std::vector<std::string_view> views(updates.begin(), updates.end());
-  return read_cell(*base, views);
+  return read_cell(*base, views, names);
 }
 
 }  // namespace navorin::enc

@@ -11,9 +11,61 @@
 #include <utility>
 #include <vector>
 
+#include "base/base.h"
 #include "enc/iso8211.h"
 
 namespace navorin::enc {
+
+// The error type of the whole S-57 reader.
+struct S57Error {
+  enum class Kind : std::uint8_t {
+    Truncated,      // name: the structure or subfield cut off
+    Invalid,        // name: what is malformed
+    NoParameters,
+    UpdateOrder,    // have, next: the cell's update number, the file's
+    RecordVersion,  // have = the update's version, next = the stored one
+    Missing,        // name: "vector record" or "feature record"
+    File,           // name: the file error's own text
+  };
+  Kind kind = Kind::Invalid;
+  std::string name;
+  std::uint32_t have = 0;
+  std::uint32_t next = 0;
+
+  S57Error() = default;
+  S57Error(Kind k, std::string n, std::uint32_t h = 0, std::uint32_t x = 0)
+      : kind(k), name(std::move(n)), have(h), next(x) {}
+  // The ISO 8211 layer's errors read as the cell's own: cut off, or not valid S-57.
+  S57Error(const Iso8211Error& e)
+      : kind(e.kind == Iso8211Error::Kind::Truncated ? Kind::Truncated : Kind::Invalid), name(e.name) {}
+
+  static S57Error truncated(std::string what) { return {Kind::Truncated, std::move(what)}; }
+  static S57Error invalid(std::string what) { return {Kind::Invalid, std::move(what)}; }
+  static S57Error no_parameters() { return {Kind::NoParameters, {}}; }
+  static S57Error update_order(std::uint32_t have, std::uint32_t next) {
+    return {Kind::UpdateOrder, {}, have, next};
+  }
+  static S57Error record_version(std::uint16_t update, std::uint16_t stored) {
+    return {Kind::RecordVersion, {}, update, stored};
+  }
+  static S57Error missing(std::string what) { return {Kind::Missing, std::move(what)}; }
+  static S57Error file(std::string text) { return {Kind::File, std::move(text)}; }
+
+  std::string message() const;
+  Error to_error() const { return Error{message()}; }
+  bool operator==(const S57Error&) const = default;
+
+};
+
+// For test failure output.
+inline void PrintTo(const S57Error& e, std::ostream* os) { *os << e.message(); }
+
+// The value of an S-57 reading step, or the error that ended it.
+template <typename T>
+using S57Result = Outcome<T, S57Error>;
+
+// Success, or the error that ended the step.
+using S57Status = std::optional<S57Error>;
 
 // ---- The finished cell ----------------------------------------------------------------------
 
@@ -62,6 +114,9 @@ struct Cell {
   std::uint8_t vertical_datum = 0;
   std::uint8_t sounding_datum = 0;
   std::vector<CellFeature> features;
+  // Things the reader let pass but the user should hear of (an update pointing at records the
+  // cell does not have, a vertex outside the world), each naming the file it comes from.
+  std::vector<std::string> warnings;
 };
 
 // ---- The working set while a cell is read and updated ---------------------------------------
@@ -148,14 +203,26 @@ struct CellRecords {
 // Reads a base cell and applies its update files in the given order. Pure; any thread.
 S57Result<Cell> read_cell(std::string_view base, const std::vector<std::string_view>& updates);
 S57Result<Cell> read_cell(std::string_view base);
+// The same with the files' names (base first, then each update): every error then is of the
+// File kind and begins with the name of the file it comes from, and so do the warnings.
+S57Result<Cell> read_cell(std::string_view base, const std::vector<std::string_view>& updates,
+                          const std::vector<std::string>& names);
 
-// Reads "<name>.000" from disk with its updates ".001", ".002", … up to the first that is
-// missing. Errors reading a file are of the File kind and name the file.
+// Reads "<name>.000" from disk with its updates ".001", ".002", …. A gap in the numbers (an
+// update file missing while a later one is there) is an error, not the end of the sequence.
+// Errors are of the File kind and name the file.
+constexpr std::size_t kCellFileLimit = std::size_t{128} << 20;
 S57Result<Cell> read_cell_files(const std::string& base_path);
+// The update files beside a base cell, in order, or the error of a gap in their numbers.
+S57Result<std::vector<std::string>> cell_update_files(const std::string& base_path);
 
 // The steps of read_cell.
 S57Result<CellRecords> read_records(const std::vector<Iso8211Record>& records);
-S57Status apply_update(CellRecords& cell, const std::vector<Iso8211Record>& records);
+// `notes` (when given) gets what the update did not find to delete.
+S57Status apply_update(CellRecords& cell, const std::vector<Iso8211Record>& records,
+                       std::vector<std::string>* notes = nullptr);
+// The pointers of features and edges to vector records the cell does not have.
+std::vector<std::string> dangling_pointers(const CellRecords& cell);
 
 // Field decoders (binary implementation, little-endian).
 S57Result<DatasetId> decode_dsid(std::string_view field);

@@ -1,6 +1,10 @@
 #include "enc/s57_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "enc/codes.h"
 #include "enc/test_cells.h"
@@ -49,6 +53,19 @@ std::string modify_feature(std::uint32_t rcid, std::uint16_t rver, t::Fields mor
 }
 
 }  // namespace
+
+TEST(S57Reader, ErrorTexts) {
+  EXPECT_EQ(S57Error::truncated("leader").message(), "file ends too early: leader");
+  EXPECT_EQ(S57Error::invalid("field tag").message(), "not valid S-57: field tag");
+  EXPECT_EQ(S57Error::no_parameters().message(), "no dataset parameters (DSPM) in the cell");
+  EXPECT_EQ(S57Error::update_order(3, 5).message(), "update files out of order: have update 3, next file is update 5");
+  EXPECT_EQ(S57Error::record_version(2, 2).message(), "update targets record version 2, but the record is at version 2");
+  EXPECT_EQ(S57Error::missing("vector record").message(), "update modifies a vector record that doesn't exist");
+  EXPECT_EQ(S57Error::file("US5XX.000: no such file").message(), "US5XX.000: no such file");
+  // The ISO 8211 layer's errors keep their kind and name, in the reader's words.
+  EXPECT_EQ(S57Error(Iso8211Error::truncated("leader")), S57Error::truncated("leader"));
+  EXPECT_EQ(S57Error(Iso8211Error::invalid("field tag")), S57Error::invalid("field tag"));
+}
 
 TEST(S57Reader, ReadsIdentificationParametersAndFeatures) {
   auto r = read(base_cell("0"));
@@ -316,4 +333,53 @@ TEST(S57Updates, DeleteAndInsertKeepOneEntryInOrder) {
   ASSERT_TRUE(gone.ok());
   EXPECT_EQ(gone->features.size(), 2u);
   EXPECT_FALSE(feature(*gone, 2));
+}
+
+// Before, errors in an update named no file, a gap in the update numbers silently ended the
+// sequence, and an update pointing at records the cell lacked dropped geometry unannounced.
+TEST(S57Files, ErrorsAndWarningsNameTheirFile) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("navorin-s57-files-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  auto put = [&](const std::string& name, const std::string& bytes) {
+    std::string p = (dir / name).string();
+    EXPECT_TRUE(navorin::write_file_atomic(p, bytes).ok());
+    return p;
+  };
+  auto del = [](std::uint8_t rcnm, std::uint32_t id) {
+    if (rcnm == 100) return t::record({{"FRID", t::frid(id, 255, 302, 2, 2)}});
+    return t::record({{"VRID", t::vrid(rcnm, id, 2, 2)}});
+  };
+  std::string base = put("CELL.000", base_cell("0"));
+  // Update 1 deletes the buoy's node and a feature the cell never had.
+  std::string one = put("CELL.001", update_file("1", {del(120, 10), del(100, 77)}));
+  auto r = read_cell_files(base);
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_EQ(r->warnings, (std::vector<std::string>{
+                             one + ": deletes feature record 77, which the cell does not have",
+                             one + ": feature 1 points at connected node 10, which the cell does not have; that part "
+                                   "of its geometry is left out"}));
+
+  // A damaged update is named, not the base cell.
+  std::string two = put("CELL.002", update_file("2", {modify_feature(1, 5, {})}));
+  auto bad = read_cell_files(base);
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.message(), two + ": update targets record version 5, but the record is at version 1");
+
+  // A missing update in the sequence is reported.
+  fs::remove(two);
+  std::string four = put("CELL.004", update_file("4", {}));
+  put("CELL.003x", "not an update");
+  auto gap = read_cell_files(base);
+  ASSERT_FALSE(gap.ok());
+  EXPECT_EQ(gap.message(), "update file " + (dir / "CELL.002").string() + " is missing (" + four + " is there)");
+
+  // A FIFO named as an update is refused at once instead of waiting for a writer.
+  fs::remove(four);
+  ASSERT_EQ(::mkfifo((dir / "CELL.002").c_str(), 0600), 0);
+  auto fifo = read_cell_files(base);
+  ASSERT_FALSE(fifo.ok());
+  EXPECT_EQ(fifo.message(), "cannot read " + two + ": it is not a regular file");
+  fs::remove_all(dir);
 }

@@ -84,7 +84,10 @@ S57Status modify_feature(CellRecords& cell, const Iso8211Record& rec, std::uint3
 
 }  // namespace
 
-S57Status apply_update(CellRecords& cell, const std::vector<Iso8211Record>& records) {
+S57Status apply_update(CellRecords& cell, const std::vector<Iso8211Record>& records, std::vector<std::string>* notes) {
+  auto note = [&](const char* what, std::uint32_t rcid) {
+    if (notes) notes->push_back(std::string("deletes ") + what + " " + std::to_string(rcid) + ", which the cell does not have");
+  };
   for (const Iso8211Record& rec : records) {
     if (const Iso8211Field* f = rec.find("DSID")) {
       auto id = decode_dsid(f->data);
@@ -106,7 +109,9 @@ S57Status apply_update(CellRecords& cell, const std::vector<Iso8211Record>& reco
           cell.vectors.insert_or_assign(vector_key(h->rcnm, h->rcid), std::move(*v));
           break;
         }
-        case 2: cell.vectors.erase(vector_key(h->rcnm, h->rcid)); break;
+        case 2:
+          if (!cell.vectors.erase(vector_key(h->rcnm, h->rcid))) note("vector record", h->rcid);
+          break;
         case 3:
           if (auto e = modify_vector(cell, rec, *h)) return e;
           break;
@@ -137,6 +142,7 @@ S57Status apply_update(CellRecords& cell, const std::vector<Iso8211Record>& reco
         }
         case 2:
           if (cell.features.erase(rcid)) cell.deleted.insert(rcid);
+          else note("feature record", rcid);
           break;
         case 3:
           if (auto e = modify_feature(cell, rec, rcid, rver)) return e;

@@ -386,7 +386,7 @@ TEST(Writer, FieldTexts) {
 // Every record the parser gives must come back from its own written sentence.
 TEST(Writer, RoundTripsRealLogs) {
   const char* base = std::getenv("NAVORIN_SHARED_DATA");
-  std::string dir = base ? base : "../shared/data";
+  std::string dir = base ? base : "tests/data";
   int checked = 0;
   for (auto* name : {"bundg_zeus_9.nmea", "haicom-305N.nmea", "sirfstarv-nmea.nmea", "ublox-zed-f9p-nmea.nmea",
                      "ais-nmea-type6-fid55.nmea"}) {

@@ -130,7 +130,9 @@ struct CoreStarter {
 
 StartResult start(StartOptions options) { return CoreStarter::run(std::move(options)); }
 
-Core::~Core() {
+Core::~Core() { stop(); }
+
+void Core::stop() {
   commands_.reset();
   if (thread_) {
     auto t = std::move(*thread_);
@@ -149,12 +151,14 @@ std::optional<CoreError> Core::command(std::string_view text) {
 std::string Core::state_json() { return write_state_document(*state_); }
 
 std::string Core::tracks_json() { return R"({"type":"FeatureCollection","features":[]})"; }
-std::string Core::charts_coverage_json() { return R"({"type":"FeatureCollection","features":[]})"; }
+std::string Core::charts_coverage_json() {
+  std::lock_guard l(state_->mutex);
+  return charts::coverage_geojson(state_->state.charts);
+}
 
 std::string Core::charts_veil_json() {
   std::lock_guard l(state_->mutex);
-  auto& v = state_->state.charts.veil_geojson;
-  return v.empty() ? R"({"type":"FeatureCollection","features":[]})" : v;
+  return charts::veil_geojson(state_->state.charts);
 }
 
 std::string Core::settings_schema_json() { return settings::settings_schema_json(); }

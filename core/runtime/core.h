@@ -56,6 +56,9 @@ class Core {
 
   // Decodes on the caller's thread and queues; success means only "queued".
   std::optional<CoreError> command(std::string_view text);
+  // Closes the queue, lets the loop apply every command still in it, runs the stop sequence
+  // and joins the core's thread. Later commands are refused with "the core has stopped".
+  void stop();
 
   std::string state_json();
   std::string tracks_json();

@@ -105,10 +105,11 @@ void save_report_job(StatePtr state, std::string text) {
   }
   std::string reports = *folder + (*folder == "/" ? "" : "/") + "reports";
   std::string error;
-  if (::mkdir(reports.c_str(), 0777) != 0 && errno != EEXIST) error = std::strerror(errno);
+  // A report holds the user's data: a private folder and a private file.
+  if (::mkdir(reports.c_str(), 0700) != 0 && errno != EEXIST) error = std::strerror(errno);
   std::string path = reports + "/report-" + utc_stamp(now) + ".txt";
   if (error.empty()) {
-    auto written = write_file_atomic(path, text);
+    auto written = write_file_atomic(path, text, true);
     if (!written) error = written.message();
   }
   std::lock_guard l(state->mutex);
@@ -186,11 +187,18 @@ struct Step {
     } else {
       std::lock_guard l(state->mutex);
       auto v = build_vessel_view(state->state, state->state.clock->mono_now());
-      if (!v.position_fresh()) return;
+      if (!v.position_fresh()) {
+        // A tap that does nothing looks like a watch that is set: say why it isn't.
+        state->state.post_notice("Couldn't drop the anchor: there is no current boat position.");
+        return;
+      }
       lat = v.position->value.lat;
       lon = v.position->value.lon;
     }
-    if (!valid_position(lat, lon)) return;
+    if (!valid_position(lat, lon)) {
+      locked([](CoreState& s) { s.post_notice("Couldn't drop the anchor: the position is not valid."); });
+      return;
+    }
     set_setting(state, "anchor.watch", anchor_json(lat, lon, now_of(loop)));
   }
   void operator()(const cmd::AnchorRaise&) { set_setting(state, "anchor.watch", ""); }
@@ -207,18 +215,45 @@ struct Step {
     if (!old || !valid_position(c.lat, c.lon)) return;
     set_setting(state, "anchor.watch", anchor_json(c.lat, c.lon, old->since));
   }
+  // Chart commands: the chart library's manager does the work, slow steps on the pool.
+  charts::ChartsHost chart_host() { return runtime::chart_host(state, loop.pool); }
+  void chart_job(charts::JobRequest request) {
+    loop.pool->submit([host = chart_host(), request] { charts::run_chart_job(host, request); });
+  }
+  void operator()(const cmd::ChartsOpen& c) {
+    loop.pool->submit([host = chart_host(), dir = c.dir] { charts::open_charts_folder(host, dir); });
+  }
   void operator()(const cmd::ChartsAreaAround& c) {
-    if (!valid_box(area_around(c.lat, c.lon, c.size_nm))) return;
-    // Storing the area comes with the chart library.
+    Box b = area_around(c.lat, c.lon, c.size_nm);
+    if (!valid_box(b)) return;
+    charts::set_charts_area(chart_host(), {b.west, b.south, b.east, b.north});
   }
   void operator()(const cmd::ChartsSetArea& c) {
     if (!valid_box({c.west, c.south, c.east, c.north})) return;
+    charts::set_charts_area(chart_host(), {c.west, c.south, c.east, c.north});
   }
+  void operator()(const cmd::ChartsRefresh&) { chart_job({charts::JobKind::catalogue, {}}); }
+  void operator()(const cmd::ChartsGet&) { chart_job({charts::JobKind::get, {}}); }
+  void operator()(const cmd::ChartsUpdateAll&) { chart_job({charts::JobKind::update, {}}); }
+  void operator()(const cmd::ChartsRemove& c) { chart_job({charts::JobKind::remove, c.name}); }
+  void operator()(const cmd::ChartsRemoveArea&) { chart_job({charts::JobKind::remove_area, {}}); }
+  void operator()(const cmd::ChartsRemoveTitled& c) { chart_job({charts::JobKind::remove_titled, c.title}); }
   void operator()(const cmd::ChartsCancel&) {
     locked([](CoreState& s) { *s.charts.cancel = true; });
   }
+  void operator()(const cmd::ChartsMapView& c) {
+    locked([&](CoreState& s) { charts::charts_map_view(s.charts, c.lat, c.lon, c.zoom, boat_fix(s)); });
+  }
+  void operator()(const cmd::ChartsOfferDismiss&) {
+    locked([](CoreState& s) { charts::charts_offer_dismiss(s.charts); });
+  }
   void operator()(const cmd::SettingsOpen& c) {
     settings::open_settings(state->mutex, state->state.settings, state->state.signalk_tokens, c.path);
+    locked([&](CoreState& s) {
+      // Settings that can't be saved are told at once, not only on the settings page.
+      const auto& open = s.settings.store;
+      if (open && open->read_only() && s.settings.path == c.path) s.post_notice(*open->read_only());
+    });
     // Loading the saved routes, tracks and markers and opening the weather folder come with
     // their subsystems; both cope with a settings store that failed to open.
     send_display_brightness(loop);
@@ -367,8 +402,7 @@ struct Step {
 
   // Commands whose owners have not landed: the data connections (connect_tcp's reader,
   // network_look, connections_find(_stop), boat_wifi_trust, connection_add/set/move/remove),
-  // device services (time_zone_set, wifi_connect/forget/enable, places, pictures), the chart
-  // library (charts_open/refresh/get/update/remove, map view, offer), routes and tracks
+  // device services (time_zone_set, wifi_connect/forget/enable, places, pictures), routes and tracks
   // (route_*, track_*, marker_*, import, export), chart queries (ahead_ack, explain_at),
   // tides (tide_*, current_*, currents_map*), wind forecasts (weather_*, wind_*).
   template <typename T>

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <thread>
@@ -116,7 +118,15 @@ TEST(Dispatch, AnchorNeedsASettingsStoreAndAValidWatch) {
   EXPECT_EQ(a->since, 1'700'000'000.0);
   t.run(cmd::AnchorMove{99, 0});
   EXPECT_EQ(read_anchor(t.s().setting("anchor.watch")->get<std::string>())->lat, 39.0);
-  t.run(cmd::AnchorDrop{std::nullopt, std::nullopt});  // no boat position: dropped
+  t.s().notice.reset();
+  t.run(cmd::AnchorDrop{std::nullopt, std::nullopt});  // no boat position: dropped, and said so
+  EXPECT_EQ(read_anchor(t.s().setting("anchor.watch")->get<std::string>())->lat, 39.0);
+  ASSERT_TRUE(t.s().notice);
+  EXPECT_EQ(t.s().notice->text, "Couldn't drop the anchor: there is no current boat position.");
+  t.s().notice.reset();
+  t.run(cmd::AnchorDrop{95.0, 0.0});
+  ASSERT_TRUE(t.s().notice);
+  EXPECT_EQ(t.s().notice->text, "Couldn't drop the anchor: the position is not valid.");
   EXPECT_EQ(read_anchor(t.s().setting("anchor.watch")->get<std::string>())->lat, 39.0);
   t.run(cmd::AnchorRaise{});
   EXPECT_EQ(*t.s().setting("anchor.watch"), "");
@@ -124,6 +134,34 @@ TEST(Dispatch, AnchorNeedsASettingsStoreAndAValidWatch) {
   EXPECT_EQ(*t.s().setting("anchor.watch"), "");
   t.run(cmd::RouteLeave{1000.5});
   EXPECT_EQ(*t.s().setting("nav.route_leave"), "1001");
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Dispatch, ReadOnlySettingsAreToldAsANotice) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  auto dir = std::filesystem::temp_directory_path() / ("navorin-ro-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string path = (dir / "settings.db").string();
+  {
+    TestLoop t;
+    t.run(cmd::SettingsOpen{path});
+    t.run(cmd::SettingsSet{"boat.safety_depth", 6.5});
+    ASSERT_EQ(*t.s().setting("boat.safety_depth"), 6.5);
+  }
+  ::chmod(dir.c_str(), 0755);
+  ::chmod(path.c_str(), 0444);
+  // Root writes through any mode bits: the check runs as another user.
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::exit(2);
+        TestLoop t;
+        t.run(cmd::SettingsOpen{path});
+        bool told = t.s().notice &&
+                    t.s().notice->text == "Settings changes can't be saved: the file " + path + " is read-only";
+        bool kept = *t.s().setting("boat.safety_depth") == 6.5;
+        std::exit(told && kept ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
   std::filesystem::remove_all(dir);
 }
 
@@ -142,5 +180,11 @@ TEST(Dispatch, SaveReportNeedsASettingsFolder) {
   ASSERT_TRUE(u.s().notice);
   EXPECT_EQ(u.s().notice->text, "Report saved: " + (dir / "reports" / "report-20231114-221320.txt").string());
   EXPECT_EQ(read_file((dir / "reports" / "report-20231114-221320.txt").string()).value(), "hello");
+  // The report is the user's data: a private folder and a private file, whatever the umask.
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "reports").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(::stat((dir / "reports" / "report-20231114-221320.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
   std::filesystem::remove_all(dir);
 }

@@ -292,7 +292,7 @@ std::string write_state_document(SharedState& shared) {
   for (auto* c : statuses) write(w, *c);
   w.end_array();
   w.key("connection_list").begin_array();
-  for (auto& c : s.connection_list) write_json_value(w, c);
+  for (auto& c : s.connection_list) w.value(c);
   w.end_array();
   w.key("network"), write(w, build_network_view(s));
   w.member("position_source", position_source).key("position_signal");

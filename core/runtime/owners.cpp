@@ -13,19 +13,23 @@ std::vector<BoatValue> build_boat_values(CoreState& s, MonoTime now) {
   return list;
 }
 ChartsView build_charts_view(const CoreState& s) {
+  charts::ChartsSection c = charts::charts_view(s.charts, s.clock->wall_now());
   ChartsView v;
-  v.chartset = s.charts.chartset;
-  v.coverage_version = s.charts.coverage_version;
-  v.veil_version = s.charts.veil_version;
-  if (s.charts.job) {
-    std::string j;
-    JsonWriter w(j);
-    auto& job = *s.charts.job;
-    w.begin_object().member("kind", job.kind).member("phase", job.phase).member("done", job.done);
-    w.member("total", job.total).member("bytes_done", job.bytes_done).member("bytes_total", job.bytes_total);
-    w.member("current", job.current).end_object();
-    v.job_json = j;
-  }
+  v.indicator = std::move(c.indicator);
+  v.indicator_text = std::move(c.indicator_text);
+  v.action = std::move(c.action);
+  if (c.area) v.area = Bounds{c.area->west, c.area->south, c.area->east, c.area->north};
+  v.groups_json = std::move(c.groups_json);
+  v.get_count = c.get_count, v.get_size = c.get_size, v.updates = c.updates;
+  v.remove_count = c.remove_count, v.remove_size = c.remove_size;
+  v.installed_count = c.installed_count, v.installed_size = c.installed_size;
+  v.job_json = std::move(c.job_json);
+  v.last_error = std::move(c.last_error);
+  v.chartset = std::move(c.chartset);
+  v.coverage_version = c.coverage_version, v.veil_version = c.veil_version;
+  if (c.home) v.home = LatLon{c.home->first, c.home->second};
+  v.offer_json = std::move(c.offer_json);
+  v.on_device_json = std::move(c.on_device_json);
   return v;
 }
 

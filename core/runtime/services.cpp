@@ -75,6 +75,24 @@ void time_zone_read_job(StatePtr) {
   // Reading the device's zone comes with the device services; "time_zone" stays null.
 }
 
-void update_chart_offer(CoreState&) {}
+void update_chart_offer(CoreState& s) { charts::update_chart_offer(s.charts, boat_fix(s)); }
+
+std::optional<charts::BoatFix> boat_fix(const CoreState& s) {
+  auto v = vessel::build_vessel_view(s.vessel, s.clock->mono_now());
+  if (!v.position_fresh()) return std::nullopt;
+  return charts::BoatFix{v.position->value.lat, v.position->value.lon};
+}
+
+charts::ChartsHost chart_host(const StatePtr& state, BlockingPool* pool) {
+  charts::ChartsHost h;
+  h.keep = state;
+  h.mutex = &state->mutex;
+  h.state = &state->state.charts;
+  h.wall_now = [clock = state->state.clock] { return clock->wall_now(); };
+  h.submit = [pool](std::function<void()> job) {
+    if (pool) pool->submit(std::move(job));
+  };
+  return h;
+}
 
 }  // namespace navorin::runtime

@@ -39,5 +39,9 @@ void time_zone_read_job(StatePtr state);
 
 // Called by the chart status task with the state locked.
 void update_chart_offer(CoreState& state);
+// The boat's position for the chart offer: known and not stale.
+std::optional<charts::BoatFix> boat_fix(const CoreState& state);
+// How the chart manager reaches this core's state, lock, clock and blocking jobs.
+charts::ChartsHost chart_host(const StatePtr& state, BlockingPool* pool);
 
 }  // namespace navorin::runtime

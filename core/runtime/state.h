@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "charts/manager.h"
 #include "connections/connections.h"
 #include "runtime/clock.h"
 #include "settings/settings.h"
@@ -51,20 +52,9 @@ struct JsonAnswer {
   std::string json;
 };
 
-struct ChartJob {
-  std::string kind, phase, current;
-  std::uint64_t done = 0, total = 0, bytes_done = 0, bytes_total = 0;
-};
-
-struct ChartsPart {
-  std::optional<std::string> folder;
-  std::optional<std::string> chartset;
-  std::optional<ChartJob> job;
-  // Read by the running chart job without the lock.
-  std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
-  std::string veil_geojson;
-  std::uint64_t coverage_version = 0, veil_version = 0;
-};
+// The chart manager's part, owned by the chart library.
+using ChartJob = charts::ChartJob;
+using ChartsPart = charts::ChartsState;
 
 struct WeatherPart {
   // Read by the running forecast download without the lock; none when no download runs.

@@ -1,22 +1,11 @@
 #include "settings/json_text.h"
 
-#include <unicode/uchar.h>
-
-#include <array>
-#include <charconv>
-
 #include "base/base.h"
+#include "base/json_value.h"
 
 namespace navorin::settings {
 
 namespace {
-
-template <typename Int>
-void append_integer(std::string& out, Int v) {
-  std::array<char, 24> buf;
-  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
-  out.append(buf.data(), r.ptr);
-}
 
 void append_pretty(std::string& out, const Json& v, int level) {
   auto indent = [&](int n) {
@@ -75,55 +64,7 @@ char32_t next_code_point(std::string_view s, size_t& i) {
 
 }  // namespace
 
-void append_compact_json(std::string& out, const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::null:
-      out += "null";
-      break;
-    case Json::value_t::boolean:
-      out += v.get<bool>() ? "true" : "false";
-      break;
-    case Json::value_t::number_integer:
-      append_integer(out, v.get<std::int64_t>());
-      break;
-    case Json::value_t::number_unsigned:
-      append_integer(out, v.get<std::uint64_t>());
-      break;
-    case Json::value_t::number_float:
-      append_json_number(out, v.get<double>());
-      break;
-    case Json::value_t::string:
-      append_json_string(out, v.get_ref<const std::string&>());
-      break;
-    case Json::value_t::array: {
-      out += '[';
-      bool first = true;
-      for (const auto& item : v) {
-        if (!first) out += ',';
-        first = false;
-        append_compact_json(out, item);
-      }
-      out += ']';
-      break;
-    }
-    case Json::value_t::object: {
-      // The object map keeps its names in ascending byte order.
-      out += '{';
-      bool first = true;
-      for (const auto& [name, member] : v.items()) {
-        if (!first) out += ',';
-        first = false;
-        append_json_string(out, name);
-        out += ':';
-        append_compact_json(out, member);
-      }
-      out += '}';
-      break;
-    }
-    default:
-      out += "null";
-  }
-}
+void append_compact_json(std::string& out, const Json& v) { append_json_value(out, v); }
 
 std::string compact_json(const Json& v) {
   std::string out;
@@ -201,21 +142,6 @@ std::size_t count_characters(std::string_view utf8) {
     ++n;
   }
   return n;
-}
-
-std::string_view trim_white_space(std::string_view s) {
-  size_t begin = 0;
-  while (begin < s.size()) {
-    size_t i = begin;
-    if (!u_isUWhiteSpace(static_cast<UChar32>(next_code_point(s, i)))) break;
-    begin = i;
-  }
-  size_t end = begin;
-  for (size_t i = begin; i < s.size();) {
-    bool space = u_isUWhiteSpace(static_cast<UChar32>(next_code_point(s, i)));
-    if (!space) end = i;
-  }
-  return s.substr(begin, end - begin);
 }
 
 }  // namespace navorin::settings

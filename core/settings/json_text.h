@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/base.h"
+
 namespace navorin::settings {
 
 using Json = nlohmann::json;
@@ -35,7 +37,5 @@ std::optional<std::int64_t> json_integer_in(const Json& v, std::int64_t lo, std:
 
 // Unicode scalar values in a UTF-8 text.
 std::size_t count_characters(std::string_view utf8);
-// The text with Unicode White_Space cut from both ends.
-std::string_view trim_white_space(std::string_view utf8);
 
 }  // namespace navorin::settings

@@ -4,6 +4,19 @@
 
 namespace navorin::settings {
 
+namespace {
+
+// Signal K tokens are secrets: a list stored by an older release may still carry them until
+// the next open moves them out, and the state document never shows them.
+bool carries_token(const Json& list) {
+  if (!list.is_array()) return false;
+  for (const auto& e : list)
+    if (e.is_object() && e.contains("token")) return true;
+  return false;
+}
+
+}  // namespace
+
 SettingsView initial_settings_view() {
   SettingsView view;
   for (const auto& def : registry()) view.values[std::string(def.key)] = default_value(def);
@@ -36,7 +49,12 @@ bool open_settings_locked(SettingsState& settings, connections::SignalkTokens& t
   settings.path = path;
   settings.view.ready = true;
   tokens = connections::load_signalk_tokens(path);
-  refresh_settings_view(settings, {});
+  settings.tokens = &tokens;
+  // A file that can only be read is in force, and the user learns that changes won't stay.
+  if (const auto& why = settings.store->read_only())
+    refresh_settings_view(settings, make_error(*why));
+  else
+    refresh_settings_view(settings, {});
   return true;
 }
 
@@ -53,6 +71,20 @@ void open_settings(std::mutex& lock, SettingsState& settings, connections::Signa
 void set_setting_locked(SettingsState& settings, std::string_view key, const Json& value) {
   // Before any open the value is dropped without a message.
   if (!settings.store) return;
+  const SettingDef* def = find_setting_def(key);
+  if (key == "connections.list" && carries_token(value) && def && !validate_value(*def, value) &&
+      !settings.store->read_only()) {
+    // Tokens go to their own private file before the list is stored, never into the database.
+    Json list = value;
+    if (settings.tokens) {
+      connections::take_tokens_from_list(*settings.tokens, list);
+    } else {
+      for (auto& e : list)
+        if (e.is_object()) e.erase("token");
+    }
+    refresh_settings_view(settings, settings.store->set_erasing(key, list));
+    return;
+  }
   refresh_settings_view(settings, settings.store->set(key, value));
 }
 
@@ -88,7 +120,9 @@ void migrate_signalk_tokens(std::mutex& lock, SettingsState& settings, connectio
     std::lock_guard guard(lock);
     removed = connections::take_tokens_from_list(tokens, list);
   }
-  if (removed) set_setting(lock, settings, key, list);
+  if (!removed) return;
+  std::lock_guard guard(lock);
+  if (settings.store) refresh_settings_view(settings, settings.store->set_erasing(key, list));
 }
 
 const Json& view_value(const SettingsView& view, std::string_view key) {
@@ -96,19 +130,6 @@ const Json& view_value(const SettingsView& view, std::string_view key) {
   auto it = view.values.find(key);
   return it == view.values.end() ? null_value : *it;
 }
-
-namespace {
-
-// Signal K tokens are secrets: a list stored by an older release may still carry them until
-// the next open moves them out, and the state document never shows them.
-bool carries_token(const Json& list) {
-  if (!list.is_array()) return false;
-  for (const auto& e : list)
-    if (e.is_object() && e.contains("token")) return true;
-  return false;
-}
-
-}  // namespace
 
 void append_settings_section(std::string& out, const SettingsView& view) {
   out += "{\"ready\":";

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "settings/settings.h"
@@ -120,34 +123,87 @@ TEST(SettingsState, FailedFirstOpenStaysClosed) {
   EXPECT_FALSE(core.tokens.path);
 }
 
-TEST(SettingsState, OpeningMovesTokensOutOfTheList) {
+// Rows of settings whose text holds `needle`, straight from the file.
+std::int64_t rows_holding(const std::string& path, const std::string& needle) {
+  auto db = testing::raw(path);
+  auto st = db.prepare("SELECT count(*) FROM settings WHERE instr(value, ?1) > 0");
+  EXPECT_TRUE(st->bind(1, needle));
+  EXPECT_TRUE(*st->step());
+  return st->column_int(0);
+}
+
+TEST(SettingsState, TokensNeverRestInTheDatabase) {
   TempDir dir;
   std::string path = dir.file("settings.db");
+  std::string tokens_file = dir.file("signalk-tokens.json");
   Core core;
   core.open(path);
   core.set("connections.list",
            J(R"([{"type":"signalk","id":"sk","host":"boat.local","port":3000,"token":"s3cret","client_id":"c1"},)"
              R"({"type":"gpsd"}])"));
   ASSERT_EQ(core.settings.view.last_error, std::nullopt);
-  // Until the next open the token sits in the list, but the state document never shows it.
-  EXPECT_EQ(core.value("connections.list")[0]["token"], "s3cret");
+  // Storing the list moved the token into its own file at once.
+  EXPECT_EQ(rows_holding(path, "s3cret"), 0);
+  for (const char* suffix : {"", "-wal"}) {
+    auto bytes = read_file(path + suffix);
+    if (bytes) {
+      EXPECT_EQ(bytes->find("s3cret"), std::string::npos) << "settings.db" << suffix;
+    }
+  }
+  EXPECT_EQ(compact_json(core.value("connections.list")),
+            R"([{"client_id":"c1","host":"boat.local","id":"sk","port":3000,"type":"signalk"},{"type":"gpsd"}])");
   EXPECT_EQ(core.section().find("s3cret"), std::string::npos);
-  EXPECT_NE(core.section().find(R"({"client_id":"c1","host":"boat.local","id":"sk","port":3000,"type":"signalk"})"),
-            std::string::npos);
-  std::string tokens_file = dir.file("signalk-tokens.json");
-  EXPECT_FALSE(std::filesystem::exists(tokens_file));
+  EXPECT_EQ(connections::token_for_client(core.tokens, "c1"), "s3cret");
+  auto text = read_file(tokens_file);
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("\"c1\": \"s3cret\""), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(::stat(tokens_file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 
+  // A list refused by its checks moves nothing and forgets nothing.
+  core.set("connections.list", J(R"([{"type":"signalk","id":"sk","token":"other","client_id":"c2"}])"));
+  EXPECT_TRUE(core.settings.view.last_error);
+  EXPECT_EQ(connections::token_for_client(core.tokens, "c1"), "s3cret");
+  EXPECT_EQ(connections::token_for_client(core.tokens, "c2"), std::nullopt);
+  EXPECT_EQ(rows_holding(path, "other"), 0);
+}
+
+TEST(SettingsState, OpeningMovesTokensOfAnOlderListOut) {
+  TempDir dir;
+  std::string path = dir.file("settings.db");
+  std::string tokens_file = dir.file("signalk-tokens.json");
+  std::string boat;
+  {
+    auto store = Store::open(path);
+    ASSERT_TRUE(store);
+    boat = store->active_boat();
+  }
+  {
+    // As an older release stored it: the token inside the list.
+    auto db = testing::raw(path);
+    auto insert = db.prepare(
+        "INSERT INTO settings VALUES ('boat', ?1, 'connections.list', ?2, 1, 'old')");
+    ASSERT_TRUE(insert->bind(1, boat));
+    ASSERT_TRUE(insert->bind(2, std::string_view(R"([{"client_id":"c1","host":"boat.local","id":"sk","port":3000,)"
+                                                 R"("token":"s3cret","type":"signalk"},{"type":"gpsd"}])")));
+    ASSERT_TRUE(insert->run());
+  }
   Core later;
   later.open(path);
   EXPECT_EQ(compact_json(later.value("connections.list")),
             R"([{"client_id":"c1","host":"boat.local","id":"sk","port":3000,"type":"signalk"},{"type":"gpsd"}])");
   EXPECT_EQ(later.section().find("s3cret"), std::string::npos);
+  EXPECT_EQ(rows_holding(path, "s3cret"), 0);
   EXPECT_EQ(connections::token_for_client(later.tokens, "c1"), "s3cret");
-  auto text = read_file(tokens_file);
-  ASSERT_TRUE(text);
-  EXPECT_NE(text->find("\"c1\": \"s3cret\""), std::string::npos);
-  std::uint64_t version = later.settings.view.version;
-  EXPECT_EQ(version, 2u);  // the open and the stored list
+  EXPECT_EQ(later.settings.view.version, 2u);  // the open and the stored list
+  // Nor do its bytes linger in the file's free space or in the write-ahead log.
+  for (const char* suffix : {"", "-wal"}) {
+    auto bytes = read_file(path + suffix);
+    if (bytes) {
+      EXPECT_EQ(bytes->find("s3cret"), std::string::npos) << "settings.db" << suffix;
+    }
+  }
 
   // Opening again changes nothing and writes nothing.
   std::filesystem::remove(tokens_file);
@@ -156,6 +212,35 @@ TEST(SettingsState, OpeningMovesTokensOutOfTheList) {
   EXPECT_EQ(third.settings.view.version, 1u);
   EXPECT_EQ(connections::token_for_client(third.tokens, "c1"), std::nullopt);  // the file was removed above
   EXPECT_FALSE(std::filesystem::exists(tokens_file));
+}
+
+TEST(SettingsState, ReadOnlyFileIsInForceAndSaysSo) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  TempDir dir;
+  ::chmod(dir.path.c_str(), 0755);
+  std::string path = dir.file("settings.db");
+  {
+    Core core;
+    core.open(path);
+    core.set("boat.safety_depth", Json(7.5));
+    ASSERT_EQ(core.settings.view.last_error, std::nullopt);
+  }
+  ::chmod(path.c_str(), 0444);
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::exit(2);
+        Core core;
+        core.open(path);
+        std::string told = "Settings changes can't be saved: the file " + path + " is read-only";
+        int bad = 0;
+        if (!core.settings.view.ready) bad |= 1;
+        if (core.value("boat.safety_depth") != Json(7.5)) bad |= 2;
+        if (core.settings.view.last_error != told) bad |= 4;
+        core.set("boat.safety_depth", Json(3.0));
+        if (core.value("boat.safety_depth") != Json(7.5) || core.settings.view.last_error != told) bad |= 8;
+        std::exit(bad);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

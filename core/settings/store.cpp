@@ -1,8 +1,13 @@
 #include "settings/store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -139,15 +144,137 @@ Result<std::string> meta_get_or_create(sqlite::Database& db, std::string_view ke
 
 }  // namespace
 
+namespace {
+
+bool is_plain_path(const std::string& path) {
+  return !path.empty() && path != ":memory:" && path.rfind("file:", 0) != 0;
+}
+
+// The settings are the user's data: a new file is made 0600 before SQLite opens it, and its
+// -wal and -shm files take the database file's mode. An existing file is left as it is.
+void create_private(const std::string& path) {
+  if (!is_plain_path(path)) return;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+}
+
+std::string folder_of(const std::string& file) {
+  auto slash = file.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : file.substr(0, slash);
+}
+
+// Why an open database cannot take changes, or nothing when it can: the file or its folder
+// (which must take the -wal and -shm files) is not writable.
+std::optional<std::string> unwritable_cause(sqlite::Database& db) {
+  const char* name = sqlite3_db_filename(db.handle(), "main");
+  if (!name || !*name) return std::nullopt;
+  std::string file = name;
+  if (sqlite3_db_readonly(db.handle(), "main") == 1 || ::access(file.c_str(), W_OK) != 0) {
+    int e = errno;
+    return "the file " + file + " is read-only" +
+           (e == EROFS ? std::string(" (") + std::strerror(e) + ")" : std::string());
+  }
+  std::string folder = folder_of(file);
+  if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    return "the folder " + folder + " can't be written (" + std::strerror(errno) + ")";
+  return std::nullopt;
+}
+
+std::string uri_escaped(std::string_view path) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+// A read-only opening. A WAL database in a folder that can't take the -shm file reads only
+// as an immutable file; nothing can change it meanwhile, as nothing can write there.
+Result<sqlite::Database> open_read_only(const std::string& file) {
+  constexpr int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+  auto db = sqlite::Database::open(file, flags);
+  if (!db) return db.error();
+  auto probe = db->query_int("SELECT count(*) FROM sqlite_master");
+  if (probe) return db;
+  auto immutable = sqlite::Database::open("file:" + uri_escaped(file) + "?immutable=1", flags);
+  if (immutable && immutable->query_int("SELECT count(*) FROM sqlite_master")) return immutable;
+  return probe.error();
+}
+
+// Another program's database is left exactly as it is. Ours holds meta, boats and settings,
+// or some of them after a failed first open, or nothing yet.
+Result<void> check_ours(sqlite::Database& db) {
+  auto tables = db.prepare(
+      "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+  if (!tables) return tables.error();
+  int ours = 0;
+  bool foreign = false;
+  for (;;) {
+    auto row = tables->step();
+    if (!row) return row.error();
+    if (!*row) break;
+    auto name = tables->column_text(0);
+    if (name == "meta" || name == "boats" || name == "settings")
+      ++ours;
+    else
+      foreign = true;
+  }
+  if (foreign && ours < 3) return make_error("this file isn't a settings database (it holds another program's tables)");
+  return {};
+}
+
+}  // namespace
+
 Result<Store> Store::open(const std::string& path) {
+  create_private(path);
   // The core's state lock serialises every use, so SQLite's own locking between threads is off.
   auto db = sqlite::Database::open(
       path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
   if (!db) return db.error();
   Store store;
+  if (auto cause = unwritable_cause(*db)) {
+    std::string file = sqlite3_db_filename(db->handle(), "main");
+    *db = sqlite::Database();
+    auto ro = open_read_only(file);
+    if (!ro) return ro.error();
+    store.db_ = std::move(*ro);
+    store.read_only_ = "Settings changes can't be saved: " + *cause;
+    if (auto r = check_ours(store.db_); !r) return r.error();
+    if (auto r = store.prepare_read_only(); !r) return r.error();
+    return store;
+  }
   store.db_ = std::move(*db);
+  if (auto r = check_ours(store.db_); !r) return r.error();
   if (auto r = store.prepare(); !r) return r.error();
   return store;
+}
+
+// The stored values stay in force; nothing can be made, migrated or upgraded.
+Result<void> Store::prepare_read_only() {
+  auto fail = [this](const std::string& why) { return make_error(*read_only_ + ", and " + why); };
+  auto version = db_.query_int("PRAGMA user_version");
+  if (!version) return version.error();
+  if (*version < kSchemaVersion) return fail("the file needs an upgrade first");
+  auto select = db_.prepare("SELECT value FROM meta WHERE key = ?1");
+  if (!select) return select.error();
+  for (auto [key, out] : {std::pair{"device_id", &device_id_}, std::pair{"user_id", &user_id_},
+                          std::pair{"active_boat", &active_boat_}}) {
+    sqlite::Reset done(*select);
+    if (auto r = select->bind(1, std::string_view(key)); !r) return r;
+    auto row = select->step();
+    if (!row) return row.error();
+    if (!*row) return fail(std::string("it has no ") + key);
+    *out = std::string(select->column_text(0));
+  }
+  return prepare_statements();
 }
 
 Result<void> Store::prepare() {
@@ -192,7 +319,10 @@ Result<void> Store::prepare() {
     if (auto r = insert->bind(1, active_boat_); !r) return r;
     if (auto r = insert->run(); !r) return r;
   }
+  return prepare_statements();
+}
 
+Result<void> Store::prepare_statements() {
   auto get = db_.prepare("SELECT value FROM settings WHERE scope = ?1 AND owner = ?2 AND key = ?3");
   if (!get) return get.error();
   auto upsert = db_.prepare(
@@ -248,6 +378,7 @@ Result<void> Store::set(std::string_view key, const Json& value) {
   const SettingDef* def = find_setting_def(key);
   if (!def) return no_such_setting(key);
   if (auto message = validate_value(*def, value)) return invalid_value(key, *message);
+  if (read_only_) return make_error(*read_only_);
   // A value equal to the default is no row, so the setting follows the default from then on.
   if (json_exactly_equal(value, default_value(*def))) return remove_row(*def);
   sqlite::Reset done(upsert_);
@@ -260,9 +391,23 @@ Result<void> Store::set(std::string_view key, const Json& value) {
   return upsert_.run();
 }
 
+Result<void> Store::set_erasing(std::string_view key, const Json& value) {
+  if (read_only_) return set(key, value);
+  // The replaced value is overwritten with zeros where it lay, and the log that still holds
+  // it is emptied into the file. Only here: zeroing costs every other write too much.
+  if (auto r = db_.exec("PRAGMA secure_delete = ON"); !r) return r;
+  auto stored = set(key, value);
+  (void)db_.exec("PRAGMA secure_delete = OFF");
+  if (!stored) return stored;
+  auto checkpoint = db_.prepare("PRAGMA wal_checkpoint(TRUNCATE)");
+  if (!checkpoint) return checkpoint.error();
+  return checkpoint->run();
+}
+
 Result<void> Store::reset(std::string_view key) {
   const SettingDef* def = find_setting_def(key);
   if (!def) return no_such_setting(key);
+  if (read_only_) return make_error(*read_only_);
   return remove_row(*def);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,7 +11,7 @@
 #include "base/base.h"
 #include "settings/json_text.h"
 #include "settings/registry.h"
-#include "settings/sqlite.h"
+#include "sqlite/sqlite.h"
 
 namespace navorin::settings {
 
@@ -25,12 +26,19 @@ inline constexpr int kSchemaVersion = 2;
 
 class Store {
  public:
-  // Opens or creates the file and brings its schema up to date.
+  // Opens or creates the file and brings its schema up to date. A file that can be read but
+  // not written opens read-only (see read_only); a file that holds another program's tables
+  // is refused before anything in it changes.
   static Result<Store> open(const std::string& path);
+  // Why changes cannot be saved, as the user reads it; set and reset then fail with it.
+  const std::optional<std::string>& read_only() const { return read_only_; }
 
   Result<Json> get(std::string_view key);
   Result<void> set(std::string_view key, const Json& value);
   Result<void> reset(std::string_view key);
+  // set, leaving no copy of the value it replaces in the file or its write-ahead log (a
+  // connection list whose tokens were just moved out).
+  Result<void> set_erasing(std::string_view key, const Json& value);
   // Every registry key with its value as get gives it: a JSON object.
   Result<Json> values();
   // (active boat id, its name); the name is empty when the boat has no row.
@@ -46,11 +54,14 @@ class Store {
  private:
   Store() = default;
   Result<void> prepare();
+  Result<void> prepare_read_only();
+  Result<void> prepare_statements();
   const std::string& owner_for(Scope scope) const;
   Result<void> remove_row(const SettingDef& def);
 
   sqlite::Database db_;
   std::string device_id_, user_id_, active_boat_;
+  std::optional<std::string> read_only_;
   // Kept prepared: every refresh reads all values, one query per key.
   sqlite::Statement get_, upsert_, delete_, boat_;
 };

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <regex>
 #include <vector>
 
@@ -335,6 +341,117 @@ TEST(Store, ResetAndValues) {
     EXPECT_TRUE(json_exactly_equal(v, key == "boat.mast_height" ? Json(12) : default_value(*find_setting_def(key))))
         << key;
   }
+}
+
+}  // namespace
+}  // namespace navorin::settings
+
+namespace navorin::settings {
+namespace {
+
+using testing::raw;
+using testing::TempDir;
+
+unsigned mode_of(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
+}
+
+TEST(Store, NewFilesArePrivate) {
+  TempDir dir;
+  std::string path = dir.file("settings.db");
+  mode_t old = ::umask(022);
+  auto store = Store::open(path);
+  ::umask(old);
+  ASSERT_TRUE(store) << store.message();
+  ASSERT_TRUE(store->set("units.depth", Json("feet")));
+  EXPECT_EQ(mode_of(path), 0600u);
+  EXPECT_EQ(mode_of(path + "-wal"), 0600u);
+  EXPECT_EQ(mode_of(path + "-shm"), 0600u);
+}
+
+std::string bytes_of(const std::string& path) { return read_file(path).value(); }
+
+TEST(Store, AnotherProgramsDatabaseIsLeftAsItIs) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    const char* sql;
+  } cases[] = {
+      {"tiles.mbtiles", "CREATE TABLE metadata (name TEXT, value TEXT); CREATE TABLE tiles (z, x, y, d);"},
+      {"app.db", "CREATE TABLE settings (k, v); CREATE TABLE log (t);"},
+      {"versioned.db", "CREATE TABLE meta (key, value); CREATE TABLE other (x); PRAGMA user_version = 2;"},
+  };
+  for (const auto& c : cases) {
+    std::string path = dir.file(c.name);
+    { ASSERT_TRUE(raw(path).exec(c.sql)); }
+    std::string before = bytes_of(path);
+    auto store = Store::open(path);
+    ASSERT_FALSE(store) << c.name;
+    EXPECT_EQ(store.message(), "this file isn't a settings database (it holds another program's tables)");
+    EXPECT_EQ(bytes_of(path), before) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal")) << c.name;
+  }
+  // Our own file with a table of a later release still opens.
+  std::string ours = dir.file("settings.db");
+  { ASSERT_TRUE(Store::open(ours)); }
+  { ASSERT_TRUE(raw(ours).exec("CREATE TABLE later (x)")); }
+  EXPECT_TRUE(Store::open(ours));
+}
+
+// Runs `check` as a user who can't write what root made, in a child process (root writes
+// through any mode bits). Failures are printed and end the child with 1.
+void as_other_user(const std::function<std::string()>& check) {
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::exit(2);
+        std::string failed = check();
+        std::fprintf(stderr, "%s", failed.c_str());
+        std::exit(failed.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(Store, ReadOnlyFileOrFolderKeepsTheStoredValues) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  TempDir dir;
+  ::chmod(dir.path.c_str(), 0755);
+  std::string path = dir.file("settings.db");
+  {
+    auto store = Store::open(path);
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->set("boat.safety_depth", Json(7.5)));
+    ASSERT_TRUE(store->set("units.depth", Json("feet")));
+  }
+  auto check = [&](const std::string& cause) {
+    return [&, cause]() -> std::string {
+      std::string out;
+      auto store = Store::open(path);
+      if (!store) return "open failed: " + store.message() + "\n";
+      if (!store->read_only()) out += "not read-only\n";
+      else if (*store->read_only() != "Settings changes can't be saved: " + cause) out += "told: " + *store->read_only() + "\n";
+      auto depth = store->get("boat.safety_depth");
+      if (!depth || *depth != Json(7.5)) out += "safety depth not in force\n";
+      auto units = store->values();
+      if (!units || (*units)["units.depth"] != Json("feet")) out += "values not in force\n";
+      auto set = store->set("boat.safety_depth", Json(3.0));
+      if (set || !store->read_only() || set.message() != *store->read_only()) out += "set was not refused\n";
+      if (store->reset("units.depth")) out += "reset was not refused\n";
+      if (store->set("units.depth", Json("yards")).message() != "units.depth must be one of metres, feet, fathoms")
+        out += "validation comes first\n";
+      return out;
+    };
+  };
+  std::string before = bytes_of(path);
+  ::chmod(path.c_str(), 0444);
+  as_other_user(check("the file " + path + " is read-only"));
+  EXPECT_EQ(bytes_of(path), before);
+
+  ::chmod(path.c_str(), 0666);
+  ::chmod(dir.path.c_str(), 0555);
+  as_other_user(check("the folder " + dir.path + " can't be written (Permission denied)"));
+  ::chmod(dir.path.c_str(), 0755);
+  EXPECT_EQ(bytes_of(path), before);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "settings/sqlite.h"
+#include "sqlite/sqlite.h"
 
 namespace navorin::settings::testing {
 

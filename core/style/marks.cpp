@@ -3,54 +3,10 @@
 #include <array>
 #include <charconv>
 
-#include "style/internal.h"
+#include "base/base.h"
 #include "style/style.h"
 
 namespace navorin {
-
-using style_detail::trim_white_space;
-
-namespace {
-
-// The Unicode White_Space characters, as UTF-8.
-std::size_t white_space_at(std::string_view s, std::size_t i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  if (c == ' ' || (c >= 0x09 && c <= 0x0d)) return 1;
-  auto rest = s.substr(i);
-  static constexpr std::array<std::string_view, 19> kWide = {
-      "\xc2\x85",     "\xc2\xa0",     "\xe1\x9a\x80", "\xe2\x80\x80", "\xe2\x80\x81",
-      "\xe2\x80\x82", "\xe2\x80\x83", "\xe2\x80\x84", "\xe2\x80\x85", "\xe2\x80\x86",
-      "\xe2\x80\x87", "\xe2\x80\x88", "\xe2\x80\x89", "\xe2\x80\x8a", "\xe2\x80\xa8",
-      "\xe2\x80\xa9", "\xe2\x80\xaf", "\xe2\x81\x9f", "\xe3\x80\x80"};
-  for (auto w : kWide)
-    if (rest.starts_with(w)) return w.size();
-  return 0;
-}
-
-bool white_space_ends_at(std::string_view s, std::size_t end, std::size_t& len) {
-  for (std::size_t n = 1; n <= 3 && n <= end; ++n) {
-    if (white_space_at(s, end - n) == n) {
-      len = n;
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
-
-std::string_view style_detail::trim_white_space(std::string_view s) {
-  std::size_t b = 0;
-  while (b < s.size()) {
-    std::size_t n = white_space_at(s, b);
-    if (n == 0) break;
-    b += n;
-  }
-  std::size_t e = s.size();
-  std::size_t n = 0;
-  while (e > b && white_space_ends_at(s, e, n)) e -= n;
-  return s.substr(b, e - b);
-}
 
 namespace {
 

@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "style/style.h"
 
@@ -29,16 +33,6 @@ void place(cairo_t* sheet, const SymbolImage& img, int x, int y) {
     cairo_fill(sheet);
   }
   cairo_surface_destroy(cell);
-}
-
-Result<void> write_in_place(const std::string& path, const std::string& data) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return make_error("Can't write " + path + ": " + std::strerror(errno));
-  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  int err = errno;
-  if (std::fclose(f) != 0 && ok) ok = false, err = errno;
-  if (!ok) return make_error("Can't write " + path + ": " + std::strerror(err));
-  return {};
 }
 
 }  // namespace
@@ -100,12 +94,13 @@ std::optional<SpriteSheet> paint_sprite_sheet(const std::vector<MarkSymbol>& mar
   return sheet;
 }
 
-Result<void> write_sprite_sheets(const std::vector<MarkSymbol>& marks, std::string_view set_name,
-                                 const std::string& tile_set_path) {
+Result<FileContents> sprite_sheet_files(const std::vector<MarkSymbol>& marks, std::string_view set_name,
+                                        const std::string& tile_set_path) {
   std::size_t slash = tile_set_path.find_last_of('/');
   std::string folder = slash == std::string::npos ? "." : tile_set_path.substr(0, slash);
   if (folder.empty()) folder = "/";
   static constexpr const char* kPalettes[] = {"day", "dusk", "night"};
+  FileContents out;
   for (int p = 0; p < 3; ++p) {
     for (unsigned ratio : {1u, 2u}) {
       auto sheet = paint_sprite_sheet(marks, p, ratio);
@@ -114,8 +109,56 @@ Result<void> write_sprite_sheets(const std::vector<MarkSymbol>& marks, std::stri
                          kPalettes[p] + (ratio == 2 ? "@2x" : "");
       // The extension is appended, not swapped: a set name with a dot must still give the
       // files that the style's sprite address names.
-      if (auto r = write_in_place(base + ".png", sheet->png); !r) return r;
-      if (auto r = write_in_place(base + ".json", sheet->index); !r) return r;
+      out.emplace_back(base + ".png", std::move(sheet->png));
+      out.emplace_back(base + ".json", std::move(sheet->index));
+    }
+  }
+  return out;
+}
+
+Result<void> write_sprite_sheets(const std::vector<MarkSymbol>& marks, std::string_view set_name,
+                                 const std::string& tile_set_path) {
+  auto files = sprite_sheet_files(marks, set_name, tile_set_path);
+  if (!files) return files.error();
+  StagedFiles staged;
+  for (const auto& [path, data] : *files)
+    if (auto r = staged.write(path, data); !r) return r;
+  return staged.commit();
+}
+
+StagedFiles::~StagedFiles() {
+  for (const std::string& p : paths_) ::unlink((p + ".part").c_str());
+}
+
+Result<void> StagedFiles::write(const std::string& path, std::string_view data) {
+  // write_file_atomic makes "<path>.part" appear complete or not at all.
+  if (auto r = write_file_atomic(path + ".part", data); !r) return make_error("Can't write " + path + ": " + r.message());
+  paths_.push_back(path);
+  return {};
+}
+
+void StagedFiles::adopt(const std::string& path) { paths_.push_back(path); }
+
+Result<void> StagedFiles::commit() {
+  std::set<std::string> folders;
+  for (std::size_t i = 0; i < paths_.size(); ++i) {
+    const std::string& p = paths_[i];
+    if (::rename((p + ".part").c_str(), p.c_str()) != 0) {
+      auto e = make_error("Can't write " + p + ": " + std::strerror(errno));
+      // What is in place stays; the rest is dropped with the set.
+      paths_.erase(paths_.begin(), paths_.begin() + static_cast<std::ptrdiff_t>(i));
+      return e;
+    }
+    std::size_t slash = p.find_last_of('/');
+    folders.insert(slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash));
+  }
+  paths_.clear();
+  // The renames themselves must survive a power cut.
+  for (const std::string& f : folders) {
+    int fd = ::open(f.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      ::fsync(fd);
+      ::close(fd);
     }
   }
   return {};

@@ -357,12 +357,16 @@ TEST(SpriteSheet, WritesTwelveFiles) {
   fs::current_path(cwd);
   EXPECT_TRUE(fs::exists(dir / "here-sprite-day.png"));
 
-  // A failure part-way keeps the files written before it.
-  fs::create_directories(dir / "charts" / "half-sprite-day@2x.png");
-  auto half = write_sprite_sheets({}, "half", (dir / "charts" / "half.mbtiles").string());
+  // A failure part-way writes none of the set and leaves the old sheets as they were.
+  ASSERT_TRUE(write_sprite_sheets({}, "half", (dir / "charts" / "half.mbtiles").string()).ok());
+  std::string old_day = read_file((dir / "charts" / "half-sprite-day.json").string()).value();
+  fs::create_directories(dir / "charts" / "half-sprite-night@2x.json.part");
+  auto half = write_sprite_sheets(marks, "half", (dir / "charts" / "half.mbtiles").string());
   ASSERT_FALSE(half.ok());
-  EXPECT_TRUE(fs::exists(dir / "charts" / "half-sprite-day.json"));
-  EXPECT_FALSE(fs::exists(dir / "charts" / "half-sprite-dusk.png"));
+  EXPECT_EQ(read_file((dir / "charts" / "half-sprite-day.json").string()).value(), old_day);
+  fs::remove(dir / "charts" / "half-sprite-night@2x.json.part");
+  for (const auto& e : fs::directory_iterator(dir / "charts"))
+    EXPECT_EQ(e.path().string().find(".part"), std::string::npos) << e.path();
 
   // A folder that does not exist fails with the write error.
   auto r = write_sprite_sheets({}, "x", (dir / "missing" / "x.mbtiles").string());

@@ -141,9 +141,30 @@ struct SpriteSheet {
 std::optional<SpriteSheet> paint_sprite_sheet(const std::vector<MarkSymbol>& marks, int palette,
                                               unsigned ratio);
 
-// Writes the twelve sheet files of a chart set beside its tile set:
+// The twelve sheet files of a chart set beside its tile set, as (path, contents):
 // F/{set}-sprite-{day,dusk,night}[@2x].{png,json}, F the folder of tile_set_path.
+using FileContents = std::vector<std::pair<std::string, std::string>>;
+Result<FileContents> sprite_sheet_files(const std::vector<MarkSymbol>& marks, std::string_view set_name,
+                                        const std::string& tile_set_path);
+// Writes those files as one set: each under "<path>.part" first, and only when all are
+// complete are they put in place, so a failure leaves the old sheets as they were.
 Result<void> write_sprite_sheets(const std::vector<MarkSymbol>& marks, std::string_view set_name,
                                  const std::string& tile_set_path);
+// Files written under "<path>.part" and renamed into place together by commit(); whatever
+// was not committed is removed when the set is dropped.
+class StagedFiles {
+ public:
+  StagedFiles() = default;
+  StagedFiles(const StagedFiles&) = delete;
+  StagedFiles& operator=(const StagedFiles&) = delete;
+  ~StagedFiles();
+  Result<void> write(const std::string& path, std::string_view data);
+  // A file the caller has already completed at "<path>.part".
+  void adopt(const std::string& path);
+  Result<void> commit();
+
+ private:
+  std::vector<std::string> paths_;
+};
 
 }  // namespace navorin

@@ -39,14 +39,20 @@ struct ChartCell {
   std::uint32_t scale = 0;
   std::uint8_t vertical_datum = 0, sounding_datum = 0;
   std::vector<ChartFeature> features;
+  std::vector<std::string> warnings;  // from reading the cell, each naming its file
 };
+
+namespace enc {
+struct Cell;
+}
+// The S-57 reader's cell in the compiler's form.
+ChartCell chart_cell_from(enc::Cell&& cell);
 
 // Reads a base cell (.000) with its numbered updates (.001, .002 … beside it).
 Result<ChartCell> read_chart_cell_file(const std::string& base_path);
 
 // First attribute of that acronym, or nothing.
 const std::string* find_attr(const ChartFeature& f, std::string_view acronym);
-std::string_view trim(std::string_view s);
 // Trimmed text read as a decimal number.
 std::optional<double> attr_number(const ChartFeature& f, std::string_view acronym);
 // Sign and digits only; anything else (or missing) is 0.

@@ -16,8 +16,9 @@
 #include "tiles/convert.h"
 #include "tiles/encoding.h"
 #include "tiles/mbtiles.h"
+#include "tiles/meridian.h"
 #include "tiles/objects.h"
-#include "tiles/sqlite.h"
+#include "sqlite/sqlite.h"
 
 namespace navorin {
 
@@ -98,7 +99,7 @@ std::vector<Polygon> coverage_areas(const ChartCell& cell) {
   for (const ChartFeature& f : cell.features) {
     if (!f.class_acronym || *f.class_acronym != "M_COVR") continue;
     const std::string* cat = find_attr(f, "CATCOV");
-    if (!cat || trim(*cat) != "1" || f.geometry.kind != GeometryKind::area) continue;
+    if (!cat || trim_white_space(*cat) != "1" || f.geometry.kind != GeometryKind::area) continue;
     out.push_back(f.geometry.parts);
   }
   return out;
@@ -125,7 +126,14 @@ std::string label_group(const TileFeature& f) {
 Result<CellSummary> survey_cell(const CellProvider& provider, std::uint64_t index) {
   auto cell = provider(index);
   if (!cell) return cell.error();
+  return survey_chart(*cell, index);
+}
+
+CellSummary survey_chart(const ChartCell& chart, std::uint64_t index) {
+  const ChartCell* cell = &chart;
   CellSummary s;
+  s.warnings = chart.warnings;
+  s.name = chart.name;
   s.index = index;
   s.bounds = cell_bounds(*cell);
   s.scale = cell->scale;
@@ -425,7 +433,8 @@ std::optional<CompileError> run_compile_workers(const std::vector<CellSummary>& 
         if (t) r = std::move(*t);
         else r = cell_error(t.error());
       } catch (...) {
-        r = io_error(kFailed);
+        // In a compile of many cells the message says which one.
+        r = io_error(sorted[p].name.empty() ? std::string(kFailed) : std::string(kFailed) + ": " + sorted[p].name);
       }
       if (!channel.send({p, std::move(r)})) break;
     }
@@ -487,11 +496,14 @@ std::optional<CompileError> run_compile_workers(const std::vector<CellSummary>& 
 
 namespace {
 
-// The style half of a compilation, kept in one place.
-std::optional<CompileError> write_style_files(const std::vector<MarkSymbol>& marks, const std::string& set_name,
-                                              const std::string& output, const std::array<double, 4>& bounds,
-                                              const std::vector<double>& contours) {
-  if (auto r = write_sprite_sheets(marks, set_name, output); !r) return io_error(r.message());
+// The style half of a compilation, staged with the tile set so that all go in place together.
+std::optional<CompileError> stage_style_files(StagedFiles& staged, const std::vector<MarkSymbol>& marks,
+                                              const std::string& set_name, const std::string& output,
+                                              const std::array<double, 4>& bounds, const std::vector<double>& contours) {
+  auto sprites = sprite_sheet_files(marks, set_name, output);
+  if (!sprites) return io_error(sprites.message());
+  for (const auto& [path, data] : *sprites)
+    if (auto r = staged.write(path, data); !r) return io_error(r.message());
   std::string file = std::filesystem::path(output).filename().string();
   std::string text;
   try {
@@ -502,8 +514,23 @@ std::optional<CompileError> write_style_files(const std::vector<MarkSymbol>& mar
   } catch (const std::exception& e) {
     return CompileError{CompileErrorKind::json, e.what()};
   }
-  if (auto r = write_file_atomic(with_extension(output, "style.json"), text); !r) return io_error(r.message());
+  if (auto r = staged.write(with_extension(output, "style.json"), text); !r) return io_error(r.message());
   return std::nullopt;
+}
+
+// Cell i of the caller is chart 2i, or charts 2i and 2i + 1 when it crosses 180°: its two
+// halves. Positions outside the world are dropped first, with a warning.
+std::vector<std::pair<std::uint64_t, ChartCell>> charts_of(ChartCell cell, std::uint64_t i) {
+  for (std::string& w : drop_outside_world(cell)) cell.warnings.push_back(std::move(w));
+  std::vector<std::pair<std::uint64_t, ChartCell>> out;
+  if (crosses_antimeridian(cell)) {
+    CellHalves h = split_at_antimeridian(cell);
+    out.emplace_back(2 * i, std::move(h.eastern));
+    out.emplace_back(2 * i + 1, std::move(h.western));
+  } else {
+    out.emplace_back(2 * i, std::move(cell));
+  }
+  return out;
 }
 
 struct PartStore {
@@ -515,24 +542,38 @@ struct PartStore {
   }
 };
 
-CompileResult compile_into(std::uint64_t count, const CellProvider& provider, const std::string& set_name,
+CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const std::string& set_name,
                            const std::string& output, const std::string& building, const ProgressFn& progress,
-                           unsigned parallelism) {
+                           unsigned parallelism, StagedFiles& staged) {
   const std::uint64_t total = 3 * count;
+  CellProvider provider = [&cells](std::uint64_t chart) -> Result<ChartCell> {
+    auto cell = cells(chart / 2);
+    if (!cell) return cell.error();
+    for (auto& [index, c] : charts_of(std::move(*cell), chart / 2))
+      if (index == chart) return std::move(c);
+    return make_error("no such cell");
+  };
   PartStore parts{with_extension(output, "parts")};
   const unsigned threads = available_parallelism(parallelism);
 
   std::vector<CellSummary> summaries;
   for (std::uint64_t start = 0; start < count;) {
     std::uint64_t chunk = std::min<std::uint64_t>({threads, count - start, 8});
-    std::vector<std::optional<Result<CellSummary>>> results(chunk);
+    std::vector<std::optional<Result<std::vector<CellSummary>>>> results(chunk);
     std::vector<std::thread> pool;
     std::optional<CompileError> spawn_failure;
     for (std::uint64_t i = 0; i < chunk; ++i) {
       try {
         pool.emplace_back([&, i] {
           try {
-            results[i].emplace(survey_cell(provider, start + i));
+            auto cell = cells(start + i);
+            if (!cell) {
+              results[i].emplace(cell.error());
+              return;
+            }
+            std::vector<CellSummary> found;
+            for (auto& [index, c] : charts_of(std::move(*cell), start + i)) found.push_back(survey_chart(c, index));
+            results[i].emplace(std::move(found));
           } catch (...) {
             results[i].reset();
           }
@@ -544,10 +585,11 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& provider, co
     }
     for (std::thread& t : pool) t.join();
     if (spawn_failure) return *spawn_failure;
-    for (auto& r : results) {
-      if (!r) return io_error(kFailed);
+    for (std::uint64_t i = 0; i < chunk; ++i) {
+      auto& r = results[i];
+      if (!r) return io_error(std::string(kFailed) + ": cell " + std::to_string(start + i + 1) + " of " + std::to_string(count));
       if (!*r) return cell_error(r->error());
-      summaries.push_back(std::move(r->value()));
+      for (CellSummary& c : r->value()) summaries.push_back(std::move(c));
     }
     start += chunk;
     if (!progress(start, total)) return CompileError{CompileErrorKind::stopped, "stopped"};
@@ -567,15 +609,19 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& provider, co
     maxzoom = 0;
     scale = std::numeric_limits<std::uint32_t>::max();
   }
+  std::vector<std::array<double, 4>> boxes;
+  std::vector<std::string> warnings;
   for (const CellSummary& s : summaries) {
     minzoom = std::min<unsigned>(minzoom, s.ground_fill ? *s.ground_fill : s.zmin);
     maxzoom = std::max<unsigned>(maxzoom, s.zmax);
-    bounds = {std::min(bounds[0], s.bounds[0]), std::min(bounds[1], s.bounds[1]), std::max(bounds[2], s.bounds[2]),
-              std::max(bounds[3], s.bounds[3])};
+    boxes.push_back(s.bounds);
+    warnings.insert(warnings.end(), s.warnings.begin(), s.warnings.end());
     contours.insert(contours.end(), s.contours.begin(), s.contours.end());
     marks.insert(marks.end(), s.marks.begin(), s.marks.end());
     scale = std::min(scale, s.scale);
   }
+  // A set across 180° has its west edge east of its east edge.
+  if (!summaries.empty()) bounds = union_bounds(boxes);
   sort_contours(contours);
   std::stable_sort(marks.begin(), marks.end(), mark_symbol_less);
   marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
@@ -585,7 +631,8 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& provider, co
 
   std::error_code ec;
   std::filesystem::remove(parts.path, ec);
-  auto store = sql::Db::open(parts.path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  auto store =
+      sqlite::Database::open(parts.path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, sqlite::kChartBusyTimeoutMs);
   if (!store) return db_error(store.error());
   if (auto r = store->exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; "
                            "CREATE TABLE part (z INTEGER, x INTEGER, y INTEGER, layer INTEGER, data BLOB); BEGIN;");
@@ -617,7 +664,7 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& provider, co
   index->db.close();
 
   // Merge the pieces tile by tile.
-  *insert = sql::Stmt();
+  *insert = sqlite::Statement();
   if (auto r = store->exec("COMMIT; CREATE INDEX part_tile ON part (z, x, y);"); !r) return db_error(r.error());
   std::uint64_t tile_total = 0;
   {
@@ -625,7 +672,7 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& provider, co
     if (!c) return db_error(c.error());
     auto row = c->step();
     if (!row) return db_error(row.error());
-    if (*row) tile_total = static_cast<std::uint64_t>(c->int64(0));
+    if (*row) tile_total = static_cast<std::uint64_t>(c->column_int(0));
   }
   auto writer = open_tile_writer(building);
   if (!writer) return db_error(writer.error());
@@ -634,6 +681,7 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& provider, co
   CompileSummary summary;
   summary.contours = contours;
   summary.bounds = bounds;
+  summary.warnings = std::move(warnings);
   std::optional<std::tuple<std::int64_t, std::int64_t, std::int64_t>> current;
   std::map<std::uint8_t, std::vector<PieceFeature>> layers;
   auto flush = [&]() -> std::optional<CompileError> {
@@ -661,22 +709,22 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& provider, co
     auto row = read->step();
     if (!row) return db_error(row.error());
     if (!*row) break;
-    std::tuple<std::int64_t, std::int64_t, std::int64_t> key{read->int64(0), read->int64(1), read->int64(2)};
+    std::tuple<std::int64_t, std::int64_t, std::int64_t> key{read->column_int(0), read->column_int(1), read->column_int(2)};
     if (current && *current != key)
       if (auto e = flush()) return *e;
     current = key;
-    auto features = decode_piece_blob(read->blob(4));
+    auto features = decode_piece_blob(read->column_blob(4));
     if (!features) return io_error("a compiled tile piece was damaged");
-    auto& list = layers[static_cast<std::uint8_t>(std::clamp<std::int64_t>(read->int64(3), 0, 255))];
+    auto& list = layers[static_cast<std::uint8_t>(std::clamp<std::int64_t>(read->column_int(3), 0, 255))];
     for (PieceFeature& f : *features) list.push_back(std::move(f));
   }
   if (current)
     if (auto e = flush()) return *e;
   if (auto r = commit_tile_writer(*writer); !r) return db_error(r.error());
-  *read = sql::Stmt();
+  *read = sqlite::Statement();
   store->close();
 
-  if (auto e = write_style_files(marks, set_name, output, bounds, contours)) return *e;
+  if (auto e = stage_style_files(staged, marks, set_name, output, bounds, contours)) return *e;
   return summary;
 }
 
@@ -684,27 +732,23 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& provider, co
 
 CompileResult compile_charts(std::uint64_t count, const CellProvider& provider, const std::string& set_name,
                              const std::string& output, const ProgressFn& progress, unsigned parallelism) {
-  // The set is built under a temporary name and only a finished one replaces the file at the
-  // output path, so a failed or stopped compilation never destroys an existing chart set.
+  // The set (tile set, style, sprite sheets) is built under temporary names and only a
+  // finished one replaces the files at the output path, so a failed or stopped compilation
+  // leaves an existing chart set exactly as it was. The tile set goes in last.
   const std::string building = output + ".part";
-  CompileResult r = compile_into(count, provider, set_name, output, building, progress, parallelism);
-  std::error_code ec;
-  if (std::holds_alternative<CompileSummary>(r)) {
-    std::filesystem::rename(building, output, ec);
-    if (ec) {
-      r = io_error(output + ": " + ec.message());
+  CompileResult r;
+  {
+    StagedFiles staged;
+    r = compile_into(count, provider, set_name, output, building, progress, parallelism, staged);
+    std::error_code ec;
+    for (const char* s : {"-journal", "-wal", "-shm"}) std::filesystem::remove(building + s, ec);
+    if (std::holds_alternative<CompileSummary>(r)) {
+      staged.adopt(output);
+      if (auto c = staged.commit(); !c) r = io_error(c.message());
     } else {
-      // The rename itself must survive a power cut.
-      std::string folder = std::filesystem::path(output).parent_path().string();
-      int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-      }
+      std::filesystem::remove(building, ec);
     }
   }
-  if (!std::holds_alternative<CompileSummary>(r)) std::filesystem::remove(building, ec);
-  for (const char* s : {"-journal", "-wal", "-shm"}) std::filesystem::remove(building + s, ec);
   return r;
 }
 

@@ -28,6 +28,8 @@ struct CellSummary {
   std::uint32_t scale = 0;
   std::optional<std::uint8_t> ground_fill;
   std::uint8_t zmin = 0, zmax = 0;
+  std::vector<std::string> warnings;
+  std::string name;  // the cell's, for messages
 };
 
 struct FinerCoverage {
@@ -57,6 +59,8 @@ struct CompileSummary {
   std::array<double, 4> bounds{};
   // Features written into tiles, per layer (a feature cut into several tiles counts in each).
   std::array<std::uint64_t, kLayerCount> layer_features{};
+  // What was left out or looked wrong, each naming its cell or file.
+  std::vector<std::string> warnings;
 };
 
 using CompileResult = std::variant<CompileSummary, CompileError>;
@@ -76,6 +80,7 @@ std::array<double, 4> cell_bounds(const ChartCell& cell);
 std::vector<Polygon> coverage_areas(const ChartCell& cell);
 std::string label_group(const TileFeature& f);
 Result<CellSummary> survey_cell(const CellProvider& provider, std::uint64_t index);
+CellSummary survey_chart(const ChartCell& cell, std::uint64_t index);
 void assign_ground_fill_zooms(std::vector<CellSummary>& sorted);
 std::vector<TileFeature> limit_to_finer_coverage(const TileFeature& f, const std::vector<FinerCoverage>& finer);
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <filesystem>
 #include <thread>
 
@@ -69,12 +70,12 @@ struct TempDir {
 };
 
 std::string one_value(const std::string& path, const std::string& sql) {
-  auto db = sql::Db::open(path, SQLITE_OPEN_READONLY);
+  auto db = sqlite::Database::open(path, SQLITE_OPEN_READONLY, sqlite::kChartBusyTimeoutMs);
   EXPECT_TRUE(db);
   auto st = db->prepare(sql);
   EXPECT_TRUE(st) << sql;
   auto row = st->step();
-  return row && *row ? std::string(st->text(0)) : std::string();
+  return row && *row ? std::string(st->column_text(0)) : std::string();
 }
 
 TEST(Compile, ZoomRanges) {
@@ -193,6 +194,36 @@ TEST(Compile, StoppedCompileKeepsTheOldSet) {
   EXPECT_EQ(std::get<CompileError>(r).kind, CompileErrorKind::cell);
   EXPECT_EQ(std::get<CompileError>(r).message, "bad cell");
   EXPECT_TRUE(read_contours(out) == std::vector<double>{2});
+}
+
+// Before, the sprite sheets were written in place ahead of the style, so a compile that
+// failed after them left new sheets beside the old tile set and style.
+TEST(Compile, FailedCompileKeepsTheWholeOldSet) {
+  TempDir dir;
+  std::string out = (dir.path / "set.mbtiles").string();
+  ASSERT_TRUE(std::holds_alternative<CompileSummary>(compile_cells({harbour()}, "set", out)));
+  auto snapshot = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(dir.path))
+      if (e.is_regular_file()) files[e.path().filename().string()] = read_file(e.path().string()).value();
+    return files;
+  };
+  auto before = snapshot();
+  EXPECT_EQ(before.size(), 14u);  // tile set, style, twelve sprite files
+  // Another set of marks, and a style that cannot be written.
+  ChartCell other = harbour();
+  other.features.push_back(feature("BOYCAR", {{"BOYSHP", "1"}, {"COLOUR", "2,6"}, {"CATCAM", "1"}},
+                                   GeometryKind::point, {}, {-76.44, 38.96}));
+  fs::create_directories(dir.path / "set.style.json.part");
+  auto r = compile_cells({other}, "set", out);
+  ASSERT_TRUE(std::holds_alternative<CompileError>(r));
+  fs::remove(dir.path / "set.style.json.part");
+  EXPECT_EQ(snapshot(), before);
+  // Without the obstacle the new set replaces all of the old one.
+  ASSERT_TRUE(std::holds_alternative<CompileSummary>(compile_cells({other}, "set", out)));
+  auto after = snapshot();
+  EXPECT_EQ(after.size(), 14u);
+  EXPECT_NE(after["set-sprite-day.json"], before["set-sprite-day.json"]);
 }
 
 TEST(Compile, EmptySet) {

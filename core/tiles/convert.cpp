@@ -13,13 +13,6 @@ namespace navorin {
 
 // ---- attribute readings ---------------------------------------------------------------
 
-std::string_view trim(std::string_view s) {
-  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && ws(s.front())) s.remove_prefix(1);
-  while (!s.empty() && ws(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 const std::string* find_attr(const ChartFeature& f, std::string_view acronym) {
   for (const auto& [k, v] : f.attributes)
     if (k == acronym) return &v;
@@ -29,7 +22,7 @@ const std::string* find_attr(const ChartFeature& f, std::string_view acronym) {
 std::optional<double> attr_number(const ChartFeature& f, std::string_view acronym) {
   const std::string* v = find_attr(f, acronym);
   if (!v) return std::nullopt;
-  std::string_view t = trim(*v);
+  std::string_view t = trim_white_space(*v);
   if (!t.empty() && t.front() == '+') {
     t.remove_prefix(1);
     if (!t.empty() && (t.front() == '+' || t.front() == '-')) return std::nullopt;
@@ -39,7 +32,7 @@ std::optional<double> attr_number(const ChartFeature& f, std::string_view acrony
 }
 
 std::int64_t parse_whole_or_zero(std::string_view t) {
-  t = trim(t);
+  t = trim_white_space(t);
   if (!t.empty() && t.front() == '+') {
     t.remove_prefix(1);
     if (!t.empty() && (t.front() == '-' || t.front() == '+')) return 0;
@@ -76,7 +69,7 @@ bool digits_only(std::string_view t) {
 
 // A whole number 0–255 with an optional "+".
 std::optional<std::uint8_t> byte_item(std::string_view t) {
-  t = trim(t);
+  t = trim_white_space(t);
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
   if (!digits_only(t) || t.size() > 3) return std::nullopt;
   int v = std::stoi(std::string(t));
@@ -121,7 +114,7 @@ std::optional<SoundingDatumArea> sounding_datum_area(const ChartFeature& f) {
   if (!any) return std::nullopt;
   const std::string* v = find_attr(f, "VERDAT");
   if (!v) return std::nullopt;
-  std::string_view t = trim(*v);
+  std::string_view t = trim_white_space(*v);
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
   auto d = parse_double(t);
   if (!d || !std::isfinite(*d)) return std::nullopt;
@@ -241,13 +234,13 @@ std::string light_description(const ChartFeature& f) {
     if (w >= 1 && w <= 12) a = kChars[static_cast<int>(w)];
   }
   if (const std::string* sg = find_attr(f, "SIGGRP")) {
-    std::string_view t = trim(*sg);
+    std::string_view t = trim_white_space(*sg);
     if (!t.empty() && t != "()" && t != "(1)") a += *sg;
   }
   std::string b;
   if (const std::string* c = find_attr(f, "COLOUR"))
     for (std::string_view item : split_commas(*c)) {
-      std::string_view t = trim(item);
+      std::string_view t = trim_white_space(item);
       if (t == "1") b += "W";
       else if (t == "3") b += "R";
       else if (t == "4") b += "G";
@@ -288,7 +281,7 @@ std::vector<std::int64_t> restriction_codes(const ChartFeature& f) {
   const std::string* r = find_attr(f, "RESTRN");
   if (!r) return out;
   for (std::string_view item : split_commas(*r)) {
-    std::string_view t = trim(item);
+    std::string_view t = trim_white_space(item);
     if (!t.empty() && t.front() == '+') t.remove_prefix(1);
     if (auto v = parse_int64(t)) out.push_back(*v);
   }
@@ -323,10 +316,10 @@ std::string structure_kind(const ChartFeature& f) {
 }
 
 bool is_opening_bridge(const std::string* catbrg, const std::string* verccl) {
-  if (verccl && !trim(*verccl).empty()) return true;
+  if (verccl && !trim_white_space(*verccl).empty()) return true;
   if (!catbrg) return false;
   for (std::string_view item : split_commas(*catbrg)) {
-    std::string_view t = trim(item);
+    std::string_view t = trim_white_space(item);
     if (t == "2" || t == "3" || t == "4" || t == "5" || t == "7") return true;
   }
   return false;
@@ -449,8 +442,8 @@ struct Converter {
       const std::string& c = *f.class_acronym;
       if (c != "SEAARE" && c != "LNDRGN" && c != "BUAARE" && c != "LNDARE") continue;
       const std::string* name = find_attr(f, "OBJNAM");
-      if (!name || trim(*name).empty()) continue;
-      keys[i] = {c, std::string(trim(*name))};
+      if (!name || trim_white_space(*name).empty()) continue;
+      keys[i] = {c, std::string(trim_white_space(*name))};
       sizes[i] = ring_area(f.geometry.parts[0]);
       double& l = largest[keys[i]];
       l = std::max(l, sizes[i]);
@@ -550,8 +543,8 @@ struct Converter {
 
   void island_name(const ChartFeature& f) {
     const std::string* name = find_attr(f, "OBJNAM");
-    if (!name || trim(*name).empty()) return;
-    std::string_view t = trim(*name);
+    if (!name || trim_white_space(*name).empty()) return;
+    std::string_view t = trim_white_space(*name);
     bool island = false;
     for (const std::string& w : words_of(t))
       if (w == "isle" || w == "isles" || w == "islet" || w == "island" || w == "islets" || w == "islands") island = true;
@@ -647,7 +640,7 @@ struct Converter {
 
   void place_name(const ChartFeature& f) {
     const std::string* name = find_attr(f, "OBJNAM");
-    if (!name || trim(*name).empty()) return;
+    if (!name || trim_white_space(*name).empty()) return;
     const std::string& c = *f.class_acronym;
     std::optional<GeoPoint> at;
     if (f.geometry.kind == GeometryKind::area && c != "LNDMRK" && labelled[index]) {
@@ -658,7 +651,7 @@ struct Converter {
     if (!at) return;
     const char* kind = c == "SEAARE" ? "sea" : c == "LNDRGN" ? "land" : c == "BUAARE" ? "town" : "landmark";
     emit_point(kNames, *at,
-               {{"name", substitute_names(trim(*name))}, {"kind", std::string(kind)},
+               {{"name", substitute_names(trim_white_space(*name))}, {"kind", std::string(kind)},
                 {"conspicuous", attr_int(f, "CONVIS") == 1}});
   }
 

@@ -25,6 +25,7 @@ ChartCell chart_cell_from(enc::Cell&& cell) {
   c.scale = cell.scale;
   c.vertical_datum = cell.vertical_datum;
   c.sounding_datum = cell.sounding_datum;
+  c.warnings = std::move(cell.warnings);
   c.features.reserve(cell.features.size());
   for (enc::CellFeature& f : cell.features) {
     ChartFeature g;

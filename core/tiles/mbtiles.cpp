@@ -46,6 +46,15 @@ std::string metadata_json(const std::vector<double>& contours, std::uint32_t sca
   return j;
 }
 
+namespace {
+// Bounds across 180° have west > east; their middle is then on the far side of the world.
+double center_longitude(double west, double east) {
+  if (west <= east) return (west + east) / 2;
+  double c = (west + east + 360) / 2;
+  return c > 180 ? c - 360 : c;
+}
+}  // namespace
+
 std::vector<MetadataRow> chart_set_metadata(std::string_view name, unsigned minzoom, unsigned maxzoom,
                                             const std::array<double, 4>& b, const std::vector<double>& contours,
                                             std::uint32_t scale) {
@@ -63,7 +72,7 @@ std::vector<MetadataRow> chart_set_metadata(std::string_view name, unsigned minz
           {"minzoom", std::to_string(minzoom)},
           {"maxzoom", std::to_string(maxzoom)},
           {"bounds", join({b[0], b[1], b[2], b[3]})},
-          {"center", join({(b[0] + b[2]) / 2, (b[1] + b[3]) / 2, 14})},
+          {"center", join({center_longitude(b[0], b[2]), (b[1] + b[3]) / 2, 14})},
           {"attribution", "NOAA ENC (not for navigation)"},
           {"json", metadata_json(contours, scale)}};
 }
@@ -74,7 +83,7 @@ Result<void> create_mbtiles(const std::string& path, const std::vector<MetadataR
     if (!std::filesystem::remove(path, ec) || ec) return make_error(path + ": " + ec.message());
   }
   for (const char* suffix : {"-journal", "-wal", "-shm"}) std::filesystem::remove(path + suffix, ec);
-  auto db = sql::Db::open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  auto db = sqlite::Database::open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, sqlite::kChartBusyTimeoutMs);
   if (!db) return db.error();
   if (auto r = db->exec("CREATE TABLE metadata (name TEXT, value TEXT);\n"
                         "         CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, tile_data BLOB);\n"
@@ -101,7 +110,7 @@ Result<void> create_mbtiles(const std::string& path, const std::vector<MetadataR
 }
 
 Result<TileWriter> open_tile_writer(const std::string& path) {
-  auto db = sql::Db::open(path, SQLITE_OPEN_READWRITE);
+  auto db = sqlite::Database::open(path, SQLITE_OPEN_READWRITE, sqlite::kChartBusyTimeoutMs);
   if (!db) return db.error();
   if (auto r = db->exec("BEGIN"); !r) return r.error();
   auto st = db->prepare("INSERT INTO tiles VALUES (?1, ?2, ?3, ?4)");
@@ -123,7 +132,7 @@ Result<void> insert_tile(TileWriter& w, std::uint8_t z, std::uint32_t x, std::ui
 
 Result<void> commit_tile_writer(TileWriter& w) {
   auto r = w.db.exec("COMMIT");
-  w.insert = sql::Stmt();
+  w.insert = sqlite::Statement();
   w.db.close();
   return r;
 }
@@ -146,13 +155,13 @@ std::vector<double> json_numbers(const nlohmann::json& array) {
 }
 
 std::vector<double> read_contours(const std::string& path) {
-  auto db = sql::Db::open(path, SQLITE_OPEN_READONLY);
+  auto db = sqlite::Database::open(path, SQLITE_OPEN_READONLY, sqlite::kChartBusyTimeoutMs);
   if (!db) return {};
   auto st = db->prepare("SELECT value FROM metadata WHERE name = 'json'");
   if (!st) return {};
   auto row = st->step();
-  if (!row || !*row || st->type(0) == SQLITE_NULL) return {};
-  auto doc = nlohmann::json::parse(st->text(0), nullptr, false);
+  if (!row || !*row || st->column_type(0) == SQLITE_NULL) return {};
+  auto doc = nlohmann::json::parse(st->column_text(0), nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return {};
   auto nav = doc.find("navorin");
   if (nav == doc.end() || !nav->is_object()) return {};

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/base.h"
-#include "tiles/sqlite.h"
+#include "sqlite/sqlite.h"
 
 namespace navorin {
 
@@ -33,8 +33,8 @@ std::string metadata_json(const std::vector<double>& contours, std::uint32_t sca
 Result<void> create_mbtiles(const std::string& path, const std::vector<MetadataRow>& rows);
 
 struct TileWriter {
-  sql::Db db;
-  sql::Stmt insert;
+  sqlite::Database db;
+  sqlite::Statement insert;
 };
 Result<TileWriter> open_tile_writer(const std::string& path);
 // y counted from the north; stored as the MBTiles row from the south.

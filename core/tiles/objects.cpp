@@ -46,7 +46,7 @@ nlohmann::json parse_object(std::string_view text) {
 std::optional<double> number_of_text(const nlohmann::json& obj, const std::string& key) {
   auto it = obj.find(key);
   if (it == obj.end() || !it->is_string()) return std::nullopt;
-  std::string_view t = trim(it->get_ref<const std::string&>());
+  std::string_view t = trim_white_space(it->get_ref<const std::string&>());
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
   if (t.empty()) return std::nullopt;
   return parse_double(t);
@@ -134,7 +134,8 @@ GeoParts simplify_parts_in_metres(const GeoParts& parts, GeoPoint o, bool polygo
 }
 
 Result<ObjectIndexWriter> open_object_index(const std::string& path, std::uint8_t top_zoom) {
-  auto db = sql::Db::open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
+  auto db = sqlite::Database::open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                   sqlite::kChartBusyTimeoutMs);
   if (!db) return db.error();
   if (auto r = db->exec(
           "CREATE TABLE object_charts (id INTEGER PRIMARY KEY, name TEXT, edition INTEGER, update_no INTEGER, "
@@ -149,7 +150,7 @@ Result<ObjectIndexWriter> open_object_index(const std::string& path, std::uint8_
   ObjectIndexWriter w;
   w.db = std::move(*db);
   w.top_zoom = top_zoom;
-  auto prep = [&](sql::Stmt& s, const char* text) -> Result<void> {
+  auto prep = [&](sqlite::Statement& s, const char* text) -> Result<void> {
     auto p = w.db.prepare(text);
     if (!p) return p.error();
     s = std::move(*p);
@@ -299,10 +300,10 @@ Result<void> add_cell_objects(ObjectIndexWriter& w, const ChartCell& cell, const
 }
 
 Result<void> finish_object_index(ObjectIndexWriter& w) {
-  w.chart = sql::Stmt();
-  w.feature = sql::Stmt();
-  w.object = sql::Stmt();
-  w.box = sql::Stmt();
+  w.chart = sqlite::Statement();
+  w.feature = sqlite::Statement();
+  w.object = sqlite::Statement();
+  w.box = sqlite::Statement();
   return w.db.exec("COMMIT");
 }
 
@@ -310,28 +311,30 @@ Result<void> finish_object_index(ObjectIndexWriter& w) {
 
 namespace {
 
-Result<sql::Db> open_read_only(const std::string& path) { return sql::Db::open(path, SQLITE_OPEN_READONLY); }
+Result<sqlite::Database> open_read_only(const std::string& path) {
+  return sqlite::Database::open(path, SQLITE_OPEN_READONLY, sqlite::kChartBusyTimeoutMs);
+}
 
 Error column_error(const char* column) { return make_error(std::string("chart object index: bad value in column ") + column); }
 
-Result<std::string> text_col(const sql::Stmt& s, int col, const char* name) {
-  if (s.type(col) != SQLITE_TEXT) return column_error(name);
-  std::string_view t = s.text(col);
+Result<std::string> text_col(const sqlite::Statement& s, int col, const char* name) {
+  if (s.column_type(col) != SQLITE_TEXT) return column_error(name);
+  std::string_view t = s.column_text(col);
   if (!valid_utf8(t)) return column_error(name);
   return std::string(t);
 }
 
-Result<std::int64_t> int_col(const sql::Stmt& s, int col, const char* name, std::int64_t lo, std::int64_t hi) {
-  if (s.type(col) != SQLITE_INTEGER) return column_error(name);
-  std::int64_t v = s.int64(col);
+Result<std::int64_t> int_col(const sqlite::Statement& s, int col, const char* name, std::int64_t lo, std::int64_t hi) {
+  if (s.column_type(col) != SQLITE_INTEGER) return column_error(name);
+  std::int64_t v = s.column_int(col);
   if (v < lo || v > hi) return column_error(name);
   return v;
 }
 
-Result<std::string> blob_col(const sql::Stmt& s, int col, const char* name) {
-  int t = s.type(col);
+Result<std::string> blob_col(const sqlite::Statement& s, int col, const char* name) {
+  int t = s.column_type(col);
   if (t != SQLITE_BLOB && t != SQLITE_NULL) return column_error(name);
-  return std::string(s.blob(col));
+  return std::string(s.column_blob(col));
 }
 
 double local_c(double lat) { return std::max(std::cos(lat * kPi / 180.0), 0.01); }
@@ -456,7 +459,7 @@ Result<std::vector<ExplainFeature>> features_near(const std::string& path, doubl
   });
   // A caution area drawn where a finer chart shows depth or land at this zoom is dropped.
   std::vector<ExplainFeature> kept;
-  std::optional<sql::Stmt> finer;
+  std::optional<sqlite::Statement> finer;
   for (ExplainFeature& f : out) {
     if (f.class_acronym == "CTNARE") {
       if (!finer) {

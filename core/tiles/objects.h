@@ -13,7 +13,7 @@
 
 #include "tiles/chart.h"
 #include "tiles/features.h"
-#include "tiles/sqlite.h"
+#include "sqlite/sqlite.h"
 
 namespace navorin {
 
@@ -25,8 +25,8 @@ std::string attrs_json(const ChartFeature& feature);
 std::string unknown_attribute_key(std::uint16_t code);
 
 struct ObjectIndexWriter {
-  sql::Db db;
-  sql::Stmt chart, feature, object, box;
+  sqlite::Database db;
+  sqlite::Statement chart, feature, object, box;
   std::int64_t charts = 0, features = 0, objects = 0;
   std::uint8_t top_zoom = 16;
 };

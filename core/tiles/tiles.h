@@ -10,5 +10,6 @@
 #include "tiles/features.h"
 #include "tiles/geometry.h"
 #include "tiles/mbtiles.h"
+#include "tiles/meridian.h"
 #include "tiles/objects.h"
 #include "tiles/select.h"

@@ -15,7 +15,7 @@ using test::at;
 
 std::string data_file(const char* name) {
   const char* dir = std::getenv("NAVORIN_SHARED_DATA");
-  return std::string(dir ? dir : "../shared/data") + "/nmea0183/" + name;
+  return std::string(dir ? dir : "tests/data") + "/nmea0183/" + name;
 }
 
 // Feeds a log at `per_second` lines a second; returns the time of the last line.

@@ -1,6 +1,8 @@
+#include <set>
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <sys/stat.h>
 #include <filesystem>
 
 #include "maplibre/maplibre.h"
@@ -377,8 +379,65 @@ TEST(Render, RenderersShareOneCache) {
   QImage again = a.render(false);
   EXPECT_EQ(first, again);
   EXPECT_EQ(cache->pictures().size(), pictures);
+  // The same style at the same ratio: the other map draws the pictures already made.
+  EXPECT_EQ(b.render(false), first);
+  EXPECT_EQ(cache->pictures().size(), pictures);
+  // The same edit on both keeps them sharing; an edit on one alone does not.
+  nlohmann::json layer = {{"id", "extra"}, {"type", "background"}, {"paint", {{"background-color", "#123456"}}}};
+  ASSERT_TRUE(a.add_layer(layer));
+  ASSERT_TRUE(b.add_layer(layer));
+  a.render(true);
+  size_t after_edit = cache->pictures().size();
+  EXPECT_GT(after_edit, pictures);
+  b.render(false);
+  EXPECT_EQ(cache->pictures().size(), after_edit);
+  ASSERT_TRUE(b.set_property("extra", "paint", "background-color", "#654321"));
   b.render(true);
-  EXPECT_GT(cache->pictures().size(), pictures);  // another style instance, other pictures
+  EXPECT_GT(cache->pictures().size(), after_edit);
+}
+
+TEST(Render, GeoJsonChangeRepaintsOnlyTheTilesItTouches) {
+  ensure_app();
+  auto cache = std::make_shared<TileCache>();
+  MapRenderer map(cache);
+  map.set_size(QSize(2040, 2040), 1);
+  ASSERT_TRUE(map.set_style_text(kLayersStyle, ""));
+  map.set_camera({0, 0, 2, 0});
+  auto point = [](double lon, double lat) {
+    return nlohmann::json{{"type", "Feature"}, {"properties", nlohmann::json::object()},
+                          {"geometry", {{"type", "Point"}, {"coordinates", {lon, lat}}}}}.dump();
+  };
+  auto collection = [](std::vector<std::string> features) {
+    std::string s = "{\"type\":\"FeatureCollection\",\"features\":[";
+    for (size_t i = 0; i < features.size(); ++i) s += (i ? "," : "") + features[i];
+    return s + "]}";
+  };
+  ASSERT_TRUE(map.add_source("dots", {{"type", "geojson"}, {"data", collection({point(-150, 70), point(150, -70)})}}));
+  ASSERT_TRUE(map.add_layer({{"id", "dots"}, {"type", "circle"}, {"source", "dots"},
+                             {"paint", {{"circle-radius", 6}, {"circle-color", "#ff0000"}}}}));
+  map.render(true);
+  std::set<const TilePicture*> old_pictures;
+  for (const auto& t : map.plan(false).tiles) old_pictures.insert(t.picture.get());
+  ASSERT_EQ(old_pictures.size(), 16u);
+  // One point moves within the north-west corner: the tiles away from it keep their pictures.
+  ASSERT_TRUE(map.add_source("dots", {{"type", "geojson"}, {"data", collection({point(-151, 71), point(150, -70)})}}));
+  map.render(true);
+  std::set<const TilePicture*> now;
+  for (const auto& t : map.plan(false).tiles) now.insert(t.picture.get());
+  size_t kept = 0;
+  for (const auto* p : now) kept += old_pictures.count(p);
+  EXPECT_GE(kept, 10u);
+  EXPECT_LT(kept, 16u);
+  // And what is drawn is the new data once the rest is painted.
+  QImage full = map.render(true);
+  MapRenderer fresh(std::make_shared<TileCache>());
+  fresh.set_size(QSize(2040, 2040), 1);
+  ASSERT_TRUE(fresh.set_style_text(kLayersStyle, ""));
+  fresh.set_camera({0, 0, 2, 0});
+  ASSERT_TRUE(fresh.add_source("dots", {{"type", "geojson"}, {"data", collection({point(-151, 71), point(150, -70)})}}));
+  ASSERT_TRUE(fresh.add_layer({{"id", "dots"}, {"type", "circle"}, {"source", "dots"},
+                               {"paint", {{"circle-radius", 6}, {"circle-color", "#ff0000"}}}}));
+  EXPECT_EQ(full, fresh.render(true));
 }
 
 TEST(Render, EditsTakeEffectInPlaceInTheOrderAdded) {
@@ -442,6 +501,108 @@ TEST(Style, ReportsLayerProblemsWithTheirPath) {
   EXPECT_NE(style->warnings[3].find("layers.d.layout.line-cap"), std::string::npos);
   EXPECT_FALSE(Style::parse(R"({"version": 7, "layers": []})"));
   EXPECT_FALSE(Style::parse("[1]"));
+}
+
+}  // namespace
+}  // namespace navorin::maplibre
+
+namespace navorin::maplibre {
+namespace {
+
+// Before, a style file could name any file on the machine as its tile set, GeoJSON, picture or
+// sprite, and sources that failed to open were only warnings.
+TEST(StyleFiles, AddressesStayInTheStyleFolderAndMissingOnesAreCounted) {
+  ensure_app();
+  namespace fs = std::filesystem;
+  fs::path root = fs::path(temp_dir()) / "confined";
+  fs::remove_all(root);
+  fs::create_directories(root / "style");
+  fs::create_directories(root / "outside");
+  fs::create_directories(root / "known");
+  const std::string geo = R"({"type":"FeatureCollection","features":[]})";
+  for (const char* where : {"style", "outside", "known"})
+    ASSERT_TRUE(write_file_atomic((root / where / "data.geojson").string(), geo).ok());
+  fs::create_symlink(root / "outside" / "data.geojson", root / "style" / "link.geojson");
+  add_known_folder((root / "known").string());
+  struct Case {
+    std::string address;
+    bool allowed;
+  } cases[] = {
+      {"data.geojson", true},
+      {"file://" + (root / "style" / "data.geojson").string(), true},
+      {"../outside/data.geojson", false},
+      {(root / "outside" / "data.geojson").string(), false},
+      {"link.geojson", false},  // a link out of the folder
+      {"/etc/passwd", false},
+      {(root / "known" / "data.geojson").string(), true},
+  };
+  for (const auto& c : cases) {
+    auto p = style_file_path(c.address, (root / "style").string());
+    EXPECT_EQ(p.ok(), c.allowed) << c.address;
+    std::string style = R"({"version": 8, "sources": {"g": {"type": "geojson", "data": ")" + c.address +
+                        R"("}}, "layers": [{"id": "bg", "type": "background"}]})";
+    ASSERT_TRUE(write_file_atomic((root / "style" / "s.json").string(), style).ok());
+    MapRenderer map;
+    ASSERT_TRUE(map.set_style_file((root / "style" / "s.json").string()));
+    EXPECT_EQ(map.missing().empty(), c.allowed) << c.address;
+    if (!c.allowed) {
+      EXPECT_NE(map.missing()[0].find("outside the style's folder"), std::string::npos) << map.missing()[0];
+    }
+  }
+  // The program's own style texts are not confined.
+  EXPECT_TRUE(style_file_path((root / "outside" / "data.geojson").string(), "").ok());
+
+  // A missing tile set and sprite are counted; a FIFO as the sprite index is refused at once.
+  ASSERT_EQ(::mkfifo((root / "style" / "fifo.json").c_str(), 0600), 0);
+  ASSERT_TRUE(write_file_atomic((root / "style" / "fifo.png").string(), "x").ok());
+  ASSERT_TRUE(write_file_atomic((root / "style" / "broken.json").string(),
+                                R"({"version": 8, "sprite": "fifo", "sources": {"t": {"type": "vector",
+                                "url": "mbtiles://none.mbtiles"}}, "layers": []})")
+                  .ok());
+  MapRenderer map;
+  ASSERT_TRUE(map.set_style_file((root / "style" / "broken.json").string()));
+  ASSERT_EQ(map.missing().size(), 2u);
+  EXPECT_EQ(map.missing()[0].rfind("sources.t: ", 0), 0u) << map.missing()[0];
+  EXPECT_NE(map.missing()[1].find("not a regular file"), std::string::npos) << map.missing()[1];
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace navorin::maplibre
+
+namespace navorin::maplibre {
+namespace {
+
+// Before, nesting had no limit: a deep enough document or expression overflowed the stack.
+TEST(StyleFiles, NestingHasALimit) {
+  auto nested = [](int depth, const std::string& inner) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += "[\"!\", ";
+    s += inner;
+    for (int i = 0; i < depth; ++i) s += "]";
+    return s;
+  };
+  auto style = [](const std::string& filter) {
+    return R"({"version": 8, "sources": {"g": {"type": "geojson", "data": {"type": "FeatureCollection",
+      "features": []}}}, "layers": [{"id": "f", "type": "fill", "source": "g", "filter": )" + filter + "}]}";
+  };
+  // Within the limit the filter is kept; one level deeper the layer is left out with a warning.
+  auto ok = Style::parse(style(nested(kExpressionDepthLimit, "true")));
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->layers.size(), 1u);
+  auto deep = Style::parse(style(nested(kExpressionDepthLimit + 1, "true")));
+  ASSERT_TRUE(deep);
+  EXPECT_TRUE(deep->layers.empty());
+  ASSERT_EQ(deep->warnings.size(), 1u);
+  EXPECT_NE(deep->warnings[0].find("expressions nest deeper than 64 levels"), std::string::npos) << deep->warnings[0];
+  // Documents nested past the JSON limit are refused before parsing.
+  std::string brackets = std::string(200000, '[') + std::string(200000, ']');
+  auto doc = Style::parse(style(brackets));
+  ASSERT_FALSE(doc);
+  EXPECT_EQ(doc.message(), "the style nests deeper than 128 levels");
+  auto geo = GeoJsonSource::parse(R"({"type": "Feature", "properties": {"p": )" + brackets + "}}", GeoJsonOptions{});
+  ASSERT_FALSE(geo);
+  EXPECT_EQ(geo.message(), "the GeoJSON data nest deeper than 128 levels");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Qt Quick tests of the user interface over a scripted bridge.
 #include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
 #include "core_bridge.h"
@@ -14,6 +15,8 @@ class Setup : public QObject {
     qmlRegisterUncreatableType<CoreBridge>("NavorinTest", 1, 0, "CoreBridge", "made by ScriptedFeed");
   }
 };
+
+Q_IMPORT_QML_PLUGIN(MapLibrePlugin)
 
 QUICK_TEST_MAIN_WITH_SETUP(navorin_qml, Setup)
 #include "main.moc"

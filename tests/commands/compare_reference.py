@@ -11,6 +11,9 @@ Allowed differences, each one a choice the command protocol leaves open or makes
   open: such escapes are read back before comparing;
 - it takes a whole number of more than 20 digits followed by a point and no digit as a number,
   against the JSON grammar, which the protocol refuses ("invalid number").
+- it keeps a NUL character in a text that becomes a file or folder name, which the protocol
+  refuses ("invalid value: a string with a NUL character, expected a path") rather than let the
+  name be cut short at the NUL.
 Everything else is compared byte for byte.
 Besides the cases of the files, --mutants N adds N texts made from them by small random edits
 (a byte inserted, dropped or replaced, a stretch repeated, the text cut short), always the same
@@ -123,6 +126,9 @@ def main():
             continue
         if (a.startswith(b"refused: invalid number") or a.startswith(b"refused: EOF while parsing a value")) \
                 and LONG_WHOLE_WITH_POINT.search(text):
+            continue
+        if a == b"refused: invalid value: a string with a NUL character, expected a path" \
+                and b"\\u0000" in b:
             continue
         if True:
             bad += 1

@@ -15,13 +15,18 @@ namespace {
 
 fs::path data_dir() {
   const char* d = std::getenv("NAVORIN_SHARED_DATA");
-  return fs::path(d ? d : "../shared/data") / "enc";
+  return fs::path(d ? d : "tests/data") / "enc";
 }
 
-bool clear_message(const std::string& m) {
+// The message names the file it comes from (the base cell or one of its updates), then says
+// what is wrong with it.
+bool clear_message(const std::string& m, const fs::path& base) {
+  std::string stem = (base.parent_path() / base.stem()).string() + ".";
+  if (m.rfind(stem, 0) != 0 || m.size() < stem.size() + 5 || m.compare(stem.size() + 3, 2, ": ") != 0) return false;
+  std::string rest = m.substr(stem.size() + 5);
   for (const char* prefix : {"file ends too early: ", "not valid S-57: ", "no dataset parameters",
                              "update files out of order: ", "update targets record version ", "update modifies a "})
-    if (m.rfind(prefix, 0) == 0) return true;
+    if (rest.rfind(prefix, 0) == 0) return true;
   return false;
 }
 
@@ -42,7 +47,7 @@ TEST(IhoCells, EachGivesACellOrAClearError) {
       EXPECT_FALSE(cell->features.empty()) << name;
       EXPECT_EQ(cell->name, name + ".000") << name;
     } else {
-      EXPECT_TRUE(clear_message(cell.message())) << name << ": " << cell.message();
+      EXPECT_TRUE(clear_message(cell.message(), base)) << name << ": " << cell.message();
     }
   }
   EXPECT_EQ(cells, 15);

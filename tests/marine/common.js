@@ -5,7 +5,7 @@ const { spawnSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 
-const shared = process.env.NAVORIN_SHARED_DATA || path.join(__dirname, '../../../shared/data');
+const shared = process.env.NAVORIN_SHARED_DATA || path.join(__dirname, '../data');
 const tools = process.env.NAVORIN_TOOLS || path.join(process.env.NAVORIN_BUILD_DIR || 'build', 'tools/navorin-tools');
 
 function run(program, args, input) {

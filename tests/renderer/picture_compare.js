@@ -3,7 +3,8 @@
 // renders water and land, and whether lines lie where the reference draws them. Two styles:
 // the world style (GeoJSON from Natural Earth) and a chart style over an MBTiles file made
 // here from hand-written vector tiles (gzip, TMS rows, drawn past its maxzoom).
-// Prints one figure line per camera; fails when water, land or lines are plainly misplaced.
+// Prints one figure line per camera; fails when water, land or lines are plainly misplaced, when
+// a picture lacks water, land or lines, or when the pictures differ too much on the whole.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -141,10 +142,32 @@ function chartScenario(tmp) {
   const refStyle = { version: 8, sources: { enc: { type: 'vector', tiles: ['mbtiles://chart/{z}/{x}/{y}'], minzoom: 0, maxzoom: 2 } }, layers: layerList };
   const cameras = [
     { name: 'chart-z1', center: [10, 0], zoom: 1.3, bearing: 0 },
-    { name: 'chart-overzoom', center: [10.5, 19], zoom: 4.6, bearing: 0 },
+    // Past the set's maxzoom, at a corner of the outlined rock.
+    { name: 'chart-overzoom', center: [-5, -80], zoom: 4, bearing: 0 },
     { name: 'chart-rotated', center: [-10, -70], zoom: 2.4, bearing: -40 },
   ];
   return { name: 'chart', ourStyle, refStyle, colours: { water: '#aad3f2', land: '#f2efe6' }, cameras, tiles: raw };
+}
+
+// Agreement alone proves nothing (two blank pictures agree): every camera here looks at water,
+// land and lines or dots, so each picture must show enough of each, and the pictures must not differ
+// much on the whole.
+const MIN_AREA_FRACTION = 0.03;
+const MIN_LINE_PIXELS = 80;
+const MAX_MEAN_DIFFERENCE = 4;
+const pct = (n) => ((100 * n) / (W * H)).toFixed(1);
+function contentFaults(f, pixels) {
+  const out = [];
+  for (const who of ['ours', 'reference']) {
+    for (const kind of ['water', 'land']) {
+      if (f.kinds[who][kind] < MIN_AREA_FRACTION * pixels) {
+        out.push(`${who} picture shows ${f.kinds[who][kind]} ${kind} pixels, fewer than ${100 * MIN_AREA_FRACTION}%`);
+      }
+    }
+    const ink = who === 'ours' ? f.inkOurs : f.inkRef;
+    if (ink < MIN_LINE_PIXELS) out.push(`${who} picture shows ${ink} line or dot pixels, fewer than ${MIN_LINE_PIXELS}`);
+  }
+  return out;
 }
 
 async function main() {
@@ -188,8 +211,14 @@ async function main() {
 
     for (const cam of cameras) {
       const ours = path.join(tmp, cam.name + '.png');
+      // The world style's data lie in their own folders, not beside the copy written here.
+      const folders = [];
+      for (const src of Object.values(JSON.parse(fs.readFileSync(ourStyle, 'utf8')).sources)) {
+        if (src.type === 'geojson' && typeof src.data === 'string') folders.push('--folder', path.dirname(src.data));
+      }
       execFileSync(tool, ['render', ourStyle, '--center', cam.center.join(','), '--zoom', String(cam.zoom),
-        '--bearing', String(cam.bearing), '--size', `${W}x${H}`, '--out', ours], { stdio: ['ignore', 'ignore', 'inherit'] });
+        '--bearing', String(cam.bearing), '--size', `${W}x${H}`, ...folders, '--out', ours],
+        { stdio: ['ignore', 'ignore', 'inherit'] });
       const oursUrl = 'data:image/png;base64,' + fs.readFileSync(ours).toString('base64');
       const figures = await page.evaluate(async ({ cam, oursUrl, colours, W, H }) => {
         map.jumpTo({ center: [cam.center[1], cam.center[0]], zoom: cam.zoom, bearing: cam.bearing });
@@ -215,6 +244,7 @@ async function main() {
         };
         const klass = (d, i) => (dist(d, i, water) < 24 ? 1 : dist(d, i, land) < 24 ? 2 : mix(d, i) ? 3 : 0);
         let both = 0, disagree = 0, sum = 0, inkOurs = 0, inkNear = 0, inkRef = 0, inkRefNear = 0;
+        const kinds = { ours: { water: 0, land: 0 }, reference: { water: 0, land: 0 } };
         const isInk = (d, x, y) => klass(d, (y * W + x) * 4) === 0;
         const near = (d, x, y, r) => {
           for (let dy = -r; dy <= r; dy++) for (let dx = -r; dx <= r; dx++) {
@@ -228,6 +258,8 @@ async function main() {
           sum += Math.abs(a[i] - b[i]) + Math.abs(a[i + 1] - b[i + 1]) + Math.abs(a[i + 2] - b[i + 2]);
           const ka = klass(a, i), kb = klass(b, i);
           if (ka && kb && ka < 3 && kb < 3) { both++; if (ka !== kb) disagree++; }
+          if (ka === 1) kinds.ours.water++; else if (ka === 2) kinds.ours.land++;
+          if (kb === 1) kinds.reference.water++; else if (kb === 2) kinds.reference.land++;
           if (ka === 0) { inkOurs++; if (near(b, x, y, 2)) inkNear++; }
           if (kb === 0) { inkRef++; if (near(a, x, y, 2)) inkRefNear++; }
         }
@@ -237,12 +269,18 @@ async function main() {
           // A handful of stray pixels says nothing about lines.
           oursInkMatched: inkOurs > 30 ? inkNear / inkOurs : 1,
           referenceInkMatched: inkRef > 30 ? inkRefNear / inkRef : 1,
-          inkOurs, inkRef,
+          inkOurs, inkRef, kinds,
         };
       }, { cam, oursUrl, colours, W, H });
-      const bad = figures.areaDisagreement > 0.03 || figures.oursInkMatched < 0.75 || figures.referenceInkMatched < 0.75;
+      const empty = contentFaults(figures, W * H);
+      const bad = figures.areaDisagreement > 0.03 || figures.oursInkMatched < 0.75 || figures.referenceInkMatched < 0.75 ||
+        figures.meanDifference > MAX_MEAN_DIFFERENCE || empty.length > 0;
       failed = failed || bad;
-      console.log(`${bad ? 'MISPLACED' : 'ok'} ${cam.name}: mean difference ${figures.meanDifference.toFixed(2)}/255, ` +
+      for (const e of empty) console.log(`EMPTY ${cam.name}: ${e}`);
+      console.log(`${bad ? 'MISPLACED' : 'ok'} ${cam.name}: mean difference ${figures.meanDifference.toFixed(2)}/255 ` +
+        `(at most ${MAX_MEAN_DIFFERENCE}), ` +
+        `water ${pct(figures.kinds.ours.water)}/${pct(figures.kinds.reference.water)}%, ` +
+        `land ${pct(figures.kinds.ours.land)}/${pct(figures.kinds.reference.land)}% (ours/reference), ` +
         `water/land disagreement ${(100 * figures.areaDisagreement).toFixed(2)}%, ` +
         `our line pixels near reference lines ${(100 * figures.oursInkMatched).toFixed(1)}%, ` +
         `reference line pixels near ours ${(100 * figures.referenceInkMatched).toFixed(1)}% ` +

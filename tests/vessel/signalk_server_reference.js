@@ -124,8 +124,9 @@ async function main() {
     require.resolve('signalk-server/package.json');
     WebSocket = require(require.resolve('ws', { paths: [path.dirname(require.resolve('signalk-server/package.json'))] }));
   } catch (e) {
-    console.log('SKIP signalk-server (or its ws package) is not installed under tests/node; nothing compared');
-    process.exit(0);
+    // The package is in tests/node/package.json: its absence is a broken setup, not a pass.
+    console.error('FAIL signalk-server (or its ws package) is not installed under tests/node: run scripts/setup');
+    process.exit(1);
   }
   const { spawn, execFileSync } = require('child_process');
   const tools = process.env.NAVORIN_TOOLS;
@@ -175,7 +176,7 @@ async function main() {
   const messages = [];
   try {
     let full = () => {};
-    const ws = await connectStream(WebSocket, port, Date.now() + 20000, (data) => {
+    const ws = await connectStream(WebSocket, port, Date.now() + 60000, (data) => {
       if (messages.length < 4000) messages.push(data.toString());
       if (messages.length >= 4000) full();
     });

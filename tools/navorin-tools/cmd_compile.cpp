@@ -57,20 +57,26 @@ int run_compile(std::vector<std::string> args) {
     return 1;
   }
   const auto& s = std::get<navorin::CompileSummary>(result);
+  for (const std::string& w : s.warnings) std::fprintf(stderr, "compile: warning: %s\n", w.c_str());
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::map<long long, long long> per_zoom;
-  if (auto db = navorin::sql::Db::open(out, SQLITE_OPEN_READONLY)) {
+  if (auto db = navorin::sqlite::Database::open(out, SQLITE_OPEN_READONLY, navorin::sqlite::kChartBusyTimeoutMs)) {
     if (auto st = db->prepare("SELECT zoom_level, count(*) FROM tiles GROUP BY zoom_level ORDER BY zoom_level")) {
       while (true) {
         auto row = st->step();
         if (!row || !*row) break;
-        per_zoom[st->int64(0)] = st->int64(1);
+        per_zoom[st->column_int(0)] = st->column_int(1);
       }
     }
   }
   std::printf("chart set %s: %zu cell(s), %llu tiles, %llu tile bytes before compression, %.2f s\n", out.c_str(),
               cells.size(), static_cast<unsigned long long>(s.tiles), static_cast<unsigned long long>(s.tile_bytes),
               seconds);
+  // West greater than east: the set lies across the 180° meridian.
+  if (s.bounds[0] <= 180 && s.bounds[2] >= -180)
+    std::printf("bounds: %s,%s,%s,%s\n", navorin::plain_number(s.bounds[0]).c_str(),
+                navorin::plain_number(s.bounds[1]).c_str(), navorin::plain_number(s.bounds[2]).c_str(),
+                navorin::plain_number(s.bounds[3]).c_str());
   std::printf("tiles per zoom:\n");
   for (auto [z, n] : per_zoom) std::printf("  z%-2lld %lld\n", z, n);
   std::printf("features per layer (summed over tiles):\n");

@@ -37,7 +37,7 @@ static int run_core_shell(std::vector<std::string> args) {
     if (auto err = core.command(text)) std::printf("%s\n", err->text().c_str());
   };
   if (!settings.empty()) send("{\"cmd\":\"settings_open\",\"path\":" + json_string(settings) + "}");
-  if (!charts.empty()) send("{\"cmd\":\"charts_open\",\"path\":" + json_string(charts) + "}");
+  if (!charts.empty()) send("{\"cmd\":\"charts_open\",\"dir\":" + json_string(charts) + "}");
 
   std::string line;
   while (std::getline(std::cin, line)) {

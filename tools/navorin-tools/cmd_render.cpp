@@ -1,5 +1,5 @@
 // navorin-tools render STYLE.json --center LAT,LON --zoom Z [--bearing B] [--size WxH]
-//   [--ratio R] --out FILE.png
+//   [--ratio R] [--allow-missing] [--folder DIR ...] --out FILE.png
 // Draws one picture of a style off screen with the map renderer's own code.
 #include <QGuiApplication>
 #include <cstdio>
@@ -17,7 +17,9 @@ using namespace navorin::maplibre;
 
 int usage(const char* why) {
   std::fprintf(stderr, "render: %s\nusage: navorin-tools render STYLE.json --center LAT,LON --zoom Z [--bearing B] "
-                       "[--size WxH] [--ratio R] --out FILE.png\n", why);
+                       "[--size WxH] [--ratio R] [--allow-missing] [--folder DIR ...] --out FILE.png\n"
+                       "  --allow-missing  draw even when a source, the sprite or a font cannot be opened\n"
+                       "  --folder DIR     a folder besides the style's own that its addresses may name\n", why);
   return 2;
 }
 
@@ -35,11 +37,18 @@ int run_render(std::vector<std::string> args) {
   std::string style_path, out;
   Camera cam;
   double w = 1024, h = 768, ratio = 1;
-  bool have_center = false, have_zoom = false;
+  bool have_center = false, have_zoom = false, allow_missing = false;
+  std::vector<std::string> folders;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto next = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
-    if (a == "--center" || a == "--zoom" || a == "--bearing" || a == "--size" || a == "--ratio" || a == "--out") {
+    if (a == "--allow-missing") {
+      allow_missing = true;
+    } else if (a == "--folder") {
+      const std::string* v = next();
+      if (!v) return usage("missing value after --folder");
+      folders.push_back(*v);
+    } else if (a == "--center" || a == "--zoom" || a == "--bearing" || a == "--size" || a == "--ratio" || a == "--out") {
       const std::string* v = next();
       if (!v) return usage(("missing value after " + a).c_str());
       if (a == "--center") {
@@ -78,6 +87,7 @@ int run_render(std::vector<std::string> args) {
   char name[] = "navorin-tools";
   char* argv[] = {name, nullptr};
   QGuiApplication app(argc, argv);
+  for (const std::string& f : folders) add_known_folder(f);
   MapRenderer map;
   map.set_size(QSize(int(w), int(h)), ratio);
   auto r = map.set_style_file(style_path);
@@ -86,6 +96,12 @@ int run_render(std::vector<std::string> args) {
     return 1;
   }
   for (const auto& warning : map.warnings()) std::fprintf(stderr, "render: warning: %s\n", warning.c_str());
+  // A broken style must not give a blank picture and success.
+  if (!map.missing().empty() && !allow_missing) {
+    std::fprintf(stderr, "render: %zu of the style's sources, sprite or fonts could not be opened "
+                         "(--allow-missing draws without them)\n", map.missing().size());
+    return 1;
+  }
   map.set_camera(cam);
   QImage image = map.render(true);
   if (!image.save(QString::fromStdString(out), "PNG")) {

@@ -101,9 +101,11 @@ int run_s57_dump(std::vector<std::string> args) {
   }
   auto cell = read_cell_files(args[0]);
   if (!cell) {
-    std::cerr << args[0] << ": " << cell.message() << "\n";
+    // The message names the file it comes from (the base cell or one of its updates).
+    std::cerr << "s57-dump: " << cell.message() << "\n";
     return 1;
   }
+  for (const std::string& w : cell->warnings) std::cerr << "s57-dump: warning: " << w << "\n";
   std::string out;
   if (header) append_header(out, *cell);
   for (const CellFeature& f : cell->features) {

@@ -11,6 +11,12 @@ namespace {
 
 using namespace navorin;
 
+// One output line. Input bytes that are not UTF-8 reach the output as U+FFFD instead of
+// ending the program.
+void print_line(const nlohmann::json& j) {
+  std::cout << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+}
+
 int run_signalk_delta(std::vector<std::string> args) {
   if (!args.empty()) {
     std::cerr << "usage: navorin-tools signalk-delta < messages (one JSON message a line)\n";
@@ -22,15 +28,14 @@ int run_signalk_delta(std::vector<std::string> args) {
     if (line.empty()) continue;
     auto r = vessel::read_signalk_delta(stream, line, 0);
     if (auto* e = std::get_if<vessel::DeltaError>(&r)) {
-      std::cout << nlohmann::json{{"error", e->kind == vessel::DeltaError::Kind::TooLong ? "too long" : e->message}}.dump()
-                << "\n";
+      print_line(nlohmann::json{{"error", e->kind == vessel::DeltaError::Kind::TooLong ? "too long" : e->message}});
       continue;
     }
     auto& m = std::get<vessel::DeltaMessage>(r);
     if (auto* d = std::get_if<vessel::Delta>(&m))
-      std::cout << vessel::delta_to_json(*d).dump() << "\n";
+      print_line(vessel::delta_to_json(*d));
     else if (auto* h = std::get_if<vessel::Hello>(&m))
-      std::cout << nlohmann::json{{"hello", h->self_id ? nlohmann::json(*h->self_id) : nlohmann::json()}}.dump() << "\n";
+      print_line(nlohmann::json{{"hello", h->self_id ? nlohmann::json(*h->self_id) : nlohmann::json()}});
     else
       std::cout << "null\n";
   }
@@ -50,7 +55,7 @@ int run_nmea_delta(std::vector<std::string> args) {
     if (line.empty()) continue;
     auto s = marine::parse_sentence(line);
     if (!s) {
-      std::cout << nlohmann::json{{"line", line}, {"error", s.error().message()}}.dump() << "\n";
+      print_line(nlohmann::json{{"line", line}, {"error", s.error().message()}});
       continue;
     }
     std::optional<vessel::Delta> d;
@@ -62,7 +67,7 @@ int run_nmea_delta(std::vector<std::string> args) {
       d = vessel::map_sentence(*s, 1, 1, "c", 0);
     }
     nlohmann::json j = {{"line", line}, {"delta", d ? vessel::delta_to_json(*d) : nlohmann::json()}};
-    std::cout << j.dump() << "\n";
+    print_line(j);
   }
   return 0;
 }
@@ -87,7 +92,7 @@ int run_n2k_delta(std::vector<std::string> args) {
     if (msg) d = vessel::map_n2k_message(*msg, 1, 1, "c", packet->id.source, 0);
     nlohmann::json j = {{"line", line}, {"pgn", packet->id.pgn}, {"src", packet->id.source},
                         {"delta", d ? vessel::delta_to_json(*d) : nlohmann::json()}};
-    std::cout << j.dump() << "\n";
+    print_line(j);
   }
   return 0;
 }

@@ -4,6 +4,8 @@
 #include <QtConcurrent/QtConcurrent>
 #include <cmath>
 #include <filesystem>
+#include <optional>
+#include <set>
 
 namespace navorin::maplibre {
 
@@ -20,12 +22,22 @@ Result<void> MapRenderer::set_style_text(const std::string& text, const std::str
   if (!style) return style.error();
   warnings_ = style->warnings;
   res_ = build_resources(std::move(*style), base_dir, ratio_, &warnings_);
+  // The same document over the same files at the same ratio draws the same pictures.
+  std::string identity = text + "\n" + base_dir + "\n" + std::to_string(ratio_);
+  for (const auto& src : res_->style.sources) {
+    if (src.type != "vector") continue;
+    std::error_code ec;
+    auto when = std::filesystem::last_write_time(address_to_path(src.url, base_dir), ec);
+    if (!ec) identity += "\n" + std::to_string(when.time_since_epoch().count());
+  }
+  res_->generation = std::hash<std::string>{}(identity) | 1;
+  carries_.clear();
   last_.clear();
   return {};
 }
 
 Result<void> MapRenderer::set_style_file(const std::string& path) {
-  auto text = read_file(path);
+  auto text = read_file(path, kStyleFileLimit);
   if (!text) return text.error();
   return set_style_text(*text, std::filesystem::path(path).parent_path().string());
 }
@@ -38,15 +50,84 @@ std::shared_ptr<StyleResources> MapRenderer::edit() const {
   return next;
 }
 
-void MapRenderer::commit(std::shared_ptr<StyleResources> next) {
-  static std::atomic<uint64_t> edits{1ull << 40};
-  next->generation = edits++;
+void MapRenderer::commit(std::shared_ptr<StyleResources> next, const std::string& edit) {
+  uint64_t previous = res_ ? res_->generation : 0;
+  next->generation = std::hash<std::string>{}(std::to_string(previous) + "\n" + edit) | 1;
   res_ = std::move(next);
 }
+
+namespace {
+
+// The features of a GeoJSON document as texts, sorted (nothing when it is not an object).
+std::optional<std::vector<std::string>> feature_texts(const nlohmann::json& data) {
+  nlohmann::json doc;
+  if (data.is_string()) {
+    doc = nlohmann::json::parse(data.get_ref<const std::string&>(), nullptr, false);
+    if (doc.is_discarded()) return std::nullopt;
+  } else {
+    doc = data;
+  }
+  if (!doc.is_object()) return std::nullopt;
+  std::vector<std::string> out;
+  if (doc.value("type", "") == "FeatureCollection") {
+    if (!doc.contains("features") || !doc["features"].is_array()) return std::nullopt;
+    for (const auto& f : doc["features"]) out.push_back(f.dump());
+  } else {
+    out.push_back(doc.dump());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Grows `box` (world units) by every [lon, lat] position inside `v`.
+void grow_box(const nlohmann::json& v, std::array<double, 4>& box) {
+  if (!v.is_array()) {
+    if (v.is_object())
+      for (const char* key : {"geometry", "coordinates", "geometries"})
+        if (v.contains(key)) grow_box(v[key], box);
+    return;
+  }
+  if (v.size() >= 2 && v[0].is_number() && v[1].is_number()) {
+    double x = mercator_x(v[0].get<double>()), y = mercator_y(std::clamp(v[1].get<double>(), -85.0511, 85.0511));
+    box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+    return;
+  }
+  for (const auto& e : v) grow_box(e, box);
+}
+
+// The world boxes of the features in one document and not the other; false when the two
+// cannot be compared (files, unreadable text), so that everything counts as changed.
+bool changed_boxes(const nlohmann::json& before, const nlohmann::json& after, std::vector<std::array<double, 4>>* out) {
+  auto a = feature_texts(before), b = feature_texts(after);
+  if (!a || !b) return false;
+  std::vector<std::string> diff;
+  std::set_symmetric_difference(a->begin(), a->end(), b->begin(), b->end(), std::back_inserter(diff));
+  // Many changes: one box round them all keeps the tile test short.
+  std::array<double, 4> all{1e9, 1e9, -1e9, -1e9};
+  for (const auto& text : diff) {
+    std::array<double, 4> box{1e9, 1e9, -1e9, -1e9};
+    grow_box(nlohmann::json::parse(text, nullptr, false), box);
+    if (box[0] > box[2]) return false;  // a feature without positions: cannot tell
+    if (diff.size() > 64) {
+      all = {std::min(all[0], box[0]), std::min(all[1], box[1]), std::max(all[2], box[2]), std::max(all[3], box[3])};
+    } else {
+      out->push_back(box);
+    }
+  }
+  if (diff.size() > 64) out->push_back(all);
+  return true;
+}
+
+}  // namespace
 
 Result<void> MapRenderer::add_source(const std::string& id, const nlohmann::json& info) {
   auto parsed = Style::parse_source(id, info);
   if (!parsed) return parsed.error();
+  // The data of a GeoJSON source that changes in place, for the tiles it does not touch.
+  std::optional<nlohmann::json> before;
+  if (res_ && parsed->type == "geojson")
+    if (const SourceDef* old = res_->style.source(id); old && old->type == "geojson" && res_->sources.count(id))
+      before = old->data;
   auto next = edit();
   std::vector<std::string> warnings;
   Style one;
@@ -64,9 +145,40 @@ Result<void> MapRenderer::add_source(const std::string& id, const nlohmann::json
       replaced = true;
     }
   if (!replaced) next->style.sources.push_back(*parsed);
-  commit(std::move(next));
+  uint64_t from = res_ ? res_->generation : 0;
+  commit(std::move(next), "source " + id + " " + info.dump());
+  Carry carry{from, res_->generation, {}};
+  if (before && changed_boxes(*before, parsed->data, &carry.dirty)) {
+    carries_.push_back(std::move(carry));
+    if (carries_.size() > 16) carries_.erase(carries_.begin());
+  }
   return {};
 }
+
+void MapRenderer::add_image_source(const std::string& id, const QImage& image,
+                                   const std::array<std::array<double, 2>, 4>& corners) {
+  auto next = edit();
+  next->sources.erase(id);
+  ImageSourceData data{image.convertToFormat(QImage::Format_ARGB32_Premultiplied), corners};
+  next->images[id] = data;
+  SourceDef def;
+  def.id = id;
+  def.type = "image";
+  def.coordinates = corners;
+  bool replaced = false;
+  for (auto& s : next->style.sources)
+    if (s.id == id) {
+      def.url = s.url;
+      s = def;
+      replaced = true;
+    }
+  if (!replaced) next->style.sources.push_back(def);
+  std::string edit_text = "image source " + id + " " + std::to_string(image.cacheKey());
+  for (const auto& c : corners) edit_text += " " + std::to_string(c[0]) + "," + std::to_string(c[1]);
+  commit(std::move(next), edit_text);
+}
+
+bool MapRenderer::has_source(const std::string& id) const { return res_ && res_->style.source(id) != nullptr; }
 
 Result<void> MapRenderer::add_layer(const nlohmann::json& layer) {
   if (!layer.is_object() || !layer.contains("id") || !layer["id"].is_string()) return Error{"a layer needs a text id"};
@@ -88,13 +200,13 @@ Result<void> MapRenderer::add_layer(const nlohmann::json& layer) {
         if (!r) return r;
       }
     }
-    commit(std::move(next));
+    commit(std::move(next), "layer " + layer.dump());
     return {};
   }
   auto parsed = Style::parse_layer(layer);
   if (!parsed) return parsed.error();
   next->style.layers.push_back(std::move(*parsed));
-  commit(std::move(next));
+  commit(std::move(next), "layer " + layer.dump());
   return {};
 }
 
@@ -103,7 +215,7 @@ void MapRenderer::remove_layer(const std::string& id) {
   auto next = edit();
   auto& layers = next->style.layers;
   layers.erase(std::remove_if(layers.begin(), layers.end(), [&](const Layer& l) { return l.id == id; }), layers.end());
-  commit(std::move(next));
+  commit(std::move(next), "remove layer " + id);
 }
 
 void MapRenderer::remove_source(const std::string& id) {
@@ -112,7 +224,7 @@ void MapRenderer::remove_source(const std::string& id) {
   next->images.erase(id);
   auto& sources = next->style.sources;
   sources.erase(std::remove_if(sources.begin(), sources.end(), [&](const SourceDef& s) { return s.id == id; }), sources.end());
-  commit(std::move(next));
+  commit(std::move(next), "remove source " + id);
 }
 
 Result<void> MapRenderer::set_filter(const std::string& layer, const nlohmann::json& filter) {
@@ -128,7 +240,10 @@ Result<void> MapRenderer::set_property(const std::string& layer, const std::stri
 void MapRenderer::add_image(const std::string& name, const QImage& image, double pixel_ratio) {
   auto next = edit();
   next->sprite->add(name, image, pixel_ratio);
-  commit(std::move(next));
+  QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  size_t bits = qHashBits(argb.constBits(), size_t(argb.sizeInBytes()));
+  commit(std::move(next), "image " + name + " " + std::to_string(bits) + " " + std::to_string(pixel_ratio) + " " +
+                              std::to_string(image.width()) + "x" + std::to_string(image.height()));
 }
 
 bool MapRenderer::has_layer(const std::string& id) const {
@@ -161,22 +276,31 @@ std::vector<TileId> MapRenderer::cover() const {
   return out;
 }
 
-std::string MapRenderer::picture_key(const TileId& id, double zoom) const {
+std::string MapRenderer::picture_key(uint64_t generation, const TileId& id, double zoom) const {
   // Paint zooms are kept to 1/1000 so that small float drift reuses the picture.
-  return std::to_string(res_->generation) + "/" + std::to_string(id.z) + "/" + std::to_string(id.x) + "/" +
+  return std::to_string(generation) + "/" + std::to_string(id.z) + "/" + std::to_string(id.x) + "/" +
          std::to_string(id.y) + "@" + std::to_string(std::lround(zoom * 1000)) + "x" + std::to_string(std::lround(ratio_ * 100));
 }
 
 std::shared_ptr<const TilePicture> MapRenderer::picture(const TileId& id, double zoom, bool wait, bool* missing) {
   std::string key = picture_key(id, zoom);
   if (auto hit = cache_->pictures().get(key)) return hit;
+  if (auto kept = carried(id, zoom)) {
+    cache_->put_picture(key, kept);
+    return kept;
+  }
   *missing = true;
   auto res = res_;
   // Jobs never own the cache: its destructor waits for them on the owner's thread.
   TileCache* cache = cache_.get();
   double ratio = ratio_;
   auto notifier = notifier_;
-  auto job = [res, cache, id, zoom, ratio, key, notifier]() {
+  auto wanted = wanted_;
+  auto job = [res, cache, id, zoom, ratio, key, notifier, wanted]() {
+    if (!wanted->has(key)) {
+      cache->end_job(key);
+      return;
+    }
     auto pic = paint_tile(*res, *cache, id, zoom, ratio);
     cache->put_picture(key, pic);
     cache->end_job(key);
@@ -201,33 +325,56 @@ std::shared_ptr<const TilePicture> MapRenderer::picture(const TileId& id, double
   return nullptr;
 }
 
-QImage MapRenderer::render(bool wait) {
-  QImage image(QSize(int(std::lround(size_.width() * ratio_)), int(std::lround(size_.height() * ratio_))),
-               QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  if (!res_) return image;
-  QPainter painter(&image);
-  painter.scale(ratio_, ratio_);
+std::shared_ptr<const TilePicture> MapRenderer::carried(const TileId& id, double zoom) {
+  uint64_t generation = res_->generation;
+  double n = double(1 << id.z);
+  // The tile with a margin for what reaches into it from outside (line widths, buffers).
+  double x0 = (id.x - 0.5) / n, x1 = (id.x + 1.5) / n, y0 = (id.y - 0.5) / n, y1 = (id.y + 1.5) / n;
+  for (size_t step = 0; step < carries_.size(); ++step) {
+    auto it = std::find_if(carries_.rbegin(), carries_.rend(), [&](const Carry& c) { return c.to == generation; });
+    if (it == carries_.rend()) return nullptr;
+    for (const auto& b : it->dirty)
+      if (b[0] <= x1 && b[2] >= x0 && b[1] <= y1 && b[3] >= y0) return nullptr;
+    generation = it->from;
+    if (auto hit = cache_->pictures().get(picture_key(generation, id, zoom))) return hit;
+  }
+  return nullptr;
+}
+
+FramePlan MapRenderer::plan(bool wait) {
+  FramePlan out;
+  if (!res_) return out;
+  out.resources = res_;
   QSizeF size(size_);
   // Background layers cover the whole picture.
   for (const auto& layer : res_->style.layers) {
     if (layer.type != LayerType::Background || !layer.visible || !layer.in_zoom(camera_.zoom)) continue;
     EvalContext ctx{camera_.zoom, nullptr};
-    painter.fillRect(QRectF(QPointF(0, 0), size),
-                     color_of(layer.get("background-color", ctx), layer.get("background-opacity", ctx).as_number()));
+    out.backgrounds.push_back(
+        color_of(layer.get("background-color", ctx), layer.get("background-opacity", ctx).as_number()));
   }
   std::vector<TileId> tiles = cover();
   int n = tiles.empty() ? 1 : 1 << tiles[0].z;
+  double paint_zoom = camera_.zoom;
+  if (paint_step_ > 0 && !tiles.empty()) {
+    double z = tiles[0].z;
+    paint_zoom = std::min(camera_.zoom, z + std::floor((camera_.zoom - z) / paint_step_ + 1e-9) * paint_step_);
+  }
   // With wait, start every missing tile at once so that the workers share the frame.
   if (wait) {
     std::vector<QFuture<void>> jobs;
     for (const auto& t : tiles) {
       TileId wrapped{t.z, ((t.x % n) + n) % n, t.y};
-      std::string key = picture_key(wrapped, camera_.zoom);
-      if (cache_->pictures().get(key) || !cache_->begin_job(key)) continue;
+      std::string key = picture_key(wrapped, paint_zoom);
+      if (cache_->pictures().get(key)) continue;
+      if (auto kept = carried(wrapped, paint_zoom)) {
+        cache_->put_picture(key, kept);
+        continue;
+      }
+      if (!cache_->begin_job(key)) continue;
       auto res = res_;
       TileCache* cache = cache_.get();
-      double zoom = camera_.zoom, ratio = ratio_;
+      double zoom = paint_zoom, ratio = ratio_;
       jobs.push_back(QtConcurrent::run(&cache_->pool(), [res, cache, wrapped, zoom, ratio, key] {
         cache->put_picture(key, paint_tile(*res, *cache, wrapped, zoom, ratio));
         cache->end_job(key);
@@ -235,67 +382,48 @@ QImage MapRenderer::render(bool wait) {
     }
     for (auto& j : jobs) j.waitForFinished();
   }
+  {
+    std::set<std::string> keys;
+    for (const auto& t : tiles) keys.insert(picture_key(TileId{t.z, ((t.x % n) + n) % n, t.y}, paint_zoom));
+    wanted_->set(std::move(keys));
+  }
   QTransform to_screen = world_to_screen(camera_, size);
-  std::vector<PlacedTile> placed;
   double tile_css = 512 * std::pow(2.0, camera_.zoom - (tiles.empty() ? 0 : tiles[0].z));
-  // Draws a picture over the world square at `origin` (world pixels) of side `span`.
-  auto draw_picture = [&](const TilePicture& pic, size_t band, QPointF origin, double span, const QRectF* clip) {
-    double s = span / pic.css_size;
-    QTransform tile_to_screen = QTransform::fromScale(s, s) * QTransform::fromTranslate(origin.x(), origin.y()) * to_screen;
-    if (band >= pic.bands.size() || pic.bands[band].isNull()) return tile_to_screen;
-    painter.save();
-    if (clip) {
-      // The clip is a world square: its picture outline, in the painter's CSS pixels.
-      QPainterPath outline;
-      outline.addPolygon(to_screen.map(QPolygonF(*clip)));
-      painter.setClipPath(outline);
-    }
-    if (camera_.bearing == 0 && !clip) {
-      // Edges on whole device pixels, so that neighbouring tiles meet without seams.
-      QPointF tl = tile_to_screen.map(QPointF(0, 0)) * ratio_;
-      QPointF br = tile_to_screen.map(QPointF(pic.css_size, pic.css_size)) * ratio_;
-      QRect target(QPoint(int(std::lround(tl.x())), int(std::lround(tl.y()))),
-                   QPoint(int(std::lround(br.x())) - 1, int(std::lround(br.y())) - 1));
-      painter.resetTransform();
-      painter.setRenderHint(QPainter::SmoothPixmapTransform, pic.zoom != camera_.zoom);
-      painter.drawImage(target, pic.bands[band]);
-    } else {
-      painter.setTransform(QTransform::fromScale(1 / pic.ratio, 1 / pic.ratio) * tile_to_screen * painter.transform());
-      painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-      painter.drawImage(QPointF(0, 0), pic.bands[band]);
-    }
-    painter.restore();
-    return tile_to_screen;
+  // A picture over the world square at `origin` (world pixels) of side `span`; `clip`, a
+  // world square inside it, is the part shown.
+  auto show = [&](std::shared_ptr<const TilePicture> pic, QPointF origin, double span, const QRectF* clip) {
+    double k = span / pic->css_size;
+    FrameTile ft;
+    ft.tile_to_screen = QTransform::fromScale(k, k) * QTransform::fromTranslate(origin.x(), origin.y()) * to_screen;
+    ft.part = clip ? QRectF((clip->topLeft() - origin) / k, clip->size() / k) : QRectF(0, 0, pic->css_size, pic->css_size);
+    ft.clipped = clip != nullptr;
+    ft.picture = std::move(pic);
+    out.tiles.push_back(std::move(ft));
   };
-  // What each tile shows: its own picture, or an ancestor's clipped to it meanwhile.
-  struct Shown {
-    std::shared_ptr<const TilePicture> pic;
-    QPointF origin;
-    double span;
-    std::optional<QRectF> clip;
-  };
-  std::vector<Shown> shown;
   for (const auto& t : tiles) {
     TileId wrapped{t.z, ((t.x % n) + n) % n, t.y};
     bool missing = false;
-    auto pic = picture(wrapped, camera_.zoom, wait, &missing);
+    auto pic = picture(wrapped, paint_zoom, wait, &missing);
+    if (missing) out.complete = false;
     if (pic) last_[wrapped] = pic;
     else if (auto it = last_.find(wrapped); it != last_.end()) pic = it->second;
     if (pic) {
-      shown.push_back({pic, QPointF(t.x * tile_css, t.y * tile_css), tile_css, std::nullopt});
+      show(pic, QPointF(t.x * tile_css, t.y * tile_css), tile_css, nullptr);
       continue;
     }
     bool found = false;
+    QRectF own(t.x * tile_css, t.y * tile_css, tile_css, tile_css);
     for (int dz = 1; dz <= std::min(4, t.z) && !found; ++dz) {
       int na = 1 << (t.z - dz);
       int ax = t.x >> dz, ay = t.y >> dz;
       auto it = last_.find(TileId{t.z - dz, ((ax % na) + na) % na, ay});
       if (it == last_.end()) continue;
       double span = tile_css * (1 << dz);
-      shown.push_back({it->second, QPointF(ax * span, ay * span), span, QRectF(t.x * tile_css, t.y * tile_css, tile_css, tile_css)});
+      show(it->second, QPointF(ax * span, ay * span), span, &own);
       found = true;
     }
     // Zooming out: the four children painted before stand in, each on its quarter.
+    int children = 0;
     if (!found && t.z < 24) {
       int nc = 1 << (t.z + 1);
       double span = tile_css / 2;
@@ -303,27 +431,63 @@ QImage MapRenderer::render(bool wait) {
         int cx = 2 * t.x + (c & 1), cy = 2 * t.y + (c >> 1);
         auto it = last_.find(TileId{t.z + 1, ((cx % nc) + nc) % nc, cy});
         if (it == last_.end()) continue;
-        shown.push_back({it->second, QPointF(cx * span, cy * span), span, QRectF(cx * span, cy * span, span, span)});
+        QRectF quarter(cx * span, cy * span, span, span);
+        show(it->second, QPointF(cx * span, cy * span), span, &quarter);
+        ++children;
       }
     }
+    if (!found && children < 4) out.covered = false;
   }
-  for (const auto& s : shown) {
-    if (s.clip) continue;
-    double k = s.span / s.pic->css_size;
-    placed.push_back({s.pic.get(), QTransform::fromScale(k, k) * QTransform::fromTranslate(s.origin.x(), s.origin.y()) * to_screen});
-  }
-  std::vector<PlacedSymbol> symbols = place_symbols(placed, camera_, size);
-  // Band by band: the band's layers from every tile, then the symbols that follow them.
-  std::vector<int> bands = layer_bands(res_->style);
-  int band_count = bands.empty() ? 0 : bands.back() + 1;
-  for (int band = 0; band < band_count; ++band) {
-    for (const auto& s : shown) draw_picture(*s.pic, size_t(band), s.origin, s.span, s.clip ? &*s.clip : nullptr);
-    int first = int(std::find(bands.begin(), bands.end(), band) - bands.begin());
-    int last = int(std::find(bands.begin(), bands.end(), band + 1) - bands.begin()) - 1;
-    draw_symbols(painter, symbols, first, last);
-  }
+  std::vector<PlacedTile> placed;
+  for (const auto& ft : out.tiles)
+    if (!ft.clipped) placed.push_back({ft.picture.get(), ft.tile_to_screen});
+  out.symbols = place_symbols(placed, camera_, size);
+  out.bands = layer_bands(res_->style);
+  out.band_count = out.bands.empty() ? 0 : out.bands.back() + 1;
   // Forget pictures of tiles far from view.
   if (last_.size() > 256) last_.clear();
+  return out;
+}
+
+QImage MapRenderer::render(bool wait) {
+  QImage image(QSize(int(std::lround(size_.width() * ratio_)), int(std::lround(size_.height() * ratio_))),
+               QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  if (!res_) return image;
+  FramePlan frame = plan(wait);
+  QPainter painter(&image);
+  painter.scale(ratio_, ratio_);
+  QSizeF size(size_);
+  for (const QColor& c : frame.backgrounds) painter.fillRect(QRectF(QPointF(0, 0), size), c);
+  auto draw_picture = [&](const FrameTile& ft, size_t band) {
+    const TilePicture& pic = *ft.picture;
+    if (band >= pic.bands.size() || pic.bands[band].isNull()) return;
+    painter.save();
+    if (camera_.bearing == 0 && !ft.clipped) {
+      // Edges on whole device pixels, so that neighbouring tiles meet without seams.
+      QPointF tl = ft.tile_to_screen.map(QPointF(0, 0)) * ratio_;
+      QPointF br = ft.tile_to_screen.map(QPointF(pic.css_size, pic.css_size)) * ratio_;
+      QRect target(QPoint(int(std::lround(tl.x())), int(std::lround(tl.y()))),
+                   QPoint(int(std::lround(br.x())) - 1, int(std::lround(br.y())) - 1));
+      painter.resetTransform();
+      painter.setRenderHint(QPainter::SmoothPixmapTransform, pic.zoom != camera_.zoom);
+      painter.drawImage(target, pic.bands[band]);
+    } else {
+      painter.setTransform(ft.tile_to_screen * painter.transform());
+      if (ft.clipped) painter.setClipRect(ft.part);
+      painter.setTransform(QTransform::fromScale(1 / pic.ratio, 1 / pic.ratio) * painter.transform());
+      painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+      painter.drawImage(QPointF(0, 0), pic.bands[band]);
+    }
+    painter.restore();
+  };
+  // Band by band: the band's layers from every tile, then the symbols that follow them.
+  for (int band = 0; band < frame.band_count; ++band) {
+    for (const auto& ft : frame.tiles) draw_picture(ft, size_t(band));
+    int first = int(std::find(frame.bands.begin(), frame.bands.end(), band) - frame.bands.begin());
+    int last = int(std::find(frame.bands.begin(), frame.bands.end(), band + 1) - frame.bands.begin()) - 1;
+    draw_symbols(painter, frame.symbols, first, last);
+  }
   return image;
 }
 

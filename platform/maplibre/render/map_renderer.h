@@ -3,7 +3,10 @@
 #pragma once
 
 #include <functional>
+#include <array>
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include "maplibre/render/render.h"
 #include "maplibre/tile/tile_cache.h"
@@ -20,6 +23,8 @@ class MapRenderer {
   Result<void> set_style_text(const std::string& text, const std::string& base_dir);
   Result<void> set_style_file(const std::string& path);
   const std::vector<std::string>& warnings() const { return warnings_; }
+  // The style's sources, sprite or fonts that could not be opened (also among the warnings).
+  std::vector<std::string> missing() const { return res_ ? res_->missing : std::vector<std::string>{}; }
   std::shared_ptr<const StyleResources> resources() const { return res_; }
   // Replaces the style in place (after edits by the caller); pictures are made again.
   void set_resources(std::shared_ptr<StyleResources> res) { res_ = std::move(res); }
@@ -38,6 +43,9 @@ class MapRenderer {
   Result<void> set_property(const std::string& layer, const std::string& group, const std::string& name,
                             const nlohmann::json& value);
   void add_image(const std::string& name, const QImage& image, double pixel_ratio = 1);
+  // An image source from a picture already loaded (so that the caller can load it elsewhere).
+  void add_image_source(const std::string& id, const QImage& image, const std::array<std::array<double, 2>, 4>& corners);
+  bool has_source(const std::string& id) const;
   bool has_layer(const std::string& id) const;
 
   void set_camera(const Camera& camera) { camera_ = camera; }
@@ -47,12 +55,18 @@ class MapRenderer {
     ratio_ = ratio;
   }
   QSize size() const { return size_; }
+  // While the zoom keeps changing (a pinch), pictures are painted at zooms rounded down to
+  // this step and scaled, rather than at every zoom passed through; 0 paints at the zoom.
+  void set_paint_zoom_step(double step) { paint_step_ = step; }
   double ratio() const { return ratio_; }
 
   // Draws a frame. With wait, missing tiles are painted first (on the workers); without, the
   // frame shows what is cached (other zooms scaled) and the tile-ready callback is called
   // from a worker whenever a missing tile is ready (never after this renderer is gone).
   QImage render(bool wait);
+  // What a frame shows, for drawers of their own (the QML item's scene graph); as render,
+  // without wait it never paints.
+  FramePlan plan(bool wait);
   void set_on_tile_ready(std::function<void()> callback);
 
   // The tiles a frame at this camera needs (tile zoom, unwrapped x, y).
@@ -60,11 +74,22 @@ class MapRenderer {
 
  private:
   std::shared_ptr<const TilePicture> picture(const TileId& wrapped, double zoom, bool wait, bool* missing);
-  std::string picture_key(const TileId& id, double zoom) const;
+  std::string picture_key(const TileId& id, double zoom) const { return picture_key(res_->generation, id, zoom); }
+  std::string picture_key(uint64_t generation, const TileId& id, double zoom) const;
+  // A picture of an earlier generation that this edit did not touch (GeoJSON data changes).
+  std::shared_ptr<const TilePicture> carried(const TileId& id, double zoom);
 
   // A copy of the current snapshot for an edit; `commit` makes it current.
   std::shared_ptr<StyleResources> edit() const;
-  void commit(std::shared_ptr<StyleResources> next);
+  // Generations follow from the edits made, so that maps making the same edits to the same
+  // style share their pictures.
+  void commit(std::shared_ptr<StyleResources> next, const std::string& edit);
+  // GeoJSON changes: tiles outside `dirty` (world units 0..1) keep the pictures of `from`.
+  struct Carry {
+    uint64_t from = 0, to = 0;
+    std::vector<std::array<double, 4>> dirty;
+  };
+  std::vector<Carry> carries_;
 
   // The callback, shared with jobs in flight so that it can be withdrawn safely.
   struct Notifier {
@@ -80,10 +105,26 @@ class MapRenderer {
     }
   };
   std::shared_ptr<Notifier> notifier_ = std::make_shared<Notifier>();
+  // The pictures the latest frame wants: a job for one no longer wanted (a zoom passed
+  // through in a pinch) ends without painting.
+  struct Wanted {
+    std::mutex mutex;
+    std::set<std::string> keys;
+    bool has(const std::string& key) {
+      std::lock_guard lock(mutex);
+      return keys.count(key) > 0;
+    }
+    void set(std::set<std::string> next) {
+      std::lock_guard lock(mutex);
+      keys = std::move(next);
+    }
+  };
+  std::shared_ptr<Wanted> wanted_ = std::make_shared<Wanted>();
   std::shared_ptr<TileCache> cache_;
   std::shared_ptr<StyleResources> res_;
   std::vector<std::string> warnings_;
   Camera camera_;
+  double paint_step_ = 0;
   QSize size_{512, 512};
   double ratio_ = 1;
   // The last picture drawn for each tile, shown scaled while a new one is painted.

@@ -36,6 +36,8 @@ struct StyleResources {
   std::map<std::string, ImageSourceData> images;
   std::shared_ptr<SpriteSheet> sprite = std::make_shared<SpriteSheet>();
   double sprite_ratio = 1;
+  // Sources, the sprite or fonts that could not be opened (also among the warnings).
+  std::vector<std::string> missing;
 };
 // Builds the sources of `style` (opening tile sets, reading GeoJSON and images). A source
 // that cannot be opened becomes a warning; its layers draw nothing.
@@ -65,7 +67,15 @@ struct SymbolItem {
   bool icon_map_aligned = false;
   bool icon_allow_overlap = false, icon_ignore_placement = false, icon_optional = false;
   double icon_padding = 2, icon_opacity = 1;
+  // Ready-made pictures for drawers that place images rather than paint paths (the QML
+  // item): halo and text at the picture's ratio, its top left at text_sprite_origin (CSS
+  // pixels from the anchor); the icon with its opacity applied.
+  QImage text_sprite, icon_sprite;
+  QPointF text_sprite_origin;
+  double text_sprite_ratio = 1;
 };
+// Makes the sprites of a symbol (on the worker that laid it out).
+void make_symbol_sprites(SymbolItem& item, double ratio);
 
 struct TilePicture {
   TileId id;
@@ -76,6 +86,10 @@ struct TilePicture {
   // that symbols lie over the layers before them and under the layers after them. A band
   // with nothing in this tile has a null picture.
   std::vector<QImage> bands;
+  std::vector<bool> band_opaque;  // every pixel of that band's picture is opaque
+  // Which cells of a 4 x 4 grid over each band's picture hold anything (bit y * 4 + x), so
+  // that sparse bands are drawn cell by cell rather than whole.
+  std::vector<uint16_t> band_cells;
   std::vector<SymbolItem> symbols;
 };
 // The band of each layer of the style (see TilePicture).
@@ -106,11 +120,33 @@ struct PlacedSymbol {
 // Places the frame's symbols: collisions by layer from the top, then sort key. The result is
 // in drawing order (layers from the bottom, then sort key).
 std::vector<PlacedSymbol> place_symbols(const std::vector<PlacedTile>& tiles, const Camera& camera, QSizeF size);
+// Where a frame shows a tile picture: its transform onto the picture and the part shown
+// (an ancestor stands in for a missing tile with the part over that tile).
+struct FrameTile {
+  std::shared_ptr<const TilePicture> picture;
+  QTransform tile_to_screen;  // tile CSS pixels to picture CSS pixels
+  QRectF part;                // in tile CSS pixels
+  bool clipped = false;       // a part of a stand-in, not the tile's own picture
+};
+// Everything a frame draws, in drawing order: backgrounds, then band by band the tiles'
+// pictures of that band followed by the symbols of the band's symbol layers.
+struct FramePlan {
+  std::shared_ptr<const StyleResources> resources;  // keeps the pictures' style alive
+  std::vector<QColor> backgrounds;
+  std::vector<FrameTile> tiles;
+  std::vector<PlacedSymbol> symbols;
+  std::vector<int> bands;  // band of each layer
+  int band_count = 0;
+  bool complete = true;  // every tile shows its own picture at this zoom
+  bool covered = true;   // every tile shows some picture (its own or a stand-in)
+};
 // Draws the placed symbols of layers first..last (indexes into the style's layers).
 void draw_symbols(QPainter& painter, const std::vector<PlacedSymbol>& placed, int first_layer, int last_layer);
 
 // Registers the Noto Sans faces with Qt's font database once (fontconfig may not know them).
 void ensure_fonts();
 QFont font_for_stack(const Value& stack);
+// The Noto Sans file that text in this font is drawn from.
+std::string font_file(const QFont& font);
 
 }  // namespace navorin::maplibre

@@ -46,6 +46,12 @@ QFont font_for_stack(const Value& stack) {
   return font;
 }
 
+std::string font_file(const QFont& font) {
+  const char* file = font.bold() ? (font.italic() ? "NotoSans-BoldItalic.ttf" : "NotoSans-Bold.ttf")
+                                 : (font.italic() ? "NotoSans-Italic.ttf" : "NotoSans-Regular.ttf");
+  return std::string("/usr/share/fonts/truetype/noto/") + file;
+}
+
 Anchor parse_anchor(const Value& v) {
   if (!v.is_string()) return Anchor::Center;
   const std::string& s = v.as_string();
@@ -78,13 +84,11 @@ QPointF anchor_shift(Anchor a) {
 class Shaper {
  public:
   explicit Shaper(const QFont& font) : font_(font), fm_(font) {
-    static const char* dir = "/usr/share/fonts/truetype/noto/";
-    const char* file = font.bold() ? (font.italic() ? "NotoSans-BoldItalic.ttf" : "NotoSans-Bold.ttf")
-                                   : (font.italic() ? "NotoSans-Italic.ttf" : "NotoSans-Regular.ttf");
+    std::string file = font_file(font);
     thread_local std::map<std::string, QRawFont> raws;
     auto it = raws.find(file);
     if (it == raws.end())
-      it = raws.emplace(file, QRawFont(QString(dir) + file, kFontBase, QFont::PreferNoHinting)).first;
+      it = raws.emplace(file, QRawFont(QString::fromStdString(file), kFontBase, QFont::PreferNoHinting)).first;
     raw_ = &it->second;
     key_ = file;
   }
@@ -465,6 +469,46 @@ void draw_symbols(QPainter& painter, const std::vector<PlacedSymbol>& placed, in
   }
   painter.setTransform(base);
   painter.restore();
+}
+
+}  // namespace navorin::maplibre
+
+namespace navorin::maplibre {
+
+void make_symbol_sprites(SymbolItem& item, double ratio) {
+  if (!item.text.isEmpty()) {
+    QRectF box = item.text.boundingRect();
+    if (!item.halo.isEmpty()) box = box.united(item.halo.boundingRect());
+    // A pixel of room for antialiasing on each side.
+    QRect px = QRectF(box.topLeft() * ratio, box.bottomRight() * ratio).toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (px.width() > 0 && px.height() > 0 && px.width() < 4096 && px.height() < 4096) {
+      QImage img(px.size(), QImage::Format_ARGB32_Premultiplied);
+      img.fill(Qt::transparent);
+      QPainter p(&img);
+      p.setRenderHint(QPainter::Antialiasing, true);
+      p.translate(-px.topLeft());
+      p.scale(ratio, ratio);
+      if (!item.halo.isEmpty()) p.fillPath(item.halo, item.halo_color);
+      p.fillPath(item.text, item.text_color);
+      p.end();
+      item.text_sprite = std::move(img);
+      item.text_sprite_origin = QPointF(px.topLeft()) / ratio;
+      item.text_sprite_ratio = ratio;
+    }
+  }
+  if (!item.icon.isNull()) {
+    if (item.icon_opacity >= 1) {
+      item.icon_sprite = item.icon;
+    } else {
+      QImage img(item.icon.size(), QImage::Format_ARGB32_Premultiplied);
+      img.fill(Qt::transparent);
+      QPainter p(&img);
+      p.setOpacity(std::clamp(item.icon_opacity, 0.0, 1.0));
+      p.drawImage(0, 0, item.icon);
+      p.end();
+      item.icon_sprite = std::move(img);
+    }
+  }
 }
 
 }  // namespace navorin::maplibre

@@ -1,6 +1,7 @@
 // Painting one tile picture with QPainter on a QImage (on a worker thread).
 #include <cmath>
 #include <filesystem>
+#include <set>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -31,15 +32,25 @@ std::shared_ptr<StyleResources> build_resources(Style style, const std::string& 
   static std::atomic<uint64_t> generation{1};
   auto res = std::make_shared<StyleResources>();
   res->generation = generation++;
+  auto missing = [&](std::string what) {
+    warnings->push_back(what);
+    res->missing.push_back(std::move(what));
+  };
   for (const auto& info : style.sources) {
+    const std::string where = "sources." + info.id + ": ";
     if (info.type == "vector") {
       if (info.url.rfind("mbtiles://", 0) != 0) {
-        warnings->push_back("sources." + info.id + ": only mbtiles:// vector sources are supported");
+        missing(where + "only mbtiles:// vector sources are supported");
         continue;
       }
-      auto src = MbtilesSource::open(address_to_path(info.url, base_dir));
+      auto path = style_file_path(info.url, base_dir);
+      if (!path) {
+        missing(where + path.message());
+        continue;
+      }
+      auto src = MbtilesSource::open(*path);
       if (!src) {
-        warnings->push_back("sources." + info.id + ": " + src.message());
+        missing(where + src.message());
         continue;
       }
       res->sources[info.id] = *src;
@@ -55,9 +66,14 @@ std::shared_ptr<StyleResources> build_resources(Style style, const std::string& 
       if (inline_text) {
         text = info.data.get<std::string>();
       } else if (info.data.is_string()) {
-        auto file = read_file(address_to_path(info.data.get<std::string>(), base_dir));
+        auto path = style_file_path(info.data.get<std::string>(), base_dir);
+        if (!path) {
+          missing(where + path.message());
+          continue;
+        }
+        auto file = read_file(*path);
         if (!file) {
-          warnings->push_back("sources." + info.id + ": " + file.message());
+          missing(where + file.message());
           continue;
         }
         text = std::move(*file);
@@ -70,28 +86,46 @@ std::shared_ptr<StyleResources> build_resources(Style style, const std::string& 
       options.buffer = info.buffer;
       auto src = GeoJsonSource::parse(text, options);
       if (!src) {
-        warnings->push_back("sources." + info.id + ": " + src.message());
+        missing(where + src.message());
         continue;
       }
       res->sources[info.id] = *src;
     } else if (info.type == "image") {
       ImageSourceData img;
-      img.image = QImage(QString::fromStdString(address_to_path(info.url, base_dir)));
+      auto path = style_file_path(info.url, base_dir);
+      if (!path) {
+        missing(where + path.message());
+        continue;
+      }
+      // Read as bytes first: only a regular file of bounded size, never a FIFO or a device.
+      auto bytes = read_file(*path, kPictureFileLimit);
+      if (bytes) img.image = QImage::fromData(reinterpret_cast<const uchar*>(bytes->data()), int(bytes->size()));
       if (img.image.isNull()) {
-        warnings->push_back("sources." + info.id + ": cannot read the picture " + info.url);
+        missing(where + "cannot read the picture " + info.url);
         continue;
       }
       img.image = img.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
       img.corners = info.coordinates;
       res->images[info.id] = std::move(img);
     } else {
-      warnings->push_back("sources." + info.id + ": source type \"" + info.type + "\" is not drawn");
+      warnings->push_back(where + "source type \"" + info.type + "\" is not drawn");
     }
   }
   if (!style.sprite.empty()) {
-    auto r = res->sprite->load(address_to_path(style.sprite, base_dir), ratio);
-    if (!r) warnings->push_back("sprite: " + r.message());
+    auto path = style_file_path(style.sprite, base_dir);
+    if (!path) {
+      missing("sprite: " + path.message());
+    } else if (auto r = res->sprite->load(*path, ratio); !r) {
+      missing("sprite: " + r.message());
+    }
   }
+  // Each font face that text is drawn in must open.
+  std::set<std::string> fonts;
+  for (const auto& layer : style.layers)
+    if (layer.type == LayerType::Symbol && layer.property("text-field"))
+      fonts.insert(font_file(font_for_stack(layer.get("text-font", EvalContext{}))));
+  for (const std::string& f : fonts)
+    if (auto r = read_file(f, kPictureFileLimit); !r) missing("glyphs: " + r.message());
   res->sprite_ratio = ratio;
   res->style = std::move(style);
   return res;
@@ -376,6 +410,36 @@ std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& ca
       default: break;
     }
   }
+  p.reset();
+  // Opaque pictures can be drawn without blending, and hide what lies under them.
+  pic->band_opaque.assign(pic->bands.size(), false);
+  pic->band_cells.assign(pic->bands.size(), 0);
+  for (size_t b = 0; b < pic->bands.size(); ++b) {
+    const QImage& img = pic->bands[b];
+    if (img.isNull()) continue;
+    bool opaque = true;
+    uint16_t cells = 0;
+    int w = img.width(), h = img.height();
+    for (int y = 0; y < h; ++y) {
+      const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+      int cy = std::min(3, y * 4 / h);
+      for (int cx = 0; cx < 4; ++cx) {
+        uint16_t bit = uint16_t(1u << (cy * 4 + cx));
+        int x0 = cx * w / 4, x1 = (cx + 1) * w / 4;
+        if ((cells & bit) && !opaque) continue;
+        for (int x = x0; x < x1; ++x) {
+          int a = qAlpha(row[x]);
+          if (a != 255) opaque = false;
+          if (a != 0) cells |= bit;
+          if ((cells & bit) && !opaque) break;
+        }
+      }
+    }
+    pic->band_opaque[b] = opaque;
+    pic->band_cells[b] = cells;
+  }
+  if (cache.symbol_sprites())
+    for (auto& item : pic->symbols) make_symbol_sprites(item, pic->ratio);
   return pic;
 }
 

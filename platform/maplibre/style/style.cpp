@@ -1,6 +1,8 @@
 #include "maplibre/style/style.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <mutex>
 
 namespace navorin::maplibre {
 
@@ -103,6 +105,8 @@ Result<SourceDef> Style::parse_source(const std::string& id, const json& j) {
 }
 
 Result<Style> Style::parse(const std::string& text) {
+  if (json_nested_deeper(text))
+    return Error{"the style nests deeper than " + std::to_string(kJsonDepthLimit) + " levels"};
   json doc = json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return Error{"the style is not a JSON object"};
   if (doc.value("version", 0) != 8) return Error{"the style must have \"version\": 8"};
@@ -143,6 +147,49 @@ std::string address_to_path(const std::string& address, const std::string& base)
     if (p.rfind(scheme, 0) == 0) p = p.substr(std::char_traits<char>::length(scheme));
   if (!p.empty() && p[0] != '/' && !base.empty()) p = (std::filesystem::path(base) / p).string();
   return p;
+}
+
+namespace {
+
+std::mutex known_mutex;
+std::vector<std::filesystem::path>& known_folders() {
+  static std::vector<std::filesystem::path> folders;
+  return folders;
+}
+
+std::filesystem::path resolved(const std::filesystem::path& p) {
+  std::error_code ec;
+  auto abs = std::filesystem::absolute(p, ec);
+  if (ec) return p.lexically_normal();
+  auto c = std::filesystem::weakly_canonical(abs, ec);
+  return ec ? abs.lexically_normal() : c;
+}
+
+bool lies_in(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  auto rel = path.lexically_relative(folder);
+  return !rel.empty() && *rel.begin() != "..";
+}
+
+}  // namespace
+
+void add_known_folder(const std::string& folder) {
+  if (folder.empty()) return;
+  auto f = resolved(folder);
+  std::lock_guard lock(known_mutex);
+  auto& list = known_folders();
+  if (std::find(list.begin(), list.end(), f) == list.end()) list.push_back(f);
+}
+
+Result<std::string> style_file_path(const std::string& address, const std::string& base) {
+  std::string path = address_to_path(address, base);
+  if (base.empty()) return path;
+  if (path.find('\0') != std::string::npos) return Error{"the address " + address + " is not a file name"};
+  auto p = resolved(path);
+  if (lies_in(p, resolved(base))) return path;
+  std::lock_guard lock(known_mutex);
+  for (const auto& f : known_folders())
+    if (lies_in(p, f)) return path;
+  return Error{"the address " + address + " lies outside the style's folder and the program's folders, so it is not read"};
 }
 
 }  // namespace navorin::maplibre

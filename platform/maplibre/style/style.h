@@ -59,4 +59,17 @@ struct Style {
 // A file path from a file:// address or a plain path; relative paths against `base`.
 std::string address_to_path(const std::string& address, const std::string& base);
 
+// Folders, besides a style's own, that its addresses may name (the program's data, tiles and
+// charts folders); process-wide, for every map.
+void add_known_folder(const std::string& folder);
+// The file an address of a style read from the folder `base` names, if it lies inside that
+// folder or a known one (links resolved); else an error naming the address. A style text
+// given without a folder is the program's own and is not confined.
+Result<std::string> style_file_path(const std::string& address, const std::string& base);
+
+// Largest outside files the renderer reads.
+constexpr std::size_t kStyleFileLimit = std::size_t{64} << 20;
+constexpr std::size_t kSpriteIndexLimit = std::size_t{16} << 20;
+constexpr std::size_t kPictureFileLimit = std::size_t{128} << 20;
+
 }  // namespace navorin::maplibre

@@ -2,6 +2,7 @@
 // with the worker pool that fills them. Everything here is thread-safe.
 #pragma once
 
+#include <atomic>
 #include <list>
 #include <map>
 #include <memory>
@@ -98,6 +99,9 @@ class TileCache {
   // Waits for every job started so far.
   void wait_idle() { pool_.waitForDone(); }
   std::vector<std::string> errors();  // load failures since the last call
+  // Symbols of new pictures get ready-made sprites (for the QML item).
+  void set_symbol_sprites(bool on) { symbol_sprites_ = on; }
+  bool symbol_sprites() const { return symbol_sprites_; }
 
  private:
   LruCache<TileData> data_;
@@ -106,6 +110,7 @@ class TileCache {
   std::mutex mutex_;
   std::set<std::string> jobs_;
   std::vector<std::string> errors_;
+  std::atomic<bool> symbol_sprites_{false};
 };
 
 }  // namespace navorin::maplibre

@@ -1,0 +1,140 @@
+// The catalogue's cells of a chart area, compared with the installed ones.
+#include <algorithm>
+#include <cmath>
+
+#include "charts/charts.h"
+
+namespace navorin::charts {
+
+std::string_view state_name(CellState s) {
+  switch (s) {
+    case CellState::current: return "current";
+    case CellState::update: return "update";
+    case CellState::missing: return "missing";
+    case CellState::withdrawn: return "withdrawn";
+  }
+  return "current";
+}
+
+int state_rank(CellState s) {
+  switch (s) {
+    case CellState::current: return 0;
+    case CellState::missing: return 1;
+    case CellState::update: return 2;
+    case CellState::withdrawn: return 3;
+  }
+  return 0;
+}
+
+namespace {
+
+bool inside(const Point& p, const Area& a) {
+  return p[0] >= a.west && p[0] <= a.east && p[1] >= a.south && p[1] <= a.north;
+}
+
+// Liang–Barsky: does the closed segment meet the closed rectangle?
+bool segment_meets(const Point& a, const Point& b, const Area& r) {
+  double t0 = 0, t1 = 1;
+  double dx = b[0] - a[0], dy = b[1] - a[1];
+  auto clip = [&](double p, double q) {
+    if (p == 0) return q >= 0;
+    double t = q / p;
+    if (p < 0) {
+      if (t > t1) return false;
+      t0 = std::max(t0, t);
+    } else {
+      if (t < t0) return false;
+      t1 = std::min(t1, t);
+    }
+    return true;
+  };
+  return clip(-dx, a[0] - r.west) && clip(dx, r.east - a[0]) && clip(-dy, a[1] - r.south) &&
+         clip(dy, r.north - a[1]) && t0 <= t1;
+}
+
+}  // namespace
+
+bool ring_meets_area(const Ring& ring, const Area& area) {
+  if (ring.empty()) return false;
+  double w = ring[0][0], e = w, s = ring[0][1], n = s;
+  for (const Point& p : ring) {
+    w = std::min(w, p[0]), e = std::max(e, p[0]);
+    s = std::min(s, p[1]), n = std::max(n, p[1]);
+  }
+  if (w > area.east || e < area.west || s > area.north || n < area.south) return false;
+  for (const Point& p : ring)
+    if (inside(p, area)) return true;
+  for (std::size_t i = 0; i + 1 < ring.size(); ++i)
+    if (segment_meets(ring[i], ring[i + 1], area)) return true;
+  return false;
+}
+
+std::vector<CellStatus> cells_in_area(const std::shared_ptr<const Catalogue>& catalogue,
+                                      const std::vector<InstalledChart>& installed, const Area& area) {
+  std::vector<CellStatus> out;
+  if (!catalogue) return out;
+  for (const CatalogueEntry& e : *catalogue) {
+    const InstalledChart* row = nullptr;
+    for (const auto& r : installed)
+      if (r.source == e.source && r.name == e.name) {
+        row = &r;
+        break;
+      }
+    CellState st;
+    if (row) {
+      if (e.withdrawn)
+        st = CellState::withdrawn;
+      else if (row->edition < e.edition || (row->edition == e.edition && row->update_no < e.update_no))
+        st = CellState::update;
+      else
+        st = CellState::current;
+    } else {
+      if (e.withdrawn) continue;
+      st = CellState::missing;
+    }
+    bool keep = st == CellState::withdrawn;
+    if (!keep)
+      keep = std::any_of(e.coverage.begin(), e.coverage.end(), [&](const Ring& r) { return ring_meets_area(r, area); });
+    if (!keep) continue;
+    CellStatus cs;
+    cs.entry = &e;
+    cs.catalogue = catalogue;
+    if (row) cs.installed = *row;
+    cs.status = st;
+    out.push_back(std::move(cs));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const CellStatus& a, const CellStatus& b) {
+    if (a.entry->band != b.entry->band) return a.entry->band < b.entry->band;
+    return a.entry->name < b.entry->name;
+  });
+  return out;
+}
+
+std::optional<Point> coverage_centre(const CatalogueEntry& e) {
+  bool any = false;
+  double w = 0, east = 0, s = 0, n = 0;
+  for (const Ring& r : e.coverage)
+    for (const Point& p : r) {
+      if (!any) {
+        w = east = p[0], s = n = p[1];
+        any = true;
+      }
+      w = std::min(w, p[0]), east = std::max(east, p[0]);
+      s = std::min(s, p[1]), n = std::max(n, p[1]);
+    }
+  if (!any) return std::nullopt;
+  return Point{(w + east) / 2, (s + n) / 2};
+}
+
+std::vector<std::string> installed_names_in_area(const std::optional<Area>& area, const std::vector<CellStatus>& cells) {
+  std::vector<std::string> out;
+  if (!area) return out;
+  for (const CellStatus& c : cells) {
+    if (!c.installed) continue;
+    auto centre = coverage_centre(*c.entry);
+    if (centre && inside(*centre, *area)) out.push_back(c.entry->name);
+  }
+  return out;
+}
+
+}  // namespace navorin::charts

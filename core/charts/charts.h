@@ -1,0 +1,234 @@
+// The chart library: the NOAA product catalogue, chart downloads, installing cell archives,
+// the installed-charts store, chart sets, coverage and the veil, and the cells of an area.
+// Every operation blocks and returns its value or a ChartsError.
+#pragma once
+
+#include <atomic>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "base/base.h"
+#include "enc/enc.h"
+
+struct sqlite3;
+
+namespace navorin::charts {
+
+// ---- Errors ------------------------------------------------------------------------------------
+
+struct ChartsError {
+  enum class Kind { Catalog, Db, Io, Download, Canceled, Install, Read };
+  Kind kind = Kind::Io;
+  std::string inner;  // the carried text; empty for Canceled
+
+  static ChartsError catalog(std::string t) { return {Kind::Catalog, std::move(t)}; }
+  static ChartsError db(std::string t) { return {Kind::Db, std::move(t)}; }
+  static ChartsError io(std::string t) { return {Kind::Io, std::move(t)}; }
+  static ChartsError download(std::string t) { return {Kind::Download, std::move(t)}; }
+  static ChartsError canceled() { return {Kind::Canceled, {}}; }
+  static ChartsError install(std::string t) { return {Kind::Install, std::move(t)}; }
+  static ChartsError read(const enc::S57Error& e) { return {Kind::Read, e.message()}; }
+  // An operating-system error: its text followed by its number.
+  static ChartsError os(int err);
+  static ChartsError os(const std::string& path, int err);
+
+  // The text the user reads.
+  std::string message() const;
+};
+
+template <typename T>
+class [[nodiscard]] Outcome {
+ public:
+  Outcome(T v) : v_(std::move(v)) {}
+  Outcome(ChartsError e) : v_(std::move(e)) {}
+  bool ok() const { return v_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+  T& value() & { return std::get<0>(v_); }
+  const T& value() const& { return std::get<0>(v_); }
+  T&& value() && { return std::get<0>(std::move(v_)); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+  T& operator*() & { return value(); }
+  T&& operator*() && { return std::move(*this).value(); }
+  const ChartsError& error() const { return std::get<1>(v_); }
+  std::string message() const { return error().message(); }
+
+ private:
+  std::variant<T, ChartsError> v_;
+};
+
+struct Done {};
+using Status = Outcome<Done>;
+inline Status ok() { return Done{}; }
+
+// ---- Catalogue -----------------------------------------------------------------------------
+
+using Point = std::array<double, 2>;  // longitude, latitude
+using Ring = std::vector<Point>;
+
+struct CatalogueEntry {
+  std::string name, title, issue_date, zip_location;
+  std::vector<Ring> coverage;
+  std::string source = "noaa";
+  std::uint64_t zip_size = 0;
+  std::uint32_t scale = 0, edition = 0, update_no = 0;
+  bool withdrawn = false;
+  std::uint8_t band = 0;
+};
+using Catalogue = std::vector<CatalogueEntry>;
+
+std::uint8_t usage_band(std::string_view name);
+bool is_cell_name(std::string_view text);
+
+// Where the chart server is. Without NAVORIN_CHART_SERVER the real NOAA hosts; with it
+// (tests, mirrors) that one base address ("https://host[:port]").
+struct ChartServer {
+  std::vector<std::string> prefixes;  // "https://host/" forms an archive address must begin with
+  std::string catalogue_url;
+  std::optional<std::string> ca_file;  // NAVORIN_CHART_CA_FILE, for a mirror with its own CA
+};
+const ChartServer& chart_server();
+ChartServer make_chart_server(std::optional<std::string> base, std::optional<std::string> ca_file);
+bool is_chart_server_url(std::string_view text, const ChartServer& server = chart_server());
+
+Outcome<std::string> read_whole_file(const std::string& path);
+Outcome<Catalogue> parse_catalogue(std::string_view bytes, const ChartServer& server = chart_server());
+
+// ---- Installed-charts store ----------------------------------------------------------------
+
+struct InstalledChart {
+  std::string source, name, issue_date, installed_at;
+  std::uint64_t size = 0;
+  std::uint32_t edition = 0, update_no = 0;
+  bool operator==(const InstalledChart&) const = default;
+};
+std::string cell_list_entry(const InstalledChart& c);
+
+class ChartStore {
+ public:
+  ChartStore() = default;
+  ChartStore(ChartStore&& o) noexcept : db_(o.db_) { o.db_ = nullptr; }
+  ChartStore& operator=(ChartStore&& o) noexcept;
+  ~ChartStore();
+  sqlite3* db() const { return db_; }
+
+ private:
+  friend Outcome<ChartStore> open_store_at(const std::string& uri, int flags);
+  sqlite3* db_ = nullptr;
+};
+Outcome<ChartStore> open_chart_store(const std::string& path);
+Outcome<ChartStore> open_chart_store_in_memory();
+Outcome<std::vector<InstalledChart>> list_installed(ChartStore& store);
+Outcome<std::optional<InstalledChart>> get_installed(ChartStore& store, const std::string& source,
+                                                     const std::string& name);
+Status upsert_installed(ChartStore& store, const InstalledChart& record);
+Status delete_installed(ChartStore& store, const std::string& source, const std::string& name);
+
+// ---- Chart sets ------------------------------------------------------------------------------
+
+using BuildProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
+struct BuiltSet {
+  std::string name;
+  std::uint64_t cells = 0, size = 0;
+};
+constexpr std::int64_t kStyleFormat = 52;
+
+std::optional<std::uint64_t> chartset_number(std::string_view file_name);
+std::vector<std::uint64_t> chartset_numbers(const std::string& folder);
+std::string mbtiles_path(const std::string& folder, const std::string& set_name);
+std::string style_path(const std::string& folder, std::uint64_t n);
+std::optional<std::string> current_chartset(const std::string& folder);
+bool chartset_format_outdated(const std::string& folder, const std::string& set_name);
+bool chartset_cells_differ(const std::string& folder, const std::string& set_name,
+                           const std::vector<InstalledChart>& installed);
+void remove_old_chartsets(const std::string& folder);
+// parallelism: compile workers (0: the machine's).
+Outcome<BuiltSet> build_chartset(const std::string& folder, const std::vector<InstalledChart>& installed,
+                                 const BuildProgress& progress, unsigned parallelism = 0);
+std::vector<std::string> cell_base_paths(const std::string& folder, const std::vector<InstalledChart>& installed);
+enc::S57Result<enc::Cell> read_installed_cell(const std::string& base_path);
+
+// ---- Downloads -------------------------------------------------------------------------------
+
+using DownloadProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+using CancelFlag = std::shared_ptr<std::atomic<bool>>;
+
+struct HttpAgent {
+  std::string user_agent = "Navorin/0.1.0";
+  long connect_timeout_s = 20;
+  long body_timeout_s = 60;
+  std::optional<std::string> ca_file;
+};
+HttpAgent http_agent();
+
+constexpr std::uint64_t kUnsizedLimit = 104857600;
+Status download_file(const HttpAgent& agent, const std::string& url, const std::string& destination,
+                     std::optional<std::uint64_t> expected, const CancelFlag& cancel,
+                     const DownloadProgress& progress);
+
+// ---- Installing ------------------------------------------------------------------------------
+
+constexpr std::uint64_t kEntryLimit = 134217728;
+constexpr std::uint64_t kArchiveLimit = 4 * kEntryLimit;  // all of one cell's files together
+
+std::string cell_folder(const std::string& folder, const std::string& name);
+// hook(step) is called after each step of the folder swap (tests kill the process there).
+Outcome<InstalledChart> install_cell(const std::string& archive, const std::string& source, const std::string& name,
+                                     const std::string& folder, const std::function<void(int)>& hook = {});
+Status remove_cell(const std::string& folder, const std::string& name);
+// Finishes or undoes a folder swap cut short by a crash; returns the names whose folder it
+// changed, so that their store rows can be brought in line.
+std::vector<std::string> recover_cells(const std::string& folder);
+std::uint64_t folder_size(const std::string& folder);
+std::string utc_timestamp();
+std::string utc_timestamp_at(std::int64_t unix_seconds);
+
+// ---- Coverage ----------------------------------------------------------------------------------
+
+using Polygon = std::vector<Ring>;  // outer ring first, then holes
+using MultiPolygon = std::vector<Polygon>;
+
+bool is_installed(const CatalogueEntry& e, const std::vector<InstalledChart>& installed);
+MultiPolygon coverage_union(const Catalogue& entries, const std::vector<InstalledChart>& installed);
+MultiPolygon veil_polygons(const MultiPolygon& coverage);
+std::pair<std::uint8_t, std::uint8_t> best_bands_at(const Catalogue& entries,
+                                                    const std::vector<InstalledChart>& installed, double lon,
+                                                    double lat);
+std::string veil_geojson_text(const MultiPolygon& veil);
+
+// ---- Cells of an area --------------------------------------------------------------------------
+
+struct Area {
+  double west = 0, south = 0, east = 0, north = 0;
+  bool operator==(const Area&) const = default;
+};
+constexpr Area kWorldArea{-180, -90, 180, 90};
+
+enum class CellState { current, update, missing, withdrawn };
+std::string_view state_name(CellState s);
+int state_rank(CellState s);
+
+struct CellStatus {
+  const CatalogueEntry* entry = nullptr;  // the catalogue record (kept alive by its holder)
+  std::shared_ptr<const Catalogue> catalogue;
+  std::optional<InstalledChart> installed;
+  CellState status = CellState::missing;
+  bool withdrawn() const { return status == CellState::withdrawn; }
+  const std::string& name() const { return entry->name; }
+};
+
+std::vector<CellStatus> cells_in_area(const std::shared_ptr<const Catalogue>& catalogue,
+                                      const std::vector<InstalledChart>& installed, const Area& area);
+std::optional<Point> coverage_centre(const CatalogueEntry& e);
+std::vector<std::string> installed_names_in_area(const std::optional<Area>& area, const std::vector<CellStatus>& cells);
+bool ring_meets_area(const Ring& ring, const Area& area);
+
+}  // namespace navorin::charts

@@ -1,0 +1,220 @@
+// Numbered chart sets in the charts folder: finding the current one, telling when it is out
+// of date, building the next one through the tile compiler, and deleting old ones.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <filesystem>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "charts/charts.h"
+#include "tiles/tiles.h"
+
+namespace navorin::charts {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string join(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+bool valid_utf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  std::size_t i = 0, n = s.size();
+  while (i < n) {
+    unsigned char c = p[i];
+    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (!len || i + len > n) return false;
+    for (std::size_t k = 1; k < len; ++k)
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+    i += len;
+  }
+  return true;
+}
+
+std::optional<nlohmann::json> read_style(const std::string& folder, const std::string& set_name) {
+  auto text = read_whole_file(join(folder, set_name + ".style.json"));
+  if (!text) return std::nullopt;
+  auto doc = nlohmann::json::parse(*text, nullptr, false);
+  if (doc.is_discarded()) return std::nullopt;
+  return doc;
+}
+
+const nlohmann::json* metadata_member(const nlohmann::json& doc, const char* key) {
+  if (!doc.is_object()) return nullptr;
+  auto m = doc.find("metadata");
+  if (m == doc.end() || !m->is_object()) return nullptr;
+  auto v = m->find(key);
+  return v == m->end() ? nullptr : &*v;
+}
+
+std::vector<std::string> sorted_entries(const std::vector<InstalledChart>& installed) {
+  std::vector<std::string> out;
+  out.reserve(installed.size());
+  for (const auto& c : installed) out.push_back(cell_list_entry(c));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void remove_quietly(const std::string& path) { ::unlink(path.c_str()); }
+
+}  // namespace
+
+std::optional<std::uint64_t> chartset_number(std::string_view n) {
+  if (!valid_utf8(n) || n.size() <= 16) return std::nullopt;
+  constexpr std::string_view pre = "chartset-", suf = ".mbtiles";
+  if (n.substr(0, pre.size()) != pre || n.substr(n.size() - suf.size()) != suf) return std::nullopt;
+  std::string_view digits = n.substr(pre.size(), n.size() - pre.size() - suf.size());
+  if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
+  if (digits.empty()) return std::nullopt;
+  for (char c : digits)
+    if (c < '0' || c > '9') return std::nullopt;
+  std::uint64_t v = 0;
+  auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+  if (ec != std::errc() || p != digits.data() + digits.size()) return std::nullopt;
+  return v;
+}
+
+std::vector<std::uint64_t> chartset_numbers(const std::string& folder) {
+  std::vector<std::uint64_t> out;
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return out;
+  while (dirent* e = ::readdir(d))
+    if (auto n = chartset_number(e->d_name)) out.push_back(*n);
+  ::closedir(d);
+  return out;
+}
+
+std::string mbtiles_path(const std::string& folder, const std::string& set_name) {
+  return join(folder, set_name + ".mbtiles");
+}
+
+std::string style_path(const std::string& folder, std::uint64_t n) {
+  return join(folder, "chartset-" + std::to_string(n) + ".style.json");
+}
+
+std::optional<std::string> current_chartset(const std::string& folder) {
+  std::optional<std::uint64_t> best;
+  for (std::uint64_t n : chartset_numbers(folder)) {
+    struct stat st{};
+    if (::stat(style_path(folder, n).c_str(), &st) == 0 && (!best || n > *best)) best = n;
+  }
+  if (!best) return std::nullopt;
+  return "chartset-" + std::to_string(*best);
+}
+
+bool chartset_format_outdated(const std::string& folder, const std::string& set_name) {
+  auto doc = read_style(folder, set_name);
+  if (!doc) return true;
+  const nlohmann::json* f = metadata_member(*doc, "navorin:format");
+  if (!f || !(f->is_number_unsigned() || (f->is_number_integer() && f->get<std::int64_t>() >= 0))) return true;
+  return f->get<std::uint64_t>() < static_cast<std::uint64_t>(kStyleFormat);
+}
+
+bool chartset_cells_differ(const std::string& folder, const std::string& set_name,
+                           const std::vector<InstalledChart>& installed) {
+  auto doc = read_style(folder, set_name);
+  if (!doc) return true;
+  const nlohmann::json* cells = metadata_member(*doc, "navorin:cells");
+  if (!cells || !cells->is_array()) return true;
+  std::vector<std::string> stored;
+  for (const auto& c : *cells) {
+    if (!c.is_string()) return true;
+    stored.push_back(c.get<std::string>());
+  }
+  return stored != sorted_entries(installed);
+}
+
+void remove_old_chartsets(const std::string& folder) {
+  // The set in use is the newest one with a style file. A tile file without one (a build cut
+  // short after its move, or a stray copy) must never cost the user the set in use.
+  std::optional<std::uint64_t> keep;
+  if (auto cur = current_chartset(folder)) keep = chartset_number(*cur + ".mbtiles");
+  auto numbers = chartset_numbers(folder);
+  if (!keep) {
+    if (numbers.empty()) return;
+    keep = *std::max_element(numbers.begin(), numbers.end());
+  }
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
+    ::closedir(d);
+  }
+  for (std::uint64_t v : numbers) {
+    if (v == *keep) continue;
+    remove_quietly(style_path(folder, v));
+    remove_quietly(join(folder, "chartset-" + std::to_string(v) + ".mbtiles"));
+    std::string sprite = "chartset-" + std::to_string(v) + "-sprite-";
+    for (const auto& n : names)
+      if (n.rfind(sprite, 0) == 0) remove_quietly(join(folder, n));
+  }
+}
+
+std::vector<std::string> cell_base_paths(const std::string& folder, const std::vector<InstalledChart>& installed) {
+  std::vector<std::string> out;
+  out.reserve(installed.size());
+  for (const auto& c : installed) out.push_back(join(join(join(folder, "cells"), c.name), c.name + ".000"));
+  return out;
+}
+
+enc::S57Result<enc::Cell> read_installed_cell(const std::string& base_path) { return enc::read_cell_files(base_path); }
+
+Outcome<BuiltSet> build_chartset(const std::string& folder, const std::vector<InstalledChart>& installed,
+                                 const BuildProgress& progress, unsigned parallelism) {
+  auto numbers = chartset_numbers(folder);
+  std::uint64_t n = numbers.empty() ? 1 : *std::max_element(numbers.begin(), numbers.end()) + 1;
+  std::string name = "chartset-" + std::to_string(n);
+  std::string final_path = join(folder, name + ".mbtiles");
+  std::string building = join(folder, name + ".building.mbtiles");
+  std::string building_style = join(folder, name + ".building.style.json");
+  auto paths = std::make_shared<const std::vector<std::string>>(cell_base_paths(folder, installed));
+
+  CellProvider provider = [paths](std::uint64_t i) -> Result<ChartCell> {
+    if (i >= paths->size()) return make_error(enc::S57Error::invalid("no such cell").message());
+    return read_chart_cell_file((*paths)[i]);
+  };
+  ProgressFn fn = [&progress](std::uint64_t d, std::uint64_t t) { return progress ? progress(d, t) : true; };
+  CompileResult r = compile_charts(paths->size(), provider, name, building, fn, parallelism);
+  if (auto* e = std::get_if<CompileError>(&r)) {
+    remove_quietly(building);
+    remove_quietly(building_style);
+    switch (e->kind) {
+      case CompileErrorKind::cell: return ChartsError{ChartsError::Kind::Read, e->message};
+      case CompileErrorKind::stopped: return ChartsError::canceled();
+      default: return ChartsError::install(compile_error_message(*e));
+    }
+  }
+  auto text = read_whole_file(building_style);
+  if (!text) return text.error();
+  std::string& t = *text;
+  const std::string from = name + ".building.mbtiles", to = name + ".mbtiles";
+  for (std::size_t at = 0; (at = t.find(from, at)) != std::string::npos; at += to.size()) t.replace(at, from.size(), to);
+  nlohmann::json doc;
+  try {
+    doc = nlohmann::json::parse(t);
+  } catch (const std::exception& ex) {
+    return ChartsError::install(ex.what());
+  }
+  if (doc.is_object()) {
+    auto m = doc.find("metadata");
+    if (m != doc.end() && m->is_object()) (*m)["navorin:cells"] = sorted_entries(installed);
+  }
+  std::error_code ec;
+  fs::rename(building, final_path, ec);
+  if (ec) return ChartsError::io(final_path + ": " + ec.message());
+  if (auto w = write_file_atomic(style_path(folder, n), doc.dump(2)); !w) return ChartsError::io(w.message());
+  if (::unlink(building_style.c_str()) != 0) return ChartsError::os(building_style, errno);
+  struct stat st{};
+  if (::stat(final_path.c_str(), &st) != 0) return ChartsError::os(final_path, errno);
+  return BuiltSet{name, paths->size(), static_cast<std::uint64_t>(st.st_size)};
+}
+
+}  // namespace navorin::charts

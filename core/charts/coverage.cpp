@@ -1,0 +1,148 @@
+// Coverage of the installed detailed charts and the veil over the rest of the world. The
+// boolean work runs on Clipper's integer grid (1e-7 degree).
+#include <polyclipping/clipper.hpp>
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "charts/charts.h"
+
+namespace navorin::charts {
+
+namespace {
+
+constexpr double kScale = 1e7;
+constexpr double kMercatorLat = 85.05112878;
+
+ClipperLib::Path to_path(const Ring& ring) {
+  ClipperLib::Path p;
+  p.reserve(ring.size());
+  for (const Point& pt : ring) {
+    if (!std::isfinite(pt[0]) || !std::isfinite(pt[1])) continue;
+    p.emplace_back(static_cast<ClipperLib::cInt>(std::llround(pt[0] * kScale)),
+                   static_cast<ClipperLib::cInt>(std::llround(pt[1] * kScale)));
+  }
+  if (p.size() > 1 && p.front() == p.back()) p.pop_back();
+  return p;
+}
+
+Ring to_ring(const ClipperLib::Path& p) {
+  Ring r;
+  r.reserve(p.size() + 1);
+  for (const auto& ip : p) r.push_back({static_cast<double>(ip.X) / kScale, static_cast<double>(ip.Y) / kScale});
+  if (!r.empty()) r.push_back(r.front());
+  return r;
+}
+
+void collect(const ClipperLib::PolyNode& node, MultiPolygon& out) {
+  for (const ClipperLib::PolyNode* outer : node.Childs) {
+    Polygon poly{to_ring(outer->Contour)};
+    for (const ClipperLib::PolyNode* hole : outer->Childs) {
+      poly.push_back(to_ring(hole->Contour));
+      collect(*hole, out);  // islands inside the hole
+    }
+    out.push_back(std::move(poly));
+  }
+}
+
+ClipperLib::Paths to_paths(const MultiPolygon& mp) {
+  ClipperLib::Paths out;
+  for (const Polygon& poly : mp)
+    for (const Ring& r : poly)
+      if (auto p = to_path(r); p.size() > 2) out.push_back(std::move(p));
+  return out;
+}
+
+}  // namespace
+
+bool is_installed(const CatalogueEntry& e, const std::vector<InstalledChart>& installed) {
+  for (const auto& r : installed)
+    if (r.source == e.source && r.name == e.name) return true;
+  return false;
+}
+
+MultiPolygon coverage_union(const Catalogue& entries, const std::vector<InstalledChart>& installed) {
+  ClipperLib::Paths current;
+  for (const CatalogueEntry& e : entries) {
+    if (e.band <= 2 || !is_installed(e, installed)) continue;
+    for (const Ring& ring : e.coverage) {
+      if (ring.size() <= 2) continue;
+      ClipperLib::Path p = to_path(ring);
+      if (p.size() < 3) continue;
+      ClipperLib::Clipper c;
+      c.AddPaths(current, ClipperLib::ptSubject, true);
+      c.AddPath(p, ClipperLib::ptClip, true);
+      ClipperLib::Paths next;
+      c.Execute(ClipperLib::ctUnion, next, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+      current = std::move(next);
+    }
+  }
+  ClipperLib::Clipper c;
+  c.AddPaths(current, ClipperLib::ptSubject, true);
+  ClipperLib::PolyTree tree;
+  c.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+  MultiPolygon out;
+  collect(tree, out);
+  return out;
+}
+
+MultiPolygon veil_polygons(const MultiPolygon& coverage) {
+  Ring world{{-180, -kMercatorLat}, {180, -kMercatorLat}, {180, kMercatorLat}, {-180, kMercatorLat}, {-180, -kMercatorLat}};
+  if (coverage.empty()) return {Polygon{world}};
+  ClipperLib::Clipper c;
+  c.AddPath(to_path(world), ClipperLib::ptSubject, true);
+  c.AddPaths(to_paths(coverage), ClipperLib::ptClip, true);
+  ClipperLib::PolyTree tree;
+  c.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+  MultiPolygon out;
+  collect(tree, out);
+  return out;
+}
+
+std::pair<std::uint8_t, std::uint8_t> best_bands_at(const Catalogue& entries,
+                                                    const std::vector<InstalledChart>& installed, double lon,
+                                                    double lat) {
+  std::uint8_t mine = 0, other = 0;
+  for (const CatalogueEntry& e : entries) {
+    if (e.withdrawn) continue;
+    bool holds = false;
+    for (const Ring& ring : e.coverage) {
+      if (ring.size() < 2) continue;
+      bool inside = false;
+      for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
+        double x1 = ring[i][0], y1 = ring[i][1], x2 = ring[i + 1][0], y2 = ring[i + 1][1];
+        if ((lat < y1) != (lat < y2) && lon < x1 + (lat - y1) * (x2 - x1) / (y2 - y1)) inside = !inside;
+      }
+      if (inside) {
+        holds = true;
+        break;
+      }
+    }
+    if (!holds) continue;
+    if (is_installed(e, installed))
+      mine = std::max(mine, e.band);
+    else
+      other = std::max(other, e.band);
+  }
+  return {mine, other};
+}
+
+std::string veil_geojson_text(const MultiPolygon& veil) {
+  nlohmann::json coords = nlohmann::json::array();
+  for (const Polygon& poly : veil) {
+    nlohmann::json p = nlohmann::json::array();
+    for (const Ring& r : poly) {
+      nlohmann::json ring = nlohmann::json::array();
+      for (const Point& pt : r) ring.push_back({pt[0], pt[1]});
+      p.push_back(std::move(ring));
+    }
+    coords.push_back(std::move(p));
+  }
+  nlohmann::json f = {{"geometry", {{"coordinates", std::move(coords)}, {"type", "MultiPolygon"}}},
+                      {"properties", nlohmann::json::object()},
+                      {"type", "Feature"}};
+  return f.dump();
+}
+
+}  // namespace navorin::charts

@@ -1,0 +1,344 @@
+// Chart downloads over HTTPS with libcurl: the body goes to "<destination>.part", which a
+// later attempt resumes with a range request guarded by the first response's validator
+// (If-Range), so bytes of a changed file are never appended to an old one.
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <openssl/x509_vfy.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <mutex>
+
+#include "charts/charts.h"
+
+namespace navorin::charts {
+
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  return s;
+}
+
+std::optional<std::uint64_t> decimal(std::string_view s) {
+  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
+  for (char c : s)
+    if (c < '0' || c > '9') return std::nullopt;
+  std::uint64_t v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<std::uint64_t> file_length(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+struct Transfer {
+  std::string url, part, validator_path;
+  std::optional<std::uint64_t> expected;
+  std::uint64_t have = 0, done = 0, total = 0;
+  bool ranged = false;  // the request asked for bytes from `have` on
+  const CancelFlag* cancel = nullptr;
+  const DownloadProgress* progress = nullptr;
+
+  long status = 0;
+  std::string etag, last_modified, content_range;
+  std::optional<std::uint64_t> content_length;
+  bool decided = false;
+  int fd = -1;
+  std::optional<ChartsError> failure;
+  bool delete_part = false;
+
+  bool canceled() const { return *cancel && (*cancel)->load(); }
+
+  void report() {
+    if (*progress) (*progress)(done, total);
+  }
+
+  // The response's status and headers are in; choose what to do with its body.
+  bool decide() {
+    decided = true;
+    if (status != 200 && status != 206) {
+      failure = ChartsError::download(url + ": HTTP " + std::to_string(status));
+      return false;
+    }
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
+    if (status == 206) {
+      // Only a continuation of exactly the bytes held is accepted.
+      std::string want = "bytes " + std::to_string(have) + "-";
+      if (!ranged || content_range.rfind(want, 0) != 0) {
+        failure = ChartsError::download(url + ": the server resumed at the wrong place");
+        delete_part = true;
+        return false;
+      }
+      done = have;
+      flags |= O_APPEND;
+    } else {
+      done = 0;
+      flags |= O_TRUNC;
+      // The validator of this copy, for a later resume.
+      std::string v = !etag.empty() && etag.rfind("W/", 0) != 0 ? etag : last_modified;
+      ::unlink(validator_path.c_str());
+      if (!v.empty()) {
+        if (auto w = write_file_atomic(validator_path, v); !w) {
+          failure = ChartsError::io(w.message());
+          return false;
+        }
+      }
+    }
+    if (expected)
+      total = *expected;
+    else if (content_length)
+      total = *content_length + done;
+    else
+      total = 0;
+    fd = ::open(part.c_str(), flags, 0666);
+    if (fd < 0) {
+      failure = ChartsError::os(part, errno);
+      return false;
+    }
+    report();
+    return true;
+  }
+
+  bool body(const char* data, std::size_t n) {
+    if (!decided && !decide()) return false;
+    if (canceled()) {
+      failure = ChartsError::canceled();
+      return false;
+    }
+    for (std::size_t off = 0; off < n;) {
+      ssize_t w = ::write(fd, data + off, n - off);
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) {
+        failure = ChartsError::os(part, errno);
+        return false;
+      }
+      off += static_cast<std::size_t>(w);
+    }
+    done += n;
+    if (!expected && done > kUnsizedLimit) {
+      failure = ChartsError::download(url + ": too big");
+      delete_part = true;
+      return false;
+    }
+    if (expected && done > *expected) {
+      // A server that sends more than the catalogue announced is stopped at once.
+      failure = ChartsError::download(url + ": got " + std::to_string(done) + " bytes, expected " +
+                                      std::to_string(*expected));
+      delete_part = true;
+      return false;
+    }
+    report();
+    return true;
+  }
+
+  void header(std::string_view line) {
+    if (line.rfind("HTTP/", 0) == 0) {
+      // A new response (after a redirect or an interim one): forget the last one's headers.
+      status = 0;
+      etag.clear(), last_modified.clear(), content_range.clear(), content_length.reset();
+      auto sp = line.find(' ');
+      if (sp != std::string_view::npos) {
+        auto code = line.substr(sp + 1, 3);
+        if (auto v = decimal(code)) status = static_cast<long>(*v);
+      }
+      return;
+    }
+    auto colon = line.find(':');
+    if (colon == std::string_view::npos) return;
+    std::string key = lower(trim(line.substr(0, colon)));
+    std::string_view value = trim(line.substr(colon + 1));
+    if (key == "etag") etag = std::string(value);
+    else if (key == "last-modified") last_modified = std::string(value);
+    else if (key == "content-range") content_range = std::string(value);
+    else if (key == "content-length") {
+      bool visible = !value.empty();
+      for (char c : value)
+        if (c <= ' ' || c > '~') visible = false;
+      content_length = visible ? decimal(value) : std::nullopt;
+    }
+  }
+};
+
+std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  std::string_view line(data, size * n);
+  t->header(line);
+  // End of a final response's headers: error statuses end the transfer here.
+  if (trim(line).empty() && t->status >= 400 && t->status <= 599) {
+    t->failure = ChartsError::download("http status: " + std::to_string(t->status));
+    return 0;
+  }
+  return size * n;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t n, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  return t->body(data, size * n) ? size * n : 0;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  // Stops a stalled transfer too; once the body runs, on_body checks before each write.
+  if (t->canceled() && !t->failure) {
+    t->failure = ChartsError::canceled();
+    return 1;
+  }
+  return 0;
+}
+
+// TLS refusals are told apart by the verification result, never by the library's wording.
+std::string tls_text(long verify) {
+  switch (verify) {
+    case X509_V_ERR_CERT_HAS_EXPIRED: return "invalid peer certificate: Expired";
+    case X509_V_ERR_CERT_NOT_YET_VALID: return "invalid peer certificate: NotValidYet";
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_CERT_UNTRUSTED: return "invalid peer certificate: UnknownIssuer";
+    case X509_V_OK:
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH: return "invalid peer certificate: NotValidForName";
+    default: return "invalid peer certificate: verification error " + std::to_string(verify);
+  }
+}
+
+void global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+HttpAgent http_agent() {
+  HttpAgent a;
+  a.ca_file = chart_server().ca_file;
+  return a;
+}
+
+Status download_file(const HttpAgent& agent, const std::string& url, const std::string& destination,
+                     std::optional<std::uint64_t> expected, const CancelFlag& cancel,
+                     const DownloadProgress& progress) {
+  if (url.rfind("https://", 0) != 0) return ChartsError::download(url + ": not HTTPS");
+  global_init();
+  Transfer t;
+  t.url = url;
+  t.part = destination + ".part";
+  t.validator_path = destination + ".part.validator";
+  t.expected = expected;
+  t.cancel = &cancel;
+  t.progress = &progress;
+  auto drop_part = [&] {
+    ::unlink(t.validator_path.c_str());
+    if (::unlink(t.part.c_str()) != 0 && errno != ENOENT) return false;
+    return true;
+  };
+  t.have = file_length(t.part).value_or(0);
+  if (expected && t.have >= *expected) {
+    if (!drop_part()) return ChartsError::os(t.part, errno);
+    t.have = 0;
+  }
+  std::string validator;
+  if (t.have > 0) {
+    auto v = read_whole_file(t.validator_path);
+    if (v && !v->empty() && v->find_first_of("\r\n") == std::string::npos) validator = *v;
+    if (validator.empty()) {
+      // Without a validator the held bytes can't be proved to belong to this file.
+      if (!drop_part()) return ChartsError::os(t.part, errno);
+      t.have = 0;
+    }
+  }
+
+  CURL* c = curl_easy_init();
+  if (!c) return ChartsError::download("couldn't start the HTTP client");
+  char errbuf[CURL_ERROR_SIZE] = {0};
+  curl_slist* headers = nullptr;
+  if (t.have > 0) {
+    t.ranged = true;
+    headers = curl_slist_append(headers, ("Range: bytes=" + std::to_string(t.have) + "-").c_str());
+    headers = curl_slist_append(headers, ("If-Range: " + validator).c_str());
+  }
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (agent.ca_file) curl_easy_setopt(c, CURLOPT_CAINFO, agent.ca_file->c_str());
+  curl_easy_setopt(c, CURLOPT_USERAGENT, agent.user_agent.c_str());
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, agent.connect_timeout_s);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, agent.body_timeout_s);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 65536L);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+  CURLcode rc = curl_easy_perform(c);
+  long verify = 0;
+  curl_easy_getinfo(c, CURLINFO_SSL_VERIFYRESULT, &verify);
+  curl_easy_cleanup(c);
+  curl_slist_free_all(headers);
+
+  if (rc == CURLE_OK && !t.failure && !t.decided) t.decide();  // a response without a body
+  auto close_part = [&]() -> bool {
+    if (t.fd < 0) return true;
+    int r = ::close(t.fd);
+    t.fd = -1;
+    return r == 0;
+  };
+  if (t.failure) {
+    close_part();
+    if (t.delete_part) drop_part();
+    return *t.failure;
+  }
+  if (rc != CURLE_OK) {
+    close_part();
+    std::string text = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+    if (rc == CURLE_PEER_FAILED_VERIFICATION) text = tls_text(verify);
+    else if (rc == CURLE_UNSUPPORTED_PROTOCOL) text = "an address that isn't HTTPS was refused";
+    else if (rc == CURLE_OPERATION_TIMEDOUT) text = "timed out: " + text;
+    return ChartsError::download(url + ": " + text);
+  }
+  if (::fsync(t.fd) != 0) {
+    int e = errno;
+    close_part();
+    return ChartsError::os(t.part, e);
+  }
+  if (!close_part()) return ChartsError::os(t.part, errno);
+  if (expected && t.done != *expected) {
+    if (!drop_part()) return ChartsError::os(t.part, errno);
+    return ChartsError::download(url + ": got " + std::to_string(t.done) + " bytes, expected " +
+                                 std::to_string(*expected));
+  }
+  if (::rename(t.part.c_str(), destination.c_str()) != 0) return ChartsError::os(destination, errno);
+  ::unlink(t.validator_path.c_str());
+  return ok();
+}
+
+}  // namespace navorin::charts

@@ -1,0 +1,705 @@
+#include "charts/manager.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <dirent.h>
+#include <filesystem>
+#include <map>
+
+namespace navorin::charts {
+
+namespace {
+
+std::string join(const std::string& a, const std::string& b) {
+  if (a.empty()) return b;
+  return a.back() == '/' ? a + b : a + "/" + b;
+}
+
+template <typename F>
+auto locked(const ChartsHost& h, F f) {
+  std::lock_guard l(*h.mutex);
+  return f(*h.state);
+}
+
+void put_string(std::string& out, std::string_view key, std::string_view v) {
+  append_json_string(out, key);
+  out += ':';
+  append_json_string(out, v);
+}
+void put_uint(std::string& out, std::string_view key, std::uint64_t v) {
+  append_json_string(out, key);
+  out += ':';
+  out += std::to_string(v);
+}
+void put_double(std::string& out, std::string_view key, double v) {
+  append_json_string(out, key);
+  out += ':';
+  append_json_number(out, v);
+}
+
+std::string job_json(const ChartJob& j) {
+  std::string o = "{";
+  put_string(o, "kind", j.kind), o += ',';
+  put_string(o, "phase", j.phase), o += ',';
+  put_uint(o, "done", j.done), o += ',';
+  put_uint(o, "total", j.total), o += ',';
+  put_uint(o, "bytes_done", j.bytes_done), o += ',';
+  put_uint(o, "bytes_total", j.bytes_total), o += ',';
+  put_string(o, "current", j.current);
+  return o + "}";
+}
+
+bool centre_in(const CatalogueEntry& e, const Area& a) {
+  auto c = coverage_centre(e);
+  return c && (*c)[0] >= a.west && (*c)[0] <= a.east && (*c)[1] >= a.south && (*c)[1] <= a.north;
+}
+
+std::optional<std::pair<double, double>> home_of(const std::vector<CellStatus>& installed) {
+  struct C {
+    double lon, lat;
+    std::uint8_t band;
+    const std::string* name;
+  };
+  std::vector<C> cs;
+  for (const auto& c : installed)
+    if (auto p = coverage_centre(*c.entry)) cs.push_back({(*p)[0], (*p)[1], c.entry->band, &c.entry->name});
+  if (cs.empty()) return std::nullopt;
+  std::vector<double> lats, lons;
+  for (const auto& c : cs) lats.push_back(c.lat), lons.push_back(c.lon);
+  std::sort(lats.begin(), lats.end());
+  std::sort(lons.begin(), lons.end());
+  double mlat = lats[lats.size() / 2], mlon = lons[lons.size() / 2];
+  std::uint8_t top = 0;
+  for (const auto& c : cs) top = std::max(top, c.band);
+  const C* best = nullptr;
+  double best_d = 0;
+  double k = std::cos(mlat * M_PI / 180);
+  for (const auto& c : cs) {
+    if (c.band != top) continue;
+    double dx = (c.lon - mlon) * k, dy = c.lat - mlat, d = dx * dx + dy * dy;
+    if (!best || d < best_d || (d == best_d && *c.name < *best->name)) best = &c, best_d = d;
+  }
+  return std::pair{best->lat, best->lon};
+}
+
+}  // namespace
+
+std::string purpose_name(std::uint8_t band) {
+  switch (band) {
+    case 1: return "Ocean passage";
+    case 2: return "Offshore";
+    case 3: return "Coastal";
+    case 4: return "Approaches";
+    case 5: return "Harbors";
+    case 6: return "Marinas and berths";
+    default: return "Other";
+  }
+}
+
+std::string count_text(std::uint64_t n, const std::string& suffix) {
+  return n == 1 ? "1 chart " + suffix : std::to_string(n) + " charts " + suffix;
+}
+
+ChartsSection charts_view(const ChartsState& s, double now) {
+  ChartsSection v;
+  std::uint64_t W = 0, E = 0, U = 0;
+  for (const auto& c : s.installed_cells) {
+    if (c.status == CellState::withdrawn) ++W;
+    if (c.status == CellState::update) {
+      ++U;
+      if (c.installed && c.installed->edition < c.entry->edition) ++E;
+    }
+  }
+  std::optional<std::int64_t> age;
+  if (s.checked_at && *s.checked_at <= now) age = static_cast<std::int64_t>(std::floor(now - *s.checked_at));
+  auto set = [&](const char* ind, std::string text, std::optional<std::string> action) {
+    v.indicator = ind, v.indicator_text = std::move(text), v.action = std::move(action);
+  };
+  std::int64_t days = age ? *age / 86400 : 0;
+  if (s.installed_count == 0) set("yellow", "No charts installed", "get");
+  else if (W > 0) set("red", count_text(W, "withdrawn by NOAA"), "review");
+  else if (E > 0) set("red", count_text(E, "replaced by a new edition"), "update");
+  else if (!age) set("yellow", "Not checked for new charts yet", "check");
+  else if (*age >= 7776000) set("red", "Not checked for " + std::to_string(days) + " days", "check");
+  else if (U > 0) set("yellow", count_text(U, "with updates"), "update");
+  else if (*age >= 2592000) set("yellow", "Not checked for " + std::to_string(days) + " days", "check");
+  else if (days == 0) set("green", "Up to date, checked today", std::nullopt);
+  else if (days == 1) set("green", "Up to date, checked yesterday", std::nullopt);
+  else set("green", "Up to date, checked " + std::to_string(days) + " days ago", std::nullopt);
+
+  v.area = s.area;
+  struct Entry {
+    CellState status = CellState::current;
+    std::uint64_t charts = 0, get_size = 0;
+  };
+  std::map<std::uint8_t, std::map<std::string, Entry>> groups;
+  for (const auto& c : s.area_cells) {
+    Entry& e = groups[c.entry->band][c.entry->title];
+    ++e.charts;
+    if (state_rank(c.status) > state_rank(e.status)) e.status = c.status;
+    bool get = c.status == CellState::update || c.status == CellState::missing;
+    if (get) {
+      e.get_size += c.entry->zip_size;
+      ++v.get_count;
+      v.get_size += c.entry->zip_size;
+    }
+    if (c.status == CellState::update) ++v.updates;
+    if (s.area && c.installed && centre_in(*c.entry, *s.area)) {
+      ++v.remove_count;
+      v.remove_size += c.installed->size;
+    }
+  }
+  std::string gt = "[";
+  for (const auto& [band, entries] : groups) {
+    if (gt.size() > 1) gt += ',';
+    gt += '{';
+    put_string(gt, "purpose", purpose_name(band));
+    gt += ",\"entries\":[";
+    bool first = true;
+    for (const auto& [title, e] : entries) {
+      if (!first) gt += ',';
+      first = false;
+      gt += '{';
+      put_string(gt, "title", title), gt += ',';
+      put_uint(gt, "charts", e.charts), gt += ',';
+      put_string(gt, "status", state_name(e.status)), gt += ',';
+      put_uint(gt, "get_size", e.get_size);
+      gt += '}';
+    }
+    gt += "]}";
+  }
+  gt += ']';
+  v.groups_json = gt;
+  v.installed_count = s.installed_count;
+  v.installed_size = s.installed_size;
+  if (s.job) v.job_json = job_json(*s.job);
+  v.last_error = s.last_error;
+  v.chartset = s.chartset;
+  v.coverage_version = s.coverage_version;
+  v.veil_version = s.veil_version;
+  v.home = home_of(s.installed_cells);
+  if (s.offer) {
+    std::string o = "{";
+    put_uint(o, "seq", s.offer->seq), o += ',';
+    put_double(o, "lat", s.offer->lat), o += ',';
+    put_double(o, "lon", s.offer->lon), o += ',';
+    put_string(o, "at", s.offer->at), o += ',';
+    o += std::string("\"some_installed\":") + (s.offer->some_installed ? "true" : "false") + "}";
+    v.offer_json = o;
+  }
+  std::string d = "[";
+  for (const auto& grp : s.on_device) {
+    if (d.size() > 1) d += ',';
+    d += '{';
+    put_string(d, "title", grp.title), d += ',';
+    put_uint(d, "charts", grp.count), d += ',';
+    put_uint(d, "size", grp.size);
+    d += '}';
+  }
+  v.on_device_json = d + "]";
+  return v;
+}
+
+std::string coverage_geojson(const ChartsState& s) {
+  nlohmann::json features = nlohmann::json::array();
+  for (const auto& c : s.area_cells)
+    for (const Ring& r : c.entry->coverage) {
+      nlohmann::json ring = nlohmann::json::array();
+      for (const Point& p : r) ring.push_back({p[0], p[1]});
+      features.push_back({{"geometry", {{"coordinates", nlohmann::json::array({ring})}, {"type", "Polygon"}}},
+                          {"properties",
+                           {{"band", c.entry->band},
+                            {"installed", c.installed.has_value()},
+                            {"name", c.entry->name},
+                            {"status", std::string(state_name(c.status))},
+                            {"title", c.entry->title}}},
+                          {"type", "Feature"}});
+    }
+  nlohmann::json doc = {{"features", std::move(features)}, {"type", "FeatureCollection"}};
+  return doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string veil_geojson(const ChartsState& s) {
+  return s.veil_geojson.empty() ? R"({"type":"FeatureCollection","features":[]})" : s.veil_geojson;
+}
+
+// ---- Reload ----------------------------------------------------------------------------------
+
+void reload_installed_charts(const ChartsHost& h) {
+  std::string folder;
+  std::optional<Area> area;
+  std::shared_ptr<const Catalogue> cat;
+  std::uint64_t ticket, veil_count;
+  std::vector<VeilKey> veil_keys;
+  bool go = locked(h, [&](ChartsState& s) {
+    if (!s.folder) return false;
+    folder = *s.folder;
+    area = s.area;
+    cat = s.catalogue;
+    ticket = ++s.reload_started;
+    veil_count = s.veil_catalogue_count;
+    veil_keys = s.veil_keys;
+    return true;
+  });
+  if (!go) return;
+  std::vector<InstalledChart> rows;
+  if (auto store = open_chart_store(join(folder, "charts.db")))
+    if (auto l = list_installed(*store)) rows = std::move(*l);
+  std::vector<CellStatus> area_list;
+  if (area) area_list = cells_in_area(cat, rows, *area);
+  std::vector<VeilKey> keys;
+  for (const auto& r : rows) keys.emplace_back(r.name, r.edition, r.update_no);
+  // The polygon work runs here, off the lock; the text is swapped in below.
+  std::optional<std::string> veil;
+  if (cat->size() != veil_count || keys != veil_keys) veil = veil_geojson_text(veil_polygons(coverage_union(*cat, rows)));
+  std::vector<CellStatus> installed_list;
+  for (auto& c : cells_in_area(cat, rows, kWorldArea))
+    if (c.installed) installed_list.push_back(std::move(c));
+  std::map<std::string, OnDeviceGroup> by_title;
+  for (const auto& r : rows) {
+    std::string title = r.name;
+    for (const auto& c : installed_list)
+      if (c.entry->name == r.name) {
+        title = c.entry->title;
+        break;
+      }
+    auto& g = by_title[title];
+    g.title = title;
+    ++g.count;
+    g.size += r.size;
+    g.names.push_back(r.name);
+  }
+  std::vector<OnDeviceGroup> groups;
+  for (auto& [t, g] : by_title) groups.push_back(std::move(g));
+  std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.size > b.size; });
+  std::uint64_t size = 0;
+  for (const auto& r : rows) size += r.size;
+
+  locked(h, [&](ChartsState& s) {
+    if (ticket < s.reload_stored) return;  // a reload that started later has already stored
+    s.reload_stored = ticket;
+    s.installed_cells = std::move(installed_list);
+    s.on_device = std::move(groups);
+    if (veil && (keys != s.veil_keys || cat->size() != s.veil_catalogue_count)) {
+      s.veil_geojson = std::move(*veil);
+      s.veil_keys = keys;
+      s.veil_catalogue_count = cat->size();
+      ++s.veil_version;
+    }
+    s.installed_count = rows.size();
+    s.installed_size = size;
+    s.area_cells = std::move(area_list);
+    ++s.coverage_version;
+  });
+}
+
+void set_charts_area(const ChartsHost& h, const Area& area) {
+  locked(h, [&](ChartsState& s) { s.area = area; });
+  h.submit([h] { reload_installed_charts(h); });
+}
+
+// ---- Jobs ------------------------------------------------------------------------------------
+
+std::optional<std::string> tls_refusal_message(const std::string& text) {
+  std::string t = text;
+  for (char& c : t)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (t.find("notvalidyet") != std::string::npos || t.find("not valid yet") != std::string::npos ||
+      t.find("expired") != std::string::npos)
+    return "NOAA's secure connection was refused because this device's date and time look wrong. Leave it connected "
+           "to the internet for a minute so it can set its clock, then try again.";
+  if (t.find("invalid peer certificate") != std::string::npos || t.find("unknownissuer") != std::string::npos)
+    return "The connection to NOAA wasn't trusted. A marina or café Wi-Fi that asks you to sign in on a web page "
+           "does this, and the plotter can't show that page: use another network, such as your phone's hotspot, to "
+           "download charts.";
+  return std::nullopt;
+}
+
+std::string job_error_text(const ChartsError& e, JobKind kind) {
+  if (e.kind == ChartsError::Kind::Canceled) return "Stopped. Charts already downloaded are kept.";
+  if (e.kind == ChartsError::Kind::Download) {
+    if (auto m = tls_refusal_message(e.inner)) return *m;
+    if (kind == JobKind::catalogue) return "Couldn't reach NOAA to check for new charts. Is the internet connected?";
+    return "A download failed. Is the internet connected? Try again to carry on where it stopped.";
+  }
+  return e.message();
+}
+
+namespace {
+
+void set_job_progress(const ChartsHost& h, const char* phase, std::uint64_t done, std::uint64_t bytes_done,
+                      const std::string& current) {
+  locked(h, [&](ChartsState& s) {
+    if (!s.job) return;
+    s.job->phase = phase;
+    s.job->done = done;
+    s.job->bytes_done = bytes_done;
+    s.job->current = current;
+  });
+}
+
+Status rebuild_chart_set(const ChartsHost& h, const std::string& folder, ChartStore& store) {
+  auto rows = list_installed(store);
+  if (!rows) return rows.error();
+  if (rows->empty()) {
+    locked(h, [](ChartsState& s) { s.chartset.reset(); });
+    return ok();
+  }
+  auto cancel = locked(h, [](ChartsState& s) { return s.cancel; });
+  auto built = build_chartset(
+      folder, *rows,
+      [&](std::uint64_t d, std::uint64_t t) {
+        locked(h, [&](ChartsState& s) {
+          if (!s.job) return;
+          s.job->phase = "building";
+          s.job->bytes_done = d;
+          s.job->bytes_total = t;
+        });
+        return !cancel->load();
+      },
+      h.compile_workers);
+  if (!built) return built.error();
+  locked(h, [&](ChartsState& s) { s.chartset = built->name; });
+  return ok();
+}
+
+Status download_and_install(const ChartsHost& h, const std::string& folder, std::vector<CellStatus> cells) {
+  if (cells.empty()) return ok();
+  auto cancel = locked(h, [](ChartsState& s) { return s.cancel; });
+  auto store = open_chart_store(join(folder, "charts.db"));
+  if (!store) return store.error();
+  HttpAgent agent = http_agent();
+  std::stable_sort(cells.begin(), cells.end(), [](const CellStatus& a, const CellStatus& b) {
+    if (a.entry->band != b.entry->band) return a.entry->band < b.entry->band;
+    return a.entry->name < b.entry->name;
+  });
+  std::uint64_t bytes_total = 0;
+  for (const auto& c : cells) bytes_total += c.entry->zip_size;
+  locked(h, [&](ChartsState& s) {
+    if (!s.job) return;
+    s.job->total = cells.size();
+    s.job->bytes_total = bytes_total;
+  });
+  std::string downloads = join(folder, "downloads");
+  std::error_code ec;
+  std::filesystem::create_directories(downloads, ec);
+
+  std::optional<ChartsError> failure;
+  bool installed_any = false;
+  std::uint64_t before = 0;
+  for (std::size_t i = 0; i < cells.size() && !failure; ++i) {
+    const CatalogueEntry& e = *cells[i].entry;
+    set_job_progress(h, "downloading", i, before, e.title);
+    std::string archive = join(downloads, e.name + ".zip");
+    std::optional<std::uint64_t> expected;
+    if (e.zip_size > 0) expected = e.zip_size;
+    auto got = download_file(agent, e.zip_location, archive, expected, cancel, [&](std::uint64_t d, std::uint64_t) {
+      locked(h, [&](ChartsState& s) {
+        if (s.job) s.job->bytes_done = before + d;
+      });
+    });
+    if (!got) {
+      failure = got.error();
+      break;
+    }
+    set_job_progress(h, "installing", i, before + e.zip_size, e.title);
+    auto row = install_cell(archive, e.source, e.name, folder);
+    if (!row) {
+      failure = row.error();
+      break;
+    }
+    if (auto u = upsert_installed(*store, *row); !u) {
+      failure = u.error();
+      break;
+    }
+    ::unlink(archive.c_str());
+    installed_any = true;
+    before += e.zip_size;
+    reload_installed_charts(h);
+  }
+  if (!failure) {
+    set_job_progress(h, "building", cells.size(), bytes_total, "");
+    return rebuild_chart_set(h, folder, *store);
+  }
+  if (!installed_any) return *failure;
+  if (failure->kind == ChartsError::Kind::Canceled) {
+    // A stop ends the downloads, not the charts already installed: the set is still built
+    // with them, and a second stop request can end that build.
+    locked(h, [](ChartsState& s) { s.cancel = std::make_shared<std::atomic<bool>>(false); });
+  }
+  set_job_progress(h, "building", cells.size(), bytes_total, "");
+  auto r = rebuild_chart_set(h, folder, *store);
+  if (!r) return r.error();
+  return *failure;
+}
+
+Status remove_installed_charts(const ChartsHost& h, const std::string& folder, const std::vector<std::string>& names,
+                               bool only_first) {
+  auto store = open_chart_store(join(folder, "charts.db"));
+  if (!store) return store.error();
+  auto rows = list_installed(*store);
+  if (!rows) return rows.error();
+  bool any = false;
+  for (const auto& r : *rows) {
+    if (std::find(names.begin(), names.end(), r.name) == names.end()) continue;
+    if (auto x = remove_cell(folder, r.name); !x) return x.error();
+    if (auto x = delete_installed(*store, r.source, r.name); !x) return x.error();
+    any = true;
+    if (only_first) break;
+  }
+  if (only_first && !any) return ok();
+  return rebuild_chart_set(h, folder, *store);
+}
+
+Status fetch_catalogue(const ChartsHost& h, const std::string& folder) {
+  std::string target = join(folder, "noaa-catalogue.xml");
+  ::unlink((target + ".part").c_str());
+  ::unlink((target + ".part.validator").c_str());
+  auto cancel = locked(h, [](ChartsState& s) { return s.cancel; });
+  auto got = download_file(http_agent(), chart_server().catalogue_url, target, std::nullopt, cancel,
+                           [&](std::uint64_t d, std::uint64_t t) {
+                             locked(h, [&](ChartsState& s) {
+                               if (!s.job) return;
+                               s.job->bytes_done = d;
+                               s.job->bytes_total = t;
+                             });
+                           });
+  if (!got) return got.error();
+  auto bytes = read_whole_file(target);
+  if (!bytes) return bytes.error();
+  auto parsed = parse_catalogue(*bytes);
+  if (!parsed) return parsed.error();
+  auto cat = std::make_shared<const Catalogue>(std::move(*parsed));
+  double now = h.wall_now();
+  locked(h, [&](ChartsState& s) {
+    s.catalogue = cat;
+    s.checked_at = now;
+  });
+  return ok();
+}
+
+Status job_body(const ChartsHost& h, const JobRequest& req, const std::string& folder) {
+  switch (req.kind) {
+    case JobKind::get:
+    case JobKind::update: {
+      std::optional<Area> area;
+      std::shared_ptr<const Catalogue> cat;
+      locked(h, [&](ChartsState& s) {
+        area = s.area;
+        cat = s.catalogue;
+      });
+      if (req.kind == JobKind::update) area = kWorldArea;
+      if (!area) return ok();
+      auto store = open_chart_store(join(folder, "charts.db"));
+      if (!store) return store.error();
+      auto rows = list_installed(*store);
+      if (!rows) return rows.error();
+      std::vector<CellStatus> wanted;
+      for (auto& c : cells_in_area(cat, *rows, *area))
+        if (c.status == CellState::update || (req.kind == JobKind::get && c.status == CellState::missing))
+          wanted.push_back(std::move(c));
+      return download_and_install(h, folder, std::move(wanted));
+    }
+    case JobKind::remove: return remove_installed_charts(h, folder, {req.name_or_title}, true);
+    case JobKind::remove_area: {
+      auto names = locked(h, [](ChartsState& s) { return installed_names_in_area(s.area, s.area_cells); });
+      return remove_installed_charts(h, folder, names, false);
+    }
+    case JobKind::remove_titled: {
+      std::optional<std::vector<std::string>> names = locked(h, [&](ChartsState& s) {
+        for (const auto& g : s.on_device)
+          if (g.title == req.name_or_title) return std::optional<std::vector<std::string>>(g.names);
+        return std::optional<std::vector<std::string>>();
+      });
+      if (!names) return ok();
+      return remove_installed_charts(h, folder, *names, false);
+    }
+    case JobKind::catalogue: return fetch_catalogue(h, folder);
+    case JobKind::upgrade: {
+      auto store = open_chart_store(join(folder, "charts.db"));
+      if (!store) return store.error();
+      return rebuild_chart_set(h, folder, *store);
+    }
+  }
+  return ok();
+}
+
+const char* kind_name(JobKind k) {
+  switch (k) {
+    case JobKind::get: return "get";
+    case JobKind::update: return "update";
+    case JobKind::catalogue: return "catalogue";
+    case JobKind::upgrade: return "upgrade";
+    default: return "remove";
+  }
+}
+
+}  // namespace
+
+void run_chart_job(const ChartsHost& h, const JobRequest& req) {
+  std::string folder;
+  bool go = locked(h, [&](ChartsState& s) {
+    if (!s.folder || s.job) return false;
+    folder = *s.folder;
+    *s.cancel = false;
+    s.last_error.reset();
+    ChartJob j;
+    j.kind = kind_name(req.kind);
+    j.phase = req.kind == JobKind::upgrade ? "building" : req.kind == JobKind::catalogue ? "checking" : "downloading";
+    s.job = j;
+    s.offer.reset();
+    return true;
+  });
+  if (!go) return;
+  Status outcome = ok();
+  try {
+    outcome = job_body(h, req, folder);
+  } catch (const std::exception& e) {
+    outcome = ChartsError::io(e.what());
+  }
+  locked(h, [&](ChartsState& s) {
+    s.job.reset();
+    if (outcome)
+      s.last_error.reset();
+    else
+      s.last_error = job_error_text(outcome.error(), req.kind);
+  });
+  reload_installed_charts(h);
+}
+
+// ---- Opening the charts folder ---------------------------------------------------------------
+
+namespace {
+
+// Brings charts.db in line with the cell folders after a crash: folders whose swap was
+// finished or undone, folders without a row, and rows without a folder.
+void reconcile_store(const std::string& dir, const std::vector<std::string>& changed) {
+  auto store = open_chart_store(join(dir, "charts.db"));
+  if (!store) return;
+  auto rows = list_installed(*store);
+  if (!rows) return;
+  std::vector<std::string> folders;
+  if (DIR* d = ::opendir(join(dir, "cells").c_str())) {
+    while (dirent* e = ::readdir(d))
+      if (is_cell_name(e->d_name)) folders.emplace_back(e->d_name);
+    ::closedir(d);
+  }
+  for (const auto& name : folders) {
+    bool has_row = std::any_of(rows->begin(), rows->end(), [&](const auto& r) { return r.name == name; });
+    if (has_row && std::find(changed.begin(), changed.end(), name) == changed.end()) continue;
+    std::string cell = cell_folder(dir, name);
+    auto read = read_installed_cell(join(cell, name + ".000"));
+    if (!read) continue;
+    InstalledChart row;
+    row.source = "noaa";
+    for (const auto& r : *rows)
+      if (r.name == name) row.source = r.source;
+    row.name = name;
+    row.edition = read->edition;
+    row.update_no = read->update_number;
+    row.issue_date = read->issue_date;
+    row.size = folder_size(cell);
+    row.installed_at = utc_timestamp();
+    (void)upsert_installed(*store, row);
+  }
+  for (const auto& r : *rows)
+    if (std::find(folders.begin(), folders.end(), r.name) == folders.end())
+      (void)delete_installed(*store, r.source, r.name);
+}
+
+}  // namespace
+
+void open_charts_folder(const ChartsHost& h, const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(join(dir, "downloads"), ec);
+  reconcile_store(dir, recover_cells(dir));
+  remove_old_chartsets(dir);
+  auto current = current_chartset(dir);
+  locked(h, [&](ChartsState& s) {
+    s.folder = dir;
+    s.chartset = current;
+  });
+  reload_installed_charts(h);
+  std::vector<InstalledChart> rows;
+  if (auto store = open_chart_store(join(dir, "charts.db")))
+    if (auto l = list_installed(*store)) rows = std::move(*l);
+  auto set = locked(h, [](ChartsState& s) { return s.chartset; });
+  bool rebuild = set ? (chartset_format_outdated(dir, *set) || chartset_cells_differ(dir, *set, rows)) : !rows.empty();
+  if (rebuild) run_chart_job(h, {JobKind::upgrade, {}});
+  std::string path = join(dir, "noaa-catalogue.xml");
+  if (auto bytes = read_whole_file(path)) {
+    if (auto parsed = parse_catalogue(*bytes)) {
+      std::optional<double> mtime;
+      struct stat st{};
+      if (::stat(path.c_str(), &st) == 0)
+        mtime = static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
+      auto cat = std::make_shared<const Catalogue>(std::move(*parsed));
+      locked(h, [&](ChartsState& s) {
+        s.catalogue = cat;
+        s.checked_at = mtime;
+      });
+    }
+  }
+  reload_installed_charts(h);
+  double now = h.wall_now();
+  bool stale = locked(h, [&](ChartsState& s) { return !s.checked_at || now - *s.checked_at > 86400; });
+  if (stale) run_chart_job(h, {JobKind::catalogue, {}});
+}
+
+// ---- Offer -------------------------------------------------------------------------------------
+
+double distance_nm(double lat, double lon, double lat2, double lon2) {
+  return std::hypot((lat2 - lat) * 60, (lon2 - lon) * 60 * std::cos(lat2 * M_PI / 180));
+}
+
+void update_chart_offer(ChartsState& s, std::optional<BoatFix> boat) {
+  if (!s.folder || s.catalogue->empty() || s.installed_count == 0 || s.job) {
+    s.offer.reset();
+    return;
+  }
+  std::vector<InstalledChart> rows;
+  for (const auto& c : s.installed_cells)
+    if (c.installed) rows.push_back(*c.installed);
+  struct Candidate {
+    double lat, lon;
+    const char* at;
+    std::uint8_t mine;
+  };
+  auto near_dismissed = [&](double lat, double lon) {
+    for (const auto& [dlat, dlon] : s.dismissed)
+      if (distance_nm(lat, lon, dlat, dlon) < 25) return true;
+    return false;
+  };
+  auto test = [&](double lat, double lon, const char* at) -> std::optional<Candidate> {
+    auto [mine, other] = best_bands_at(*s.catalogue, rows, lon, lat);
+    if (other > mine && !near_dismissed(lat, lon)) return Candidate{lat, lon, at, mine};
+    return std::nullopt;
+  };
+  std::optional<Candidate> c;
+  if (s.map_view && s.map_view->zoom >= 9) c = test(s.map_view->lat, s.map_view->lon, "map");
+  if (!c && boat) c = test(boat->lat, boat->lon, "boat");
+  if (!c) {
+    s.offer.reset();
+    return;
+  }
+  if (s.offer && s.offer->at == c->at && distance_nm(s.offer->lat, s.offer->lon, c->lat, c->lon) < 1) return;
+  ++s.offer_counter;
+  s.offer = ChartOffer{s.offer_counter, c->lat, c->lon, c->at, c->mine > 0};
+}
+
+void charts_map_view(ChartsState& s, double lat, double lon, double zoom, std::optional<BoatFix> boat) {
+  if (!std::isfinite(lat) || !std::isfinite(lon) || !std::isfinite(zoom)) return;
+  s.map_view = MapView{lat, lon, zoom};
+  update_chart_offer(s, boat);
+}
+
+void charts_offer_dismiss(ChartsState& s) {
+  if (!s.offer) return;
+  s.dismissed.emplace_back(s.offer->lat, s.offer->lon);
+  s.offer.reset();
+}
+
+}  // namespace navorin::charts

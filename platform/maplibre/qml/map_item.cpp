@@ -1,0 +1,610 @@
+#include "map_item.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGRectangleNode>
+#include <QSGTransformNode>
+#include <QtConcurrent/QtConcurrent>
+#include <cmath>
+#include <unordered_map>
+
+namespace navorin::maplibre {
+
+namespace {
+
+constexpr double kMaxLatitude = 85.051128779806604;
+
+// A file path from a file or qrc address, or a plain path.
+QString path_of(const QString& address) {
+  QUrl url(address);
+  if (url.isLocalFile()) return url.toLocalFile();
+  if (url.scheme() == QStringLiteral("qrc")) return QStringLiteral(":") + url.path();
+  return address;
+}
+
+// The scene graph's side of a map: textures of the pictures shown, and nodes reused from
+// frame to frame (backgrounds, then one transformed image per picture or symbol).
+class MapNode : public QSGNode {
+ public:
+  explicit MapNode(QQuickWindow* w) : window_(w) {
+    appendChildNode(&backs_);
+    appendChildNode(&quads_);
+    backs_.setFlag(OwnedByParent, false);
+    quads_.setFlag(OwnedByParent, false);
+  }
+  ~MapNode() override {
+    backs_.removeAllChildNodes();
+    quads_.removeAllChildNodes();
+    removeAllChildNodes();
+    for (auto* r : rects_) delete r;
+    for (auto& q : pool_) delete q.transform;
+    for (auto& [key, t] : textures_) delete t.texture;
+  }
+
+  void begin_frame() {
+    ++frame_;
+    used_rects_ = 0;
+    used_quads_ = 0;
+  }
+  void background(QRectF rect, QColor color) {
+    if (used_rects_ == rects_.size()) {
+      rects_.push_back(window_->createRectangleNode());
+      backs_.appendChildNode(rects_.back());
+    }
+    QSGRectangleNode* r = rects_[used_rects_++];
+    if (r->rect() != rect) r->setRect(rect);
+    if (r->color() != color) r->setColor(color);
+  }
+  // An image drawn into `rect` (in the transform's units) from `source` (image pixels).
+  void quad(const QImage& image, bool atlas, const QTransform& transform, QRectF rect, QRectF source, bool smooth,
+            bool opaque = false) {
+    QSGTexture* t = texture(image, atlas, opaque);
+    if (!t) return;
+    if (used_quads_ == pool_.size()) {
+      Quad q{new QSGTransformNode, window_->createImageNode()};
+      q.image->setOwnsTexture(false);
+      q.transform->appendChildNode(q.image);
+      q.transform->setFlag(OwnedByParent, false);
+      pool_.push_back(q);
+    }
+    Quad& q = pool_[used_quads_];
+    bool append = used_quads_ >= shown_quads_;
+    ++used_quads_;
+    QMatrix4x4 m(transform);
+    if (q.transform->matrix() != m) q.transform->setMatrix(m);
+    if (q.image->texture() != t) q.image->setTexture(t);
+    if (q.image->rect() != rect) q.image->setRect(rect);
+    if (q.image->sourceRect() != source) q.image->setSourceRect(source);
+    QSGTexture::Filtering f = smooth ? QSGTexture::Linear : QSGTexture::Nearest;
+    if (q.image->filtering() != f) q.image->setFiltering(f);
+    // Only a node with its texture goes into the tree: renderers read it at once.
+    if (append) quads_.appendChildNode(q.transform);
+  }
+  void end_frame() {
+    while (shown_quads_ > used_quads_) quads_.removeChildNode(pool_[--shown_quads_].transform);
+    shown_quads_ = used_quads_;
+    while (rects_.size() > used_rects_) {
+      backs_.removeChildNode(rects_.back());
+      delete rects_.back();
+      rects_.pop_back();
+    }
+    // Textures not shown lately go, oldest first, once they hold too much memory.
+    if (bytes_ > kBudget || textures_.size() > 4096) {
+      std::vector<std::pair<uint64_t, qint64>> old;
+      for (auto& [key, t] : textures_)
+        if (t.used != frame_) old.push_back({t.used, key});
+      std::sort(old.begin(), old.end());
+      for (const auto& [used, key] : old) {
+        if (bytes_ <= kBudget * 3 / 4 && textures_.size() <= 3072) break;
+        auto it = textures_.find(key);
+        bytes_ -= it->second.bytes;
+        delete it->second.texture;
+        textures_.erase(it);
+      }
+    }
+  }
+
+ private:
+  static constexpr size_t kBudget = size_t(160) << 20;
+  QSGTexture* texture(const QImage& image, bool atlas, bool opaque) {
+    if (image.isNull()) return nullptr;
+    auto it = textures_.find(image.cacheKey());
+    if (it != textures_.end()) {
+      it->second.used = frame_;
+      return it->second.texture;
+    }
+    // Opaque pictures are drawn without blending: far less work for a software rasteriser.
+    QQuickWindow::CreateTextureOptions options = opaque ? QQuickWindow::CreateTextureOptions() : QQuickWindow::TextureHasAlphaChannel;
+    if (atlas) options |= QQuickWindow::TextureCanUseAtlas;
+    QSGTexture* t = window_->createTextureFromImage(image, options);
+    if (!t) return nullptr;
+    size_t bytes = size_t(image.sizeInBytes());
+    textures_[image.cacheKey()] = {t, frame_, bytes};
+    bytes_ += bytes;
+    return t;
+  }
+
+  struct Quad {
+    QSGTransformNode* transform;
+    QSGImageNode* image;
+  };
+  struct Texture {
+    QSGTexture* texture;
+    uint64_t used;
+    size_t bytes;
+  };
+  QQuickWindow* window_;
+  QSGNode backs_, quads_;
+  std::vector<QSGRectangleNode*> rects_;
+  std::vector<Quad> pool_;
+  size_t used_rects_ = 0, used_quads_ = 0, shown_quads_ = 0;
+  std::unordered_map<qint64, Texture> textures_;
+  size_t bytes_ = 0;
+  uint64_t frame_ = 0;
+};
+
+QTransform at_angle(QPointF at, double degrees) {
+  QTransform t;
+  t.translate(at.x(), at.y());
+  if (degrees != 0) t.rotate(degrees);
+  return t;
+}
+
+}  // namespace
+
+std::shared_ptr<TileCache> MapLibreItem::sharedCache() {
+  // Never destroyed: workers may still run while the program ends.
+  static auto* cache = [] {
+    auto* c = new std::shared_ptr<TileCache>(std::make_shared<TileCache>());
+    (*c)->set_symbol_sprites(true);
+    return c;
+  }();
+  return *cache;
+}
+
+MapLibreItem::MapLibreItem(QQuickItem* parent) : QQuickItem(parent), cache_(sharedCache()) {
+  setFlag(ItemHasContents, true);
+  setClip(true);
+  ease_timer_.setInterval(16);
+  settle_timer_.setSingleShot(true);
+  settle_timer_.setInterval(200);
+  connect(&settle_timer_, &QTimer::timeout, this, [this] {
+    zooming_ = false;
+    update();
+  });
+  connect(&ease_timer_, &QTimer::timeout, this, &MapLibreItem::easeStep);
+}
+
+MapLibreItem::~MapLibreItem() {
+  if (renderer_) renderer_->set_on_tile_ready({});
+}
+
+void MapLibreItem::setStyle(const QUrl& url) {
+  if (url == style_) return;
+  style_ = url;
+  emit styleChanged();
+  quint64 serial = ++load_serial_;
+  if (loaded_) {
+    loaded_ = false;
+    emit styleLoadedChanged();
+  }
+  if (url.isEmpty()) {
+    if (renderer_) renderer_->set_on_tile_ready({});
+    renderer_.reset();
+    update();
+    return;
+  }
+  load_clock_.start();
+  QString path = path_of(url.toString());
+  double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+  auto cache = cache_;
+  // Reading the document and opening its tile sets happens on a worker.
+  QtConcurrent::run([cache, path, ratio]() -> std::pair<std::shared_ptr<MapRenderer>, QString> {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {nullptr, file.errorString()};
+    QByteArray text = file.readAll();
+    auto r = std::make_shared<MapRenderer>(cache);
+    r->set_size(QSize(512, 512), ratio);
+    QString base = path.startsWith(QLatin1Char(':')) ? QString() : QFileInfo(path).absolutePath();
+    auto ok = r->set_style_text(text.toStdString(), base.toStdString());
+    if (!ok) return {nullptr, QString::fromStdString(ok.message())};
+    return {r, QString()};
+  }).then(this, [this, serial](std::pair<std::shared_ptr<MapRenderer>, QString> result) {
+    styleReady(std::move(result.first), serial, result.second);
+  });
+}
+
+void MapLibreItem::styleReady(std::shared_ptr<MapRenderer> next, quint64 serial, QString error) {
+  if (serial != load_serial_) return;  // a newer style was asked for meanwhile
+  if (!next) {
+    qWarning("MapLibre: cannot load the style %s: %s", qPrintable(style_.toString()), qPrintable(error));
+    return;
+  }
+  if (renderer_) renderer_->set_on_tile_ready({});
+  renderer_ = std::move(next);
+  auto flag = tile_ready_;
+  QPointer<MapLibreItem> self(this);
+  // Called from workers: one queued request per frame at most.
+  renderer_->set_on_tile_ready([flag, this] {
+    if (!flag->exchange(true)) QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+  });
+  applyAll();
+  loaded_ = true;
+  waiting_complete_ = true;
+  emit styleLoadedChanged();
+  update();
+}
+
+void MapLibreItem::setCamera(const Camera& c) {
+  Camera next = c;
+  if (!std::isfinite(next.latitude) || !std::isfinite(next.longitude) || !std::isfinite(next.zoom) ||
+      !std::isfinite(next.bearing))
+    return;
+  next.latitude = std::clamp(next.latitude, -kMaxLatitude, kMaxLatitude);
+  next.zoom = std::clamp(next.zoom, 0.0, 24.0);
+  bool moved = next.latitude != camera_.latitude || next.longitude != camera_.longitude;
+  bool zoomed = next.zoom != camera_.zoom;
+  bool turned = next.bearing != camera_.bearing;
+  camera_ = next;
+  if (zoomed) {
+    // A single step (a button, a wheel notch) is painted at once; a run of them in steps.
+    if (settle_timer_.isActive()) zooming_ = true;
+    settle_timer_.start();
+  }
+  if (moved) emit coordinateChanged();
+  if (zoomed) emit zoomLevelChanged();
+  if (moved || zoomed || turned) update();
+}
+
+void MapLibreItem::setCoordinate(const QVariantList& c) {
+  if (c.size() < 2) return;
+  stopEase();
+  Camera next = camera_;
+  next.latitude = c[0].toDouble();
+  next.longitude = c[1].toDouble();
+  setCamera(next);
+}
+
+void MapLibreItem::setZoomLevel(double zoom) {
+  stopEase();
+  Camera next = camera_;
+  next.zoom = zoom;
+  setCamera(next);
+}
+
+void MapLibreItem::easeTo(const QVariantMap& camera, const QVariantMap& options) {
+  stopEase();
+  Camera target = camera_;
+  if (camera.contains(QStringLiteral("center"))) {
+    QVariantList c = camera.value(QStringLiteral("center")).toList();
+    if (c.size() >= 2) {
+      target.latitude = c[0].toDouble();
+      target.longitude = c[1].toDouble();
+    }
+  }
+  if (camera.contains(QStringLiteral("zoom"))) target.zoom = camera.value(QStringLiteral("zoom")).toDouble();
+  if (camera.contains(QStringLiteral("bearing"))) target.bearing = camera.value(QStringLiteral("bearing")).toDouble();
+  double ms = options.value(QStringLiteral("duration"), 0).toDouble();
+  if (!(ms > 0)) {
+    setCamera(target);
+    return;
+  }
+  ease_from_ = camera_;
+  ease_to_ = target;
+  // The shorter way round for the bearing.
+  ease_to_.bearing = ease_from_.bearing + std::remainder(target.bearing - ease_from_.bearing, 360.0);
+  ease_ms_ = ms;
+  ease_clock_.start();
+  ease_timer_.start();
+}
+
+void MapLibreItem::stopEase() { ease_timer_.stop(); }
+
+void MapLibreItem::easeStep() {
+  double t = std::clamp(ease_clock_.elapsed() / ease_ms_, 0.0, 1.0);
+  double e = 1 - std::pow(1 - t, 3);
+  QPointF a = world_pixel(ease_from_.latitude, ease_from_.longitude, 0);
+  QPointF b = world_pixel(ease_to_.latitude, ease_to_.longitude, 0);
+  Camera c;
+  world_position(a + (b - a) * e, 0, &c.latitude, &c.longitude);
+  c.zoom = ease_from_.zoom + (ease_to_.zoom - ease_from_.zoom) * e;
+  c.bearing = ease_from_.bearing + (ease_to_.bearing - ease_from_.bearing) * e;
+  if (t >= 1) {
+    ease_timer_.stop();
+    c = ease_to_;
+    c.bearing = std::remainder(c.bearing, 360.0);
+  }
+  setCamera(c);
+}
+
+void MapLibreItem::pan(const QPointF& offset) {
+  stopEase();
+  setCamera(pan_camera(camera_, QSizeF(width(), height()), offset));
+}
+
+void MapLibreItem::scale(double factor, const QPointF& centre) {
+  stopEase();
+  setCamera(scale_camera(camera_, QSizeF(width(), height()), factor, centre));
+}
+
+void MapLibreItem::addStyleParameter(StyleParameter* p) {
+  if (!p) return;
+  for (const auto& q : parameters_)
+    if (q == p) return;
+  parameters_.append(p);
+  p->watch();
+  connect(p, &StyleParameter::changed, this, [this, p](const QString&) {
+    if (!renderer_) return;
+    if (!apply(p)) {
+      if (!dormant_.contains(p)) dormant_.append(p);
+    } else {
+      retryDormant();
+    }
+    update();
+  });
+  connect(p, &QObject::destroyed, this, [this, p] {
+    parameters_.removeAll(nullptr);
+    dormant_.removeAll(nullptr);
+    images_.erase(p);
+  });
+  if (!renderer_) return;
+  if (!apply(p)) dormant_.append(p);
+  else retryDormant();
+  update();
+}
+
+void MapLibreItem::removeStyleParameter(StyleParameter* p) {
+  if (!p || !parameters_.contains(p)) return;
+  disconnect(p, nullptr, this, nullptr);
+  parameters_.removeAll(p);
+  dormant_.removeAll(p);
+  images_.erase(p);
+  if (!renderer_) return;
+  std::string id = p->styleId().toStdString();
+  // Removing a source that layers still use is fine: they draw nothing.
+  if (qobject_cast<LayerParameter*>(p)) renderer_->remove_layer(id);
+  else if (qobject_cast<SourceParameter*>(p)) renderer_->remove_source(id);
+  update();
+}
+
+void MapLibreItem::applyAll() {
+  dormant_.clear();
+  parameters_.removeAll(nullptr);
+  for (const auto& p : parameters_)
+    if (!apply(p)) dormant_.append(p);
+  retryDormant();
+}
+
+void MapLibreItem::retryDormant() {
+  // A filter may wait for a layer another object adds: try until nothing more applies.
+  bool progress = true;
+  while (progress && !dormant_.isEmpty()) {
+    progress = false;
+    for (qsizetype i = 0; i < dormant_.size();) {
+      if (!dormant_[i] || apply(dormant_[i])) {
+        dormant_.removeAt(i);
+        progress = true;
+      } else {
+        ++i;
+      }
+    }
+  }
+}
+
+bool MapLibreItem::apply(StyleParameter* p) {
+  if (!p || !renderer_) return true;
+  const std::string id = p->styleId().toStdString();
+  if (id.empty()) return true;
+  const QVariantMap values = p->values();
+  auto report = [&](const Result<void>& r) {
+    if (!r) qWarning("MapLibre: %s: %s", id.c_str(), r.message().c_str());
+  };
+  if (auto* s = qobject_cast<SourceParameter*>(p)) {
+    if (s->type() == QStringLiteral("image")) {
+      applyImageSource(s, values);
+      return true;
+    }
+    nlohmann::json info = {{"type", s->type().toStdString()}};
+    nlohmann::json data = json_from_variant(values.value(QStringLiteral("data")));
+    if (data.is_null() || (data.is_string() && data.get_ref<const std::string&>().empty()))
+      data = {{"type", "FeatureCollection"}, {"features", nlohmann::json::array()}};
+    info["data"] = data;
+    for (const char* key : {"maxzoom", "tolerance", "buffer"}) {
+      QVariant v = values.value(QString::fromLatin1(key));
+      if (v.isValid() && v.canConvert<double>()) info[key] = v.toDouble();
+    }
+    report(renderer_->add_source(id, info));
+    return true;
+  }
+  if (auto* l = qobject_cast<LayerParameter*>(p)) {
+    nlohmann::json layer = {{"id", id}, {"type", l->type().toStdString()}};
+    auto copy = [&](const char* from, const char* to) {
+      QVariant v = values.value(QString::fromLatin1(from));
+      if (!v.isValid() || v.isNull()) return;
+      nlohmann::json j = json_from_variant(v);
+      if (!j.is_null()) layer[to] = j;
+    };
+    copy("source", "source");
+    copy("sourceLayer", "source-layer");
+    copy("minzoom", "minzoom");
+    copy("maxzoom", "maxzoom");
+    copy("filter", "filter");
+    copy("layout", "layout");
+    copy("paint", "paint");
+    for (const char* group : {"layout", "paint"})
+      if (layer.contains(group) && !layer[group].is_object()) layer.erase(group);
+    report(renderer_->add_layer(layer));
+    return true;
+  }
+  if (auto* f = qobject_cast<FilterParameter*>(p)) {
+    if (!renderer_->has_layer(id)) return false;
+    report(renderer_->set_filter(id, json_from_variant(f->expression())));
+    return true;
+  }
+  if (auto* i = qobject_cast<ImageParameter*>(p)) {
+    QImage image(path_of(i->source()));
+    if (image.isNull()) {
+      qWarning("MapLibre: %s: cannot read the picture %s", id.c_str(), qPrintable(i->source()));
+      return true;
+    }
+    renderer_->add_image(id, image, 1);
+    return true;
+  }
+  return true;
+}
+
+void MapLibreItem::applyImageSource(SourceParameter* p, const QVariantMap& values) {
+  const std::string id = p->styleId().toStdString();
+  QVariantList list = values.value(QStringLiteral("coordinates")).toList();
+  std::array<std::array<double, 2>, 4> corners{};
+  if (list.size() != 4) {
+    qWarning("MapLibre: %s: an image source needs four [lon, lat] corners", id.c_str());
+    return;
+  }
+  for (int k = 0; k < 4; ++k) {
+    QVariantList c = list[k].toList();
+    if (c.size() < 2) {
+      qWarning("MapLibre: %s: an image source needs four [lon, lat] corners", id.c_str());
+      return;
+    }
+    corners[size_t(k)] = {c[0].toDouble(), c[1].toDouble()};
+  }
+  QVariant u = values.value(QStringLiteral("url"));
+  QString url = u.typeId() == QMetaType::QUrl ? u.toUrl().toString() : u.toString();
+  ImageState& state = images_[p];
+  // New corners apply at once, to the picture shown now.
+  if (!state.image.isNull()) renderer_->add_image_source(id, state.image, corners);
+  if (url == state.shown_url || url == state.loading_url || url.isEmpty()) return;
+  // A new picture loads in the background; the old one stays until it is ready.
+  state.loading_url = url;
+  QPointer<StyleParameter> guard(p);
+  QString path = path_of(url);
+  QtConcurrent::run([path] { return QImage(path); }).then(this, [this, guard, url](QImage image) {
+    if (!guard || !parameters_.contains(guard)) return;
+    auto it = images_.find(guard.data());
+    if (it == images_.end() || it->second.loading_url != url) return;
+    it->second.loading_url.clear();
+    if (image.isNull()) {
+      qWarning("MapLibre: %s: cannot read the picture %s", qPrintable(guard->styleId()), qPrintable(url));
+      return;
+    }
+    it->second.image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    it->second.shown_url = url;
+    if (renderer_) apply(guard);
+    update();
+  });
+}
+
+void MapLibreItem::geometryChange(const QRectF& now, const QRectF& before) {
+  QQuickItem::geometryChange(now, before);
+  if (now.size() != before.size()) update();
+}
+
+void MapLibreItem::releaseResources() {}
+
+QSGNode* MapLibreItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+  auto* node = static_cast<MapNode*>(old);
+  QSize size(int(std::lround(width())), int(std::lround(height())));
+  if (!renderer_ || size.isEmpty() || !window()) {
+    delete node;
+    return nullptr;
+  }
+  if (!node) node = new MapNode(window());
+  tile_ready_->store(false);
+  double dpr = window()->effectiveDevicePixelRatio();
+  renderer_->set_size(size, dpr);
+  renderer_->set_camera(camera_);
+  renderer_->set_paint_zoom_step(zooming_ ? 0.25 : 0);
+  FramePlan frame = renderer_->plan(false);
+  complete_ = frame.complete;
+  if (complete_ && waiting_complete_) {
+    waiting_complete_ = false;
+    QMetaObject::invokeMethod(this, &MapLibreItem::firstCompleteFrame, Qt::QueuedConnection);
+  }
+
+  node->begin_frame();
+  QRectF whole(0, 0, width(), height());
+  // Backgrounds are hidden when opaque pictures cover the whole map.
+  bool hidden = frame.covered && !frame.tiles.empty();
+  for (const auto& ft : frame.tiles) {
+    const auto& o = ft.picture->band_opaque;
+    if (o.empty() || !o[0]) hidden = false;
+  }
+  if (!hidden)
+    for (const QColor& c : frame.backgrounds) node->background(whole, c);
+  bool upright = camera_.bearing == 0;
+  for (int band = 0; band < frame.band_count; ++band) {
+    for (const auto& ft : frame.tiles) {
+      const TilePicture& pic = *ft.picture;
+      if (size_t(band) >= pic.bands.size() || pic.bands[size_t(band)].isNull()) continue;
+      QTransform t = ft.tile_to_screen;
+      bool exact = upright && !ft.clipped && std::abs(t.m11() - 1) < 1e-9 && std::abs(t.m22() - 1) < 1e-9;
+      if (exact) {
+        // Whole device pixels, so that the picture stays sharp and tiles meet without seams.
+        t = QTransform::fromTranslate(std::round(t.dx() * dpr) / dpr, std::round(t.dy() * dpr) / dpr);
+      }
+      QRectF source(ft.part.topLeft() * pic.ratio, ft.part.size() * pic.ratio);
+      bool opaque = size_t(band) < pic.band_opaque.size() && pic.band_opaque[size_t(band)];
+      bool smooth = !exact || std::abs(pic.ratio - dpr) > 1e-6;
+      uint16_t cells = size_t(band) < pic.band_cells.size() ? pic.band_cells[size_t(band)] : 0xffff;
+      if (opaque || cells == 0xffff) {
+        node->quad(pic.bands[size_t(band)], false, t, ft.part, source, smooth, opaque);
+        continue;
+      }
+      // A sparse picture: only its cells that hold something, runs of a row as one.
+      const QImage& img = pic.bands[size_t(band)];
+      for (int cy = 0; cy < 4; ++cy)
+        for (int cx = 0; cx < 4;) {
+          if (!(cells & (1u << (cy * 4 + cx)))) {
+            ++cx;
+            continue;
+          }
+          int end = cx;
+          while (end < 4 && (cells & (1u << (cy * 4 + end)))) ++end;
+          QRect px(QPoint(cx * img.width() / 4, cy * img.height() / 4),
+                   QPoint(end * img.width() / 4 - 1, (cy + 1) * img.height() / 4 - 1));
+          QRectF cell = QRectF(QPointF(px.topLeft()) / pic.ratio, QSizeF(px.size()) / pic.ratio).intersected(ft.part);
+          if (!cell.isEmpty())
+            node->quad(img, false, t, cell, QRectF(cell.topLeft() * pic.ratio, cell.size() * pic.ratio), smooth, false);
+          cx = end;
+        }
+    }
+    int first = int(std::find(frame.bands.begin(), frame.bands.end(), band) - frame.bands.begin());
+    int last = int(std::find(frame.bands.begin(), frame.bands.end(), band + 1) - frame.bands.begin()) - 1;
+    // Symbols of the band's layers; within a layer, icons under texts.
+    size_t i = 0;
+    const auto& placed = frame.symbols;
+    while (i < placed.size() && placed[i].item->layer < first) ++i;
+    while (i < placed.size() && placed[i].item->layer <= last) {
+      size_t j = i;
+      while (j < placed.size() && placed[j].item->layer == placed[i].item->layer) ++j;
+      for (size_t k = i; k < j; ++k) {
+        const PlacedSymbol& c = placed[k];
+        const QImage& icon = c.item->icon_sprite;
+        if (!c.show_icon || icon.isNull()) continue;
+        node->quad(icon, true, at_angle(c.screen, c.icon_angle), c.item->icon_rect, QRectF(QPointF(0, 0), icon.size()), true);
+      }
+      for (size_t k = i; k < j; ++k) {
+        const PlacedSymbol& c = placed[k];
+        const QImage& text = c.item->text_sprite;
+        if (!c.show_text || text.isNull()) continue;
+        QRectF rect(c.item->text_sprite_origin, QSizeF(text.size()) / c.item->text_sprite_ratio);
+        QTransform t = at_angle(c.screen, c.text_angle);
+        bool exact = c.text_angle == 0 && std::abs(c.item->text_sprite_ratio - dpr) < 1e-6;
+        if (exact) {
+          QPointF tl = t.map(rect.topLeft());
+          QPointF snapped(std::round(tl.x() * dpr) / dpr, std::round(tl.y() * dpr) / dpr);
+          t = QTransform::fromTranslate(snapped.x() - rect.left(), snapped.y() - rect.top());
+        }
+        node->quad(text, true, t, rect, QRectF(QPointF(0, 0), text.size()), !exact);
+      }
+      i = j;
+    }
+  }
+  node->end_frame();
+  return node;
+}
+
+}  // namespace navorin::maplibre

@@ -1,0 +1,114 @@
+// The map item of the QML module: a style drawn by the renderer. Tiles are painted by the
+// workers of a tile cache shared by every map; each frame shows the cached pictures as
+// textures, moved by the scene graph at once, and places the symbols anew.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QQuickItem>
+#include <QTimer>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+#include <atomic>
+#include <memory>
+
+#include "maplibre/render/map_renderer.h"
+#include "style_parameter.h"
+
+namespace navorin::maplibre {
+
+class MapLibreItem : public QQuickItem {
+  Q_OBJECT
+  Q_PROPERTY(QUrl style READ style WRITE setStyle NOTIFY styleChanged)
+  Q_PROPERTY(QVariantList coordinate READ coordinate WRITE setCoordinate NOTIFY coordinateChanged)
+  Q_PROPERTY(double zoomLevel READ zoomLevel WRITE setZoomLevel NOTIFY zoomLevelChanged)
+  Q_PROPERTY(bool styleLoaded READ styleLoaded NOTIFY styleLoadedChanged)
+  QML_NAMED_ELEMENT(MapLibre)
+
+ public:
+  explicit MapLibreItem(QQuickItem* parent = nullptr);
+  ~MapLibreItem() override;
+
+  QUrl style() const { return style_; }
+  void setStyle(const QUrl& url);
+  QVariantList coordinate() const { return {camera_.latitude, camera_.longitude}; }
+  void setCoordinate(const QVariantList& c);
+  double zoomLevel() const { return camera_.zoom; }
+  void setZoomLevel(double zoom);
+  bool styleLoaded() const { return loaded_; }
+
+  // camera {"center": [lat, lon], "zoom", "bearing"} (any of them), options {"duration": ms}.
+  Q_INVOKABLE void easeTo(const QVariantMap& camera, const QVariantMap& options = {});
+  // Moves the map by a screen offset: what was drawn at p is drawn at p + offset.
+  Q_INVOKABLE void pan(const QPointF& offset);
+  // Zooms by `factor` about a screen point, which keeps its place.
+  Q_INVOKABLE void scale(double factor, const QPointF& centre);
+  Q_INVOKABLE void addStyleParameter(navorin::maplibre::StyleParameter* parameter);
+  Q_INVOKABLE void removeStyleParameter(navorin::maplibre::StyleParameter* parameter);
+
+  // The tile cache every map shares.
+  static std::shared_ptr<TileCache> sharedCache();
+  // For measurements: the camera's bearing, and whether the last frame was complete.
+  const Camera& camera() const { return camera_; }
+  bool lastFrameComplete() const { return complete_; }
+
+ signals:
+  void styleChanged();
+  void coordinateChanged();
+  void zoomLevelChanged();
+  void styleLoadedChanged();
+  // A frame that showed every tile's own picture, once after each style load.
+  void firstCompleteFrame();
+
+ protected:
+  QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
+  void geometryChange(const QRectF& now, const QRectF& before) override;
+  void releaseResources() override;
+
+ private:
+  void setCamera(const Camera& next);  // notifies and asks for a frame
+  void stopEase();
+  void easeStep();
+  void styleReady(std::shared_ptr<MapRenderer> next, quint64 serial, QString error);
+  void applyAll();
+  bool apply(StyleParameter* p);  // false: dormant (its target is not in the style)
+  void retryDormant();
+  void applyImageSource(SourceParameter* p, const QVariantMap& values);
+  void requestFrame();
+
+  std::shared_ptr<TileCache> cache_;
+  std::shared_ptr<MapRenderer> renderer_;
+  QUrl style_;
+  bool loaded_ = false;
+  quint64 load_serial_ = 0;
+  QElapsedTimer load_clock_;
+  bool waiting_complete_ = false;
+  bool complete_ = false;
+  Camera camera_;
+
+  // The objects added, in order, and those waiting for their target.
+  QList<QPointer<StyleParameter>> parameters_;
+  QList<QPointer<StyleParameter>> dormant_;
+  // Image sources: the picture shown and the address being loaded, per object.
+  struct ImageState {
+    QString shown_url, loading_url;
+    QImage image;
+  };
+  std::map<StyleParameter*, ImageState> images_;
+
+  // While the zoom keeps changing, pictures come in steps of a quarter zoom; once it rests,
+  // at the zoom itself.
+  bool zooming_ = false;
+  QTimer settle_timer_;
+
+  // easeTo with a duration.
+  QTimer ease_timer_;
+  QElapsedTimer ease_clock_;
+  Camera ease_from_, ease_to_;
+  double ease_ms_ = 0;
+
+  // Set by workers when a picture is ready; cleared by the frame that shows it.
+  std::shared_ptr<std::atomic<bool>> tile_ready_ = std::make_shared<std::atomic<bool>>(false);
+};
+
+}  // namespace navorin::maplibre

@@ -1,0 +1,146 @@
+// The style objects of the QML module: sources, layers, images and filters that QML code
+// adds to a map. Besides the properties below, every property an object declares in QML
+// (`property string data: ...`) is read and watched.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <nlohmann/json.hpp>
+
+namespace navorin::maplibre {
+
+class StyleParameter : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString styleId READ styleId WRITE setStyleId NOTIFY styleIdChanged)
+  QML_ANONYMOUS
+
+ public:
+  using QObject::QObject;
+  const QString& styleId() const { return style_id_; }
+  void setStyleId(const QString& id);
+
+  // Every property but styleId (and objectName), by name, colours as texts.
+  QVariantMap values() const;
+  QVariant value(const char* name) const;
+  // Connects the notify signal of every property to `changed`, once.
+  void watch();
+
+ signals:
+  void styleIdChanged();
+  // A property changed: the maps holding this object apply it again.
+  void changed(const QString& name);
+
+ private slots:
+  void propertyChanged();
+
+ private:
+  QString style_id_;
+  bool watching_ = false;
+};
+
+class SourceParameter : public StyleParameter {
+  Q_OBJECT
+  Q_PROPERTY(QString type READ type WRITE setType NOTIFY typeChanged)
+  QML_ELEMENT
+
+ public:
+  using StyleParameter::StyleParameter;
+  const QString& type() const { return type_; }
+  void setType(const QString& t) {
+    if (t == type_) return;
+    type_ = t;
+    emit typeChanged();
+  }
+
+ signals:
+  void typeChanged();
+
+ private:
+  QString type_;
+};
+
+class LayerParameter : public StyleParameter {
+  Q_OBJECT
+  Q_PROPERTY(QString type READ type WRITE setType NOTIFY typeChanged)
+  Q_PROPERTY(QVariant layout READ layout WRITE setLayout NOTIFY layoutChanged)
+  Q_PROPERTY(QVariant paint READ paint WRITE setPaint NOTIFY paintChanged)
+  QML_ELEMENT
+
+ public:
+  using StyleParameter::StyleParameter;
+  const QString& type() const { return type_; }
+  void setType(const QString& t) {
+    if (t == type_) return;
+    type_ = t;
+    emit typeChanged();
+  }
+  QVariant layout() const { return layout_; }
+  void setLayout(const QVariant& v) {
+    layout_ = v;
+    emit layoutChanged();
+  }
+  QVariant paint() const { return paint_; }
+  void setPaint(const QVariant& v) {
+    paint_ = v;
+    emit paintChanged();
+  }
+
+ signals:
+  void typeChanged();
+  void layoutChanged();
+  void paintChanged();
+
+ private:
+  QString type_;
+  QVariant layout_, paint_;
+};
+
+class ImageParameter : public StyleParameter {
+  Q_OBJECT
+  Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
+  QML_ELEMENT
+
+ public:
+  using StyleParameter::StyleParameter;
+  const QString& source() const { return source_; }
+  void setSource(const QString& s) {
+    if (s == source_) return;
+    source_ = s;
+    emit sourceChanged();
+  }
+
+ signals:
+  void sourceChanged();
+
+ private:
+  QString source_;
+};
+
+class FilterParameter : public StyleParameter {
+  Q_OBJECT
+  Q_PROPERTY(QVariant expression READ expression WRITE setExpression NOTIFY expressionChanged)
+  QML_ELEMENT
+
+ public:
+  using StyleParameter::StyleParameter;
+  QVariant expression() const { return expression_; }
+  void setExpression(const QVariant& v) {
+    expression_ = v;
+    emit expressionChanged();
+  }
+
+ signals:
+  void expressionChanged();
+
+ private:
+  QVariant expression_;
+};
+
+// A QML value as JSON: maps, lists, texts, numbers, truth values; colour objects become
+// "rgba(...)" texts, so that colours given either way draw the same.
+nlohmann::json json_from_variant(const QVariant& v);
+
+}  // namespace navorin::maplibre

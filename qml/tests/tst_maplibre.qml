@@ -1,0 +1,361 @@
+import QtQuick
+import QtTest
+import MapLibre 4.0
+
+// The map item of our MapLibre module, drawn off screen and probed pixel by pixel.
+Item {
+    id: root
+    width: 512
+    height: 256
+
+    Component {
+        id: mapComponent
+        MapLibre {
+            width: 256
+            height: 256
+            coordinate: [0, 0]
+            zoomLevel: 4
+        }
+    }
+    Component {
+        id: geojsonSource
+        SourceParameter {
+            type: "geojson"
+            property string data: ""
+        }
+    }
+    Component {
+        id: imageSource
+        SourceParameter {
+            type: "image"
+            property string url: ""
+            property var coordinates: []
+        }
+    }
+    Component {
+        id: layerComponent
+        LayerParameter {
+            property string source: ""
+        }
+    }
+    Component {
+        id: filterComponent
+        FilterParameter {}
+    }
+    Component {
+        id: imageComponent
+        ImageParameter {}
+    }
+    Component {
+        id: spyComponent
+        SignalSpy {}
+    }
+
+    TestCase {
+        name: "MapLibre"
+        when: windowShown
+
+        readonly property url plainStyle: Qt.resolvedUrl("maplibre/plain.style.json")
+        readonly property url waterStyle: Qt.resolvedUrl("maplibre/water.style.json")
+        readonly property color plainBg: "#2040a0"
+
+        // Web Mercator, written out independently of the renderer: world pixels at a zoom.
+        function world(lat, lon, z) {
+            var s = 512 * Math.pow(2, z)
+            var sin = Math.sin(lat * Math.PI / 180)
+            return { x: (lon + 180) / 360 * s, y: (0.5 - Math.log((1 + sin) / (1 - sin)) / (4 * Math.PI)) * s }
+        }
+        function toScreen(lat, lon, cam, w, h) {
+            var c = world(cam.lat, cam.lon, cam.zoom), p = world(lat, lon, cam.zoom)
+            var dx = p.x - c.x, dy = p.y - c.y, a = -cam.bearing * Math.PI / 180
+            return { x: w / 2 + dx * Math.cos(a) - dy * Math.sin(a), y: h / 2 + dx * Math.sin(a) + dy * Math.cos(a) }
+        }
+        function fromScreen(x, y, cam, w, h) {
+            var c = world(cam.lat, cam.lon, cam.zoom), s = 512 * Math.pow(2, cam.zoom)
+            var dx = x - w / 2, dy = y - h / 2, a = cam.bearing * Math.PI / 180
+            var wx = c.x + dx * Math.cos(a) - dy * Math.sin(a), wy = c.y + dx * Math.sin(a) + dy * Math.cos(a)
+            return { lat: Math.atan(Math.sinh(Math.PI * (1 - 2 * wy / s))) * 180 / Math.PI, lon: wx / s * 360 - 180 }
+        }
+
+        function makeMap(style, x) {
+            var map = createTemporaryObject(mapComponent, root, { style: style === undefined ? plainStyle : style, x: x || 0 })
+            verify(map)
+            tryVerify(function () { return map.styleLoaded }, 5000, "the style loads")
+            return map
+        }
+        function square(lat, lon, half, kind) {
+            return JSON.stringify({ type: "Feature", properties: { kind: kind || "a" }, geometry: { type: "Polygon",
+                coordinates: [[[lon - half, lat - half], [lon + half, lat - half], [lon + half, lat + half],
+                               [lon - half, lat + half], [lon - half, lat - half]]] } })
+        }
+        function collection(features) { return '{"type":"FeatureCollection","features":[' + features.join(",") + ']}' }
+        function near(c, expected) {
+            var e = Qt.color(expected)
+            return Math.abs(c.r - e.r) < 0.06 && Math.abs(c.g - e.g) < 0.06 && Math.abs(c.b - e.b) < 0.06
+        }
+        function pixel(map, x, y) { var g = grabImage(map); var p = g.pixel(Math.round(x), Math.round(y)); if (p === undefined) console.log("grab", g.width, g.height, x, y); return p }
+        // Waits until the map shows `expected` at x, y (tiles are painted by workers).
+        function expectColour(map, x, y, expected, what) {
+            var last
+            tryVerify(function () { last = pixel(map, x, y); return near(last, expected) }, 5000,
+                      (what || "") + " at " + Math.round(x) + "," + Math.round(y) + " wants " + expected + ", shows " + last)
+        }
+        function addFill(map, id, source, colour, extra) {
+            var props = { styleId: id, type: "fill", source: source, paint: { "fill-color": colour } }
+            for (var k in extra) props[k] = extra[k]
+            var layer = createTemporaryObject(layerComponent, root, props)
+            map.addStyleParameter(layer)
+            return layer
+        }
+        function addGeojson(map, id, data) {
+            var src = createTemporaryObject(geojsonSource, root, { styleId: id, data: data })
+            map.addStyleParameter(src)
+            return src
+        }
+
+        function test_styleLoadsAndDrawsItsBackground() {
+            var map = makeMap()
+            expectColour(map, 128, 128, plainBg, "background")
+            compare(map.coordinate[0], 0)
+            compare(map.zoomLevel, 4)
+        }
+
+        function test_geojsonFillAppearsWhereExpected() {
+            var map = makeMap()
+            map.coordinate = [38.97, -76.48]
+            map.zoomLevel = 10
+            addGeojson(map, "box", collection([square(39.0, -76.45, 0.02)]))
+            addFill(map, "box-fill", "box", "#ff0000")
+            var cam = { lat: 38.97, lon: -76.48, zoom: 10, bearing: 0 }
+            var inside = toScreen(39.0, -76.45, cam, 256, 256)
+            var outside = toScreen(38.95, -76.52, cam, 256, 256)
+            expectColour(map, inside.x, inside.y, "#ff0000", "the square")
+            expectColour(map, outside.x, outside.y, plainBg, "beside the square")
+            // Its edges where Web Mercator puts them, to a pixel.
+            var west = toScreen(39.0, -76.47, cam, 256, 256)
+            expectColour(map, west.x + 1.5, west.y, "#ff0000", "just inside the west edge")
+            expectColour(map, west.x - 1.5, west.y, plainBg, "just outside the west edge")
+        }
+
+        function test_changesApplyInPlaceWithoutReload() {
+            var map = makeMap()
+            var loads = createTemporaryObject(spyComponent, root, { target: map, signalName: "styleLoadedChanged" })
+            var src = addGeojson(map, "box", collection([square(0, 0, 3)]))
+            var layer = addFill(map, "box-fill", "box", "#ff0000")
+            expectColour(map, 128, 128, "#ff0000", "the square")
+            layer.paint = { "fill-color": "#00ff00" }
+            expectColour(map, 128, 128, "#00ff00", "the new paint")
+            // Colours as colour objects draw the same as texts.
+            layer.paint = { "fill-color": Qt.rgba(0, 0, 1, 1) }
+            expectColour(map, 128, 128, "#0000ff", "a colour object")
+            // New data moves the square away.
+            src.data = collection([square(5, 5, 1)])
+            expectColour(map, 128, 128, plainBg, "where the square was")
+            compare(loads.count, 0, "no style reload")
+            verify(map.styleLoaded)
+        }
+
+        function test_reloadReappliesInOrder_data() {
+            return [{ tag: "same style again" , second: "water" }, { tag: "another style", second: "plain" }]
+        }
+        function test_reloadReappliesInOrder(data) {
+            var map = makeMap(waterStyle)
+            addGeojson(map, "a", collection([square(0, -2, 3)]))
+            addGeojson(map, "b", collection([square(0, 2, 3)]))
+            addFill(map, "fill-a", "a", "#ff0000")
+            addFill(map, "fill-b", "b", "#00ff00")
+            // The later layer lies over the earlier one where they overlap.
+            expectColour(map, 128, 128, "#00ff00", "the overlap")
+            map.style = data.second === "water" ? plainStyle : waterStyle
+            tryVerify(function () { return map.styleLoaded }, 5000)
+            map.style = data.second === "water" ? waterStyle : plainStyle
+            tryVerify(function () { return map.styleLoaded }, 5000)
+            var cam = { lat: 0, lon: 0, zoom: 4, bearing: 0 }
+            var left = toScreen(0, -4, cam, 256, 256), right = toScreen(0, 4, cam, 256, 256)
+            expectColour(map, 128, 128, "#00ff00", "the overlap after the reload")
+            expectColour(map, left.x, left.y, "#ff0000", "the first square after the reload")
+            expectColour(map, right.x, right.y, "#00ff00", "the second square after the reload")
+        }
+
+        function test_filterHidesFeatures() {
+            var map = makeMap()
+            addGeojson(map, "two", collection([square(0, -3, 1.5, "a"), square(0, 3, 1.5, "b")]))
+            addFill(map, "two-fill", "two", "#ff0000")
+            var cam = { lat: 0, lon: 0, zoom: 4, bearing: 0 }
+            var a = toScreen(0, -3, cam, 256, 256), b = toScreen(0, 3, cam, 256, 256)
+            expectColour(map, b.x, b.y, "#ff0000", "b before the filter")
+            var filter = createTemporaryObject(filterComponent, root, { styleId: "two-fill", expression: ["==", ["get", "kind"], "a"] })
+            map.addStyleParameter(filter)
+            expectColour(map, b.x, b.y, plainBg, "b filtered out")
+            expectColour(map, a.x, a.y, "#ff0000", "a kept")
+            filter.expression = ["==", ["get", "kind"], "b"]
+            expectColour(map, a.x, a.y, plainBg, "a filtered out")
+            expectColour(map, b.x, b.y, "#ff0000", "b back")
+        }
+
+        function test_dormantObjectAppliesWhenAStyleHasItsTarget() {
+            var map = makeMap()
+            // The style has no "water" layer yet: both objects wait.
+            var filter = createTemporaryObject(filterComponent, root, { styleId: "water", expression: ["==", ["get", "kind"], "shallow"] })
+            map.addStyleParameter(filter)
+            expectColour(map, 128, 128, plainBg)
+            map.style = waterStyle
+            tryVerify(function () { return map.styleLoaded }, 5000)
+            // The filter hides the style's only (deep) water feature: the background shows.
+            expectColour(map, 128, 128, "#f0f0f0", "water hidden by the waiting filter")
+            map.removeStyleParameter(filter)
+            map.style = plainStyle
+            tryVerify(function () { return map.styleLoaded }, 5000)
+            map.style = waterStyle
+            tryVerify(function () { return map.styleLoaded }, 5000)
+            expectColour(map, 128, 128, "#00c0c0", "water without the removed filter")
+        }
+
+        function test_objectNamingAStyleLayerModifiesAndRemovesIt() {
+            var map = makeMap(waterStyle)
+            expectColour(map, 128, 128, "#00c0c0", "the style's water")
+            var layer = addFill(map, "water", "", "#800080")
+            expectColour(map, 128, 128, "#800080", "the style's layer in the object's paint")
+            map.removeStyleParameter(layer)
+            expectColour(map, 128, 128, "#f0f0f0", "the layer taken off")
+        }
+
+        function test_removingASourceInUseIsNoError() {
+            var map = makeMap()
+            var src = addGeojson(map, "box", collection([square(0, 0, 3)]))
+            var layer = addFill(map, "box-fill", "box", "#ff0000")
+            expectColour(map, 128, 128, "#ff0000")
+            map.removeStyleParameter(src)
+            expectColour(map, 128, 128, plainBg, "the layer without its source")
+            map.addStyleParameter(src)
+            expectColour(map, 128, 128, "#ff0000", "the source back")
+            map.removeStyleParameter(layer)
+            expectColour(map, 128, 128, plainBg)
+        }
+
+        function test_imageSourceSwapsOnlyOnceTheNewPictureLoaded() {
+            var map = makeMap()
+            var corners = [[-5, 5], [5, 5], [5, -5], [-5, -5]]
+            var src = createTemporaryObject(imageSource, root, { styleId: "pic", url: Qt.resolvedUrl("maplibre/red.png"), coordinates: corners })
+            map.addStyleParameter(src)
+            var layer = createTemporaryObject(layerComponent, root, { styleId: "pic-layer", type: "raster", source: "pic" })
+            map.addStyleParameter(layer)
+            expectColour(map, 128, 128, "#ff0000", "the first picture")
+            src.url = Qt.resolvedUrl("maplibre/green.png")
+            // Meanwhile the old picture stays: never a gap.
+            verify(!near(pixel(map, 128, 128), plainBg), "the old picture while the new one loads")
+            expectColour(map, 128, 128, "#00ff00", "the new picture")
+            // New corners apply at once.
+            src.coordinates = [[3, 2], [5, 2], [5, -2], [3, -2]]
+            var cam = { lat: 0, lon: 0, zoom: 4, bearing: 0 }
+            var moved = toScreen(0, 4, cam, 256, 256)
+            expectColour(map, moved.x, moved.y, "#00ff00", "the picture at its new corners")
+            expectColour(map, 128, 128, plainBg, "where the picture was")
+            // A picture that cannot be read leaves the last one.
+            src.url = Qt.resolvedUrl("maplibre/missing.png")
+            wait(200)
+            expectColour(map, moved.x, moved.y, "#00ff00", "after a missing picture")
+        }
+
+        function test_imagesForIcons() {
+            var map = makeMap()
+            var image = createTemporaryObject(imageComponent, root, { styleId: "dot", source: Qt.resolvedUrl("maplibre/red.png") })
+            map.addStyleParameter(image)
+            addGeojson(map, "points", collection(['{"type":"Feature","properties":{},"geometry":{"type":"Point","coordinates":[0,0]}}']))
+            var layer = createTemporaryObject(layerComponent, root, { styleId: "icons", type: "symbol", source: "points",
+                                                                      layout: { "icon-image": "dot", "icon-size": 2 } })
+            map.addStyleParameter(layer)
+            expectColour(map, 128, 128, "#ff0000", "the icon")
+            expectColour(map, 128 + 12, 128, plainBg, "beside the 16-pixel icon")
+        }
+
+        function test_cameraWritesTakeEffectAtOnce() {
+            var map = makeMap()
+            var moves = createTemporaryObject(spyComponent, root, { target: map, signalName: "coordinateChanged" })
+            var zooms = createTemporaryObject(spyComponent, root, { target: map, signalName: "zoomLevelChanged" })
+            map.coordinate = [12.5, -45.25]
+            compare(map.coordinate[0], 12.5)
+            compare(map.coordinate[1], -45.25)
+            compare(moves.count, 1)
+            map.zoomLevel = 7.5
+            compare(map.zoomLevel, 7.5)
+            compare(zooms.count, 1)
+            map.easeTo({ center: [1, 2], zoom: 3 }, { duration: 0 })
+            compare(map.coordinate[0], 1)
+            compare(map.coordinate[1], 2)
+            compare(map.zoomLevel, 3)
+            // With a duration the camera glides there.
+            map.easeTo({ center: [3, 4], zoom: 5 }, { duration: 150 })
+            tryVerify(function () { return map.zoomLevel === 5 }, 2000)
+            fuzzyCompare(map.coordinate[0], 3, 1e-12)
+            fuzzyCompare(map.coordinate[1], 4, 1e-12)
+            // Nonsense is refused, the camera is kept.
+            map.coordinate = [NaN, 0]
+            compare(map.coordinate[0], 3)
+            map.zoomLevel = 40
+            compare(map.zoomLevel, 24)
+        }
+
+        function test_bearingTurnsTheMap() {
+            var map = makeMap()
+            addGeojson(map, "east", collection([square(0, 4, 1)]))
+            addFill(map, "east-fill", "east", "#ff0000")
+            var north = toScreen(0, 4, { lat: 0, lon: 0, zoom: 4, bearing: 0 }, 256, 256)
+            expectColour(map, north.x, north.y, "#ff0000", "east of the centre, north up")
+            map.easeTo({ bearing: 90 }, { duration: 0 })
+            var turned = toScreen(0, 4, { lat: 0, lon: 0, zoom: 4, bearing: 90 }, 256, 256)
+            verify(turned.y < 100, "east is up when the map heads east")
+            expectColour(map, turned.x, turned.y, "#ff0000", "east of the centre, east up")
+            expectColour(map, north.x, north.y, plainBg, "where it was north up")
+        }
+
+        function test_screenAndPositionRoundTrips_data() {
+            var out = []
+            var zooms = [2, 9.25, 14, 18.5]
+            var bearings = [0, 33, -120, 180]
+            for (var i = 0; i < zooms.length; ++i)
+                for (var j = 0; j < bearings.length; ++j)
+                    out.push({ tag: "zoom " + zooms[i] + " bearing " + bearings[j], zoom: zooms[i], bearing: bearings[j] })
+            return out
+        }
+        function test_screenAndPositionRoundTrips(data) {
+            var map = createTemporaryObject(mapComponent, root, {})
+            var lat0 = 38.97, lon0 = -76.48
+            map.easeTo({ center: [lat0, lon0], zoom: data.zoom, bearing: data.bearing }, { duration: 0 })
+            var cam = { lat: lat0, lon: lon0, zoom: data.zoom, bearing: data.bearing }
+            var points = [[10, 20], [250, 3], [128, 200], [-40, 300]]
+            for (var i = 0; i < points.length; ++i) {
+                var p = points[i]
+                var expected = fromScreen(p[0], p[1], cam, 256, 256)
+                // The place under p comes to the centre.
+                map.pan(Qt.point(128 - p[0], 128 - p[1]))
+                verify(Math.abs(map.coordinate[0] - expected.lat) < 1e-9, "latitude " + map.coordinate[0] + " vs " + expected.lat)
+                verify(Math.abs(map.coordinate[1] - expected.lon) < 1e-9, "longitude " + map.coordinate[1] + " vs " + expected.lon)
+                // The old centre moved by the same offset.
+                var moved = toScreen(lat0, lon0, { lat: map.coordinate[0], lon: map.coordinate[1], zoom: data.zoom, bearing: data.bearing }, 256, 256)
+                verify(Math.abs(moved.x - (256 - p[0])) < 1e-5 && Math.abs(moved.y - (256 - p[1])) < 1e-5, "screen " + moved.x + "," + moved.y)
+                map.pan(Qt.point(p[0] - 128, p[1] - 128))
+                verify(Math.abs(map.coordinate[0] - lat0) < 1e-9 && Math.abs(map.coordinate[1] - lon0) < 1e-9,
+                       "back at " + map.coordinate[0] + "," + map.coordinate[1])
+            }
+            // scale keeps the place under its centre point.
+            var about = fromScreen(40, 60, cam, 256, 256)
+            map.scale(2.5, Qt.point(40, 60))
+            fuzzyCompare(map.zoomLevel, data.zoom + Math.log(2.5) / Math.LN2, 1e-12)
+            var there = toScreen(about.lat, about.lon, { lat: map.coordinate[0], lon: map.coordinate[1], zoom: map.zoomLevel, bearing: data.bearing }, 256, 256)
+            verify(Math.abs(there.x - 40) < 1e-5 && Math.abs(there.y - 60) < 1e-5, "scaled about " + there.x + "," + there.y)
+        }
+
+        function test_mapsShareTheirCaches() {
+            var a = makeMap(waterStyle)
+            var b = makeMap(waterStyle, 256)
+            expectColour(a, 128, 128, "#00c0c0")
+            expectColour(b, 128, 128, "#00c0c0")
+            // Each keeps its own objects.
+            addGeojson(a, "box", collection([square(0, 0, 3)]))
+            addFill(a, "box-fill", "box", "#ff0000")
+            expectColour(a, 128, 128, "#ff0000")
+            expectColour(b, 128, 128, "#00c0c0", "the other map without the object")
+        }
+    }
+}
