@@ -35,9 +35,11 @@ struct CoreBridge::PollMemory {
     Value value;       // parsed, for the sections the poll reads
     Value previous;    // the value before this poll's change (only while a poll runs)
     bool dirty = false;
+    std::string_view now;  // this poll's text, when seen this poll
+    std::uint64_t seen = 0;
   };
   struct Ship {
-    std::uint32_t at = 0, size = 0;  // its text, within shipsText
+    std::uint32_t at = 0, size = 0;  // its text, within the last document
     std::vector<std::pair<std::uint32_t, std::uint32_t>> keys, values;  // spans of its text
     Value value;
     std::string features;  // its GeoJSON features
@@ -49,8 +51,13 @@ struct CoreBridge::PollMemory {
 
   std::unordered_map<std::string, Section, KeyHash, std::equal_to<>> sections;
   std::vector<Ship> ships;
-  std::string shipsText;  // the last "ships" text
-  std::string_view shipText(std::size_t i) const { return std::string_view(shipsText).substr(ships[i].at, ships[i].size); }
+  // The last document's "ships" text, and each ship's, as spans of that document.
+  const std::string* last = nullptr;
+  std::uint32_t ships_at = 0, ships_size = 0;
+  std::string_view shipsText() const { return std::string_view(*last).substr(ships_at, ships_size); }
+  std::string_view shipText(std::size_t i) const { return std::string_view(*last).substr(ships[i].at, ships[i].size); }
+  std::uint64_t polls = 0;
+  std::string features;  // scratch
   // The ships of this poll's document, scanned with it: each element, and its members.
   std::vector<std::string_view> elements;
   std::vector<std::vector<TextMember>> parts;
@@ -83,6 +90,7 @@ CoreBridge::CoreBridge(QObject* parent) : CoreBridge(chartcore_ffi::ffi::start()
 
 CoreBridge::CoreBridge(std::unique_ptr<chartcore_ffi::ffi::CoreLink> core, QObject* parent)
     : QObject(parent), core_(std::move(core)), memory_(std::make_unique<PollMemory>()) {
+  memory_->last = &last_state_;
   last_chime_ = -1;
   Json schema = parseObject(core_->settings_schema_json());
   settingsSchema_ = toList(arrayAt(schema, "settings"));
@@ -156,6 +164,39 @@ std::pair<std::uint32_t, std::uint32_t> span(std::string_view part, std::string_
 }
 std::string_view view(std::string_view whole, std::pair<std::uint32_t, std::uint32_t> s) {
   return whole.substr(s.first, s.second);
+}
+
+// Equal texts; short ones (most keys and values) without a library call.
+inline bool sameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const std::size_t n = a.size();
+  if (n <= 16) {
+    std::uint64_t x[2] = {0, 0}, y[2] = {0, 0};
+    std::memcpy(x, a.data(), n);
+    std::memcpy(y, b.data(), n);
+    return x[0] == y[0] && x[1] == y[1];
+  }
+  return std::memcmp(a.data(), b.data(), n) == 0;
+}
+
+// The variant of a value, made by changing the one it replaces where they have the same
+// shape (a position's latitude and longitude), so that no map is built anew.
+void assignInPlace(QVariant& slot, const Value& v) {
+  if (v.is_object() && slot.metaType().id() == QMetaType::QVariantMap) {
+    auto* map = static_cast<QVariantMap*>(slot.data());
+    const auto& object = v.get_object();
+    if (static_cast<std::size_t>(map->size()) == object.size()) {
+      bool same = true;
+      for (const auto& kv : object)
+        if (!map->contains(keyString(std::string_view(kv.key().data(), kv.key().size())))) same = false;
+      if (same) {
+        for (const auto& kv : object)
+          assignInPlace(*map->find(keyString(std::string_view(kv.key().data(), kv.key().size()))), kv.value());
+        return;
+      }
+    }
+  }
+  slot = toVariant(v);
 }
 
 // One member after p (just past the object's '{' when first, else just past a value); p
@@ -298,17 +339,20 @@ void CoreBridge::poll() {
   if (valid) {
     for (auto& s : m.sections) s.second.dirty = false;
     std::string_view shipsText;
-    std::unordered_map<std::string_view, std::string_view> now;
-    now.reserve(m.top.size() * 2);
+    if (first)
+      for (std::string_view key : kRead) m.at(key);
+    const std::uint64_t poll = ++m.polls;
     for (const TopSpan& sp : m.top) {
       const std::string_view key(text.data() + sp.key, sp.key_size), value(text.data() + sp.value, sp.value_size);
       if (key == "ships") shipsText = shipsTextNow = value;
-      now[key] = value;  // the last of a repeated key counts, as in a parse
+      auto it = m.sections.find(key);
+      if (it == m.sections.end()) continue;  // a section the poll does not read
+      it->second.now = value;  // the last of a repeated key counts, as in a parse
+      it->second.seen = poll;
     }
     for (std::string_view key : kRead) {
-      auto it = now.find(key);
-      const std::string_view t = it == now.end() ? std::string_view() : it->second;
       PollMemory::Section& s = m.at(key);
+      const std::string_view t = s.seen == poll ? s.now : std::string_view();
       if (t == s.text && !first) continue;
       Value v;
       if (!t.empty()) {
@@ -321,7 +365,7 @@ void CoreBridge::poll() {
       }
       staged.push_back({&s, t, std::move(v)});
     }
-    shipsSame = !first && shipsText == m.shipsText;
+    shipsSame = !first && shipsText == m.shipsText();
     if (valid && !shipsSame) {
       if (!m.ships_scanned) {
         // Not scanned with the document: not an array (read as none), or not there.
@@ -343,11 +387,11 @@ void CoreBridge::poll() {
           const auto& old = m.ships[i];
           const std::string_view was = m.shipText(i);
           bool same = true;
-          for (std::size_t j = 0; j < parts.size() && same; ++j) same = parts[j].key == view(was, old.keys[j]);
+          for (std::size_t j = 0; j < parts.size() && same; ++j) same = sameText(parts[j].key, view(was, old.keys[j]));
           if (same) {
             c.whole = false;
             for (std::size_t j = 0; j < parts.size(); ++j) {
-              if (parts[j].value == view(was, old.values[j])) continue;
+              if (sameText(parts[j].value, view(was, old.values[j]))) continue;
               bool ok = false;
               Value v = parseValue(parts[j].value, ok);
               if (!ok) {
@@ -622,7 +666,12 @@ void CoreBridge::poll() {
   }
 
   // Ships, one by one.
-  if (!shipsSame) {
+  if (shipsSame) {
+    // The same ships, perhaps further along in the document.
+    const auto at = static_cast<std::uint32_t>(shipsTextNow.empty() ? 0 : shipsTextNow.data() - text.data());
+    for (auto& ship : m.ships) ship.at = ship.at - m.ships_at + at;
+    m.ships_at = at;
+  } else {
     bool listChanged = first || shipTexts.size() != m.ships.size();
     bool featuresChanged = listChanged;
     if (first) ships_.clear();  // the empty collection of the start is written another way
@@ -655,7 +704,13 @@ void CoreBridge::poll() {
             it = object.find(boost::json::string_view(key.data(), key.size()));
           if (it != object.end() && it->value() == v) continue;
           moved = true;
-          if (map) map->insert(keyString(key), toVariant(v));
+          if (map) {
+            auto at = map->find(keyString(key));
+            if (at != map->end())
+              assignInPlace(*at, v);
+            else
+              map->insert(keyString(key), toVariant(v));
+          }
           if (it != object.end())
             it->value() = std::move(v);
           else
@@ -672,18 +727,19 @@ void CoreBridge::poll() {
       }
       if (moved) {
         listChanged = true;
-        std::string features;
-        appendShipFeatures(features, ship.value);
-        if (features != ship.features) {
-          ship.features = std::move(features);
+        m.features.clear();
+        appendShipFeatures(m.features, ship.value);
+        if (m.features != ship.features) {
+          ship.features.assign(m.features);
           featuresChanged = true;
         }
       }
     }
-    // This poll's ships text, and where each ship is in it.
-    m.shipsText.assign(shipsTextNow);
+    // Where this poll's ships text is, and each ship in it (the document is kept).
+    m.ships_at = static_cast<std::uint32_t>(shipsTextNow.empty() ? 0 : shipsTextNow.data() - text.data());
+    m.ships_size = static_cast<std::uint32_t>(shipsTextNow.size());
     for (std::size_t i = 0; i < m.ships.size() && i < shipTexts.size(); ++i) {
-      m.ships[i].at = static_cast<std::uint32_t>(shipTexts[i].data() - shipsTextNow.data());
+      m.ships[i].at = static_cast<std::uint32_t>(shipTexts[i].data() - text.data());
       m.ships[i].size = static_cast<std::uint32_t>(shipTexts[i].size());
     }
     if (listChanged) emit shipListChanged();
