@@ -343,14 +343,27 @@ inline const char* skipString(const char* p, const char* end) {
   }
 }
 
+// Within a number or a word (true, false, null): 0 goes on, 1 ends it, 2 cannot be in it.
+struct ScalarKinds {
+  unsigned char at[256] = {};
+  constexpr ScalarKinds() {
+    for (unsigned char c : {',', '}', ']', ' ', '\n', '\r', '\t'}) at[c] = 1;
+    for (unsigned char c : {'"', '{', '[', ':'}) at[c] = 2;
+  }
+};
+constexpr ScalarKinds kScalar;
+
 // Past one value starting at p (not checked beyond its strings and brackets); null when
 // the text ends first or the brackets do not match.
 const char* skipValue(const char* p, const char* end) {
   if (p >= end) return nullptr;
   if (*p == '"') return skipString(p, end);
   if (*p != '{' && *p != '[') {
-    while (p < end && *p != ',' && *p != '}' && *p != ']' && !space(*p)) {
-      if (*p == '"' || *p == '{' || *p == '[' || *p == ':') return nullptr;
+    // A number or a word: up to the character that ends it; one that cannot be in it fails.
+    while (p < end) {
+      const unsigned char kind = kScalar.at[static_cast<unsigned char>(*p)];
+      if (kind == 1) return p;
+      if (kind == 2) return nullptr;
       ++p;
     }
     return p;
