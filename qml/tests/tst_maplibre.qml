@@ -46,6 +46,21 @@ Item {
         id: imageComponent
         ImageParameter {}
     }
+    // Objects that declare again what the types have: the declared property is the one read.
+    Component {
+        id: redeclaredFilter
+        FilterParameter {
+            property var expression: ["==", ["get", "kind"], "b"]
+        }
+    }
+    Component {
+        id: redeclaredLayer
+        LayerParameter {
+            property string type: "fill"
+            property var paint: ({ "fill-color": "#ff00ff" })
+            property string source: ""
+        }
+    }
     Component {
         id: spyComponent
         SignalSpy {}
@@ -191,6 +206,21 @@ Item {
             filter.expression = ["==", ["get", "kind"], "b"]
             expectColour(map, a.x, a.y, plainBg, "a filtered out")
             expectColour(map, b.x, b.y, "#ff0000", "b back")
+        }
+
+        function test_declaredPropertiesAreRead() {
+            var map = makeMap()
+            addGeojson(map, "two", collection([square(0, -3, 1.5, "a"), square(0, 3, 1.5, "b")]))
+            var layer = createTemporaryObject(redeclaredLayer, root, { styleId: "two-fill", source: "two" })
+            map.addStyleParameter(layer)
+            var cam = { lat: 0, lon: 0, zoom: 4, bearing: 0 }
+            var a = toScreen(0, -3, cam, 256, 256), b = toScreen(0, 3, cam, 256, 256)
+            expectColour(map, a.x, a.y, "#ff00ff", "a in the declared paint")
+            map.addStyleParameter(createTemporaryObject(redeclaredFilter, root, { styleId: "two-fill" }))
+            expectColour(map, a.x, a.y, plainBg, "a hidden by the declared filter")
+            expectColour(map, b.x, b.y, "#ff00ff", "b kept")
+            layer.paint = { "fill-color": "#00ff00" }
+            expectColour(map, b.x, b.y, "#00ff00", "a change of the declared paint")
         }
 
         function test_dormantObjectAppliesWhenAStyleHasItsTarget() {
