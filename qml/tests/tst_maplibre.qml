@@ -299,6 +299,29 @@ Item {
             expectColour(map, 128 + 12, 128, plainBg, "beside the 16-pixel icon")
         }
 
+        function test_badInputIsReportedAndHarmless() {
+            var map = makeMap()
+            // A style that cannot be read: said so, the old map stays.
+            ignoreWarning(new RegExp("MapLibre: cannot load the style .*broken.style.json"))
+            map.style = Qt.resolvedUrl("maplibre/broken.style.json")
+            wait(300)
+            verify(!map.styleLoaded)
+            expectColour(map, 128, 128, plainBg, "the old map")
+            map.style = waterStyle
+            tryVerify(function () { return map.styleLoaded }, 5000, "a good style after a bad one")
+            // Data, paint and filters that are not what they should be: said so, nothing drawn.
+            ignoreWarning(new RegExp("MapLibre: bad: "))
+            addGeojson(map, "bad", "{not json")
+            ignoreWarning(new RegExp("MapLibre: bad-fill: "))
+            addFill(map, "bad-fill", "bad", ["no-such-operator", 1])
+            ignoreWarning(new RegExp("MapLibre: water: "))
+            map.addStyleParameter(createTemporaryObject(filterComponent, root, { styleId: "water", expression: ["==", 1] }))
+            ignoreWarning(new RegExp("MapLibre: pic: an image source needs four"))
+            map.addStyleParameter(createTemporaryObject(imageSource, root, { styleId: "pic", url: Qt.resolvedUrl("maplibre/red.png"), coordinates: [[0, 0]] }))
+            expectColour(map, 128, 128, "#00c0c0", "the style's water, untouched")
+            verify(map.styleLoaded)
+        }
+
         function test_cameraWritesTakeEffectAtOnce() {
             var map = makeMap()
             var moves = createTemporaryObject(spyComponent, root, { target: map, signalName: "coordinateChanged" })
