@@ -225,7 +225,6 @@ void MapLibreItem::styleReady(std::shared_ptr<MapRenderer> next, quint64 serial,
   if (renderer_) renderer_->set_on_tile_ready({});
   renderer_ = std::move(next);
   auto flag = tile_ready_;
-  QPointer<MapLibreItem> self(this);
   // Called from workers: one queued request per frame at most.
   renderer_->set_on_tile_ready([flag, this] {
     if (!flag->exchange(true)) QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
