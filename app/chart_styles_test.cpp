@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <limits>
 #include <sys/stat.h>
 
 #include "chart_styles.h"
@@ -248,6 +249,16 @@ class ChartStylesTest : public QObject {
     QCOMPARE(told.size(), 4);
   }
 
+  // A failure before the object exists (at start) is told once the object is there.
+  void earlyNotices() {
+    QTemporaryDir data;
+    QVERIFY(prepareChartStyle(data.path(), data.path(), "", {}).url.isEmpty());
+    ChartStyles styles(data.path(), data.path());
+    QCOMPARE(styles.noticeSeq(), 1);
+    QCOMPARE(styles.notice(), QString("The street map can't be shown: its tile file is missing."));
+    QVERIFY(takeEarlyStyleNotices().isEmpty());
+  }
+
   void repaintCopies() {
     QTemporaryDir charts;
     makeChartSet(charts.path(), "chartset-6", true);
@@ -375,6 +386,7 @@ class ChartStylesTest : public QObject {
     const QString none = styles.windColorsNone();
     QCOMPARE(none, localFileUrl(windColorsDir() + "/none.png"));
     QCOMPARE(styles.windColorsNone(), none);
+    QCOMPARE(mode(windColorsDir()), 0700);
     QImage clear(QUrl(none).toLocalFile());
     QCOMPARE(clear.size(), QSize(1, 1));
     QCOMPARE(clear.pixel(0, 0), 0u);
@@ -452,6 +464,7 @@ class ChartStylesTest : public QObject {
         {"pennant", mapicons::windBarb(ink, outline, 50, false), {96, 96}, {{53, 9, I}, {48, 20, I}}},
         {"arrow", mapicons::windArrow(ink, outline), {64, 64}, {{31, 40, I}, {31, 20, I}, {31, 53, O}, {20, 40, T}}},
     };
+    QCOMPARE(mapicons::windBarb(ink, outline, std::numeric_limits<int>::max(), false), mapicons::windBarb(ink, outline, 1000, false));
     QStringList wrong;
     for (const Case& c : cases) {
       QCOMPARE(c.image.format(), QImage::Format_ARGB32_Premultiplied);

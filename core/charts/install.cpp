@@ -106,7 +106,21 @@ std::vector<std::string> recover_cells(const std::string& folder) {
   return changed;
 }
 
+namespace {
+Outcome<InstalledChart> install_into(const std::string& archive, const std::string& source, const std::string& name,
+                                     const std::string& folder, const std::function<void(int)>& hook);
+}
+
 Outcome<InstalledChart> install_cell(const std::string& archive, const std::string& source, const std::string& name,
+                                     const std::string& folder, const std::function<void(int)>& hook) {
+  auto r = install_into(archive, source, name, folder, hook);
+  // A failed install leaves nothing half done behind: its staging folder goes too.
+  if (!r && is_cell_name(name)) (void)remove_tree(cell_folder(folder, name) + ".installing");
+  return r;
+}
+
+namespace {
+Outcome<InstalledChart> install_into(const std::string& archive, const std::string& source, const std::string& name,
                                      const std::string& folder, const std::function<void(int)>& hook) {
   if (!is_cell_name(name)) return ChartsError::install("not a cell name: " + name);
   std::string cells = join(folder, "cells");
@@ -229,6 +243,7 @@ Outcome<InstalledChart> install_cell(const std::string& archive, const std::stri
   row.installed_at = utc_timestamp();
   return row;
 }
+}  // namespace
 
 Status remove_cell(const std::string& folder, const std::string& name) {
   if (!is_cell_name(name)) return ChartsError::install("not a cell name: " + name);

@@ -43,16 +43,14 @@ TEST(Install, TakesOnlyTheCellsOwnFiles) {
   auto cell = require_cell();
   if (cell.empty()) return;
   TempDir d;
-  // The last two updates come under names that try to leave the staging folder or use
-  // backslashes: they are taken by their own names, inside it.
-  auto entries = noaa_entries(cell, 1);
+  auto entries = noaa_entries(cell, 3);
+  entries[0].name = "ENC_ROOT\\US4MD81M\\US4MD81M.000";  // backslashes
   entries.push_back({"ENC_ROOT/CATALOG.031", "catalog"});
   entries.push_back({"ENC_ROOT/US4MD81M/US4MD81M.TXT", "text"});
   entries.push_back({"ENC_ROOT/US4MD81M/us4md81m.004", "other case"});
   entries.push_back({"ENC_ROOT/US4MD81M/US4MD81M.0001", "four digits"});
-  entries.push_back({"../../US4MD81M.002", slurp(cell + "/US4MD81M.002")});
+  entries.push_back({"../../US4MD81M.TXT", "escapes?"});
   entries.push_back({"../x", "escapes?"});
-  entries.push_back({"ENC_ROOT\\US4MD81M\\US4MD81M.003", slurp(cell + "/US4MD81M.003")});
   make_zip(d / "a.zip", entries);
   auto r = install_cell(d / "a.zip", "noaa", "US4MD81M", d.path);
   ASSERT_TRUE(r.ok()) << r.message();

@@ -1,0 +1,158 @@
+// The chart library's costs: reading a catalogue of 5,000 generated cells in one pass (time and
+// peak memory), and installing and compiling eight cells with one and with eight compile
+// workers. The cell is the NOAA cell of NAVORIN_SHARED_DATA.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <zip.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "charts/charts.h"
+
+using namespace navorin::charts;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Peak resident memory of the process so far, in MiB (VmHWM).
+double peak_mib() {
+  std::ifstream f("/proc/self/status");
+  std::string line;
+  while (std::getline(f, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
+double status_mib(const char* key) {
+  std::ifstream f("/proc/self/status");
+  std::string line;
+  while (std::getline(f, line))
+    if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::strlen(key))) / 1024.0;
+  return 0;
+}
+// Starts a new peak from the present resident size.
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+std::string generated_catalogue(int cells) {
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<EncProductCatalog>\n";
+  char buf[512];
+  for (int i = 0; i < cells; ++i) {
+    std::snprintf(buf, sizeof buf, "US%d%05dM", 1 + i % 6, i);
+    std::string name = std::string(buf).substr(0, 8);
+    double lon = -170 + (i % 300) * 0.5, lat = -60 + (i / 300) * 0.5;
+    out += "<cell>\n<name>" + name + "</name>\n<lname>Harbour &amp; approaches number " + std::to_string(i) +
+           "</lname>\n<cscale>20000</cscale>\n<status>Active</status>\n<edtn>12</edtn>\n<updn>3</updn>\n"
+           "<uadt>20240501</uadt>\n<isdt>20240501</isdt>\n<zipfile_location>https://charts.noaa.gov/ENCs/" +
+           name + ".zip</zipfile_location>\n<zipfile_datetime>20240501_120000</zipfile_datetime>\n"
+           "<zipfile_size>1234567</zipfile_size>\n<cov>\n<panel>\n<panel_no>1</panel_no>\n<type>CATCOV=1</type>\n";
+    // A realistic outline: 60 vertices around a small box.
+    for (int k = 0; k < 60; ++k) {
+      double t = k / 60.0 * 6.283185307179586;
+      std::snprintf(buf, sizeof buf, "<vertex>\n<lat>%.7f</lat>\n<long>%.7f</long>\n</vertex>\n",
+                    lat + 0.2 + 0.2 * std::sin(t), lon + 0.2 + 0.2 * std::cos(t));
+      out += buf;
+    }
+    out += "</panel>\n</cov>\n</cell>\n";
+  }
+  return out + "</EncProductCatalog>\n";
+}
+
+void BM_ReadCatalogue(benchmark::State& state) {
+  const std::string doc = generated_catalogue(static_cast<int>(state.range(0)));
+  std::size_t kept = 0;
+  double extra = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    reset_peak();
+    double rss = status_mib("VmRSS:");
+    state.ResumeTiming();
+    auto cat = parse_catalogue(doc, make_chart_server(std::nullopt, std::nullopt));
+    if (!cat) state.SkipWithError(cat.message().c_str());
+    kept = cat->size();
+    benchmark::DoNotOptimize(cat);
+    state.PauseTiming();
+    extra = std::max(extra, status_mib("VmHWM:") - rss);
+    state.ResumeTiming();
+  }
+  state.counters["cells"] = static_cast<double>(kept);
+  state.counters["doc_MiB"] = static_cast<double>(doc.size()) / (1 << 20);
+  // Memory the pass takes beyond the document itself: the kept entries and the reader.
+  state.counters["peak_extra_MiB"] = extra;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
+}
+BENCHMARK(BM_ReadCatalogue)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+std::string slurp(const std::string& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// Eight archives of the NOAA cell under eight names, installed and compiled into one set.
+void BM_InstallAndCompile(benchmark::State& state) {
+  const char* data = std::getenv("NAVORIN_SHARED_DATA");
+  std::string cell = data ? std::string(data) + "/enc/US4MD81M" : "";
+  if (cell.empty() || !fs::exists(cell + "/US4MD81M.000")) {
+    state.SkipWithError("NAVORIN_SHARED_DATA does not hold enc/US4MD81M");
+    return;
+  }
+  const int cells = static_cast<int>(state.range(1));
+  char t[] = "/tmp/charts-bench-XXXXXX";
+  std::string dir = ::mkdtemp(t);
+  std::vector<std::string> names;
+  std::vector<std::string> contents;
+  for (int k = 0; k <= 3; ++k) contents.push_back(slurp(cell + "/US4MD81M.00" + std::to_string(k)));
+  for (int i = 0; i < cells; ++i) {
+    std::string name = "US4MD8" + std::string(1, static_cast<char>('A' + i / 10)) + std::to_string(i % 10);
+    names.push_back(name);
+    int err = 0;
+    zip_t* z = zip_open((dir + "/" + name + ".zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    for (int k = 0; k <= 3; ++k) {
+      zip_source_t* src = zip_source_buffer(z, contents[k].data(), contents[k].size(), 0);
+      zip_file_add(z, ("ENC_ROOT/" + name + "/" + name + ".00" + std::to_string(k)).c_str(), src, ZIP_FL_ENC_UTF_8);
+    }
+    zip_close(z);
+  }
+  std::uint64_t tile_bytes = 0;
+  for (auto _ : state) {
+    std::string charts = dir + "/charts";
+    fs::remove_all(charts);
+    fs::create_directories(charts);
+    std::vector<InstalledChart> rows;
+    for (const auto& name : names) {
+      auto r = install_cell(dir + "/" + name + ".zip", "noaa", name, charts);
+      if (!r) {
+        state.SkipWithError(r.message().c_str());
+        break;
+      }
+      rows.push_back(*r);
+    }
+    auto built = build_chartset(charts, rows, {}, static_cast<unsigned>(state.range(0)));
+    if (!built) {
+      state.SkipWithError(built.message().c_str());
+      break;
+    }
+    tile_bytes = built->size;
+  }
+  state.counters["tile_MiB"] = static_cast<double>(tile_bytes) / (1 << 20);
+  state.counters["peak_MiB"] = peak_mib();
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_InstallAndCompile)
+    ->ArgNames({"workers", "cells"})
+    ->Args({1, 8})
+    ->Args({8, 8})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,355 @@
+"""The chart manager end to end: a real HTTPS server on 127.0.0.1 (nginx, test CA) serves a
+catalogue and ZIP archives of the NOAA cell; `navorin-tools core-shell` opens the charts
+folder, loads the catalogue, chooses an area, gets, updates, removes, cancels and resumes,
+and meets each failure; the chart set it ends with is drawn by `navorin-tools render`; the
+veil is checked with shapely against the world minus the coverage."""
+import io
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+
+sys.path.insert(0, os.path.dirname(__file__))
+from https_server import Nginx, TestCA  # noqa: E402
+
+from shapely.geometry import Polygon, box, shape  # noqa: E402
+
+TOOLS = os.environ["NAVORIN_TOOLS"]
+DATA = os.environ.get("NAVORIN_SHARED_DATA", "")
+CELL = os.path.join(DATA, "enc", "US4MD81M")
+SOURCE = os.environ.get("NAVORIN_SOURCE_DIR", os.getcwd())
+OUT = os.environ.get("NAVORIN_CHARTS_SHOTS")  # keep the picture here when set
+failures = []
+
+
+def check(cond, what):
+    print(("ok   " if cond else "FAIL ") + what, flush=True)
+    if not cond:
+        failures.append(what)
+
+
+class Shell:
+    def __init__(self, charts, base, ca):
+        env = dict(os.environ, NAVORIN_CHART_SERVER=base, NAVORIN_CHART_CA_FILE=ca)
+        self.p = subprocess.Popen([TOOLS, "core-shell", "--charts", charts], stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, text=True, bufsize=1, env=env)
+
+    def send(self, obj):
+        self.p.stdin.write(json.dumps(obj) + "\n")
+        self.p.stdin.flush()
+
+    def line(self, text):
+        self.p.stdin.write(text + "\n")
+        self.p.stdin.flush()
+        return self.p.stdout.readline()
+
+    def charts(self):
+        return json.loads(self.line(":state"))["charts"]
+
+    def wait(self, pred, what, timeout=90):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            c = self.charts()
+            if pred(c):
+                return c
+            time.sleep(0.05)
+        check(False, "timed out waiting for " + what + ": " + json.dumps(self.charts())[:800])
+        return self.charts()
+
+    def job(self, cmd, what, timeout=90, **members):
+        """Sends a job command and follows it to its end; returns (phases seen, final section)."""
+        self.wait(lambda c: c["job"] is None, "no job before " + what)
+        self.send(dict(cmd=cmd, **members))
+        phases, started = [], time.time()
+        while time.time() - started < timeout:
+            c = self.charts()
+            if c["job"]:
+                if not phases or phases[-1] != c["job"]["phase"]:
+                    phases.append(c["job"]["phase"])
+            elif phases or time.time() - started > 1.5:
+                return phases, c
+            time.sleep(0.02)
+        check(False, what + " did not end")
+        return phases, self.charts()
+
+    def close(self):
+        try:
+            self.p.stdin.close()
+            self.p.wait(30)
+        except Exception:
+            self.p.kill()
+
+
+def cell_edition():
+    out = subprocess.run([TOOLS, "s57-dump", "--header", os.path.join(CELL, "US4MD81M.000")], check=True,
+                         capture_output=True, text=True).stdout
+    return json.loads(out.splitlines()[0])["cell"]["edition"]
+
+
+def coverage_ring():
+    """The cell's own data coverage (M_COVR, CATCOV=1) as the catalogue's panel."""
+    out = subprocess.run([TOOLS, "s57-dump", os.path.join(CELL, "US4MD81M.000")], check=True,
+                         capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        f = json.loads(line)
+        p = f["properties"]
+        if p.get("class") == "M_COVR" and p.get("attributes", {}).get("CATCOV") == "1":
+            return f["geometry"]["coordinates"][0]
+    raise RuntimeError("no coverage in the cell")
+
+
+def cell_zip(path, updates, extra=()):
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        z.write(os.path.join(CELL, "US4MD81M.000"), "ENC_ROOT/US4MD81M/US4MD81M.000")
+        for k in range(1, updates + 1):
+            z.write(os.path.join(CELL, f"US4MD81M.00{k}"), f"ENC_ROOT/US4MD81M/US4MD81M.00{k}")
+        z.writestr("ENC_ROOT/CATALOG.031", b"catalogue of the exchange set")
+        for name, data in extra:
+            z.writestr(name, data)
+    return os.path.getsize(path)
+
+
+def catalogue(cells):
+    parts = ["<?xml version='1.0' encoding='UTF-8'?>\n<EncProductCatalog>"]
+    for c in cells:
+        verts = "".join(f"<vertex><lat>{lat}</lat><long>{lon}</long></vertex>" for lon, lat in c["ring"])
+        parts.append(f"""<cell><name>{c['name']}</name><lname>{c.get('title', 'Chesapeake Bay &amp; Annapolis')}</lname>
+<cscale>40000</cscale><status>{c.get('status', 'Active')}</status><edtn>{c.get('edtn', 1)}</edtn>
+<updn>{c.get('updn', 0)}</updn><isdt>20240501</isdt><zipfile_location>{c['url']}</zipfile_location>
+<zipfile_size>{c['size']}</zipfile_size><cov><panel><panel_no>1</panel_no><type>CATCOV=1</type>{verts}</panel></cov></cell>""")
+    parts.append("</EncProductCatalog>")
+    return "\n".join(parts)
+
+
+def patch_sizes(data, size):
+    b = bytearray(data)
+    for sig, off in ((b"PK\x03\x04", 22), (b"PK\x01\x02", 24)):
+        at = 0
+        while (at := b.find(sig, at)) >= 0:
+            b[at + off:at + off + 4] = size.to_bytes(4, "little")
+            at += 4
+    return bytes(b)
+
+
+def nothing_half_installed(charts, installed, what):
+    cells = os.path.join(charts, "cells")
+    names = sorted(os.listdir(cells)) if os.path.isdir(cells) else []
+    check(names == sorted(installed), f"{what}: cell folders {names}")
+    for n in names:
+        base = os.path.join(cells, n, n + ".000")
+        check(os.path.isfile(base), f"{what}: {n} has its base file")
+
+
+def main():
+    if not os.path.isfile(os.path.join(CELL, "US4MD81M.000")):
+        print("NAVORIN_SHARED_DATA does not hold enc/US4MD81M")
+        return 1
+    tmp = tempfile.mkdtemp(prefix="charts-e2e-")
+    ca = TestCA(os.path.join(tmp, "ca"))
+    now_plus = __import__("datetime").datetime.now(__import__("datetime").timezone.utc)
+    td = __import__("datetime").timedelta
+    servers = {
+        "good": ca.leaf("good"),
+        "expired": ca.leaf("expired", start=now_plus - td(days=400), end=now_plus - td(days=30)),
+        "future": ca.leaf("future", start=now_plus + td(days=300), end=now_plus + td(days=400)),
+        "wrongname": ca.leaf("wrongname", san="DNS:charts.example.org"),
+        "selfsigned": ca.self_signed("selfsigned"),
+    }
+    www = os.path.join(tmp, "www")
+    encs = os.path.join(www, "ENCs")
+    os.makedirs(encs)
+    srv = Nginx(os.path.join(tmp, "nginx"), www, servers)
+    os.makedirs(srv.dir, exist_ok=True)
+    srv._write_conf()
+    ring = coverage_ring()
+    base = srv.base("good")
+    charts = os.path.join(tmp, "charts")
+    shell = None
+
+    def serve(cells):
+        with open(os.path.join(encs, "ENCProdCat.xml"), "w") as f:
+            f.write(catalogue(cells))
+
+    try:
+        srv.start()
+        size2 = cell_zip(os.path.join(encs, "US4MD81M.zip"), 2)
+        good = dict(name="US4MD81M", ring=ring, url=base + "/ENCs/US4MD81M.zip", size=size2, edtn=cell_edition(), updn=2)
+        serve([good])
+
+        # Open: no catalogue yet, so it is fetched.
+        shell = Shell(charts, base, ca.cert)
+        c = shell.wait(lambda c: c["job"] is None and os.path.exists(os.path.join(charts, "noaa-catalogue.xml")),
+                       "the first catalogue check")
+        check(c["last_error"] is None, f"catalogue fetched without error ({c['last_error']})")
+        check(c["indicator_text"] == "No charts installed" and c["action"] == "get", "nothing installed yet")
+        xs = [p[0] for p in ring]
+        ys = [p[1] for p in ring]
+        shell.send(dict(cmd="charts_set_area", west=min(xs), south=min(ys), east=max(xs), north=max(ys)))
+        c = shell.wait(lambda c: c["get_count"] == 1, "the area's cells")
+        check(c["groups"] == [{"purpose": "Approaches", "entries": [
+            {"title": "Chesapeake Bay & Annapolis", "charts": 1, "status": "missing", "get_size": size2}]}],
+            "groups of the area: " + json.dumps(c["groups"]))
+        cov = json.loads(shell.line(":get coverage"))
+        check(len(cov["features"]) == 1 and cov["features"][0]["properties"]["status"] == "missing", "coverage text")
+
+        # Get: downloading, installing, building; ends with a current chart set.
+        phases, c = shell.job("charts_get", "get")
+        check(phases[:1] == ["downloading"] and "installing" in phases and "building" in phases,
+              f"job phases {phases}")
+        check(c["last_error"] is None, f"get succeeded ({c['last_error']})")
+        check(c["installed_count"] == 1 and c["chartset"] == "chartset-1", f"installed and built: {c['chartset']}")
+        check(c["indicator"] == "green" and c["indicator_text"] == "Up to date, checked today", c["indicator_text"])
+        check(c["home"] is not None and min(ys) <= c["home"][0] <= max(ys), f"home {c['home']}")
+        check(c["on_device"] == [{"title": "Chesapeake Bay & Annapolis", "charts": 1, "size": c["installed_size"]}],
+              "on the device")
+        check(not os.path.exists(os.path.join(charts, "downloads", "US4MD81M.zip")), "archive deleted")
+        style = json.load(open(os.path.join(charts, "chartset-1.style.json")))
+        check(style["metadata"]["navorin:cells"] == ["US4MD81M/" + str(style["metadata"]["navorin:cells"][0].split("/")[1]) + "/2"],
+              "style lists the installed cell " + json.dumps(style["metadata"]["navorin:cells"]))
+        check(os.path.exists(os.path.join(charts, "chartset-1.mbtiles")), "tile file")
+
+        # The veil is the world minus the coverage.
+        veil = shape(json.loads(shell.line(":get veil"))["geometry"])
+        world = box(-180, -85.05112878, 180, 85.05112878)
+        want = world.difference(Polygon(ring))
+        # The world's edge at 85.05112878° lies on the 1e-7° grid within 2e-8°: 1.5e-5 deg² in all.
+        whole = veil.symmetric_difference(want).area
+        near = Polygon(ring).buffer(0.1)
+        local = veil.intersection(near).symmetric_difference(want.intersection(near)).area
+        check(veil.is_valid and whole < 1e-4 and local < 1e-9,
+              f"veil = world - coverage (difference {whole:.3g} deg² in all, {local:.3g} deg² around the chart)")
+
+        # Draw the chart set.
+        text = open(os.path.join(charts, "chartset-1.style.json")).read()
+        text = text.replace("{TILES_DIR}", charts).replace("{CHARTS_DIR}", charts).replace(
+            "{DATA_DIR}", os.path.join(SOURCE, "resources"))
+        drawn = os.path.join(tmp, "style.json")
+        open(drawn, "w").write(text)
+        shot = os.path.join(OUT or tmp, "charts-e2e-chartset.png")
+        lat, lon = (min(ys) + max(ys)) / 2, (min(xs) + max(xs)) / 2
+        r = subprocess.run([TOOLS, "render", drawn, "--center", f"{38.97},{-76.47}", "--zoom", "12", "--size", "800x600",
+                            "--out", shot], capture_output=True, text=True,
+                           env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+        check(r.returncode == 0 and os.path.exists(shot), "render drew the chart set " + r.stderr[-300:])
+        if r.returncode == 0:
+            from PIL import Image
+            img = Image.open(shot).convert("RGB")
+            colours = img.getcolors(1 << 20) or []
+            check(len(colours) > 20, f"the picture holds a chart ({len(colours)} colours)")
+
+        # Update: the catalogue offers update 3.
+        size3 = cell_zip(os.path.join(encs, "US4MD81M.zip"), 3)
+        serve([dict(good, size=size3, updn=3)])
+        phases, c = shell.job("charts_refresh", "catalogue check")
+        check(phases in ([], ["checking"]) and c["last_error"] is None, f"refresh {phases} {c['last_error']}")
+        check(c["indicator_text"] == "1 chart with updates" and c["action"] == "update" and c["updates"] == 1,
+              c["indicator_text"])
+        phases, c = shell.job("charts_update_all", "update")
+        check(c["last_error"] is None and c["chartset"] == "chartset-2", f"updated: {c['last_error']} {c['chartset']}")
+        check(c["updates"] == 0 and c["indicator"] == "green", "no updates left")
+
+        # Remove.
+        phases, c = shell.job("charts_remove", "remove", name="US4MD81M")
+        check(c["installed_count"] == 0 and c["chartset"] is None and c["last_error"] is None, "removed")
+        nothing_half_installed(charts, [], "after remove")
+
+        # Failures: each with its message, nothing installed half.
+        with open(os.path.join(encs, "US4MD81M.zip"), "rb") as f:
+            zip_bytes = f.read()
+        crc = bytearray(zip_bytes)
+        stored = io.BytesIO()
+        with zipfile.ZipFile(stored, "w", zipfile.ZIP_STORED) as z:
+            z.write(os.path.join(CELL, "US4MD81M.000"), "US4MD81M.000")
+        crc = bytearray(stored.getvalue())
+        crc[30 + len("US4MD81M.000") + 5000] ^= 0x5A
+        open(os.path.join(encs, "crc.zip"), "wb").write(bytes(crc))
+        tiny = io.BytesIO()
+        with zipfile.ZipFile(tiny, "w", zipfile.ZIP_STORED) as z:
+            z.writestr("US4MD81M.000", b"tiny")
+        open(os.path.join(encs, "oversize.zip"), "wb").write(patch_sizes(tiny.getvalue(), 200_000_000))
+        esc = io.BytesIO()
+        with zipfile.ZipFile(esc, "w") as z:
+            z.writestr("../x", b"out")
+            z.writestr("../../US4MD81M.TXT", b"out")
+        open(os.path.join(encs, "escape.zip"), "wb").write(esc.getvalue())
+        sizes = {n: os.path.getsize(os.path.join(encs, n)) for n in ("crc.zip", "oversize.zip", "escape.zip")}
+        cases = [
+            ("HTTP 404", base + "/ENCs/nothere.zip", 1000, "A download failed"),
+            ("HTTP 500", base + "/ENCs/broken500.zip", 1000, "A download failed"),
+            ("bad CRC", base + "/ENCs/crc.zip", sizes["crc.zip"], "CRC"),
+            ("oversize entry", base + "/ENCs/oversize.zip", sizes["oversize.zip"], "US4MD81M.000 is too big"),
+            ("entry named ../x", base + "/ENCs/escape.zip", sizes["escape.zip"], "US4MD81M.000 not found in the download"),
+            ("catalogue states more bytes", base + "/ENCs/US4MD81M.zip", size3 + 10, "A download failed"),
+            ("catalogue states fewer bytes", base + "/ENCs/US4MD81M.zip", size3 - 10, "A download failed"),
+            ("redirect to plain HTTP", base + "/moved/US4MD81M.zip", size3, "A download failed"),
+        ]
+        for what, url, size, want in cases:
+            serve([dict(good, url=url, size=size)])
+            shell.job("charts_refresh", "catalogue for " + what)
+            phases, c = shell.job("charts_get", what)
+            check(c["last_error"] is not None and want in c["last_error"], f"{what}: {c['last_error']}")
+            check(c["installed_count"] == 0 and c["chartset"] is None, f"{what}: nothing installed")
+            nothing_half_installed(charts, [], what)
+        check(not os.path.exists(os.path.join(tmp, "x")) and not os.path.exists(os.path.join(charts, "x")),
+              "no file escaped the staging folder")
+        check(not any(f.endswith(".part") for f in os.listdir(os.path.join(charts, "downloads"))),
+              "wrong sizes leave no partial file")
+
+        # Cancel mid-download, resume next time with a validated range.
+        serve([dict(good, url=base + "/slow/US4MD81M.zip", size=size3)])
+        shell.job("charts_refresh", "catalogue for the slow server")
+        shell.send(dict(cmd="charts_get"))
+        shell.wait(lambda c: c["job"] and c["job"]["bytes_done"] > 100_000, "bytes to arrive")
+        shell.send(dict(cmd="charts_cancel"))
+        c = shell.wait(lambda c: c["job"] is None, "the cancel")
+        check(c["last_error"] == "Stopped. Charts already downloaded are kept.", f"cancel: {c['last_error']}")
+        part = os.path.join(charts, "downloads", "US4MD81M.zip.part")
+        held = os.path.getsize(part) if os.path.exists(part) else 0
+        check(0 < held < size3, f"a partial file is kept ({held} of {size3} bytes)")
+        nothing_half_installed(charts, [], "after cancel")
+
+        # The server vanishes mid-transfer.
+        shell.send(dict(cmd="charts_get"))
+        first = shell.wait(lambda c: c["job"] and c["job"]["bytes_done"] > 0, "the resumed download's first bytes")
+        check(first["job"] and first["job"]["bytes_done"] >= held, f"the download resumed at {first['job']['bytes_done'] if first['job'] else None} (held {held})")
+        shell.wait(lambda c: c["job"] and c["job"]["bytes_done"] > held + 100_000, "more bytes")
+        srv.vanish()
+        c = shell.wait(lambda c: c["job"] is None, "the failure when the server vanished")
+        check(c["last_error"] is not None and c["last_error"].startswith("A download failed"),
+              f"server vanished: {c['last_error']}")
+        held2 = os.path.getsize(part) if os.path.exists(part) else 0
+        check(held2 > held, f"the partial file grew and stays ({held2} bytes)")
+        nothing_half_installed(charts, [], "after the server vanished")
+        srv.start()
+        phases, c = shell.job("charts_get", "resumed get")
+        check(c["last_error"] is None and c["installed_count"] == 1, f"resumed and installed ({c['last_error']})")
+        ranges = [l for l in srv.ranges() if "US4MD81M.zip" in l and l.startswith("206")]
+        check(len(ranges) >= 1 and all("ifrange=" in l and "ifrange=-" not in l for l in ranges),
+              "resumes were range requests with a validator: " + "; ".join(ranges))
+        nothing_half_installed(charts, ["US4MD81M"], "after the resume")
+        check(c["chartset"] is not None, f"a current chart set: {c['chartset']}")
+        shell.close()
+        shell = None
+
+        # TLS refusals, from the verification result.
+        for name, want in (("expired", "date and time look wrong"), ("future", "date and time look wrong"),
+                           ("selfsigned", "wasn't trusted"), ("wrongname", "wasn't trusted")):
+            folder = os.path.join(tmp, "charts-" + name)
+            s = Shell(folder, srv.base(name), ca.cert)
+            c = s.wait(lambda c: c["job"] is None and c["last_error"] is not None, name + " refusal", timeout=60)
+            check(want in (c["last_error"] or ""), f"{name} certificate: {c['last_error']}")
+            check(not os.path.exists(os.path.join(folder, "noaa-catalogue.xml")), f"{name}: no catalogue saved")
+            s.close()
+    finally:
+        if shell:
+            shell.close()
+        srv.stop()
+    print(f"{len(failures)} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
