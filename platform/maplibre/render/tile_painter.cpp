@@ -452,8 +452,12 @@ std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& ca
     pic->band_opaque[b] = opaque;
     pic->band_cells[b] = cells;
   }
-  if (cache.symbol_sprites())
+  if (cache.symbol_sprites()) {
     for (auto& item : pic->symbols) make_symbol_sprites(item, pic->ratio);
+    // Textures take RGBA bytes: converted here, on the worker, rather than at upload.
+    for (auto& band : pic->bands)
+      if (!band.isNull()) band = std::move(band).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+  }
   return pic;
 }
 
