@@ -15,6 +15,7 @@
 #include "alarm_sound.h"
 #include "base/base.h"
 #include "core_boundary.h"
+#include "maplibre/style/style.h"
 #include "map_icons.h"
 #include "wind_picture.h"
 
@@ -38,12 +39,19 @@ QByteArray pngBytes(const QImage& image, int quality = -1) {
   return bytes;
 }
 
+// The wind pictures' folder inside the private folder, owner only like its parent.
+bool makeWindFolder() {
+  if (styleFolder().isEmpty()) return false;
+  const QString folder = windColorsDir();
+  ::mkdir(QFile::encodeName(folder).constData(), 0700);
+  return QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink();
+}
+
 // The clear one-pixel picture: written once per process, shared by every style and object.
 QString clearWindPictureUrl() {
   static const QString url = [] {
+    if (!makeWindFolder()) return QString();
     const QString folder = windColorsDir();
-    if (styleFolder().isEmpty() || !QDir().mkpath(folder)) return QString();
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QImage clear(1, 1, QImage::Format_ARGB32);
     clear.fill(0);
     const QString path = folder + QStringLiteral("/none.png");
@@ -276,13 +284,29 @@ PreparedStyle prepareChartStyle(const QString& dataDir, const QString& tileDir, 
   }
   const QString stylePath = chartName.isEmpty() ? QStringLiteral(":/styles/osm-basic.json")
                                                 : tiles + QLatin1Char('/') + name + QStringLiteral(".style.json");
-  QFile file(stylePath);
-  if (!file.open(QIODevice::ReadOnly)) {
+  // A chart set's style is an outside file: a regular file of bounded size only.
+  QByteArray raw;
+  bool read = false;
+  if (stylePath.startsWith(QLatin1Char(':'))) {
+    QFile file(stylePath);
+    read = file.open(QIODevice::ReadOnly);
+    if (read) raw = file.readAll();
+  } else if (auto bytes = navorin::read_file(QFile::encodeName(stylePath).toStdString(),
+                                             navorin::maplibre::kStyleFileLimit)) {
+    raw = QByteArray::fromStdString(*bytes);
+    read = true;
+  } else {
+    qWarning("%s", bytes.message().c_str());
+  }
+  if (!read) {
     qWarning("Can't read the style %s", stylePath.toLocal8Bit().constData());
     noteForUser(shown + QStringLiteral(" can't be shown: its style file can't be read."));
     return {};
   }
-  const QString text = fillFolderPlaceholders(QString::fromUtf8(file.readAll()), dataDir, tiles);
+  // The renderer reads the style's files from these folders only (and the style's own).
+  navorin::maplibre::add_known_folder(QFile::encodeName(absoluteForward(dataDir)).toStdString());
+  navorin::maplibre::add_known_folder(QFile::encodeName(tiles).toStdString());
+  const QString text = fillFolderPlaceholders(QString::fromUtf8(raw), dataDir, tiles);
   QJsonParseError error{};
   const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
   if (!doc.isObject()) {
@@ -291,6 +315,9 @@ PreparedStyle prepareChartStyle(const QString& dataDir, const QString& tileDir, 
     noteForUser(shown + QStringLiteral("'s style file is damaged; only the world map is shown."));
   }
   QJsonObject style = doc.object();
+  // The prepared file lies in the private folder; the renderer may read what it names in these.
+  navorin::maplibre::add_known_folder(QFile::encodeName(absoluteForward(dataDir)).toStdString());
+  navorin::maplibre::add_known_folder(QFile::encodeName(tiles).toStdString());
   if (!chartName.isEmpty()) addWorldMap(style);
   addWindLayers(style);
   addTransition(style);
@@ -313,11 +340,13 @@ PreparedStyle prepareChartStyle(const QString& dataDir, const QString& tileDir, 
 }
 
 PreparedStyle blankStyle(const QString& dataDir) {
+  navorin::maplibre::add_known_folder(QFile::encodeName(absoluteForward(dataDir)).toStdString());
   QJsonObject style = objectFromText(
       R"({"version": 8, "sources": {}, "layers": [{"id": "background", "type": "background",
           "paint": {"background-color": "#d3d6d9"}}]})");
   style.insert(QStringLiteral("glyphs"),
                QStringLiteral("file://") + absoluteForward(dataDir) + QStringLiteral("/fonts/{fontstack}/{range}.pbf"));
+  navorin::maplibre::add_known_folder(QFile::encodeName(absoluteForward(dataDir)).toStdString());
   addWorldMap(style);
   addWindLayers(style);
   addTransition(style);
@@ -524,8 +553,8 @@ QString ChartStyles::windColors(const QByteArray& speeds, int cols, int rows, co
   }
   const QImage picture = windPicture(speeds, cols, rows, *bands, knotsPerBand);
   if (picture.isNull()) return windColorsNone();
+  if (!makeWindFolder()) return windColorsNone();
   const QString folder = windColorsDir();
-  if (styleFolder().isEmpty() || !QDir().mkpath(folder)) return windColorsNone();
   const int n = ++windPictureCount_;
   QFile::remove(folder + QStringLiteral("/wind-%1.png").arg(n - 3));
   const QString path = folder + QStringLiteral("/wind-%1.png").arg(n);

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <limits>
 #include <sys/stat.h>
 
 #include "chart_styles.h"
@@ -375,6 +376,7 @@ class ChartStylesTest : public QObject {
     const QString none = styles.windColorsNone();
     QCOMPARE(none, localFileUrl(windColorsDir() + "/none.png"));
     QCOMPARE(styles.windColorsNone(), none);
+    QCOMPARE(mode(windColorsDir()), 0700);
     QImage clear(QUrl(none).toLocalFile());
     QCOMPARE(clear.size(), QSize(1, 1));
     QCOMPARE(clear.pixel(0, 0), 0u);
@@ -452,6 +454,7 @@ class ChartStylesTest : public QObject {
         {"pennant", mapicons::windBarb(ink, outline, 50, false), {96, 96}, {{53, 9, I}, {48, 20, I}}},
         {"arrow", mapicons::windArrow(ink, outline), {64, 64}, {{31, 40, I}, {31, 20, I}, {31, 53, O}, {20, 40, T}}},
     };
+    QCOMPARE(mapicons::windBarb(ink, outline, std::numeric_limits<int>::max(), false), mapicons::windBarb(ink, outline, 1000, false));
     QStringList wrong;
     for (const Case& c : cases) {
       QCOMPARE(c.image.format(), QImage::Format_ARGB32_Premultiplied);

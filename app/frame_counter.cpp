@@ -10,6 +10,14 @@ FrameCounter::FrameCounter(QQuickWindow* window, bool print, QObject* parent) : 
   connect(&timer_, &QTimer::timeout, this, &FrameCounter::tick);
   clock_.start();
   timer_.start(2000);
+  if (print_) {
+    probe_.setTimerType(Qt::PreciseTimer);
+    connect(&probe_, &QTimer::timeout, this, [this] {
+      if (since_probe_.isValid()) stall_ms_ = std::max(stall_ms_, static_cast<double>(since_probe_.nsecsElapsed()) / 1e6 - 5.0);
+      since_probe_.start();
+    });
+    probe_.start(5);
+  }
 }
 
 void FrameCounter::countFrame() {
@@ -26,7 +34,8 @@ void FrameCounter::tick() {
   gap_ms_ = 0;
   emit fpsChanged();
   if (print_) {
-    std::printf("fps %.1f\nlongest frame %.1f ms\n", rate_, longest_ms_);
+    std::printf("fps %.1f\nlongest frame %.1f ms, longest GUI thread stall %.1f ms\n", rate_, longest_ms_, stall_ms_);
+    stall_ms_ = 0;
     std::fflush(stdout);
   }
 }

@@ -28,6 +28,11 @@ class FrameCounter : public QObject {
   QTimer timer_;
   QElapsedTimer clock_;
   QElapsedTimer since_frame_;
+  // With printing on: a 5 ms tick of the GUI thread's event loop; how late it comes is how
+  // long the GUI thread was busy or blocked (by the render thread's sync, say).
+  QTimer probe_;
+  QElapsedTimer since_probe_;
+  double stall_ms_ = 0;
   int frames_ = 0;
   double rate_ = 0;
   double gap_ms_ = 0, longest_ms_ = 0;

@@ -242,7 +242,9 @@ QImage windBarb(const QColor& ink, const QColor& halo, int knots, bool south) {
   } else {
     lines.moveTo(48, 48);
     lines.lineTo(48, 8);
-    long long v = (static_cast<long long>(knots) + 2) / 5 * 5;
+    // Beyond 1000 knots every further pennant lies outside the picture: a wild value must not
+    // make millions of them.
+    int v = (std::min(knots, 1000) + 2) / 5 * 5;
     double e = 8;
     bool pennant = false;
     while (v >= 50) {

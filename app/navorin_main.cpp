@@ -28,6 +28,7 @@
 #include "frame_counter.h"
 #include "gpu_probe.h"
 #include "graphics_api.h"
+#include "maplibre/style/style.h"
 #include "screen_turn.h"
 #include "single_instance.h"
 #include "test_hooks.h"
@@ -126,6 +127,10 @@ int navorinMain(int argc, char* argv[]) {
     makePrivateFolder(appData);
   QDir().mkpath(chartsDir);
   const QStringList hidden = hiddenPrefixesFrom(parser.value(QStringLiteral("hide")));
+  // Prepared styles live in a private folder of their own and name tile sets, sprites and
+  // fonts in these two; the map reads nothing outside them.
+  navorin::maplibre::add_known_folder(QDir(dataDir).absolutePath().toStdString());
+  navorin::maplibre::add_known_folder(QDir(chartsDir).absolutePath().toStdString());
 
   PreparedStyle fixed;
   if (parser.isSet(QStringLiteral("chart"))) {

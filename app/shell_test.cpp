@@ -21,6 +21,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "alarm_sound.h"
@@ -147,6 +148,37 @@ class ShellTest : public QObject {
     QCOMPARE(defaults.value("bench-mode"), QString("panzoom"));
     QCOMPARE(wholeNumber(defaults.value("tap-after")), 5);
     QCOMPARE(wholeNumber(defaults.value("screenshot-after")), 8);
+  }
+
+  void privateDataFolders() {
+    QTemporaryDir top;
+    mode_t old = ::umask(022);
+    QString deep = top.path() + "/a/b/Navorin";
+    QVERIFY(makePrivateFolder(deep));
+    QVERIFY(makePrivateFolder(deep));  // already there
+    ::umask(old);
+    for (const QString& f : {top.path() + "/a", top.path() + "/a/b", deep}) {
+      struct stat st {};
+      QCOMPARE(::stat(QFile::encodeName(f).constData(), &st), 0);
+      QCOMPARE(st.st_mode & 0777, 0700u);
+    }
+    QDir().mkdir(top.path() + "/shared");
+    QFile(top.path() + "/shared").setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                 QFile::ReadOther | QFile::ExeOther);
+    QVERIFY(makePrivateFolder(top.path() + "/shared"));  // an existing folder keeps its rights
+    QVERIFY(QFileInfo(top.path() + "/shared").permissions() & QFile::ReadOther);
+    QFile plain(top.path() + "/file");
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QVERIFY(!makePrivateFolder(top.path() + "/file/below"));
+
+    QVERIFY(needsNoDisplay({"navorin", "--help"}));
+    QVERIFY(needsNoDisplay({"navorin", "-h"}));
+    QVERIFY(needsNoDisplay({"navorin", "--help-all"}));
+    QVERIFY(needsNoDisplay({"navorin", "--page", "chart", "--no-such-option"}));
+    QVERIFY(needsNoDisplay({"navorin", "--page"}));  // a value missing
+    QVERIFY(!needsNoDisplay({"navorin"}));
+    QVERIFY(!needsNoDisplay({"navorin", "--page", "chart", "--set", "units.depth=feet"}));
   }
 
   void tapPlans() {

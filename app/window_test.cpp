@@ -103,6 +103,9 @@ class WindowTest : public QObject {
     QVERIFY(notice);
     QCOMPARE(notice->property("textFormat").toInt(), 0);  // Text.PlainText
     QVERIFY(textShowing(window->contentItem(), "47.50000, -122.25000"));
+    // A chart that cannot be prepared is told the same way.
+    QVERIFY(styles.prepare("chartset-99").isEmpty());
+    QVERIFY(textShowing(window->contentItem(), "The chart chartset-99 can't be shown: its tile file is missing."));
   }
 
   void gpuProbe() {

@@ -22,16 +22,22 @@ if(NAVORIN_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# True when folder NAME of core/ is part of this build.
+# True when folder NAME of core/ is part of this build. A folder of shared records or
+# wrappers comes with any folder that uses it.
+set(NAVORIN_USERS_sqlite settings tiles)
+set(NAVORIN_USERS_views vessel runtime)
+set(NAVORIN_USERS_records runtime connections)
 function(navorin_wanted name out)
+  set(want FALSE)
   if(NAVORIN_ONLY STREQUAL "" OR name IN_LIST NAVORIN_ONLY OR name STREQUAL "base")
-    set(${out} TRUE PARENT_SCOPE)
-  elseif(name STREQUAL "sqlite" AND ("settings" IN_LIST NAVORIN_ONLY OR "tiles" IN_LIST NAVORIN_ONLY))
-    # The SQLite wrapper comes with the folders that use it.
-    set(${out} TRUE PARENT_SCOPE)
-  else()
-    set(${out} FALSE PARENT_SCOPE)
+    set(want TRUE)
   endif()
+  foreach(user IN LISTS NAVORIN_USERS_${name})
+    if(user IN_LIST NAVORIN_ONLY)
+      set(want TRUE)
+    endif()
+  endforeach()
+  set(${out} ${want} PARENT_SCOPE)
 endfunction()
 
 # navorin_library(NAME SOURCES ... [DEPS ...]): the static library navorin_NAME.

@@ -33,6 +33,19 @@ Window {
     property var buildInfo: ({})
     property bool showLater: false
 
+    // The latest notice for the user: the core's, or the front end's when a style could not be
+    // prepared or repainted.
+    property string noticeText: chartStyles && chartStyles.noticeSeq > 0 ? chartStyles.notice : (core ? core.notice : "")
+    Connections {
+        target: window.core
+        function onNoticeChanged() { window.noticeText = window.core.notice }
+    }
+    Connections {
+        target: window.chartStyles
+        ignoreUnknownSignals: true
+        function onNoticeChanged() { window.noticeText = window.chartStyles.notice }
+    }
+
     property QtObject frameCounter: null
     property string gpu: ""
 
@@ -54,7 +67,17 @@ Window {
         if (b && b.length === 4) return { lat: (b[1] + b[3]) / 2, lon: (b[0] + b[2]) / 2, zoom: 12 }
         return { lat: 0, lon: 0, zoom: 3 }
     }
-    readonly property string shownStyle: fixedStyleUrl !== "" ? fixedStyleUrl : bench ? osmStyleUrl : ""
+    // What the map shows: the command line's chart, the current chart set, the street-map test
+    // style (--bench), else the world basemap; always in the palette of the moment.
+    readonly property string palette: core && core.settings && core.settings["display.palette"]
+                                      ? String(core.settings["display.palette"]) : "day"
+    readonly property string currentChartSet: core && core.charts && core.charts.chartset ? String(core.charts.chartset) : ""
+    readonly property var currentChart: fixedStyleUrl === "" && currentChartSet !== "" && chartStyles
+                                        ? chartStyles.prepare(currentChartSet) : ({})
+    readonly property string dayStyle: fixedStyleUrl !== "" ? fixedStyleUrl
+                                       : currentChart.url ? currentChart.url
+                                       : bench && osmStyleUrl !== "" ? osmStyleUrl : blankStyleUrl
+    readonly property string shownStyle: chartStyles && dayStyle !== "" ? chartStyles.repaint(dayStyle, palette) : dayStyle
 
     MapLibre {
         id: map
@@ -109,6 +132,28 @@ Window {
         }
     }
 
+    // A notice shows over the map too.
+    Rectangle {
+        visible: map.visible && window.noticeText !== ""
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        width: Math.min(parent.width - 32, noticeOverMap.implicitWidth + 32)
+        height: noticeOverMap.implicitHeight + 16
+        radius: 8
+        color: "#e00b2030"
+        Text {
+            id: noticeOverMap
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width - 32)
+            text: window.noticeText
+            color: "#f0d080"
+            font.pixelSize: 18
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+        }
+    }
+
     Column {
         anchors.centerIn: parent
         spacing: 12
@@ -133,7 +178,7 @@ Window {
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: window.core ? window.core.notice : ""
+            text: window.noticeText
             color: "#f0d080"
             font.pixelSize: 18
             textFormat: Text.PlainText

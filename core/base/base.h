@@ -88,6 +88,11 @@ Result<std::string> gunzip(std::string_view data, std::size_t limit = std::size_
 // refused before anything waits on it) and no more than `limit` bytes.
 constexpr std::size_t kReadLimit = std::size_t{256} << 20;
 Result<std::string> read_file(const std::string& path, std::size_t limit = kReadLimit);
+// Nesting of JSON texts from outside (styles, GeoJSON, sprite indexes): parsing, walking and
+// writing deeper documents recurse, so they are refused before they are parsed.
+constexpr int kJsonDepthLimit = 128;
+// True when arrays and objects (outside strings) nest deeper than `limit`.
+bool json_nested_deeper(std::string_view text, int limit = kJsonDepthLimit);
 // "12 MB", "512 kB", "100 bytes": a size for error messages.
 std::string size_text(std::size_t bytes);
 

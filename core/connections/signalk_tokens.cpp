@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "base/base.h"
-#include "base/records.h"
+#include "records/records.h"
 
 namespace navorin::connections {
 

@@ -5,21 +5,9 @@
 
 namespace navorin::enc {
 
-std::string S57Error::message() const {
-  switch (kind) {
-    case Kind::Truncated: return "file ends too early: " + name;
-    case Kind::Invalid: return "not valid S-57: " + name;
-    case Kind::NoParameters: return "no dataset parameters (DSPM) in the cell";
-    case Kind::UpdateOrder:
-      return "update files out of order: have update " + std::to_string(have) + ", next file is update " +
-             std::to_string(next);
-    case Kind::RecordVersion:
-      return "update targets record version " + std::to_string(have) + ", but the record is at version " +
-             std::to_string(next);
-    case Kind::Missing: return "update modifies a " + name + " that doesn't exist";
-    case Kind::File: return name;
-  }
-  return name;
+std::string Iso8211Error::message() const {
+  if (kind == Kind::Truncated) return "file ends too early: " + name;
+  return "not valid ISO 8211: " + name;
 }
 
 const Iso8211Field* Iso8211Record::find(std::string_view tag) const {
@@ -76,28 +64,28 @@ bool valid_utf8(std::string_view s) {
 
 }  // namespace
 
-S57Result<std::vector<Iso8211Record>> parse_iso8211_record(std::string_view bytes) {
+Iso8211Result<std::vector<Iso8211Record>> parse_iso8211_record(std::string_view bytes) {
   std::vector<Iso8211Record> out;
   std::size_t offset = 0;
   bool first = true;
   while (offset < bytes.size()) {
     std::string_view rest = bytes.substr(offset);
-    if (rest.size() < 24) return S57Error::truncated("leader");
+    if (rest.size() < 24) return Iso8211Error::truncated("leader");
     std::string_view leader = rest.substr(0, 24);
-    if (!all_digits(leader.substr(0, 5))) return S57Error::invalid("record length");
-    if (!all_digits(leader.substr(12, 5))) return S57Error::invalid("field area address");
-    if (!is_digit(leader[20])) return S57Error::invalid("field length size");
-    if (!is_digit(leader[21])) return S57Error::invalid("field position size");
-    if (!is_digit(leader[23])) return S57Error::invalid("field tag size");
+    if (!all_digits(leader.substr(0, 5))) return Iso8211Error::invalid("record length");
+    if (!all_digits(leader.substr(12, 5))) return Iso8211Error::invalid("field area address");
+    if (!is_digit(leader[20])) return Iso8211Error::invalid("field length size");
+    if (!is_digit(leader[21])) return Iso8211Error::invalid("field position size");
+    if (!is_digit(leader[23])) return Iso8211Error::invalid("field tag size");
     const std::size_t record_length = digits_value(leader.substr(0, 5));
     const std::size_t area = digits_value(leader.substr(12, 5));
     const std::size_t len_size = static_cast<std::size_t>(leader[20] - '0');
     const std::size_t pos_size = static_cast<std::size_t>(leader[21] - '0');
     const std::size_t tag_size = static_cast<std::size_t>(leader[23] - '0');
-    if (tag_size != 4 || record_length <= 23 || area <= 23) return S57Error::invalid("record leader");
-    if (rest.size() < record_length) return S57Error::truncated("record");
-    if (area < 25 || record_length < area - 1) return S57Error::truncated("directory");
-    if (record_length < area) return S57Error::truncated("field area");
+    if (tag_size != 4 || record_length <= 23 || area <= 23) return Iso8211Error::invalid("record leader");
+    if (rest.size() < record_length) return Iso8211Error::truncated("record");
+    if (area < 25 || record_length < area - 1) return Iso8211Error::truncated("directory");
+    if (record_length < area) return Iso8211Error::truncated("field area");
 
     const std::size_t entry_size = 4 + len_size + pos_size;
     const std::size_t entries = (area - 25) / entry_size;
@@ -106,10 +94,10 @@ S57Result<std::vector<Iso8211Record>> parse_iso8211_record(std::string_view byte
 
     if (entries > 0 && (len_size == 0 || pos_size == 0)) {
       std::string_view tag = directory.substr(0, 4);
-      if (!valid_utf8(tag)) return S57Error::invalid("field tag");
-      if (len_size == 0) return S57Error::invalid("field length");
-      if (!all_digits(directory.substr(4, len_size))) return S57Error::invalid("field length");
-      return S57Error::invalid("field position");
+      if (!valid_utf8(tag)) return Iso8211Error::invalid("field tag");
+      if (len_size == 0) return Iso8211Error::invalid("field length");
+      if (!all_digits(directory.substr(4, len_size))) return Iso8211Error::invalid("field length");
+      return Iso8211Error::invalid("field position");
     }
 
     Iso8211Record record;
@@ -119,15 +107,15 @@ S57Result<std::vector<Iso8211Record>> parse_iso8211_record(std::string_view byte
       std::string_view tag = entry.substr(0, 4);
       std::string_view len_digits = entry.substr(4, len_size);
       std::string_view pos_digits = entry.substr(4 + len_size, pos_size);
-      if (!valid_utf8(tag)) return S57Error::invalid("field tag");
-      if (!all_digits(len_digits)) return S57Error::invalid("field length");
-      if (!all_digits(pos_digits)) return S57Error::invalid("field position");
+      if (!valid_utf8(tag)) return Iso8211Error::invalid("field tag");
+      if (!all_digits(len_digits)) return Iso8211Error::invalid("field length");
+      if (!all_digits(pos_digits)) return Iso8211Error::invalid("field position");
       const std::size_t flen = digits_value(len_digits);
       const std::size_t fpos = digits_value(pos_digits);
       const std::size_t end = fpos > std::numeric_limits<std::size_t>::max() - flen
                                   ? std::numeric_limits<std::size_t>::max()
                                   : fpos + flen;
-      if (end > field_area.size()) return S57Error::truncated("field data");
+      if (end > field_area.size()) return Iso8211Error::truncated("field data");
       std::string_view data = field_area.substr(fpos, flen);
       if (!data.empty() && data.back() == '\x1e') data.remove_suffix(1);
       record.fields.push_back(Iso8211Field{std::string(tag), data});
@@ -154,39 +142,39 @@ std::string latin1_text(std::string_view bytes) {
   return out;
 }
 
-S57Result<std::uint8_t> FieldCursor::take_u8(const char* name) {
-  if (remaining() < 1) return S57Error::truncated(name);
+Iso8211Result<std::uint8_t> FieldCursor::take_u8(const char* name) {
+  if (remaining() < 1) return Iso8211Error::truncated(name);
   return static_cast<std::uint8_t>(data_[pos_++]);
 }
 
-S57Result<std::uint16_t> FieldCursor::take_u16(const char* name) {
-  if (remaining() < 2) return S57Error::truncated(name);
+Iso8211Result<std::uint16_t> FieldCursor::take_u16(const char* name) {
+  if (remaining() < 2) return Iso8211Error::truncated(name);
   auto b = reinterpret_cast<const unsigned char*>(data_.data() + pos_);
   pos_ += 2;
   return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
 }
 
-S57Result<std::int16_t> FieldCursor::take_i16(const char* name) {
+Iso8211Result<std::int16_t> FieldCursor::take_i16(const char* name) {
   auto v = take_u16(name);
   if (!v) return v.error();
   return static_cast<std::int16_t>(*v);
 }
 
-S57Result<std::uint32_t> FieldCursor::take_u32(const char* name) {
-  if (remaining() < 4) return S57Error::truncated(name);
+Iso8211Result<std::uint32_t> FieldCursor::take_u32(const char* name) {
+  if (remaining() < 4) return Iso8211Error::truncated(name);
   auto b = reinterpret_cast<const unsigned char*>(data_.data() + pos_);
   pos_ += 4;
   return std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8) | (std::uint32_t{b[2]} << 16) | (std::uint32_t{b[3]} << 24);
 }
 
-S57Result<std::int32_t> FieldCursor::take_i32(const char* name) {
+Iso8211Result<std::int32_t> FieldCursor::take_i32(const char* name) {
   auto v = take_u32(name);
   if (!v) return v.error();
   return static_cast<std::int32_t>(*v);
 }
 
-S57Result<std::string_view> FieldCursor::take_raw_text(const char* name) {
-  if (pos_ > data_.size()) return S57Error::truncated(name);
+Iso8211Result<std::string_view> FieldCursor::take_raw_text(const char* name) {
+  if (pos_ > data_.size()) return Iso8211Error::truncated(name);
   std::string_view rest = data_.substr(pos_);
   std::size_t end = rest.find('\x1f');
   if (end == std::string_view::npos) {
@@ -197,14 +185,14 @@ S57Result<std::string_view> FieldCursor::take_raw_text(const char* name) {
   return rest.substr(0, end);
 }
 
-S57Result<std::string> FieldCursor::take_text(const char* name) {
+Iso8211Result<std::string> FieldCursor::take_text(const char* name) {
   auto raw = take_raw_text(name);
   if (!raw) return raw.error();
   return latin1_text(*raw);
 }
 
-S57Result<std::string> FieldCursor::take_fixed_text(std::size_t n, const char* name) {
-  if (remaining() < n) return S57Error::truncated(name);
+Iso8211Result<std::string> FieldCursor::take_fixed_text(std::size_t n, const char* name) {
+  if (remaining() < n) return Iso8211Error::truncated(name);
   std::string out = latin1_text(data_.substr(pos_, n));
   pos_ += n;
   return out;

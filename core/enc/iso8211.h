@@ -1,5 +1,5 @@
 // ISO/IEC 8211 records: the leader, directory and field area of each record of a file held in
-// memory, and the error type of the whole S-57 reader. Knows nothing of S-57 itself.
+// memory, with the errors of that layer. Knows nothing of S-57 itself.
 #pragma once
 
 #include <cstdint>
@@ -7,55 +7,40 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
-#include "base/base.h"
-
 namespace navorin::enc {
 
-struct S57Error {
-  enum class Kind : std::uint8_t {
-    Truncated,      // name: the structure or subfield cut off
-    Invalid,        // name: what is malformed
-    NoParameters,
-    UpdateOrder,    // have, next: the cell's update number, the file's
-    RecordVersion,  // have = the update's version, next = the stored one
-    Missing,        // name: "vector record" or "feature record"
-    File,           // name: the file error's own text
-  };
+// What is wrong with an ISO 8211 file or field: the named structure or subfield is cut off,
+// or malformed.
+struct Iso8211Error {
+  enum class Kind : std::uint8_t { Truncated, Invalid };
   Kind kind = Kind::Invalid;
   std::string name;
-  std::uint32_t have = 0;
-  std::uint32_t next = 0;
 
-  static S57Error truncated(std::string what) { return {Kind::Truncated, std::move(what)}; }
-  static S57Error invalid(std::string what) { return {Kind::Invalid, std::move(what)}; }
-  static S57Error no_parameters() { return {Kind::NoParameters, {}}; }
-  static S57Error update_order(std::uint32_t have, std::uint32_t next) {
-    return {Kind::UpdateOrder, {}, have, next};
-  }
-  static S57Error record_version(std::uint16_t update, std::uint16_t stored) {
-    return {Kind::RecordVersion, {}, update, stored};
-  }
-  static S57Error missing(std::string what) { return {Kind::Missing, std::move(what)}; }
-  static S57Error file(std::string text) { return {Kind::File, std::move(text)}; }
+  static Iso8211Error truncated(std::string what) { return {Kind::Truncated, std::move(what)}; }
+  static Iso8211Error invalid(std::string what) { return {Kind::Invalid, std::move(what)}; }
 
   std::string message() const;
-  Error to_error() const { return Error{message()}; }
-  bool operator==(const S57Error&) const = default;
+  bool operator==(const Iso8211Error&) const = default;
 };
 
 // For test failure output.
-inline void PrintTo(const S57Error& e, std::ostream* os) { *os << e.message(); }
+inline void PrintTo(const Iso8211Error& e, std::ostream* os) { *os << e.message(); }
 
-// The value of an S-57 reading step, or the error that ended it.
-template <typename T>
-class [[nodiscard]] S57Result {
+// The value of a reading step, or the error E that ended it. An error of another kind that
+// E can be made from is taken as E, so a reader built on this layer passes its errors on.
+template <typename T, typename E>
+class [[nodiscard]] Outcome {
  public:
-  S57Result(T value) : v_(std::move(value)) {}
-  S57Result(S57Error error) : v_(std::move(error)) {}
+  Outcome(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+  Outcome(E error) : v_(std::in_place_index<1>, std::move(error)) {}
+  template <typename F>
+    requires(!std::is_same_v<F, E> && std::is_constructible_v<E, const F&> && !std::is_constructible_v<T, const F&>)
+  Outcome(const F& error) : v_(std::in_place_index<1>, E(error)) {}
   bool ok() const { return v_.index() == 0; }
   explicit operator bool() const { return ok(); }
   T& value() & { return std::get<0>(v_); }
@@ -65,15 +50,15 @@ class [[nodiscard]] S57Result {
   const T* operator->() const { return &value(); }
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
-  const S57Error& error() const { return std::get<1>(v_); }
+  const E& error() const { return std::get<1>(v_); }
   std::string message() const { return error().message(); }
 
  private:
-  std::variant<T, S57Error> v_;
+  std::variant<T, E> v_;
 };
 
-// Success, or the error that ended the step.
-using S57Status = std::optional<S57Error>;
+template <typename T>
+using Iso8211Result = Outcome<T, Iso8211Error>;
 
 // One field of a data record; data is a view into the file's bytes, without the field
 // terminator.
@@ -90,7 +75,7 @@ struct Iso8211Record {
 
 // Splits a whole file into its data records (the data descriptive record is checked and
 // dropped). Fields are views into `bytes`, which must outlive the result.
-S57Result<std::vector<Iso8211Record>> parse_iso8211_record(std::string_view bytes);
+Iso8211Result<std::vector<Iso8211Record>> parse_iso8211_record(std::string_view bytes);
 
 // ISO 8859-1 bytes as UTF-8 text.
 std::string latin1_text(std::string_view bytes);
@@ -99,16 +84,16 @@ std::string latin1_text(std::string_view bytes);
 class FieldCursor {
  public:
   explicit FieldCursor(std::string_view data) : data_(data) {}
-  S57Result<std::uint8_t> take_u8(const char* name);
-  S57Result<std::int16_t> take_i16(const char* name);
-  S57Result<std::uint16_t> take_u16(const char* name);
-  S57Result<std::int32_t> take_i32(const char* name);
-  S57Result<std::uint32_t> take_u32(const char* name);
+  Iso8211Result<std::uint8_t> take_u8(const char* name);
+  Iso8211Result<std::int16_t> take_i16(const char* name);
+  Iso8211Result<std::uint16_t> take_u16(const char* name);
+  Iso8211Result<std::int32_t> take_i32(const char* name);
+  Iso8211Result<std::uint32_t> take_u32(const char* name);
   // Up to the unit terminator 0x1F (skipped) or the end of the field.
-  S57Result<std::string> take_text(const char* name);
-  S57Result<std::string> take_fixed_text(std::size_t n, const char* name);
+  Iso8211Result<std::string> take_text(const char* name);
+  Iso8211Result<std::string> take_fixed_text(std::size_t n, const char* name);
   // Raw bytes of a text subfield, without decoding.
-  S57Result<std::string_view> take_raw_text(const char* name);
+  Iso8211Result<std::string_view> take_raw_text(const char* name);
 
   std::size_t position() const { return pos_; }
   std::size_t remaining() const { return pos_ < data_.size() ? data_.size() - pos_ : 0; }

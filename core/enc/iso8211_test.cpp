@@ -9,10 +9,10 @@ namespace t = navorin::enc::testing;
 
 namespace {
 
-S57Error error_of(std::string_view bytes) {
+Iso8211Error error_of(std::string_view bytes) {
   auto r = parse_iso8211_record(bytes);
   EXPECT_FALSE(r.ok());
-  return r.ok() ? S57Error{} : r.error();
+  return r.ok() ? Iso8211Error{} : r.error();
 }
 
 }  // namespace
@@ -62,25 +62,25 @@ TEST(Iso8211, StructuralErrors) {
   struct Case {
     const char* what;
     std::string bytes;
-    S57Error expected;
+    Iso8211Error expected;
   } cases[] = {
-      {"stray line feed", good + "\n", S57Error::truncated("leader")},
-      {"23 stray bytes", good + std::string(23, '0'), S57Error::truncated("leader")},
-      {"record length", with(rec2, 2, "x"), S57Error::invalid("record length")},
-      {"field area address", with(rec2, 14, " "), S57Error::invalid("field area address")},
-      {"field length size", with(rec2, 20, "x"), S57Error::invalid("field length size")},
-      {"field position size", with(rec2, 21, "x"), S57Error::invalid("field position size")},
-      {"field tag size", with(rec2, 23, "x"), S57Error::invalid("field tag size")},
-      {"tag size 3", with(rec2, 23, "3"), S57Error::invalid("record leader")},
-      {"cut record", good.substr(0, good.size() - 1), S57Error::truncated("record")},
-      {"length 24, address 25", t::file({}) + short24, S57Error::truncated("field area")},
-      {"address 24", t::file({}) + "00025 D     00024   3404" + "\x1e", S57Error::truncated("directory")},
-      {"tag not UTF-8", with(rec2, 24, "\xff"), S57Error::invalid("field tag")},
-      {"length digit", with(rec2, 29, "x"), S57Error::invalid("field length")},
-      {"position digit", with(rec2, 31, "x"), S57Error::invalid("field position")},
-      {"one byte past the area", with(rec2, 30, "4"), S57Error::truncated("field data")},
-      {"length size 0", with(rec2, 20, "0"), S57Error::invalid("field length")},
-      {"position size 0", with(rec2, 21, "0"), S57Error::invalid("field position")},
+      {"stray line feed", good + "\n", Iso8211Error::truncated("leader")},
+      {"23 stray bytes", good + std::string(23, '0'), Iso8211Error::truncated("leader")},
+      {"record length", with(rec2, 2, "x"), Iso8211Error::invalid("record length")},
+      {"field area address", with(rec2, 14, " "), Iso8211Error::invalid("field area address")},
+      {"field length size", with(rec2, 20, "x"), Iso8211Error::invalid("field length size")},
+      {"field position size", with(rec2, 21, "x"), Iso8211Error::invalid("field position size")},
+      {"field tag size", with(rec2, 23, "x"), Iso8211Error::invalid("field tag size")},
+      {"tag size 3", with(rec2, 23, "3"), Iso8211Error::invalid("record leader")},
+      {"cut record", good.substr(0, good.size() - 1), Iso8211Error::truncated("record")},
+      {"length 24, address 25", t::file({}) + short24, Iso8211Error::truncated("field area")},
+      {"address 24", t::file({}) + "00025 D     00024   3404" + "\x1e", Iso8211Error::truncated("directory")},
+      {"tag not UTF-8", with(rec2, 24, "\xff"), Iso8211Error::invalid("field tag")},
+      {"length digit", with(rec2, 29, "x"), Iso8211Error::invalid("field length")},
+      {"position digit", with(rec2, 31, "x"), Iso8211Error::invalid("field position")},
+      {"one byte past the area", with(rec2, 30, "4"), Iso8211Error::truncated("field data")},
+      {"length size 0", with(rec2, 20, "0"), Iso8211Error::invalid("field length")},
+      {"position size 0", with(rec2, 21, "0"), Iso8211Error::invalid("field position")},
   };
   for (const auto& c : cases) EXPECT_EQ(error_of(c.bytes), c.expected) << c.what;
 
@@ -91,13 +91,8 @@ TEST(Iso8211, StructuralErrors) {
 }
 
 TEST(Iso8211, ErrorTexts) {
-  EXPECT_EQ(S57Error::truncated("leader").message(), "file ends too early: leader");
-  EXPECT_EQ(S57Error::invalid("field tag").message(), "not valid S-57: field tag");
-  EXPECT_EQ(S57Error::no_parameters().message(), "no dataset parameters (DSPM) in the cell");
-  EXPECT_EQ(S57Error::update_order(3, 5).message(), "update files out of order: have update 3, next file is update 5");
-  EXPECT_EQ(S57Error::record_version(2, 2).message(), "update targets record version 2, but the record is at version 2");
-  EXPECT_EQ(S57Error::missing("vector record").message(), "update modifies a vector record that doesn't exist");
-  EXPECT_EQ(S57Error::file("US5XX.000: no such file").message(), "US5XX.000: no such file");
+  EXPECT_EQ(Iso8211Error::truncated("leader").message(), "file ends too early: leader");
+  EXPECT_EQ(Iso8211Error::invalid("field tag").message(), "not valid ISO 8211: field tag");
 }
 
 TEST(FieldCursor, TakesAndTruncation) {
@@ -106,9 +101,9 @@ TEST(FieldCursor, TakesAndTruncation) {
   EXPECT_EQ(*c.take_i16("B"), -2);
   EXPECT_EQ(*c.take_i32("C"), static_cast<std::int32_t>(0x80000002u));
   EXPECT_EQ(*c.take_text("D"), "café");
-  EXPECT_EQ(c.take_fixed_text(3, "E").error(), S57Error::truncated("E"));
+  EXPECT_EQ(c.take_fixed_text(3, "E").error(), Iso8211Error::truncated("E"));
   EXPECT_EQ(*c.take_fixed_text(2, "E"), "zz");
   EXPECT_EQ(*c.take_text("F"), "");  // at the end: an empty text
-  EXPECT_EQ(c.take_u8("G").error(), S57Error::truncated("G"));
+  EXPECT_EQ(c.take_u8("G").error(), Iso8211Error::truncated("G"));
   EXPECT_EQ(latin1_text("\xb0"), "°");
 }

@@ -10,6 +10,23 @@
 
 namespace navorin::enc {
 
+std::string S57Error::message() const {
+  switch (kind) {
+    case Kind::Truncated: return "file ends too early: " + name;
+    case Kind::Invalid: return "not valid S-57: " + name;
+    case Kind::NoParameters: return "no dataset parameters (DSPM) in the cell";
+    case Kind::UpdateOrder:
+      return "update files out of order: have update " + std::to_string(have) + ", next file is update " +
+             std::to_string(next);
+    case Kind::RecordVersion:
+      return "update targets record version " + std::to_string(have) + ", but the record is at version " +
+             std::to_string(next);
+    case Kind::Missing: return "update modifies a " + name + " that doesn't exist";
+    case Kind::File: return name;
+  }
+  return name;
+}
+
 namespace {
 
 // EDTN and UPDN: trimmed, an unsigned decimal with an optional "+"; 0 otherwise.

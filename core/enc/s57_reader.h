@@ -11,9 +11,61 @@
 #include <utility>
 #include <vector>
 
+#include "base/base.h"
 #include "enc/iso8211.h"
 
 namespace navorin::enc {
+
+// The error type of the whole S-57 reader.
+struct S57Error {
+  enum class Kind : std::uint8_t {
+    Truncated,      // name: the structure or subfield cut off
+    Invalid,        // name: what is malformed
+    NoParameters,
+    UpdateOrder,    // have, next: the cell's update number, the file's
+    RecordVersion,  // have = the update's version, next = the stored one
+    Missing,        // name: "vector record" or "feature record"
+    File,           // name: the file error's own text
+  };
+  Kind kind = Kind::Invalid;
+  std::string name;
+  std::uint32_t have = 0;
+  std::uint32_t next = 0;
+
+  S57Error() = default;
+  S57Error(Kind k, std::string n, std::uint32_t h = 0, std::uint32_t x = 0)
+      : kind(k), name(std::move(n)), have(h), next(x) {}
+  // The ISO 8211 layer's errors read as the cell's own: cut off, or not valid S-57.
+  S57Error(const Iso8211Error& e)
+      : kind(e.kind == Iso8211Error::Kind::Truncated ? Kind::Truncated : Kind::Invalid), name(e.name) {}
+
+  static S57Error truncated(std::string what) { return {Kind::Truncated, std::move(what)}; }
+  static S57Error invalid(std::string what) { return {Kind::Invalid, std::move(what)}; }
+  static S57Error no_parameters() { return {Kind::NoParameters, {}}; }
+  static S57Error update_order(std::uint32_t have, std::uint32_t next) {
+    return {Kind::UpdateOrder, {}, have, next};
+  }
+  static S57Error record_version(std::uint16_t update, std::uint16_t stored) {
+    return {Kind::RecordVersion, {}, update, stored};
+  }
+  static S57Error missing(std::string what) { return {Kind::Missing, std::move(what)}; }
+  static S57Error file(std::string text) { return {Kind::File, std::move(text)}; }
+
+  std::string message() const;
+  Error to_error() const { return Error{message()}; }
+  bool operator==(const S57Error&) const = default;
+
+};
+
+// For test failure output.
+inline void PrintTo(const S57Error& e, std::ostream* os) { *os << e.message(); }
+
+// The value of an S-57 reading step, or the error that ended it.
+template <typename T>
+using S57Result = Outcome<T, S57Error>;
+
+// Success, or the error that ended the step.
+using S57Status = std::optional<S57Error>;
 
 // ---- The finished cell ----------------------------------------------------------------------
 

@@ -54,6 +54,19 @@ std::string modify_feature(std::uint32_t rcid, std::uint16_t rver, t::Fields mor
 
 }  // namespace
 
+TEST(S57Reader, ErrorTexts) {
+  EXPECT_EQ(S57Error::truncated("leader").message(), "file ends too early: leader");
+  EXPECT_EQ(S57Error::invalid("field tag").message(), "not valid S-57: field tag");
+  EXPECT_EQ(S57Error::no_parameters().message(), "no dataset parameters (DSPM) in the cell");
+  EXPECT_EQ(S57Error::update_order(3, 5).message(), "update files out of order: have update 3, next file is update 5");
+  EXPECT_EQ(S57Error::record_version(2, 2).message(), "update targets record version 2, but the record is at version 2");
+  EXPECT_EQ(S57Error::missing("vector record").message(), "update modifies a vector record that doesn't exist");
+  EXPECT_EQ(S57Error::file("US5XX.000: no such file").message(), "US5XX.000: no such file");
+  // The ISO 8211 layer's errors keep their kind and name, in the reader's words.
+  EXPECT_EQ(S57Error(Iso8211Error::truncated("leader")), S57Error::truncated("leader"));
+  EXPECT_EQ(S57Error(Iso8211Error::invalid("field tag")), S57Error::invalid("field tag"));
+}
+
 TEST(S57Reader, ReadsIdentificationParametersAndFeatures) {
   auto r = read(base_cell("0"));
   ASSERT_TRUE(r.ok()) << r.message();

@@ -249,6 +249,11 @@ struct Step {
   }
   void operator()(const cmd::SettingsOpen& c) {
     settings::open_settings(state->mutex, state->state.settings, state->state.signalk_tokens, c.path);
+    locked([&](CoreState& s) {
+      // Settings that can't be saved are told at once, not only on the settings page.
+      const auto& open = s.settings.store;
+      if (open && open->read_only() && s.settings.path == c.path) s.post_notice(*open->read_only());
+    });
     // Loading the saved routes, tracks and markers and opening the weather folder come with
     // their subsystems; both cope with a settings store that failed to open.
     send_display_brightness(loop);

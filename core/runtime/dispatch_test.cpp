@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <thread>
@@ -133,6 +134,34 @@ TEST(Dispatch, AnchorNeedsASettingsStoreAndAValidWatch) {
   EXPECT_EQ(*t.s().setting("anchor.watch"), "");
   t.run(cmd::RouteLeave{1000.5});
   EXPECT_EQ(*t.s().setting("nav.route_leave"), "1001");
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Dispatch, ReadOnlySettingsAreToldAsANotice) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  auto dir = std::filesystem::temp_directory_path() / ("navorin-ro-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string path = (dir / "settings.db").string();
+  {
+    TestLoop t;
+    t.run(cmd::SettingsOpen{path});
+    t.run(cmd::SettingsSet{"boat.safety_depth", 6.5});
+    ASSERT_EQ(*t.s().setting("boat.safety_depth"), 6.5);
+  }
+  ::chmod(dir.c_str(), 0755);
+  ::chmod(path.c_str(), 0444);
+  // Root writes through any mode bits: the check runs as another user.
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::exit(2);
+        TestLoop t;
+        t.run(cmd::SettingsOpen{path});
+        bool told = t.s().notice &&
+                    t.s().notice->text == "Settings changes can't be saved: the file " + path + " is read-only";
+        bool kept = *t.s().setting("boat.safety_depth") == 6.5;
+        std::exit(told && kept ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
   std::filesystem::remove_all(dir);
 }
 

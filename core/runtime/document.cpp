@@ -46,11 +46,11 @@ void write_json_answer(JsonWriter& w, const std::optional<JsonAnswer>& a) {
 
 }  // namespace
 
-std::vector<LatLon> read_route_points(const CoreState& s) {
+namespace {
+
+std::vector<LatLon> parse_route_points(const std::string& text) {
   std::vector<LatLon> out;
-  auto text = setting_text(s, "nav.route");
-  if (!text) return out;
-  auto j = nlohmann::json::parse(*text, nullptr, false);
+  auto j = nlohmann::json::parse(text, nullptr, false);
   if (!j.is_array()) return out;
   for (auto& p : j) {
     if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) continue;
@@ -60,6 +60,32 @@ std::vector<LatLon> read_route_points(const CoreState& s) {
   }
   return out;
 }
+
+// The route's points as last parsed, kept while the setting's text stays the same: the
+// document is written ten times a second and the route changes far less often. One per
+// thread, as each core writes its documents on its own thread.
+const std::vector<LatLon>& route_points(const CoreState& s) {
+  thread_local std::string text;
+  thread_local std::vector<LatLon> points;
+  thread_local bool some = false;
+  auto* v = setting(s, "nav.route");
+  if (!v || !v->is_string()) {
+    some = false;
+    points.clear();
+    return points;
+  }
+  const std::string& now = v->get_ref<const std::string&>();
+  if (!some || now != text) {
+    points = parse_route_points(now);
+    text = now;
+    some = true;
+  }
+  return points;
+}
+
+}  // namespace
+
+std::vector<LatLon> read_route_points(const CoreState& s) { return route_points(s); }
 
 NetworkView build_network_view(const CoreState& s) {
   NetworkView n;
@@ -111,6 +137,7 @@ RouteView route_view(const std::vector<LatLon>& points, bool following) {
   RouteView r;
   r.waypoints = points;
   r.following = following;
+  if (points.size() > 1) r.legs.reserve(points.size() - 1);
   for (std::size_t i = 1; i < points.size(); ++i)
     r.legs.push_back({haversine_m(points[i - 1].lat, points[i - 1].lon, points[i].lat, points[i].lon),
                       initial_bearing_deg(points[i - 1].lat, points[i - 1].lon, points[i].lat, points[i].lon)});
@@ -133,6 +160,8 @@ std::optional<RoutePlan> route_plan(const RouteView& r, double leave, double cru
   p.movable = !r.following;
   double along = 0;
   double speed = cruise_kn * 1852 / 3600;
+  p.along_m.reserve(r.waypoints.size());
+  p.arrivals.reserve(r.waypoints.size());
   for (std::size_t i = 0; i < r.waypoints.size(); ++i) {
     if (i > 0) along += r.legs[i - 1].distance_m;
     p.along_m.push_back(along);
@@ -168,7 +197,7 @@ std::string write_state_document(SharedState& shared) {
   auto mono = s.clock->mono_now();
 
   VesselView vessel = build_vessel_view(s, mono);
-  auto points = read_route_points(s);
+  const std::vector<LatLon>& points = route_points(s);
   bool following = setting_bool(s, "nav.route_following", false);
   std::vector<ShipView> ships = build_ship_views(s, mono);
   if (vessel.sog_fresh() && vessel.position_fresh() && following && vessel.moving && !points.empty()) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/json_writer.h"
+#include "base/json_writer.h"
 #include "runtime/state.h"
 #include "runtime/views.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/records.h"
+#include "records/records.h"
 #include "runtime/views.h"
 
 namespace navorin::runtime {

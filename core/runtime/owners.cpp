@@ -34,9 +34,7 @@ ChartsView build_charts_view(const CoreState& s) {
 }
 
 void write_settings_view(JsonWriter& w, const CoreState& s) {
-  std::string section;
-  settings::append_settings_section(section, s.settings.view);
-  w.raw(section);
+  settings::append_settings_section(w.append_in_place(), s.settings.view);
 }
 
 std::optional<std::string> settings_folder(const CoreState& s) {

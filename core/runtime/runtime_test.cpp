@@ -192,6 +192,24 @@ TEST(Core, CommandsQueuedBeforeStopAreAppliedInOrder) {
   g_applied = nullptr;
 }
 
+TEST(Core, StopAppliesWhatIsQueuedThenRefuses) {
+  std::vector<std::string> applied;
+  g_applied = &applied;
+  auto started = start(StartOptions{system_clock(), record_dispatch});
+  ASSERT_TRUE(started.core);
+  for (int i = 0; i < 30; ++i)
+    ASSERT_FALSE(started.core->command("{\"cmd\":\"timer_set\",\"seconds\":" + std::to_string(i) + "}"));
+  started.core->stop();
+  EXPECT_EQ(applied.size(), 30u);  // all of them, before stop returned
+  auto refused = started.core->command("{\"cmd\":\"timer_set\",\"seconds\":1}");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->text(), "the core has stopped");
+  started.core->stop();  // a second stop, and the destructor after it, change nothing
+  started.core.reset();
+  EXPECT_EQ(applied.size(), 30u);
+  g_applied = nullptr;
+}
+
 TEST(Core, BadCommandIsRefusedAndNothingQueued) {
   auto started = start();
   auto err = started.core->command("{\"cmd\":\"timer_start\"} x");

@@ -6,7 +6,7 @@ CoreState::CoreState(std::shared_ptr<Clock> c) : clock(std::move(c)) {}
 
 const nlohmann::json* CoreState::setting(std::string_view key) const {
   auto& values = settings.view.values;
-  auto it = values.find(std::string(key));
+  auto it = values.find(key);  // no copy of the key: the object's map compares transparently
   return it == values.end() ? nullptr : &*it;
 }
 

@@ -82,7 +82,7 @@ void set_setting_locked(SettingsState& settings, std::string_view key, const Jso
       for (auto& e : list)
         if (e.is_object()) e.erase("token");
     }
-    refresh_settings_view(settings, settings.store->set(key, list));
+    refresh_settings_view(settings, settings.store->set_erasing(key, list));
     return;
   }
   refresh_settings_view(settings, settings.store->set(key, value));
@@ -120,7 +120,9 @@ void migrate_signalk_tokens(std::mutex& lock, SettingsState& settings, connectio
     std::lock_guard guard(lock);
     removed = connections::take_tokens_from_list(tokens, list);
   }
-  if (removed) set_setting(lock, settings, key, list);
+  if (!removed) return;
+  std::lock_guard guard(lock);
+  if (settings.store) refresh_settings_view(settings, settings.store->set_erasing(key, list));
 }
 
 const Json& view_value(const SettingsView& view, std::string_view key) {

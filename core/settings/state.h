@@ -43,8 +43,8 @@ void open_settings(std::mutex& lock, SettingsState& settings, connections::Signa
                    const std::string& path);
 void set_setting(std::mutex& lock, SettingsState& settings, std::string_view key, const Json& value);
 void reset_setting(std::mutex& lock, SettingsState& settings, std::string_view key);
-// Moves tokens of an older connection list into the token store; stores the list without
-// them through set_setting when any entry had one.
+// Moves tokens of an older connection list into the token store; when any entry had one,
+// stores the list without them (as set_setting does), leaving no copy of the old value.
 void migrate_signalk_tokens(std::mutex& lock, SettingsState& settings, connections::SignalkTokens& tokens);
 
 // The same with the lock already held (for callers inside a locked span). They do not take

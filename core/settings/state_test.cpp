@@ -144,6 +144,12 @@ TEST(SettingsState, TokensNeverRestInTheDatabase) {
   ASSERT_EQ(core.settings.view.last_error, std::nullopt);
   // Storing the list moved the token into its own file at once.
   EXPECT_EQ(rows_holding(path, "s3cret"), 0);
+  for (const char* suffix : {"", "-wal"}) {
+    auto bytes = read_file(path + suffix);
+    if (bytes) {
+      EXPECT_EQ(bytes->find("s3cret"), std::string::npos) << "settings.db" << suffix;
+    }
+  }
   EXPECT_EQ(compact_json(core.value("connections.list")),
             R"([{"client_id":"c1","host":"boat.local","id":"sk","port":3000,"type":"signalk"},{"type":"gpsd"}])");
   EXPECT_EQ(core.section().find("s3cret"), std::string::npos);
@@ -191,6 +197,13 @@ TEST(SettingsState, OpeningMovesTokensOfAnOlderListOut) {
   EXPECT_EQ(rows_holding(path, "s3cret"), 0);
   EXPECT_EQ(connections::token_for_client(later.tokens, "c1"), "s3cret");
   EXPECT_EQ(later.settings.view.version, 2u);  // the open and the stored list
+  // Nor do its bytes linger in the file's free space or in the write-ahead log.
+  for (const char* suffix : {"", "-wal"}) {
+    auto bytes = read_file(path + suffix);
+    if (bytes) {
+      EXPECT_EQ(bytes->find("s3cret"), std::string::npos) << "settings.db" << suffix;
+    }
+  }
 
   // Opening again changes nothing and writes nothing.
   std::filesystem::remove(tokens_file);

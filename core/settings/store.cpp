@@ -201,11 +201,12 @@ std::string uri_escaped(std::string_view path) {
 Result<sqlite::Database> open_read_only(const std::string& file) {
   constexpr int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
   auto db = sqlite::Database::open(file, flags);
-  if (db && db->query_int("SELECT count(*) FROM sqlite_master")) return db;
+  if (!db) return db.error();
+  auto probe = db->query_int("SELECT count(*) FROM sqlite_master");
+  if (probe) return db;
   auto immutable = sqlite::Database::open("file:" + uri_escaped(file) + "?immutable=1", flags);
   if (immutable && immutable->query_int("SELECT count(*) FROM sqlite_master")) return immutable;
-  if (!db) return db.error();
-  return db->error();
+  return probe.error();
 }
 
 // Another program's database is left exactly as it is. Ours holds meta, boats and settings,
@@ -388,6 +389,19 @@ Result<void> Store::set(std::string_view key, const Json& value) {
   if (auto r = upsert_.bind(5, now_millis()); !r) return r;
   if (auto r = upsert_.bind(6, device_id_); !r) return r;
   return upsert_.run();
+}
+
+Result<void> Store::set_erasing(std::string_view key, const Json& value) {
+  if (read_only_) return set(key, value);
+  // The replaced value is overwritten with zeros where it lay, and the log that still holds
+  // it is emptied into the file. Only here: zeroing costs every other write too much.
+  if (auto r = db_.exec("PRAGMA secure_delete = ON"); !r) return r;
+  auto stored = set(key, value);
+  (void)db_.exec("PRAGMA secure_delete = OFF");
+  if (!stored) return stored;
+  auto checkpoint = db_.prepare("PRAGMA wal_checkpoint(TRUNCATE)");
+  if (!checkpoint) return checkpoint.error();
+  return checkpoint->run();
 }
 
 Result<void> Store::reset(std::string_view key) {

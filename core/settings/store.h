@@ -36,6 +36,9 @@ class Store {
   Result<Json> get(std::string_view key);
   Result<void> set(std::string_view key, const Json& value);
   Result<void> reset(std::string_view key);
+  // set, leaving no copy of the value it replaces in the file or its write-ahead log (a
+  // connection list whose tokens were just moved out).
+  Result<void> set_erasing(std::string_view key, const Json& value);
   // Every registry key with its value as get gives it: a JSON object.
   Result<Json> values();
   // (active boat id, its name); the name is empty when the boat has no row.

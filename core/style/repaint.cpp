@@ -126,28 +126,6 @@ std::string alpha_text(Rgb c, float alpha) {
          ", " + std::string(buf, r.ptr) + ")";
 }
 
-// Deeper documents than this are refused before parsing: writing and walking them recurse.
-constexpr int kMaxDepth = 512;
-
-bool nested_too_deeply(std::string_view text) {
-  int depth = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxDepth) return true;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 std::optional<std::string> repaint_colour_text(std::string_view text, int mode) {
@@ -184,8 +162,8 @@ void repaint_style(nlohmann::json& document, int mode) {
 }
 
 Result<std::string> palette_style(std::string_view style, std::string_view palette) {
-  if (nested_too_deeply(style))
-    return make_error("not a style: nested deeper than " + std::to_string(kMaxDepth) + " levels");
+  if (json_nested_deeper(style))
+    return make_error("not a style: nested deeper than " + std::to_string(kJsonDepthLimit) + " levels");
   nlohmann::json doc;
   try {
     doc = nlohmann::json::parse(style);

@@ -42,6 +42,12 @@ struct ChartCell {
   std::vector<std::string> warnings;  // from reading the cell, each naming its file
 };
 
+namespace enc {
+struct Cell;
+}
+// The S-57 reader's cell in the compiler's form.
+ChartCell chart_cell_from(enc::Cell&& cell);
+
 // Reads a base cell (.000) with its numbered updates (.001, .002 … beside it).
 Result<ChartCell> read_chart_cell_file(const std::string& base_path);
 

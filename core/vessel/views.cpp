@@ -11,8 +11,8 @@ namespace navorin::vessel {
 namespace {
 
 using namespace std::chrono;
-using runtime::LatLon;
-using runtime::TimedValue;
+using views::LatLon;
+using views::TimedValue;
 
 std::int64_t age_ms(MonoTime received, MonoTime now) {
   return duration_cast<milliseconds>(age_at(received, now)).count();
@@ -153,7 +153,7 @@ VesselView build_vessel_view(const VesselStore& s, MonoTime now) {
   const bool moving = moving_test(s, now);
   if (const PathEntry* p = find_entry(s.own, Known::Position))
     if (auto* pos = std::get_if<Position>(&p->value))
-      v.position = runtime::TimedPosition{{pos->latitude, pos->longitude}, age_ms(p->received, now),
+      v.position = views::TimedPosition{{pos->latitude, pos->longitude}, age_ms(p->received, now),
                                           !within(p->received, now, 5), p->source};
   if (moving) v.cog_true_deg = reading(find_entry(s.own, Known::CogTrue), kRadToDeg, 5, now);
   const PathEntry* sog = find_entry(s.own, Known::Sog);
@@ -167,7 +167,7 @@ VesselView build_vessel_view(const VesselStore& s, MonoTime now) {
   v.heading_true_deg = reading(find_entry(s.own, Known::HeadingTrue), kRadToDeg, 3, now);
   v.variation_deg = reading(find_entry(s.own, Known::MagneticVariation), kRadToDeg, 5, now, true);
   if (auto f = fix_word(s.own)) {
-    runtime::TimedFix tf;
+    views::TimedFix tf;
     if (f->satellites) tf.value.satellites = *f->satellites;
     if (f->hdop && std::isfinite(*f->hdop)) tf.value.hdop = f->hdop;
     tf.value.quality = f->quality;
@@ -179,11 +179,11 @@ VesselView build_vessel_view(const VesselStore& s, MonoTime now) {
   const PathEntry* heading = find_entry(s.own, Known::HeadingTrue);
   const PathEntry* cog = find_entry(s.own, Known::CogTrue);
   if (number_of(heading) && within(heading->received, now, 3))
-    v.orientation = runtime::Orientation{*number_of(heading) * kRadToDeg, "heading", false};
+    v.orientation = views::Orientation{*number_of(heading) * kRadToDeg, "heading", false};
   else if (moving && number_of(cog) && within(cog->received, now, 5))
-    v.orientation = runtime::Orientation{*number_of(cog) * kRadToDeg, "cog", false};
+    v.orientation = views::Orientation{*number_of(cog) * kRadToDeg, "cog", false};
   else if (s.last_good_course)
-    v.orientation = runtime::Orientation{s.last_good_course->cog * kRadToDeg, "last_cog", true};
+    v.orientation = views::Orientation{s.last_good_course->cog * kRadToDeg, "last_cog", true};
   v.moving = moving;
   v.weak_fix = weak_fix(s.own, now);
   if (v.position_fresh() && v.cog_fresh() && v.sog_fresh()) {
@@ -403,7 +403,7 @@ std::vector<ShipView> build_ship_views(const VesselStore& s, MonoTime now) {
   return out;
 }
 
-std::optional<runtime::LatLon> target_ghost_position(const ShipView& v, double seconds_ahead) {
+std::optional<views::LatLon> target_ghost_position(const ShipView& v, double seconds_ahead) {
   if (!v.cog_deg || !v.sog_knots || v.still || v.lost) return std::nullopt;
   return latlon(great_circle_destination(v.position.lat, v.position.lon, *v.cog_deg,
                                          *v.sog_knots * ((seconds_ahead + static_cast<double>(v.age_s)) / 3600)));

@@ -7,14 +7,14 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/views.h"
+#include "views/views.h"
 #include "vessel/store.h"
 
 namespace navorin::vessel {
 
-using runtime::BoatValue;
-using runtime::ShipView;
-using runtime::VesselView;
+using views::BoatValue;
+using views::ShipView;
+using views::VesselView;
 
 // Path text → (low, high) since the user last reset it.
 using ValueRanges = std::map<std::string, std::pair<double, double>>;
@@ -29,7 +29,7 @@ void track_value_ranges(ValueRanges& ranges, std::vector<BoatValue>& list);
 void push_course_values(std::vector<BoatValue>& list, std::vector<BoatValue> course_values);
 
 std::vector<ShipView> build_ship_views(const VesselStore& store, MonoTime now);
-std::optional<runtime::LatLon> target_ghost_position(const ShipView& view, double seconds_ahead);
+std::optional<views::LatLon> target_ghost_position(const ShipView& view, double seconds_ahead);
 void route_approach(ShipView& view, const std::vector<TrackAheadSample>& own_track);
 
 }  // namespace navorin::vessel

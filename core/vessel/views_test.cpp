@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "runtime/json_writer.h"
+#include "base/json_writer.h"
 #include "vessel/test_support.h"
 #include "vessel/vessel.h"
 
@@ -298,8 +298,8 @@ TEST(ShipViews, WireFormHasEveryKey) {
   apply_path_values(s, report(123456789, 50, 0, 5, 10), at(0));
   auto list = build_ship_views(s, at(1));
   std::string out;
-  runtime::JsonWriter w(out);
-  runtime::write_list(w, list);
+  JsonWriter w(out);
+  views::write_list(w, list);
   auto j = nlohmann::json::parse(out);
   ASSERT_EQ(j.size(), 1u);
   EXPECT_EQ(j[0]["mmsi"], 123456789);

@@ -569,3 +569,41 @@ TEST(StyleFiles, AddressesStayInTheStyleFolderAndMissingOnesAreCounted) {
 
 }  // namespace
 }  // namespace navorin::maplibre
+
+namespace navorin::maplibre {
+namespace {
+
+// Before, nesting had no limit: a deep enough document or expression overflowed the stack.
+TEST(StyleFiles, NestingHasALimit) {
+  auto nested = [](int depth, const std::string& inner) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += "[\"!\", ";
+    s += inner;
+    for (int i = 0; i < depth; ++i) s += "]";
+    return s;
+  };
+  auto style = [](const std::string& filter) {
+    return R"({"version": 8, "sources": {"g": {"type": "geojson", "data": {"type": "FeatureCollection",
+      "features": []}}}, "layers": [{"id": "f", "type": "fill", "source": "g", "filter": )" + filter + "}]}";
+  };
+  // Within the limit the filter is kept; one level deeper the layer is left out with a warning.
+  auto ok = Style::parse(style(nested(kExpressionDepthLimit, "true")));
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->layers.size(), 1u);
+  auto deep = Style::parse(style(nested(kExpressionDepthLimit + 1, "true")));
+  ASSERT_TRUE(deep);
+  EXPECT_TRUE(deep->layers.empty());
+  ASSERT_EQ(deep->warnings.size(), 1u);
+  EXPECT_NE(deep->warnings[0].find("expressions nest deeper than 64 levels"), std::string::npos) << deep->warnings[0];
+  // Documents nested past the JSON limit are refused before parsing.
+  std::string brackets = std::string(200000, '[') + std::string(200000, ']');
+  auto doc = Style::parse(style(brackets));
+  ASSERT_FALSE(doc);
+  EXPECT_EQ(doc.message(), "the style nests deeper than 128 levels");
+  auto geo = GeoJsonSource::parse(R"({"type": "Feature", "properties": {"p": )" + brackets + "}}", GeoJsonOptions{});
+  ASSERT_FALSE(geo);
+  EXPECT_EQ(geo.message(), "the GeoJSON data nest deeper than 128 levels");
+}
+
+}  // namespace
+}  // namespace navorin::maplibre

@@ -3,9 +3,11 @@
 // rendered pictures.
 //   chartstyles_prepare prepare DATA CHARTS CHARTSET   JSON list of the prepared files
 //   chartstyles_prepare stats PICTURE.png [#rrggbb ...]  colours, brightness, share of each colour
+//   chartstyles_prepare icons SHEET.png                  every map icon kind on one sheet, to look at
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
+#include <QPainter>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
@@ -14,6 +16,8 @@
 #include <cstdlib>
 
 #include "chart_styles.h"
+#include "map_icons.h"
+#include "wind_picture.h"
 
 namespace {
 
@@ -78,6 +82,46 @@ int stats(const QString& file, const QStringList& colours) {
   return 0;
 }
 
+int icons(const QString& file) {
+  const QColor red("#d92d20"), white("#ffffff"), ink("#1b1f24"), magenta("#c0288c"), fill("#f2d01c");
+  QList<QImage> all{mapicons::boat(red, white), mapicons::ship(fill, ink, false), mapicons::ship(fill, ink, true),
+                    mapicons::beacon(red, white)};
+  for (const char* kind : {"fish", "rock", "crab_pot", "obstruction", "anchorage", "favorite", "dive", "marker"})
+    all << mapicons::marker(kind, white, ink, ink);
+  for (const char* symbol : {"north", "east", "south", "west", "port", "starboard", "danger", "safe", "special", "virtual", "real"})
+    all << mapicons::aton(symbol, magenta, white);
+  all << mapicons::current(QColor("#2f6fd0"), white, 120) << mapicons::currentSlack(QColor("#2f6fd0"), white, 120)
+      << mapicons::currentMark(QColor("#2f6fd0"), true) << mapicons::currentMark(QColor("#2f6fd0"), false);
+  for (int knots : {0, 2, 5, 10, 15, 50, 65, 100}) all << mapicons::windBarb(ink, white, knots, false);
+  all << mapicons::windBarb(ink, white, 65, true) << mapicons::windArrow(ink, white);
+  QVector<std::uint32_t> bands;
+  for (std::uint32_t c : windDayColours()) bands << (0xc8000000u | c);
+  QByteArray speeds;
+  for (int r = 0; r < 12; ++r)
+    for (int c = 0; c < 40; ++c) {
+      unsigned v = c == 39 && r < 3 ? 65535u : unsigned(c * 130);
+      speeds.append(char(v & 0xff)).append(char(v >> 8));
+    }
+  const QImage wind = windPicture(speeds, 40, 12, bands, 5);
+  QImage sheet(1000, 560 + wind.height(), QImage::Format_ARGB32);
+  sheet.fill(QColor("#8fa6b8"));
+  QPainter p(&sheet);
+  int x = 8, y = 8, rowHeight = 0;
+  for (const QImage& icon : all) {
+    if (x + icon.width() > sheet.width()) {
+      x = 8;
+      y += rowHeight + 8;
+      rowHeight = 0;
+    }
+    p.drawImage(x, y, icon);
+    x += icon.width() + 8;
+    rowHeight = std::max(rowHeight, icon.height());
+  }
+  p.drawImage(8, y + rowHeight + 16, wind);
+  p.end();
+  return sheet.save(file) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +130,7 @@ int main(int argc, char** argv) {
   const QStringList args = app.arguments().mid(1);
   if (args.size() == 4 && args[0] == "prepare") return prepare(args[1], args[2], args[3]);
   if (args.size() >= 2 && args[0] == "stats") return stats(args[1], args.mid(2));
-  std::fprintf(stderr, "usage: chartstyles_prepare prepare DATA CHARTS CHARTSET | stats PICTURE.png [#rrggbb ...]\n");
+  if (args.size() == 2 && args[0] == "icons") return icons(args[1]);
+  std::fprintf(stderr, "usage: chartstyles_prepare prepare DATA CHARTS CHARTSET | stats PICTURE.png [#rrggbb ...] | icons SHEET.png\n");
   return 2;
 }

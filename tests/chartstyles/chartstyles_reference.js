@@ -66,7 +66,7 @@ for (const p of prepared) {
   check(`render ${name}`, () => {
     const view = views[p.kind];
     const picture = path.join(work, `${p.kind}-${p.palette}.png`);
-    const r = spawnSync(tools, ['render', p.path, '--center', view.center, '--zoom', view.zoom, '--size', '480x320',
+    const r = spawnSync(tools, ['render', p.path, '--folder', data, '--folder', charts, '--center', view.center, '--zoom', view.zoom, '--size', '480x320',
       '--out', picture], { env, encoding: 'utf8' });
     assert.strictEqual(r.status, 0, r.stderr);
     // The renderer does not know raster-fade-duration (it has no fading to switch off); any other
@@ -95,6 +95,29 @@ for (const kind of Object.keys(views)) {
   });
 }
 
+// The program itself with no chart installed: the window shows the world basemap, in night
+// colours when the palette is night.
+for (const palette of ['day', 'night']) {
+  check(`program without a chart, ${palette}`, () => {
+    const home = fs.mkdtempSync(path.join(work, 'home-'));
+    const run = path.join(home, 'run');
+    fs.mkdirSync(run, { mode: 0o700 });
+    const shot = path.join(home, `program-${palette}.png`);
+    const r = spawnSync(process.env.NAVORIN_PROGRAM, ['--new-instance', '--settings', path.join(home, 'settings.db'),
+      '--data', path.join(home, 'data'), '--charts', path.join(home, 'charts'), '--set', `display.palette=${palette}`,
+      '--view', '50,10,3', '--size', '640x400', '--screenshot', shot, '--screenshot-after', '3'],
+    { env: { ...process.env, HOME: home, XDG_RUNTIME_DIR: run, QT_QPA_PLATFORM: 'offscreen' }, encoding: 'utf8', timeout: 60000 });
+    assert.strictEqual(r.status, 0, r.stdout + r.stderr);
+    const suffix = palette === 'day' ? '' : `-${palette}`;
+    const style = JSON.parse(fs.readFileSync(path.join(run, `navorin-style-blank${suffix}.json`), 'utf8'));
+    const paint = (id, member) => style.layers.find((l) => l.id === id).paint[member];
+    const colours = [paint('world-sea', 'background-color'), paint('world-land', 'fill-color')];
+    const stats = JSON.parse(execFileSync(helper, ['stats', shot, ...colours], { env, encoding: 'utf8' }));
+    stats.shares.forEach((share, i) => assert.ok(share > 0.1, `${colours[i]} covers ${share}`));
+    if (process.env.NAVORIN_SCREENSHOT_DIR) fs.copyFileSync(shot, path.join(process.env.NAVORIN_SCREENSHOT_DIR, path.basename(shot)));
+  });
+}
+
 fs.rmSync(work, { recursive: true, force: true });
-console.log(`${prepared.length * 3 + 3 - failures} passed, ${failures} failed`);
+console.log(`${prepared.length * 3 + 5 - failures} passed, ${failures} failed`);
 process.exit(failures ? 1 : 0);

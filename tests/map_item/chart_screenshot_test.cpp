@@ -72,7 +72,7 @@ class ChartScreenshotTest : public QObject {
     QVERIFY2(QFileInfo::exists(style), qPrintable(out));
     const QStringList camera = view.split(',');
     const QString reference = tmp.filePath("engine.png");
-    out = run(tools, {"render", style, "--center", camera[0] + "," + camera[1], "--zoom", camera[2], "--size", size, "--out", reference},
+    out = run(tools, {"render", style, "--center", camera[0] + "," + camera[1], "--zoom", camera[2], "--size", size, "--folder", data, "--out", reference},
               env, &status);
     QVERIFY2(status == 0, qPrintable(out));
 

@@ -176,7 +176,7 @@ async function main() {
   const messages = [];
   try {
     let full = () => {};
-    const ws = await connectStream(WebSocket, port, Date.now() + 20000, (data) => {
+    const ws = await connectStream(WebSocket, port, Date.now() + 60000, (data) => {
       if (messages.length < 4000) messages.push(data.toString());
       if (messages.length >= 4000) full();
     });

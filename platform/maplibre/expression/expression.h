@@ -86,9 +86,13 @@ using ParseFn = std::function<Result<ExprPtr>(const nlohmann::json& args, ParseC
 const std::vector<std::pair<std::string, ParseFn>>& operator_table();
 const ParseFn* find_operator(std::string_view name);
 
+// Expressions nest no deeper than this: parsing and evaluating them recurse.
+constexpr int kExpressionDepthLimit = 64;
+
 class ParseContext {
  public:
-  ParseContext(std::string key, std::optional<Type> expected) : key_(std::move(key)), expected_(expected) {}
+  ParseContext(std::string key, std::optional<Type> expected, int depth = 0)
+      : key_(std::move(key)), expected_(expected), depth_(depth) {}
 
   const std::optional<Type>& expected() const { return expected_; }
   const std::string& key() const { return key_; }
@@ -106,6 +110,7 @@ class ParseContext {
  private:
   std::string key_;
   std::optional<Type> expected_;
+  int depth_ = 0;
 };
 
 // Top-level parse of a property value with the property's type.

@@ -222,7 +222,9 @@ Error ParseContext::error_at(size_t index, const std::string& message) const {
 
 Result<ExprPtr> ParseContext::parse(const json& value, size_t index, std::optional<Type> expected,
                                     const char* annotate) {
-  ParseContext child(key_ + "[" + std::to_string(index) + "]", expected);
+  if (depth_ + 1 > kExpressionDepthLimit)
+    return error_at(index, "expressions nest deeper than " + std::to_string(kExpressionDepthLimit) + " levels");
+  ParseContext child(key_ + "[" + std::to_string(index) + "]", expected, depth_ + 1);
   return child.parse_self(value, annotate);
 }
 

@@ -58,8 +58,9 @@ class MapNode : public QSGNode {
     if (r->color() != color) r->setColor(color);
   }
   // An image drawn into `rect` (in the transform's units) from `source` (image pixels).
-  void quad(const QImage& image, bool atlas, const QTransform& transform, QRectF rect, QRectF source, bool smooth) {
-    QSGTexture* t = texture(image, atlas);
+  void quad(const QImage& image, bool atlas, const QTransform& transform, QRectF rect, QRectF source, bool smooth,
+            bool opaque = false) {
+    QSGTexture* t = texture(image, atlas, opaque);
     if (!t) return;
     if (used_quads_ == pool_.size()) {
       Quad q{new QSGTransformNode, window_->createImageNode()};
@@ -107,14 +108,15 @@ class MapNode : public QSGNode {
 
  private:
   static constexpr size_t kBudget = size_t(160) << 20;
-  QSGTexture* texture(const QImage& image, bool atlas) {
+  QSGTexture* texture(const QImage& image, bool atlas, bool opaque) {
     if (image.isNull()) return nullptr;
     auto it = textures_.find(image.cacheKey());
     if (it != textures_.end()) {
       it->second.used = frame_;
       return it->second.texture;
     }
-    QQuickWindow::CreateTextureOptions options = QQuickWindow::TextureHasAlphaChannel;
+    // Opaque pictures are drawn without blending: far less work for a software rasteriser.
+    QQuickWindow::CreateTextureOptions options = opaque ? QQuickWindow::CreateTextureOptions() : QQuickWindow::TextureHasAlphaChannel;
     if (atlas) options |= QQuickWindow::TextureCanUseAtlas;
     QSGTexture* t = window_->createTextureFromImage(image, options);
     if (!t) return nullptr;
@@ -166,6 +168,12 @@ MapLibreItem::MapLibreItem(QQuickItem* parent) : QQuickItem(parent), cache_(shar
   setFlag(ItemHasContents, true);
   setClip(true);
   ease_timer_.setInterval(16);
+  settle_timer_.setSingleShot(true);
+  settle_timer_.setInterval(200);
+  connect(&settle_timer_, &QTimer::timeout, this, [this] {
+    zooming_ = false;
+    update();
+  });
   connect(&ease_timer_, &QTimer::timeout, this, &MapLibreItem::easeStep);
 }
 
@@ -240,6 +248,11 @@ void MapLibreItem::setCamera(const Camera& c) {
   bool zoomed = next.zoom != camera_.zoom;
   bool turned = next.bearing != camera_.bearing;
   camera_ = next;
+  if (zoomed) {
+    // A single step (a button, a wheel notch) is painted at once; a run of them in steps.
+    if (settle_timer_.isActive()) zooming_ = true;
+    settle_timer_.start();
+  }
   if (moved) emit coordinateChanged();
   if (zoomed) emit zoomLevelChanged();
   if (moved || zoomed || turned) update();
@@ -503,6 +516,7 @@ QSGNode* MapLibreItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
   double dpr = window()->effectiveDevicePixelRatio();
   renderer_->set_size(size, dpr);
   renderer_->set_camera(camera_);
+  renderer_->set_paint_zoom_step(zooming_ ? 0.25 : 0);
   FramePlan frame = renderer_->plan(false);
   complete_ = frame.complete;
   if (complete_ && waiting_complete_) {
@@ -512,7 +526,14 @@ QSGNode* MapLibreItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
 
   node->begin_frame();
   QRectF whole(0, 0, width(), height());
-  for (const QColor& c : frame.backgrounds) node->background(whole, c);
+  // Backgrounds are hidden when opaque pictures cover the whole map.
+  bool hidden = frame.covered && !frame.tiles.empty();
+  for (const auto& ft : frame.tiles) {
+    const auto& o = ft.picture->band_opaque;
+    if (o.empty() || !o[0]) hidden = false;
+  }
+  if (!hidden)
+    for (const QColor& c : frame.backgrounds) node->background(whole, c);
   bool upright = camera_.bearing == 0;
   for (int band = 0; band < frame.band_count; ++band) {
     for (const auto& ft : frame.tiles) {
@@ -525,7 +546,30 @@ QSGNode* MapLibreItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         t = QTransform::fromTranslate(std::round(t.dx() * dpr) / dpr, std::round(t.dy() * dpr) / dpr);
       }
       QRectF source(ft.part.topLeft() * pic.ratio, ft.part.size() * pic.ratio);
-      node->quad(pic.bands[size_t(band)], false, t, ft.part, source, !exact || std::abs(pic.ratio - dpr) > 1e-6);
+      bool opaque = size_t(band) < pic.band_opaque.size() && pic.band_opaque[size_t(band)];
+      bool smooth = !exact || std::abs(pic.ratio - dpr) > 1e-6;
+      uint16_t cells = size_t(band) < pic.band_cells.size() ? pic.band_cells[size_t(band)] : 0xffff;
+      if (opaque || cells == 0xffff) {
+        node->quad(pic.bands[size_t(band)], false, t, ft.part, source, smooth, opaque);
+        continue;
+      }
+      // A sparse picture: only its cells that hold something, runs of a row as one.
+      const QImage& img = pic.bands[size_t(band)];
+      for (int cy = 0; cy < 4; ++cy)
+        for (int cx = 0; cx < 4;) {
+          if (!(cells & (1u << (cy * 4 + cx)))) {
+            ++cx;
+            continue;
+          }
+          int end = cx;
+          while (end < 4 && (cells & (1u << (cy * 4 + end)))) ++end;
+          QRect px(QPoint(cx * img.width() / 4, cy * img.height() / 4),
+                   QPoint(end * img.width() / 4 - 1, (cy + 1) * img.height() / 4 - 1));
+          QRectF cell = QRectF(QPointF(px.topLeft()) / pic.ratio, QSizeF(px.size()) / pic.ratio).intersected(ft.part);
+          if (!cell.isEmpty())
+            node->quad(img, false, t, cell, QRectF(cell.topLeft() * pic.ratio, cell.size() * pic.ratio), smooth, false);
+          cx = end;
+        }
     }
     int first = int(std::find(frame.bands.begin(), frame.bands.end(), band) - frame.bands.begin());
     int last = int(std::find(frame.bands.begin(), frame.bands.end(), band + 1) - frame.bands.begin()) - 1;

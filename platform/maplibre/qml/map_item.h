@@ -96,6 +96,11 @@ class MapLibreItem : public QQuickItem {
   };
   std::map<StyleParameter*, ImageState> images_;
 
+  // While the zoom keeps changing, pictures come in steps of a quarter zoom; once it rests,
+  // at the zoom itself.
+  bool zooming_ = false;
+  QTimer settle_timer_;
+
   // easeTo with a duration.
   QTimer ease_timer_;
   QElapsedTimer ease_clock_;

@@ -355,21 +355,26 @@ FramePlan MapRenderer::plan(bool wait) {
   }
   std::vector<TileId> tiles = cover();
   int n = tiles.empty() ? 1 : 1 << tiles[0].z;
+  double paint_zoom = camera_.zoom;
+  if (paint_step_ > 0 && !tiles.empty()) {
+    double z = tiles[0].z;
+    paint_zoom = std::min(camera_.zoom, z + std::floor((camera_.zoom - z) / paint_step_ + 1e-9) * paint_step_);
+  }
   // With wait, start every missing tile at once so that the workers share the frame.
   if (wait) {
     std::vector<QFuture<void>> jobs;
     for (const auto& t : tiles) {
       TileId wrapped{t.z, ((t.x % n) + n) % n, t.y};
-      std::string key = picture_key(wrapped, camera_.zoom);
+      std::string key = picture_key(wrapped, paint_zoom);
       if (cache_->pictures().get(key)) continue;
-      if (auto kept = carried(wrapped, camera_.zoom)) {
+      if (auto kept = carried(wrapped, paint_zoom)) {
         cache_->put_picture(key, kept);
         continue;
       }
       if (!cache_->begin_job(key)) continue;
       auto res = res_;
       TileCache* cache = cache_.get();
-      double zoom = camera_.zoom, ratio = ratio_;
+      double zoom = paint_zoom, ratio = ratio_;
       jobs.push_back(QtConcurrent::run(&cache_->pool(), [res, cache, wrapped, zoom, ratio, key] {
         cache->put_picture(key, paint_tile(*res, *cache, wrapped, zoom, ratio));
         cache->end_job(key);
@@ -379,7 +384,7 @@ FramePlan MapRenderer::plan(bool wait) {
   }
   {
     std::set<std::string> keys;
-    for (const auto& t : tiles) keys.insert(picture_key(TileId{t.z, ((t.x % n) + n) % n, t.y}, camera_.zoom));
+    for (const auto& t : tiles) keys.insert(picture_key(TileId{t.z, ((t.x % n) + n) % n, t.y}, paint_zoom));
     wanted_->set(std::move(keys));
   }
   QTransform to_screen = world_to_screen(camera_, size);
@@ -398,7 +403,7 @@ FramePlan MapRenderer::plan(bool wait) {
   for (const auto& t : tiles) {
     TileId wrapped{t.z, ((t.x % n) + n) % n, t.y};
     bool missing = false;
-    auto pic = picture(wrapped, camera_.zoom, wait, &missing);
+    auto pic = picture(wrapped, paint_zoom, wait, &missing);
     if (missing) out.complete = false;
     if (pic) last_[wrapped] = pic;
     else if (auto it = last_.find(wrapped); it != last_.end()) pic = it->second;
@@ -418,6 +423,7 @@ FramePlan MapRenderer::plan(bool wait) {
       found = true;
     }
     // Zooming out: the four children painted before stand in, each on its quarter.
+    int children = 0;
     if (!found && t.z < 24) {
       int nc = 1 << (t.z + 1);
       double span = tile_css / 2;
@@ -427,8 +433,10 @@ FramePlan MapRenderer::plan(bool wait) {
         if (it == last_.end()) continue;
         QRectF quarter(cx * span, cy * span, span, span);
         show(it->second, QPointF(cx * span, cy * span), span, &quarter);
+        ++children;
       }
     }
+    if (!found && children < 4) out.covered = false;
   }
   std::vector<PlacedTile> placed;
   for (const auto& ft : out.tiles)

@@ -55,6 +55,9 @@ class MapRenderer {
     ratio_ = ratio;
   }
   QSize size() const { return size_; }
+  // While the zoom keeps changing (a pinch), pictures are painted at zooms rounded down to
+  // this step and scaled, rather than at every zoom passed through; 0 paints at the zoom.
+  void set_paint_zoom_step(double step) { paint_step_ = step; }
   double ratio() const { return ratio_; }
 
   // Draws a frame. With wait, missing tiles are painted first (on the workers); without, the
@@ -121,6 +124,7 @@ class MapRenderer {
   std::shared_ptr<StyleResources> res_;
   std::vector<std::string> warnings_;
   Camera camera_;
+  double paint_step_ = 0;
   QSize size_{512, 512};
   double ratio_ = 1;
   // The last picture drawn for each tile, shown scaled while a new one is painted.

@@ -86,6 +86,10 @@ struct TilePicture {
   // that symbols lie over the layers before them and under the layers after them. A band
   // with nothing in this tile has a null picture.
   std::vector<QImage> bands;
+  std::vector<bool> band_opaque;  // every pixel of that band's picture is opaque
+  // Which cells of a 4 x 4 grid over each band's picture hold anything (bit y * 4 + x), so
+  // that sparse bands are drawn cell by cell rather than whole.
+  std::vector<uint16_t> band_cells;
   std::vector<SymbolItem> symbols;
 };
 // The band of each layer of the style (see TilePicture).
@@ -134,6 +138,7 @@ struct FramePlan {
   std::vector<int> bands;  // band of each layer
   int band_count = 0;
   bool complete = true;  // every tile shows its own picture at this zoom
+  bool covered = true;   // every tile shows some picture (its own or a stand-in)
 };
 // Draws the placed symbols of layers first..last (indexes into the style's layers).
 void draw_symbols(QPainter& painter, const std::vector<PlacedSymbol>& placed, int first_layer, int last_layer);

@@ -410,6 +410,34 @@ std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& ca
       default: break;
     }
   }
+  p.reset();
+  // Opaque pictures can be drawn without blending, and hide what lies under them.
+  pic->band_opaque.assign(pic->bands.size(), false);
+  pic->band_cells.assign(pic->bands.size(), 0);
+  for (size_t b = 0; b < pic->bands.size(); ++b) {
+    const QImage& img = pic->bands[b];
+    if (img.isNull()) continue;
+    bool opaque = true;
+    uint16_t cells = 0;
+    int w = img.width(), h = img.height();
+    for (int y = 0; y < h; ++y) {
+      const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+      int cy = std::min(3, y * 4 / h);
+      for (int cx = 0; cx < 4; ++cx) {
+        uint16_t bit = uint16_t(1u << (cy * 4 + cx));
+        int x0 = cx * w / 4, x1 = (cx + 1) * w / 4;
+        if ((cells & bit) && !opaque) continue;
+        for (int x = x0; x < x1; ++x) {
+          int a = qAlpha(row[x]);
+          if (a != 255) opaque = false;
+          if (a != 0) cells |= bit;
+          if ((cells & bit) && !opaque) break;
+        }
+      }
+    }
+    pic->band_opaque[b] = opaque;
+    pic->band_cells[b] = cells;
+  }
   if (cache.symbol_sprites())
     for (auto& item : pic->symbols) make_symbol_sprites(item, pic->ratio);
   return pic;

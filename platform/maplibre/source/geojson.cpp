@@ -231,6 +231,8 @@ std::vector<Part> clip_line(const Part& line, double x0, double y0, double x1, d
 }  // namespace
 
 Result<std::shared_ptr<GeoJsonSource>> GeoJsonSource::parse(const std::string& text, GeoJsonOptions options) {
+  if (json_nested_deeper(text))
+    return Error{"the GeoJSON data nest deeper than " + std::to_string(kJsonDepthLimit) + " levels"};
   json doc = json::parse(text, nullptr, false);
   if (doc.is_discarded()) return Error{"the GeoJSON data is not valid JSON"};
   auto src = std::make_shared<GeoJsonSource>();

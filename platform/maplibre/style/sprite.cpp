@@ -1,6 +1,8 @@
 #include "maplibre/style/sprite.h"
 #include "maplibre/style/style.h"
 
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -13,22 +15,37 @@ Result<void> SpriteSheet::load(const std::string& base, double ratio) {
     chosen = base + "@2x";
   auto index_text = read_file(chosen + ".json", kSpriteIndexLimit);
   if (!index_text) return Error{"cannot read the sprite index " + chosen + ".json: " + index_text.message()};
-  auto index = nlohmann::json::parse(*index_text, nullptr, false);
-  if (index.is_discarded() || !index.is_object()) return Error{"the sprite index " + chosen + ".json is not a JSON object"};
   // Read as bytes first: only a regular file of bounded size, never a FIFO or a device.
   auto png = read_file(chosen + ".png", kPictureFileLimit);
-  QImage sheet;
-  if (png) sheet = QImage::fromData(reinterpret_cast<const uchar*>(png->data()), int(png->size()), "PNG");
+  if (!png) return Error{"cannot read the sprite picture " + chosen + ".png: " + png.message()};
+  return load_data(*index_text, *png, chosen);
+}
+
+Result<void> SpriteSheet::load_data(const std::string& index_text, const std::string& png, const std::string& chosen) {
+  if (json_nested_deeper(index_text)) return Error{"the sprite index " + chosen + ".json nests too deeply"};
+  auto index = nlohmann::json::parse(index_text, nullptr, false);
+  if (index.is_discarded() || !index.is_object()) return Error{"the sprite index " + chosen + ".json is not a JSON object"};
+  QImage sheet = QImage::fromData(reinterpret_cast<const uchar*>(png.data()), int(png.size()), "PNG");
   if (sheet.isNull()) return Error{"cannot read the sprite picture " + chosen + ".png"};
   sheet = sheet.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   std::lock_guard lock(mutex_);
   for (auto it = index.begin(); it != index.end(); ++it) {
     const auto& e = it.value();
     if (!e.is_object()) continue;
-    int x = e.value("x", -1), y = e.value("y", -1), w = e.value("width", 0), h = e.value("height", 0);
+    // Members of the wrong type count as missing (value() would throw on them).
+    auto whole = [&](const char* key, std::int64_t fallback) -> std::int64_t {
+      auto m = e.find(key);
+      if (m == e.end() || !m->is_number()) return fallback;
+      double v = m->get<double>();
+      return std::isfinite(v) && std::abs(v) < 1e9 ? static_cast<std::int64_t>(v) : fallback;
+    };
+    std::int64_t x = whole("x", -1), y = whole("y", -1), w = whole("width", 0), h = whole("height", 0);
     // Entries outside the sheet are left out rather than read past its edge.
     if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > sheet.width() || y + h > sheet.height()) continue;
-    images_[it.key()] = SpriteImage{sheet.copy(x, y, w, h), e.value("pixelRatio", 1.0)};
+    double ratio = 1;
+    if (auto r = e.find("pixelRatio"); r != e.end() && r->is_number()) ratio = r->get<double>();
+    if (!(ratio > 0 && ratio < 1000)) ratio = 1;
+    images_[it.key()] = SpriteImage{sheet.copy(int(x), int(y), int(w), int(h)), ratio};
   }
   return {};
 }

@@ -105,6 +105,8 @@ Result<SourceDef> Style::parse_source(const std::string& id, const json& j) {
 }
 
 Result<Style> Style::parse(const std::string& text) {
+  if (json_nested_deeper(text))
+    return Error{"the style nests deeper than " + std::to_string(kJsonDepthLimit) + " levels"};
   json doc = json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return Error{"the style is not a JSON object"};
   if (doc.value("version", 0) != 8) return Error{"the style must have \"version\": 8"};

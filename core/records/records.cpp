@@ -1,4 +1,4 @@
-#include "base/records.h"
+#include "records/records.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,8 @@
-// Readers of the small JSON records the core reads from its own files, settings values and
-// system commands. Each takes the object form (members in any order, unknown members skipped,
-// a member given twice refused) and the array form (members in declared order).
+// The core's stored records: the small JSON records it reads back from its own files, settings
+// values and system commands (notes, the anchor watch, lsblk's listing, the Signal K token
+// file, markers), with the one reader they share. Each takes the object form (members in any
+// order, unknown members skipped, a member given twice refused) and the array form (members in
+// declared order).
 #pragma once
 
 #include <cstdint>

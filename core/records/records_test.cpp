@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "base/records.h"
+#include "records/records.h"
 
 using namespace navorin;
 

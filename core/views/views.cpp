@@ -1,8 +1,8 @@
-#include "runtime/views.h"
+#include "views/views.h"
 
 #include <algorithm>
 
-namespace navorin::runtime {
+namespace navorin::views {
 
 ConnectionStatus::ConnectionStatus(std::string i, std::string k, std::string l, std::optional<std::string> a,
                                    std::uint8_t rp, std::uint8_t ro)
@@ -223,4 +223,4 @@ void write(JsonWriter& w, const TapFromBoat& t) {
   w.begin_object().member("distance_m", t.distance_m).member("bearing_deg", t.bearing_deg).end_object();
 }
 
-}  // namespace navorin::runtime
+}  // namespace navorin::views
