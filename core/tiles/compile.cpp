@@ -646,7 +646,8 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
 
   std::uint64_t done = count;
   TileSink sink = [&](TiledCell& t) -> std::optional<CompileError> {
-    if (auto r = add_cell_objects(*index, t.cell, t.objects); !r) return db_error(r.error());
+    auto written = t.prepared ? write_cell_objects(*index, t.cell, *t.prepared) : add_cell_objects(*index, t.cell, t.objects);
+    if (!written) return db_error(written.error());
     for (const TilePiece& p : t.pieces) {
       insert->bind(1, std::int64_t{p.z});
       insert->bind(2, std::int64_t{p.x});
@@ -659,7 +660,14 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
     if (!progress(done, total)) return CompileError{CompileErrorKind::stopped, "stopped"};
     return std::nullopt;
   };
-  if (auto e = run_compile_workers(summaries, provider, sink, parallelism)) return *e;
+  // Each worker also works out its cell's index rows, so the in-order sink only writes.
+  const std::uint8_t top_zoom = index->top_zoom;
+  auto work = [&](std::size_t position) -> Result<TiledCell> {
+    auto t = tile_cell(summaries, position, provider);
+    if (t) t->prepared = prepare_cell_objects(t->cell, t->objects, top_zoom);
+    return t;
+  };
+  if (auto e = run_compile_workers(summaries, provider, sink, parallelism, work)) return *e;
   if (auto r = finish_object_index(*index); !r) return db_error(r.error());
   index->db.close();
 
