@@ -51,7 +51,9 @@ constexpr std::array<Constituent, 37> kTable = {
     row("OO1", {K::OO1, 1}, 1, 2, 1, 0, 0, -90),
     row("LAM2", {K::M2, 1}, 2, -1, 0, 1, 0, 180),
     row("S1", 1, 0, 0, 0, 0, 0),
-    row("M1", {K::M1, 1}, 1, -1, 1, 0, 0, -90),
+    // M1 turns at NOAA's speed, T − s + h + p (14.4966939°/h, as xtide-data has it): the
+    // perigee's motion is in V, so its angle u is taken from the perigee of 1 January.
+    row("M1", {K::M1, 1}, 1, -1, 1, 1, 0, -90),
     row("J1", {K::J1, 1}, 1, 1, 1, -1, 0, -90),
     row("MM", {K::Mm, 1}, 0, 1, 0, -1, 0, 0),
     row("SSA", 0, 0, 2, 0, 0, 0),
@@ -173,7 +175,9 @@ NodeFactor node_factor(NodeFactorKind kind, double N_deg, double p_deg) {
       f = fO1() * std::sqrt(2.31 + 1.435 * std::cos(2 * P));
       double Q = std::atan((5 * std::cos(I) - 1) / (7 * std::cos(I) + 1) * std::tan(P));
       if (std::cos(P) < 0) Q += kPi;
-      u = xi - nu + Q;
+      // Less the perigee at the year's start (half a Julian year of its motion before the
+      // middle), which V now carries: V + u at 1 January is the same as before.
+      u = xi - nu + Q - (p - 20.3450686 * kDeg);
       break;
     }
   }
