@@ -187,6 +187,10 @@ Status remove_cell(const std::string& folder, const std::string& name);
 // Finishes or undoes a folder swap cut short by a crash; returns the names whose folder it
 // changed, so that their store rows can be brought in line.
 std::vector<std::string> recover_cells(const std::string& folder);
+// The store is brought in line with a cell's folder after a crash between installing it and
+// writing its row: the manager marks the cell before installing and clears the mark after.
+Status mark_unrecorded(const std::string& folder, const std::string& name);
+void mark_recorded(const std::string& folder, const std::string& name);
 std::uint64_t folder_size(const std::string& folder);
 std::string utc_timestamp();
 std::string utc_timestamp_at(std::int64_t unix_seconds);

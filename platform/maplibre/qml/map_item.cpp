@@ -202,13 +202,17 @@ void MapLibreItem::setStyle(const QUrl& url) {
   auto cache = cache_;
   // Reading the document and opening its tile sets happens on a worker.
   QtConcurrent::run([cache, path, ratio]() -> std::pair<std::shared_ptr<MapRenderer>, QString> {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {nullptr, file.errorString()};
-    QByteArray text = file.readAll();
     auto r = std::make_shared<MapRenderer>(cache);
     r->set_size(QSize(512, 512), ratio);
-    QString base = path.startsWith(QLatin1Char(':')) ? QString() : QFileInfo(path).absolutePath();
-    auto ok = r->set_style_text(text.toStdString(), base.toStdString());
+    Result<void> ok;
+    if (path.startsWith(QLatin1Char(':'))) {
+      QFile file(path);
+      if (!file.open(QIODevice::ReadOnly)) return {nullptr, file.errorString()};
+      ok = r->set_style_text(file.readAll().toStdString(), std::string());
+    } else {
+      // An outside file: read bounded, regular files only, its addresses kept to its folder.
+      ok = r->set_style_file(QFile::encodeName(path).toStdString());
+    }
     if (!ok) return {nullptr, QString::fromStdString(ok.message())};
     return {r, QString()};
   }).then(this, [this, serial](std::pair<std::shared_ptr<MapRenderer>, QString> result) {

@@ -1,6 +1,7 @@
 // Painting one tile picture with QPainter on a QImage (on a worker thread).
 #include <cmath>
 #include <filesystem>
+#include <mutex>
 #include <set>
 
 #include <QPainter>
@@ -124,8 +125,21 @@ std::shared_ptr<StyleResources> build_resources(Style style, const std::string& 
   for (const auto& layer : style.layers)
     if (layer.type == LayerType::Symbol && layer.property("text-field"))
       fonts.insert(font_file(font_for_stack(layer.get("text-font", EvalContext{}))));
-  for (const std::string& f : fonts)
-    if (auto r = read_file(f, kPictureFileLimit); !r) missing("glyphs: " + r.message());
+  // A face once read stays readable for the process; only the first style pays for the check.
+  static std::mutex fonts_mutex;
+  static std::set<std::string> fonts_read;
+  for (const std::string& f : fonts) {
+    {
+      std::lock_guard lock(fonts_mutex);
+      if (fonts_read.count(f)) continue;
+    }
+    if (auto r = read_file(f, kPictureFileLimit); !r) {
+      missing("glyphs: " + r.message());
+    } else {
+      std::lock_guard lock(fonts_mutex);
+      fonts_read.insert(f);
+    }
+  }
   res->sprite_ratio = ratio;
   res->style = std::move(style);
   return res;
