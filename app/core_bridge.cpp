@@ -15,11 +15,67 @@
 #include <mutex>
 #include <thread>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 
 #include "json_variant.h"
 #include "vessel_geojson.h"
 
 using namespace navorin::app;
+
+namespace {
+struct TopSpan {
+  std::uint32_t key, key_size, value, value_size;
+};
+}  // namespace
+
+struct CoreBridge::PollMemory {
+  struct Section {
+    std::string text;  // empty when the document has no such member
+    Value value;       // parsed, for the sections the poll reads
+    Value previous;    // the value before this poll's change (only while a poll runs)
+    bool dirty = false;
+    std::string_view now;  // this poll's text, when seen this poll
+    std::uint64_t seen = 0;
+  };
+  struct Ship {
+    std::uint32_t at = 0, size = 0;  // its text, within the last document
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> keys, values;  // spans of its text
+    Value value;
+    std::string features;  // its GeoJSON features
+  };
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+
+  std::unordered_map<std::string, Section, KeyHash, std::equal_to<>> sections;
+  std::vector<Ship> ships;
+  // The last document's "ships" text, and each ship's, as spans of that document.
+  const std::string* last = nullptr;
+  std::uint32_t ships_at = 0, ships_size = 0;
+  std::string_view shipsText() const { return std::string_view(*last).substr(ships_at, ships_size); }
+  std::string_view shipText(std::size_t i) const { return std::string_view(*last).substr(ships[i].at, ships[i].size); }
+  std::uint64_t polls = 0;
+  std::string features;  // scratch
+  // The ships of this poll's document, scanned with it: each element, and its members.
+  std::vector<std::string_view> elements;
+  std::vector<std::vector<TextMember>> parts;
+  bool ships_scanned = false;
+  // The last document's members as spans of its text (when it was an object).
+  std::vector<TopSpan> top;
+  bool top_valid = false;
+  bool primed = false;  // after the first poll, which announces every group
+
+  Section& at(std::string_view key) {
+    auto it = sections.find(key);
+    if (it == sections.end()) it = sections.emplace(std::string(key), Section()).first;
+    return it->second;
+  }
+  const Value& value(std::string_view key) { return at(key).value; }
+  bool dirty(std::string_view key) { return at(key).dirty; }
+};
+
 
 const QString& emptyFeatureCollection() {
   static const QString text = QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[]}");
@@ -33,7 +89,8 @@ const QString& kEmptyAtStart = emptyFeatureCollection();
 CoreBridge::CoreBridge(QObject* parent) : CoreBridge(chartcore_ffi::ffi::start(), parent) {}
 
 CoreBridge::CoreBridge(std::unique_ptr<chartcore_ffi::ffi::CoreLink> core, QObject* parent)
-    : QObject(parent), core_(std::move(core)) {
+    : QObject(parent), core_(std::move(core)), memory_(std::make_unique<PollMemory>()) {
+  memory_->last = &last_state_;
   last_chime_ = -1;
   Json schema = parseObject(core_->settings_schema_json());
   settingsSchema_ = toList(arrayAt(schema, "settings"));
@@ -72,12 +129,173 @@ bool CoreBridge::finish(int timeLimitMs) {
   return done->cv.wait_for(l, std::chrono::milliseconds(timeLimitMs), [&] { return done->done; });
 }
 
+// ---- The poll ----
+//
+// The document is our own compact JSON: its sections are found by skipping strings and
+// brackets, and only a section whose text changed is parsed (Boost.JSON) and compared with
+// its last value; an unchanged section costs one comparison of its text. The ships are taken
+// one by one and, within a ship, member by member, so that a moving ship updates the few
+// values that moved in its map rather than building it anew.
+
 namespace {
 
-// Replaces the stored text when it changed; answers whether it did.
-bool changed(QByteArray& seen, const QByteArray& now) {
-  if (seen == now) return false;
-  seen = now;
+// The sections the poll reads (besides "ships", which goes its own way).
+constexpr std::string_view kRead[] = {
+    "vessel", "position_source", "position_signal", "network_look", "find", "display", "system", "tap_from_boat",
+    "route", "saved_routes", "import", "places", "saved_error", "route_suggested_name", "pictures_dir",
+    "route_unsaved", "picture_added", "tracks", "track_recording", "tracks_version", "markers", "wifi", "time_zone",
+    "connections", "boat_values", "connection_list", "network", "notice", "charts", "settings", "ahead", "explain",
+    "tide", "current", "current_arrows", "weather_barbs", "chart_tide", "current_views", "weather", "wind_along",
+    "wind", "ghost", "course_ghost", "route_plan", "sky", "alarm", "timer"};
+
+const Value& emptyObject() {
+  static const Value v = boost::json::object();
+  return v;
+}
+const Value& emptyArray() {
+  static const Value v = boost::json::array();
+  return v;
+}
+const Value& asObject(const Value& v) { return v.is_object() ? v : emptyObject(); }
+const Value& asArray(const Value& v) { return v.is_array() ? v : emptyArray(); }
+
+std::pair<std::uint32_t, std::uint32_t> span(std::string_view part, std::string_view whole) {
+  return {static_cast<std::uint32_t>(part.data() - whole.data()), static_cast<std::uint32_t>(part.size())};
+}
+std::string_view view(std::string_view whole, std::pair<std::uint32_t, std::uint32_t> s) {
+  return whole.substr(s.first, s.second);
+}
+
+// Equal texts; short ones (most keys and values) without a library call.
+inline bool sameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const std::size_t n = a.size();
+  if (n <= 16) {
+    std::uint64_t x[2] = {0, 0}, y[2] = {0, 0};
+    std::memcpy(x, a.data(), n);
+    std::memcpy(y, b.data(), n);
+    return x[0] == y[0] && x[1] == y[1];
+  }
+  return std::memcmp(a.data(), b.data(), n) == 0;
+}
+
+// The variant of a value, made by changing the one it replaces where they have the same
+// shape (a position's latitude and longitude), so that no map is built anew.
+void assignInPlace(QVariant& slot, const Value& v) {
+  if (v.is_object() && slot.metaType().id() == QMetaType::QVariantMap) {
+    auto* map = static_cast<QVariantMap*>(slot.data());
+    const auto& object = v.get_object();
+    if (static_cast<std::size_t>(map->size()) == object.size()) {
+      bool same = true;
+      for (const auto& kv : object)
+        if (!map->contains(keyString(std::string_view(kv.key().data(), kv.key().size())))) same = false;
+      if (same) {
+        for (const auto& kv : object)
+          assignInPlace(*map->find(keyString(std::string_view(kv.key().data(), kv.key().size()))), kv.value());
+        return;
+      }
+    }
+  }
+  slot = toVariant(v);
+}
+
+// One member after p (just past the object's '{' when first, else just past a value); p
+// moves past its value. 1: a member, 0: the object's end (nothing after it), -1: not made
+// like an object.
+int nextMember(const char* base, const char*& p, const char* end, bool first, TopSpan& out,
+               CoreBridge::PollMemory& m) {
+  p = skipJsonSpace(p, end);
+  if (p == end) return -1;
+  if (*p == '}') return skipJsonSpace(p + 1, end) == end ? 0 : -1;
+  if (!first) {
+    if (*p != ',') return -1;
+    p = skipJsonSpace(p + 1, end);
+  }
+  if (p == end || *p != '"') return -1;
+  const char* k = skipJsonString(p, end);
+  if (!k) return -1;
+  out.key = static_cast<std::uint32_t>(p + 1 - base);
+  out.key_size = static_cast<std::uint32_t>(k - p - 2);
+  p = skipJsonSpace(k, end);
+  if (p == end || *p != ':') return -1;
+  p = skipJsonSpace(p + 1, end);
+  const char* v = nullptr;
+  if (out.key_size == 5 && std::memcmp(base + out.key, "ships", 5) == 0 && p < end && *p == '[') {
+    // The ships are taken apart as they are stepped over (the last of a repeated key wins).
+    v = splitArrayOfObjectsAt(p, end, m.elements, m.parts);
+    m.ships_scanned = v != nullptr;
+  } else {
+    v = skipJsonValue(p, end);
+  }
+  if (!v || v == p) return -1;
+  out.value = static_cast<std::uint32_t>(p - base);
+  out.value_size = static_cast<std::uint32_t>(v - p);
+  p = v;
+  return 1;
+}
+
+// The document's members, into top. Where the text begins or ends as the last one did, the
+// members there are taken from the last one's spans without reading them again.
+bool splitTop(const std::string& text, const std::string& last, std::vector<TopSpan>& top, bool& top_valid,
+              CoreBridge::PollMemory& m) {
+  const char* base = text.data();
+  const char* end = base + text.size();
+  std::vector<TopSpan> old;
+  old.swap(top);
+  const bool reuse = top_valid && !last.empty() && text.size() < (1u << 31) && last.size() < (1u << 31);
+  top_valid = false;
+  std::size_t prefix = 0, suffix = 0;
+  if (reuse) {
+    const std::size_t n = std::min(text.size(), last.size());
+    while (prefix + 64 <= n && std::memcmp(base + prefix, last.data() + prefix, 64) == 0) prefix += 64;
+    while (prefix < n && text[prefix] == last[prefix]) ++prefix;
+    const char* a = end;
+    const char* b = last.data() + last.size();
+    while (suffix + 64 <= n - prefix && std::memcmp(a - suffix - 64, b - suffix - 64, 64) == 0) suffix += 64;
+    while (suffix < n - prefix && a[-1 - static_cast<std::ptrdiff_t>(suffix)] == b[-1 - static_cast<std::ptrdiff_t>(suffix)])
+      ++suffix;
+  }
+  const char* p = skipJsonSpace(base, end);
+  if (p == end || *p != '{') return false;
+  ++p;
+  bool first = true;
+  if (reuse) {
+    // Members whose value and the character after it lie in the common beginning.
+    std::size_t i = 0;
+    while (i < old.size() && static_cast<std::size_t>(old[i].value) + old[i].value_size + 1 <= prefix) ++i;
+    if (i > 0) {
+      top.assign(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(i));
+      p = base + old[i - 1].value + old[i - 1].value_size;
+      first = false;
+    }
+  }
+  const std::ptrdiff_t shift = static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(last.size());
+  for (;;) {
+    const auto at = static_cast<std::size_t>(p - base);
+    if (reuse && !first && at >= text.size() - suffix) {
+      // From here on the text is the last one's: if a member of it ended here, the rest follow.
+      const auto was = static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(at) - shift);
+      auto it = std::lower_bound(old.begin(), old.end(), was,
+                                 [](const TopSpan& s, std::uint32_t v) { return s.value + s.value_size < v; });
+      if (it != old.end() && it->value + it->value_size == was) {
+        for (++it; it != old.end(); ++it) {
+          TopSpan s = *it;
+          s.key = static_cast<std::uint32_t>(s.key + shift);
+          s.value = static_cast<std::uint32_t>(s.value + shift);
+          top.push_back(s);
+        }
+        top_valid = true;
+        return true;
+      }
+    }
+    TopSpan s{};
+    const int r = nextMember(base, p, end, first, s, m);
+    if (r < 0) return false;
+    if (r == 0) break;
+    top.push_back(s);
+    first = false;
+  }
+  top_valid = true;
   return true;
 }
 
@@ -93,68 +311,207 @@ void CoreBridge::poll() {
     alarm_sound_.setAlarming(last_alarming_);
     return;
   }
-  const Json doc = parseObject(text);
-  last_state_ = std::move(text);
+  PollMemory& m = *memory_;
 
-  // Vessel values: refreshed every poll, announced by stateChanged.
-  const Json& vessel = objectAt(doc, "vessel");
-  const Json& position = member(vessel, "position");
-  hasPosition_ = position.is_object() && !position.empty();
-  positionStale_ = boolAt(position, "stale");
-  weakFix_ = boolAt(vessel, "weak_fix");
-  const Json& at = objectAt(position, "value");
-  latitude_ = numberAt(at, "lat");
-  longitude_ = numberAt(at, "lon");
-  const Json& sog = member(objectAt(vessel, "sog_knots"), "value");
-  hasSog_ = sog.is_number();
-  sogKnots_ = hasSog_ ? sog.get<double>() : 0.0;
-  moving_ = boolAt(vessel, "moving");
-  cogDeg_ = numberAt(objectAt(vessel, "cog_true_deg"), "value", std::numeric_limits<double>::quiet_NaN());
-  const Json& orientation = objectAt(vessel, "orientation");
-  orientationDeg_ = numberAt(orientation, "deg");
-  orientationSource_ = textAt(orientation, "source");
-  orientationUncertain_ = boolAt(orientation, "uncertain");
-  positionSource_ = textAt(doc, "position_source");
+  // 1. What changed, parsed; a document that is not JSON reads as an empty one.
+  struct Staged {
+    PollMemory::Section* section;
+    std::string_view text;
+    Value value;
+  };
+  std::vector<Staged> staged;
+  struct ShipChange {
+    std::size_t index;
+    std::string_view text;
+    bool whole;                                  // parsed whole, or member by member
+    Value value;                                 // whole
+    std::vector<std::pair<std::size_t, Value>> members;  // by member position
+    const std::vector<TextMember>* parts;                // the members' texts
+  };
+  std::vector<ShipChange> shipChanges;
+  std::vector<std::string_view> shipTexts;
+  std::string_view shipsTextNow;
+  bool shipsSame = false;
+  m.ships_scanned = false;
+  bool valid = splitTop(text, last_state_, m.top, m.top_valid, m);
+  const bool first = !m.primed;
+  m.primed = true;
+  if (valid) {
+    for (auto& s : m.sections) s.second.dirty = false;
+    std::string_view shipsText;
+    if (first)
+      for (std::string_view key : kRead) m.at(key);
+    const std::uint64_t poll = ++m.polls;
+    for (const TopSpan& sp : m.top) {
+      const std::string_view key(text.data() + sp.key, sp.key_size), value(text.data() + sp.value, sp.value_size);
+      if (key == "ships") shipsText = shipsTextNow = value;
+      auto it = m.sections.find(key);
+      if (it == m.sections.end()) continue;  // a section the poll does not read
+      it->second.now = value;  // the last of a repeated key counts, as in a parse
+      it->second.seen = poll;
+    }
+    for (std::string_view key : kRead) {
+      PollMemory::Section& s = m.at(key);
+      const std::string_view t = s.seen == poll ? s.now : std::string_view();
+      if (t == s.text && !first) continue;
+      Value v;
+      if (!t.empty()) {
+        bool ok = false;
+        v = parseValue(t, ok);
+        if (!ok) {
+          valid = false;
+          break;
+        }
+      }
+      staged.push_back({&s, t, std::move(v)});
+    }
+    shipsSame = !first && shipsText == m.shipsText();
+    if (valid && !shipsSame) {
+      if (!m.ships_scanned) {
+        // Not scanned with the document: not an array (read as none), or not there.
+        m.elements.clear();
+        if (!shipsText.empty() && shipsText.front() == '[') {
+          const char* e = splitArrayOfObjectsAt(shipsText.data(), shipsText.data() + shipsText.size(), m.elements,
+                                                m.parts);
+          if (!e) valid = false;
+        }
+      }
+      shipTexts = m.elements;
+      for (std::size_t i = 0; i < shipTexts.size() && valid; ++i) {
+        if (i < m.ships.size() && m.shipText(i) == shipTexts[i]) continue;
+        ShipChange c{i, shipTexts[i], true, Value(), {}, &m.parts[i]};
+        const std::vector<TextMember>& parts = m.parts[i];
+        // Member by member when the ship has the same members in the same order as before.
+        if (i < m.ships.size() && m.ships[i].value.is_object() && !parts.empty() &&
+            parts.size() == m.ships[i].keys.size()) {
+          const auto& old = m.ships[i];
+          const std::string_view was = m.shipText(i);
+          bool same = true;
+          for (std::size_t j = 0; j < parts.size() && same; ++j) same = sameText(parts[j].key, view(was, old.keys[j]));
+          if (same) {
+            c.whole = false;
+            for (std::size_t j = 0; j < parts.size(); ++j) {
+              if (sameText(parts[j].value, view(was, old.values[j]))) continue;
+              bool ok = false;
+              Value v = parseValue(parts[j].value, ok);
+              if (!ok) {
+                valid = false;
+                break;
+              }
+              c.members.emplace_back(j, std::move(v));
+            }
+          }
+        }
+        if (c.whole) {
+          bool ok = false;
+          c.value = parseValue(shipTexts[i], ok);
+          if (!ok) valid = false;
+        }
+        shipChanges.push_back(std::move(c));
+      }
+    }
+  }
+  if (!valid) {
+    // Every section empties, as for "{}".
+    staged.clear();
+    shipChanges.clear();
+    shipTexts.clear();
+    shipsTextNow = std::string_view();
+    shipsSame = false;
+    m.top.clear();
+    m.top_valid = false;
+    for (std::string_view key : kRead) {
+      PollMemory::Section& s = m.at(key);
+      s.dirty = false;
+      if (!s.text.empty() || first) staged.push_back({&s, std::string_view(), Value()});
+    }
+  }
+  for (Staged& st : staged) {
+    st.section->previous = std::move(st.section->value);
+    st.section->value = std::move(st.value);
+    st.section->text.assign(st.text);
+    st.section->dirty = true;
+  }
 
-  positionSignal_ = toMap(objectAt(doc, "position_signal"));
-  networkLooking_ = toMap(objectAt(doc, "network_look"));
-  finding_ = toMap(objectAt(doc, "find"));
-  display_ = toMap(objectAt(doc, "display"));
-  system_ = toMap(objectAt(doc, "system"));
-  tapFromBoat_ = toMap(objectAt(doc, "tap_from_boat"));
+  // 2. The groups, each from its sections when one of them changed.
+  auto changedObject = [&](std::string_view key) {
+    const PollMemory::Section& s = m.at(key);
+    return first || (s.dirty && asObject(s.previous) != asObject(s.value));
+  };
+  auto changedArray = [&](std::string_view key) {
+    const PollMemory::Section& s = m.at(key);
+    return first || (s.dirty && asArray(s.previous) != asArray(s.value));
+  };
+  auto object = [&](std::string_view key) -> const Value& { return asObject(m.value(key)); };
+  auto array = [&](std::string_view key) -> const Value& { return asArray(m.value(key)); };
+  auto topText = [&](std::string_view key) {
+    const Value& v = m.value(key);
+    return v.is_string() ? QString::fromUtf8(v.get_string().data(), static_cast<qsizetype>(v.get_string().size()))
+                         : QString();
+  };
+  auto topBool = [&](std::string_view key) {
+    const Value& v = m.value(key);
+    return v.is_bool() && v.get_bool();
+  };
+  auto topNumber = [&](std::string_view key) {
+    const Value& v = m.value(key);
+    return v.is_number() ? toDouble(v) : 0.0;
+  };
+
+  // Vessel values, announced by stateChanged.
+  if (m.dirty("vessel")) {
+    const Value& vessel = object("vessel");
+    const Value& position = member(vessel, "position");
+    hasPosition_ = position.is_object() && !position.get_object().empty();
+    positionStale_ = boolAt(position, "stale");
+    weakFix_ = boolAt(vessel, "weak_fix");
+    const Value& at = objectAt(position, "value");
+    latitude_ = numberAt(at, "lat");
+    longitude_ = numberAt(at, "lon");
+    const Value& sog = member(objectAt(vessel, "sog_knots"), "value");
+    hasSog_ = sog.is_number();
+    sogKnots_ = hasSog_ ? toDouble(sog) : 0.0;
+    moving_ = boolAt(vessel, "moving");
+    cogDeg_ = numberAt(objectAt(vessel, "cog_true_deg"), "value", std::numeric_limits<double>::quiet_NaN());
+    const Value& orientation = objectAt(vessel, "orientation");
+    orientationDeg_ = numberAt(orientation, "deg");
+    orientationSource_ = textAt(orientation, "source");
+    orientationUncertain_ = boolAt(orientation, "uncertain");
+  }
+  if (m.dirty("position_source")) positionSource_ = topText("position_source");
+  if (m.dirty("position_signal")) positionSignal_ = toMap(object("position_signal"));
+  if (m.dirty("network_look")) networkLooking_ = toMap(object("network_look"));
+  if (m.dirty("find")) finding_ = toMap(object("find"));
+  if (m.dirty("display")) display_ = toMap(object("display"));
+  if (m.dirty("system")) system_ = toMap(object("system"));
+  if (m.dirty("tap_from_boat")) tapFromBoat_ = toMap(object("tap_from_boat"));
 
   // 1 route
-  {
-    const Json& route = objectAt(doc, "route");
-    if (changed(seen_[gRoute], canonical(route))) {
-      route_ = toMap(route);
-      emit routeChanged();
-    }
+  if (changedObject("route")) {
+    route_ = toMap(object("route"));
+    emit routeChanged();
   }
   // 2 saved routes, imports, places and pictures
   {
-    const Json& savedRoutes = arrayAt(doc, "saved_routes");
-    const Json& importFile = objectAt(doc, "import");
-    const Json& places = objectAt(doc, "places");
-    QByteArray routesText = canonical(savedRoutes), importText = canonical(importFile), placesText = canonical(places);
-    QString savedError = textAt(doc, "saved_error");
-    QString suggested = textAt(doc, "route_suggested_name");
-    QString pictures = textAt(doc, "pictures_dir");
-    bool unsaved = boolAt(doc, "route_unsaved");
-    QVariantMap pictureAdded = toMap(objectAt(doc, "picture_added"));
-    bool same = routesText == seen_[gSavedRoutes] && importText == seen_[gImport] && placesText == seen_[gPlaces] &&
-                savedError == savedError_ && suggested == routeSuggestedName_ && pictures == picturesDir_ &&
-                unsaved == routeUnsaved_ && pictureAdded == pictureAdded_;
+    bool textsChanged = changedArray("saved_routes") || changedObject("import") || changedObject("places");
+    QString savedError = topText("saved_error");
+    QString suggested = topText("route_suggested_name");
+    QString pictures = topText("pictures_dir");
+    bool unsaved = topBool("route_unsaved");
+    bool same = !textsChanged && savedError == savedError_ && suggested == routeSuggestedName_ &&
+                pictures == picturesDir_ && unsaved == routeUnsaved_;
+    QVariantMap pictureAdded;
+    if (m.dirty("picture_added") || !same) {
+      pictureAdded = toMap(object("picture_added"));
+      same = same && pictureAdded == pictureAdded_;
+    }
     if (!same) {
-      seen_[gSavedRoutes] = routesText;
-      seen_[gImport] = importText;
-      seen_[gPlaces] = placesText;
-      savedRoutes_ = toList(savedRoutes);
+      savedRoutes_ = toList(array("saved_routes"));
       savedError_ = savedError;
       routeUnsaved_ = unsaved;
       routeSuggestedName_ = suggested;
-      importFile_ = toMap(importFile);
-      places_ = toMap(places);
+      importFile_ = toMap(object("import"));
+      places_ = toMap(object("places"));
       picturesDir_ = pictures;
       pictureAdded_ = pictureAdded;
       emit savedChanged();
@@ -162,43 +519,36 @@ void CoreBridge::poll() {
   }
   // 3 tracks
   {
-    const Json& tracks = arrayAt(doc, "tracks");
-    const Json& recording = objectAt(doc, "track_recording");
-    double version = numberAt(doc, "tracks_version");
-    bool textChanged = changed(seen_[gTracks], canonical(tracks) + canonical(recording));
-    if (textChanged || version != tracksVersion_) {
-      tracks_ = toList(tracks);
-      trackRecording_ = toMap(recording);
+    double version = topNumber("tracks_version");
+    if (changedArray("tracks") || changedObject("track_recording") || version != tracksVersion_) {
+      tracks_ = toList(array("tracks"));
+      trackRecording_ = toMap(object("track_recording"));
       tracksVersion_ = version;
       emit tracksChanged();
     }
   }
   // 4 markers
-  {
-    const Json& markers = arrayAt(doc, "markers");
-    if (changed(seen_[gMarkers], canonical(markers))) {
-      markers_ = toList(markers);
-      emit markersChanged();
-    }
+  if (changedArray("markers")) {
+    markers_ = toList(array("markers"));
+    emit markersChanged();
   }
   emit stateChanged();
 
-  auto mapGroup = [&](Group g, const char* key, QVariantMap& property, void (CoreBridge::*signal)()) {
-    const Json& value = objectAt(doc, key);
-    if (changed(seen_[g], canonical(value))) {
-      property = toMap(value);
+  auto mapGroup = [&](std::string_view key, QVariantMap& property, void (CoreBridge::*signal)()) {
+    if (changedObject(key)) {
+      property = toMap(object(key));
       emit(this->*signal)();
     }
   };
-  auto listGroup = [&](Group g, const char* key, QVariantList& property, void (CoreBridge::*signal)()) {
-    const Json& value = arrayAt(doc, key);
-    if (changed(seen_[g], canonical(value))) {
-      property = toList(value);
+  auto listGroup = [&](std::string_view key, QVariantList& property, void (CoreBridge::*signal)()) {
+    if (changedArray(key)) {
+      property = toList(array(key));
       emit(this->*signal)();
     }
   };
-  auto seqGroup = [&](const char* key, qint64& seen, QVariantMap& property, void (CoreBridge::*signal)()) {
-    const Json& value = objectAt(doc, key);
+  auto seqGroup = [&](std::string_view key, qint64& seen, QVariantMap& property, void (CoreBridge::*signal)()) {
+    if (!m.dirty(key)) return;
+    const Value& value = object(key);
     qint64 seq = integerAt(value, "seq");
     if (seq != seen) {
       seen = seq;
@@ -207,21 +557,17 @@ void CoreBridge::poll() {
     }
   };
 
-  mapGroup(gWifi, "wifi", wifi_, &CoreBridge::wifiChanged);
-  mapGroup(gTimeZone, "time_zone", timeZone_, &CoreBridge::timeZoneChanged);
-  listGroup(gConnections, "connections", connections_, &CoreBridge::connectionsChanged);
-  listGroup(gBoatValues, "boat_values", boatValues_, &CoreBridge::boatValuesChanged);
-  {
-    const Json& list = arrayAt(doc, "connection_list");
-    const Json& network = objectAt(doc, "network");
-    if (changed(seen_[gConnectionList], canonical(list) + canonical(network))) {
-      connectionList_ = toList(list);
-      network_ = toMap(network);
-      emit connectionListChanged();
-    }
+  mapGroup("wifi", wifi_, &CoreBridge::wifiChanged);
+  mapGroup("time_zone", timeZone_, &CoreBridge::timeZoneChanged);
+  listGroup("connections", connections_, &CoreBridge::connectionsChanged);
+  listGroup("boat_values", boatValues_, &CoreBridge::boatValuesChanged);
+  if (changedArray("connection_list") || changedObject("network")) {
+    connectionList_ = toList(array("connection_list"));
+    network_ = toMap(object("network"));
+    emit connectionListChanged();
   }
-  {
-    const Json& notice = objectAt(doc, "notice");
+  if (m.dirty("notice")) {
+    const Value& notice = object("notice");
     auto seq = static_cast<qint32>(integerAt(notice, "seq"));
     if (seq != coreNoticeSeq_) {
       coreNoticeSeq_ = seq;
@@ -230,73 +576,74 @@ void CoreBridge::poll() {
       emit noticeChanged();
     }
   }
-  mapGroup(gCharts, "charts", charts_, &CoreBridge::chartsChanged);
-  {
-    const Json& settings = objectAt(doc, "settings");
-    if (changed(seen_[gSettings], canonical(settings))) {
-      settings_ = toMap(objectAt(settings, "values"));
-      settingsReady_ = boolAt(settings, "ready");
-      settingsError_ = textAt(settings, "last_error");
-      emit settingsChanged();
-    }
+  mapGroup("charts", charts_, &CoreBridge::chartsChanged);
+  if (changedObject("settings")) {
+    const Value& settings = object("settings");
+    settings_ = toMap(objectAt(settings, "values"));
+    settingsReady_ = boolAt(settings, "ready");
+    settingsError_ = textAt(settings, "last_error");
+    emit settingsChanged();
   }
-  mapGroup(gAhead, "ahead", ahead_, &CoreBridge::aheadChanged);
+  mapGroup("ahead", ahead_, &CoreBridge::aheadChanged);
   seqGroup("explain", explain_seq_, explain_, &CoreBridge::explainChanged);
   seqGroup("tide", tide_seq_, tide_, &CoreBridge::tideChanged);
   seqGroup("current", current_seq_, current_, &CoreBridge::currentChanged);
-  {
-    Json views = Json::object();
-    auto entry = [&](const std::string& view) -> Json& {
-      Json& e = views[view];
-      if (!e.is_object()) e = Json::object();
-      return e;
+  if (changedObject("current_arrows") || changedObject("weather_barbs") || changedObject("chart_tide") ||
+      changedObject("current_views")) {
+    // Per view: its arrows' and barbs' sequence numbers, its wind speeds grid, its chart
+    // tide and its current, as one map.
+    QVariantMap views;
+    auto entry = [&](std::string_view view, const char* name, const QVariant& v) {
+      const QString& key = keyString(view);
+      QVariantMap e = views.value(key).toMap();
+      e.insert(QString::fromLatin1(name), v);
+      views.insert(key, e);
     };
-    const Json& arrows = objectAt(doc, "current_arrows");
-    for (auto it = arrows.begin(); it != arrows.end(); ++it) {
-      const Json& seq = member(it.value(), "seq");
-      Json& e = entry(it.key());
-      if (!seq.is_null()) e["currentArrowsSeq"] = seq;
+    auto touch = [&](std::string_view view) {
+      const QString& key = keyString(view);
+      if (!views.contains(key)) views.insert(key, QVariantMap());
+    };
+    for (const auto& kv : object("current_arrows").get_object()) {
+      const std::string_view view(kv.key().data(), kv.key().size());
+      const Value& seq = member(kv.value(), "seq");
+      touch(view);
+      if (!seq.is_null()) entry(view, "currentArrowsSeq", toVariant(seq));
     }
-    const Json& barbs = objectAt(doc, "weather_barbs");
-    for (auto it = barbs.begin(); it != barbs.end(); ++it) {
-      Json& e = entry(it.key());
-      if (it.value().is_object()) {
-        auto seq = it.value().find("seq");
-        if (seq != it.value().end()) e["windBarbsSeq"] = *seq;
-        auto speeds = it.value().find("speeds");
-        if (speeds != it.value().end()) e["windSpeeds"] = *speeds;
+    for (const auto& kv : object("weather_barbs").get_object()) {
+      const std::string_view view(kv.key().data(), kv.key().size());
+      touch(view);
+      if (kv.value().is_object()) {
+        const auto& o = kv.value().get_object();
+        if (auto it = o.find("seq"); it != o.end()) entry(view, "windBarbsSeq", toVariant(it->value()));
+        if (auto it = o.find("speeds"); it != o.end()) entry(view, "windSpeeds", toVariant(it->value()));
       }
     }
-    const Json& chartTide = objectAt(doc, "chart_tide");
-    for (auto it = chartTide.begin(); it != chartTide.end(); ++it) entry(it.key())["chartTide"] = it.value();
-    const Json& currentViews = objectAt(doc, "current_views");
-    for (auto it = currentViews.begin(); it != currentViews.end(); ++it) entry(it.key())["current"] = it.value();
-    if (changed(seen_[gViewAnswers], canonical(views))) {
-      viewAnswers_ = toMap(views);
+    for (const auto& kv : object("chart_tide").get_object())
+      entry(std::string_view(kv.key().data(), kv.key().size()), "chartTide", toVariant(kv.value()));
+    for (const auto& kv : object("current_views").get_object())
+      entry(std::string_view(kv.key().data(), kv.key().size()), "current", toVariant(kv.value()));
+    if (first || views != viewAnswers_) {
+      viewAnswers_ = views;
       emit viewAnswersChanged();
     }
   }
-  mapGroup(gWeather, "weather", weather_, &CoreBridge::weatherChanged);
-  {
-    qint64 seq = integerAt(objectAt(doc, "wind_along"), "seq");
+  mapGroup("weather", weather_, &CoreBridge::weatherChanged);
+  if (m.dirty("wind_along")) {
+    qint64 seq = integerAt(object("wind_along"), "seq");
     if (seq != windAlongSeq_) {
       windAlongSeq_ = seq;
       emit windAlongChanged();
     }
   }
-  mapGroup(gWind, "wind", wind_, &CoreBridge::windChanged);
-  {
-    const Json& ghost = objectAt(doc, "ghost");
-    const Json& courseGhost = objectAt(doc, "course_ghost");
-    if (changed(seen_[gGhost], canonical(ghost) + canonical(courseGhost))) {
-      ghost_ = toMap(ghost);
-      courseGhost_ = toMap(courseGhost);
-      emit ghostChanged();
-    }
+  mapGroup("wind", wind_, &CoreBridge::windChanged);
+  if (changedObject("ghost") || changedObject("course_ghost")) {
+    ghost_ = toMap(object("ghost"));
+    courseGhost_ = toMap(object("course_ghost"));
+    emit ghostChanged();
   }
-  mapGroup(gRoutePlan, "route_plan", routePlan_, &CoreBridge::routePlanChanged);
-  {
-    const Json& charts = objectAt(doc, "charts");
+  mapGroup("route_plan", routePlan_, &CoreBridge::routePlanChanged);
+  if (m.dirty("charts")) {
+    const Value& charts = object("charts");
     qint64 coverage = integerAt(charts, "coverage_version");
     if (coverage != coverage_version_) {
       coverage_version_ = coverage;
@@ -310,37 +657,122 @@ void CoreBridge::poll() {
       emit chartsVeilChanged();
     }
   }
-  {
-    QString own = QString::fromStdString(ownShipGeoJson(vessel));
+  if (m.dirty("vessel")) {
+    QString own = QString::fromStdString(ownShipGeoJson(object("vessel")));
     if (own != ownShip_) {
       ownShip_ = own;
       emit ownShipChanged();
     }
   }
-  const Json& ships = arrayAt(doc, "ships");
-  if (changed(seen_[gShipList], canonical(ships))) {
-    shipList_ = toList(ships);
-    emit shipListChanged();
-  }
-  {
-    QString built = QString::fromStdString(shipsGeoJson(ships));
-    if (built != ships_) {
-      ships_ = built;
+
+  // Ships, one by one.
+  if (shipsSame) {
+    // The same ships, perhaps further along in the document.
+    const auto at = static_cast<std::uint32_t>(shipsTextNow.empty() ? 0 : shipsTextNow.data() - text.data());
+    for (auto& ship : m.ships) ship.at = ship.at - m.ships_at + at;
+    m.ships_at = at;
+  } else {
+    bool listChanged = first || shipTexts.size() != m.ships.size();
+    bool featuresChanged = listChanged;
+    if (first) ships_.clear();  // the empty collection of the start is written another way
+    if (m.ships.size() > shipTexts.size()) m.ships.resize(shipTexts.size());
+    if (shipList_.size() > static_cast<qsizetype>(shipTexts.size())) shipList_.resize(static_cast<qsizetype>(shipTexts.size()));
+    for (ShipChange& c : shipChanges) {
+      const bool added = c.index >= m.ships.size();
+      if (added) {
+        m.ships.emplace_back();
+        shipList_.append(QVariant());
+      }
+      PollMemory::Ship& ship = m.ships[c.index];
+      bool moved = added;
+      if (c.whole) {
+        if (added || c.value != ship.value) {
+          moved = true;
+          ship.value = std::move(c.value);
+          shipList_[static_cast<qsizetype>(c.index)] = toVariant(ship.value);
+        }
+      } else {
+        QVariant& slot = shipList_[static_cast<qsizetype>(c.index)];
+        auto* map = slot.metaType().id() == QMetaType::QVariantMap ? static_cast<QVariantMap*>(slot.data()) : nullptr;
+        auto& object = ship.value.get_object();
+        for (auto& [j, v] : c.members) {
+          const std::string_view key = (*c.parts)[j].key;
+          // The object keeps its members in the text's order: the j-th is this one's, unless
+          // a key came twice.
+          auto it = j < object.size() ? object.begin() + static_cast<std::ptrdiff_t>(j) : object.end();
+          if (it == object.end() || std::string_view(it->key().data(), it->key().size()) != key)
+            it = object.find(boost::json::string_view(key.data(), key.size()));
+          if (it != object.end() && it->value() == v) continue;
+          moved = true;
+          if (map) {
+            auto at = map->find(keyString(key));
+            if (at != map->end())
+              assignInPlace(*at, v);
+            else
+              map->insert(keyString(key), toVariant(v));
+          }
+          if (it != object.end())
+            it->value() = std::move(v);
+          else
+            object[boost::json::string_view(key.data(), key.size())] = std::move(v);
+        }
+        if (!map && moved) slot = toVariant(ship.value);
+      }
+      // Where its members are, for the next poll.
+      ship.keys.clear();
+      ship.values.clear();
+      for (const TextMember& part : *c.parts) {
+        ship.keys.push_back(span(part.key, c.text));
+        ship.values.push_back(span(part.value, c.text));
+      }
+      if (moved) {
+        listChanged = true;
+        m.features.clear();
+        appendShipFeatures(m.features, ship.value);
+        if (m.features != ship.features) {
+          ship.features.assign(m.features);
+          featuresChanged = true;
+        }
+      }
+    }
+    // Where this poll's ships text is, and each ship in it (the document is kept).
+    m.ships_at = static_cast<std::uint32_t>(shipsTextNow.empty() ? 0 : shipsTextNow.data() - text.data());
+    m.ships_size = static_cast<std::uint32_t>(shipsTextNow.size());
+    for (std::size_t i = 0; i < m.ships.size() && i < shipTexts.size(); ++i) {
+      m.ships[i].at = static_cast<std::uint32_t>(shipTexts[i].data() - text.data());
+      m.ships[i].size = static_cast<std::uint32_t>(shipTexts[i].size());
+    }
+    if (listChanged) emit shipListChanged();
+    if (featuresChanged) {
+      std::string built(kShipsBefore);
+      std::size_t size = built.size() + kShipsAfter.size();
+      for (const auto& ship : m.ships) size += ship.features.size() + 1;
+      built.reserve(size);
+      for (std::size_t i = 0; i < m.ships.size(); ++i) {
+        if (i) built += ',';
+        built += m.ships[i].features;
+      }
+      built += kShipsAfter;
+      // Some ship's features differ, or their number: so does the text.
+      ships_ = QString::fromStdString(built);
       emit shipsChanged();
     }
   }
-  mapGroup(gSky, "sky", sky_, &CoreBridge::skyChanged);
-  mapGroup(gAlarm, "alarm", alarm_, &CoreBridge::alarmChanged);
+  mapGroup("sky", sky_, &CoreBridge::skyChanged);
+  mapGroup("alarm", alarm_, &CoreBridge::alarmChanged);
   {
     QVariant setting = settings_.value(QStringLiteral("alarms.sound"));
     bool sound = setting.metaType().id() == QMetaType::Bool && setting.toBool();
-    last_alarming_ = boolAt(objectAt(doc, "alarm"), "sounding") && sound;
+    last_alarming_ = boolAt(object("alarm"), "sounding") && sound;
     alarm_sound_.setAlarming(last_alarming_);
-    auto chime = static_cast<qint32>(integerAt(objectAt(doc, "ahead"), "chime"));
+    auto chime = static_cast<qint32>(integerAt(object("ahead"), "chime"));
     if (sound && last_chime_ >= 0 && last_chime_ < chime) alarm_sound_.chime();
     last_chime_ = chime;
   }
-  mapGroup(gTimer, "timer", timer_, &CoreBridge::timerChanged);
+  mapGroup("timer", timer_, &CoreBridge::timerChanged);
+
+  for (Staged& st : staged) st.section->previous = Value();
+  last_state_ = std::move(text);
 }
 
 // ---- Queries answered by the core ----------------------------------------------------

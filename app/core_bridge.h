@@ -89,6 +89,10 @@ class CoreBridge : public QObject {
   Q_PROPERTY(QVariantMap tapFromBoat READ tapFromBoat NOTIFY stateChanged)
 
  public:
+  // The poll's memory: each section's text and value as last seen, and the ships one by one
+  // (defined in core_bridge.cpp).
+  struct PollMemory;
+
   // Starts the core; a core that cannot start throws BoundaryError out of the constructor.
   explicit CoreBridge(QObject* parent = nullptr);
   // Over any source of state (tests feed scripted documents this way).
@@ -401,13 +405,7 @@ class CoreBridge : public QObject {
   QVariantMap timeZone_;
   QVariantMap tapFromBoat_;
 
-  // Poll memory: the canonical texts of the text-compared groups, then the numbers.
-  enum Group {
-    gRoute, gSavedRoutes, gImport, gPlaces, gTracks, gMarkers, gWifi, gTimeZone, gConnections, gBoatValues,
-    gConnectionList, gCharts, gSettings, gAhead, gViewAnswers, gWeather, gWind, gGhost, gRoutePlan, gShipList,
-    gSky, gAlarm, gTimer, gGroupCount
-  };
-  QByteArray seen_[gGroupCount];
+  std::unique_ptr<PollMemory> memory_;
   qint64 explain_seq_ = 0;
   qint64 tide_seq_ = 0;
   qint64 current_seq_ = 0;

@@ -385,6 +385,61 @@ class CoreBridgeTest : public QObject {
     QCOMPARE(readLines(aplayLog_).filter("tidelark-alarm.wav").size(), 1);
   }
 
+  // A poll that reads only what changed since the last document must end where a bridge
+  // that sees the document for the first time does: every property alike, ship by ship.
+  void incrementalPollsMatchAFreshPoll() {
+    auto ship = [](int i, double lat) {
+      return Json{{"mmsi", 366000000 + i}, {"name", "VESSEL " + std::to_string(i)},
+                  {"position", {{"lat", lat}, {"lon", -122.4 + i * 0.001}}}, {"heading_deg", i * 7 % 360},
+                  {"cog_deg", 12.5}, {"still", i % 3 == 0}, {"lost", false}, {"alarm", i % 4 ? "" : "cpa"},
+                  {"alarm_in_s", nullptr}, {"beacon", ""}, {"aton", nullptr}, {"virtual_aid", false},
+                  {"vector_end", {{"lat", lat + 0.01}, {"lon", -122.4}}}, {"ghost", nullptr}};
+    };
+    Json doc = baseDocument();
+    for (int i = 0; i < 6; ++i) doc["ships"].push_back(ship(i, 47.5 + i * 0.01));
+    std::vector<std::string> steps;
+    auto text = [](const Json& d) { return d.dump(); };
+    steps.push_back(text(doc));
+    doc["ships"][2]["position"]["lat"] = 47.7;                     // one ship moves
+    doc["ships"][4]["name"] = "RENAMED \"4\"";                   // a text with an escape
+    steps.push_back(text(doc));
+    doc["ships"][1]["ghost"] = {{"lat", 1}, {"lon", 2}};           // a null becomes an object
+    doc["ships"][1]["alarm_in_s"] = 90;
+    doc["vessel"]["position"]["value"]["lat"] = 47.61;
+    steps.push_back(text(doc));
+    doc["ships"].erase(doc["ships"].begin() + 3);                  // a ship leaves: the rest move up
+    doc["ships"].push_back(ship(9, 48.0));                         // and one comes
+    steps.push_back(text(doc));
+    doc["ships"][0]["extra"] = true;                               // other members than before
+    doc["ships"].push_back(7);                                     // not an object
+    doc["settings"]["values"]["alarms.sound"] = false;
+    steps.push_back(text(doc));
+    std::string spaced = text(doc);
+    spaced.insert(1, " ");                                         // white space the core never writes
+    steps.push_back(spaced);
+    steps.push_back("{not json");
+    steps.push_back(text(doc));
+    doc.erase("ships");
+    steps.push_back(text(doc));
+
+    Bridge incremental;
+    for (std::size_t n = 0; n < steps.size(); ++n) {
+      incremental.core->state = steps[n];
+      incremental.pollText();
+      Bridge fresh;
+      fresh.core->state = steps[n];
+      fresh.pollText();
+      const QMetaObject* mo = incremental.bridge->metaObject();
+      for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i) {
+        const QMetaProperty p = mo->property(i);
+        const QVariant a = p.read(incremental.bridge.get()), b = p.read(fresh.bridge.get());
+        const bool same = a == b || (a.metaType().id() == QMetaType::Double && std::isnan(a.toDouble()) &&
+                                     std::isnan(b.toDouble()));
+        QVERIFY2(same, (std::string("step ") + std::to_string(n) + ": " + p.name()).c_str());
+      }
+    }
+  }
+
   // An alarm that can't be heard is told as a notice; the alarm itself stays as the core
   // reports it, and a later notice of the core still shows.
   void silentAlarmIsTold() {

@@ -1,5 +1,7 @@
 #include "vessel_geojson.h"
 
+#include <boost/json/serialize.hpp>
+
 #include "base/base.h"
 
 // The texts are written straight out, members in ascending key order, so that they are the
@@ -22,7 +24,8 @@ class Writer {
   void number(double v) { append_json_number(out, v); }
   void text(std::string_view s) { append_json_string(out, s); }
   void boolean(bool b) { out.append(b ? "true" : "false"); }
-  void pair(const Json& position) {
+  template <typename J>
+  void pair(const J& position) {
     out.push_back('[');
     number(numberAt(position, "lon"));
     out.push_back(',');
@@ -30,12 +33,14 @@ class Writer {
     out.push_back(']');
   }
   // {"geometry":{"coordinates":[lon,lat],"type":"Point"},"properties":{
-  void beginPoint(const Json& position) {
+  template <typename J>
+  void beginPoint(const J& position) {
     raw("{\"geometry\":{\"coordinates\":");
     pair(position);
     raw(",\"type\":\"Point\"},\"properties\":{");
   }
-  void beginLine(const Json& from, const Json& to) {
+  template <typename J>
+  void beginLine(const J& from, const J& to) {
     raw("{\"geometry\":{\"coordinates\":[");
     pair(from);
     out.push_back(',');
@@ -49,21 +54,166 @@ class Writer {
   }
 };
 
-std::string_view textView(const Json& o, const char* key) {
-  const Json& m = member(o, key);
-  return m.is_string() ? std::string_view(m.get_ref<const std::string&>()) : std::string_view();
-}
-
 const Json& asObject(const Json& v) {
   static const Json empty = Json::object();
   return v.is_object() ? v : empty;
 }
+const Value& asObject(const Value& v) {
+  static const Value empty = boost::json::object();
+  return v.is_object() ? v : empty;
+}
 
-const char* atonText(const Json& ship) {
-  const Json& aton = member(ship, "aton");
-  if (!aton.is_number()) return "";
-  if (!boolAt(ship, "virtual_aid")) return "real";
-  switch (static_cast<long long>(aton.get<double>())) {
+bool isNumber(const Json& v) { return v.is_number(); }
+double toDouble(const Json& v) { return v.get<double>(); }
+bool isNumber(const Value& v) { return v.is_number(); }
+double toDouble(const Value& v) { return navorin::app::toDouble(v); }
+bool isObject(const Json& v) { return v.is_object(); }
+bool isObject(const Value& v) { return v.is_object(); }
+bool isEmpty(const Json& v) { return v.empty(); }
+bool isEmpty(const Value& v) { return v.get_object().empty(); }
+
+// A member's value as nlohmann writes it compactly (the mmsi is shown as the core sent it).
+void appendCompact(std::string& out, const Json& v) { out += canonicalString(v); }
+void appendCompact(std::string& out, const Value& v) {
+  switch (v.kind()) {
+    case boost::json::kind::int64: out += std::to_string(v.get_int64()); break;
+    case boost::json::kind::uint64: out += std::to_string(v.get_uint64()); break;
+    case boost::json::kind::double_: append_json_number(out, v.get_double()); break;
+    case boost::json::kind::string:
+      append_json_string(out, std::string_view(v.get_string().data(), v.get_string().size()));
+      break;
+    default: out += canonicalString(Json::parse(boost::json::serialize(v))); break;
+  }
+}
+
+template <typename J>
+std::string ownShip(const J& vessel) {
+  Writer w;
+  w.raw("{\"features\":[");
+  const J& position = member(vessel, "position");
+  if (isObject(position) && !isEmpty(position)) {
+    const J& at = objectAt(position, "value");
+    const J& orientation = objectAt(vessel, "orientation");
+    w.beginPoint(at);
+    w.key("deg");
+    w.number(isEmpty(orientation) ? -1.0 : numberAt(orientation, "deg"));
+    w.raw(",\"part\":\"boat\",");
+    w.key("stale");
+    w.boolean(boolAt(position, "stale"));
+    w.raw(",");
+    w.key("uncertain");
+    w.boolean(boolAt(orientation, "uncertain"));
+    w.endFeature();
+    const J& cogEnd = member(vessel, "cog_line_end");
+    if (isObject(cogEnd)) {
+      w.raw(",");
+      w.beginLine(at, cogEnd);
+      w.raw("\"part\":\"cog\"");
+      w.endFeature();
+    }
+    const J& mark = member(vessel, "cog_vector_end");
+    if (isObject(mark)) {
+      w.raw(",");
+      w.beginPoint(mark);
+      w.raw("\"part\":\"mark\"");
+      w.endFeature();
+    }
+  }
+  w.raw("],\"type\":\"FeatureCollection\"}");
+  return std::move(w.out);
+}
+
+// The members of a ship that its features show.
+template <typename J>
+struct ShipFields {
+  const J* position = nullptr;
+  const J* heading = nullptr;
+  const J* cog = nullptr;
+  const J* still = nullptr;
+  const J* alarm = nullptr;
+  const J* alarm_in_s = nullptr;
+  const J* aton = nullptr;
+  const J* virtual_aid = nullptr;
+  const J* beacon = nullptr;
+  const J* lost = nullptr;
+  const J* mmsi = nullptr;
+  const J* name = nullptr;
+  const J* vector_end = nullptr;
+  const J* ghost = nullptr;
+};
+
+ShipFields<Json> fieldsOf(const Json& ship) {
+  ShipFields<Json> f;
+  f.position = &member(ship, "position");
+  f.heading = &member(ship, "heading_deg");
+  f.cog = &member(ship, "cog_deg");
+  f.still = &member(ship, "still");
+  f.alarm = &member(ship, "alarm");
+  f.alarm_in_s = &member(ship, "alarm_in_s");
+  f.aton = &member(ship, "aton");
+  f.virtual_aid = &member(ship, "virtual_aid");
+  f.beacon = &member(ship, "beacon");
+  f.lost = &member(ship, "lost");
+  f.mmsi = &member(ship, "mmsi");
+  f.name = &member(ship, "name");
+  f.vector_end = &member(ship, "vector_end");
+  f.ghost = &member(ship, "ghost");
+  return f;
+}
+
+// One walk over the members (a ship has some forty), rather than a look-up for each field.
+ShipFields<Value> fieldsOf(const Value& ship) {
+  static const Value none;
+  ShipFields<Value> f;
+  for (const auto& kv : ship.get_object()) {
+    const std::string_view k(kv.key().data(), kv.key().size());
+    const Value* v = &kv.value();
+    switch (k.size()) {
+      case 4:
+        if (k == "aton") f.aton = v;
+        else if (k == "lost") f.lost = v;
+        else if (k == "mmsi") f.mmsi = v;
+        else if (k == "name") f.name = v;
+        break;
+      case 5:
+        if (k == "still") f.still = v;
+        else if (k == "alarm") f.alarm = v;
+        else if (k == "ghost") f.ghost = v;
+        break;
+      case 6: if (k == "beacon") f.beacon = v; break;
+      case 7: if (k == "cog_deg") f.cog = v; break;
+      case 8: if (k == "position") f.position = v; break;
+      case 10:
+        if (k == "vector_end") f.vector_end = v;
+        else if (k == "alarm_in_s") f.alarm_in_s = v;
+        break;
+      case 11:
+        if (k == "heading_deg") f.heading = v;
+        else if (k == "virtual_aid") f.virtual_aid = v;
+        break;
+      default: break;
+    }
+  }
+  for (const Value** p : {&f.position, &f.heading, &f.cog, &f.still, &f.alarm, &f.alarm_in_s, &f.aton, &f.virtual_aid,
+                          &f.beacon, &f.lost, &f.mmsi, &f.name, &f.vector_end, &f.ghost})
+    if (!*p) *p = &none;
+  return f;
+}
+
+bool isTrue(const Json& v) { return v.is_boolean() && v.get<bool>(); }
+bool isTrue(const Value& v) { return v.is_bool() && v.get_bool(); }
+std::string_view textOf(const Json& v) {
+  return v.is_string() ? std::string_view(v.get_ref<const std::string&>()) : std::string_view();
+}
+std::string_view textOf(const Value& v) {
+  return v.is_string() ? std::string_view(v.get_string().data(), v.get_string().size()) : std::string_view();
+}
+
+template <typename J>
+const char* atonOf(const ShipFields<J>& f) {
+  if (!isNumber(*f.aton)) return "";
+  if (!isTrue(*f.virtual_aid)) return "real";
+  switch (static_cast<long long>(toDouble(*f.aton))) {
     case 9: case 20: return "north";
     case 10: case 21: return "east";
     case 11: case 22: return "south";
@@ -77,119 +227,97 @@ const char* atonText(const Json& ship) {
   }
 }
 
+template <typename J>
+void shipFeatures(Writer& w, const J& element) {
+  const J& ship = asObject(element);
+  const ShipFields<J> f = fieldsOf(ship);
+  const J& position = asObject(*f.position);
+  const J& heading = *f.heading;
+  const J& cog = *f.cog;
+  const bool still = isTrue(*f.still);
+  const double deg = isNumber(heading) ? toDouble(heading) : (!still && isNumber(cog)) ? toDouble(cog) : -1.0;
+  const std::string_view alarm = textOf(*f.alarm);
+
+  w.beginPoint(position);
+  w.key("alarm");
+  w.text(alarm);
+  w.raw(",");
+  w.key("aton");
+  w.text(atonOf(f));
+  w.raw(",");
+  w.key("beacon");
+  w.text(textOf(*f.beacon));
+  w.raw(",");
+  w.key("deg");
+  w.number(deg);
+  w.raw(",");
+  w.key("lost");
+  w.boolean(isTrue(*f.lost));
+  w.raw(",");
+  w.key("mmsi");
+  appendCompact(w.out, *f.mmsi);
+  w.raw(",");
+  w.key("name");
+  w.text(textOf(*f.name));
+  w.raw(",\"part\":\"ship\",");
+  w.key("still");
+  w.boolean(still);
+  w.raw(",");
+  w.key("virtual");
+  w.boolean(isTrue(*f.virtual_aid));
+  w.endFeature();
+
+  const J& vectorEnd = *f.vector_end;
+  if (isObject(vectorEnd)) {
+    w.raw(",");
+    w.beginLine(position, vectorEnd);
+    w.key("alarm");
+    w.text(alarm);
+    w.raw(",\"part\":\"vector\"");
+    w.endFeature();
+  }
+  const J& ghost = *f.ghost;
+  if (isObject(ghost)) {
+    std::string_view ghostAlarm = !alarm.empty() ? alarm : isNumber(*f.alarm_in_s) ? "ahead" : "";
+    w.raw(",");
+    w.beginPoint(ghost);
+    w.key("alarm");
+    w.text(ghostAlarm);
+    w.raw(",");
+    w.key("deg");
+    w.number(isNumber(cog) ? toDouble(cog) : deg);
+    w.raw(",\"part\":\"ghost\"");
+    w.endFeature();
+  }
+}
+
 }  // namespace
 
-QString atonWord(const Json& ship) { return QString::fromLatin1(atonText(ship)); }
+QString atonWord(const Json& ship) { return QString::fromLatin1(atonOf(fieldsOf(asObject(ship)))); }
 
-std::string ownShipGeoJson(const Json& vessel) {
-  Writer w;
-  w.raw("{\"features\":[");
-  const Json& position = member(vessel, "position");
-  if (position.is_object() && !position.empty()) {
-    const Json& at = objectAt(position, "value");
-    const Json& orientation = objectAt(vessel, "orientation");
-    w.beginPoint(at);
-    w.key("deg");
-    w.number(orientation.empty() ? -1.0 : numberAt(orientation, "deg"));
-    w.raw(",\"part\":\"boat\",");
-    w.key("stale");
-    w.boolean(boolAt(position, "stale"));
-    w.raw(",");
-    w.key("uncertain");
-    w.boolean(boolAt(orientation, "uncertain"));
-    w.endFeature();
-    const Json& cogEnd = member(vessel, "cog_line_end");
-    if (cogEnd.is_object()) {
-      w.raw(",");
-      w.beginLine(at, cogEnd);
-      w.raw("\"part\":\"cog\"");
-      w.endFeature();
-    }
-    const Json& mark = member(vessel, "cog_vector_end");
-    if (mark.is_object()) {
-      w.raw(",");
-      w.beginPoint(mark);
-      w.raw("\"part\":\"mark\"");
-      w.endFeature();
-    }
-  }
-  w.raw("],\"type\":\"FeatureCollection\"}");
-  return std::move(w.out);
-}
+std::string ownShipGeoJson(const Json& vessel) { return ownShip(vessel); }
+std::string ownShipGeoJson(const Value& vessel) { return ownShip(vessel); }
 
 std::string shipsGeoJson(const Json& ships) {
   Writer w;
   w.out.reserve(ships.is_array() ? ships.size() * 400 + 64 : 64);
-  w.raw("{\"features\":[");
+  w.raw(kShipsBefore);
   bool first = true;
   if (ships.is_array()) {
     for (const Json& element : ships) {
-      const Json& ship = asObject(element);
-      const Json& position = objectAt(ship, "position");
-      const Json& heading = member(ship, "heading_deg");
-      const Json& cog = member(ship, "cog_deg");
-      const bool still = boolAt(ship, "still");
-      const double deg = heading.is_number() ? heading.get<double>()
-                         : (!still && cog.is_number()) ? cog.get<double>()
-                                                       : -1.0;
-      const std::string_view alarm = textView(ship, "alarm");
-
       w.separator(first);
-      w.beginPoint(position);
-      w.key("alarm");
-      w.text(alarm);
-      w.raw(",");
-      w.key("aton");
-      w.text(atonText(ship));
-      w.raw(",");
-      w.key("beacon");
-      w.text(textView(ship, "beacon"));
-      w.raw(",");
-      w.key("deg");
-      w.number(deg);
-      w.raw(",");
-      w.key("lost");
-      w.boolean(boolAt(ship, "lost"));
-      w.raw(",");
-      w.key("mmsi");
-      w.raw(canonicalString(member(ship, "mmsi")));
-      w.raw(",");
-      w.key("name");
-      w.text(textView(ship, "name"));
-      w.raw(",\"part\":\"ship\",");
-      w.key("still");
-      w.boolean(still);
-      w.raw(",");
-      w.key("virtual");
-      w.boolean(boolAt(ship, "virtual_aid"));
-      w.endFeature();
-
-      const Json& vectorEnd = member(ship, "vector_end");
-      if (vectorEnd.is_object()) {
-        w.raw(",");
-        w.beginLine(position, vectorEnd);
-        w.key("alarm");
-        w.text(alarm);
-        w.raw(",\"part\":\"vector\"");
-        w.endFeature();
-      }
-      const Json& ghost = member(ship, "ghost");
-      if (ghost.is_object()) {
-        std::string_view ghostAlarm = !alarm.empty() ? alarm : member(ship, "alarm_in_s").is_number() ? "ahead" : "";
-        w.raw(",");
-        w.beginPoint(ghost);
-        w.key("alarm");
-        w.text(ghostAlarm);
-        w.raw(",");
-        w.key("deg");
-        w.number(cog.is_number() ? cog.get<double>() : deg);
-        w.raw(",\"part\":\"ghost\"");
-        w.endFeature();
-      }
+      shipFeatures(w, element);
     }
   }
-  w.raw("],\"type\":\"FeatureCollection\"}");
+  w.raw(kShipsAfter);
   return std::move(w.out);
+}
+
+void appendShipFeatures(std::string& out, const Value& ship) {
+  Writer w;
+  w.out = std::move(out);
+  shipFeatures(w, ship);
+  out = std::move(w.out);
 }
 
 }  // namespace navorin::app

@@ -3,10 +3,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "runtime/json_writer.h"
+#include "base/json_writer.h"
 #include "runtime/utilities.h"
 
 using namespace navorin::runtime;
+using navorin::JsonWriter;
 
 static std::vector<std::string> lines(std::string_view t) {
   LineIterator it(t);
@@ -96,14 +97,14 @@ TEST(Utilities, DocumentWriterShortcutsMatchTheGeneralWriters) {
   for (int pass = 0; pass < 2; ++pass) {  // the second pass answers from the kept texts
     for (double v : values) {
       std::string ours, general;
-      JsonWriter w(ours);
+      navorin::JsonWriter w(ours);
       w.number(v);
       navorin::append_json_number(general, v);
       ASSERT_EQ(ours, general) << v;
     }
   }
   std::string out;
-  JsonWriter w(out);
+  navorin::JsonWriter w(out);
   w.begin_object().member("seq", std::int64_t{-42}).member("n", std::uint64_t{18446744073709551615ull});
   w.member(std::string("dyn\"key"), std::string("a\nb")).member("name", "VESSEL 7").member("é", "né\x01");
   w.end_object();
