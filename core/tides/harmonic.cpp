@@ -260,10 +260,18 @@ inline double cos_deg(double deg) {
   return x * p;
 }
 
+// Processor-specific copies are chosen by an ifunc resolver, which runs before the
+// sanitizers' runtimes are ready; sanitized builds take the plain copy.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define NAVORIN_WIDE_CLONES
+#else
+#define NAVORIN_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
 // Σ a·cos(θ + δ·(ω + δ·α)) over n terms: the terms first, in a loop the compiler vectorises
 // (wider where the processor allows; no fused operations, so every build sums alike), then
 // their sum in order.
-__attribute__((target_clones("avx2", "default"))) double sum_terms(const double* a, const double* th,
+NAVORIN_WIDE_CLONES double sum_terms(const double* a, const double* th,
                                                                    const double* w, const double* ac,
                                                                    std::size_t n, double dt) {
   constexpr std::size_t kChunk = 64;
@@ -278,7 +286,7 @@ __attribute__((target_clones("avx2", "default"))) double sum_terms(const double*
 }
 
 // out[k] = mean + Σ Re z, turning each z by its r between steps.
-__attribute__((target_clones("avx2", "default"))) void rotate_terms(double* zr, double* zi, const double* rr,
+NAVORIN_WIDE_CLONES void rotate_terms(double* zr, double* zi, const double* rr,
                                                                     const double* ri, std::size_t n, double mean,
                                                                     std::size_t count, double* out) {
   for (std::size_t k = 0; k < count; ++k) {
