@@ -186,12 +186,20 @@ void assignInPlace(QVariant& slot, const Value& v) {
     auto* map = static_cast<QVariantMap*>(slot.data());
     const auto& object = v.get_object();
     if (static_cast<std::size_t>(map->size()) == object.size()) {
-      bool same = true;
-      for (const auto& kv : object)
-        if (!map->contains(keyString(std::string_view(kv.key().data(), kv.key().size())))) same = false;
+      // The same keys, found once each (a map of as many keys holds no others).
+      QVariant* found[8];
+      bool same = object.size() <= 8;
+      std::size_t n = 0;
+      for (auto kv = object.begin(); same && kv != object.end(); ++kv) {
+        auto it = map->find(keyString(std::string_view(kv->key().data(), kv->key().size())));
+        if (it == map->end())
+          same = false;
+        else
+          found[n++] = &*it;
+      }
       if (same) {
-        for (const auto& kv : object)
-          assignInPlace(*map->find(keyString(std::string_view(kv.key().data(), kv.key().size()))), kv.value());
+        n = 0;
+        for (const auto& kv : object) assignInPlace(*found[n++], kv.value());
         return;
       }
     }
@@ -325,10 +333,11 @@ void CoreBridge::poll() {
     std::string_view text;
     bool whole;                                  // parsed whole, or member by member
     Value value;                                 // whole
-    std::vector<std::pair<std::size_t, Value>> members;  // by member position
+    std::size_t first_member = 0, end_member = 0;         // its changed members, in memberChanges
     const std::vector<TextMember>* parts;                // the members' texts
   };
   std::vector<ShipChange> shipChanges;
+  std::vector<std::pair<std::size_t, Value>> memberChanges;  // (member position, value) of every ship
   std::vector<std::string_view> shipTexts;
   std::string_view shipsTextNow;
   bool shipsSame = false;
@@ -379,7 +388,11 @@ void CoreBridge::poll() {
       shipTexts = m.elements;
       for (std::size_t i = 0; i < shipTexts.size() && valid; ++i) {
         if (i < m.ships.size() && m.shipText(i) == shipTexts[i]) continue;
-        ShipChange c{i, shipTexts[i], true, Value(), {}, &m.parts[i]};
+        if (shipChanges.empty()) {
+          shipChanges.reserve(shipTexts.size());
+          memberChanges.reserve(shipTexts.size() * 4);
+        }
+        ShipChange c{i, shipTexts[i], true, Value(), memberChanges.size(), memberChanges.size(), &m.parts[i]};
         const std::vector<TextMember>& parts = m.parts[i];
         // Member by member when the ship has the same members in the same order as before.
         if (i < m.ships.size() && m.ships[i].value.is_object() && !parts.empty() &&
@@ -398,7 +411,8 @@ void CoreBridge::poll() {
                 valid = false;
                 break;
               }
-              c.members.emplace_back(j, std::move(v));
+              memberChanges.emplace_back(j, std::move(v));
+              c.end_member = memberChanges.size();
             }
           }
         }
@@ -695,7 +709,9 @@ void CoreBridge::poll() {
         QVariant& slot = shipList_[static_cast<qsizetype>(c.index)];
         auto* map = slot.metaType().id() == QMetaType::QVariantMap ? static_cast<QVariantMap*>(slot.data()) : nullptr;
         auto& object = ship.value.get_object();
-        for (auto& [j, v] : c.members) {
+        for (std::size_t k = c.first_member; k < c.end_member; ++k) {
+          const std::size_t j = memberChanges[k].first;
+          Value& v = memberChanges[k].second;
           const std::string_view key = (*c.parts)[j].key;
           // The object keeps its members in the text's order: the j-th is this one's, unless
           // a key came twice.
