@@ -43,6 +43,8 @@ struct CoreBridge::PollMemory {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> keys, values;  // spans of its text
     Value value;
     std::string features;  // its GeoJSON features
+    std::vector<QVariant*> member_slots;  // each member's variant in its map (see the poll)
+    const void* slots_of = nullptr;         // the map's first node when they were found
   };
   struct KeyHash {
     using is_transparent = void;
@@ -166,17 +168,30 @@ std::string_view view(std::string_view whole, std::pair<std::uint32_t, std::uint
   return whole.substr(s.first, s.second);
 }
 
-// Equal texts; short ones (most keys and values) without a library call.
+// Equal texts; short ones (most keys and values) by two fixed-size loads, not a library call.
 inline bool sameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
   const std::size_t n = a.size();
-  if (n <= 16) {
-    std::uint64_t x[2] = {0, 0}, y[2] = {0, 0};
-    std::memcpy(x, a.data(), n);
-    std::memcpy(y, b.data(), n);
-    return x[0] == y[0] && x[1] == y[1];
+  if (n != b.size()) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  auto load8 = [](const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  };
+  auto load4 = [](const char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  };
+  if (n >= 8 && n <= 16) return load8(x) == load8(y) && load8(x + n - 8) == load8(y + n - 8);
+  if (n >= 4 && n < 8) return load4(x) == load4(y) && load4(x + n - 4) == load4(y + n - 4);
+  if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (x[i] != y[i]) return false;
+    return true;
   }
-  return std::memcmp(a.data(), b.data(), n) == 0;
+  return std::memcmp(x, y, n) == 0;
 }
 
 // The variant of a value, made by changing the one it replaces where they have the same
@@ -704,11 +719,26 @@ void CoreBridge::poll() {
           moved = true;
           ship.value = std::move(c.value);
           shipList_[static_cast<qsizetype>(c.index)] = toVariant(ship.value);
+          ship.member_slots.clear();
         }
       } else {
         QVariant& slot = shipList_[static_cast<qsizetype>(c.index)];
         auto* map = slot.metaType().id() == QMetaType::QVariantMap ? static_cast<QVariantMap*>(slot.data()) : nullptr;
         auto& object = ship.value.get_object();
+        // Where each member's variant is in the ship's map, found once while the map is ours
+        // alone and unchanged in shape (a look-up walks scattered tree nodes).
+        if (map) {
+          const bool valid = map->isDetached() && !map->isEmpty() && ship.member_slots.size() == c.parts->size() &&
+                             ship.slots_of == static_cast<const void*>(&*map->constBegin());
+          if (!valid) {
+            ship.member_slots.assign(c.parts->size(), nullptr);
+            for (std::size_t j = 0; j < c.parts->size(); ++j) {
+              auto at = map->find(keyString((*c.parts)[j].key));  // makes the map ours alone, once
+              if (at != map->end()) ship.member_slots[j] = &*at;
+            }
+            ship.slots_of = map->isEmpty() ? nullptr : static_cast<const void*>(&*map->constBegin());
+          }
+        }
         for (std::size_t k = c.first_member; k < c.end_member; ++k) {
           const std::size_t j = memberChanges[k].first;
           Value& v = memberChanges[k].second;
@@ -721,18 +751,27 @@ void CoreBridge::poll() {
           if (it != object.end() && it->value() == v) continue;
           moved = true;
           if (map) {
-            auto at = map->find(keyString(key));
-            if (at != map->end())
+            QVariant* at = j < ship.member_slots.size() ? ship.member_slots[j] : nullptr;
+            if (!at) {
+              auto found = map->find(keyString(key));
+              if (found != map->end()) at = &*found;
+            }
+            if (at) {
               assignInPlace(*at, v);
-            else
+            } else {
               map->insert(keyString(key), toVariant(v));
+              ship.member_slots.clear();  // a new node: found afresh next time
+            }
           }
           if (it != object.end())
             it->value() = std::move(v);
           else
             object[boost::json::string_view(key.data(), key.size())] = std::move(v);
         }
-        if (!map && moved) slot = toVariant(ship.value);
+        if (!map && moved) {
+          slot = toVariant(ship.value);
+          ship.member_slots.clear();
+        }
       }
       // Where its members are, for the next poll.
       ship.keys.clear();
