@@ -249,6 +249,16 @@ class ChartStylesTest : public QObject {
     QCOMPARE(told.size(), 4);
   }
 
+  // A failure before the object exists (at start) is told once the object is there.
+  void earlyNotices() {
+    QTemporaryDir data;
+    QVERIFY(prepareChartStyle(data.path(), data.path(), "", {}).url.isEmpty());
+    ChartStyles styles(data.path(), data.path());
+    QCOMPARE(styles.noticeSeq(), 1);
+    QCOMPARE(styles.notice(), QString("The street map can't be shown: its tile file is missing."));
+    QVERIFY(takeEarlyStyleNotices().isEmpty());
+  }
+
   void repaintCopies() {
     QTemporaryDir charts;
     makeChartSet(charts.path(), "chartset-6", true);

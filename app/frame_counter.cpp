@@ -22,7 +22,12 @@ FrameCounter::FrameCounter(QQuickWindow* window, bool print, QObject* parent) : 
 
 void FrameCounter::countFrame() {
   ++frames_;
-  if (since_frame_.isValid()) gap_ms_ = std::max(gap_ms_, static_cast<double>(since_frame_.nsecsElapsed()) / 1e6);
+  // A gap of more than a second is a window at rest (nothing changed), not a slow frame.
+  if (since_frame_.isValid() && since_frame_.elapsed() < 1000) {
+    double gap = static_cast<double>(since_frame_.nsecsElapsed()) / 1e6;
+    gap_ms_ = std::max(gap_ms_, gap);
+    if (print_) gaps_.push_back(gap);
+  }
   since_frame_.start();
 }
 
@@ -34,8 +39,12 @@ void FrameCounter::tick() {
   gap_ms_ = 0;
   emit fpsChanged();
   if (print_) {
-    std::printf("fps %.1f\nlongest frame %.1f ms, longest GUI thread stall %.1f ms\n", rate_, longest_ms_, stall_ms_);
+    std::sort(gaps_.begin(), gaps_.end());
+    auto at = [this](double p) { return gaps_.empty() ? 0.0 : gaps_[static_cast<size_t>(p * static_cast<double>(gaps_.size() - 1) + 0.5)]; };
+    std::printf("fps %.1f\nframe times: median %.1f ms, p95 %.1f ms, longest %.1f ms; longest GUI thread stall %.1f ms\n", rate_,
+                at(0.5), at(0.95), longest_ms_, stall_ms_);
     stall_ms_ = 0;
+    gaps_.clear();
     std::fflush(stdout);
   }
 }

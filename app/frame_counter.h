@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <vector>
 
 class QQuickWindow;
 
@@ -36,5 +37,6 @@ class FrameCounter : public QObject {
   int frames_ = 0;
   double rate_ = 0;
   double gap_ms_ = 0, longest_ms_ = 0;
+  std::vector<double> gaps_;  // this period's times between frames, when printing
   bool print_ = false;
 };

@@ -87,6 +87,11 @@ navorin_reference_tool(cargo cargo SYSTEM_PROGRAM /usr/bin/cargo)
 navorin_reference_tool(rustc rustc SYSTEM_PROGRAM /usr/bin/rustc)
 navorin_reference_tool(serde_json librust-serde-json-dev FILE /usr/share/cargo/registry/serde_json-*)
 navorin_reference_tool(serde_derive librust-serde-derive-dev FILE /usr/share/cargo/registry/serde_derive-*)
+# The chart manager's end-to-end test: an HTTPS server with a test CA, and the veil's geometry.
+navorin_reference_tool(nginx nginx-light SYSTEM_PROGRAM /usr/sbin/nginx)
+navorin_reference_tool(openssl openssl PROGRAM openssl)
+navorin_reference_tool(shapely python3-shapely PYTHON_MODULE shapely)
+navorin_reference_tool(pil python3-pil PYTHON_MODULE PIL)
 
 # The Node.js packages of tests/node, installed by scripts/setup (npm ci from the committed lock):
 # every dependency that package.json names must be there.

@@ -121,7 +121,9 @@ Window {
             onTriggered: {
                 t += frameTime
                 if (window.benchMode === "pinch") {
-                    map.scale(Math.pow(2, 3 * frameTime * (Math.sin(t * 1.5) >= 0 ? 1 : -1)), Qt.point(map.width * 0.4, map.height * 0.6))
+                    // Two zoom levels in and out at about three levels a second.
+                    var zoom = window.startCamera.zoom + 2 * Math.asin(Math.sin(t * 2.25)) / (Math.PI / 2)
+                    map.scale(Math.pow(2, zoom - map.zoomLevel), Qt.point(map.width * 0.4, map.height * 0.6))
                     return
                 }
                 var speed = 240 * frameTime

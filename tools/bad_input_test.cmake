@@ -1,7 +1,7 @@
 # The developer tools on input that is not UTF-8: every line gets an answer, the output is
 # UTF-8 JSON (bad bytes become U+FFFD), and the tool ends normally.
 string(ASCII 239 191 189 replacement)
-foreach(tool signalk-delta nmea-delta)
+foreach(tool signalk-delta nmea-delta expr-eval)
   execute_process(COMMAND ${TOOLS} ${tool} INPUT_FILE ${INPUT} OUTPUT_VARIABLE out ERROR_VARIABLE err
                   RESULT_VARIABLE rc TIMEOUT 20)
   if(NOT rc EQUAL 0)
@@ -13,7 +13,7 @@ foreach(tool signalk-delta nmea-delta)
     message(FATAL_ERROR "${tool} answered ${lines} of 4 lines:\n${out}")
   endif()
   string(FIND "${out}" "${replacement}" replaced)
-  if(tool STREQUAL "nmea-delta" AND replaced LESS 0)
+  if(NOT tool STREQUAL "signalk-delta" AND replaced LESS 0)
     message(FATAL_ERROR "${tool} output shows no U+FFFD:\n${out}")
   endif()
   string(FIND "${err}" "terminate" aborted)

@@ -17,8 +17,7 @@
 
 #include "base/base.h"
 #include "enc/enc.h"
-
-struct sqlite3;
+#include "sqlite/sqlite.h"
 
 namespace navorin::charts {
 
@@ -114,15 +113,11 @@ std::string cell_list_entry(const InstalledChart& c);
 
 class ChartStore {
  public:
-  ChartStore() = default;
-  ChartStore(ChartStore&& o) noexcept : db_(o.db_) { o.db_ = nullptr; }
-  ChartStore& operator=(ChartStore&& o) noexcept;
-  ~ChartStore();
-  sqlite3* db() const { return db_; }
+  sqlite::Database& db() { return db_; }
 
  private:
   friend Outcome<ChartStore> open_store_at(const std::string& uri, int flags);
-  sqlite3* db_ = nullptr;
+  sqlite::Database db_;
 };
 Outcome<ChartStore> open_chart_store(const std::string& path);
 Outcome<ChartStore> open_chart_store_in_memory();
@@ -187,6 +182,10 @@ Status remove_cell(const std::string& folder, const std::string& name);
 // Finishes or undoes a folder swap cut short by a crash; returns the names whose folder it
 // changed, so that their store rows can be brought in line.
 std::vector<std::string> recover_cells(const std::string& folder);
+// The store is brought in line with a cell's folder after a crash between installing it and
+// writing its row: the manager marks the cell before installing and clears the mark after.
+Status mark_unrecorded(const std::string& folder, const std::string& name);
+void mark_recorded(const std::string& folder, const std::string& name);
 std::uint64_t folder_size(const std::string& folder);
 std::string utc_timestamp();
 std::string utc_timestamp_at(std::int64_t unix_seconds);

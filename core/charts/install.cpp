@@ -79,6 +79,7 @@ bool recover_one(const std::string& cells, const std::string& name) {
     changed = true;
   }
   if (exists(staging)) (void)remove_tree(staging);
+  if (exists(cell + ".unrecorded")) changed = true;  // cleared once the row is written
   return changed;
 }
 
@@ -88,13 +89,30 @@ std::string cell_folder(const std::string& folder, const std::string& name) {
   return join(join(folder, "cells"), name);
 }
 
+Status mark_unrecorded(const std::string& folder, const std::string& name) {
+  if (!is_cell_name(name)) return ChartsError::install("not a cell name: " + name);
+  std::string cells = join(folder, "cells");
+  std::error_code ec;
+  fs::create_directories(cells, ec);
+  std::string mark = cell_folder(folder, name) + ".unrecorded";
+  int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return ChartsError::os(mark, errno);
+  ::close(fd);
+  sync_path(cells);
+  return ok();
+}
+
+void mark_recorded(const std::string& folder, const std::string& name) {
+  if (is_cell_name(name)) ::unlink((cell_folder(folder, name) + ".unrecorded").c_str());
+}
+
 std::vector<std::string> recover_cells(const std::string& folder) {
   std::string cells = join(folder, "cells");
   std::vector<std::string> names;
   if (DIR* d = ::opendir(cells.c_str())) {
     while (dirent* e = ::readdir(d)) {
       std::string n = e->d_name;
-      for (std::string suffix : {".old", ".installing"})
+      for (std::string suffix : {".old", ".installing", ".unrecorded"})
         if (n.size() == 8 + suffix.size() && n.compare(8, std::string::npos, suffix) == 0 && is_cell_name(n.substr(0, 8)))
           names.push_back(n.substr(0, 8));
     }

@@ -5,8 +5,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 #include "charts/charts.h"
+#include "charts/manager.h"
 #include "charts/test_support.h"
 
 using namespace navorin::charts;
@@ -132,7 +134,7 @@ TEST(Install, RefusalsLeaveTheInstalledCellAlone) {
 }
 
 // A process killed at any step of an install leaves the old or the new cell, complete, and
-// the next start keeps it.
+// the next start (opening the charts folder) keeps it, with a store row that describes it.
 TEST(Install, KilledAtEveryStepLeavesACompleteCell) {
   auto cell = require_cell();
   if (cell.empty()) return;
@@ -140,26 +142,54 @@ TEST(Install, KilledAtEveryStepLeavesACompleteCell) {
     TempDir d;
     make_zip(d / "old.zip", noaa_entries(cell, 0));
     make_zip(d / "new.zip", noaa_entries(cell, 3));
-    ASSERT_TRUE(install_cell(d / "old.zip", "noaa", "US4MD81M", d.path).ok());
+    {
+      auto old = install_cell(d / "old.zip", "noaa", "US4MD81M", d.path);
+      ASSERT_TRUE(old.ok());
+      auto store = open_chart_store(d / "charts.db");
+      ASSERT_TRUE(upsert_installed(*store, *old).ok());
+    }
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      (void)install_cell(d / "new.zip", "noaa", "US4MD81M", d.path, [step](int s) {
+      // As a get job does it: mark, install, write the row, clear the mark.
+      (void)mark_unrecorded(d.path, "US4MD81M");
+      auto r = install_cell(d / "new.zip", "noaa", "US4MD81M", d.path, [step](int s) {
         if (s == step) ::raise(SIGKILL);
       });
+      if (r) {
+        auto store = open_chart_store(d / "charts.db");
+        (void)upsert_installed(*store, *r);
+        mark_recorded(d.path, "US4MD81M");
+      }
       ::_exit(0);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "step " << step;
     ASSERT_EQ(WTERMSIG(status), SIGKILL);
-    auto changed = recover_cells(d.path);
+
+    std::mutex mutex;
+    ChartsState state;
+    ChartsHost host;
+    host.mutex = &mutex;
+    host.state = &state;
+    host.wall_now = [] { return 0.0; };  // the catalogue is never stale enough to fetch: no network
+    host.submit = [](std::function<void()> f) { f(); };
+    spit(d / "noaa-catalogue.xml", "<c/>");
+    open_charts_folder(host, d.path);
+
     auto read = read_installed_cell(cell_folder(d.path, "US4MD81M") + "/US4MD81M.000");
     ASSERT_TRUE(read.ok()) << "step " << step << ": " << read.error().message();
     std::uint32_t want = step >= 2 && step < 100 ? 3 : 0;  // the new one once its rename happened
     EXPECT_EQ(read->update_number, want) << "step " << step;
     EXPECT_EQ(names_in(d / "cells"), (std::vector<std::string>{"US4MD81M"})) << "step " << step;
-    EXPECT_EQ(!changed.empty(), step >= 1 && step <= 3) << "step " << step;
+    auto store = open_chart_store(d / "charts.db");
+    auto rows = list_installed(*store);
+    ASSERT_TRUE(rows.ok());
+    ASSERT_EQ(rows->size(), 1u) << "step " << step;
+    EXPECT_EQ((*rows)[0].update_no, want) << "step " << step;
+    EXPECT_EQ(state.installed_count, 1u);
+    EXPECT_EQ(state.chartset, "chartset-1") << "step " << step;
   }
 }
 

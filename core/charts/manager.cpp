@@ -406,8 +406,13 @@ Status download_and_install(const ChartsHost& h, const std::string& folder, std:
       break;
     }
     set_job_progress(h, "installing", i, before + e.zip_size, e.title);
+    if (auto m = mark_unrecorded(folder, e.name); !m) {
+      failure = m.error();
+      break;
+    }
     auto row = install_cell(archive, e.source, e.name, folder);
     if (!row) {
+      mark_recorded(folder, e.name);  // nothing changed on disk
       failure = row.error();
       break;
     }
@@ -415,6 +420,7 @@ Status download_and_install(const ChartsHost& h, const std::string& folder, std:
       failure = u.error();
       break;
     }
+    mark_recorded(folder, e.name);
     ::unlink(archive.c_str());
     installed_any = true;
     before += e.zip_size;
@@ -608,6 +614,7 @@ void reconcile_store(const std::string& dir, const std::vector<std::string>& cha
   for (const auto& r : *rows)
     if (std::find(folders.begin(), folders.end(), r.name) == folders.end())
       (void)delete_installed(*store, r.source, r.name);
+  for (const auto& name : changed) mark_recorded(dir, name);
 }
 
 }  // namespace

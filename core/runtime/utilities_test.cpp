@@ -7,6 +7,7 @@
 #include "runtime/utilities.h"
 
 using namespace navorin::runtime;
+using navorin::JsonWriter;
 
 static std::vector<std::string> lines(std::string_view t) {
   LineIterator it(t);

@@ -646,7 +646,8 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
 
   std::uint64_t done = count;
   TileSink sink = [&](TiledCell& t) -> std::optional<CompileError> {
-    if (auto r = add_cell_objects(*index, t.cell, t.objects); !r) return db_error(r.error());
+    auto written = t.prepared ? write_cell_objects(*index, t.cell, *t.prepared) : add_cell_objects(*index, t.cell, t.objects);
+    if (!written) return db_error(written.error());
     for (const TilePiece& p : t.pieces) {
       insert->bind(1, std::int64_t{p.z});
       insert->bind(2, std::int64_t{p.x});
@@ -659,7 +660,14 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
     if (!progress(done, total)) return CompileError{CompileErrorKind::stopped, "stopped"};
     return std::nullopt;
   };
-  if (auto e = run_compile_workers(summaries, provider, sink, parallelism)) return *e;
+  // Each worker also works out its cell's index rows, so the in-order sink only writes.
+  const std::uint8_t top_zoom = index->top_zoom;
+  auto work = [&](std::size_t position) -> Result<TiledCell> {
+    auto t = tile_cell(summaries, position, provider);
+    if (t) t->prepared = prepare_cell_objects(t->cell, t->objects, top_zoom);
+    return t;
+  };
+  if (auto e = run_compile_workers(summaries, provider, sink, parallelism, work)) return *e;
   if (auto r = finish_object_index(*index); !r) return db_error(r.error());
   index->db.close();
 
@@ -682,43 +690,85 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
   summary.contours = contours;
   summary.bounds = bounds;
   summary.warnings = std::move(warnings);
-  std::optional<std::tuple<std::int64_t, std::int64_t, std::int64_t>> current;
-  std::map<std::uint8_t, std::vector<PieceFeature>> layers;
-  auto flush = [&]() -> std::optional<CompileError> {
+  // Tiles are read in order and encoded (pieces decoded, vector tile built, gzip) a batch at a
+  // time on the compile workers; the main thread only reads pieces and writes finished tiles.
+  struct PendingTile {
+    std::int64_t z = 0, x = 0, y = 0;
+    std::vector<std::pair<std::uint8_t, std::string>> pieces;  // layer, blob
+    std::string bytes;
+    std::array<std::uint64_t, kLayerCount> features{};
+    bool damaged = false;
+  };
+  const std::size_t batch_size = 64 * std::max<std::size_t>(threads, 1);
+  std::vector<PendingTile> batch;
+  auto encode = [](PendingTile& t) {
+    std::map<std::uint8_t, std::vector<PieceFeature>> layers;
+    for (auto& [layer, blob] : t.pieces) {
+      auto features = decode_piece_blob(blob);
+      if (!features) {
+        t.damaged = true;
+        return;
+      }
+      auto& list = layers[layer];
+      for (PieceFeature& f : *features) list.push_back(std::move(f));
+    }
+    t.pieces.clear();
+    t.pieces.shrink_to_fit();
     std::vector<TileLayer> tl;
     for (auto& [l, fs] : layers)
       if (l < kLayerCount) {
-        summary.layer_features[l] += fs.size();
+        t.features[l] += fs.size();
         tl.push_back({std::string(layer_name(l)), std::move(fs)});
       }
-    layers.clear();
-    std::string bytes = encode_vector_tile(tl);
-    auto [z, x, y] = *current;
-    if (auto r = insert_tile(*writer, static_cast<std::uint8_t>(z), static_cast<std::uint32_t>(x),
-                             static_cast<std::uint32_t>(y), bytes);
-        !r)
-      return db_error(r.error());
-    ++summary.tiles;
-    summary.tile_bytes += bytes.size();
-    if (summary.tiles % 100 == 0 &&
-        !progress(2 * count + summary.tiles * count / std::max<std::uint64_t>(tile_total, 1), total))
-      return CompileError{CompileErrorKind::stopped, "stopped"};
+    t.bytes = encode_vector_tile(tl);
+  };
+  auto flush = [&]() -> std::optional<CompileError> {
+    std::atomic<std::size_t> next{0};
+    auto body = [&] {
+      for (std::size_t i = next.fetch_add(1); i < batch.size(); i = next.fetch_add(1)) encode(batch[i]);
+    };
+    std::vector<std::thread> pool;
+    const std::size_t helpers = std::min<std::size_t>(threads, batch.size()) - 1;
+    for (std::size_t i = 0; i < helpers; ++i) {
+      try {
+        pool.emplace_back(body);
+      } catch (...) {
+        break;  // fewer helpers; the main thread still does the rest
+      }
+    }
+    body();
+    for (auto& t : pool) t.join();
+    for (PendingTile& t : batch) {
+      if (t.damaged) return io_error("a compiled tile piece was damaged");
+      for (std::size_t l = 0; l < kLayerCount; ++l) summary.layer_features[l] += t.features[l];
+      if (auto r = insert_tile(*writer, static_cast<std::uint8_t>(t.z), static_cast<std::uint32_t>(t.x),
+                               static_cast<std::uint32_t>(t.y), t.bytes);
+          !r)
+        return db_error(r.error());
+      ++summary.tiles;
+      summary.tile_bytes += t.bytes.size();
+      if (summary.tiles % 100 == 0 &&
+          !progress(2 * count + summary.tiles * count / std::max<std::uint64_t>(tile_total, 1), total))
+        return CompileError{CompileErrorKind::stopped, "stopped"};
+    }
+    batch.clear();
     return std::nullopt;
   };
   for (;;) {
     auto row = read->step();
     if (!row) return db_error(row.error());
     if (!*row) break;
-    std::tuple<std::int64_t, std::int64_t, std::int64_t> key{read->column_int(0), read->column_int(1), read->column_int(2)};
-    if (current && *current != key)
-      if (auto e = flush()) return *e;
-    current = key;
-    auto features = decode_piece_blob(read->column_blob(4));
-    if (!features) return io_error("a compiled tile piece was damaged");
-    auto& list = layers[static_cast<std::uint8_t>(std::clamp<std::int64_t>(read->column_int(3), 0, 255))];
-    for (PieceFeature& f : *features) list.push_back(std::move(f));
+    std::int64_t z = read->column_int(0), x = read->column_int(1), y = read->column_int(2);
+    if (batch.empty() || batch.back().z != z || batch.back().x != x || batch.back().y != y) {
+      if (batch.size() == batch_size)
+        if (auto e = flush()) return *e;
+      batch.push_back(PendingTile{z, x, y, {}, {}, {}, false});
+    }
+    auto blob = read->column_blob(4);
+    batch.back().pieces.emplace_back(static_cast<std::uint8_t>(std::clamp<std::int64_t>(read->column_int(3), 0, 255)),
+                                     std::string(blob.data(), blob.size()));
   }
-  if (current)
+  if (!batch.empty())
     if (auto e = flush()) return *e;
   if (auto r = commit_tile_writer(*writer); !r) return db_error(r.error());
   *read = sqlite::Statement();

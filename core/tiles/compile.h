@@ -14,6 +14,7 @@
 #include "style/style.h"
 #include "tiles/chart.h"
 #include "tiles/features.h"
+#include "tiles/objects.h"
 
 namespace navorin {
 
@@ -88,6 +89,7 @@ struct TiledCell {
   std::vector<TilePiece> pieces;
   ChartCell cell;
   std::vector<TileFeature> objects;
+  std::optional<PreparedObjects> prepared;  // the index rows, when the worker made them
 };
 Result<TiledCell> tile_cell(const std::vector<CellSummary>& sorted, std::size_t position, const CellProvider& provider);
 

@@ -453,3 +453,49 @@ TEST(Compile, ContoursDropNonFiniteDepthsBeforeSorting) {
   navorin::sort_contours(c);
   EXPECT_EQ(c, (std::vector<double>{2, 5, 10}));
 }
+
+namespace navorin {
+namespace {
+
+// Every row of the tile set and its object index, in a fixed order.
+std::string all_rows(const std::string& path) {
+  auto db = sqlite::Database::open(path, SQLITE_OPEN_READONLY);
+  std::string out;
+  for (const char* q : {"SELECT zoom_level, tile_column, tile_row, hex(tile_data) FROM tiles ORDER BY 1, 2, 3",
+                        "SELECT * FROM object_charts ORDER BY 1", "SELECT * FROM object_features ORDER BY 1",
+                        "SELECT id, feature, layer, props, shape, minzoom, maxzoom, hex(geom), datum FROM objects ORDER BY 1",
+                        "SELECT * FROM objects_box ORDER BY 1"}) {
+    auto s = db->prepare(q);
+    EXPECT_TRUE(s.ok()) << q;
+    if (!s) continue;
+    while (true) {
+      auto row = s->step();
+      if (!row || !*row) break;
+      for (int c = 0; c < sqlite3_column_count(s->handle()); ++c) {
+        out += s->column_is_null(c) ? std::string_view("null") : s->column_text(c);
+        out += '|';
+      }
+      out += '\n';
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// Encoding the merge and working out index rows on the workers changes no byte of the set.
+TEST(Workers, SameSetWithOneOrManyWorkers) {
+  TempDir dir;
+  std::vector<ChartCell> cells{harbour("XX3COARSE.000", 80000), harbour("XX5FINE.000", 20000),
+                               harbour("XX5OTHER.000", 22000), harbour("XX4MID.000", 45000)};
+  CellProvider provider = [&cells](std::uint64_t i) -> Result<ChartCell> { return cells[i]; };
+  auto go = [](std::uint64_t, std::uint64_t) { return true; };
+  std::string one = (dir.path / "one.mbtiles").string(), many = (dir.path / "many.mbtiles").string();
+  ASSERT_TRUE(std::holds_alternative<CompileSummary>(compile_charts(cells.size(), provider, "s", one, go, 1)));
+  ASSERT_TRUE(std::holds_alternative<CompileSummary>(compile_charts(cells.size(), provider, "s", many, go, 6)));
+  std::string a = all_rows(one), b = all_rows(many);
+  EXPECT_GT(a.size(), 1000u);
+  EXPECT_EQ(a, b);
+}
+
+}  // namespace navorin

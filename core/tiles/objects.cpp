@@ -170,65 +170,42 @@ std::string chart_name(std::string name) {
   return name;
 }
 
-Result<void> add_object(ObjectIndexWriter& w, std::int64_t feature_id, const TileFeature& t, ShapeKind shape,
-                        const GeoParts& geometry, double minzoom, double maxzoom, const std::array<double, 4>& box,
-                        std::uint8_t datum, const std::string& props) {
-  std::int64_t id = ++w.objects;
-  w.object.bind(1, id);
-  w.object.bind(2, feature_id);
-  w.object.bind(3, layer_name(t.layer));
-  w.object.bind(4, props);
-  w.object.bind(5, std::int64_t{static_cast<std::uint8_t>(shape)});
-  w.object.bind(6, minzoom);
-  w.object.bind(7, maxzoom);
-  w.object.bind_blob(8, encode_object_geometry(geometry));
-  w.object.bind(9, std::int64_t{datum});
-  if (auto r = w.object.run(); !r) return r;
-  w.box.bind(1, id);
-  w.box.bind(2, box[0]);
-  w.box.bind(3, box[2]);
-  w.box.bind(4, box[1]);
-  w.box.bind(5, box[3]);
-  return w.box.run();
+void add_object(PreparedObjects& out, std::size_t feature, const TileFeature& t, ShapeKind shape,
+                const GeoParts& geometry, double minzoom, double maxzoom, const std::array<double, 4>& box,
+                std::uint8_t datum, const std::string& props) {
+  PreparedObjects::Object o;
+  o.feature = feature;
+  o.layer = t.layer;
+  o.props = props;
+  o.shape = static_cast<std::uint8_t>(shape);
+  o.minzoom = minzoom;
+  o.maxzoom = maxzoom;
+  o.geometry = encode_object_geometry(geometry);
+  o.datum = datum;
+  o.box = box;
+  out.objects.push_back(std::move(o));
 }
 
 }  // namespace
 
-Result<void> add_cell_objects(ObjectIndexWriter& w, const ChartCell& cell, const std::vector<TileFeature>& objects) {
+PreparedObjects prepare_cell_objects(const ChartCell& cell, const std::vector<TileFeature>& objects, std::uint8_t top_zoom) {
+  PreparedObjects out;
   std::vector<SoundingDatumArea> datums = sounding_datum_areas(cell);
-  std::unordered_map<std::uint64_t, std::int64_t> feature_ids;
-  std::optional<std::int64_t> chart_id;
+  std::unordered_map<std::uint64_t, std::size_t> feature_ids;
   for (const TileFeature& t : objects) {
     if (t.layer == kOverheadLabel || t.layer == kAreasLabel || t.layer == kCoalne || t.layer == kDepcnt) continue;
     if (t.feature >= cell.features.size()) continue;
-    if (!chart_id) {
-      chart_id = ++w.charts;
-      w.chart.bind(1, *chart_id);
-      w.chart.bind(2, chart_name(cell.name));
-      w.chart.bind(3, std::int64_t{cell.edition});
-      w.chart.bind(4, std::int64_t{cell.update_no});
-      w.chart.bind(5, cell.update_date);
-      w.chart.bind(6, cell.issue_date);
-      w.chart.bind(7, std::int64_t{cell.scale});
-      w.chart.bind(8, std::int64_t{cell.vertical_datum});
-      w.chart.bind(9, std::int64_t{cell.sounding_datum});
-      if (auto r = w.chart.run(); !r) return r;
-    }
-    std::int64_t fid;
+    std::size_t fid;
     if (auto it = feature_ids.find(t.feature); it != feature_ids.end()) {
       fid = it->second;
     } else {
       const ChartFeature& f = cell.features[t.feature];
-      fid = ++w.features;
-      w.feature.bind(1, fid);
-      w.feature.bind(2, *chart_id);
-      w.feature.bind(3, f.class_acronym ? std::string_view(*f.class_acronym) : std::string_view());
-      w.feature.bind(4, attrs_json(f));
-      if (auto r = w.feature.run(); !r) return r;
+      fid = out.features.size();
+      out.features.push_back({f.class_acronym ? *f.class_acronym : std::string(), attrs_json(f), out.objects.size()});
       feature_ids.emplace(t.feature, fid);
     }
     std::string props = props_json(t.props);
-    double maxzoom = t.maxzoom < w.top_zoom ? t.maxzoom : 255.0;
+    double maxzoom = t.maxzoom < top_zoom ? t.maxzoom : 255.0;
     double minzoom = t.minzoom;
     if (t.layer != kDangers && t.layer != kOverhead)
       if (auto mz = number_property(t.props, "minz"); mz && !std::isnan(*mz)) minzoom = std::max(minzoom, *mz);
@@ -236,9 +213,7 @@ Result<void> add_cell_objects(ObjectIndexWriter& w, const ChartCell& cell, const
       for (const GeoPart& part : t.parts)
         for (const GeoPoint& p : part) {
           std::uint8_t datum = sounding_datum_at(datums, cell.sounding_datum, p);
-          if (auto r = add_object(w, fid, t, ShapeKind::points, {{p}}, minzoom, maxzoom, {p.x, p.y, p.x, p.y}, datum, props);
-              !r)
-            return r;
+          add_object(out, fid, t, ShapeKind::points, {{p}}, minzoom, maxzoom, {p.x, p.y, p.x, p.y}, datum, props);
         }
       continue;
     }
@@ -294,9 +269,66 @@ Result<void> add_cell_objects(ObjectIndexWriter& w, const ChartCell& cell, const
         if (found) break;
       }
     }
-    if (auto r = add_object(w, fid, t, t.shape, simple, minzoom, maxzoom, box, datum, props); !r) return r;
+    add_object(out, fid, t, t.shape, simple, minzoom, maxzoom, box, datum, props);
   }
+  return out;
+}
+
+Result<void> write_cell_objects(ObjectIndexWriter& w, const ChartCell& cell, const PreparedObjects& p) {
+  if (p.features.empty()) return {};
+  std::int64_t chart_id = ++w.charts;
+  w.chart.bind(1, chart_id);
+  w.chart.bind(2, chart_name(cell.name));
+  w.chart.bind(3, std::int64_t{cell.edition});
+  w.chart.bind(4, std::int64_t{cell.update_no});
+  w.chart.bind(5, cell.update_date);
+  w.chart.bind(6, cell.issue_date);
+  w.chart.bind(7, std::int64_t{cell.scale});
+  w.chart.bind(8, std::int64_t{cell.vertical_datum});
+  w.chart.bind(9, std::int64_t{cell.sounding_datum});
+  if (auto r = w.chart.run(); !r) return r;
+  // Rows go in as one pass over the cell would write them: each feature just before the
+  // objects that followed it.
+  std::int64_t first_feature = w.features + 1;
+  std::size_t written = 0;
+  auto features_up_to = [&](std::size_t objects_before) -> Result<void> {
+    for (; written < p.features.size() && p.features[written].objects_before <= objects_before; ++written) {
+      const PreparedObjects::Feature& f = p.features[written];
+      w.feature.bind(1, ++w.features);
+      w.feature.bind(2, chart_id);
+      w.feature.bind(3, std::string_view(f.acronym));
+      w.feature.bind(4, f.attrs);
+      if (auto r = w.feature.run(); !r) return r;
+    }
+    return {};
+  };
+  for (std::size_t i = 0; i < p.objects.size(); ++i) {
+    const PreparedObjects::Object& o = p.objects[i];
+    if (auto r = features_up_to(i); !r) return r;
+    std::int64_t id = ++w.objects;
+    w.object.bind(1, id);
+    w.object.bind(2, first_feature + static_cast<std::int64_t>(o.feature));
+    w.object.bind(3, layer_name(o.layer));
+    w.object.bind(4, o.props);
+    w.object.bind(5, std::int64_t{o.shape});
+    w.object.bind(6, o.minzoom);
+    w.object.bind(7, o.maxzoom);
+    w.object.bind_blob(8, o.geometry);
+    w.object.bind(9, std::int64_t{o.datum});
+    if (auto r = w.object.run(); !r) return r;
+    w.box.bind(1, id);
+    w.box.bind(2, o.box[0]);
+    w.box.bind(3, o.box[2]);
+    w.box.bind(4, o.box[1]);
+    w.box.bind(5, o.box[3]);
+    if (auto r = w.box.run(); !r) return r;
+  }
+  if (auto r = features_up_to(p.objects.size()); !r) return r;
   return {};
+}
+
+Result<void> add_cell_objects(ObjectIndexWriter& w, const ChartCell& cell, const std::vector<TileFeature>& objects) {
+  return write_cell_objects(w, cell, prepare_cell_objects(cell, objects, w.top_zoom));
 }
 
 Result<void> finish_object_index(ObjectIndexWriter& w) {

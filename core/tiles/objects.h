@@ -33,6 +33,26 @@ struct ObjectIndexWriter {
 
 Result<ObjectIndexWriter> open_object_index(const std::string& path, std::uint8_t top_zoom);
 Result<void> add_cell_objects(ObjectIndexWriter& writer, const ChartCell& cell, const std::vector<TileFeature>& objects);
+
+// The index rows of one cell, worked out apart from the writer (on a compile worker), then
+// written in one go.
+struct PreparedObjects {
+  struct Feature {
+    std::string acronym, attrs;
+    std::size_t objects_before = 0;  // objects that came before it in the pass
+  };
+  struct Object {
+    std::size_t feature = 0;  // into features
+    std::uint8_t layer = 0, shape = 0, datum = 0;
+    std::string props, geometry;
+    double minzoom = 0, maxzoom = 0;
+    std::array<double, 4> box{};
+  };
+  std::vector<Feature> features;
+  std::vector<Object> objects;
+};
+PreparedObjects prepare_cell_objects(const ChartCell& cell, const std::vector<TileFeature>& objects, std::uint8_t top_zoom);
+Result<void> write_cell_objects(ObjectIndexWriter& writer, const ChartCell& cell, const PreparedObjects& prepared);
 Result<void> finish_object_index(ObjectIndexWriter& writer);
 
 struct ObjectRow {

@@ -1,6 +1,7 @@
 #include <set>
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <sys/stat.h>
 #include <filesystem>
@@ -554,16 +555,19 @@ TEST(StyleFiles, AddressesStayInTheStyleFolderAndMissingOnesAreCounted) {
 
   // A missing tile set and sprite are counted; a FIFO as the sprite index is refused at once.
   ASSERT_EQ(::mkfifo((root / "style" / "fifo.json").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((root / "style" / "fifo.mbtiles").c_str(), 0600), 0);
   ASSERT_TRUE(write_file_atomic((root / "style" / "fifo.png").string(), "x").ok());
   ASSERT_TRUE(write_file_atomic((root / "style" / "broken.json").string(),
                                 R"({"version": 8, "sprite": "fifo", "sources": {"t": {"type": "vector",
-                                "url": "mbtiles://none.mbtiles"}}, "layers": []})")
+                                "url": "mbtiles://none.mbtiles"}, "u": {"type": "vector", "url": "mbtiles://fifo.mbtiles"}},
+                                "layers": []})")
                   .ok());
   MapRenderer map;
   ASSERT_TRUE(map.set_style_file((root / "style" / "broken.json").string()));
-  ASSERT_EQ(map.missing().size(), 2u);
+  ASSERT_EQ(map.missing().size(), 3u);
   EXPECT_EQ(map.missing()[0].rfind("sources.t: ", 0), 0u) << map.missing()[0];
-  EXPECT_NE(map.missing()[1].find("not a regular file"), std::string::npos) << map.missing()[1];
+  EXPECT_NE(map.missing()[1].find("fifo.mbtiles: it is not a regular file"), std::string::npos) << map.missing()[1];
+  EXPECT_NE(map.missing()[2].find("not a regular file"), std::string::npos) << map.missing()[2];
   fs::remove_all(root);
 }
 
@@ -603,6 +607,46 @@ TEST(StyleFiles, NestingHasALimit) {
   auto geo = GeoJsonSource::parse(R"({"type": "Feature", "properties": {"p": )" + brackets + "}}", GeoJsonOptions{});
   ASSERT_FALSE(geo);
   EXPECT_EQ(geo.message(), "the GeoJSON data nest deeper than 128 levels");
+}
+
+}  // namespace
+}  // namespace navorin::maplibre
+
+namespace navorin::maplibre {
+namespace {
+
+// Found by the style fuzzer: members of the wrong type threw out of the parser.
+TEST(StyleFiles, MembersOfTheWrongTypeGiveErrors) {
+  EXPECT_EQ(Style::parse(R"({"version": {"a": 1}, "layers": []})").message(), "the style must have \"version\": 8");
+  auto s = Style::parse(R"({"version": 8, "sources": {"s": {"type": 3}},
+                            "layers": [{"id": "l", "type": ["fill"]}, {"id": "b", "type": "background"}]})");
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->layers.size(), 1u);
+  ASSERT_EQ(s->warnings.size(), 1u);
+  EXPECT_EQ(s->warnings[0], "layers.l: unknown layer type \"\"");
+}
+
+// Before, an index member of the wrong type ("x": "left") threw out of the sprite reader.
+TEST(StyleFiles, SpriteIndexMembersOfTheWrongTypeAreSkipped) {
+  ensure_app();
+  QImage sheet(8, 8, QImage::Format_ARGB32);
+  sheet.fill(QColor("#00ff00"));
+  QByteArray png;
+  QBuffer buffer(&png);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && sheet.save(&buffer, "PNG"));
+  SpriteSheet s;
+  auto r = s.load_data(R"({"bad": {"x": "left", "y": 0, "width": 8, "height": 8},
+                          "huge": {"x": 2147483647, "y": 0, "width": 2147483647, "height": 8},
+                          "odd": {"x": 0, "y": 0, "width": 8, "height": 8, "pixelRatio": "two"},
+                          "ok": {"x": 0, "y": 0, "width": 4, "height": 4, "pixelRatio": 2}})",
+                       png.toStdString(), "test");
+  ASSERT_TRUE(r) << r.message();
+  EXPECT_FALSE(s.find("bad"));
+  EXPECT_FALSE(s.find("huge"));
+  ASSERT_TRUE(s.find("odd"));
+  EXPECT_EQ(s.find("odd")->pixel_ratio, 1);
+  ASSERT_TRUE(s.find("ok"));
+  EXPECT_EQ(s.find("ok")->pixel_ratio, 2);
 }
 
 }  // namespace

@@ -46,6 +46,21 @@ Item {
         id: imageComponent
         ImageParameter {}
     }
+    // Objects that declare again what the types have: the declared property is the one read.
+    Component {
+        id: redeclaredFilter
+        FilterParameter {
+            property var expression: ["==", ["get", "kind"], "b"]
+        }
+    }
+    Component {
+        id: redeclaredLayer
+        LayerParameter {
+            property string type: "fill"
+            property var paint: ({ "fill-color": "#ff00ff" })
+            property string source: ""
+        }
+    }
     Component {
         id: spyComponent
         SignalSpy {}
@@ -193,6 +208,21 @@ Item {
             expectColour(map, b.x, b.y, "#ff0000", "b back")
         }
 
+        function test_declaredPropertiesAreRead() {
+            var map = makeMap()
+            addGeojson(map, "two", collection([square(0, -3, 1.5, "a"), square(0, 3, 1.5, "b")]))
+            var layer = createTemporaryObject(redeclaredLayer, root, { styleId: "two-fill", source: "two" })
+            map.addStyleParameter(layer)
+            var cam = { lat: 0, lon: 0, zoom: 4, bearing: 0 }
+            var a = toScreen(0, -3, cam, 256, 256), b = toScreen(0, 3, cam, 256, 256)
+            expectColour(map, a.x, a.y, "#ff00ff", "a in the declared paint")
+            map.addStyleParameter(createTemporaryObject(redeclaredFilter, root, { styleId: "two-fill" }))
+            expectColour(map, a.x, a.y, plainBg, "a hidden by the declared filter")
+            expectColour(map, b.x, b.y, "#ff00ff", "b kept")
+            layer.paint = { "fill-color": "#00ff00" }
+            expectColour(map, b.x, b.y, "#00ff00", "a change of the declared paint")
+        }
+
         function test_dormantObjectAppliesWhenAStyleHasItsTarget() {
             var map = makeMap()
             // The style has no "water" layer yet: both objects wait.
@@ -267,6 +297,29 @@ Item {
             map.addStyleParameter(layer)
             expectColour(map, 128, 128, "#ff0000", "the icon")
             expectColour(map, 128 + 12, 128, plainBg, "beside the 16-pixel icon")
+        }
+
+        function test_badInputIsReportedAndHarmless() {
+            var map = makeMap()
+            // A style that cannot be read: said so, the old map stays.
+            ignoreWarning(new RegExp("MapLibre: cannot load the style .*broken.style.json"))
+            map.style = Qt.resolvedUrl("maplibre/broken.style.json")
+            wait(300)
+            verify(!map.styleLoaded)
+            expectColour(map, 128, 128, plainBg, "the old map")
+            map.style = waterStyle
+            tryVerify(function () { return map.styleLoaded }, 5000, "a good style after a bad one")
+            // Data, paint and filters that are not what they should be: said so, nothing drawn.
+            ignoreWarning(new RegExp("MapLibre: bad: "))
+            addGeojson(map, "bad", "{not json")
+            ignoreWarning(new RegExp("MapLibre: bad-fill: "))
+            addFill(map, "bad-fill", "bad", ["no-such-operator", 1])
+            ignoreWarning(new RegExp("MapLibre: water: "))
+            map.addStyleParameter(createTemporaryObject(filterComponent, root, { styleId: "water", expression: ["==", 1] }))
+            ignoreWarning(new RegExp("MapLibre: pic: an image source needs four"))
+            map.addStyleParameter(createTemporaryObject(imageSource, root, { styleId: "pic", url: Qt.resolvedUrl("maplibre/red.png"), coordinates: [[0, 0]] }))
+            expectColour(map, 128, 128, "#00c0c0", "the style's water, untouched")
+            verify(map.styleLoaded)
         }
 
         function test_cameraWritesTakeEffectAtOnce() {

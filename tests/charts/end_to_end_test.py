@@ -101,6 +101,14 @@ def coverage_ring():
     raise RuntimeError("no coverage in the cell")
 
 
+def renamed_cell_zip(path, name, updates):
+    """The NOAA cell's files under another cell name."""
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for k in range(0, updates + 1):
+            z.write(os.path.join(CELL, f"US4MD81M.00{k}"), f"ENC_ROOT/{name}/{name}.00{k}")
+    return os.path.getsize(path)
+
+
 def cell_zip(path, updates, extra=()):
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
         z.write(os.path.join(CELL, "US4MD81M.000"), "ENC_ROOT/US4MD81M/US4MD81M.000")
@@ -331,6 +339,24 @@ def main():
               "resumes were range requests with a validator: " + "; ".join(ranges))
         nothing_half_installed(charts, ["US4MD81M"], "after the resume")
         check(c["chartset"] is not None, f"a current chart set: {c['chartset']}")
+
+        # A stop during the second of two downloads keeps the first, and the chart set shows it.
+        size_a = renamed_cell_zip(os.path.join(encs, "US4MD8AA.zip"), "US4MD8AA", 3)
+        size_z = renamed_cell_zip(os.path.join(encs, "US4MD8ZZ.zip"), "US4MD8ZZ", 3)
+        serve([dict(good, size=size3, updn=3), dict(good, name="US4MD8AA", url=base + "/ENCs/US4MD8AA.zip", size=size_a, updn=3),
+               dict(good, name="US4MD8ZZ", url=base + "/slow/US4MD8ZZ.zip", size=size_z, updn=3)])
+        shell.job("charts_refresh", "catalogue with two more cells")
+        shell.send(dict(cmd="charts_get"))
+        shell.wait(lambda c: c["job"] and c["job"]["done"] == 1 and c["job"]["bytes_done"] > size_a + 50_000,
+                   "the second download to run")
+        shell.send(dict(cmd="charts_cancel"))
+        c = shell.wait(lambda c: c["job"] is None, "the stopped get")
+        check(c["last_error"] == "Stopped. Charts already downloaded are kept.", f"stopped: {c['last_error']}")
+        check(c["installed_count"] == 2, f"the first new cell stays installed ({c['installed_count']})")
+        cells_listed = json.load(open(os.path.join(charts, c["chartset"] + ".style.json")))["metadata"]["navorin:cells"]
+        check(any(e.startswith("US4MD8AA/") for e in cells_listed),
+              f"the chart set {c['chartset']} shows the cell installed before the stop: {cells_listed}")
+        nothing_half_installed(charts, ["US4MD81M", "US4MD8AA"], "after the stop")
         shell.close()
         shell = None
 

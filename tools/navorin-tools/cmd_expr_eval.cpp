@@ -66,7 +66,8 @@ int run_expr_eval(std::vector<std::string>) {
     } catch (const std::exception& e) {
       out = {{"error", std::string("bad input line: ") + e.what()}};
     }
-    std::cout << out.dump() << "\n";
+    // Errors quote the input: bytes that are not UTF-8 become U+FFFD rather than end the tool.
+    std::cout << out.dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
   }
   return 0;
 }

@@ -202,13 +202,17 @@ void MapLibreItem::setStyle(const QUrl& url) {
   auto cache = cache_;
   // Reading the document and opening its tile sets happens on a worker.
   QtConcurrent::run([cache, path, ratio]() -> std::pair<std::shared_ptr<MapRenderer>, QString> {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {nullptr, file.errorString()};
-    QByteArray text = file.readAll();
     auto r = std::make_shared<MapRenderer>(cache);
     r->set_size(QSize(512, 512), ratio);
-    QString base = path.startsWith(QLatin1Char(':')) ? QString() : QFileInfo(path).absolutePath();
-    auto ok = r->set_style_text(text.toStdString(), base.toStdString());
+    Result<void> ok;
+    if (path.startsWith(QLatin1Char(':'))) {
+      QFile file(path);
+      if (!file.open(QIODevice::ReadOnly)) return {nullptr, file.errorString()};
+      ok = r->set_style_text(file.readAll().toStdString(), std::string());
+    } else {
+      // An outside file: read bounded, regular files only, its addresses kept to its folder.
+      ok = r->set_style_file(QFile::encodeName(path).toStdString());
+    }
     if (!ok) return {nullptr, QString::fromStdString(ok.message())};
     return {r, QString()};
   }).then(this, [this, serial](std::pair<std::shared_ptr<MapRenderer>, QString> result) {
@@ -225,7 +229,6 @@ void MapLibreItem::styleReady(std::shared_ptr<MapRenderer> next, quint64 serial,
   if (renderer_) renderer_->set_on_tile_ready({});
   renderer_ = std::move(next);
   auto flag = tile_ready_;
-  QPointer<MapLibreItem> self(this);
   // Called from workers: one queued request per frame at most.
   renderer_->set_on_tile_ready([flag, this] {
     if (!flag->exchange(true)) QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
@@ -401,12 +404,14 @@ bool MapLibreItem::apply(StyleParameter* p) {
   auto report = [&](const Result<void>& r) {
     if (!r) qWarning("MapLibre: %s: %s", id.c_str(), r.message().c_str());
   };
+  // Values are read by name, so that a property the QML object declares again wins.
+  const QString type = values.value(QStringLiteral("type")).toString();
   if (auto* s = qobject_cast<SourceParameter*>(p)) {
-    if (s->type() == QStringLiteral("image")) {
+    if (type == QStringLiteral("image")) {
       applyImageSource(s, values);
       return true;
     }
-    nlohmann::json info = {{"type", s->type().toStdString()}};
+    nlohmann::json info = {{"type", type.toStdString()}};
     nlohmann::json data = json_from_variant(values.value(QStringLiteral("data")));
     if (data.is_null() || (data.is_string() && data.get_ref<const std::string&>().empty()))
       data = {{"type", "FeatureCollection"}, {"features", nlohmann::json::array()}};
@@ -418,8 +423,8 @@ bool MapLibreItem::apply(StyleParameter* p) {
     report(renderer_->add_source(id, info));
     return true;
   }
-  if (auto* l = qobject_cast<LayerParameter*>(p)) {
-    nlohmann::json layer = {{"id", id}, {"type", l->type().toStdString()}};
+  if (qobject_cast<LayerParameter*>(p)) {
+    nlohmann::json layer = {{"id", id}, {"type", type.toStdString()}};
     auto copy = [&](const char* from, const char* to) {
       QVariant v = values.value(QString::fromLatin1(from));
       if (!v.isValid() || v.isNull()) return;
@@ -438,15 +443,17 @@ bool MapLibreItem::apply(StyleParameter* p) {
     report(renderer_->add_layer(layer));
     return true;
   }
-  if (auto* f = qobject_cast<FilterParameter*>(p)) {
+  if (qobject_cast<FilterParameter*>(p)) {
     if (!renderer_->has_layer(id)) return false;
-    report(renderer_->set_filter(id, json_from_variant(f->expression())));
+    report(renderer_->set_filter(id, json_from_variant(values.value(QStringLiteral("expression")))));
     return true;
   }
-  if (auto* i = qobject_cast<ImageParameter*>(p)) {
-    QImage image(path_of(i->source()));
+  if (qobject_cast<ImageParameter*>(p)) {
+    QVariant sv = values.value(QStringLiteral("source"));
+    QString source = sv.typeId() == QMetaType::QUrl ? sv.toUrl().toString() : sv.toString();
+    QImage image(path_of(source));
     if (image.isNull()) {
-      qWarning("MapLibre: %s: cannot read the picture %s", id.c_str(), qPrintable(i->source()));
+      qWarning("MapLibre: %s: cannot read the picture %s", id.c_str(), qPrintable(source));
       return true;
     }
     renderer_->add_image(id, image, 1);

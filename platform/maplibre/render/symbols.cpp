@@ -491,14 +491,14 @@ void make_symbol_sprites(SymbolItem& item, double ratio) {
       if (!item.halo.isEmpty()) p.fillPath(item.halo, item.halo_color);
       p.fillPath(item.text, item.text_color);
       p.end();
-      item.text_sprite = std::move(img);
+      item.text_sprite = std::move(img).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
       item.text_sprite_origin = QPointF(px.topLeft()) / ratio;
       item.text_sprite_ratio = ratio;
     }
   }
   if (!item.icon.isNull()) {
     if (item.icon_opacity >= 1) {
-      item.icon_sprite = item.icon;
+      item.icon_sprite = item.icon;  // shared with every symbol of that icon: one texture
     } else {
       QImage img(item.icon.size(), QImage::Format_ARGB32_Premultiplied);
       img.fill(Qt::transparent);
@@ -506,7 +506,7 @@ void make_symbol_sprites(SymbolItem& item, double ratio) {
       p.setOpacity(std::clamp(item.icon_opacity, 0.0, 1.0));
       p.drawImage(0, 0, item.icon);
       p.end();
-      item.icon_sprite = std::move(img);
+      item.icon_sprite = std::move(img).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     }
   }
 }

@@ -1,6 +1,7 @@
 // Painting one tile picture with QPainter on a QImage (on a worker thread).
 #include <cmath>
 #include <filesystem>
+#include <mutex>
 #include <set>
 
 #include <QPainter>
@@ -124,8 +125,21 @@ std::shared_ptr<StyleResources> build_resources(Style style, const std::string& 
   for (const auto& layer : style.layers)
     if (layer.type == LayerType::Symbol && layer.property("text-field"))
       fonts.insert(font_file(font_for_stack(layer.get("text-font", EvalContext{}))));
-  for (const std::string& f : fonts)
-    if (auto r = read_file(f, kPictureFileLimit); !r) missing("glyphs: " + r.message());
+  // A face once read stays readable for the process; only the first style pays for the check.
+  static std::mutex fonts_mutex;
+  static std::set<std::string> fonts_read;
+  for (const std::string& f : fonts) {
+    {
+      std::lock_guard lock(fonts_mutex);
+      if (fonts_read.count(f)) continue;
+    }
+    if (auto r = read_file(f, kPictureFileLimit); !r) {
+      missing("glyphs: " + r.message());
+    } else {
+      std::lock_guard lock(fonts_mutex);
+      fonts_read.insert(f);
+    }
+  }
   res->sprite_ratio = ratio;
   res->style = std::move(style);
   return res;
@@ -438,8 +452,12 @@ std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& ca
     pic->band_opaque[b] = opaque;
     pic->band_cells[b] = cells;
   }
-  if (cache.symbol_sprites())
+  if (cache.symbol_sprites()) {
     for (auto& item : pic->symbols) make_symbol_sprites(item, pic->ratio);
+    // Textures take RGBA bytes: converted here, on the worker, rather than at upload.
+    for (auto& band : pic->bands)
+      if (!band.isNull()) band = std::move(band).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+  }
   return pic;
 }
 

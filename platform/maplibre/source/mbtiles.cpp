@@ -1,10 +1,18 @@
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "maplibre/source/source.h"
 
 namespace navorin::maplibre {
 
 Result<std::shared_ptr<MbtilesSource>> MbtilesSource::open(const std::string& path) {
+  // SQLite would wait forever on a FIFO named as a tile set; only regular files are opened.
+  struct stat st_file {};
+  if (::stat(path.c_str(), &st_file) != 0) return Error{"cannot open the tile set " + path + ": " + std::strerror(errno)};
+  if (!S_ISREG(st_file.st_mode)) return Error{"cannot open the tile set " + path + ": it is not a regular file"};
   auto src = std::shared_ptr<MbtilesSource>(new MbtilesSource());
   src->path_ = path;
   if (sqlite3_open_v2(path.c_str(), &src->db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK)

@@ -1,0 +1,158 @@
+// The map item's share of a frame on the compiled NOAA chart at 1280x800: the frame plan the
+// scene graph's sync asks for (tiles covering the view, cached pictures, symbols placed over
+// the whole screen), while the GUI thread waits. Pans, a turn and a pinch, all from warm
+// caches as during a gesture; and the time from a style load to a complete frame.
+// Run: QT_QPA_PLATFORM=offscreen build/bench/map_item/map_item_bench
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+
+#include <unistd.h>
+
+#include "maplibre/maplibre.h"
+#include "tiles/tiles.h"
+
+namespace {
+
+using namespace navorin::maplibre;
+using Clock = std::chrono::steady_clock;
+
+void ensure_app() {
+  static int argc = 1;
+  static char name[] = "map_item_bench";
+  static char* argv[] = {name, nullptr};
+  if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
+}
+
+double percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  if (v.empty()) return 0;
+  return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+struct MadeFolder {
+  std::string path;
+  ~MadeFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+
+// The chart's style with its folders filled in (compiled once into a temporary folder).
+const std::optional<std::string>& chart_style() {
+  static std::optional<std::string> style = []() -> std::optional<std::string> {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("navorin-bench-map-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    static MadeFolder made;
+    made.path = dir.string();
+    std::string out = (dir / "US4MD81M.mbtiles").string();
+    std::string cell = std::string(NAVORIN_SOURCE_DIR) + "/tests/data/enc/US4MD81M/US4MD81M.000";
+    navorin::CellProvider provider = [&cell](std::uint64_t) { return navorin::read_chart_cell_file(cell); };
+    auto r = navorin::compile_charts(1, provider, "US4MD81M", out, [](std::uint64_t, std::uint64_t) { return true; });
+    if (!std::holds_alternative<navorin::CompileSummary>(r)) return std::nullopt;
+    auto text = navorin::read_file((dir / "US4MD81M.style.json").string());
+    if (!text) return std::nullopt;
+    std::string s = *text;
+    for (std::string key : {"{TILES_DIR}", "{CHARTS_DIR}", "{DATA_DIR}"})
+      for (size_t at; (at = s.find(key)) != std::string::npos;) s.replace(at, key.size(), dir.string());
+    return s;
+  }();
+  return style;
+}
+
+std::shared_ptr<TileCache> item_cache() {
+  auto cache = std::make_shared<TileCache>();
+  cache->set_symbol_sprites(true);  // as the QML item's shared cache
+  return cache;
+}
+
+// Camera steps of a gesture: `kind` 0 pans 12 px a frame, 1 turns 2 degrees a frame, 2 pinches
+// in quarter-zoom pictures (0.05 zoom a frame, in then out).
+std::vector<Camera> gesture(int kind) {
+  std::vector<Camera> out;
+  Camera c{38.97, -76.48, 13, 0};
+  for (int i = 0; i < 120; ++i) {
+    if (kind == 0) c = pan_camera(c, QSizeF(1280, 800), QPointF(-12 * std::cos(i * 0.02), -12 * std::sin(i * 0.02)));
+    if (kind == 1) c.bearing = std::fmod(c.bearing + 2, 360);
+    if (kind == 2) c = scale_camera(c, QSizeF(1280, 800), std::pow(2.0, i < 60 ? 0.05 : -0.05), QPointF(512, 480));
+    out.push_back(c);
+  }
+  return out;
+}
+
+void BM_FramePlan(benchmark::State& state) {
+  ensure_app();
+  if (!chart_style()) {
+    state.SkipWithError("cannot compile the chart");
+    return;
+  }
+  MapRenderer map(item_cache());
+  map.set_size(QSize(1280, 800), 1);
+  if (!map.set_style_text(*chart_style(), "")) {
+    state.SkipWithError("cannot load the chart style");
+    return;
+  }
+  int kind = int(state.range(0));
+  if (kind == 2) map.set_paint_zoom_step(0.25);
+  auto steps = gesture(kind);
+  for (const auto& c : steps) {  // warm the caches, as the tiles of a gesture are by its frames
+    map.set_camera(c);
+    map.plan(true);
+  }
+  std::vector<double> ms;
+  size_t symbols = 0;
+  for (auto _ : state) {
+    for (const auto& c : steps) {
+      map.set_camera(c);
+      auto t0 = Clock::now();
+      FramePlan plan = map.plan(false);
+      ms.push_back(ms_since(t0));
+      symbols = std::max(symbols, plan.symbols.size());
+      benchmark::DoNotOptimize(plan);
+    }
+  }
+  state.counters["median_ms"] = percentile(ms, 0.5);
+  state.counters["p95_ms"] = percentile(ms, 0.95);
+  state.counters["max_ms"] = percentile(ms, 1);
+  state.counters["symbols"] = double(symbols);
+}
+BENCHMARK(BM_FramePlan)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// From reading the style to the first frame with every tile's own picture, cold caches.
+void BM_StyleLoadToCompleteFrame(benchmark::State& state) {
+  ensure_app();
+  if (!chart_style()) {
+    state.SkipWithError("cannot compile the chart");
+    return;
+  }
+  std::vector<double> load_ms, total_ms;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    MapRenderer map(item_cache());
+    map.set_size(QSize(1280, 800), 1);
+    if (!map.set_style_text(*chart_style(), "")) {
+      state.SkipWithError("cannot load the chart style");
+      return;
+    }
+    load_ms.push_back(ms_since(t0));
+    map.set_camera({38.97, -76.48, 13, 0});
+    FramePlan plan = map.plan(true);
+    total_ms.push_back(ms_since(t0));
+    benchmark::DoNotOptimize(plan);
+  }
+  state.counters["load_ms"] = percentile(load_ms, 0.5);
+  state.counters["complete_ms"] = percentile(total_ms, 0.5);
+}
+BENCHMARK(BM_StyleLoadToCompleteFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
