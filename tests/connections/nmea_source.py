@@ -13,6 +13,13 @@ def lines_of(path):
         return [l.rstrip(b"\r\n") + b"\r\n" for l in f if l.strip()]
 
 
+def interleave(groups):
+    out, longest = [], max(len(g) for g in groups)
+    for i in range(longest):
+        out += [g[i] for g in groups if i < len(g)]
+    return out
+
+
 def serve_client(conn, lines, rate, loop):
     try:
         while True:
@@ -29,13 +36,13 @@ def serve_client(conn, lines, rate, loop):
 
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("log")
+    p.add_argument("logs", nargs="+")
     p.add_argument("--port", type=int, default=0)
     p.add_argument("--rate", type=float, default=200.0)
     p.add_argument("--udp", action="store_true")
     p.add_argument("--once", action="store_true")
     a = p.parse_args()
-    lines = lines_of(a.log)
+    lines = interleave([lines_of(log) for log in a.logs])
     if a.udp:
         s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         print(a.port, flush=True)
