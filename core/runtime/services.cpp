@@ -7,17 +7,16 @@ namespace navorin::runtime {
 
 using namespace std::chrono_literals;
 
-void start_usb_gps(StatePtr, std::shared_ptr<std::atomic<bool>> stop) {
-  try {
-    std::thread([stop] {
-      set_thread_name("usb-gps");
-      // Serial-port discovery comes with the data connections; until then the thread only
-      // keeps its place and ends when the loop stops.
-      while (!*stop) std::this_thread::sleep_for(100ms);
-    }).detach();
-  } catch (...) {
-    // A failure to start it does not stop the loop.
-  }
+void start_usb_gps(StatePtr state, std::shared_ptr<std::atomic<bool>> stop) {
+  connections::UsbHost h;
+  h.link = link_host(state, Executor());
+  CoreState* s = &state->state;
+  h.enabled = [s] {
+    auto* v = s->setting("connections.usb_gps");
+    return !v || !v->is_boolean() || v->get<bool>();
+  };
+  h.post_notice = [s](std::string text) { s->post_notice(std::move(text)); };
+  connections::start_usb_gps(std::move(h), connections::system_serial_platform(), std::move(stop));
 }
 
 Queue<double>::Sender spawn_display_thread() {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "connections/readers.h"
+#include "connections/usb_gps.h"
 #include "runtime/state.h"
 #include "runtime/tasks.h"
 
