@@ -190,7 +190,7 @@ std::vector<SavedRouteView> list_saved_routes(const std::string& folder) {
     if (file.size() <= 4 || file.compare(file.size() - 4, 4, ".gpx") != 0) continue;
     std::string id = file.substr(0, file.size() - 4);
     if (!valid_utf8_name(id)) continue;
-    auto text = read_file(join(folder, file), kSavedFileLimit);
+    auto text = read_text_file(join(folder, file), kSavedFileLimit);
     if (!text) continue;
     auto parsed = parse_gpx(*text);
     auto* doc = std::get_if<GpxDocument>(&parsed);
@@ -275,7 +275,7 @@ void handle_route_open(const RoutesHost& h, const std::string& id) {
   if (!ctx || id.empty() || ctx->following || !valid_saved_id(id)) return;
   std::optional<std::string> message;
   std::vector<LatLon> points;
-  auto text = read_file(join(ctx->folder, id + ".gpx"), kSavedFileLimit);
+  auto text = read_text_file(join(ctx->folder, id + ".gpx"), kSavedFileLimit);
   if (!text) {
     message = text.message();
   } else {
@@ -451,7 +451,7 @@ bool exists(const std::string& path) {
 Result<void> set_aside_unreadable(const std::string& saved_dir) {
   std::string path = join(saved_dir, "markers.gpx");
   if (!exists(path)) return {};
-  auto text = read_file(path, kSavedFileLimit);
+  auto text = read_text_file(path, kSavedFileLimit);
   if (text && std::holds_alternative<GpxDocument>(parse_gpx(*text))) return {};
   if (!text && errno != 0 && !exists(path)) return {};
   auto free = unique_gpx_path(saved_dir, "markers-unreadable");
@@ -468,7 +468,7 @@ LoadedMarkers load_markers(const std::string& saved_dir, std::vector<MarkerView>
   if (!exists(path)) {
     out.markers = std::move(old_markers);
   } else {
-    auto text = read_file(path, kSavedFileLimit);
+    auto text = read_text_file(path, kSavedFileLimit);
     if (!text) {
       out.error = "Couldn't read the markers: " + text.message();
     } else {
@@ -482,7 +482,7 @@ LoadedMarkers load_markers(const std::string& saved_dir, std::vector<MarkerView>
       }
     }
   }
-  if (auto cleared = read_file(join(saved_dir, "markers-cleared.txt"), kSavedFileLimit)) {
+  if (auto cleared = read_text_file(join(saved_dir, "markers-cleared.txt"), kSavedFileLimit)) {
     std::unordered_set<std::string> keys;
     std::string_view rest = *cleared;
     while (!rest.empty()) {

@@ -5,6 +5,7 @@
 
 #include "base/base.h"
 #include "runtime/core.h"
+#include "routes/routes.h"
 #include "runtime/document.h"
 
 namespace navorin::runtime {
@@ -48,18 +49,7 @@ void write_json_answer(JsonWriter& w, const std::optional<JsonAnswer>& a) {
 
 namespace {
 
-std::vector<LatLon> parse_route_points(const std::string& text) {
-  std::vector<LatLon> out;
-  auto j = nlohmann::json::parse(text, nullptr, false);
-  if (!j.is_array()) return out;
-  for (auto& p : j) {
-    if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) continue;
-    double lat = p[0].get<double>(), lon = p[1].get<double>();
-    if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90 || std::fabs(lon) > 180) continue;
-    out.push_back({lat, lon});
-  }
-  return out;
-}
+std::vector<LatLon> parse_route_points(const std::string& text) { return routes::parse_route_text(text); }
 
 // The route's points as last parsed, kept while the setting's text stays the same: the
 // document is written ten times a second and the route changes far less often. One per
