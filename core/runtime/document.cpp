@@ -219,9 +219,17 @@ std::string write_state_document(SharedState& shared) {
     for (auto& ship : ships) ship.ghost = vessel::target_ghost_position(ship, s.clock_offset);
   }
 
-  RouteView route = route_view(points, following);
+  // The tracker advances first; the route section and the course values are built from it.
+  routes::update_route_progress(s.route_progress, points, following, fresh_pos, {});
+  std::optional<std::uint64_t> next;
+  if (s.route_progress.chosen) next = s.route_progress.index;
+  bool sog_fresh = vessel.sog_fresh(), cog_fresh = vessel.cog_fresh();
+  double sog = sog_fresh ? vessel.sog_knots->value : 0, cog = cog_fresh ? vessel.cog_true_deg->value : 0;
+  RouteView route = routes::route_view(points, following, fresh_pos, sog_fresh, sog, next);
   add_route_estimates(route, vessel, setting_number(s, "boat.cruise_speed", 5), setting_number(s, "boat.fuel_per_hour", 0));
-  std::vector<BoatValue> boat_values = build_boat_values(s, mono);
+  std::vector<BoatValue> boat_values = vessel::build_boat_values(s.vessel, mono);
+  routes::push_course_values(boat_values, route, sog, cog, sog_fresh, cog_fresh);
+  vessel::track_value_ranges(s.value_ranges, boat_values);
 
   // Position source and signal, over the statuses in list order.
   std::vector<const ConnectionStatus*> statuses;
