@@ -576,7 +576,8 @@ QSGNode* MapLibreItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
       // Upright, every edge goes to a whole device pixel, worked out from where it lies on the
       // screen alone: neighbours then share their edges exactly at any zoom and ratio (a
       // fractional edge on a pixel's centre left a line of background between tiles).
-      // Turned, each piece reaches half a pixel beyond its edges, its texels clamped there.
+      // Turned, each piece is stretched by half a pixel beyond its edges (a software renderer
+      // cuts source rectangles to the picture, so texels past the edge cannot be used).
       auto draw = [&](const QImage& img, QRectF rect, bool solid) {
         QRectF src(rect.topLeft() * pic.ratio, rect.size() * pic.ratio);
         if (upright) {
@@ -586,8 +587,7 @@ QSGNode* MapLibreItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
           node->quad(img, false, QTransform(), snapped, src, smooth, solid);
         } else {
           double grow = 0.5 / (dpr * std::max(1e-9, std::hypot(t.m11(), t.m12())));
-          QRectF wider = rect.adjusted(-grow, -grow, grow, grow);
-          node->quad(img, false, t, wider, QRectF(wider.topLeft() * pic.ratio, wider.size() * pic.ratio), smooth, solid);
+          node->quad(img, false, t, rect.adjusted(-grow, -grow, grow, grow), src, smooth, solid);
         }
       };
       uint16_t cells = size_t(band) < pic.band_cells.size() ? pic.band_cells[size_t(band)] : 0xffff;
