@@ -471,5 +471,26 @@ Item {
             expectColour(a, 128, 128, "#ff0000")
             expectColour(b, 128, 128, "#00c0c0", "the other map without the object")
         }
+
+        function test_mapsOfAWindowShareTheirTextures() {
+            var a = makeMap(waterStyle)
+            a.coordinate = [0.5, 0.5]
+            a.zoomLevel = 5.25
+            expectColour(a, 128, 128, "#00c0c0")
+            wait(300)
+            var before = a.textureUploads()
+            verify(before > 0, "the first map's pictures uploaded")
+            // The same tiles in a second map: their pictures are on the graphics card already.
+            var b = createTemporaryObject(mapComponent, root, { style: waterStyle, x: 256, coordinate: [0.5, 0.5], zoomLevel: 5.25 })
+            tryVerify(function () { return b.styleLoaded }, 5000)
+            expectColour(b, 128, 128, "#00c0c0")
+            wait(300)
+            compare(a.textureUploads(), before, "no texture uploaded again")
+            // Either map going leaves the other's textures in place.
+            a.destroy()
+            wait(100)
+            b.pan(Qt.point(1, 0))
+            expectColour(b, 128, 128, "#00c0c0", "the second map after the first went")
+        }
     }
 }
