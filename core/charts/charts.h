@@ -113,8 +113,7 @@ std::string cell_list_entry(const InstalledChart& c);
 
 class ChartStore {
  public:
-  sqlite::Database& database() { return db_; }
-  sqlite3* db() const { return db_.handle(); }
+  sqlite::Database& db() { return db_; }
 
  private:
   friend Outcome<ChartStore> open_store_at(const std::string& uri, int flags);

@@ -50,12 +50,12 @@ std::string cell_list_entry(const InstalledChart& c) {
 }
 
 Outcome<ChartStore> open_store_at(const std::string& uri, int flags) {
-  ChartStore store;
   auto db = sqlite::Database::open(uri, flags, sqlite::kChartBusyTimeoutMs);
   if (!db) return db_error(db.error());
-  store.db_ = std::move(*db);
   std::string sql = std::string("PRAGMA journal_mode = WAL; ") + kCreate + ";";
-  if (auto r = store.db_.exec(sql.c_str()); !r) return db_error(r.error());
+  if (auto r = db->exec(sql.c_str()); !r) return db_error(r.error());
+  ChartStore store;
+  store.db_ = std::move(*db);
   return store;
 }
 
@@ -68,13 +68,13 @@ Outcome<ChartStore> open_chart_store_in_memory() {
 }
 
 Outcome<std::vector<InstalledChart>> list_installed(ChartStore& store) {
-  auto st = store.database().prepare(std::string(kColumns) + " ORDER BY name");
+  auto st = store.db().prepare(std::string(kColumns) + " ORDER BY name");
   if (!st) return db_error(st.error());
   std::vector<InstalledChart> out;
   for (;;) {
-    auto more = st->step();
-    if (!more) return db_error(more.error());
-    if (!*more) break;
+    auto step = st->step();
+    if (!step) return db_error(step.error());
+    if (!*step) break;
     auto r = row(*st);
     if (!r) return r.error();
     out.push_back(std::move(*r));
@@ -84,38 +84,38 @@ Outcome<std::vector<InstalledChart>> list_installed(ChartStore& store) {
 
 Outcome<std::optional<InstalledChart>> get_installed(ChartStore& store, const std::string& source,
                                                      const std::string& name) {
-  auto st = store.database().prepare(std::string(kColumns) + " WHERE source = ?1 AND name = ?2");
+  auto st = store.db().prepare(std::string(kColumns) + " WHERE source = ?1 AND name = ?2");
   if (!st) return db_error(st.error());
-  st->bind(1, source);
-  st->bind(2, name);
-  auto more = st->step();
-  if (!more) return db_error(more.error());
-  if (!*more) return std::optional<InstalledChart>();
+  st->bind(1, std::string_view(source));
+  st->bind(2, std::string_view(name));
+  auto step = st->step();
+  if (!step) return db_error(step.error());
+  if (!*step) return std::optional<InstalledChart>();
   auto r = row(*st);
   if (!r) return r.error();
   return std::optional<InstalledChart>(std::move(*r));
 }
 
 Status upsert_installed(ChartStore& store, const InstalledChart& c) {
-  auto st = store.database().prepare("INSERT OR REPLACE INTO installed VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  auto st = store.db().prepare("INSERT OR REPLACE INTO installed VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
   if (!st) return db_error(st.error());
-  constexpr std::uint64_t kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  st->bind(1, c.source);
-  st->bind(2, c.name);
+  st->bind(1, std::string_view(c.source));
+  st->bind(2, std::string_view(c.name));
   st->bind(3, std::int64_t{c.edition});
   st->bind(4, std::int64_t{c.update_no});
-  st->bind(5, c.issue_date);
+  st->bind(5, std::string_view(c.issue_date));
+  constexpr std::uint64_t kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   st->bind(6, static_cast<std::int64_t>(std::min(c.size, kMax)));
-  st->bind(7, c.installed_at);
+  st->bind(7, std::string_view(c.installed_at));
   if (auto r = st->run(); !r) return db_error(r.error());
   return ok();
 }
 
 Status delete_installed(ChartStore& store, const std::string& source, const std::string& name) {
-  auto st = store.database().prepare("DELETE FROM installed WHERE source = ?1 AND name = ?2");
+  auto st = store.db().prepare("DELETE FROM installed WHERE source = ?1 AND name = ?2");
   if (!st) return db_error(st.error());
-  st->bind(1, source);
-  st->bind(2, name);
+  st->bind(1, std::string_view(source));
+  st->bind(2, std::string_view(name));
   if (auto r = st->run(); !r) return db_error(r.error());
   return ok();
 }
