@@ -169,15 +169,11 @@ struct Step {
       for (auto& [mmsi, silenced] : s.ship_alarm_marks) silenced = true;
       if (s.anchor_watch.alarm) s.anchor_watch.silenced = true;
       if (s.timer.done) s.timer.silenced = true;
-      if (s.ahead.sounding) {
-        for (auto& h : s.ahead.hazards)
-          if (!h.acked) {
-            s.silenced_hazards.insert(h.key);
-            break;
-          }
-        s.ahead.sounding = false;
-      }
+      ahead_silence(s.ahead, s.ahead_memory);
     });
+  }
+  void operator()(const cmd::AheadAck&) {
+    locked([](CoreState& s) { ahead_ack(s.ahead, s.ahead_memory); });
   }
   void operator()(const cmd::AnchorDrop& c) {
     double lat, lon;
@@ -403,7 +399,7 @@ struct Step {
   // Commands whose owners have not landed: the data connections (connect_tcp's reader,
   // network_look, connections_find(_stop), boat_wifi_trust, connection_add/set/move/remove),
   // device services (time_zone_set, wifi_connect/forget/enable, places, pictures), routes and tracks
-  // (route_*, track_*, marker_*, import, export), chart queries (ahead_ack, explain_at),
+  // (route_*, track_*, marker_*, import, export), chart queries (explain_at),
   // tides (tide_*, current_*, currents_map*), wind forecasts (weather_*, wind_*).
   template <typename T>
   void operator()(const T&) {}
