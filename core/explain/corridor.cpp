@@ -75,18 +75,17 @@ std::optional<std::pair<Entry, Entry>> two_step_entry(const GeoParts& g, const C
 
 std::optional<Entry> area_entry(const std::vector<ObjectRow>& objects, const ObjectRow& o, const Corridor& c,
                                 const CorridorFrame& f) {
-  double a, reported;
+  double a, reported, cc;
   if (auto e = corridor_entry(o.geometry, inner(c), true)) {
     a = e->first;
     reported = 0;
+    cc = e->second;
   } else if (auto e2 = corridor_entry(o.geometry, c, true)) {
     a = e2->first;
-    reported = e2->second;
+    reported = cc = e2->second;
   } else {
     return std::nullopt;
   }
-  double cc = reported;
-  if (auto e = corridor_entry(o.geometry, inner(c), true)) cc = e->second;
   if (!(a > 1)) return std::nullopt;
   const double probes[6][2] = {{a + 10, cc}, {a + 10, cc + 10}, {a + 10, cc - 10},
                                {a + 3, cc},  {a + 3, cc + 5},   {a + 3, cc - 5}};
