@@ -102,7 +102,7 @@ LookInput look_input(const CoreState& s) {
   in.moving = v.moving;
   if (v.position) in.lat = v.position->value.lat, in.lon = v.position->value.lon;
   if (v.cog_true_deg) in.cog = v.cog_true_deg->value;
-  if (v.sog_knots) in.speed = v.sog_knots->value * 1852 / 3600;
+  if (v.sog_fresh()) in.speed = v.sog_knots->value * 1852 / 3600;
   in.minutes = number("boat.look_ahead_minutes", 12);
   in.width = number("boat.look_ahead_width", 100);
   in.safety_depth = number("boat.safety_depth", 5);
