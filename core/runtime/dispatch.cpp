@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "base/base.h"
+#include "routes/routes.h"
 #include "runtime/document.h"
 
 namespace navorin::runtime {
@@ -114,6 +115,27 @@ void save_report_job(StatePtr state, std::string text) {
   }
   std::lock_guard l(state->mutex);
   state->state.post_notice(error.empty() ? "Report saved: " + path : "Couldn't save the report: " + error);
+}
+
+// How the routes, markers and saved files reach this core's state and settings.
+routes::RoutesHost routes_host(const StatePtr& state) {
+  routes::RoutesHost h;
+  CoreState& s = state->state;
+  h.mutex = &state->mutex;
+  h.saved_dir = &s.routes_folder;
+  h.markers = &s.markers;
+  h.saved_routes = &s.saved_routes;
+  h.saved_error = &s.saved_error;
+  h.suggested_name = &s.route_suggested_name;
+  h.setting = [&s](std::string_view key) { return s.setting(key); };
+  h.settings_path = [&s] { return s.settings.path; };
+  h.fresh_position = [&s]() -> std::optional<LatLon> {
+    auto v = build_vessel_view(s, s.clock->mono_now());
+    if (!v.position_fresh()) return std::nullopt;
+    return v.position->value;
+  };
+  h.set_setting = [state](const std::string& key, const nlohmann::json& value) { set_setting(state, key, value); };
+  return h;
 }
 
 struct Step {
@@ -279,8 +301,8 @@ struct Step {
       const auto& open = s.settings.store;
       if (open && open->read_only() && s.settings.path == c.path) s.post_notice(*open->read_only());
     });
-    // Loading the saved routes, tracks and markers and opening the weather folder come with
-    // their subsystems; both cope with a settings store that failed to open.
+    // Saved tracks and the weather folder come with their subsystems.
+    routes::load_saved_files(routes_host(state));
     send_display_brightness(loop);
   }
   void operator()(const cmd::SettingsSet& c) {
@@ -329,6 +351,34 @@ struct Step {
   void operator()(const cmd::ValueRangeReset& c) {
     locked([&](CoreState& s) { s.value_ranges.erase(c.path); });
   }
+
+  // Route editing, saved routes and markers.
+  void operator()(const cmd::RouteAdd& c) { routes::handle_route_edit(routes_host(state), routes::RouteAdd{c.lat, c.lon}); }
+  void operator()(const cmd::RouteInsert& c) {
+    routes::handle_route_edit(routes_host(state), routes::RouteInsert{c.index, c.lat, c.lon});
+  }
+  void operator()(const cmd::RouteMove& c) {
+    routes::handle_route_edit(routes_host(state), routes::RouteMove{c.index, c.lat, c.lon});
+  }
+  void operator()(const cmd::RouteDelete& c) { routes::handle_route_edit(routes_host(state), routes::RouteDelete{c.index}); }
+  void operator()(const cmd::RouteClear&) { routes::handle_route_edit(routes_host(state), routes::RouteClear{}); }
+  void operator()(const cmd::RouteFollow& c) { routes::handle_route_follow(routes_host(state), c.on); }
+  void operator()(const cmd::RouteSave& c) {
+    routes::handle_route_save(routes_host(state), c.utc_offset_min, c.name, std::max(now_of(loop), 0.0));
+  }
+  void operator()(const cmd::RouteSuggestName& c) {
+    routes::handle_route_suggest_name(routes_host(state), c.utc_offset_min, std::max(now_of(loop), 0.0));
+  }
+  void operator()(const cmd::RouteOpen& c) { routes::handle_route_open(routes_host(state), c.id); }
+  void operator()(const cmd::RouteSavedRename& c) { routes::handle_route_saved_rename(routes_host(state), c.id, c.name); }
+  void operator()(const cmd::RouteSavedDelete& c) { routes::handle_route_saved_delete(routes_host(state), c.id); }
+  void operator()(const cmd::MarkerAtBoat&) { routes::handle_marker_at_boat(routes_host(state), std::max(now_of(loop), 0.0)); }
+  void operator()(const cmd::MarkerAdd& c) {
+    routes::add_marker(routes_host(state), c.icon, c.name, c.lat, c.lon, std::max(now_of(loop), 0.0));
+  }
+  void operator()(const cmd::MarkerDelete& c) { routes::handle_marker_delete(routes_host(state), c.index); }
+  void operator()(const cmd::MarkerShow& c) { routes::handle_marker_show(routes_host(state), c.index, c.shown); }
+  void operator()(const cmd::MarkerRename& c) { routes::handle_marker_rename(routes_host(state), c.index, c.name); }
 
   // Route, weather, clock, view and tide commands that the loop handles itself.
   void operator()(const cmd::RouteLeave& c) { set_setting(state, "nav.route_leave", departure_text(c.unix)); }
@@ -427,8 +477,8 @@ struct Step {
 
   // Commands whose owners have not landed: the data connections (connections_find(_stop),
   // boat_wifi_trust),
-  // device services (time_zone_set, wifi_connect/forget/enable, places, pictures), routes and tracks
-  // (route_*, track_*, marker_*, import, export), chart queries (ahead_ack, explain_at),
+  // device services (time_zone_set, wifi_connect/forget/enable, places, pictures), tracks
+  // (track_*, import, export), chart queries (ahead_ack, explain_at),
   // tides (tide_*, current_*, currents_map*), wind forecasts (weather_*, wind_*).
   template <typename T>
   void operator()(const T&) {}

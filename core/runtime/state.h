@@ -22,6 +22,7 @@
 #include "tides/tides.h"
 #include "vessel/vessel.h"
 #include "runtime/navigation.h"
+#include "routes/progress.h"
 #include "base/view_answers.h"
 
 namespace navorin::runtime {
@@ -120,6 +121,7 @@ struct CoreState {
   std::vector<SavedTrackView> tracks;
   std::optional<TrackRecordingView> track_recording;
   std::uint64_t tracks_version = 0;
+  routes::RouteProgress route_progress;  // the next waypoint while following
 
   // Tide, current and sky answers with their numbers and per-view stores.
   tides::TidesState tides;
