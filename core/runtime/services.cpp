@@ -155,6 +155,10 @@ connections::LinkHost link_host(const StatePtr& state, Executor executor) {
     return g;
   };
   h.mono_now = [clock = s->clock] { return clock->mono_now(); };
+  h.token_for = [s](std::string_view id) {
+    return connections::token_for_connection(s->signalk_tokens,
+                                             connections::effective_connection_list(s->setting("connections.list")), id);
+  };
   h.executor = std::move(executor);
   return h;
 }
