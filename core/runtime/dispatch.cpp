@@ -135,6 +135,12 @@ routes::RoutesHost routes_host(const StatePtr& state) {
     return v.position->value;
   };
   h.set_setting = [state](const std::string& key, const nlohmann::json& value) { set_setting(state, key, value); };
+  h.import_document = &s.import_document;
+  h.set_import_json = [&s](std::optional<std::string> json) {
+    if (json) s.import_preview = JsonAnswer{std::move(*json)};
+    else s.import_preview.reset();
+  };
+  h.post_notice = [&s](std::string text) { s.post_notice(std::move(text)); };
   return h;
 }
 
@@ -355,6 +361,16 @@ struct Step {
   void operator()(const cmd::MarkerDelete& c) { routes::handle_marker_delete(routes_host(state), c.index); }
   void operator()(const cmd::MarkerShow& c) { routes::handle_marker_show(routes_host(state), c.index, c.shown); }
   void operator()(const cmd::MarkerRename& c) { routes::handle_marker_rename(routes_host(state), c.index, c.name); }
+  void operator()(const cmd::ImportRead& c) { routes::handle_import_read(routes_host(state), c.path); }
+  void operator()(const cmd::ImportAdd& c) {
+    routes::handle_import_add(routes_host(state), c.routes, c.tracks, c.markers, c.utc_offset_min,
+                              std::max(now_of(loop), 0.0));
+  }
+  void operator()(const cmd::ImportClose&) { routes::handle_import_close(routes_host(state)); }
+  void operator()(const cmd::Export& c) {
+    routes::handle_export(routes_host(state), c.path, c.routes, c.tracks, c.markers, c.dashboards,
+                          std::max(now_of(loop), 0.0));
+  }
 
   // Route, weather, clock, view and tide commands that the loop handles itself.
   void operator()(const cmd::RouteLeave& c) { set_setting(state, "nav.route_leave", departure_text(c.unix)); }
@@ -454,7 +470,7 @@ struct Step {
   // Commands whose owners have not landed: the data connections (connect_tcp's reader,
   // network_look, connections_find(_stop), boat_wifi_trust, connection_add/set/move/remove),
   // device services (time_zone_set, wifi_connect/forget/enable, places, pictures), tracks
-  // (track_*, import, export), chart queries (ahead_ack, explain_at),
+  // (track_*), chart queries (ahead_ack, explain_at),
   // tides (tide_*, current_*, currents_map*), wind forecasts (weather_*, wind_*).
   template <typename T>
   void operator()(const T&) {}

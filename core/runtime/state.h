@@ -21,6 +21,7 @@
 #include "tides/tides.h"
 #include "vessel/vessel.h"
 #include "runtime/navigation.h"
+#include "routes/gpx.h"
 #include "routes/progress.h"
 #include "base/view_answers.h"
 
@@ -122,6 +123,7 @@ struct CoreState {
   std::optional<TrackRecordingView> track_recording;
   std::uint64_t tracks_version = 0;
   routes::RouteProgress route_progress;  // the next waypoint while following
+  std::optional<routes::GpxDocument> import_document;  // the open import's file
 
   // Tide, current and sky answers with their numbers and per-view stores.
   tides::TidesState tides;
