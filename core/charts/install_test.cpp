@@ -65,7 +65,8 @@ TEST(Install, TakesOnlyTheCellsOwnFiles) {
             (std::vector<std::string>{"US4MD81M.000", "US4MD81M.001", "US4MD81M.002", "US4MD81M.003"}));
   // Nothing escaped the staging folder, and no staging folder is left.
   EXPECT_FALSE(fs::exists(d / "x"));
-  EXPECT_FALSE(fs::exists(d.path + "/../x"));
+  // The folder above is shared with other programs: only our entry's text would show an escape.
+  EXPECT_FALSE(fs::exists(d.path + "/../x") && slurp(d.path + "/../x") == "escapes?");
   EXPECT_EQ(names_in(d / "cells"), (std::vector<std::string>{"US4MD81M"}));
   // A reinstall replaces the folder completely.
   make_zip(d / "b.zip", noaa_entries(cell, 1));

@@ -155,10 +155,30 @@ struct Step {
   }
 
   // Connection, network, Wi-Fi and time-zone commands.
-  void operator()(const cmd::ConnectTcp&) {
+  void operator()(const cmd::ConnectTcp& c) {
     loop.manual_connection.abort();
-    loop.manual_connection = TaskHandle();
-    // The manual TCP reader comes with the data connections.
+    auto host = link_host(state, loop.executor);
+    std::string label = c.host + ":" + std::to_string(c.port);
+    loop.manual_connection = spawn(loop.executor, [host, c, label] {
+      return connections::run_tcp_connection(host, "manual", c.host, c.port, label, "manual");
+    });
+  }
+  void operator()(const cmd::ConnectionAdd& c) {
+    edit(connections::EditAdd{c.name, c.host, c.port, connections::edit_kind_of(c.kind)});
+  }
+  void operator()(const cmd::ConnectionSet& c) { edit(connections::EditSet{c.id, c.on, c.host, c.port, c.name}); }
+  void operator()(const cmd::ConnectionMove& c) { edit(connections::EditMove{c.id, c.by}); }
+  void operator()(const cmd::ConnectionRemove& c) { edit(connections::EditRemove{c.id}); }
+  // Under the lock: read, compute, refuse or prune the tokens; then store without it.
+  void edit(const connections::ConnectionEdit& e) {
+    connections::EditOutcome out;
+    locked([&](CoreState& s) {
+      out = connections::apply_connection_edit(connections::effective_connection_list(s.setting("connections.list")), e);
+      if (out.refusal) s.settings.view.last_error = *out.refusal;
+      if (out.list) connections::prune_signalk_tokens(s.signalk_tokens, connections::connection_client_ids(*out.list));
+    });
+    if (out.usb_gps) set_setting(state, "connections.usb_gps", *out.usb_gps);
+    if (out.list) set_setting(state, "connections.list", *out.list);
   }
   void operator()(const cmd::Disconnect&) {
     loop.manual_connection.abort();
@@ -467,8 +487,8 @@ struct Step {
     locked([&](CoreState& s) { tides::currents_map_clear(s.tides, c.view); });
   }
 
-  // Commands whose owners have not landed: the data connections (connect_tcp's reader,
-  // network_look, connections_find(_stop), boat_wifi_trust, connection_add/set/move/remove),
+  // Commands whose owners have not landed: the data connections (network_look,
+  // connections_find(_stop), boat_wifi_trust),
   // device services (time_zone_set, wifi_connect/forget/enable, places, pictures), tracks
   // (track_*), chart queries (ahead_ack, explain_at),
   // tides (tide_*, current_*, currents_map*), wind forecasts (weather_*, wind_*).

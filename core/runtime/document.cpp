@@ -290,7 +290,13 @@ std::string write_state_document(SharedState& shared) {
   for (auto* c : statuses) write(w, *c);
   w.end_array();
   w.key("connection_list").begin_array();
-  for (auto& c : s.connection_list) w.value(c);
+  {
+    const auto* usb = s.setting("connections.usb_gps");
+    for (auto& c : connections::build_connection_list(connections::effective_connection_list(s.setting("connections.list")),
+                                                      !usb || !usb->is_boolean() || usb->get<bool>(),
+                                                      s.connection_statuses, s.signalk_tokens))
+      w.value(c);
+  }
   w.end_array();
   w.key("network"), write(w, build_network_view(s));
   w.member("position_source", position_source).key("position_signal");

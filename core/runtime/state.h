@@ -107,8 +107,8 @@ struct CoreState {
   std::optional<std::vector<std::string>> joined_networks;
   NetworkLookView network_look;
   std::optional<std::chrono::steady_clock::time_point> network_look_until;
-  std::map<std::string, ConnectionStatus> connection_statuses;
-  std::vector<nlohmann::json> connection_list;
+  connections::StatusMap connection_statuses;
+  connections::SourceRegistry connection_sources;  // never pruned
   std::string find_json = R"({"active":false,"looked":false,"found":[],"computer":null})";
 
   std::optional<JsonAnswer> system, import_preview, places, wifi, time_zone;

@@ -524,7 +524,10 @@ QSGNode* MapLibreItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
   renderer_->set_size(size, dpr);
   renderer_->set_camera(camera_);
   renderer_->set_paint_zoom_step(zooming_ ? 0.25 : 0);
+  // A few tiles' new pictures per frame, so that a zoom step never uploads a screenful at once.
+  renderer_->set_fresh_picture_limit(4);
   FramePlan frame = renderer_->plan(false);
+  if (frame.deferred) QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
   complete_ = frame.complete;
   if (complete_ && waiting_complete_) {
     waiting_complete_ = false;
