@@ -307,6 +307,7 @@ void handle_import_add(const RoutesHost& h, const std::vector<std::uint64_t>& ro
   std::optional<std::string> error;
   if (!failures.empty()) error = "Couldn't add everything: " + failures.front();
   auto list = list_saved_routes(join(*dir, "routes"));
+  if (tracks_added && h.reload_tracks) h.reload_tracks(*dir, error);
   std::lock_guard l(*h.mutex);
   *h.saved_routes = std::move(list);
   // A markers save that failed keeps its own message unless an add failed too.

@@ -53,6 +53,9 @@ struct RoutesHost {
   std::optional<GpxDocument>* import_document = nullptr;
   std::function<void(std::optional<std::string>)> set_import_json;  // under the lock
   std::function<void(std::string)> post_notice;                     // under the lock
+  // Loads or reloads the saved tracks of a saved folder (each takes the lock itself).
+  std::function<void(const std::string& saved_dir)> load_tracks;
+  std::function<void(const std::string& saved_dir, std::optional<std::string> error)> reload_tracks;
 };
 
 void handle_route_edit(const RoutesHost& h, const RouteEdit& edit);

@@ -1,5 +1,7 @@
 #include "runtime/services.h"
+#include "runtime/dispatch.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -59,7 +61,19 @@ awaitable<void> supervise_links(LoopContext ctx) {
 awaitable<void> run_look_ahead(LoopContext ctx) { co_await every(ctx.executor, 2s); }
 awaitable<void> run_system_status(LoopContext ctx) { co_await every(ctx.executor, 250ms); }
 awaitable<void> run_wifi_status(LoopContext ctx) { co_await every(ctx.executor, 250ms); }
-awaitable<void> run_track_recorder(LoopContext ctx) { co_await every(ctx.executor, 2s); }
+awaitable<void> run_track_recorder(LoopContext ctx) {
+  Interval tick(ctx.executor, 2s);
+  for (;;) {
+    co_await tick.tick();
+    double now;
+    {
+      std::lock_guard l(ctx.state->mutex);
+      if (!ctx.state->state.tracks_part.recording) continue;
+      now = std::max(ctx.state->state.clock->wall_now(), 0.0);
+    }
+    routes::record_track_point(tracks_host(ctx.state), now);
+  }
+}
 awaitable<void> run_places_watch(LoopContext ctx) { co_await every(ctx.executor, 250ms); }
 
 awaitable<void> run_chart_status(LoopContext ctx) {

@@ -23,6 +23,7 @@
 #include "runtime/navigation.h"
 #include "routes/gpx.h"
 #include "routes/progress.h"
+#include "routes/tracks.h"
 #include "base/view_answers.h"
 
 namespace navorin::runtime {
@@ -124,6 +125,7 @@ struct CoreState {
   std::uint64_t tracks_version = 0;
   routes::RouteProgress route_progress;  // the next waypoint while following
   std::optional<routes::GpxDocument> import_document;  // the open import's file
+  routes::TracksPart tracks_part;                      // the recording and the tracks' lines
 
   // Tide, current and sky answers with their numbers and per-view stores.
   tides::TidesState tides;

@@ -84,7 +84,8 @@ with tempfile.TemporaryDirectory() as tmp:
                               capture_output=True, text=True, check=True).stdout.splitlines()
     check(imp["tracks"][0]["points"] == len(expected) - 1, "track points %d vs gpsbabel %d" % (imp["tracks"][0]["points"], len(expected) - 1))
     check(states[4]["import"] is None and states[4]["notice"]["text"] == "Added 1 track", "track added")
-    check(len(os.listdir(os.path.join(saved_dir, "tracks"))) == 1, "track file written")
+    check(len([f for f in os.listdir(os.path.join(saved_dir, "tracks")) if f.endswith(".gpx")]) == 1, "track file written")
+    check(len(states[4]["tracks"]) == 1 and states[4]["tracks"][0]["points"] == imp["tracks"][0]["points"], "saved tracks listed")
     back = states[5]["import"]
     check(len(back["routes"]) == 1 and back["routes"][0]["points"] == 3, "exported route reads back")
     check([m["here"] for m in back["markers"]] == [True, True], "exported markers known")
