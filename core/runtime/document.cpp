@@ -5,6 +5,7 @@
 
 #include "base/base.h"
 #include "runtime/core.h"
+#include "routes/plan.h"
 #include "routes/routes.h"
 #include "runtime/document.h"
 
@@ -256,7 +257,20 @@ std::string write_state_document(SharedState& shared) {
   }
 
   double cruise = setting_number(s, "boat.cruise_speed", 5);
-  auto plan = route_plan(route, leave_time(s, following, wall), cruise);
+  // The plan starts at the boat and its next waypoint while following, else at the first.
+  std::size_t plan_from = following && s.route_progress.chosen ? s.route_progress.index : 0;
+  std::optional<LatLon> plan_start = following ? fresh_pos : std::nullopt;
+  double leave = routes::plan_leave_time(wall, following, setting_text(s, "nav.route_leave"));
+  auto plan = routes::route_plan_arrivals(points, plan_from, plan_start, following, leave, cruise);
+  std::optional<Ghost> ghost;
+  if (s.clock_offset < 0) {
+    ghost = routes::track_position_at(s.tracks_part.recording, wall + s.clock_offset);
+  } else if (s.clock_offset > 0) {
+    if (!points.empty())
+      ghost = routes::ghost_position(points, plan_from, plan_start, cruise, wall + s.clock_offset - leave);
+    else
+      ghost = routes::course_dead_reckoning(fresh_pos, sog_fresh, cog_fresh, sog, cog, cruise, s.clock_offset);
+  }
   std::optional<Ghost> course_ghost;
   if (vessel.position_fresh() && vessel.cog_fresh() && vessel.sog_fresh() && vessel.moving &&
       vessel.sog_knots->value > 0 && s.clock_offset > 0) {
@@ -338,7 +352,7 @@ std::string write_state_document(SharedState& shared) {
     w.null();
   w.key("wind"), write_json_answer(w, s.wind);
   w.member("clock_offset_s", s.clock_offset);
-  w.key("ghost").null();  // the route plan's ghost comes with routes and tracks
+  w.key("ghost"), write(w, ghost);
   w.key("course_ghost"), write(w, course_ghost);
   w.key("route_plan"), write(w, plan);
   w.key("ahead"), write(w, s.ahead);
