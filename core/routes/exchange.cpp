@@ -186,7 +186,7 @@ std::string join_with_and(const std::vector<std::string>& parts) {
   return out + " and " + parts.back();
 }
 
-void handle_import_read(const RoutesHost& h, const std::string& path) {
+void handle_import_read(const RoutesHost& h, const std::string& path, const std::function<bool()>& still_wanted) {
   std::string file_name = replace_invalid_utf8(last_component(path));
   bool dash = lower(extension_of(last_component(path))) == "tldash";
   std::optional<std::string> error;
@@ -207,6 +207,7 @@ void handle_import_read(const RoutesHost& h, const std::string& path) {
     else doc = std::move(std::get<GpxDocument>(parsed));
   }
   std::lock_guard l(*h.mutex);
+  if (still_wanted && !still_wanted()) return;
   h.set_import_json(preview_json(file_name, doc ? &*doc : nullptr, dashboards, left_out, error, *h.markers));
   *h.import_document = doc ? std::move(*doc) : GpxDocument{};
 }

@@ -106,7 +106,9 @@ constexpr std::uint64_t kDashboardsImportLimit = 4194304;
 std::string import_item_name(const std::optional<std::string>& own, const std::optional<std::string>& doc_name,
                              const std::string& word, std::size_t index);
 std::string join_with_and(const std::vector<std::string>& parts);
-void handle_import_read(const RoutesHost& h, const std::string& path);
+// Safe to run off the core thread; still_wanted (asked under the lock) lets a newer read win.
+void handle_import_read(const RoutesHost& h, const std::string& path,
+                        const std::function<bool()>& still_wanted = nullptr);
 void handle_import_add(const RoutesHost& h, const std::vector<std::uint64_t>& routes,
                        const std::vector<std::uint64_t>& tracks, const std::vector<std::uint64_t>& markers,
                        int utc_offset_min, double now);

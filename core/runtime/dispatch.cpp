@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -354,7 +355,14 @@ struct Step {
   void operator()(const cmd::MarkerDelete& c) { routes::handle_marker_delete(routes_host(state), c.index); }
   void operator()(const cmd::MarkerShow& c) { routes::handle_marker_show(routes_host(state), c.index, c.shown); }
   void operator()(const cmd::MarkerRename& c) { routes::handle_marker_rename(routes_host(state), c.index, c.name); }
-  void operator()(const cmd::ImportRead& c) { routes::handle_import_read(routes_host(state), c.path); }
+  void operator()(const cmd::ImportRead& c) {
+    // Reading and parsing up to 64 MiB runs on the pool; only the newest read is shown.
+    static std::atomic<std::uint64_t> reads{0};
+    std::uint64_t seq = ++reads;
+    loop.pool->submit([st = state, path = c.path, seq] {
+      routes::handle_import_read(routes_host(st), path, [seq] { return reads.load() == seq; });
+    });
+  }
   void operator()(const cmd::ImportAdd& c) {
     routes::handle_import_add(routes_host(state), c.routes, c.tracks, c.markers, c.utc_offset_min,
                               std::max(now_of(loop), 0.0));
