@@ -243,7 +243,8 @@ std::string write_state_document(SharedState& shared) {
   }
 
   // The tracker advances first; the route section and the course values are built from it.
-  routes::update_route_progress(s.route_progress, points, following, fresh_pos, {});
+  routes::update_route_progress(s.route_progress, points, following, fresh_pos,
+                                routes::reach_flags_for(s.route_reach, points));
   std::optional<std::uint64_t> next;
   if (s.route_progress.chosen) next = s.route_progress.index;
   bool sog_fresh = vessel.sog_fresh(), cog_fresh = vessel.cog_fresh();
