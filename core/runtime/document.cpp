@@ -302,8 +302,11 @@ std::string write_state_document(SharedState& shared) {
                                               vessel.cog_true_deg->value, vessel.sog_knots->value * s.clock_offset / 3600);
     course_ghost = Ghost{p.lat, p.lon, vessel.cog_true_deg->value, "underway"};
   }
-  NetworkLookView look = s.network_look;
-  look.active = s.network_look_until && mono < *s.network_look_until;
+  NetworkLookView look;
+  look.active = s.network_look.deadline && mono < *s.network_look.deadline;
+  look.looked = s.network_look.looked;
+  if (s.network_look.heard) look.heard = s.network_look.heard->host;
+  look.data = s.network_look.data;
   ChartsView charts = build_charts_view(s);
 
   std::string out;
