@@ -205,11 +205,12 @@ std::string write_state_document(SharedState& shared) {
   const std::vector<LatLon>& points = route_points(s);
   bool following = setting_bool(s, "nav.route_following", false);
   std::vector<ShipView> ships = build_ship_views(s, mono);
-  if (vessel.sog_fresh() && vessel.position_fresh() && following && vessel.moving && !points.empty()) {
-    // The boat's course line along the route for the next hour; every ship measures its
-    // closest approach against it. (Until route progress lands the whole route is ahead.)
+  if (vessel.sog_fresh() && vessel.position_fresh() && following && vessel.moving && s.route_progress.chosen &&
+      s.route_progress.index < points.size()) {
+    // The boat's course line along the route ahead (from the next waypoint) for the next
+    // hour; every ship measures its closest approach against it.
     std::vector<vessel::LatLonDeg> ahead;
-    for (auto& p : points) ahead.push_back({p.lat, p.lon});
+    for (std::size_t i = s.route_progress.index; i < points.size(); ++i) ahead.push_back({points[i].lat, points[i].lon});
     auto track = vessel::plan_track_ahead({vessel.position->value.lat, vessel.position->value.lon}, ahead,
                                           vessel.sog_knots->value, 3600);
     if (!track.empty())
