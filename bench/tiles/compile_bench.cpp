@@ -30,6 +30,7 @@ std::string cell_path() {
 struct Run {
   double seconds = 0;
   double peak_mb = 0;
+  double cpu_seconds = 0;  // user and system, all threads
   bool ok = false;
 };
 
@@ -40,6 +41,7 @@ Run finish(pid_t pid, std::chrono::steady_clock::time_point start) {
   Run r;
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   r.peak_mb = usage.ru_maxrss / 1024.0;
+  r.cpu_seconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return r;
 }
@@ -99,6 +101,7 @@ void BM_Compile(benchmark::State& state) {
     if (!r.ok) state.SkipWithError("compile failed");
     state.SetIterationTime(r.seconds);
     state.counters["peak_MB"] = r.peak_mb;
+    state.counters["cpu_s"] = r.cpu_seconds;
     if (gdal_seconds > 0) state.counters["time_vs_gdal"] = r.seconds / gdal_seconds;
     if (gdal_peak_mb > 0) state.counters["peak_vs_gdal"] = r.peak_mb / gdal_peak_mb;
   }
@@ -113,6 +116,7 @@ void BM_CompileEightCells(benchmark::State& state) {
     if (!r.ok) state.SkipWithError("compile failed");
     state.SetIterationTime(r.seconds);
     state.counters["peak_MB"] = r.peak_mb;
+    state.counters["cpu_s"] = r.cpu_seconds;
   }
   fs::remove_all(dir);
 }
