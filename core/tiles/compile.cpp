@@ -774,6 +774,28 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
   std::stable_sort(marks.begin(), marks.end(), mark_symbol_less);
   marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
 
+  // The sprite sheets and style need only the survey: they are made while the cells are tiled.
+  std::optional<CompileError> style_failure;
+  auto make_style = [&] {
+    try {
+      style_failure = stage_style_files(staged, marks, set_name, output, bounds, contours);
+    } catch (...) {
+      style_failure = io_error("could not write the chart style");
+    }
+  };
+  std::thread style_thread;
+  try {
+    style_thread = std::thread(make_style);
+  } catch (...) {
+    make_style();
+  }
+  struct Joiner {
+    std::thread& t;
+    ~Joiner() {
+      if (t.joinable()) t.join();
+    }
+  } style_joiner{style_thread};
+
   if (auto r = create_mbtiles(building, chart_set_metadata(set_name, minzoom, maxzoom, bounds, contours, scale)); !r)
     return db_error(r.error());
 
@@ -1093,7 +1115,8 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
   if (auto r = commit_tile_writer(*writer); !r) return db_error(r.error());
   shards.clear();
 
-  if (auto e = stage_style_files(staged, marks, set_name, output, bounds, contours)) return *e;
+  if (style_thread.joinable()) style_thread.join();
+  if (style_failure) return *style_failure;
   return summary;
 }
 
