@@ -1081,12 +1081,17 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
     return std::nullopt;
   };
   std::optional<CompileError> merge_failure;
+  constexpr std::size_t kBatchBytes = std::size_t{16} << 20;
+  std::size_t batch_bytes = 0;
   while (!heads.empty() && !merge_failure) {
     auto [z, x, y, i] = heads.top();
     heads.pop();
     if (batch.empty() || batch.back().z != z || batch.back().x != x || batch.back().y != y) {
-      if (batch.size() == batch_size)
+      // A batch is bounded in bytes too: where many cells overlap, each tile holds many pieces.
+      if (batch.size() == batch_size || batch_bytes >= kBatchBytes) {
+        batch_bytes = 0;
         if ((merge_failure = flush())) break;
+      }
       PendingTile t;
       t.z = z;
       t.x = x;
@@ -1095,6 +1100,7 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
     }
     RunReader& r = readers[i];
     for (;;) {
+      batch_bytes += r.blob.size();
       batch.back().pieces.emplace_back(r.layer, std::move(r.blob));
       auto more = r.next();
       if (!more) {
