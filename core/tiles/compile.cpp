@@ -11,6 +11,7 @@
 #include <queue>
 #include <unistd.h>
 
+#include <exception>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -322,12 +323,24 @@ Result<TiledCell> tile_cell_with(const std::vector<CellSummary>& sorted, std::si
   }
 
   if (early) {
+    // The features are lent to the index and given back for the cutting, not copied.
     std::vector<TileFeature> objects;
-    for (const TileFeature& f : M)
-      if (f.layer != kDangers && f.layer != kOverhead) objects.push_back(f);
+    std::vector<std::size_t> lent;
+    for (std::size_t i = 0; i < M.size(); ++i)
+      if (M[i].layer != kDangers && M[i].layer != kOverhead) {
+        lent.push_back(i);
+        objects.push_back(std::move(M[i]));
+      }
     for (TileFeature& f : D) objects.push_back(std::move(f));
     D.clear();
-    (*early)(cell, objects);
+    std::exception_ptr failed;
+    try {
+      (*early)(cell, objects);
+    } catch (...) {
+      failed = std::current_exception();
+    }
+    for (std::size_t k = 0; k < lent.size(); ++k) M[lent[k]] = std::move(objects[k]);
+    if (failed) std::rethrow_exception(failed);
   }
 
   PieceMap map;
