@@ -95,7 +95,8 @@ std::string slurp(const std::string& p) {
   return s.str();
 }
 
-// Eight archives of the NOAA cell under eight names, installed and compiled into one set.
+// Archives of the NOAA cell under many names, installed and compiled into one set: one, eight
+// and fifty cells, so that a region's cost can be set against one cell's.
 void BM_InstallAndCompile(benchmark::State& state) {
   const char* data = std::getenv("NAVORIN_SHARED_DATA");
   std::string cell = data ? std::string(data) + "/enc/US4MD81M" : "";
@@ -149,6 +150,8 @@ BENCHMARK(BM_InstallAndCompile)
     ->ArgNames({"workers", "cells"})
     ->Args({1, 8})
     ->Args({8, 8})
+    ->Args({8, 1})
+    ->Args({8, 50})
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();

@@ -5,11 +5,16 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <queue>
 #include <unistd.h>
 
+#include <exception>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -252,7 +257,21 @@ bool fully_covered(const CellSummary& chart, unsigned z, std::uint32_t x, std::u
 
 }  // namespace
 
+namespace {
+// Called with a cell's index objects before its tiles are cut, so that the index can be
+// written while the cutting goes on.
+using ObjectsReady = std::function<void(const ChartCell&, const std::vector<TileFeature>&)>;
+Result<TiledCell> tile_cell_with(const std::vector<CellSummary>& sorted, std::size_t position,
+                                 const CellProvider& provider, const ObjectsReady* early);
+}  // namespace
+
 Result<TiledCell> tile_cell(const std::vector<CellSummary>& sorted, std::size_t position, const CellProvider& provider) {
+  return tile_cell_with(sorted, position, provider, nullptr);
+}
+
+namespace {
+Result<TiledCell> tile_cell_with(const std::vector<CellSummary>& sorted, std::size_t position,
+                                 const CellProvider& provider, const ObjectsReady* early) {
   if (position >= sorted.size()) return make_error("no such cell");
   const CellSummary& me = sorted[position];
   auto read = provider(me.index);
@@ -303,6 +322,27 @@ Result<TiledCell> tile_cell(const std::vector<CellSummary>& sorted, std::size_t 
     }
   }
 
+  if (early) {
+    // The features are lent to the index and given back for the cutting, not copied.
+    std::vector<TileFeature> objects;
+    std::vector<std::size_t> lent;
+    for (std::size_t i = 0; i < M.size(); ++i)
+      if (M[i].layer != kDangers && M[i].layer != kOverhead) {
+        lent.push_back(i);
+        objects.push_back(std::move(M[i]));
+      }
+    for (TileFeature& f : D) objects.push_back(std::move(f));
+    D.clear();
+    std::exception_ptr failed;
+    try {
+      (*early)(cell, objects);
+    } catch (...) {
+      failed = std::current_exception();
+    }
+    for (std::size_t k = 0; k < lent.size(); ++k) M[lent[k]] = std::move(objects[k]);
+    if (failed) std::rethrow_exception(failed);
+  }
+
   PieceMap map;
   unsigned zstart = me.ground_fill ? std::min(*me.ground_fill, m) : m;
   for (unsigned z = zstart; z <= me.zmax; ++z) {
@@ -349,15 +389,18 @@ Result<TiledCell> tile_cell(const std::vector<CellSummary>& sorted, std::size_t 
     std::string().swap(pieces.second);
     result.pieces.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key), std::move(blob)});
   }
-  for (TileFeature& f : M)
-    if (f.layer != kDangers && f.layer != kOverhead) result.objects.push_back(std::move(f));
-  for (TileFeature& f : D) result.objects.push_back(std::move(f));
+  if (!early) {
+    for (TileFeature& f : M)
+      if (f.layer != kDangers && f.layer != kOverhead) result.objects.push_back(std::move(f));
+    for (TileFeature& f : D) result.objects.push_back(std::move(f));
+  }
   // The index needs only classes, attributes and the sounding datum areas of the cell; the
   // rest of the geometry would wait in memory until the collector reaches this cell.
   for (ChartFeature& f : result.cell.features)
     if (!f.class_acronym || *f.class_acronym != "M_SDAT") f.geometry = ChartGeometry{};
   return result;
 }
+}  // namespace
 
 // ---- workers -------------------------------------------------------------------------------
 
@@ -542,6 +585,124 @@ struct PartStore {
   }
 };
 
+// ---- piece runs ------------------------------------------------------------------------------
+// Each worker appends its cells' pieces to a file of its own, one run per cell, sorted by tile
+// and layer as the cutting left them; the merge reads all runs at once. The files are unlinked
+// as soon as they are open, so nothing is left behind by a crash.
+
+struct PieceRun {
+  int fd = -1;
+  std::uint64_t offset = 0, bytes = 0, pieces = 0;
+};
+
+class ShardFile {
+ public:
+  ShardFile() = default;
+  ShardFile(const ShardFile&) = delete;
+  ShardFile& operator=(const ShardFile&) = delete;
+  ~ShardFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Result<void> open(const std::string& path) {
+    ::unlink(path.c_str());
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd_ < 0) return make_error("could not create the compile's piece file " + path);
+    ::unlink(path.c_str());
+    return {};
+  }
+  int fd() const { return fd_; }
+  // Appends one cell's pieces as a run.
+  Result<PieceRun> append(const std::vector<TilePiece>& pieces) {
+    PieceRun run{fd_, end_, 0, pieces.size()};
+    std::string buf;
+    auto put = [&](const void* p, std::size_t n) { buf.append(static_cast<const char*>(p), n); };
+    for (const TilePiece& p : pieces) {
+      auto size = static_cast<std::uint32_t>(p.blob.size());
+      put(&p.z, 1);
+      put(&p.x, 4);
+      put(&p.y, 4);
+      put(&p.layer, 1);
+      put(&size, 4);
+      buf += p.blob;
+      if (buf.size() >= (1u << 20))
+        if (auto r = flush(buf, run); !r) return r.error();
+    }
+    if (auto r = flush(buf, run); !r) return r.error();
+    return run;
+  }
+
+ private:
+  Result<void> flush(std::string& buf, PieceRun& run) {
+    std::size_t done = 0;
+    while (done < buf.size()) {
+      ssize_t n = ::pwrite(fd_, buf.data() + done, buf.size() - done, static_cast<off_t>(end_ + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return make_error("could not write the compile's piece file (disk full?)");
+      done += static_cast<std::size_t>(n);
+    }
+    end_ += buf.size();
+    run.bytes += buf.size();
+    buf.clear();
+    return {};
+  }
+  int fd_ = -1;
+  std::uint64_t end_ = 0;
+};
+
+class RunReader {
+ public:
+  explicit RunReader(const PieceRun& run) : run_(run) {}
+  // Reads the next piece; false at the end of the run.
+  Result<bool> next() {
+    if (read_ == run_.pieces) return false;
+    auto head = take(14);
+    if (!head) return head.error();
+    const char* h = *head;
+    std::uint32_t size = 0;
+    std::memcpy(&z, h, 1);
+    std::memcpy(&x, h + 1, 4);
+    std::memcpy(&y, h + 5, 4);
+    std::memcpy(&layer, h + 9, 1);
+    std::memcpy(&size, h + 10, 4);
+    auto body = take(size);
+    if (!body) return body.error();
+    blob.assign(*body, size);
+    ++read_;
+    return true;
+  }
+  std::uint8_t z = 0, layer = 0;
+  std::uint32_t x = 0, y = 0;
+  std::string blob;
+
+ private:
+  Result<const char*> take(std::size_t n) {
+    if (buf_.size() - at_ < n) {
+      buf_.erase(0, at_);
+      at_ = 0;
+      std::size_t want = std::max<std::size_t>(n - buf_.size(), 64 << 10);
+      want = static_cast<std::size_t>(std::min<std::uint64_t>(want, run_.bytes - pos_));
+      std::size_t old = buf_.size();
+      buf_.resize(old + want);
+      std::size_t got = 0;
+      while (got < want) {
+        ssize_t r = ::pread(run_.fd, buf_.data() + old + got, want - got, static_cast<off_t>(run_.offset + pos_ + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return make_error("could not read the compile's piece file");
+        got += static_cast<std::size_t>(r);
+      }
+      pos_ += want;
+      if (buf_.size() - at_ < n) return make_error("a compiled tile piece was damaged");
+    }
+    const char* p = buf_.data() + at_;
+    at_ += n;
+    return p;
+  }
+  PieceRun run_;
+  std::uint64_t read_ = 0, pos_ = 0;
+  std::string buf_;
+  std::size_t at_ = 0;
+};
+
 CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const std::string& set_name,
                            const std::string& output, const std::string& building, const ProgressFn& progress,
                            unsigned parallelism, StagedFiles& staged) {
@@ -626,83 +787,204 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
   std::stable_sort(marks.begin(), marks.end(), mark_symbol_less);
   marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
 
+  // The sprite sheets and style need only the survey: they are made while the cells are tiled.
+  std::optional<CompileError> style_failure;
+  auto make_style = [&] {
+    try {
+      style_failure = stage_style_files(staged, marks, set_name, output, bounds, contours);
+    } catch (...) {
+      style_failure = io_error("could not write the chart style");
+    }
+  };
+  std::thread style_thread;
+  try {
+    style_thread = std::thread(make_style);
+  } catch (...) {
+    make_style();
+  }
+  struct Joiner {
+    std::thread& t;
+    ~Joiner() {
+      if (t.joinable()) t.join();
+    }
+  } style_joiner{style_thread};
+
   if (auto r = create_mbtiles(building, chart_set_metadata(set_name, minzoom, maxzoom, bounds, contours, scale)); !r)
     return db_error(r.error());
 
   std::error_code ec;
   std::filesystem::remove(parts.path, ec);
-  auto store =
-      sqlite::Database::open(parts.path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, sqlite::kChartBusyTimeoutMs);
-  if (!store) return db_error(store.error());
-  if (auto r = store->exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; "
-                           "CREATE TABLE part (z INTEGER, x INTEGER, y INTEGER, layer INTEGER, data BLOB); BEGIN;");
-      !r)
-    return db_error(r.error());
-  auto insert = store->prepare("INSERT INTO part VALUES (?1, ?2, ?3, ?4, ?5)");
-  if (!insert) return db_error(insert.error());
-
   auto index = open_object_index(building, static_cast<std::uint8_t>(maxzoom));
   if (!index) return db_error(index.error());
+  const std::uint8_t top_zoom = index->top_zoom;
 
-  std::uint64_t done = count;
-  TileSink sink = [&](TiledCell& t) -> std::optional<CompileError> {
-    auto written = t.prepared ? write_cell_objects(*index, t.cell, *t.prepared) : add_cell_objects(*index, t.cell, t.objects);
-    if (!written) return db_error(written.error());
-    for (const TilePiece& p : t.pieces) {
-      insert->bind(1, std::int64_t{p.z});
-      insert->bind(2, std::int64_t{p.x});
-      insert->bind(3, std::int64_t{p.y});
-      insert->bind(4, std::int64_t{p.layer});
-      insert->bind_blob(5, p.blob);
-      if (auto r = insert->run(); !r) return db_error(r.error());
+  // Tiling. Workers cut cells and store their pieces in their own files; this thread writes
+  // the object index in position order, as the objects come in, while the cutting goes on.
+  const std::size_t n = summaries.size();
+  const std::size_t workers = std::min<std::size_t>({std::size_t{threads}, std::size_t{8}, std::max<std::size_t>(n, 1)});
+  const std::size_t ahead = 2 * workers;
+  std::vector<std::unique_ptr<ShardFile>> shards;
+  for (std::size_t w = 0; w < workers && n > 0; ++w) {
+    shards.push_back(std::make_unique<ShardFile>());
+    if (auto r = shards.back()->open(parts.path + "." + std::to_string(w)); !r) return io_error(r.message());
+  }
+  struct CellObjects {
+    ChartCell cell;  // the chart row only
+    PreparedObjects prepared;
+  };
+  struct CellState {
+    std::optional<CellObjects> objects;
+    std::optional<PieceRun> run;
+    std::optional<CompileError> error;
+  };
+  std::vector<CellState> states(n);
+  std::mutex mutex;
+  std::condition_variable cv;  // both ways: new results, and room ahead
+  std::size_t written = 0;     // cells whose objects are in the index
+  std::atomic<std::size_t> next_position{0};
+  bool stop = false;
+  auto worker = [&](std::size_t w) {
+    for (std::size_t p = next_position.fetch_add(1); p < n; p = next_position.fetch_add(1)) {
+      {
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [&] { return p < written + ahead || stop; });
+        if (stop) return;
+      }
+      bool handed = false;
+      ObjectsReady early = [&](const ChartCell& cell, const std::vector<TileFeature>& objects) {
+        CellObjects o;
+        o.cell.name = cell.name;
+        o.cell.edition = cell.edition;
+        o.cell.update_no = cell.update_no;
+        o.cell.update_date = cell.update_date;
+        o.cell.issue_date = cell.issue_date;
+        o.cell.scale = cell.scale;
+        o.cell.vertical_datum = cell.vertical_datum;
+        o.cell.sounding_datum = cell.sounding_datum;
+        o.prepared = prepare_cell_objects(cell, objects, top_zoom);
+        std::lock_guard lock(mutex);
+        states[p].objects = std::move(o);
+        handed = true;
+        cv.notify_all();
+      };
+      std::optional<CompileError> error;
+      std::optional<PieceRun> run;
+      try {
+        auto t = tile_cell_with(summaries, p, provider, &early);
+        if (!t) error = cell_error(t.error());
+        else if (!handed) error = io_error(kFailed);
+        else if (auto r = shards[w]->append(t->pieces); !r) error = io_error(r.message());
+        else run = *r;
+      } catch (...) {
+        error = io_error(summaries[p].name.empty() ? std::string(kFailed) : std::string(kFailed) + ": " + summaries[p].name);
+      }
+      std::lock_guard lock(mutex);
+      if (error) states[p].error = std::move(error);
+      else states[p].run = *run;
+      cv.notify_all();
     }
-    ++done;
-    if (!progress(done, total)) return CompileError{CompileErrorKind::stopped, "stopped"};
+  };
+  std::vector<std::thread> pool;
+  std::optional<CompileError> failure;
+  for (std::size_t w = 0; w < workers && n > 0; ++w) {
+    try {
+      pool.emplace_back(worker, w);
+    } catch (...) {
+      failure = io_error("failed to spawn thread");
+      break;
+    }
+  }
+  if (pool.empty() && n > 0 && !failure) failure = io_error("failed to spawn thread");
+  // A failure is reported for the first cell in order that has one, as a serial compile would.
+  auto first_error = [&]() -> std::optional<CompileError> {
+    for (const CellState& c : states)
+      if (c.error) return c.error;
     return std::nullopt;
   };
-  // Each worker also works out its cell's index rows, so the in-order sink only writes.
-  const std::uint8_t top_zoom = index->top_zoom;
-  auto work = [&](std::size_t position) -> Result<TiledCell> {
-    auto t = tile_cell(summaries, position, provider);
-    if (t) t->prepared = prepare_cell_objects(t->cell, t->objects, top_zoom);
-    return t;
-  };
-  if (auto e = run_compile_workers(summaries, provider, sink, parallelism, work)) return *e;
+  std::uint64_t done = count;
+  {
+    std::unique_lock lock(mutex);
+    std::size_t finished = 0;
+    while (!failure && finished < n) {
+      if (written < n && states[written].objects) {
+        CellObjects o = std::move(*states[written].objects);
+        states[written].objects.reset();
+        lock.unlock();
+        auto r = write_cell_objects(*index, o.cell, o.prepared);
+        lock.lock();
+        if (!r) {
+          failure = db_error(r.error());
+          break;
+        }
+        ++written;
+        cv.notify_all();
+        continue;
+      }
+      if (finished < written && (states[finished].run || states[finished].error)) {
+        if (states[finished].error) {
+          failure = first_error();
+          break;
+        }
+        ++finished;
+        ++done;
+        lock.unlock();
+        bool go = progress(done, total);
+        lock.lock();
+        if (!go) failure = CompileError{CompileErrorKind::stopped, "stopped"};
+        continue;
+      }
+      if (written < n && states[written].error) {
+        failure = first_error();
+        break;
+      }
+      if (pool.empty()) break;
+      cv.wait(lock);
+    }
+    stop = true;
+  }
+  cv.notify_all();
+  for (std::thread& t : pool) t.join();
+  if (failure) return *failure;
   if (auto r = finish_object_index(*index); !r) return db_error(r.error());
   index->db.close();
 
-  // Merge the pieces tile by tile.
-  *insert = sqlite::Statement();
-  if (auto r = store->exec("COMMIT; CREATE INDEX part_tile ON part (z, x, y);"); !r) return db_error(r.error());
-  std::uint64_t tile_total = 0;
-  {
-    auto c = store->prepare("SELECT count(DISTINCT z || '/' || x || '/' || y) FROM part");
-    if (!c) return db_error(c.error());
-    auto row = c->step();
-    if (!row) return db_error(row.error());
-    if (*row) tile_total = static_cast<std::uint64_t>(c->column_int(0));
+  // Merge the runs tile by tile: within a tile, pieces in cell order, then layer order.
+  std::vector<RunReader> readers;
+  std::uint64_t piece_total = 0;
+  for (const CellState& c : states)
+    if (c.run && c.run->pieces) {
+      readers.emplace_back(*c.run);
+      piece_total += c.run->pieces;
+    }
+  using Head = std::tuple<std::uint8_t, std::uint32_t, std::uint32_t, std::size_t>;
+  std::priority_queue<Head, std::vector<Head>, std::greater<>> heads;
+  for (std::size_t i = 0; i < readers.size(); ++i) {
+    auto r = readers[i].next();
+    if (!r) return io_error(r.message());
+    if (*r) heads.emplace(readers[i].z, readers[i].x, readers[i].y, i);
   }
+
   auto writer = open_tile_writer(building);
   if (!writer) return db_error(writer.error());
-  auto read = store->prepare("SELECT z, x, y, layer, data FROM part ORDER BY z, x, y, rowid");
-  if (!read) return db_error(read.error());
   CompileSummary summary;
   summary.contours = contours;
   summary.bounds = bounds;
   summary.warnings = std::move(warnings);
-  // Tiles are read in order and encoded (pieces decoded, vector tile built, gzip) a batch at a
-  // time on the compile workers; the main thread only reads pieces and writes finished tiles.
+  // Tiles are taken in order and encoded (pieces decoded, vector tile built, gzip) a batch at
+  // a time on the compile workers; a writer thread only inserts finished tiles.
   struct PendingTile {
-    std::int64_t z = 0, x = 0, y = 0;
+    std::uint8_t z = 0;
+    std::uint32_t x = 0, y = 0;
     std::vector<std::pair<std::uint8_t, std::string>> pieces;  // layer, blob
-    std::string bytes;
+    std::string gz;
+    std::size_t size = 0, piece_count = 0;
     std::array<std::uint64_t, kLayerCount> features{};
     bool damaged = false;
   };
   const std::size_t batch_size = 64 * std::max<std::size_t>(threads, 1);
-  std::vector<PendingTile> batch;
   auto encode = [](PendingTile& t) {
     std::map<std::uint8_t, std::vector<PieceFeature>> layers;
+    t.piece_count = t.pieces.size();
     for (auto& [layer, blob] : t.pieces) {
       auto features = decode_piece_blob(blob);
       if (!features) {
@@ -712,69 +994,148 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
       auto& list = layers[layer];
       for (PieceFeature& f : *features) list.push_back(std::move(f));
     }
-    t.pieces.clear();
-    t.pieces.shrink_to_fit();
+    std::vector<std::pair<std::uint8_t, std::string>>().swap(t.pieces);
     std::vector<TileLayer> tl;
     for (auto& [l, fs] : layers)
       if (l < kLayerCount) {
         t.features[l] += fs.size();
         tl.push_back({std::string(layer_name(l)), std::move(fs)});
       }
-    t.bytes = encode_vector_tile(tl);
+    std::string bytes = encode_vector_tile(tl);
+    t.size = bytes.size();
+    auto gz = gzip_compress(bytes);
+    if (!gz) t.damaged = true;
+    else t.gz = std::move(*gz);
   };
+
+  // The writer thread and its queue of encoded batches (two at most, to bound memory).
+  std::mutex wmutex;
+  std::condition_variable wcv;
+  std::deque<std::vector<PendingTile>> queue;
+  bool closing = false;
+  std::optional<CompileError> write_failure;
+  auto write_batches = [&] {
+    for (;;) {
+      std::vector<PendingTile> b;
+      {
+        std::unique_lock lock(wmutex);
+        wcv.wait(lock, [&] { return !queue.empty() || closing; });
+        if (queue.empty()) return;
+        b = std::move(queue.front());
+        queue.pop_front();
+      }
+      wcv.notify_all();
+      for (const PendingTile& t : b) {
+        auto& st = writer->insert;
+        st.bind(1, std::int64_t{t.z});
+        st.bind(2, std::int64_t{t.x});
+        st.bind(3, (std::int64_t{1} << t.z) - 1 - std::int64_t{t.y});
+        st.bind_blob(4, t.gz);
+        if (auto r = st.run(); !r) {
+          std::lock_guard lock(wmutex);
+          write_failure = db_error(r.error());
+          closing = true;
+          queue.clear();
+          wcv.notify_all();
+          return;
+        }
+      }
+    }
+  };
+  std::thread tile_writer;
+  try {
+    tile_writer = std::thread(write_batches);
+  } catch (...) {
+    return io_error("failed to spawn thread");
+  }
+  auto end_writer = [&] {
+    {
+      std::lock_guard lock(wmutex);
+      closing = true;
+    }
+    wcv.notify_all();
+    tile_writer.join();
+  };
+  std::uint64_t pieces_done = 0;
+  std::vector<PendingTile> batch;
   auto flush = [&]() -> std::optional<CompileError> {
     std::atomic<std::size_t> next{0};
     auto body = [&] {
       for (std::size_t i = next.fetch_add(1); i < batch.size(); i = next.fetch_add(1)) encode(batch[i]);
     };
-    std::vector<std::thread> pool;
-    const std::size_t helpers = std::min<std::size_t>(threads, batch.size()) - 1;
-    for (std::size_t i = 0; i < helpers; ++i) {
+    std::vector<std::thread> helpers;
+    const std::size_t extra = std::min<std::size_t>(threads, batch.size()) - 1;
+    for (std::size_t i = 0; i < extra; ++i) {
       try {
-        pool.emplace_back(body);
+        helpers.emplace_back(body);
       } catch (...) {
-        break;  // fewer helpers; the main thread still does the rest
+        break;  // fewer helpers; this thread still does the rest
       }
     }
     body();
-    for (auto& t : pool) t.join();
+    for (auto& t : helpers) t.join();
     for (PendingTile& t : batch) {
       if (t.damaged) return io_error("a compiled tile piece was damaged");
       for (std::size_t l = 0; l < kLayerCount; ++l) summary.layer_features[l] += t.features[l];
-      if (auto r = insert_tile(*writer, static_cast<std::uint8_t>(t.z), static_cast<std::uint32_t>(t.x),
-                               static_cast<std::uint32_t>(t.y), t.bytes);
-          !r)
-        return db_error(r.error());
       ++summary.tiles;
-      summary.tile_bytes += t.bytes.size();
+      summary.tile_bytes += t.size;
+      pieces_done += t.piece_count;
       if (summary.tiles % 100 == 0 &&
-          !progress(2 * count + summary.tiles * count / std::max<std::uint64_t>(tile_total, 1), total))
+          !progress(2 * count + pieces_done * count / std::max<std::uint64_t>(piece_total, 1), total))
         return CompileError{CompileErrorKind::stopped, "stopped"};
     }
+    std::unique_lock lock(wmutex);
+    wcv.wait(lock, [&] { return queue.size() < 2 || closing; });
+    if (write_failure) return *write_failure;
+    queue.push_back(std::move(batch));
     batch.clear();
+    lock.unlock();
+    wcv.notify_all();
     return std::nullopt;
   };
-  for (;;) {
-    auto row = read->step();
-    if (!row) return db_error(row.error());
-    if (!*row) break;
-    std::int64_t z = read->column_int(0), x = read->column_int(1), y = read->column_int(2);
+  std::optional<CompileError> merge_failure;
+  constexpr std::size_t kBatchBytes = std::size_t{16} << 20;
+  std::size_t batch_bytes = 0;
+  while (!heads.empty() && !merge_failure) {
+    auto [z, x, y, i] = heads.top();
+    heads.pop();
     if (batch.empty() || batch.back().z != z || batch.back().x != x || batch.back().y != y) {
-      if (batch.size() == batch_size)
-        if (auto e = flush()) return *e;
-      batch.push_back(PendingTile{z, x, y, {}, {}, {}, false});
+      // A batch is bounded in bytes too: where many cells overlap, each tile holds many pieces.
+      if (batch.size() == batch_size || batch_bytes >= kBatchBytes) {
+        batch_bytes = 0;
+        if ((merge_failure = flush())) break;
+      }
+      PendingTile t;
+      t.z = z;
+      t.x = x;
+      t.y = y;
+      batch.push_back(std::move(t));
     }
-    auto blob = read->column_blob(4);
-    batch.back().pieces.emplace_back(static_cast<std::uint8_t>(std::clamp<std::int64_t>(read->column_int(3), 0, 255)),
-                                     std::string(blob.data(), blob.size()));
+    RunReader& r = readers[i];
+    for (;;) {
+      batch_bytes += r.blob.size();
+      batch.back().pieces.emplace_back(r.layer, std::move(r.blob));
+      auto more = r.next();
+      if (!more) {
+        merge_failure = io_error(more.message());
+        break;
+      }
+      if (!*more) break;
+      if (r.z != z || r.x != x || r.y != y) {
+        heads.emplace(r.z, r.x, r.y, i);
+        break;
+      }
+    }
   }
-  if (!batch.empty())
-    if (auto e = flush()) return *e;
+  if (!merge_failure && !batch.empty()) merge_failure = flush();
+  end_writer();
+  if (merge_failure) return *merge_failure;
+  if (write_failure) return *write_failure;
   if (auto r = commit_tile_writer(*writer); !r) return db_error(r.error());
-  *read = sqlite::Statement();
-  store->close();
+  shards.clear();
 
-  if (auto e = stage_style_files(staged, marks, set_name, output, bounds, contours)) return *e;
+  if (style_thread.joinable()) style_thread.join();
+  if (style_failure) return *style_failure;
   return summary;
 }
 

@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <filesystem>
 #include <thread>
 
@@ -496,6 +498,51 @@ TEST(Workers, SameSetWithOneOrManyWorkers) {
   std::string a = all_rows(one), b = all_rows(many);
   EXPECT_GT(a.size(), 1000u);
   EXPECT_EQ(a, b);
+}
+
+// More cells than workers: each worker's file holds several runs, and the merge of all runs
+// gives the same file, byte for byte, as one worker. A cell that fails names itself whatever
+// the number of workers, and a failed compile leaves no file behind.
+TEST(Workers, ManyCellsMergeToTheSameFileAndFailuresLeaveNothing) {
+  TempDir dir;
+  std::vector<ChartCell> cells;
+  for (int i = 0; i < 11; ++i)
+    cells.push_back(harbour("XX" + std::to_string(3 + i % 3) + "C" + std::to_string(i) + ".000",
+                            static_cast<std::uint32_t>(15000 + 7000 * (i % 5))));
+  CellProvider provider = [&cells](std::uint64_t i) -> Result<ChartCell> { return cells[i]; };
+  auto go = [](std::uint64_t, std::uint64_t) { return true; };
+  auto bytes = [](const std::string& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  std::string one = (dir.path / "one" / "s.mbtiles").string(), many = (dir.path / "many" / "s.mbtiles").string();
+  fs::create_directories(dir.path / "one");
+  fs::create_directories(dir.path / "many");
+  ASSERT_TRUE(std::holds_alternative<CompileSummary>(compile_charts(cells.size(), provider, "s", one, go, 1)));
+  ASSERT_TRUE(std::holds_alternative<CompileSummary>(compile_charts(cells.size(), provider, "s", many, go, 3)));
+  EXPECT_GT(all_rows(one).size(), 1000u);
+  EXPECT_EQ(all_rows(one), all_rows(many));
+  EXPECT_TRUE(bytes(one) == bytes(many));
+
+  int calls = 0;
+  std::mutex m;
+  CellProvider failing = [&](std::uint64_t i) -> Result<ChartCell> {
+    if (i == 7) {
+      std::lock_guard lock(m);
+      // The survey reads it first; the second read, while tiling, fails.
+      if (++calls > 1) return make_error("XXC7: damaged on second read");
+    }
+    return cells[i];
+  };
+  for (unsigned workers : {1u, 4u}) {
+    calls = 0;
+    fs::path out = dir.path / ("failed" + std::to_string(workers));
+    fs::create_directories(out);
+    auto r = compile_charts(cells.size(), failing, "s", (out / "s.mbtiles").string(), go, workers);
+    ASSERT_TRUE(std::holds_alternative<CompileError>(r)) << workers;
+    EXPECT_EQ(std::get<CompileError>(r).message, "XXC7: damaged on second read");
+    EXPECT_TRUE(fs::is_empty(out)) << workers;
+  }
 }
 
 }  // namespace navorin
