@@ -1,0 +1,146 @@
+// Wind forecasts: reading GRIB2 forecast files, sampling their wind grids, forecast areas.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace navorin::weather {
+
+// ---- longitudes -------------------------------------------------------------------------
+
+double wrap_lon(double x);    // into [-180, 180)
+double lon_offset(double x);  // into [0, 360)
+double wrap_pi(double a);     // into [-pi, pi)
+
+// ---- grids --------------------------------------------------------------------------------
+
+enum class GridKind { LatLon, Lambert };
+
+struct ForecastStep {
+  double time = 0;  // valid time, unix seconds
+  std::vector<float> u, v;
+  std::optional<std::vector<float>> gust;
+};
+
+struct ForecastGrid {
+  GridKind kind = GridKind::LatLon;
+  double cone = 0, rho_scale = 0, lov = 0, x0 = 0, y0 = 0, dx = 0, dy = 0;  // Lambert only
+  double lat0 = 0, lon0 = 0, dlat = 0, dlon = 0;
+  unsigned ni = 0, nj = 0;
+  std::vector<ForecastStep> steps;
+  double made = 0;
+  std::int64_t run = 0;  // set by the store
+};
+
+enum class GribErrorKind { NotGrib, OlderGrib, NoWind, GridUnsupported, TooBig, Damaged };
+struct GribError {
+  GribErrorKind kind;
+  std::string detail;  // Damaged only
+};
+std::string grib_error_text(const GribError& e);
+
+// Limits checked before anything is decoded.
+constexpr std::size_t kGribFileLimit = std::size_t{64} << 20;
+constexpr std::size_t kGridPointLimit = 2'000'000;
+constexpr std::size_t kGribFieldLimit = 4'000;
+// Values held after decoding (single precision): 48 M values are 192 MB.
+constexpr std::size_t kDecodedValueLimit = 48'000'000;
+
+// What the reader needs of a GRIB2 decoder, one field (sub-message) at a time.
+struct GribFieldInfo {
+  long discipline = -1;
+  std::optional<long> category, number;
+  std::optional<long> surface_type;
+  long surface_scale = 0;
+  std::optional<long> surface_value;  // none: the missing value
+  std::optional<long> time_unit, time_value;
+  long year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  long grid_template = -1;
+  // template 3.30
+  bool lambert_ok = false;
+  long shape = -1, radius_scale = 0, radius_value = 0, nx = 0, ny = 0, la1 = 0, lo1 = 0, flags = 0, lov = 0,
+       dx = 0, dy = 0, scan = 0, latin1 = 0, latin2 = 0;
+  // template 3.0
+  bool shape_ok = false;
+  long ni = 0, nj = 0;
+};
+struct GribPoints {  // the first, second and (ni)th point in scanning order, degrees
+  double lat0, lon0, lat1, lon1, latn, lonn;
+};
+
+class GribDecoder {
+ public:
+  virtual ~GribDecoder() = default;
+  // Indexes every field; empty on success, else the decoder's own words.
+  virtual std::optional<std::string> open(std::string_view bytes) = 0;
+  virtual std::size_t field_count() const = 0;
+  virtual GribFieldInfo info(std::size_t k) = 0;
+  virtual std::optional<GribPoints> points(std::size_t k) = 0;
+  // Decodes one field, refusing before any unpacking when it holds other than `expected` values.
+  virtual std::variant<std::vector<float>, std::string> decode(std::size_t k, std::size_t expected) = 0;
+};
+// The ecCodes decoder; its calls are serialised across threads.
+std::unique_ptr<GribDecoder> make_eccodes_decoder();
+
+using GribResult = std::variant<ForecastGrid, GribError>;
+GribResult scan_grib(std::string_view bytes);
+GribResult scan_grib(std::string_view bytes, GribDecoder& decoder);
+
+std::optional<std::pair<double, double>> grid_index_of(const ForecastGrid& g, double lat, double lon);
+std::optional<std::pair<double, double>> grid_position(const ForecastGrid& g, double i, double j);
+
+// ---- sampling -----------------------------------------------------------------------------
+
+struct WindSample {
+  double u = 0, v = 0;
+  std::optional<double> gust;
+};
+enum ModelFilter { AnyModel = 0, GfsOnly = 1, HrrrOnly = 2 };
+struct Box {
+  double west = 0, south = 0, east = 0, north = 0;
+};
+struct ChosenSample {
+  WindSample sample;
+  std::int64_t run = 0;
+  int resolution = 0;
+};
+struct LatticeSample {
+  bool has_gust = false;
+  double gust = 0, u = 0, v = 0, lat = 0, lon = 0;
+};
+struct WindLattice {
+  bool found = false;
+  std::int64_t oldest_run = 0;
+  std::vector<LatticeSample> samples;
+  std::vector<std::uint8_t> resolutions;
+};
+struct RoutePoint {
+  double t = 0, lat = 0, lon = 0;
+  std::optional<double> heading;
+};
+
+using GridList = std::vector<std::shared_ptr<const ForecastGrid>>;
+
+std::optional<WindSample> sample_grid(const ForecastGrid& g, double lat, double lon, double t);
+int grid_resolution(const ForecastGrid& g);
+const char* resolution_label(int index);
+std::optional<ChosenSample> sample_wind(const GridList& grids, int filter, double lat, double lon, double t);
+double wind_speed_knots(double u, double v);
+double wind_from_deg(double u, double v);
+double round_half_away(double x);
+Box grid_box(const ForecastGrid& g);
+double box_width(const Box& b);
+bool boxes_overlap(const Box& a, const Box& b);
+WindLattice sample_wind_lattice(const GridList& grids, int filter, const Box& area, double t, double lat_step,
+                                double lon_step, std::size_t limit);
+// The JSON object of one route point, or none outside every grid.
+std::optional<std::string> wind_along_sample(const GridList& grids, int filter, const RoutePoint& p);
+
+}  // namespace navorin::weather
