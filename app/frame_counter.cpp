@@ -22,7 +22,8 @@ FrameCounter::FrameCounter(QQuickWindow* window, bool print, QObject* parent) : 
 
 void FrameCounter::countFrame() {
   ++frames_;
-  if (since_frame_.isValid()) {
+  // A gap of more than a second is a window at rest (nothing changed), not a slow frame.
+  if (since_frame_.isValid() && since_frame_.elapsed() < 1000) {
     double gap = static_cast<double>(since_frame_.nsecsElapsed()) / 1e6;
     gap_ms_ = std::max(gap_ms_, gap);
     if (print_) gaps_.push_back(gap);

@@ -24,7 +24,7 @@ endif()
 
 # True when folder NAME of core/ is part of this build. A folder of shared records or
 # wrappers comes with any folder that uses it.
-set(NAVORIN_USERS_sqlite settings tiles)
+set(NAVORIN_USERS_sqlite settings tiles charts)
 set(NAVORIN_USERS_views vessel runtime)
 set(NAVORIN_USERS_records runtime connections)
 function(navorin_wanted name out)

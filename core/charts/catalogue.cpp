@@ -84,13 +84,6 @@ Outcome<std::string> read_whole_file(const std::string& path) {
 
 namespace {
 
-std::string_view trimmed(std::string_view s) {
-  auto sp = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && sp(s.front())) s.remove_prefix(1);
-  while (!s.empty() && sp(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 template <typename T>
 T whole_or_zero(std::string_view s) {
   if (!s.empty() && s[0] == '+') s.remove_prefix(1);
@@ -132,7 +125,7 @@ class CatalogueReader : public XmlHandler {
 
   void end_tag(std::string_view name) override {
     stack_.pop_back();
-    std::string_view t = trimmed(text_);
+    std::string_view t = trim_white_space(text_);
     if (entry_) apply(name, t);
     text_.clear();
   }

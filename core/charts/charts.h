@@ -17,8 +17,7 @@
 
 #include "base/base.h"
 #include "enc/enc.h"
-
-struct sqlite3;
+#include "sqlite/sqlite.h"
 
 namespace navorin::charts {
 
@@ -114,15 +113,11 @@ std::string cell_list_entry(const InstalledChart& c);
 
 class ChartStore {
  public:
-  ChartStore() = default;
-  ChartStore(ChartStore&& o) noexcept : db_(o.db_) { o.db_ = nullptr; }
-  ChartStore& operator=(ChartStore&& o) noexcept;
-  ~ChartStore();
-  sqlite3* db() const { return db_; }
+  sqlite::Database& db() { return db_; }
 
  private:
   friend Outcome<ChartStore> open_store_at(const std::string& uri, int flags);
-  sqlite3* db_ = nullptr;
+  sqlite::Database db_;
 };
 Outcome<ChartStore> open_chart_store(const std::string& path);
 Outcome<ChartStore> open_chart_store_in_memory();

@@ -9,7 +9,6 @@
 
 #include "charts/charts.h"
 #include "charts/manager.h"
-#include <sqlite3.h>
 
 using namespace navorin::charts;
 namespace fs = std::filesystem;
@@ -341,10 +340,10 @@ TEST(Store, RowsRoundTripAndLimits) {
   EXPECT_EQ((*rows)[0].name, "US5AAAAA");
   EXPECT_EQ((*rows)[0].edition, 2u);
   EXPECT_EQ((*rows)[1].size, 9223372036854775807u);
-  sqlite3_exec(s->db(), "UPDATE installed SET size = -5 WHERE name = 'US5AAAAA'", nullptr, nullptr, nullptr);
+  ASSERT_TRUE(s->db().exec("UPDATE installed SET size = -5 WHERE name = 'US5AAAAA'"));
   EXPECT_EQ((*get_installed(*s, "noaa", "US5AAAAA"))->size, 0u);
   EXPECT_FALSE(get_installed(*s, "noaa", "US5QQQQQ")->has_value());
-  sqlite3_exec(s->db(), "UPDATE installed SET edition = 4294967296 WHERE name = 'US5AAAAA'", nullptr, nullptr, nullptr);
+  ASSERT_TRUE(s->db().exec("UPDATE installed SET edition = 4294967296 WHERE name = 'US5AAAAA'"));
   auto bad = list_installed(*s);
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.error().kind, ChartsError::Kind::Db);

@@ -221,6 +221,7 @@ struct Step {
     loop.pool->submit([host = chart_host(), request] { charts::run_chart_job(host, request); });
   }
   void operator()(const cmd::ChartsOpen& c) {
+    if (c.dir.empty()) return;  // never the current folder by accident
     loop.pool->submit([host = chart_host(), dir = c.dir] { charts::open_charts_folder(host, dir); });
   }
   void operator()(const cmd::ChartsAreaAround& c) {

@@ -51,7 +51,9 @@ constexpr std::array<Constituent, 37> kTable = {
     row("OO1", {K::OO1, 1}, 1, 2, 1, 0, 0, -90),
     row("LAM2", {K::M2, 1}, 2, -1, 0, 1, 0, 180),
     row("S1", 1, 0, 0, 0, 0, 0),
-    row("M1", {K::M1, 1}, 1, -1, 1, 0, 0, -90),
+    // M1 turns at NOAA's speed, T − s + h + p (14.4966939°/h, as xtide-data has it): the
+    // perigee's motion is in V, so its angle u is taken from the perigee of 1 January.
+    row("M1", {K::M1, 1}, 1, -1, 1, 1, 0, -90),
     row("J1", {K::J1, 1}, 1, 1, 1, -1, 0, -90),
     row("MM", {K::Mm, 1}, 0, 1, 0, -1, 0, 0),
     row("SSA", 0, 0, 2, 0, 0, 0),
@@ -173,7 +175,9 @@ NodeFactor node_factor(NodeFactorKind kind, double N_deg, double p_deg) {
       f = fO1() * std::sqrt(2.31 + 1.435 * std::cos(2 * P));
       double Q = std::atan((5 * std::cos(I) - 1) / (7 * std::cos(I) + 1) * std::tan(P));
       if (std::cos(P) < 0) Q += kPi;
-      u = xi - nu + Q;
+      // Less the perigee at the year's start (half a Julian year of its motion before the
+      // middle), which V now carries: V + u at 1 January is the same as before.
+      u = xi - nu + Q - (p - 20.3450686 * kDeg);
       break;
     }
   }
@@ -256,10 +260,18 @@ inline double cos_deg(double deg) {
   return x * p;
 }
 
+// Processor-specific copies are chosen by an ifunc resolver, which runs before the
+// sanitizers' runtimes are ready; sanitized builds take the plain copy.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define NAVORIN_WIDE_CLONES
+#else
+#define NAVORIN_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
 // Σ a·cos(θ + δ·(ω + δ·α)) over n terms: the terms first, in a loop the compiler vectorises
 // (wider where the processor allows; no fused operations, so every build sums alike), then
 // their sum in order.
-__attribute__((target_clones("avx2", "default"))) double sum_terms(const double* a, const double* th,
+NAVORIN_WIDE_CLONES double sum_terms(const double* a, const double* th,
                                                                    const double* w, const double* ac,
                                                                    std::size_t n, double dt) {
   constexpr std::size_t kChunk = 64;
@@ -274,7 +286,7 @@ __attribute__((target_clones("avx2", "default"))) double sum_terms(const double*
 }
 
 // out[k] = mean + Σ Re z, turning each z by its r between steps.
-__attribute__((target_clones("avx2", "default"))) void rotate_terms(double* zr, double* zi, const double* rr,
+NAVORIN_WIDE_CLONES void rotate_terms(double* zr, double* zi, const double* rr,
                                                                     const double* ri, std::size_t n, double mean,
                                                                     std::size_t count, double* out) {
   for (std::size_t k = 0; k < count; ++k) {

@@ -615,6 +615,17 @@ TEST(StyleFiles, NestingHasALimit) {
 namespace navorin::maplibre {
 namespace {
 
+// Found by the style fuzzer: members of the wrong type threw out of the parser.
+TEST(StyleFiles, MembersOfTheWrongTypeGiveErrors) {
+  EXPECT_EQ(Style::parse(R"({"version": {"a": 1}, "layers": []})").message(), "the style must have \"version\": 8");
+  auto s = Style::parse(R"({"version": 8, "sources": {"s": {"type": 3}},
+                            "layers": [{"id": "l", "type": ["fill"]}, {"id": "b", "type": "background"}]})");
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->layers.size(), 1u);
+  ASSERT_EQ(s->warnings.size(), 1u);
+  EXPECT_EQ(s->warnings[0], "layers.l: unknown layer type \"\"");
+}
+
 // Before, an index member of the wrong type ("x": "left") threw out of the sprite reader.
 TEST(StyleFiles, SpriteIndexMembersOfTheWrongTypeAreSkipped) {
   ensure_app();

@@ -20,17 +20,14 @@ const CURRENT_TIME_TOL = 600; // seconds, slack and strongest flow
 const tideDoc = JSON.parse(fs.readFileSync(path.join(root, 'resources/tides/tide-stations.json'), 'utf8'));
 const currentDoc = JSON.parse(fs.readFileSync(path.join(root, 'resources/tides/current-stations.json'), 'utf8'));
 
-let WITHOUT = [];
 function ours(kind, id, step) {
   const args = ['tide-predict', kind, id, String(FROM), String(TO - 1), String(step)];
-  if (WITHOUT.length) args.push('without=' + WITHOUT.join(','));
   const out = execFileSync(tools, args,
     { maxBuffer: 1 << 28, encoding: 'utf8' });
   return JSON.parse(out);
 }
 
-const constituentsOf = (names, terms) => terms.map(([i, amplitude, phase]) => ({ name: names[i], amplitude, phase }))
-  .filter((c) => !WITHOUT.includes(c.name));
+const constituentsOf = (names, terms) => terms.map(([i, amplitude, phase]) => ({ name: names[i], amplitude, phase }));
 
 // Pairs each reference event with our nearest event of the same kind.
 function matchEvents(label, ref, mine, timeTol, heightTol, failures, checkExtra = true) {
@@ -125,10 +122,21 @@ async function main() {
   const predictor = (names, terms, offset) => neaps.createTidePredictor(constituentsOf(names, terms),
     { offset, constituentModels: models });
 
-  // Constituents that the reference writes in another convention (a different V or u) are
-  // left out of both predictions: V0 + u and f measured from a one-term prediction at the
-  // start of 2026 against our own.
+  // Constituents that the reference writes in another convention (another V, u or speed)
+  // are settled against xtide-data's harmonics file (NOAA's arguments and factors, read with
+  // libtcd): when ours agree with it, the reference takes xtide-data's V0 + u, f and speed for
+  // them, so that every constituent a station has is compared. V0 + u and f are measured from
+  // a one-term prediction at the start of 2026 against our own.
+  const xtideTool = process.env.NAVORIN_XTIDE_TOOL;
+  if (!xtideTool) {
+    // Only a partial build lacks it (the full build requires libtcd-dev): reported skipped.
+    console.log('SKIPPED: the xtide-data reader was not built (libtcd-dev is missing)');
+    process.exit(77);
+  }
+  const xtide = JSON.parse(execFileSync(xtideTool, ['--year', '2026'], { encoding: 'utf8' }));
   const astro = JSON.parse(execFileSync(tools, ['tide-predict', 'astro', '2026', '2026'], { encoding: 'utf8' }));
+  const angle = (a, b) => Math.abs(((a - b) % 360 + 540) % 360 - 180);
+  const settled = [];
   for (const [name, [[, arg, f]]] of Object.entries(astro)) {
     const speed = neaps.constituents[name].speed;  // degrees per hour
     // Fit f·cos(arg + speed·t) to a day of the one-term prediction from the start of 2026.
@@ -144,14 +152,26 @@ async function main() {
     const x = (sa * sbb - sb * sab) / det, y = (sb * saa - sa * sab) / det;  // f·cos(arg), f·sin(arg)
     const theirArg = ((Math.atan2(y, x) * 180 / Math.PI) % 360 + 360) % 360;
     const theirF = speed > 0 ? Math.hypot(x, y) : Math.abs(tl[0].level);
-    const dArg = Math.abs(((theirArg - arg) % 360 + 540) % 360 - 180);
-    if ((speed > 0 && dArg > 0.5) || Math.abs(theirF - f) > 0.01) {
-      WITHOUT.push(name);
-      console.log(`${name}: left out (the reference's V0 + u ${theirArg.toFixed(2)}°, f ${theirF.toFixed(4)}; ` +
-        `ours ${arg.toFixed(2)}°, f ${f.toFixed(4)}, as xtide-data has it)`);
+    const x2 = xtide[name];
+    const sameSpeed = x2 && Math.abs(speed - x2.speed) < 1e-5;
+    if (!(speed > 0 && angle(theirArg, arg) > 0.5) && Math.abs(theirF - f) <= 0.01 && sameSpeed) continue;
+    // Another convention: ours must be xtide-data's, and the reference then uses it.
+    if (!x2) {
+      failures.push(`${name}: the reference differs from ours and xtide-data has no ${name} to settle it`);
+      continue;
     }
+    if (angle(arg, x2.arg) > 0.6 || Math.abs(f - x2.f) > 0.005) {
+      failures.push(`${name}: ours (V0 + u ${arg.toFixed(2)}°, f ${f.toFixed(4)}) is not xtide-data's ` +
+        `(${x2.arg.toFixed(2)}°, ${x2.f.toFixed(4)})`);
+      continue;
+    }
+    // All predictions here start at the beginning of 2026: V0 + u there, f for the year.
+    models[name] = { name, speed: x2.speed, value: () => x2.arg, correction: () => ({ f: x2.f, u: 0 }) };
+    settled.push(name);
+    console.log(`${name}: the reference's V0 + u ${theirArg.toFixed(2)}°, f ${theirF.toFixed(4)}, speed ` +
+      `${speed.toFixed(7)}°/h; ours and xtide-data's ${arg.toFixed(2)}° / ${x2.arg.toFixed(2)}°, f ${f.toFixed(4)} / ` +
+      `${x2.f.toFixed(4)}, speed ${x2.speed.toFixed(7)}°/h: compared in xtide-data's convention`);
   }
-  if (WITHOUT.length > 6) failures.push(`${WITHOUT.length} constituents differ from the reference: ${WITHOUT.join(', ')}`);
   const rows = [];
   const harmonicById = new Map(tideDoc.harmonic.map((s) => [s.id, s]));
 

@@ -69,7 +69,7 @@ std::optional<std::vector<std::string>> feature_texts(const nlohmann::json& data
   }
   if (!doc.is_object()) return std::nullopt;
   std::vector<std::string> out;
-  if (doc.value("type", "") == "FeatureCollection") {
+  if (auto type = doc.find("type"); type != doc.end() && *type == "FeatureCollection") {
     if (!doc.contains("features") || !doc["features"].is_array()) return std::nullopt;
     for (const auto& f : doc["features"]) out.push_back(f.dump());
   } else {

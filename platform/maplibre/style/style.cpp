@@ -30,6 +30,12 @@ Result<void> Layer::set_property(const std::string& group, const std::string& na
 }
 
 namespace {
+// A text member, or "" when it is missing or not a text (value() would throw on other types).
+std::string text_member(const json& j, const char* key) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 LayerType layer_type(const std::string& t, bool* ok) {
   *ok = true;
   if (t == "background") return LayerType::Background;
@@ -49,8 +55,8 @@ Result<Layer> Style::parse_layer(const json& j) {
   if (!j.contains("id") || !j["id"].is_string()) return Error{"a layer has no id"};
   l.id = j["id"];
   bool ok;
-  l.type = layer_type(j.value("type", ""), &ok);
-  if (!ok) return Error{"layers." + l.id + ": unknown layer type \"" + j.value("type", "") + "\""};
+  l.type = layer_type(text_member(j, "type"), &ok);
+  if (!ok) return Error{"layers." + l.id + ": unknown layer type \"" + text_member(j, "type") + "\""};
   if (j.contains("source") && j["source"].is_string()) l.source = j["source"];
   if (j.contains("source-layer") && j["source-layer"].is_string()) l.source_layer = j["source-layer"];
   if (j.contains("minzoom") && j["minzoom"].is_number()) l.minzoom = j["minzoom"];
@@ -76,7 +82,7 @@ Result<SourceDef> Style::parse_source(const std::string& id, const json& j) {
   if (!j.is_object()) return Error{"sources." + id + " is not an object"};
   SourceDef s;
   s.id = id;
-  s.type = j.value("type", "");
+  s.type = text_member(j, "type");
   if (j.contains("url") && j["url"].is_string()) s.url = j["url"];
   if (j.contains("minzoom") && j["minzoom"].is_number()) s.minzoom = j["minzoom"];
   if (j.contains("maxzoom") && j["maxzoom"].is_number()) {
@@ -109,7 +115,9 @@ Result<Style> Style::parse(const std::string& text) {
     return Error{"the style nests deeper than " + std::to_string(kJsonDepthLimit) + " levels"};
   json doc = json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return Error{"the style is not a JSON object"};
-  if (doc.value("version", 0) != 8) return Error{"the style must have \"version\": 8"};
+  auto version = doc.find("version");
+  if (version == doc.end() || !version->is_number() || version->get<double>() != 8)
+    return Error{"the style must have \"version\": 8"};
   Style style;
   if (doc.contains("sprite") && doc["sprite"].is_string()) style.sprite = doc["sprite"];
   if (doc.contains("sources") && doc["sources"].is_object()) {
