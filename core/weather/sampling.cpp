@@ -204,7 +204,7 @@ WindLattice sample_wind_lattice(const GridList& grids, int filter, const Box& ar
   const double r0 = std::ceil(area.south / lat_step), r1 = std::floor(area.north / lat_step);
   const double c0 = std::ceil(area.west / lon_step), cols = std::floor(width / lon_step);
   for (double r = r0; r <= r1 && out.samples.size() < limit; ++r) {
-    double lat = lat_step * r;
+    double lat = lat_step * r + 0.0;  // no negative zero
     for (double c = 0; c <= cols && out.samples.size() < limit; ++c) {
       double lon = wrap_lon(lon_step * (c0 + c));
       if (!(lon_offset(lon - area.west) <= width)) continue;

@@ -144,3 +144,81 @@ WindLattice sample_wind_lattice(const GridList& grids, int filter, const Box& ar
 std::optional<std::string> wind_along_sample(const GridList& grids, int filter, const RoutePoint& p);
 
 }  // namespace navorin::weather
+
+namespace navorin::weather {
+
+// ---- forecast areas ------------------------------------------------------------------------
+
+struct DegreeCell {
+  int lat = 0, lon = 0;
+  bool operator==(const DegreeCell&) const = default;
+};
+std::optional<Box> gfs_whole_area(const Box& view);
+std::optional<Box> gfs_quarter_area(const Box& view);
+std::optional<Box> hrrr_area(const Box& view);
+std::vector<DegreeCell> degree_cells(const Box& b);
+bool cell_covered(const DegreeCell& c, const Box& b);
+std::optional<Box> missing_area(const GridList& grids, std::int64_t run, const Box& area, int resolution);
+bool grid_obsolete(const GridList& grids, std::size_t index, double cutoff);
+std::vector<std::size_t> obsolete_grids(const GridList& grids, double cutoff);
+
+// Newest run that should be out at t: GFS 5 h after its 6-hourly cycle, HRRR 3 h.
+std::int64_t due_run_time(double t);
+std::int64_t due_run_for_model(bool hrrr, double t);
+
+// ---- forecast store -----------------------------------------------------------------------
+
+struct Note {
+  std::string file;
+  std::int64_t run_unix = 0;
+  double got_unix = 0;
+};
+struct KeptForecast {
+  GridList grids;
+  std::vector<Note> notes;
+};
+std::string piece_name(const ForecastGrid& g, std::int64_t run);
+std::string notes_json(const std::vector<Note>& notes);
+// Reads "pieces.json" and its pieces (and the older single file), then prunes.
+KeptForecast load_kept_forecast(const std::string& folder, double now);
+void prune_forecast_pieces(const std::string& folder, KeptForecast& kept, double now);
+// The "forecast" field: null when nothing is kept.
+std::string forecast_summary_json(const GridList& grids, double now);
+
+// ---- answers -------------------------------------------------------------------------------
+
+struct WindSpeedsGrid {
+  unsigned cols = 0, rows = 0;
+  Box box;
+  std::string cells;  // rows x cols little-endian u16, north row first
+};
+struct Barbs {
+  std::string geojson;
+  std::size_t count = 0;
+  bool found = false;
+  std::int64_t oldest_run = 0;
+  std::vector<std::uint8_t> resolutions;
+};
+std::pair<double, double> barb_steps(const Box& box, double zoom);  // (lat step, lon step)
+Barbs wind_barbs_geojson(const GridList& grids, int filter, const Box& box, double zoom, double t);
+std::optional<WindSpeedsGrid> wind_speeds_grid(const GridList& grids, int filter, const Box& box, double zoom, double t);
+std::vector<std::string> shown_model_names(const std::vector<std::uint8_t>& resolutions);
+// The "wind" answer's JSON object, or none outside every grid.
+std::optional<std::string> wind_answer_json(const GridList& grids, int filter, std::uint64_t seq, double lat, double lon,
+                                            double t);
+
+// The weather part of the core's state and the "weather" section written from it.
+struct WeatherStore {
+  std::optional<std::string> folder;
+  std::shared_ptr<const GridList> grids = std::make_shared<const GridList>();
+  std::vector<Note> notes;
+  std::uint64_t load_generation = 0;  // a load installs only while it is the latest
+  std::string forecast = "null";
+  std::optional<std::int64_t> shown_made_unix;
+  bool newer_likely = false;
+  std::vector<std::string> shown_models;
+  std::optional<std::string> error, detail;
+};
+std::string weather_section_json(const WeatherStore& w);
+
+}  // namespace navorin::weather
