@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "base/base.h"
 #include "runtime/document.h"
@@ -255,8 +256,8 @@ struct Step {
       const auto& open = s.settings.store;
       if (open && open->read_only() && s.settings.path == c.path) s.post_notice(*open->read_only());
     });
-    // Loading the saved routes, tracks and markers and opening the weather folder come with
-    // their subsystems; both cope with a settings store that failed to open.
+    // Loading the saved routes, tracks and markers comes with its subsystem.
+    open_weather_folder();
     send_display_brightness(loop);
   }
   void operator()(const cmd::SettingsSet& c) {
@@ -399,6 +400,127 @@ struct Step {
   }
   void operator()(const cmd::CurrentsMapClear& c) {
     locked([&](CoreState& s) { tides::currents_map_clear(s.tides, c.view); });
+  }
+
+  // Wind forecasts: the kept forecast is loaded off the lock; answers sample the shared grid
+  // list, small ones at once, wind maps on the pool under a view's sequence number.
+  static int wind_filter(const CoreState& s) {
+    auto* v = s.setting("map.wind_model");
+    return v && v->is_string() && v->get<std::string>() == "gfs" ? weather::GfsOnly : weather::AnyModel;
+  }
+  static void weather_changed(CoreState& s) { s.weather.json = weather::weather_section_json(s.weather.store); }
+  void open_weather_folder() {
+    std::string folder;
+    std::uint64_t generation = 0;
+    bool known = false;
+    locked([&](CoreState& s) {
+      if (!s.settings.path) return;
+      auto parent = std::filesystem::path(*s.settings.path).parent_path();
+      folder = (parent.empty() ? std::filesystem::path("weather") : parent / "weather").string();
+      s.weather.store.folder = folder;
+      generation = ++s.weather.store.load_generation;
+      known = true;
+    });
+    if (!known) return;
+    loop.pool->submit([st = state, folder, generation] {
+      std::error_code ec;
+      std::filesystem::create_directories(folder, ec);
+      double now = 0;
+      {
+        std::lock_guard l(st->mutex);
+        if (st->state.weather.store.load_generation != generation) return;
+        now = st->state.clock->wall_now();
+      }
+      auto kept = weather::load_kept_forecast(folder, now);
+      std::lock_guard l(st->mutex);
+      auto& s = st->state;
+      // Two quick loads: only the one started last installs its result.
+      if (s.weather.store.load_generation != generation) return;
+      s.weather.store.grids = std::make_shared<const weather::GridList>(std::move(kept.grids));
+      s.weather.store.notes = std::move(kept.notes);
+      s.weather.store.forecast = weather::forecast_summary_json(*s.weather.store.grids, s.clock->wall_now());
+      s.weather_maps.clear_all();
+      weather_changed(s);
+    });
+  }
+  void operator()(const cmd::WindAt& c) {
+    locked([&](CoreState& s) {
+      double t = c.at && std::isfinite(*c.at) ? *c.at : s.shifted_now();
+      std::uint64_t seq = ++s.weather.store.wind_seq;
+      auto a = weather::wind_answer_json(*s.weather.store.grids, wind_filter(s), seq, c.lat, c.lon, t);
+      if (a) s.wind = JsonAnswer{std::move(*a)};
+      else s.wind.reset();
+    });
+  }
+  void operator()(const cmd::WindClear&) {
+    locked([](CoreState& s) {
+      ++s.weather.store.wind_seq;
+      s.wind.reset();
+    });
+  }
+  void operator()(const cmd::WeatherMap& c) {
+    weather::Box box{c.west, c.south, c.east, c.north};
+    if (!std::isfinite(box.west) || !std::isfinite(box.south) || !std::isfinite(box.east) ||
+        !std::isfinite(box.north) || !std::isfinite(c.zoom) || c.zoom < 0 || c.zoom > 30 || box.west > box.east ||
+        box.south > box.north)
+      return;
+    box.south = std::max(box.south, -90.0);
+    box.north = std::min(box.north, 90.0);
+    if (box.east - box.west > 360) {
+      double m = (box.west + box.east) / 2;
+      box.west = m - 180;
+      box.east = m + 180;
+    }
+    std::uint64_t seq = 0;
+    double t = 0;
+    int filter = 0;
+    std::shared_ptr<const weather::GridList> grids;
+    locked([&](CoreState& s) {
+      seq = s.weather_maps.ask(c.view);
+      t = s.shifted_now();
+      filter = wind_filter(s);
+      grids = s.weather.store.grids;
+    });
+    loop.pool->submit([st = state, view = c.view, box, zoom = c.zoom, seq, t, filter, grids] {
+      {
+        std::lock_guard l(st->mutex);
+        if (!st->state.weather_maps.is_current(view, seq)) return;
+      }
+      auto barbs = weather::wind_barbs_geojson(*grids, filter, box, zoom, t);
+      auto speeds = weather::wind_speeds_grid(*grids, filter, box, zoom, t);
+      WindMapAnswer a;
+      a.barbs = std::move(barbs.geojson);
+      a.count = barbs.count;
+      a.at = t;
+      a.seq = seq;
+      if (speeds) {
+        a.speeds = WindMapAnswer::Grid{speeds->cols, speeds->rows, speeds->box.west, speeds->box.south,
+                                       speeds->box.east, speeds->box.north};
+        a.cells = std::move(speeds->cells);
+      }
+      std::lock_guard l(st->mutex);
+      auto& s = st->state;
+      if (!s.weather_maps.put(view, seq, std::move(a))) return;
+      auto& w = s.weather.store;
+      if (barbs.found) w.shown_made_unix = barbs.oldest_run;
+      else w.shown_made_unix.reset();
+      auto models = weather::shown_model_names(barbs.resolutions);
+      // A run is late by its own model's lag: HRRR's 3 h when only HRRR is shown.
+      bool hrrr_only = models.size() == 1 && models[0] == "HRRR";
+      w.newer_likely = barbs.found && barbs.oldest_run < weather::due_run_for_model(hrrr_only, s.clock->wall_now());
+      w.shown_models = std::move(models);
+      weather_changed(s);
+    });
+  }
+  void operator()(const cmd::WeatherMapClear& c) {
+    locked([&](CoreState& s) {
+      s.weather_maps.clear(c.view);
+      if (c.view == "home") {
+        s.weather.store.shown_made_unix.reset();
+        s.weather.store.newer_likely = false;
+        weather_changed(s);
+      }
+    });
   }
 
   // Commands whose owners have not landed: the data connections (connect_tcp's reader,

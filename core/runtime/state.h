@@ -20,6 +20,7 @@
 #include "settings/settings.h"
 #include "tides/tides.h"
 #include "vessel/vessel.h"
+#include "weather/weather.h"
 #include "runtime/navigation.h"
 #include "base/view_answers.h"
 
@@ -60,6 +61,8 @@ struct WeatherPart {
   // Read by the running forecast download without the lock; none when no download runs.
   std::shared_ptr<std::atomic<bool>> cancel;
   double download_retry_at = 0;
+  // The kept forecast and the answers' figures; `json` is rewritten from it on each change.
+  weather::WeatherStore store;
   // The "weather" section as its owner writes it.
   std::string json =
       R"({"forecast":null,"downloading":null,"downloading_model":null,"downloading_part":null,"error":null,)"

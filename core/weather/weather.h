@@ -213,6 +213,7 @@ struct WeatherStore {
   std::shared_ptr<const GridList> grids = std::make_shared<const GridList>();
   std::vector<Note> notes;
   std::uint64_t load_generation = 0;  // a load installs only while it is the latest
+  std::uint64_t wind_seq = 0;
   std::string forecast = "null";
   std::optional<std::int64_t> shown_made_unix;
   bool newer_likely = false;
