@@ -471,6 +471,10 @@ struct Step {
       box.west = m - 180;
       box.east = m + 180;
     }
+    locked([&](CoreState& s) {
+      s.weather.store.zoom_in = std::max(box.north - box.south, box.east - box.west) > 15;
+      weather_changed(s);
+    });
     std::uint64_t seq = 0;
     double t = 0;
     int filter = 0;
@@ -511,6 +515,96 @@ struct Step {
       w.shown_models = std::move(models);
       weather_changed(s);
     });
+  }
+  // The user's download for the visible area: GFS 1 degree for a wide view, else 0.25.
+  void operator()(const cmd::WeatherDownload& c) {
+    weather::Box view{c.west, c.south, c.east, c.north};
+    bool wide = std::max(c.east - c.west, c.north - c.south) > 15;
+    start_forecast_download(view, true, wide ? weather::ForecastModel::Whole : weather::ForecastModel::Quarter, {1, 1});
+  }
+  void operator()(const cmd::WeatherCancel&) {
+    locked([](CoreState& s) {
+      if (s.weather.cancel) *s.weather.cancel = true;
+    });
+  }
+  void start_forecast_download(const weather::Box& view, bool user, weather::ForecastModel model,
+                               std::pair<std::size_t, std::size_t> part) {
+    auto box = model == weather::ForecastModel::Hrrr    ? weather::hrrr_area(view)
+               : model == weather::ForecastModel::Whole ? weather::gfs_whole_area(view)
+                                                        : weather::gfs_quarter_area(view);
+    if (!box) return;
+    weather::DownloadJob job;
+    weather::CancelFlag cancel;
+    bool started = false;
+    locked([&](CoreState& s) {
+      auto& w = s.weather.store;
+      if (!w.folder || s.weather.cancel) return;  // one download at a time
+      cancel = s.weather.cancel = std::make_shared<std::atomic<bool>>(false);
+      w.downloading = std::pair<std::size_t, std::size_t>{0, 0};
+      w.download_started = s.clock->wall_now();
+      w.downloading_model = model == weather::ForecastModel::Hrrr ? "HRRR" : "GFS";
+      w.downloading_part = part;
+      if (user) w.error.reset(), w.detail.reset();
+      job = {weather::forecast_server(), *w.folder, w.grids, w.asked, w.last_run[static_cast<int>(model)],
+             s.clock->wall_now(), *box, user, model};
+      weather_changed(s);
+      started = true;
+    });
+    if (!started) return;
+    loop.pool->submit([st = state, job = std::move(job), cancel] {
+      auto out = weather::download_forecast(job, weather::spaced_fetcher(cancel), [&](std::size_t i, std::size_t n) {
+        std::lock_guard l(st->mutex);
+        auto& w = st->state.weather.store;
+        if (w.downloading) w.downloading = std::pair{i, n}, weather_changed(st->state);
+      });
+      std::lock_guard l(st->mutex);
+      finish_forecast_download(st->state, job, std::move(out));
+    });
+  }
+  static void finish_forecast_download(CoreState& s, const weather::DownloadJob& job, weather::DownloadOutcome out) {
+    using weather::OutcomeKind;
+    auto& w = s.weather.store;
+    const double now = s.clock->wall_now();
+    w.downloading.reset();
+    w.downloading_model.reset();
+    w.downloading_part.reset();
+    s.weather.cancel.reset();
+    switch (out.kind) {
+      case OutcomeKind::Cancelled: break;
+      case OutcomeKind::RateLimited:
+        w.retry_after = now + 3600;
+        w.busy = true;
+        w.offline = false;
+        if (job.user) w.error = "NOAA asked the app to slow down. It will try again in an hour.", w.detail.reset();
+        break;
+      case OutcomeKind::Failed:
+        w.retry_after = now + 600;
+        w.offline = out.offline;
+        if (job.user) {
+          w.error = out.message;
+          if (out.detail.empty()) w.detail.reset();
+          else w.detail = out.detail;
+        }
+        break;
+      case OutcomeKind::NothingNew:
+      case OutcomeKind::NewPiece:
+        w.retry_after = 0;
+        w.busy = w.offline = false;
+        w.last_run[static_cast<int>(job.model)] = out.run;
+        if (out.kind == OutcomeKind::NewPiece) {
+          w.asked.push_back(out.key);
+          weather::KeptForecast kept{*w.grids, w.notes};
+          kept.grids.push_back(out.grid);
+          kept.notes.push_back(out.note);
+          if (w.folder) weather::prune_forecast_pieces(*w.folder, kept, now);
+          w.grids = std::make_shared<const weather::GridList>(std::move(kept.grids));
+          w.notes = std::move(kept.notes);
+          w.forecast = weather::forecast_summary_json(*w.grids, now);
+          s.weather_maps.clear_all();
+        }
+        break;
+    }
+    weather_changed(s);
   }
   void operator()(const cmd::WeatherMapClear& c) {
     locked([&](CoreState& s) {

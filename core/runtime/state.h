@@ -20,7 +20,7 @@
 #include "settings/settings.h"
 #include "tides/tides.h"
 #include "vessel/vessel.h"
-#include "weather/weather.h"
+#include "weather/download.h"
 #include "runtime/navigation.h"
 #include "base/view_answers.h"
 

@@ -138,8 +138,18 @@ std::optional<std::string> wind_answer_json(const GridList& grids, int filter, s
 }
 
 std::string weather_section_json(const WeatherStore& w) {
-  std::string o = "{\"forecast\":" + w.forecast +
-                  ",\"downloading\":null,\"downloading_model\":null,\"downloading_part\":null,\"error\":";
+  auto pair = [](std::string& o, const std::optional<std::pair<std::size_t, std::size_t>>& p) {
+    if (p) o += "[" + std::to_string(p->first) + "," + std::to_string(p->second) + "]";
+    else o += "null";
+  };
+  std::string o = "{\"forecast\":" + w.forecast + ",\"downloading\":";
+  pair(o, w.downloading);
+  o += ",\"downloading_model\":";
+  if (w.downloading_model) append_json_string(o, *w.downloading_model);
+  else o += "null";
+  o += ",\"downloading_part\":";
+  pair(o, w.downloading_part);
+  o += ",\"error\":";
   if (w.error) append_json_string(o, *w.error);
   else o += "null";
   o += ",\"detail\":";
@@ -150,7 +160,8 @@ std::string weather_section_json(const WeatherStore& w) {
   else o += "null";
   o += ",\"newer_likely\":";
   o += w.newer_likely ? "true" : "false";
-  o += ",\"offline\":false,\"zoom_in\":false,\"busy\":false,\"shown_models\":[";
+  o += std::string(",\"offline\":") + (w.offline ? "true" : "false") + ",\"zoom_in\":" + (w.zoom_in ? "true" : "false") +
+       ",\"busy\":" + (w.busy ? "true" : "false") + ",\"shown_models\":[";
   for (std::size_t k = 0; k < w.shown_models.size(); ++k) {
     if (k) o += ',';
     append_json_string(o, w.shown_models[k]);

@@ -219,6 +219,13 @@ struct WeatherStore {
   bool newer_likely = false;
   std::vector<std::string> shown_models;
   std::optional<std::string> error, detail;
+  // Downloads: progress while a job runs, and what the last ones left behind.
+  std::optional<std::pair<std::size_t, std::size_t>> downloading, downloading_part;
+  std::optional<std::string> downloading_model;
+  bool offline = false, zoom_in = false, busy = false;
+  std::vector<std::string> asked;
+  std::optional<std::int64_t> last_run[3];
+  double retry_after = 0, download_started = 0;
 };
 std::string weather_section_json(const WeatherStore& w);
 
