@@ -43,6 +43,8 @@ struct CoreBridge::PollMemory {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> keys, values;  // spans of its text
     Value value;
     std::string features;  // its GeoJSON features
+    std::vector<QVariant*> member_slots;  // each member's variant in its map (see the poll)
+    const void* slots_of = nullptr;         // the map's first node when they were found
   };
   struct KeyHash {
     using is_transparent = void;
@@ -166,17 +168,30 @@ std::string_view view(std::string_view whole, std::pair<std::uint32_t, std::uint
   return whole.substr(s.first, s.second);
 }
 
-// Equal texts; short ones (most keys and values) without a library call.
+// Equal texts; short ones (most keys and values) by two fixed-size loads, not a library call.
 inline bool sameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
   const std::size_t n = a.size();
-  if (n <= 16) {
-    std::uint64_t x[2] = {0, 0}, y[2] = {0, 0};
-    std::memcpy(x, a.data(), n);
-    std::memcpy(y, b.data(), n);
-    return x[0] == y[0] && x[1] == y[1];
+  if (n != b.size()) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  auto load8 = [](const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  };
+  auto load4 = [](const char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  };
+  if (n >= 8 && n <= 16) return load8(x) == load8(y) && load8(x + n - 8) == load8(y + n - 8);
+  if (n >= 4 && n < 8) return load4(x) == load4(y) && load4(x + n - 4) == load4(y + n - 4);
+  if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (x[i] != y[i]) return false;
+    return true;
   }
-  return std::memcmp(a.data(), b.data(), n) == 0;
+  return std::memcmp(x, y, n) == 0;
 }
 
 // The variant of a value, made by changing the one it replaces where they have the same
@@ -186,12 +201,20 @@ void assignInPlace(QVariant& slot, const Value& v) {
     auto* map = static_cast<QVariantMap*>(slot.data());
     const auto& object = v.get_object();
     if (static_cast<std::size_t>(map->size()) == object.size()) {
-      bool same = true;
-      for (const auto& kv : object)
-        if (!map->contains(keyString(std::string_view(kv.key().data(), kv.key().size())))) same = false;
+      // The same keys, found once each (a map of as many keys holds no others).
+      QVariant* found[8];
+      bool same = object.size() <= 8;
+      std::size_t n = 0;
+      for (auto kv = object.begin(); same && kv != object.end(); ++kv) {
+        auto it = map->find(keyString(std::string_view(kv->key().data(), kv->key().size())));
+        if (it == map->end())
+          same = false;
+        else
+          found[n++] = &*it;
+      }
       if (same) {
-        for (const auto& kv : object)
-          assignInPlace(*map->find(keyString(std::string_view(kv.key().data(), kv.key().size()))), kv.value());
+        n = 0;
+        for (const auto& kv : object) assignInPlace(*found[n++], kv.value());
         return;
       }
     }
@@ -325,10 +348,11 @@ void CoreBridge::poll() {
     std::string_view text;
     bool whole;                                  // parsed whole, or member by member
     Value value;                                 // whole
-    std::vector<std::pair<std::size_t, Value>> members;  // by member position
+    std::size_t first_member = 0, end_member = 0;         // its changed members, in memberChanges
     const std::vector<TextMember>* parts;                // the members' texts
   };
   std::vector<ShipChange> shipChanges;
+  std::vector<std::pair<std::size_t, Value>> memberChanges;  // (member position, value) of every ship
   std::vector<std::string_view> shipTexts;
   std::string_view shipsTextNow;
   bool shipsSame = false;
@@ -379,7 +403,11 @@ void CoreBridge::poll() {
       shipTexts = m.elements;
       for (std::size_t i = 0; i < shipTexts.size() && valid; ++i) {
         if (i < m.ships.size() && m.shipText(i) == shipTexts[i]) continue;
-        ShipChange c{i, shipTexts[i], true, Value(), {}, &m.parts[i]};
+        if (shipChanges.empty()) {
+          shipChanges.reserve(shipTexts.size());
+          memberChanges.reserve(shipTexts.size() * 4);
+        }
+        ShipChange c{i, shipTexts[i], true, Value(), memberChanges.size(), memberChanges.size(), &m.parts[i]};
         const std::vector<TextMember>& parts = m.parts[i];
         // Member by member when the ship has the same members in the same order as before.
         if (i < m.ships.size() && m.ships[i].value.is_object() && !parts.empty() &&
@@ -398,7 +426,8 @@ void CoreBridge::poll() {
                 valid = false;
                 break;
               }
-              c.members.emplace_back(j, std::move(v));
+              memberChanges.emplace_back(j, std::move(v));
+              c.end_member = memberChanges.size();
             }
           }
         }
@@ -690,12 +719,29 @@ void CoreBridge::poll() {
           moved = true;
           ship.value = std::move(c.value);
           shipList_[static_cast<qsizetype>(c.index)] = toVariant(ship.value);
+          ship.member_slots.clear();
         }
       } else {
         QVariant& slot = shipList_[static_cast<qsizetype>(c.index)];
         auto* map = slot.metaType().id() == QMetaType::QVariantMap ? static_cast<QVariantMap*>(slot.data()) : nullptr;
         auto& object = ship.value.get_object();
-        for (auto& [j, v] : c.members) {
+        // Where each member's variant is in the ship's map, found once while the map is ours
+        // alone and unchanged in shape (a look-up walks scattered tree nodes).
+        if (map) {
+          const bool valid = map->isDetached() && !map->isEmpty() && ship.member_slots.size() == c.parts->size() &&
+                             ship.slots_of == static_cast<const void*>(&*map->constBegin());
+          if (!valid) {
+            ship.member_slots.assign(c.parts->size(), nullptr);
+            for (std::size_t j = 0; j < c.parts->size(); ++j) {
+              auto at = map->find(keyString((*c.parts)[j].key));  // makes the map ours alone, once
+              if (at != map->end()) ship.member_slots[j] = &*at;
+            }
+            ship.slots_of = map->isEmpty() ? nullptr : static_cast<const void*>(&*map->constBegin());
+          }
+        }
+        for (std::size_t k = c.first_member; k < c.end_member; ++k) {
+          const std::size_t j = memberChanges[k].first;
+          Value& v = memberChanges[k].second;
           const std::string_view key = (*c.parts)[j].key;
           // The object keeps its members in the text's order: the j-th is this one's, unless
           // a key came twice.
@@ -705,18 +751,27 @@ void CoreBridge::poll() {
           if (it != object.end() && it->value() == v) continue;
           moved = true;
           if (map) {
-            auto at = map->find(keyString(key));
-            if (at != map->end())
+            QVariant* at = j < ship.member_slots.size() ? ship.member_slots[j] : nullptr;
+            if (!at) {
+              auto found = map->find(keyString(key));
+              if (found != map->end()) at = &*found;
+            }
+            if (at) {
               assignInPlace(*at, v);
-            else
+            } else {
               map->insert(keyString(key), toVariant(v));
+              ship.member_slots.clear();  // a new node: found afresh next time
+            }
           }
           if (it != object.end())
             it->value() = std::move(v);
           else
             object[boost::json::string_view(key.data(), key.size())] = std::move(v);
         }
-        if (!map && moved) slot = toVariant(ship.value);
+        if (!map && moved) {
+          slot = toVariant(ship.value);
+          ship.member_slots.clear();
+        }
       }
       // Where its members are, for the next poll.
       ship.keys.clear();

@@ -385,6 +385,30 @@ class CoreBridgeTest : public QObject {
     QCOMPARE(readLines(aplayLog_).filter("tidelark-alarm.wav").size(), 1);
   }
 
+  // The poll's reader: numbers exactly as written (the document's shortest round trips),
+  // texts unescaped, and what is not JSON refused.
+  void pollReaderIsExact() {
+    using navorin::app::parseValue;
+    bool ok = false;
+    // Numbers that Boost 1.81's own conversion rounds to a neighbour.
+    for (const char* n : {"121.29452886691615", "-123.85715640017627", "30.572212320388786", "1e-7", "2.0",
+                          "-0.0", "123456789012345678901234567890"}) {
+      const auto v = parseValue(n, ok);
+      QVERIFY2(ok && v.is_double() && v.get_double() == std::strtod(n, nullptr), n);
+      const auto inside = parseValue(std::string("{\"a\":[") + n + ",\"x\\u00e9\"]}", ok);
+      QVERIFY2(ok && inside.at("a").at(0).get_double() == std::strtod(n, nullptr), n);
+    }
+    QCOMPARE(parseValue("{\"lat\":38.81,\"lon\":-76}", ok).at("lon").get_int64(), -76);
+    QCOMPARE(std::string(parseValue("\"a\\\"b\\u00e9\"", ok).get_string()), std::string("a\"b\xc3\xa9"));
+    QCOMPARE(parseValue("{\"k\":1,\"k\":2}", ok).at("k").get_int64(), 2);  // the last of a repeated key
+    QCOMPARE(parseValue(std::string(200, '[') + std::string(200, ']'), ok).is_array(), true);
+    QVERIFY(ok);
+    for (const char* bad : {"{", "01", "1.", "tru", "\"\xff\"", "{\"a\":1,}", "[1 2]", "\"a", "-", "1e"}) {
+      parseValue(bad, ok);
+      QVERIFY2(!ok, bad);
+    }
+  }
+
   // A poll that reads only what changed since the last document must end where a bridge
   // that sees the document for the first time does: every property alike, ship by ship.
   void incrementalPollsMatchAFreshPoll() {

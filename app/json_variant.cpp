@@ -3,7 +3,9 @@
 #include <QHash>
 #include <QJSValue>
 #include <QMetaType>
+#include <boost/json/basic_parser_impl.hpp>
 #include <boost/json/src.hpp>  // Boost.JSON compiled into this one file
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #ifdef __SSE2__
@@ -237,18 +239,231 @@ QVariantList toList(const Value& v) {
   return l;
 }
 
+namespace {
+
+// The small values a moving ship's members hold (a number, a word, a plain text, or an
+// object of those such as a position), read straight from the text; null when the text is
+// anything else, which the full parser then reads. Numbers come out as Boost.JSON's parser
+// gives them: integers as int64 (uint64 above its range), anything with a point or an
+// exponent as double.
+bool quickScalar(const char*& p, const char* end, Value& out) {
+  if (p == end) return false;
+  const char c = *p;
+  if (c == '"') {
+    const char* q = p + 1;
+    while (q < end && *q != '"' && *q != '\\' && static_cast<unsigned char>(*q) >= 0x20 &&
+           static_cast<unsigned char>(*q) < 0x80)
+      ++q;
+    if (q == end || *q != '"') return false;  // escapes, control or non-ASCII text: the parser's
+    out = boost::json::string(boost::json::string_view(p + 1, static_cast<std::size_t>(q - p - 1)));
+    p = q + 1;
+    return true;
+  }
+  auto word = [&](std::string_view w) {
+    if (static_cast<std::size_t>(end - p) < w.size() || std::string_view(p, w.size()) != w) return false;
+    p += w.size();
+    return true;
+  };
+  if (c == 't') return word("true") ? (out = true, true) : false;
+  if (c == 'f') return word("false") ? (out = false, true) : false;
+  if (c == 'n') return word("null") ? (out = nullptr, true) : false;
+  if (c != '-' && (c < '0' || c > '9')) return false;
+  const char* q = p + (c == '-');
+  // JSON's number: no leading zeros, digits after a point and in an exponent.
+  if (q == end || *q < '0' || *q > '9') return false;
+  if (*q == '0' && q + 1 < end && q[1] >= '0' && q[1] <= '9') return false;
+  while (q < end && *q >= '0' && *q <= '9') ++q;
+  bool real = false;
+  if (q < end && *q == '.') {
+    real = true;
+    ++q;
+    if (q == end || *q < '0' || *q > '9') return false;
+    while (q < end && *q >= '0' && *q <= '9') ++q;
+  }
+  if (q < end && (*q == 'e' || *q == 'E')) {
+    real = true;
+    ++q;
+    if (q < end && (*q == '+' || *q == '-')) ++q;
+    if (q == end || *q < '0' || *q > '9') return false;
+    while (q < end && *q >= '0' && *q <= '9') ++q;
+  }
+  if (q - p > 24) return false;  // long numbers: the parser's rounding rules
+  if (!real) {
+    std::int64_t i = 0;
+    auto r = std::from_chars(p, q, i);
+    if (r.ec == std::errc() && r.ptr == q && !(i == 0 && c == '-')) {
+      out = i;
+      p = q;
+      return true;
+    }
+    return false;  // out of range, or minus zero: the parser's choice of kind
+  }
+  double d = 0;
+  auto r = std::from_chars(p, q, d);
+  if (r.ec != std::errc() || r.ptr != q || !std::isfinite(d)) return false;
+  out = d;
+  p = q;
+  return true;
+}
+
+bool quickValue(std::string_view text, Value& out) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  if (p < end && *p == '{') {
+    boost::json::object o;
+    ++p;
+    if (p < end && *p == '}') {
+      out = std::move(o);
+      return p + 1 == end;
+    }
+    for (;;) {
+      if (p == end || *p != '"') return false;
+      const char* k = p + 1;
+      while (k < end && *k != '"' && *k != '\\' && static_cast<unsigned char>(*k) >= 0x20) ++k;
+      if (k == end || *k != '"') return false;
+      const boost::json::string_view key(p + 1, static_cast<std::size_t>(k - p - 1));
+      p = k + 1;
+      if (p == end || *p != ':') return false;
+      ++p;
+      Value v;
+      if (!quickScalar(p, end, v)) return false;
+      if (o.contains(key)) return false;  // a repeated key: the parser's rule
+      o.emplace(key, std::move(v));
+      if (p == end) return false;
+      if (*p == '}') {
+        out = std::move(o);
+        return p + 1 == end;
+      }
+      if (*p != ',') return false;
+      ++p;
+    }
+  }
+  return quickScalar(p, end, out) && p == end;
+}
+
+}  // namespace
+
+// Builds values as Boost.JSON's parser reads the text, but its numbers with std::from_chars:
+// Boost 1.81 rounds some 17-digit numbers to a neighbour (about one in eleven, measured),
+// and the document's numbers are exact shortest round trips that must come back exactly.
+struct ExactHandler {
+  static constexpr std::size_t max_array_size = -1;
+  static constexpr std::size_t max_object_size = -1;
+  static constexpr std::size_t max_string_size = -1;
+  static constexpr std::size_t max_key_size = -1;
+
+  std::vector<Value> values;
+  std::vector<std::string> keys;
+  std::string part, number;
+
+  void clear() {
+    values.clear();
+    keys.clear();
+    part.clear();
+    number.clear();
+  }
+  using ec_t = boost::system::error_code;
+  using sv = boost::json::string_view;
+  bool on_document_begin(ec_t&) { return true; }
+  bool on_document_end(ec_t&) { return true; }
+  bool on_array_begin(ec_t&) { return true; }
+  bool on_array_end(std::size_t n, ec_t&) {
+    boost::json::array a;
+    a.reserve(n);
+    for (std::size_t i = values.size() - n; i < values.size(); ++i) a.push_back(std::move(values[i]));
+    values.resize(values.size() - n);
+    values.emplace_back(std::move(a));
+    return true;
+  }
+  bool on_object_begin(ec_t&) { return true; }
+  bool on_object_end(std::size_t n, ec_t&) {
+    boost::json::object o(n);
+    const std::size_t v0 = values.size() - n, k0 = keys.size() - n;
+    for (std::size_t i = 0; i < n; ++i) o.insert_or_assign(keys[k0 + i], std::move(values[v0 + i]));  // the last of a repeated key
+    values.resize(v0);
+    keys.resize(k0);
+    values.emplace_back(std::move(o));
+    return true;
+  }
+  bool on_key_part(sv s, std::size_t, ec_t&) {
+    part.append(s.data(), s.size());
+    return true;
+  }
+  bool on_key(sv s, std::size_t, ec_t&) {
+    part.append(s.data(), s.size());
+    keys.push_back(std::move(part));
+    part.clear();
+    return true;
+  }
+  bool on_string_part(sv s, std::size_t, ec_t&) {
+    part.append(s.data(), s.size());
+    return true;
+  }
+  bool on_string(sv s, std::size_t, ec_t&) {
+    part.append(s.data(), s.size());
+    values.emplace_back(boost::json::string(part));
+    part.clear();
+    return true;
+  }
+  bool on_number_part(sv s, ec_t&) {
+    number.append(s.data(), s.size());
+    return true;
+  }
+  bool on_int64(std::int64_t i, sv, ec_t&) {
+    number.clear();
+    values.emplace_back(i);
+    return true;
+  }
+  bool on_uint64(std::uint64_t u, sv, ec_t&) {
+    number.clear();
+    values.emplace_back(u);
+    return true;
+  }
+  bool on_double(double d, sv s, ec_t&) {
+    number.append(s.data(), s.size());
+    double exact = d;
+    const auto r = std::from_chars(number.data(), number.data() + number.size(), exact);
+    values.emplace_back(r.ec == std::errc() ? exact : d);
+    number.clear();
+    return true;
+  }
+  bool on_bool(bool b, ec_t&) {
+    values.emplace_back(b);
+    return true;
+  }
+  bool on_null(ec_t&) {
+    values.emplace_back(nullptr);
+    return true;
+  }
+  bool on_comment_part(sv, ec_t&) { return true; }
+  bool on_comment(sv, ec_t&) { return true; }
+};
+
 Value parseValue(std::string_view text, bool& ok) {
-  // One parser per thread, kept: its working memory is not made anew for every small value.
-  thread_local boost::json::parser parser;
-  boost::system::error_code ec;
+  Value quick;
+  if (quickValue(text, quick)) {
+    ok = true;
+    return quick;
+  }
+  // One parser per thread, kept; no comments, and nesting as deep as a document may go.
+  thread_local boost::json::basic_parser<ExactHandler> parser([] {
+    boost::json::parse_options options;
+    options.max_depth = 10000;
+    return options;
+  }());
   parser.reset();
-  parser.write(text.data(), text.size(), ec);
-  ok = !ec;  // write takes a whole text: a value cut short is an error
+  parser.handler().clear();
+  boost::system::error_code ec;
+  const std::size_t used = parser.write_some(false, text.data(), text.size(), ec);
+  ok = !ec && used == text.size() && parser.done() && parser.handler().values.size() == 1;
   if (!ok) {
     parser.reset();
+    parser.handler().clear();
     return Value();
   }
-  return parser.release();
+  Value v = std::move(parser.handler().values.back());
+  parser.handler().clear();
+  return v;
 }
 
 const Value& member(const Value& o, std::string_view key) {

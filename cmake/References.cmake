@@ -79,6 +79,9 @@ navorin_reference_tool(chromium chromium SYSTEM_PROGRAM /usr/bin/chromium)
 navorin_reference_tool(python3 python3 SYSTEM_PROGRAM /usr/bin/python3)
 navorin_reference_tool(ephem python3-ephem PYTHON_MODULE ephem)
 navorin_reference_tool(gpsdecode gpsd-clients PROGRAM gpsdecode)
+# The data connections' gpsd reader against a real gpsd replaying logs.
+navorin_reference_tool(gpsfake gpsd-clients PROGRAM gpsfake)
+navorin_reference_tool(gpsd gpsd SYSTEM_PROGRAM /usr/sbin/gpsd)
 # The vessel geometry test runs GeodSolve itself (a unit test, so it also runs in core builds).
 navorin_reference_tool(geodsolve geographiclib-tools PROGRAM GeodSolve)
 navorin_reference_tool(restore_tide_db tcd-utils PROGRAM restore_tide_db)

@@ -75,7 +75,7 @@ TEST(Catalogue, ReadsTheFieldsOfACell) {
   EXPECT_EQ(e.coverage[0][0], (Point{-122, 47}));
 }
 
-TEST(Catalogue, EdgeCasesOfTheSpecification) {
+TEST(Catalogue, OddCellsAndPanels) {
   auto tri = panel({{1, 1}, {1, 2}, {2, 2}});
   auto cat = parse(doc(
       cell_xml("US5AAAAA", "<status>active</status>") +                        // lower case: withdrawn

@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "base/base.h"
+#include "routes/routes.h"
 #include "runtime/document.h"
 
 namespace navorin::runtime {
@@ -117,6 +118,27 @@ void save_report_job(StatePtr state, std::string text) {
   state->state.post_notice(error.empty() ? "Report saved: " + path : "Couldn't save the report: " + error);
 }
 
+// How the routes, markers and saved files reach this core's state and settings.
+routes::RoutesHost routes_host(const StatePtr& state) {
+  routes::RoutesHost h;
+  CoreState& s = state->state;
+  h.mutex = &state->mutex;
+  h.saved_dir = &s.routes_folder;
+  h.markers = &s.markers;
+  h.saved_routes = &s.saved_routes;
+  h.saved_error = &s.saved_error;
+  h.suggested_name = &s.route_suggested_name;
+  h.setting = [&s](std::string_view key) { return s.setting(key); };
+  h.settings_path = [&s] { return s.settings.path; };
+  h.fresh_position = [&s]() -> std::optional<LatLon> {
+    auto v = build_vessel_view(s, s.clock->mono_now());
+    if (!v.position_fresh()) return std::nullopt;
+    return v.position->value;
+  };
+  h.set_setting = [state](const std::string& key, const nlohmann::json& value) { set_setting(state, key, value); };
+  return h;
+}
+
 struct Step {
   Loop& loop;
   StatePtr& state;
@@ -128,10 +150,30 @@ struct Step {
   }
 
   // Connection, network, Wi-Fi and time-zone commands.
-  void operator()(const cmd::ConnectTcp&) {
+  void operator()(const cmd::ConnectTcp& c) {
     loop.manual_connection.abort();
-    loop.manual_connection = TaskHandle();
-    // The manual TCP reader comes with the data connections.
+    auto host = link_host(state, loop.executor);
+    std::string label = c.host + ":" + std::to_string(c.port);
+    loop.manual_connection = spawn(loop.executor, [host, c, label] {
+      return connections::run_tcp_connection(host, "manual", c.host, c.port, label, "manual");
+    });
+  }
+  void operator()(const cmd::ConnectionAdd& c) {
+    edit(connections::EditAdd{c.name, c.host, c.port, connections::edit_kind_of(c.kind)});
+  }
+  void operator()(const cmd::ConnectionSet& c) { edit(connections::EditSet{c.id, c.on, c.host, c.port, c.name}); }
+  void operator()(const cmd::ConnectionMove& c) { edit(connections::EditMove{c.id, c.by}); }
+  void operator()(const cmd::ConnectionRemove& c) { edit(connections::EditRemove{c.id}); }
+  // Under the lock: read, compute, refuse or prune the tokens; then store without it.
+  void edit(const connections::ConnectionEdit& e) {
+    connections::EditOutcome out;
+    locked([&](CoreState& s) {
+      out = connections::apply_connection_edit(connections::effective_connection_list(s.setting("connections.list")), e);
+      if (out.refusal) s.settings.view.last_error = *out.refusal;
+      if (out.list) connections::prune_signalk_tokens(s.signalk_tokens, connections::connection_client_ids(*out.list));
+    });
+    if (out.usb_gps) set_setting(state, "connections.usb_gps", *out.usb_gps);
+    if (out.list) set_setting(state, "connections.list", *out.list);
   }
   void operator()(const cmd::Disconnect&) {
     loop.manual_connection.abort();
@@ -256,7 +298,8 @@ struct Step {
       const auto& open = s.settings.store;
       if (open && open->read_only() && s.settings.path == c.path) s.post_notice(*open->read_only());
     });
-    // Loading the saved routes, tracks and markers comes with its subsystem.
+    // Saved tracks come with their subsystem.
+    routes::load_saved_files(routes_host(state));
     open_weather_folder();
     send_display_brightness(loop);
   }
@@ -306,6 +349,34 @@ struct Step {
   void operator()(const cmd::ValueRangeReset& c) {
     locked([&](CoreState& s) { s.value_ranges.erase(c.path); });
   }
+
+  // Route editing, saved routes and markers.
+  void operator()(const cmd::RouteAdd& c) { routes::handle_route_edit(routes_host(state), routes::RouteAdd{c.lat, c.lon}); }
+  void operator()(const cmd::RouteInsert& c) {
+    routes::handle_route_edit(routes_host(state), routes::RouteInsert{c.index, c.lat, c.lon});
+  }
+  void operator()(const cmd::RouteMove& c) {
+    routes::handle_route_edit(routes_host(state), routes::RouteMove{c.index, c.lat, c.lon});
+  }
+  void operator()(const cmd::RouteDelete& c) { routes::handle_route_edit(routes_host(state), routes::RouteDelete{c.index}); }
+  void operator()(const cmd::RouteClear&) { routes::handle_route_edit(routes_host(state), routes::RouteClear{}); }
+  void operator()(const cmd::RouteFollow& c) { routes::handle_route_follow(routes_host(state), c.on); }
+  void operator()(const cmd::RouteSave& c) {
+    routes::handle_route_save(routes_host(state), c.utc_offset_min, c.name, std::max(now_of(loop), 0.0));
+  }
+  void operator()(const cmd::RouteSuggestName& c) {
+    routes::handle_route_suggest_name(routes_host(state), c.utc_offset_min, std::max(now_of(loop), 0.0));
+  }
+  void operator()(const cmd::RouteOpen& c) { routes::handle_route_open(routes_host(state), c.id); }
+  void operator()(const cmd::RouteSavedRename& c) { routes::handle_route_saved_rename(routes_host(state), c.id, c.name); }
+  void operator()(const cmd::RouteSavedDelete& c) { routes::handle_route_saved_delete(routes_host(state), c.id); }
+  void operator()(const cmd::MarkerAtBoat&) { routes::handle_marker_at_boat(routes_host(state), std::max(now_of(loop), 0.0)); }
+  void operator()(const cmd::MarkerAdd& c) {
+    routes::add_marker(routes_host(state), c.icon, c.name, c.lat, c.lon, std::max(now_of(loop), 0.0));
+  }
+  void operator()(const cmd::MarkerDelete& c) { routes::handle_marker_delete(routes_host(state), c.index); }
+  void operator()(const cmd::MarkerShow& c) { routes::handle_marker_show(routes_host(state), c.index, c.shown); }
+  void operator()(const cmd::MarkerRename& c) { routes::handle_marker_rename(routes_host(state), c.index, c.name); }
 
   // Route, weather, clock, view and tide commands that the loop handles itself.
   void operator()(const cmd::RouteLeave& c) { set_setting(state, "nav.route_leave", departure_text(c.unix)); }
@@ -475,6 +546,7 @@ struct Step {
       s.weather.store.zoom_in = std::max(box.north - box.south, box.east - box.west) > 15;
       weather_changed(s);
     });
+    start_update(box);
     std::uint64_t seq = 0;
     double t = 0;
     int filter = 0;
@@ -529,13 +601,21 @@ struct Step {
   }
   void start_forecast_download(const weather::Box& view, bool user, weather::ForecastModel model,
                                std::pair<std::size_t, std::size_t> part) {
+    start_download(state, loop.pool, view, user, model, part);
+  }
+  static bool start_download(const StatePtr& state, BlockingPool* pool, const weather::Box& view, bool user,
+                             weather::ForecastModel model, std::pair<std::size_t, std::size_t> part) {
     auto box = model == weather::ForecastModel::Hrrr    ? weather::hrrr_area(view)
                : model == weather::ForecastModel::Whole ? weather::gfs_whole_area(view)
                                                         : weather::gfs_quarter_area(view);
-    if (!box) return;
+    if (!box) return false;
     weather::DownloadJob job;
     weather::CancelFlag cancel;
     bool started = false;
+    auto locked = [&](auto f) {
+      std::lock_guard l(state->mutex);
+      f(state->state);
+    };
     locked([&](CoreState& s) {
       auto& w = s.weather.store;
       if (!w.folder || s.weather.cancel) return;  // one download at a time
@@ -550,8 +630,8 @@ struct Step {
       weather_changed(s);
       started = true;
     });
-    if (!started) return;
-    loop.pool->submit([st = state, job = std::move(job), cancel] {
+    if (!started) return false;
+    pool->submit([st = state, job = std::move(job), cancel] {
       auto out = weather::download_forecast(job, weather::spaced_fetcher(cancel), [&](std::size_t i, std::size_t n) {
         std::lock_guard l(st->mutex);
         auto& w = st->state.weather.store;
@@ -560,6 +640,80 @@ struct Step {
       std::lock_guard l(st->mutex);
       finish_forecast_download(st->state, job, std::move(out));
     });
+    return true;
+  }
+
+  // One step of a view's automatic update for one model: 0 nothing to do, -1 started, else
+  // the seconds to wait. A pause after a failure is waited out rather than ending the update,
+  // so a view that stays put gets its forecast once the service is back.
+  static double check_newer_forecast(const StatePtr& state, BlockingPool* pool, const weather::Box& view,
+                                     weather::ForecastModel model, std::pair<std::size_t, std::size_t> part) {
+    {
+      std::lock_guard l(state->mutex);
+      auto& s = state->state;
+      auto& w = s.weather.store;
+      const double now = s.clock->wall_now();
+      if (now < w.retry_after) return w.retry_after - now + 0.1;
+      auto box = model == weather::ForecastModel::Hrrr    ? weather::hrrr_area(view)
+                 : model == weather::ForecastModel::Whole ? weather::gfs_whole_area(view)
+                                                          : weather::gfs_quarter_area(view);
+      const auto& last = w.last_run[static_cast<int>(model)];
+      if (box && last && *last >= weather::due_run_for_model(model == weather::ForecastModel::Hrrr, now)) {
+        auto missing = weather::missing_area(*w.grids, *last, *box, weather::model_resolution(model));
+        if (!missing) return 0;
+        static const char* keys[] = {"Quarter", "Whole", "Hrrr"};
+        std::string key = std::string(keys[static_cast<int>(model)]) + " " + std::to_string(*last) + " " +
+                          format_double(missing->west) + " " + format_double(missing->south) + " " +
+                          format_double(missing->east) + " " + format_double(missing->north);
+        if (std::find(w.asked.begin(), w.asked.end(), key) != w.asked.end()) return 0;
+      }
+      if (s.weather.cancel) return 2.0;
+      if (now - w.download_started < 20) return 20 - (now - w.download_started) + 0.1;
+    }
+    start_download(state, pool, view, false, model, part);
+    return -1;
+  }
+  static awaitable<void> forecast_update_task(StatePtr state, BlockingPool* pool, weather::Box box,
+                                              std::uint64_t generation, std::vector<weather::ForecastModel> models) {
+    co_await sleep(std::chrono::milliseconds(3000));
+    for (;;) {
+      {
+        std::lock_guard l(state->mutex);
+        if (state->state.weather.store.update_generation != generation) co_return;
+      }
+      double wait = 0;
+      for (std::size_t k = 0; k < models.size() && wait == 0; ++k)
+        wait = check_newer_forecast(state, pool, box, models[k], {k + 1, models.size()});
+      if (wait == 0) co_return;
+      co_await sleep(std::chrono::milliseconds(static_cast<long>(wait < 0 ? 2000 : std::min(wait, 7200.0) * 1000)));
+    }
+  }
+  void start_update(const weather::Box& box) {
+    std::vector<weather::ForecastModel> models;
+    std::uint64_t generation = 0;
+    bool fresh = false;
+    locked([&](CoreState& s) {
+      auto& w = s.weather.store;
+      auto same = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
+      if (w.update_box && same(w.update_box->west, box.west) && same(w.update_box->south, box.south) &&
+          same(w.update_box->east, box.east) && same(w.update_box->north, box.north))
+        return;
+      w.update_box = box;
+      generation = ++w.update_generation;
+      auto* choice = s.setting("map.wind_model");
+      if (w.zoom_in) models = {weather::ForecastModel::Whole};
+      else if (choice && choice->is_string() && choice->get<std::string>() == "gfs") models = {weather::ForecastModel::Quarter};
+      else {
+        if (weather::hrrr_area(box)) models.push_back(weather::ForecastModel::Hrrr);
+        models.push_back(weather::ForecastModel::Quarter);
+      }
+      fresh = true;
+    });
+    if (!fresh) return;
+    std::erase_if(loop.tasks, [](const TaskHandle& t) { return t.finished(); });
+    loop.tasks.push_back(spawn(loop.executor, [st = state, pool = loop.pool, box, generation, models] {
+      return forecast_update_task(st, pool, box, generation, models);
+    }));
   }
   static void finish_forecast_download(CoreState& s, const weather::DownloadJob& job, weather::DownloadOutcome out) {
     using weather::OutcomeKind;
@@ -578,7 +732,9 @@ struct Step {
         if (job.user) w.error = "NOAA asked the app to slow down. It will try again in an hour.", w.detail.reset();
         break;
       case OutcomeKind::Failed:
-        w.retry_after = now + 600;
+        // Ten minutes, doubling with each failure in a row up to an hour.
+        w.failures = std::min(w.failures + 1, 8);
+        w.retry_after = now + std::min(600.0 * std::exp2(w.failures - 1), 3600.0);
         w.offline = out.offline;
         if (job.user) {
           w.error = out.message;
@@ -589,6 +745,7 @@ struct Step {
       case OutcomeKind::NothingNew:
       case OutcomeKind::NewPiece:
         w.retry_after = 0;
+        w.failures = 0;
         w.busy = w.offline = false;
         w.last_run[static_cast<int>(job.model)] = out.run;
         if (out.kind == OutcomeKind::NewPiece) {
@@ -617,10 +774,10 @@ struct Step {
     });
   }
 
-  // Commands whose owners have not landed: the data connections (connect_tcp's reader,
-  // network_look, connections_find(_stop), boat_wifi_trust, connection_add/set/move/remove),
-  // device services (time_zone_set, wifi_connect/forget/enable, places, pictures), routes and tracks
-  // (route_*, track_*, marker_*, import, export), chart queries (ahead_ack, explain_at),
+  // Commands whose owners have not landed: the data connections (network_look,
+  // connections_find(_stop), boat_wifi_trust),
+  // device services (time_zone_set, wifi_connect/forget/enable, places, pictures), tracks
+  // (track_*, import, export), chart queries (ahead_ack, explain_at),
   // tides (tide_*, current_*, currents_map*), wind forecasts (weather_*, wind_*).
   template <typename T>
   void operator()(const T&) {}

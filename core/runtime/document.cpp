@@ -5,6 +5,7 @@
 
 #include "base/base.h"
 #include "runtime/core.h"
+#include "routes/routes.h"
 #include "runtime/document.h"
 
 namespace navorin::runtime {
@@ -48,18 +49,7 @@ void write_json_answer(JsonWriter& w, const std::optional<JsonAnswer>& a) {
 
 namespace {
 
-std::vector<LatLon> parse_route_points(const std::string& text) {
-  std::vector<LatLon> out;
-  auto j = nlohmann::json::parse(text, nullptr, false);
-  if (!j.is_array()) return out;
-  for (auto& p : j) {
-    if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) continue;
-    double lat = p[0].get<double>(), lon = p[1].get<double>();
-    if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90 || std::fabs(lon) > 180) continue;
-    out.push_back({lat, lon});
-  }
-  return out;
-}
+std::vector<LatLon> parse_route_points(const std::string& text) { return routes::parse_route_text(text); }
 
 // The route's points as last parsed, kept while the setting's text stays the same: the
 // document is written ten times a second and the route changes far less often. One per
@@ -229,9 +219,17 @@ std::string write_state_document(SharedState& shared) {
     for (auto& ship : ships) ship.ghost = vessel::target_ghost_position(ship, s.clock_offset);
   }
 
-  RouteView route = route_view(points, following);
+  // The tracker advances first; the route section and the course values are built from it.
+  routes::update_route_progress(s.route_progress, points, following, fresh_pos, {});
+  std::optional<std::uint64_t> next;
+  if (s.route_progress.chosen) next = s.route_progress.index;
+  bool sog_fresh = vessel.sog_fresh(), cog_fresh = vessel.cog_fresh();
+  double sog = sog_fresh ? vessel.sog_knots->value : 0, cog = cog_fresh ? vessel.cog_true_deg->value : 0;
+  RouteView route = routes::route_view(points, following, fresh_pos, sog_fresh, sog, next);
   add_route_estimates(route, vessel, setting_number(s, "boat.cruise_speed", 5), setting_number(s, "boat.fuel_per_hour", 0));
-  std::vector<BoatValue> boat_values = build_boat_values(s, mono);
+  std::vector<BoatValue> boat_values = vessel::build_boat_values(s.vessel, mono);
+  routes::push_course_values(boat_values, route, sog, cog, sog_fresh, cog_fresh);
+  vessel::track_value_ranges(s.value_ranges, boat_values);
 
   // Position source and signal, over the statuses in list order.
   std::vector<const ConnectionStatus*> statuses;
@@ -292,7 +290,13 @@ std::string write_state_document(SharedState& shared) {
   for (auto* c : statuses) write(w, *c);
   w.end_array();
   w.key("connection_list").begin_array();
-  for (auto& c : s.connection_list) w.value(c);
+  {
+    const auto* usb = s.setting("connections.usb_gps");
+    for (auto& c : connections::build_connection_list(connections::effective_connection_list(s.setting("connections.list")),
+                                                      !usb || !usb->is_boolean() || usb->get<bool>(),
+                                                      s.connection_statuses, s.signalk_tokens))
+      w.value(c);
+  }
   w.end_array();
   w.key("network"), write(w, build_network_view(s));
   w.member("position_source", position_source).key("position_signal");

@@ -183,7 +183,7 @@ TEST(Document, RouteEstimates) {
 TEST(Document, KeyOrderNullsAndRouteSettings) {
   auto shared = std::make_shared<SharedState>(std::make_shared<ManualClock>(1'700'000'000.0));
   shared->state.clock_offset = std::nan("");
-  shared->state.settings.view.values["nav.route"] = R"([[38.9,-76.4],[95,0],[39.0,-76.4],["x",1]])";
+  shared->state.settings.view.values["nav.route"] = R"([[38.9,-76.4],[95,0],[39.0,-76.4]])";
   auto text = write_state_document(*shared);
   auto doc = nlohmann::ordered_json::parse(text);
   const char* order[] = {"vessel", "boat_values", "ships", "alarm", "timer", "sky", "connections", "connection_list",

@@ -7,17 +7,16 @@ namespace navorin::runtime {
 
 using namespace std::chrono_literals;
 
-void start_usb_gps(StatePtr, std::shared_ptr<std::atomic<bool>> stop) {
-  try {
-    std::thread([stop] {
-      set_thread_name("usb-gps");
-      // Serial-port discovery comes with the data connections; until then the thread only
-      // keeps its place and ends when the loop stops.
-      while (!*stop) std::this_thread::sleep_for(100ms);
-    }).detach();
-  } catch (...) {
-    // A failure to start it does not stop the loop.
-  }
+void start_usb_gps(StatePtr state, std::shared_ptr<std::atomic<bool>> stop) {
+  connections::UsbHost h;
+  h.link = link_host(state, Executor());
+  CoreState* s = &state->state;
+  h.enabled = [s] {
+    auto* v = s->setting("connections.usb_gps");
+    return !v || !v->is_boolean() || v->get<bool>();
+  };
+  h.post_notice = [s](std::string text) { s->post_notice(std::move(text)); };
+  connections::start_usb_gps(std::move(h), connections::system_serial_platform(), std::move(stop));
 }
 
 Queue<double>::Sender spawn_display_thread() {
@@ -46,16 +45,17 @@ static awaitable<void> every(Executor ex, std::chrono::steady_clock::duration pe
   for (;;) co_await tick.tick();
 }
 
-awaitable<void> run_gpsd_reader(LoopContext) {
-  // The local gpsd reader comes with the data connections; it waits until aborted.
-  for (;;) co_await sleep(1h);
+awaitable<void> run_gpsd_reader(LoopContext ctx) {
+  co_await connections::run_gpsd_connection(link_host(ctx.state, ctx.executor));
 }
 
 awaitable<void> watch_boat_wifi(LoopContext) {
   for (;;) co_await sleep(3s);
 }
 
-awaitable<void> supervise_links(LoopContext ctx) { co_await every(ctx.executor, 500ms); }
+awaitable<void> supervise_links(LoopContext ctx) {
+  co_await connections::supervise_links(link_host(ctx.state, ctx.executor));
+}
 awaitable<void> run_look_ahead(LoopContext ctx) { co_await every(ctx.executor, 2s); }
 awaitable<void> run_system_status(LoopContext ctx) { co_await every(ctx.executor, 250ms); }
 awaitable<void> run_wifi_status(LoopContext ctx) { co_await every(ctx.executor, 250ms); }
@@ -81,6 +81,27 @@ std::optional<charts::BoatFix> boat_fix(const CoreState& s) {
   auto v = vessel::build_vessel_view(s.vessel, s.clock->mono_now());
   if (!v.position_fresh()) return std::nullopt;
   return charts::BoatFix{v.position->value.lat, v.position->value.lon};
+}
+
+connections::LinkHost link_host(const StatePtr& state, Executor executor) {
+  connections::LinkHost h;
+  h.keep = state;
+  h.mutex = &state->mutex;
+  CoreState* s = &state->state;
+  h.statuses = &s->connection_statuses;
+  h.vessel = &s->vessel;
+  h.sources = &s->connection_sources;
+  h.effective_list = [s] { return connections::effective_connection_list(s->setting("connections.list")); };
+  h.gate = [s] {
+    connections::GateInputs g;
+    g.settings_open = s->settings.store.has_value();
+    if (auto* w = s->setting("connections.boat_wifi"); w && w->is_string()) g.boat_wifi = w->get<std::string>();
+    g.wifi_networks = s->joined_networks;
+    return g;
+  };
+  h.mono_now = [clock = s->clock] { return clock->mono_now(); };
+  h.executor = std::move(executor);
+  return h;
 }
 
 charts::ChartsHost chart_host(const StatePtr& state, BlockingPool* pool) {

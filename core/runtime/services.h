@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "connections/readers.h"
+#include "connections/usb_gps.h"
 #include "runtime/state.h"
 #include "runtime/tasks.h"
 
@@ -41,6 +43,8 @@ void time_zone_read_job(StatePtr state);
 void update_chart_offer(CoreState& state);
 // The boat's position for the chart offer: known and not stale.
 std::optional<charts::BoatFix> boat_fix(const CoreState& state);
+// How the data connections reach this core's state, lock, clock and event loop.
+connections::LinkHost link_host(const StatePtr& state, Executor executor);
 // How the chart manager reaches this core's state, lock, clock and blocking jobs.
 charts::ChartsHost chart_host(const StatePtr& state, BlockingPool* pool);
 

@@ -22,6 +22,7 @@
 #include "vessel/vessel.h"
 #include "weather/download.h"
 #include "runtime/navigation.h"
+#include "routes/progress.h"
 #include "base/view_answers.h"
 
 namespace navorin::runtime {
@@ -108,8 +109,8 @@ struct CoreState {
   std::optional<std::vector<std::string>> joined_networks;
   NetworkLookView network_look;
   std::optional<std::chrono::steady_clock::time_point> network_look_until;
-  std::map<std::string, ConnectionStatus> connection_statuses;
-  std::vector<nlohmann::json> connection_list;
+  connections::StatusMap connection_statuses;
+  connections::SourceRegistry connection_sources;  // never pruned
   std::string find_json = R"({"active":false,"looked":false,"found":[],"computer":null})";
 
   std::optional<JsonAnswer> system, import_preview, places, wifi, time_zone;
@@ -123,6 +124,7 @@ struct CoreState {
   std::vector<SavedTrackView> tracks;
   std::optional<TrackRecordingView> track_recording;
   std::uint64_t tracks_version = 0;
+  routes::RouteProgress route_progress;  // the next waypoint while following
 
   // Tide, current and sky answers with their numbers and per-view stores.
   tides::TidesState tides;

@@ -226,6 +226,10 @@ struct WeatherStore {
   std::vector<std::string> asked;
   std::optional<std::int64_t> last_run[3];
   double retry_after = 0, download_started = 0;
+  int failures = 0;  // failed downloads in a row, for the back-off
+  // The automatic update: the last chart view's box and the number of its task.
+  std::optional<Box> update_box;
+  std::uint64_t update_generation = 0;
 };
 std::string weather_section_json(const WeatherStore& w);
 

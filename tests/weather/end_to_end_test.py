@@ -224,6 +224,15 @@ with tempfile.TemporaryDirectory() as tmp:
         sh.send(dict(cmd="wind_at", lat=0.5, lon=179.5))
         s = sh.wait(lambda s: s["wind"] is not None and s["wind"]["lon"] == 179.5, "wind across 180", 5)
         check(s["wind"]["from_deg"] == 0 and s["wind"]["resolution"] == "100 km", f"wind across 180 {s['wind']}")
+        # a chart view that moves starts the automatic update for its new area (after 3 s)
+        sh.send(dict(cmd="weather_map", view="home", west=10, south=50, east=11, north=51, zoom=7))
+        deadline = time.time() + 60
+        while time.time() < deadline and not [a for a in server.asked("good") if "leftlon=8&rightlon=13" in a]:
+            time.sleep(0.2)
+        auto = [a for a in server.asked("good") if "leftlon=8&rightlon=13" in a]
+        check(bool(auto) and "0p25" in auto[0], f"automatic update asked for the view's area {auto[:1]}")
+        s = sh.wait(lambda s: s["weather"]["downloading"] is None, "the automatic download to end")
+        check(s["weather"]["error"] is None, "an automatic download sets no error")
         sh.close()
 
         # failures, each on a fresh core so that nothing kept hides them

@@ -185,20 +185,31 @@ void MapLibreItem::setStyle(const QUrl& url) {
   if (url == style_) return;
   style_ = url;
   emit styleChanged();
-  quint64 serial = ++load_serial_;
   if (loaded_) {
     loaded_ = false;
     emit styleLoadedChanged();
   }
-  if (url.isEmpty()) {
+  loadStyle();
+}
+
+void MapLibreItem::loadStyle() {
+  quint64 serial = ++load_serial_;
+  load_waits_for_window_ = false;
+  if (style_.isEmpty()) {
     if (renderer_) renderer_->set_on_tile_ready({});
     renderer_.reset();
     update();
     return;
   }
+  // Without a window yet the pixel ratio is unknown: the load starts when the item has one.
+  if (!window()) {
+    load_waits_for_window_ = true;
+    return;
+  }
   load_clock_.start();
-  QString path = path_of(url.toString());
-  double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+  QString path = path_of(style_.toString());
+  double ratio = window()->effectiveDevicePixelRatio();
+  load_ratio_ = ratio;
   auto cache = cache_;
   // Reading the document and opening its tile sets happens on a worker.
   QtConcurrent::run([cache, path, ratio]() -> std::pair<std::shared_ptr<MapRenderer>, QString> {
@@ -511,6 +522,15 @@ void MapLibreItem::geometryChange(const QRectF& now, const QRectF& before) {
 
 void MapLibreItem::releaseResources() {}
 
+void MapLibreItem::itemChange(ItemChange change, const ItemChangeData& value) {
+  QQuickItem::itemChange(change, value);
+  if (change == ItemSceneChange && value.window && load_waits_for_window_) loadStyle();
+  // Another pixel ratio wants the sprite sheets made for it: the style loads again.
+  if (change == ItemDevicePixelRatioHasChanged && renderer_ && window() &&
+      window()->effectiveDevicePixelRatio() != load_ratio_)
+    loadStyle();
+}
+
 QSGNode* MapLibreItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
   auto* node = static_cast<MapNode*>(old);
   QSize size(int(std::lround(width())), int(std::lround(height())));
@@ -524,7 +544,10 @@ QSGNode* MapLibreItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
   renderer_->set_size(size, dpr);
   renderer_->set_camera(camera_);
   renderer_->set_paint_zoom_step(zooming_ ? 0.25 : 0);
+  // A few tiles' new pictures per frame, so that a zoom step never uploads a screenful at once.
+  renderer_->set_fresh_picture_limit(4);
   FramePlan frame = renderer_->plan(false);
+  if (frame.deferred) QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
   complete_ = frame.complete;
   if (complete_ && waiting_complete_) {
     waiting_complete_ = false;

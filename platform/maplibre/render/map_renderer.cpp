@@ -400,13 +400,25 @@ FramePlan MapRenderer::plan(bool wait) {
     ft.picture = std::move(pic);
     out.tiles.push_back(std::move(ft));
   };
+  int fresh_shown = 0;
   for (const auto& t : tiles) {
     TileId wrapped{t.z, ((t.x % n) + n) % n, t.y};
     bool missing = false;
     auto pic = picture(wrapped, paint_zoom, wait, &missing);
     if (missing) out.complete = false;
-    if (pic) last_[wrapped] = pic;
-    else if (auto it = last_.find(wrapped); it != last_.end()) pic = it->second;
+    auto before = last_.find(wrapped);
+    bool fresh = pic && before != last_.end() && before->second != pic;
+    if (fresh && fresh_limit_ > 0 && fresh_shown >= fresh_limit_) {
+      // Enough new pictures for one frame: this tile keeps its old one a frame longer.
+      out.complete = false;
+      out.deferred = true;
+      pic = before->second;
+    } else if (pic) {
+      fresh_shown += fresh ? 1 : 0;
+      last_[wrapped] = pic;
+    } else if (before != last_.end()) {
+      pic = before->second;
+    }
     if (pic) {
       show(pic, QPointF(t.x * tile_css, t.y * tile_css), tile_css, nullptr);
       continue;

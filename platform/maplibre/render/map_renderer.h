@@ -58,6 +58,9 @@ class MapRenderer {
   // While the zoom keeps changing (a pinch), pictures are painted at zooms rounded down to
   // this step and scaled, rather than at every zoom passed through; 0 paints at the zoom.
   void set_paint_zoom_step(double step) { paint_step_ = step; }
+  // At most this many tiles change to a new picture in one frame plan (each is a texture
+  // upload for the QML item); the others follow in the next frames. 0: no limit.
+  void set_fresh_picture_limit(int limit) { fresh_limit_ = limit; }
   double ratio() const { return ratio_; }
 
   // Draws a frame. With wait, missing tiles are painted first (on the workers); without, the
@@ -125,6 +128,7 @@ class MapRenderer {
   std::vector<std::string> warnings_;
   Camera camera_;
   double paint_step_ = 0;
+  int fresh_limit_ = 0;
   QSize size_{512, 512};
   double ratio_ = 1;
   // The last picture drawn for each tile, shown scaled while a new one is painted.

@@ -139,6 +139,7 @@ struct FramePlan {
   int band_count = 0;
   bool complete = true;  // every tile shows its own picture at this zoom
   bool covered = true;   // every tile shows some picture (its own or a stand-in)
+  bool deferred = false;  // new pictures held back for the next frame (ask for one)
 };
 // Draws the placed symbols of layers first..last (indexes into the style's layers).
 void draw_symbols(QPainter& painter, const std::vector<PlacedSymbol>& placed, int first_layer, int last_layer);

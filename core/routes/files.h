@@ -1,0 +1,60 @@
+// Naming, writing and renaming of the files in the saved folder, and small text pieces.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/base.h"
+#include "routes/gpx.h"
+#include "views/views.h"
+
+namespace navorin::routes {
+
+using views::LatLon;
+
+constexpr double kEarthDiameterM = 12742017.6;
+double great_circle_distance(LatLon a, LatLon b);
+double initial_bearing(LatLon a, LatLon b);
+double polyline_length(const std::vector<LatLon>& points);
+
+// Private folders (0700), parents included; an existing folder is kept as it is.
+Result<void> make_private_folder(const std::string& path);
+// Atomic private write: "<path>.part" (0600, exclusive, no links), fsync, rename, fsync folder.
+Result<void> write_file_atomically(const std::string& path, std::string_view bytes);
+// A stem no ".gpx" file in the folder has: the stem, else "stem (2)" … "stem (999)"; none when
+// all are taken, so that no saved file is ever replaced.
+std::optional<std::string> unique_gpx_path(const std::string& folder, const std::string& stem);
+
+struct LocalDateParts {
+  long long year = 0;
+  int month = 0, day = 0, hour = 0, minute = 0;
+};
+std::optional<LocalDateParts> local_date_parts(double time, int utc_offset_min);
+std::string date_text(const LocalDateParts& p);
+std::string clock_text(const LocalDateParts& p);
+std::string saved_file_stem(const std::string& name, int utc_offset_min, double time);
+std::string suggest_saved_name(const std::string& word, const std::optional<std::string>& first,
+                               const std::optional<std::string>& last, int utc_offset_min, double now);
+std::optional<std::string> place_name_near(double lat, double lon);
+
+bool valid_saved_id(std::string_view id);
+std::string clean_file_stem(std::string_view text);
+std::string take_chars(std::string_view text, std::size_t n);
+std::string strip_control_chars(std::string_view text, std::size_t n);
+std::string safe_file_name(std::string_view text);
+
+// Renames a saved file: its document gets the name through set_name, the date prefix of the
+// id stays, and the file moves to a free id. Gives the new id, or a message.
+using SetName = std::function<void(GpxDocument&, const std::string&)>;
+Result<std::string> rename_saved_gpx(const std::string& folder, const std::string& id, const std::string& name,
+                                     const SetName& set_name);
+
+// The file system's message for errno, plain: "No such file or directory".
+std::string errno_message(int err);
+// A whole saved file as text (regular files only, bounded).
+Result<std::string> read_text_file(const std::string& path, std::size_t limit);
+
+}  // namespace navorin::routes

@@ -1,0 +1,163 @@
+#include "routes/gpx.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace navorin::routes {
+namespace {
+
+GpxDocument parse_ok(std::string_view text) {
+  auto r = parse_gpx(text);
+  if (auto* e = std::get_if<GpxError>(&r)) ADD_FAILURE() << e->text();
+  return std::holds_alternative<GpxDocument>(r) ? std::get<GpxDocument>(r) : GpxDocument{};
+}
+std::string parse_error(std::string_view text) {
+  auto r = parse_gpx(text);
+  if (auto* e = std::get_if<GpxError>(&r)) return e->text();
+  return "parsed";
+}
+GpxPoint pt(double lat, double lon) { return GpxPoint{lat, lon, {}, {}, {}, {}, {}}; }
+
+TEST(GpxWriter, WorkedExample) {
+  GpxDocument d;
+  d.name = "Trip & back";
+  d.time = 1700000000;
+  GpxPoint w = pt(47.6062095, -122.3320708);
+  w.name = "Dock";
+  w.sym = "Anchor";
+  d.waypoints.push_back(w);
+  d.routes.push_back(GpxRoute{"Out", {}, {pt(47.6, -122.3), pt(47.7, -122.4)}});
+  EXPECT_EQ(write_gpx(d),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<gpx version=\"1.1\" creator=\"Tidelark Navorin\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+            "  <metadata><name>Trip &amp; back</name><time>2023-11-14T22:13:20Z</time></metadata>\n"
+            "  <wpt lat=\"47.6062095\" lon=\"-122.3320708\">\n"
+            "    <name>Dock</name>\n"
+            "    <sym>Anchor</sym>\n"
+            "  </wpt>\n"
+            "  <rte>\n"
+            "    <name>Out</name>\n"
+            "    <rtept lat=\"47.6000000\" lon=\"-122.3000000\"/>\n"
+            "    <rtept lat=\"47.7000000\" lon=\"-122.4000000\"/>\n"
+            "  </rte>\n"
+            "</gpx>\n");
+}
+
+TEST(GpxWriter, EdgeCases) {
+  GpxDocument d;
+  EXPECT_EQ(write_gpx(d).find("metadata"), std::string::npos);
+  GpxPoint p = pt(-0.0, 12.345678951);
+  p.time = std::numeric_limits<double>::infinity();
+  d.waypoints.push_back(p);
+  d.tracks.push_back(GpxTrack{"T", {}, {{}, {}}});
+  auto text = write_gpx(d);
+  EXPECT_NE(text.find("<wpt lat=\"-0.0000000\" lon=\"12.3456790\"/>"), std::string::npos);
+  EXPECT_NE(text.find("  <trk>\n    <name>T</name>\n  </trk>\n"), std::string::npos);
+  EXPECT_EQ(xml_escape("a<b>&\"'\t\n\r\f\xC2\x85z"), "a&lt;b&gt;&amp;&quot;'\t\nz");
+  EXPECT_EQ(*format_gpx_time(1700000000.5), "2023-11-14T22:13:21Z");
+  EXPECT_EQ(*format_gpx_time(-0.5), "1969-12-31T23:59:59Z");
+  EXPECT_FALSE(format_gpx_time(1e13));
+}
+
+TEST(GpxTime, Parsing) {
+  EXPECT_EQ(*parse_gpx_time("2024-02-30T12:00:00Z"), *parse_gpx_time("2024-03-01T12:00:00Z"));
+  EXPECT_EQ(*parse_gpx_time("2024-01-05 10:00"), *parse_gpx_time("2024-01-05T10:00:00Z"));
+  EXPECT_EQ(*parse_gpx_time("2024-01-05T10:00:00-0500"), *parse_gpx_time("2024-01-05T15:00:00Z"));
+  EXPECT_DOUBLE_EQ(*parse_gpx_time("2024-01-05T10:00:00.25+02:00"), *parse_gpx_time("2024-01-05T08:00:00Z") + 0.25);
+  EXPECT_EQ(*parse_gpx_time("2023-11-14T22:13:20Z"), 1700000000);
+  for (auto bad : {"2024-01-05", "2024-01-05T25:00:00Z", "2024-13-01T00:00Z", "2024-01-05T10:00:00:00Z",
+                   "2024-01-05T10:00:61Z", "2024--05T10:00Z", "x"})
+    EXPECT_FALSE(parse_gpx_time(bad)) << bad;
+}
+
+TEST(GpxReader, ReadsWhatItWrites) {
+  GpxDocument d;
+  d.name = "N <&>";
+  d.time = 1700000000;
+  GpxPoint w = pt(47.6062095, -122.3320708);
+  w.time = 1700000001;
+  w.name = "A";
+  w.desc = "d";
+  w.sym = "s";
+  w.type = "t";
+  d.waypoints = {w, pt(-90, 180)};
+  d.routes.push_back(GpxRoute{"R", "rd", {pt(1, 2), pt(3, 4)}});
+  d.routes.push_back(GpxRoute{});
+  d.tracks.push_back(GpxTrack{"T", {}, {{pt(5, 6)}, {pt(7, 8), w}}});
+  EXPECT_EQ(parse_ok(write_gpx(d)), d);
+}
+
+TEST(GpxReader, LenientRules) {
+  auto d = parse_ok(R"(<g:gpx xmlns:g="x"><g:wpt lat="1" lon="2"><g:name> A </g:name></g:wpt></g:gpx>)");
+  ASSERT_EQ(d.waypoints.size(), 1u);
+  EXPECT_EQ(*d.waypoints[0].name, "A");
+  d = parse_ok(R"(<gpx version="1.0" xmlns="http://www.topografix.com/GPX/1/0"><time>2020-01-01T00:00:00Z</time>
+    <wpt lat="95" lon="1"><name>x</name></wpt><wpt lat="1"><name>y</name></wpt>
+    <wpt lat=" 47.5 " lon="1e1"><name>   </name></wpt>
+    <rte><wpt lat="1" lon="1"/><rtept lat="1" lon="1"><extensions><rtept lat="2" lon="2"/></extensions></rtept></rte>
+    <trk><trkseg></trkseg><trkseg><trkpt lat="1" lon="1"/></trkseg></trk></gpx>)");
+  EXPECT_FALSE(d.time);
+  ASSERT_EQ(d.waypoints.size(), 1u);
+  EXPECT_EQ(d.waypoints[0].lat, 47.5);
+  EXPECT_EQ(d.waypoints[0].lon, 10);
+  EXPECT_FALSE(d.waypoints[0].name);
+  ASSERT_EQ(d.routes.size(), 1u);
+  EXPECT_EQ(d.routes[0].points.size(), 1u);
+  ASSERT_EQ(d.tracks.size(), 1u);
+  EXPECT_EQ(d.tracks[0].segments.size(), 1u);
+  d = parse_ok("<gpx><wpt lat='1' lon='2'><name>" + std::string(1500, 'n') + "</name></wpt><metadata><time>2023-11-14T22:13:20Z</time></metadata></gpx>");
+  EXPECT_EQ(d.waypoints[0].name->size(), 1000u);
+  EXPECT_EQ(*d.time, 1700000000);
+  d = parse_ok("<gpx><wpt lat='1' lon='2'><name>a&#x41;&#66;&lt;&unknown;<![CDATA[<&>]]>\r\nb</name></wpt></gpx>");
+  EXPECT_EQ(*d.waypoints[0].name, "aAB<<&>\nb");
+  EXPECT_EQ(parse_ok("<gpx/>"), GpxDocument{});
+}
+
+// Hostile and broken inputs: each gives its error quickly, never a hang or a crash.
+TEST(GpxReader, HostileInputs) {
+  std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">";
+  for (int i = 1; i < 10; ++i)
+    laughs += "<!ENTITY lol" + std::to_string(i) + " \"" + [&] {
+      std::string s;
+      for (int k = 0; k < 10; ++k) s += "&lol" + (i == 1 ? std::string() : std::to_string(i - 1)) + ";";
+      return s;
+    }() + "\">";
+  laughs += "]><gpx><wpt lat='1' lon='2'><name>&lol9;x</name></wpt></gpx>";
+  std::string deep = "<gpx>";
+  for (int i = 0; i < 100000; ++i) deep += "<a>";
+  std::string big_text = "<gpx><wpt lat='1' lon='2'><name>" + std::string(100u << 20, 'x') + "</name></wpt></gpx>";
+  struct Case {
+    std::string name, text, error;
+  };
+  std::vector<Case> cases = {
+      {"empty", "", "not a GPX file"},
+      {"white space", " \n\t ", "not a GPX file"},
+      {"kml", "<kml><wpt lat='1' lon='2'/></kml>", "not a GPX file"},
+      {"deep nesting", deep, "not readable as XML: line 1: elements nest deeper than 256"},
+      {"truncated", "<gpx><wpt lat='1' lon='2'>", "not readable as XML: line 1: the text ends inside element wpt"},
+      {"open wpt", "<gpx><wpt lat='1' lon='2'></gpx>", "not readable as XML: line 1: end tag gpx does not match start tag wpt"},
+      {"truncated tag", "<gpx><wpt lat='1", "not readable as XML: line 1: the text ends inside the value of attribute lat"},
+      {"bad amp", "<gpx>a & b</gpx>", "not readable as XML: line 1: '&' that starts no reference"},
+      {"two roots", "<gpx/><gpx/>", "not readable as XML: line 1: a second root element"},
+      {"not utf-8", "<gpx>\xFF</gpx>", "not readable as XML: the text is not valid UTF-8"},
+      {"lt in attr", "<gpx a='<'/>", "not readable as XML: line 1: '<' in the value of attribute a"},
+      {"line numbers", "<gpx>\n\n</rte>", "not readable as XML: line 3: end tag rte does not match start tag gpx"},
+  };
+  for (auto& c : cases) EXPECT_EQ(parse_error(c.text), c.error) << c.name;
+  // Entities are never expanded: the billion laughs add nothing.
+  auto start = std::chrono::steady_clock::now();
+  auto d = parse_ok(laughs);
+  EXPECT_EQ(*d.waypoints.at(0).name, "x");
+  // A 100 MB text reads in linear time and is cut to its first 1000 characters.
+  d = parse_ok(big_text);
+  EXPECT_EQ(d.waypoints.at(0).name->size(), 1000u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  // Points out of range and wrong namespaces.
+  d = parse_ok("<gpx xmlns='urn:wrong'><wpt lat='NaN' lon='1'/><wpt lat='inf' lon='1'/><wpt lat='1' lon='-180.0001'/>"
+               "<wpt lat='-90' lon='-180'/></gpx>");
+  EXPECT_EQ(d.waypoints.size(), 1u);
+}
+
+}  // namespace
+}  // namespace navorin::routes

@@ -1,0 +1,121 @@
+#include "routes/progress.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace navorin::routes {
+namespace {
+
+const BoatValue* find(const std::vector<BoatValue>& v, const std::string& path) {
+  for (auto& b : v)
+    if (b.path == path) return &b;
+  return nullptr;
+}
+
+// A boat sailing north along a three-waypoint route, one position per update: the next
+// waypoint moves on at each arrival and stays at the last one past the end.
+TEST(RouteProgress, ReplayedTrackAdvancesLegs) {
+  std::vector<LatLon> route{{0.00, 0}, {0.01, 0}, {0.02, 0.01}};
+  RouteProgress p;
+  std::vector<std::uint64_t> seen;
+  for (double lat = -0.005; lat <= 0.03; lat += 0.0005) {
+    double lon = lat > 0.01 ? (lat - 0.01) : 0;
+    update_route_progress(p, route, true, LatLon{lat, std::min(lon, 0.01)}, {});
+    ASSERT_TRUE(p.chosen);
+    if (seen.empty() || seen.back() != p.index) seen.push_back(p.index);
+  }
+  EXPECT_EQ(seen, (std::vector<std::uint64_t>{0, 1, 2}));
+  update_route_progress(p, route, false, LatLon{0, 0}, {});
+  EXPECT_FALSE(p.chosen);
+  EXPECT_TRUE(p.points.empty());
+}
+
+TEST(RouteProgress, ChoosingAndEdits) {
+  std::vector<LatLon> route{{0, 0}, {0.01, 0}, {0.02, 0}};
+  // Halfway along leg 0→1, nearest to 0 but beyond it: 1 is chosen.
+  EXPECT_EQ(choose_next_waypoint(route, {}, {0.004, 0}).index, 1u);
+  // A blocked waypoint is never chosen while another is not; all blocked: the nearest.
+  EXPECT_EQ(choose_next_waypoint(route, {false, true, false}, {0.011, 0}).index, 2u);
+  EXPECT_EQ(choose_next_waypoint(route, {true, true, true}, {0.0101, 0}).index, 1u);  // 2 is blocked too
+  RouteProgress p;
+  update_route_progress(p, route, true, LatLon{0.004, 0}, {});
+  ASSERT_EQ(p.index, 1u);
+  auto edited = route;
+  edited[2] = {0.03, 0};  // after the next waypoint: kept
+  update_route_progress(p, edited, true, std::nullopt, {});
+  EXPECT_TRUE(p.chosen);
+  edited[1] = {0.011, 0};  // the next waypoint itself: chosen again
+  update_route_progress(p, edited, true, std::nullopt, {});
+  EXPECT_FALSE(p.chosen);
+  // Two waypoints 40 m apart: within 50 m of the first moves on.
+  std::vector<LatLon> close{{0, 0}, {0.00036, 0}, {0.01, 0}};
+  RouteProgress q;
+  update_route_progress(q, close, true, LatLon{-0.001, 0}, {});
+  ASSERT_EQ(q.index, 0u);
+  update_route_progress(q, close, true, LatLon{-0.0004, 0}, {});
+  EXPECT_EQ(q.index, 1u);
+  // Waypoints 2 and 3 at one spot: the square line at 3 uses waypoint 1.
+  std::vector<LatLon> dup{{0, 0}, {0.01, 0}, {0.02, 0}, {0.02, 0}, {0.03, 0}};
+  RouteProgress r{true, 3, dup, false};
+  update_route_progress(r, dup, true, LatLon{0.0205, 0.001}, {});
+  EXPECT_EQ(r.index, 4u);  // 124 m from 3 but past the square line that waypoint 1 gives
+}
+
+TEST(RouteView, ValuesWhileFollowing) {
+  std::vector<LatLon> route{{0, 0}, {0.01, 0}, {0.02, 0}};
+  auto v = route_view(route, true, LatLon{-0.01, 0}, true, 10, 0);
+  ASSERT_TRUE(v.to_next);
+  double leg = great_circle_distance({0, 0}, {0.01, 0});
+  EXPECT_NEAR(v.to_next->distance_m, leg, 1e-6);
+  EXPECT_NEAR(v.to_next->bearing_deg, 0, 1e-9);
+  EXPECT_NEAR(*v.remaining_m, 3 * leg, 1e-6);
+  EXPECT_NEAR(*v.next_eta_s, leg / (10 * 1852.0 / 3600), 1e-6);
+  EXPECT_NEAR(*v.final_eta_s, 3 * leg / (10 * 1852.0 / 3600), 1e-6);
+  auto slow = route_view(route, true, LatLon{-0.01, 0}, true, 0.29, 0);
+  EXPECT_FALSE(slow.next_eta_s);
+  EXPECT_TRUE(slow.remaining_m);
+  auto stale = route_view(route, true, std::nullopt, true, 10, 0);
+  EXPECT_TRUE(stale.following);
+  EXPECT_FALSE(stale.next);
+  auto one = route_view({{1, 1}, {1, 1}}, false, std::nullopt, false, 0, std::nullopt);
+  ASSERT_EQ(one.legs.size(), 1u);
+  EXPECT_EQ(one.legs[0].distance_m, 0);
+  EXPECT_EQ(one.legs[0].bearing_deg, 0);
+}
+
+TEST(CourseValues, FollowingAndNot) {
+  std::vector<LatLon> route{{0, 0}, {0.01, 0}};
+  auto v = route_view(route, true, LatLon{-0.01, 0}, true, 6, 0);
+  v.vmg_knots = 6;
+  std::vector<BoatValue> values;
+  BoatValue rhumb;
+  rhumb.path = "navigation.courseRhumbline.nextPoint.distance";
+  values.push_back(rhumb);
+  push_course_values(values, v, 6, 90, true, true);
+  EXPECT_FALSE(find(values, rhumb.path));
+  EXPECT_NEAR(find(values, "navigation.courseGreatCircle.nextPoint.velocityMadeGood")->value.get<double>(), 6 * 1852.0 / 3600, 1e-12);
+  EXPECT_NEAR(find(values, "navigation.courseGreatCircle.nextPoint.distance")->value.get<double>(), v.to_next->distance_m, 1e-9);
+  // Waypoint dead ahead north, heading east: 90° to port.
+  EXPECT_NEAR(find(values, "navigation.courseGreatCircle.nextPoint.angle")->value.get<double>(), -M_PI / 2, 1e-9);
+  std::vector<BoatValue> slow;
+  push_course_values(slow, v, 0.2, 90, true, true);
+  EXPECT_TRUE(find(slow, "navigation.courseGreatCircle.nextPoint.bearingTrue")->value.is_number());
+  EXPECT_TRUE(find(slow, "navigation.courseGreatCircle.nextPoint.angle")->value.is_null());
+  // Not following: the angle comes from another device's fresh bearing, none from a stale one.
+  auto off = route_view(route, false, std::nullopt, true, 6, std::nullopt);
+  std::vector<BoatValue> other(1);
+  other[0].path = "navigation.courseGreatCircle.nextPoint.bearingTrue";
+  other[0].value = M_PI;
+  push_course_values(other, off, 6, 90, true, true);
+  EXPECT_NEAR(find(other, "navigation.courseGreatCircle.nextPoint.angle")->value.get<double>(), M_PI / 2, 1e-9);
+  EXPECT_TRUE(find(other, "navigation.courseGreatCircle.nextPoint.velocityMadeGood")->value.is_null());
+  other[0].stale = true;
+  for (auto& b : other)
+    if (b.path == "navigation.courseGreatCircle.nextPoint.bearingTrue") b.stale = true;
+  push_course_values(other, off, 6, 90, true, true);
+  EXPECT_TRUE(find(other, "navigation.courseGreatCircle.nextPoint.angle")->value.is_null());
+}
+
+}  // namespace
+}  // namespace navorin::routes

@@ -1,0 +1,96 @@
+// Routes, saved routes and markers: the route setting's text, the editing commands, the
+// saved folder and its files. The handlers reach the core's state through a RoutesHost: they
+// take its lock only to read or store, and never hold it while a file is read or written.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "routes/files.h"
+#include "routes/gpx.h"
+#include "views/views.h"
+
+namespace navorin::routes {
+
+using views::MarkerView;
+using views::SavedRouteView;
+
+// The route setting nav.route: "" or [[lat,lon],...]; a text that does not read whole gives
+// an empty route, points out of range are dropped.
+std::vector<LatLon> parse_route_text(std::string_view text);
+std::vector<LatLon> read_route_points(const nlohmann::json* value);
+std::string route_text(const std::vector<LatLon>& points);
+
+struct RouteAdd { double lat, lon; };
+struct RouteInsert { std::uint64_t index; double lat, lon; };
+struct RouteMove { std::uint64_t index; double lat, lon; };
+struct RouteDelete { std::uint64_t index; };
+struct RouteClear {};
+using RouteEdit = std::variant<RouteAdd, RouteInsert, RouteMove, RouteDelete, RouteClear>;
+// The edited list, or none when the edit is refused (a bad point or index).
+std::optional<std::vector<LatLon>> apply_route_edit(std::vector<LatLon> points, const RouteEdit& edit);
+
+// What the handlers need of the core. The pointed-to fields are read and changed only with
+// the mutex held; set_setting is called without it (it locks by itself).
+struct RoutesHost {
+  std::mutex* mutex = nullptr;
+  std::optional<std::string>* saved_dir = nullptr;
+  std::vector<MarkerView>* markers = nullptr;
+  std::vector<SavedRouteView>* saved_routes = nullptr;
+  std::optional<std::string>* saved_error = nullptr;
+  std::optional<std::string>* suggested_name = nullptr;
+  std::function<const nlohmann::json*(std::string_view)> setting;              // under the lock
+  std::function<std::optional<std::string>()> settings_path;                   // under the lock
+  std::function<std::optional<LatLon>()> fresh_position;                       // under the lock
+  std::function<void(const std::string&, const nlohmann::json&)> set_setting;  // without the lock
+};
+
+void handle_route_edit(const RoutesHost& h, const RouteEdit& edit);
+void handle_route_follow(const RoutesHost& h, bool on);
+void replace_route(const RoutesHost& h, const std::vector<LatLon>& points);
+
+// The saved folder beside the settings database.
+std::string saved_folder_for(const std::string& settings_path);
+void load_saved_files(const RoutesHost& h);
+void handle_route_save(const RoutesHost& h, int utc_offset_min, const std::optional<std::string>& name, double now);
+void handle_route_suggest_name(const RoutesHost& h, int utc_offset_min, double now);
+void handle_route_open(const RoutesHost& h, const std::string& id);
+void handle_route_saved_rename(const RoutesHost& h, const std::string& id, const std::string& name);
+void handle_route_saved_delete(const RoutesHost& h, const std::string& id);
+std::vector<SavedRouteView> list_saved_routes(const std::string& routes_folder);
+void route_name_action(GpxDocument& doc, const std::string& name);
+
+// Markers.
+constexpr std::size_t kMarkerLimit = 5000;
+std::string normalize_marker_kind(std::string_view icon);
+std::string marker_label(std::string_view icon);
+std::string marker_symbol(std::string_view icon);
+std::string marker_name(std::string_view name, std::string_view icon);
+std::string marker_kind_from_gpx(const GpxPoint& p);
+MarkerView waypoint_to_marker(const GpxPoint& p);
+GpxPoint marker_to_waypoint(const MarkerView& m);
+std::string cleared_marker_key(const MarkerView& m);
+std::vector<std::pair<MarkerView, bool>> mark_known_markers(const std::vector<MarkerView>& candidates,
+                                                            const std::vector<MarkerView>& list);
+std::vector<MarkerView> read_old_markers(const nlohmann::json* value);
+struct LoadedMarkers {
+  std::vector<MarkerView> markers;
+  std::optional<std::string> error;
+};
+LoadedMarkers load_markers(const std::string& saved_dir, std::vector<MarkerView> old_markers);
+
+void add_marker(const RoutesHost& h, const std::string& icon, const std::string& name, double lat, double lon,
+                double now);
+void handle_marker_at_boat(const RoutesHost& h, double now);
+void handle_marker_delete(const RoutesHost& h, std::uint64_t index);
+void handle_marker_show(const RoutesHost& h, std::uint64_t index, bool shown);
+void handle_marker_rename(const RoutesHost& h, std::uint64_t index, const std::string& name);
+void save_markers(const RoutesHost& h);
+
+}  // namespace navorin::routes

@@ -1,0 +1,75 @@
+// connection-read: runs one reader of the data connections against a local source for a
+// while, then prints the statuses, the own vessel and the counts of boat values and ships.
+//   navorin-tools connection-read (--tcp HOST:PORT | --udp PORT | --gpsd PORT) [--seconds S]
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include <boost/asio.hpp>
+
+#include "base/base.h"
+#include "base/json_writer.h"
+#include "connections/readers.h"
+#include "tool.h"
+
+using namespace navorin;
+using namespace navorin::connections;
+
+static int run_connection_read(std::vector<std::string> args) {
+  std::string mode, target;
+  double seconds = 3;
+  for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+    if (args[i] == "--tcp" || args[i] == "--udp" || args[i] == "--gpsd") {
+      mode = args[i].substr(2);
+      target = args[i + 1];
+    } else if (args[i] == "--seconds") {
+      seconds = parse_double(args[i + 1]).value_or(3);
+    }
+  }
+  std::string host = "127.0.0.1";
+  auto colon = target.rfind(':');
+  if (mode == "tcp" && colon != std::string::npos) host = target.substr(0, colon);
+  auto port = parse_int64(colon == std::string::npos ? target : target.substr(colon + 1));
+  if (mode.empty() || !port || *port <= 0 || *port > 65535) {
+    std::fprintf(stderr, "usage: navorin-tools connection-read (--tcp HOST:PORT | --udp PORT | --gpsd PORT) [--seconds S]\n");
+    return 2;
+  }
+  boost::asio::io_context io;
+  std::mutex mutex;
+  StatusMap statuses;
+  vessel::VesselStore store;
+  SourceRegistry sources;
+  LinkHost h;
+  h.mutex = &mutex;
+  h.statuses = &statuses;
+  h.vessel = &store;
+  h.sources = &sources;
+  h.effective_list = [] { return effective_connection_list(nullptr); };
+  h.gate = [] { return GateInputs{}; };
+  h.mono_now = [] { return std::chrono::steady_clock::now(); };
+  h.executor = io.get_executor();
+  ReaderTimes t;
+  t.gpsd_port = static_cast<std::uint16_t>(*port);
+  auto p = static_cast<std::uint16_t>(*port);
+  if (mode == "tcp") boost::asio::co_spawn(io, run_tcp_connection(h, "c1", host, p, "NMEA 0183 gateway", "manual", t), boost::asio::detached);
+  else if (mode == "udp") boost::asio::co_spawn(io, run_udp_connection(h, "c1", p, "NMEA 0183 gateway", t), boost::asio::detached);
+  else boost::asio::co_spawn(io, run_gpsd_connection(h, t), boost::asio::detached);
+  io.run_for(std::chrono::milliseconds(static_cast<long>(seconds * 1000)));
+
+  std::lock_guard l(mutex);
+  auto now = std::chrono::steady_clock::now();
+  std::string out;
+  JsonWriter w(out);
+  w.begin_object().key("connections").begin_array();
+  for (auto& [id, s] : statuses) views::write(w, s);
+  w.end_array();
+  w.key("vessel"), views::write(w, vessel::build_vessel_view(store, now));
+  w.key("boat_values").unsigned_integer(vessel::build_boat_values(store, now).size());
+  w.key("ships").unsigned_integer(vessel::build_ship_views(store, now).size());
+  w.end_object();
+  std::printf("%s\n", out.c_str());
+  return 0;
+}
+
+NAVORIN_TOOL_COMMAND(connection_read, "connection-read", "run one data connection reader for a while and print what it got",
+                     run_connection_read)
