@@ -213,6 +213,17 @@ with tempfile.TemporaryDirectory() as tmp:
         check(all(f["properties"]["from"] == 270 and f["properties"]["b"] == 20 for f in barbs["features"]),
               "every barb shows 19.4 kn from the west")
         check(s["weather"]["shown_made_unix"] == run and s["weather"]["shown_models"] == ["GFS"], "shown forecast")
+        # wind along a planned route at the times the boat will be there
+        sh.send(dict(cmd="route_add", lat=50.2, lon=-0.5))
+        sh.send(dict(cmd="route_add", lat=50.4, lon=0.5))
+        sh.send(dict(cmd="wind_along", lat=50.2, lon=-0.5))
+        s = sh.wait(lambda s: s["wind_along"] is not None, "wind along the route", 10)
+        along = json.loads(sh.line(":get wind_along"))
+        check(s["wind_along"]["count"] == len(along) > 0, f"{len(along)} route samples")
+        check(all(a["kn"] == 19.4 and a["from"] == 270 for a in along), "every route sample is 19.4 kn from 270")
+        check(all(a["t"] % 300 == 0 for a in along) and along == sorted(along, key=lambda a: a["t"]),
+              "route samples every 5 minutes in order")
+        check(any(a["heading"] is not None for a in along), f"route samples carry the leg's heading {along[:2]}")
         # across 180 degrees: a wide view asks GFS 1 degree with the eastern edge raised by 360
         w = sh.download(dict(west=170, south=-10, east=-170, north=10))
         across = [a for a in server.asked("good") if "1p00" in a]
