@@ -149,10 +149,12 @@ class Shell:
         return self.state()
 
     def download(self, box):
-        self.wait(lambda s: s["weather"]["downloading"] is None, "no download before")
+        before = self.wait(lambda s: s["weather"]["downloading"] is None, "no download before")["weather"]
+        pieces = (before["forecast"] or {}).get("pieces", 0)
         self.send(dict(cmd="weather_download", **box))
+        # the job shows itself, or it is already over (a quick failure, or a new piece)
         self.wait(lambda s: s["weather"]["downloading"] is not None or s["weather"]["error"] is not None
-                  or s["weather"]["forecast"] is not None, "the download to start", 10)
+                  or (s["weather"]["forecast"] or {}).get("pieces", 0) != pieces, "the download to start", 10)
         return self.wait(lambda s: s["weather"]["downloading"] is None, "the download to end")["weather"]
 
     def close(self):
