@@ -22,6 +22,7 @@
 #include "settings/settings.h"
 #include "tides/tides.h"
 #include "vessel/vessel.h"
+#include "weather/download.h"
 #include "runtime/navigation.h"
 #include "routes/gpx.h"
 #include "routes/progress.h"
@@ -66,6 +67,8 @@ struct WeatherPart {
   // Read by the running forecast download without the lock; none when no download runs.
   std::shared_ptr<std::atomic<bool>> cancel;
   double download_retry_at = 0;
+  // The kept forecast and the answers' figures; `json` is rewritten from it on each change.
+  weather::WeatherStore store;
   // The "weather" section as its owner writes it.
   std::string json =
       R"({"forecast":null,"downloading":null,"downloading_model":null,"downloading_part":null,"error":null,)"

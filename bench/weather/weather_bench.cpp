@@ -1,0 +1,119 @@
+// Wind forecasts: reading and sampling one GFS 0.25 degree message set for a 20 x 20 degree
+// box (41 forecast hours of u, v and gust, 81 x 81 points, made here with ecCodes), with
+// time and peak memory; and the wind map answer (barbs and speed raster) for a 1280 x 800 view.
+#include <benchmark/benchmark.h>
+#include <eccodes.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+
+#include "weather/weather.h"
+
+using namespace navorin::weather;
+
+namespace {
+
+double peak_mib() {
+  std::ifstream f("/proc/self/status");
+  std::string line;
+  while (std::getline(f, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// 123 messages: u, v and gust for hours 0 to 120 every 3 h, simple packing at 16 bits.
+std::string message_set() {
+  static std::string out;
+  if (!out.empty()) return out;
+  const long ni = 81, nj = 81;
+  std::vector<double> values(static_cast<std::size_t>(ni * nj));
+  for (long hour = 0; hour <= 120; hour += 3)
+    for (long number : {2L, 3L, 22L}) {
+      codes_handle* h = codes_grib_handle_new_from_samples(nullptr, "GRIB2");
+      codes_set_long(h, "discipline", 0);
+      codes_set_long(h, "parameterCategory", 2);
+      codes_set_long(h, "parameterNumber", number);
+      codes_set_long(h, "typeOfFirstFixedSurface", number == 22 ? 1 : 103);
+      codes_set_long(h, "scaleFactorOfFirstFixedSurface", 0);
+      codes_set_long(h, "scaledValueOfFirstFixedSurface", number == 22 ? 0 : 10);
+      codes_set_long(h, "dataDate", 20261219);
+      codes_set_long(h, "dataTime", 600);
+      codes_set_long(h, "indicatorOfUnitOfTimeRange", 1);
+      codes_set_long(h, "forecastTime", hour);
+      codes_set_long(h, "Ni", ni);
+      codes_set_long(h, "Nj", nj);
+      codes_set_double(h, "latitudeOfFirstGridPointInDegrees", 60);
+      codes_set_double(h, "longitudeOfFirstGridPointInDegrees", 350);
+      codes_set_double(h, "latitudeOfLastGridPointInDegrees", 40);
+      codes_set_double(h, "longitudeOfLastGridPointInDegrees", 10);
+      codes_set_double(h, "iDirectionIncrementInDegrees", 0.25);
+      codes_set_double(h, "jDirectionIncrementInDegrees", 0.25);
+      codes_set_long(h, "jScansPositively", 0);
+      codes_set_long(h, "bitsPerValue", 16);
+      for (std::size_t k = 0; k < values.size(); ++k)
+        values[k] = 8 * std::sin(static_cast<double>(k) / 97.0 + static_cast<double>(hour + number)) + 2;
+      codes_set_double_array(h, "values", values.data(), values.size());
+      const void* msg = nullptr;
+      std::size_t len = 0;
+      codes_get_message(h, &msg, &len);
+      out.append(static_cast<const char*>(msg), len);
+      codes_handle_delete(h);
+    }
+  return out;
+}
+
+void BM_ReadAndSampleGfsQuarter(benchmark::State& state) {
+  const std::string bytes = message_set();
+  double peak = 0, base = 0;
+  for (auto _ : state) {
+    reset_peak();
+    base = peak_mib();
+    auto r = scan_grib(bytes);
+    auto* g = std::get_if<ForecastGrid>(&r);
+    if (!g) {
+      state.SkipWithError("the message set didn't read");
+      return;
+    }
+    auto grid = std::make_shared<const ForecastGrid>(std::move(*g));
+    GridList list{grid};
+    double sum = 0;
+    for (int k = 0; k < 1000; ++k)
+      if (auto s = sample_wind(list, AnyModel, 40.1 + k * 0.0199, -9.9 + k * 0.0198, grid->steps[k % 41].time + 1000))
+        sum += s->sample.u;
+    benchmark::DoNotOptimize(sum);
+    peak = peak_mib();
+  }
+  state.counters["file_MiB"] = static_cast<double>(bytes.size()) / 1048576.0;
+  state.counters["peak_MiB"] = peak;
+  state.counters["peak_over_start_MiB"] = peak - base;
+}
+BENCHMARK(BM_ReadAndSampleGfsQuarter)->Unit(benchmark::kMillisecond);
+
+void BM_WindMap1280x800(benchmark::State& state) {
+  auto r = scan_grib(message_set());
+  auto grid = std::make_shared<const ForecastGrid>(std::get<ForecastGrid>(std::move(r)));
+  GridList list{grid};
+  // 1280 x 800 px at zoom 6 around 50 N, 0 E: 1280 / (512 * 64) * 360 = 14.06 degrees wide.
+  const double zoom = 6, width = 1280.0 / (512 * 64) * 360;
+  auto lat_of = [](double y) { return (2 * std::atan(std::exp(y)) - M_PI / 2) * 180 / M_PI; };
+  const double yc = std::log(std::tan(50 * M_PI / 360 + M_PI / 4)), dy = 800.0 / (512 * 64) * 2 * M_PI / 2;
+  Box view{-width / 2, lat_of(yc - dy), width / 2, lat_of(yc + dy)};
+  const double t = grid->steps[3].time + 1800;
+  std::size_t barbs = 0, cells = 0;
+  for (auto _ : state) {
+    auto b = wind_barbs_geojson(list, AnyModel, view, zoom, t);
+    auto s = wind_speeds_grid(list, AnyModel, view, zoom, t);
+    barbs = b.count;
+    cells = s ? s->cols * s->rows : 0;
+    benchmark::DoNotOptimize(b.geojson.data());
+  }
+  state.counters["barbs"] = static_cast<double>(barbs);
+  state.counters["cells"] = static_cast<double>(cells);
+}
+BENCHMARK(BM_WindMap1280x800)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

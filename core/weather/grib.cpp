@@ -1,0 +1,319 @@
+// Reading GRIB2 forecast files into wind grids. The file is walked message by message on
+// its headers alone, and every size is checked before the decoder unpacks anything.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <numbers>
+
+#include "weather/weather.h"
+
+namespace navorin::weather {
+
+namespace {
+
+constexpr double kDeg = 57.29577951308232;
+constexpr double kRad = 0.017453292519943295;
+
+double rem_pos(double x, double m) {
+  double r = std::fmod(x, m);
+  if (r < 0) r += m;
+  return r + 0.0;  // no negative zero
+}
+
+GribError damaged(std::string why) { return GribError{GribErrorKind::Damaged, std::move(why)}; }
+
+std::uint64_t be(std::string_view b, std::size_t at, int n) {
+  std::uint64_t v = 0;
+  for (int k = 0; k < n; ++k) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(k)]);
+  return v;
+}
+
+// The chain of messages; the number of messages on success.
+std::variant<std::size_t, GribError> walk(std::string_view b) {
+  if (b.size() > kGribFileLimit) return GribError{GribErrorKind::TooBig, {}};
+  if (b.size() < 4 || b.substr(0, 4) != "GRIB") return GribError{GribErrorKind::NotGrib, {}};
+  std::size_t p = 0, count = 0;
+  while (p < b.size()) {
+    if (b.size() - p < 4 || b.substr(p, 4) != "GRIB") {
+      for (std::size_t q = p; q < b.size(); ++q) {
+        char c = b[q];
+        if (c != 0 && c != '\t' && c != '\n' && c != '\f' && c != '\r' && c != ' ')
+          return damaged("something that isn't GRIB follows a message");
+      }
+      break;
+    }
+    if (b.size() <= p + 7) return damaged("an unknown GRIB edition");
+    int edition = static_cast<unsigned char>(b[p + 7]);
+    if (edition == 1) return GribError{GribErrorKind::OlderGrib, {}};
+    if (edition != 2) return damaged("an unknown GRIB edition");
+    if (b.size() < p + 16) return damaged("a message is cut short");
+    std::uint64_t len = be(b, p + 8, 8);
+    if (len < 20 || len > b.size() - p) return damaged("a message is longer than the file");
+    std::size_t end = p + static_cast<std::size_t>(len);
+    if (b.substr(end - 4, 4) != "7777") return damaged("a message doesn't end as GRIB does");
+    for (std::size_t s = p + 16; s < end - 4;) {
+      if (end - 4 - s < 4) return damaged("a section is longer than its message");
+      std::uint64_t sl = be(b, s, 4);
+      if (sl < 5 || sl > end - 4 - s) return damaged("a section is longer than its message");
+      s += static_cast<std::size_t>(sl);
+    }
+    ++count;
+    p = end;
+  }
+  return count;
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date; the day may run past its month.
+std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + 1 - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<std::int64_t>(doe) - 719468 + (static_cast<std::int64_t>(d) - 1);
+}
+
+std::optional<double> unit_seconds(long unit) {
+  switch (unit) {
+    case 0: return 60;
+    case 1: return 3600;
+    case 2: return 86400;
+    case 10: return 10800;
+    case 11: return 21600;
+    case 12: return 43200;
+    case 13: return 1;
+    default: return std::nullopt;
+  }
+}
+
+struct Cone {
+  double cone, rho_scale, lov, x0, y0;
+};
+
+std::optional<Cone> lambert_constants(double r, double latin1, double latin2, double lov, double la1, double lo1,
+                                      double dx, double dy) {
+  for (double x : {r, latin1, latin2, lov, la1, lo1, dx, dy})
+    if (!std::isfinite(x)) return std::nullopt;
+  if (r <= 0 || dx == 0 || dy == 0) return std::nullopt;
+  const double q = std::numbers::pi / 4;
+  double p1 = latin1 * kRad, p2 = latin2 * kRad, l0 = lov * kRad, pa = la1 * kRad, la = lo1 * kRad;
+  double n = std::fabs(p1 - p2) < 1e-10
+                 ? std::sin(p1)
+                 : std::log(std::cos(p1) / std::cos(p2)) / std::log(std::tan(q + p2 / 2) / std::tan(q + p1 / 2));
+  if (!std::isfinite(n) || std::fabs(n) < 1e-6 || std::fabs(std::cos(p1)) < 1e-10) return std::nullopt;
+  double rho_scale = r * std::cos(p1) * std::pow(std::tan(q + p1 / 2), n) / n;
+  double ta = std::tan(q + pa / 2);
+  if (!std::isfinite(ta) || ta <= 0) return std::nullopt;
+  double rho_a = rho_scale / std::pow(ta, n);
+  double th = n * wrap_pi(la - l0);
+  double x0 = rho_a * std::sin(th), y0 = -rho_a * std::cos(th);
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(rho_scale)) return std::nullopt;
+  return Cone{n, rho_scale, l0, x0, y0};
+}
+
+bool same_grid(const ForecastGrid& a, const ForecastGrid& b) {
+  if (a.kind != b.kind || a.lat0 != b.lat0 || a.lon0 != b.lon0 || a.dlat != b.dlat || a.dlon != b.dlon ||
+      a.ni != b.ni || a.nj != b.nj)
+    return false;
+  if (a.kind == GridKind::Lambert)
+    return a.cone == b.cone && a.rho_scale == b.rho_scale && a.lov == b.lov && a.x0 == b.x0 && a.y0 == b.y0 &&
+           a.dx == b.dx && a.dy == b.dy;
+  return true;
+}
+
+struct Slot {
+  std::optional<std::vector<float>> u, v, gust;
+};
+
+GribResult scan_with(std::string_view bytes, GribDecoder& dec) {
+  auto walked = walk(bytes);
+  if (auto* e = std::get_if<GribError>(&walked)) return *e;
+  if (std::get<std::size_t>(walked) > kGribFieldLimit) return GribError{GribErrorKind::TooBig, {}};
+  if (auto err = dec.open(bytes)) return damaged(*err);
+  const std::size_t fields = dec.field_count();
+  if (fields > kGribFieldLimit) return GribError{GribErrorKind::TooBig, {}};
+
+  std::optional<ForecastGrid> grid;
+  bool unsupported = false, relative = false, made_set = false;
+  std::map<double, Slot> times;
+  std::size_t decoded = 0;
+  ForecastGrid out;
+
+  for (std::size_t k = 0; k < fields; ++k) {
+    GribFieldInfo f = dec.info(k);
+    if (f.discipline != 0 || f.category != 2L || !f.number) continue;
+    long num = *f.number;
+    if (num != 2 && num != 3 && num != 22) continue;
+    if (num != 22) {
+      if (f.surface_type != 103L || !f.surface_value) continue;
+      double h = static_cast<double>(*f.surface_value) * std::pow(10.0, -static_cast<double>(f.surface_scale));
+      if (!(std::fabs(h - 10.0) < 0.01)) continue;
+    }
+    ForecastGrid g;
+    if (f.grid_template == 30) {
+      if (!f.lambert_ok) { unsupported = true; continue; }
+      if (f.nx < 2 || f.ny < 2) return GribError{GribErrorKind::GridUnsupported, {}};
+      if (static_cast<double>(f.nx) * static_cast<double>(f.ny) > kGridPointLimit)
+        return GribError{GribErrorKind::TooBig, {}};
+      double r;
+      if (f.shape == 0) r = 6367470;
+      else if (f.shape == 1) r = static_cast<double>(f.radius_value) / std::pow(10.0, static_cast<double>(f.radius_scale));
+      else if (f.shape == 6) r = 6371229;
+      else { unsupported = true; continue; }
+      if (f.scan & 0x30) { unsupported = true; continue; }
+      double dx = static_cast<double>(f.dx) / 1000, dy = static_cast<double>(f.dy) / 1000;
+      if (f.scan & 0x80) dx = -dx;
+      if (!(f.scan & 0x40)) dy = -dy;
+      auto c = lambert_constants(r, f.latin1 / 1e6, f.latin2 / 1e6, f.lov / 1e6, f.la1 / 1e6, f.lo1 / 1e6, dx, dy);
+      if (!c) { unsupported = true; continue; }
+      g.kind = GridKind::Lambert;
+      g.cone = c->cone; g.rho_scale = c->rho_scale; g.lov = c->lov; g.x0 = c->x0; g.y0 = c->y0;
+      g.dx = dx; g.dy = dy;
+      g.lat0 = f.la1 / 1e6;
+      g.lon0 = wrap_lon(f.lo1 / 1e6);
+      g.dlat = g.dlon = std::max(static_cast<double>(f.dx), static_cast<double>(f.dy)) / 1000 / 111000;
+      g.ni = static_cast<unsigned>(f.nx);
+      g.nj = static_cast<unsigned>(f.ny);
+    } else if (f.grid_template == 0) {
+      if (!f.shape_ok || f.ni < 2 || f.nj < 2) return GribError{GribErrorKind::GridUnsupported, {}};
+      if (static_cast<double>(f.ni) * static_cast<double>(f.nj) > kGridPointLimit)
+        return GribError{GribErrorKind::TooBig, {}};
+      auto pts = dec.points(k);
+      if (!pts) return GribError{GribErrorKind::GridUnsupported, {}};
+      double dl = pts->latn - pts->lat0, dn = pts->lon1 - pts->lon0;
+      if (pts->lat1 != pts->lat0 || !std::isfinite(dl) || dl == 0 || !(dn > 0 && dn < 90) || pts->lonn != pts->lon0)
+        return GribError{GribErrorKind::GridUnsupported, {}};
+      g.kind = GridKind::LatLon;
+      g.lat0 = pts->lat0; g.lon0 = pts->lon0; g.dlat = dl; g.dlon = dn;
+      g.ni = static_cast<unsigned>(f.ni);
+      g.nj = static_cast<unsigned>(f.nj);
+    } else {
+      unsupported = true;
+      continue;
+    }
+    if (!grid) grid = g;
+    else if (!same_grid(*grid, g)) continue;
+
+    if (f.month < 1 || f.month > 12 || f.day < 1 || f.day > 31 || f.hour < 0 || f.hour > 23 || f.minute < 0 ||
+        f.minute > 59 || f.second < 0 || f.second > 60)
+      continue;
+    double ref = static_cast<double>(days_from_civil(f.year, static_cast<unsigned>(f.month), static_cast<unsigned>(f.day))) * 86400 +
+                 static_cast<double>(f.hour * 3600 + f.minute * 60 + f.second);
+    if (!f.time_unit || !f.time_value || *f.time_value < 0) continue;
+    auto us = unit_seconds(*f.time_unit);
+    if (!us) continue;
+    double valid = std::round(ref + *us * static_cast<double>(*f.time_value));
+    if (!times.count(valid) && times.size() >= 400) continue;
+    if (!made_set) { out.made = ref; made_set = true; }
+
+    if (grid->kind == GridKind::Lambert && num != 22 && (f.flags & 0x08)) relative = true;
+    const std::size_t n = static_cast<std::size_t>(grid->ni) * grid->nj;
+    // Every decoded list is held until the end, so the whole file's total is bounded first.
+    if (decoded + n > kDecodedValueLimit) return GribError{GribErrorKind::TooBig, {}};
+    auto values = dec.decode(k, n);
+    if (auto* why = std::get_if<std::string>(&values)) return damaged(*why);
+    auto& vals = std::get<std::vector<float>>(values);
+    if (vals.size() != n) return damaged("its values don't fill its grid");
+    decoded += n;
+    Slot& s = times[valid];
+    (num == 2 ? s.u : num == 3 ? s.v : s.gust) = std::move(vals);
+  }
+
+  for (auto& [t, s] : times) {
+    if (!s.u || !s.v) continue;
+    ForecastStep st;
+    st.time = t;
+    st.u = std::move(*s.u);
+    st.v = std::move(*s.v);
+    st.gust = std::move(s.gust);
+    out.steps.push_back(std::move(st));
+  }
+  if (!grid || out.steps.empty())
+    return GribError{unsupported ? GribErrorKind::GridUnsupported : GribErrorKind::NoWind, {}};
+  double made = out.made;
+  auto steps = std::move(out.steps);
+  out = *grid;
+  out.made = made;
+  out.steps = std::move(steps);
+
+  if (out.kind == GridKind::Lambert && relative) {
+    const std::size_t n = static_cast<std::size_t>(out.ni) * out.nj;
+    std::vector<float> cs(n), sn(n);
+    for (unsigned j = 0; j < out.nj; ++j)
+      for (unsigned i = 0; i < out.ni; ++i) {
+        std::size_t k = static_cast<std::size_t>(j) * out.ni + i;
+        double th = 0;
+        if (auto p = grid_position(out, i, j)) th = out.cone * wrap_pi(p->second * kRad - out.lov);
+        cs[k] = static_cast<float>(std::cos(th));
+        sn[k] = static_cast<float>(std::sin(th));
+      }
+    for (auto& st : out.steps) {
+      std::size_t m = std::min({n, st.u.size(), st.v.size()});
+      for (std::size_t k = 0; k < m; ++k) {
+        float u = st.u[k], v = st.v[k];
+        st.u[k] = u * cs[k] + v * sn[k];
+        st.v[k] = v * cs[k] - u * sn[k];
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+double wrap_lon(double x) { return rem_pos(x + 180, 360) - 180; }
+double lon_offset(double x) { return rem_pos(x, 360); }
+double wrap_pi(double a) { return rem_pos(a + std::numbers::pi, 2 * std::numbers::pi) - std::numbers::pi; }
+
+std::string grib_error_text(const GribError& e) {
+  switch (e.kind) {
+    case GribErrorKind::NotGrib: return "This isn't a GRIB weather file.";
+    case GribErrorKind::OlderGrib: return "This is an older kind of GRIB file (GRIB1), which the app can't read yet.";
+    case GribErrorKind::NoWind: return "This GRIB file has no wind in it.";
+    case GribErrorKind::GridUnsupported: return "This GRIB file's map grid isn't one the app can read yet.";
+    case GribErrorKind::TooBig: return "This GRIB file is too big.";
+    case GribErrorKind::Damaged: return "This GRIB file is damaged (" + e.detail + ").";
+  }
+  return "This GRIB file is damaged.";
+}
+
+GribResult scan_grib(std::string_view bytes, GribDecoder& decoder) {
+  try {
+    return scan_with(bytes, decoder);
+  } catch (const std::bad_alloc&) {
+    return GribError{GribErrorKind::TooBig, {}};
+  } catch (...) {
+    return damaged("it couldn't be decoded");
+  }
+}
+
+GribResult scan_grib(std::string_view bytes) {
+  auto dec = make_eccodes_decoder();
+  return scan_grib(bytes, *dec);
+}
+
+std::optional<std::pair<double, double>> grid_index_of(const ForecastGrid& g, double lat, double lon) {
+  if (g.kind == GridKind::LatLon) return std::pair{lon_offset(lon - g.lon0) / g.dlon, (lat - g.lat0) / g.dlat};
+  double t = std::tan(std::numbers::pi / 4 + lat * kRad / 2);
+  if (!std::isfinite(t) || t <= 0) return std::nullopt;
+  double rho = g.rho_scale / std::pow(t, g.cone);
+  double th = g.cone * wrap_pi(lon * kRad - g.lov);
+  double x = rho * std::sin(th), y = -rho * std::cos(th);
+  if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
+  return std::pair{(x - g.x0) / g.dx, (y - g.y0) / g.dy};
+}
+
+std::optional<std::pair<double, double>> grid_position(const ForecastGrid& g, double i, double j) {
+  double x = g.x0 + i * g.dx, y = g.y0 + j * g.dy;
+  double s = g.cone > 0 ? 1 : -1;
+  double rho = s * std::hypot(x, y);
+  if (rho == 0) return std::pair{s * 90, wrap_lon(g.lov * kDeg)};
+  double th = std::atan2(s * x, -s * y);
+  double lat = (2 * std::atan(std::pow(g.rho_scale / rho, 1 / g.cone)) - std::numbers::pi / 2) * kDeg;
+  double lon = wrap_lon((th / g.cone + g.lov) * kDeg);
+  if (!std::isfinite(lat) || !std::isfinite(lon)) return std::nullopt;
+  return std::pair{lat, lon};
+}
+
+}  // namespace navorin::weather

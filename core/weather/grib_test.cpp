@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "weather/weather.h"
+
+using namespace navorin::weather;
+
+namespace {
+
+// A message that passes the header walk: one 5-byte section.
+std::string message(int edition = 2, std::uint64_t len = 25) {
+  std::string m = "GRIB";
+  m += std::string("\0\0\0", 3);
+  m += static_cast<char>(edition);
+  for (int k = 7; k >= 0; --k) m += static_cast<char>((len >> (8 * k)) & 0xff);
+  m += std::string("\0\0\0\x05\x01", 5);
+  m += "7777";
+  return m;
+}
+
+std::string text_of(const GribResult& r) {
+  if (auto* e = std::get_if<GribError>(&r)) return grib_error_text(*e);
+  return "ok";
+}
+
+// A decoder of made-up fields: checks the reader's choices without real files.
+struct FakeDecoder : GribDecoder {
+  std::vector<GribFieldInfo> fields;
+  std::vector<float> fill = {1, 2, 3, 4};
+  int decodes = 0;
+  std::optional<std::string> open(std::string_view) override { return std::nullopt; }
+  std::size_t field_count() const override { return fields.size(); }
+  GribFieldInfo info(std::size_t k) override { return fields[k]; }
+  std::optional<GribPoints> points(std::size_t k) override {
+    const auto& f = fields[k];
+    return GribPoints{50, 10, 50, 10.25, 49.75, 10};
+    (void)f;
+  }
+  std::variant<std::vector<float>, std::string> decode(std::size_t k, std::size_t expected) override {
+    ++decodes;
+    std::vector<float> v(expected);
+    for (std::size_t q = 0; q < expected; ++q) v[q] = fill[q % fill.size()] + static_cast<float>(fields[k].number.value_or(0));
+    return v;
+  }
+};
+
+GribFieldInfo wind(long number, long hours, long ni = 2, long nj = 2) {
+  GribFieldInfo f;
+  f.discipline = 0;
+  f.category = 2;
+  f.number = number;
+  f.surface_type = 103;
+  f.surface_value = 10;
+  f.time_unit = 1;
+  f.time_value = hours;
+  f.year = 2026; f.month = 12; f.day = 19; f.hour = 6; f.minute = 0; f.second = 0;
+  f.grid_template = 0;
+  f.shape_ok = true;
+  f.ni = ni;
+  f.nj = nj;
+  return f;
+}
+
+}  // namespace
+
+TEST(GribWalk, RefusesWhatIsNotAWholeGribFile) {
+  struct Case {
+    std::string bytes, text;
+  } cases[] = {
+      {"", "This isn't a GRIB weather file."},
+      {"GRI", "This isn't a GRIB weather file."},
+      {message(1), "This is an older kind of GRIB file (GRIB1), which the app can't read yet."},
+      {message(3), "This GRIB file is damaged (an unknown GRIB edition)."},
+      {message(2, 12), "This GRIB file is damaged (a message is longer than the file)."},
+      {message(2, 26), "This GRIB file is damaged (a message is longer than the file)."},
+      {message().substr(0, 12), "This GRIB file is damaged (a message is cut short)."},
+      {message() + "x", "This GRIB file is damaged (something that isn't GRIB follows a message)."},
+      {message().substr(0, 21) + "7778", "This GRIB file is damaged (a message doesn't end as GRIB does)."},
+  };
+  for (const auto& c : cases) {
+    FakeDecoder d;
+    EXPECT_EQ(text_of(scan_grib(c.bytes, d)), c.text) << c.bytes.size();
+  }
+  std::string bad_section = message();
+  bad_section[19] = 9;  // section runs into the end marker
+  FakeDecoder d;
+  EXPECT_EQ(text_of(scan_grib(bad_section, d)), "This GRIB file is damaged (a section is longer than its message).");
+}
+
+TEST(GribWalk, SizeLimitIsCheckedBeforeTheContent) {
+  std::string big(kGribFileLimit + 1, '\0');
+  FakeDecoder d;
+  d.fields = {wind(2, 0), wind(3, 0)};
+  EXPECT_EQ(text_of(scan_grib(big, d)), "This GRIB file is too big.");
+  std::string exact = message();
+  exact.resize(kGribFileLimit, '\n');  // trailing filler is allowed
+  EXPECT_EQ(text_of(scan_grib(exact, d)), "ok");
+}
+
+TEST(GribFields, StepsComeInTimeOrderWithBothComponents) {
+  FakeDecoder d;
+  d.fields = {wind(2, 6), wind(3, 6), wind(22, 6), wind(2, 3), wind(3, 3), wind(2, 9), wind(22, 12)};
+  auto lvl80 = wind(2, 0);
+  lvl80.surface_value = 80;
+  auto scaled = wind(3, 0);
+  scaled.surface_value = 1000;
+  scaled.surface_scale = 2;
+  auto temperature = wind(2, 0);
+  temperature.category = 0;
+  d.fields.push_back(lvl80);
+  d.fields.push_back(scaled);
+  d.fields.push_back(temperature);
+  auto r = scan_grib(message(), d);
+  ASSERT_TRUE(std::holds_alternative<ForecastGrid>(r)) << text_of(r);
+  const auto& g = std::get<ForecastGrid>(r);
+  const double ref = 1797660000;  // 2026-12-19 06:00 UTC
+  EXPECT_EQ(g.made, ref);
+  ASSERT_EQ(g.steps.size(), 2u);  // 9 h has no v, 12 h only a gust, 0 h only a scaled v
+  EXPECT_EQ(g.steps[0].time, ref + 3 * 3600);
+  EXPECT_EQ(g.steps[1].time, ref + 6 * 3600);
+  EXPECT_FALSE(g.steps[0].gust);
+  ASSERT_TRUE(g.steps[1].gust);
+  EXPECT_EQ(g.steps[1].u[0], 3);
+  EXPECT_EQ(g.steps[1].v[0], 4);
+  EXPECT_EQ((*g.steps[1].gust)[0], 23);
+  EXPECT_EQ(g.lat0, 50);
+  EXPECT_EQ(g.dlat, -0.25);
+  EXPECT_EQ(g.dlon, 0.25);
+}
+
+TEST(GribFields, TimesAndDates) {
+  FakeDecoder d;
+  auto u = wind(2, 5), v = wind(3, 5);
+  u.time_unit = v.time_unit = 11;  // six hours
+  u.month = v.month = 2;
+  u.day = v.day = 30;  // 30 February 2026 is 2 March
+  u.hour = v.hour = 0;
+  d.fields = {u, v};
+  auto bad = wind(2, 1);
+  bad.month = 13;
+  d.fields.push_back(bad);
+  auto r = scan_grib(message(), d);
+  ASSERT_TRUE(std::holds_alternative<ForecastGrid>(r)) << text_of(r);
+  EXPECT_EQ(std::get<ForecastGrid>(r).made, 1772409600);  // 2026-03-02
+  EXPECT_EQ(std::get<ForecastGrid>(r).steps[0].time, 1772409600 + 108000);
+}
+
+TEST(GribFields, GridRulesAndBounds) {
+  {  // only temperature
+    FakeDecoder d;
+    auto t = wind(0, 0);
+    t.category = 0;
+    d.fields = {t};
+    EXPECT_EQ(text_of(scan_grib(message(), d)), "This GRIB file has no wind in it.");
+  }
+  {  // polar stereographic
+    FakeDecoder d;
+    auto u = wind(2, 0), v = wind(3, 0);
+    u.grid_template = v.grid_template = 20;
+    d.fields = {u, v};
+    EXPECT_EQ(text_of(scan_grib(message(), d)), "This GRIB file's map grid isn't one the app can read yet.");
+  }
+  {  // a Lambert grid too large for memory is refused before any decoding
+    FakeDecoder d;
+    auto u = wind(2, 0);
+    u.grid_template = 30;
+    u.lambert_ok = true;
+    u.shape = 6;
+    u.nx = 1800;
+    u.ny = 1200;
+    d.fields = {u};
+    EXPECT_EQ(text_of(scan_grib(message(), d)), "This GRIB file is too big.");
+    EXPECT_EQ(d.decodes, 0);
+  }
+  {  // a tangent cone on the equator can't be formed
+    FakeDecoder d;
+    auto u = wind(2, 0);
+    u.grid_template = 30;
+    u.lambert_ok = true;
+    u.shape = 6;
+    u.nx = u.ny = 3;
+    u.dx = u.dy = 3000000;
+    d.fields = {u};
+    EXPECT_EQ(text_of(scan_grib(message(), d)), "This GRIB file's map grid isn't one the app can read yet.");
+  }
+  {  // the total of decoded values is bounded before decoding: 26 grids of 2,000,000 points
+    FakeDecoder d;
+    for (long h = 0; h < 13; ++h) {
+      d.fields.push_back(wind(2, h, 2000, 1000));
+      d.fields.push_back(wind(3, h, 2000, 1000));
+    }
+    EXPECT_EQ(text_of(scan_grib(message(), d)), "This GRIB file is too big.");
+    EXPECT_EQ(static_cast<std::size_t>(d.decodes), kDecodedValueLimit / 2'000'000);
+  }
+}
+
+TEST(GribLambert, ConeConstantsAndTurnToTrueNorth) {
+  FakeDecoder d;
+  auto u = wind(2, 0, 3, 3), v = wind(3, 0, 3, 3);
+  for (auto* f : {&u, &v}) {
+    f->grid_template = 30;
+    f->lambert_ok = true;
+    f->shape = 6;
+    f->nx = f->ny = 3;
+    f->la1 = 30000000;
+    f->lo1 = 260000000;
+    f->lov = 265000000;
+    f->latin1 = f->latin2 = 25000000;
+    f->dx = f->dy = 3000000;
+    f->scan = 0x40;
+  }
+  u.flags = 0x08;  // grid-relative on u only still turns every step
+  d.fields = {u, v};
+  d.fill = {10};
+  auto r = scan_grib(message(), d);
+  ASSERT_TRUE(std::holds_alternative<ForecastGrid>(r)) << text_of(r);
+  const auto& g = std::get<ForecastGrid>(r);
+  EXPECT_DOUBLE_EQ(g.cone, std::sin(25 * 0.017453292519943295));
+  EXPECT_EQ(g.dlat, 3000.0 / 111000);
+  auto p = grid_position(g, 0, 0);
+  ASSERT_TRUE(p);
+  EXPECT_NEAR(p->first, 30, 1e-9);
+  EXPECT_NEAR(p->second, -100, 1e-9);
+  auto ij = grid_index_of(g, p->first, p->second);
+  ASSERT_TRUE(ij);
+  EXPECT_NEAR(ij->first, 0, 1e-9);
+  EXPECT_NEAR(ij->second, 0, 1e-9);
+  // West of LoV the grid's north leans west of true north: u' = u cos + v sin with θ < 0.
+  double th = g.cone * wrap_pi((-100 - -95) * 0.017453292519943295);
+  EXPECT_NEAR(g.steps[0].u[0], 12 * std::cos(th) + 13 * std::sin(th), 1e-4);
+  EXPECT_NEAR(g.steps[0].v[0], 13 * std::cos(th) - 12 * std::sin(th), 1e-4);
+}
+
+TEST(Longitudes, Wrap) {
+  EXPECT_EQ(wrap_lon(180), -180);
+  EXPECT_EQ(wrap_lon(-180), -180);
+  EXPECT_EQ(wrap_lon(359.5), -0.5);
+  EXPECT_EQ(lon_offset(-10), 350);
+  EXPECT_EQ(lon_offset(360), 0);
+  EXPECT_NEAR(wrap_pi(3 * M_PI), -M_PI, 1e-12);
+}

@@ -1,0 +1,148 @@
+// The kept forecast: one GRIB2 file per downloaded piece, listed in "pieces.json".
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "base/base.h"
+#include "weather/weather.h"
+
+namespace fs = std::filesystem;
+
+namespace navorin::weather {
+
+namespace {
+
+const char* tag_of(const ForecastGrid& g) {
+  int r = grid_resolution(g);
+  return r == 2 ? "hrrr" : r == 1 ? "gfs" : "gfs1";
+}
+
+// One plain name inside the folder: no separators, no "." or "..".
+bool plain_name(const std::string& n) {
+  return !n.empty() && n != "." && n != ".." && n.find('/') == std::string::npos && n.find('\0') == std::string::npos;
+}
+
+std::shared_ptr<const ForecastGrid> read_piece(const std::string& path, std::int64_t run) {
+  auto bytes = read_file(path, kGribFileLimit + 1);
+  if (!bytes) return nullptr;
+  auto r = scan_grib(*bytes);
+  auto* g = std::get_if<ForecastGrid>(&r);
+  if (!g) return nullptr;
+  auto out = std::make_shared<ForecastGrid>(std::move(*g));
+  out->run = run;
+  return out;
+}
+
+}  // namespace
+
+std::string piece_name(const ForecastGrid& g, std::int64_t run) {
+  Box b = grid_box(g);
+  return std::string(tag_of(g)) + "-" + std::to_string(run) + "-" + format_double(b.west) + "_" +
+         format_double(b.south) + "_" + format_double(b.east) + "_" + format_double(b.north) + ".grb2";
+}
+
+std::string notes_json(const std::vector<Note>& notes) {
+  std::string o = "[";
+  for (std::size_t k = 0; k < notes.size(); ++k) {
+    if (k) o += ',';
+    o += "{\"file\":";
+    append_json_string(o, notes[k].file);
+    o += ",\"run_unix\":" + std::to_string(notes[k].run_unix) + ",\"got_unix\":";
+    append_json_number(o, std::round(notes[k].got_unix));
+    o += '}';
+  }
+  return o + "]";
+}
+
+void prune_forecast_pieces(const std::string& folder, KeptForecast& kept, double now) {
+  for (std::size_t k : obsolete_grids(kept.grids, now)) {
+    std::error_code ec;
+    fs::remove(fs::path(folder) / kept.notes[k].file, ec);
+    kept.grids.erase(kept.grids.begin() + static_cast<std::ptrdiff_t>(k));
+    kept.notes.erase(kept.notes.begin() + static_cast<std::ptrdiff_t>(k));
+  }
+  std::set<std::string> names;
+  for (const auto& n : kept.notes) names.insert(n.file);
+  std::error_code ec;
+  std::vector<fs::path> stray;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string n = it->path().filename().string();
+    if (n.size() > 5 && n.ends_with(".grb2") && !n.starts_with("forecast") && !names.count(n)) stray.push_back(it->path());
+  }
+  for (const auto& p : stray) fs::remove(p, ec);
+  (void)write_file_atomic((fs::path(folder) / "pieces.json").string(), notes_json(kept.notes));
+}
+
+KeptForecast load_kept_forecast(const std::string& folder, double now) {
+  KeptForecast kept;
+  std::vector<Note> listed;
+  if (auto text = read_file((fs::path(folder) / "pieces.json").string(), 16 << 20)) {
+    auto j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_array())
+      for (const auto& e : j) {
+        if (!e.is_object() || !e.contains("file") || !e["file"].is_string() || !e.contains("run_unix") ||
+            !e["run_unix"].is_number_integer() || !e.contains("got_unix") || !e["got_unix"].is_number())
+          continue;
+        listed.push_back({e["file"].get<std::string>(), e["run_unix"].get<std::int64_t>(), e["got_unix"].get<double>()});
+      }
+  }
+  // The older single-file store becomes a piece.
+  const auto old = (fs::path(folder) / "forecast.grb2").string();
+  if (auto bytes = read_file(old, kGribFileLimit + 1)) {
+    auto r = scan_grib(*bytes);
+    if (auto* g = std::get_if<ForecastGrid>(&r)) {
+      auto run = static_cast<std::int64_t>(std::trunc(g->made));
+      std::string name = piece_name(*g, run);
+      std::error_code ec;
+      fs::rename(old, fs::path(folder) / name, ec);
+      if (!ec) {
+        fs::remove(fs::path(folder) / "forecast.json", ec);
+        listed.push_back({name, run, std::round(now)});
+      }
+    }
+  }
+  for (auto& n : listed) {
+    if (!plain_name(n.file)) continue;
+    if (auto g = read_piece((fs::path(folder) / n.file).string(), n.run_unix)) {
+      kept.grids.push_back(std::move(g));
+      kept.notes.push_back(std::move(n));
+    }
+  }
+  prune_forecast_pieces(folder, kept, now);
+  return kept;
+}
+
+std::string forecast_summary_json(const GridList& grids, double now) {
+  if (grids.empty()) return "null";
+  bool hrrr = false, gfs = false;
+  std::int64_t made = grids.front()->run;
+  std::vector<double> times;
+  for (const auto& g : grids) {
+    (grid_resolution(*g) == 2 ? hrrr : gfs) = true;
+    made = std::max(made, g->run);
+    for (const auto& s : g->steps) times.push_back(s.time);
+  }
+  std::sort(times.begin(), times.end());
+  times.erase(std::unique(times.begin(), times.end()), times.end());
+  auto after = std::upper_bound(times.begin(), times.end(), now);
+  if (after != times.begin()) times.erase(times.begin(), after - 1);
+  std::string o = "{\"source\":";
+  o += hrrr && gfs ? "\"HRRR + GFS\"" : hrrr ? "\"HRRR\"" : "\"GFS\"";
+  o += ",\"made_unix\":";
+  append_json_number(o, static_cast<double>(made));
+  o += ",\"first_unix\":";
+  append_json_number(o, times.empty() ? 0 : times.front());
+  o += ",\"last_unix\":";
+  append_json_number(o, times.empty() ? 0 : times.back());
+  o += ",\"times\":[";
+  for (std::size_t k = 0; k < times.size(); ++k) {
+    if (k) o += ',';
+    append_json_number(o, times[k]);
+  }
+  o += "],\"pieces\":" + std::to_string(grids.size()) + "}";
+  return o;
+}
+
+}  // namespace navorin::weather

@@ -1,0 +1,249 @@
+// Wind forecasts: reading GRIB2 forecast files, sampling their wind grids, forecast areas.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace navorin::weather {
+
+// ---- longitudes -------------------------------------------------------------------------
+
+double wrap_lon(double x);    // into [-180, 180)
+double lon_offset(double x);  // into [0, 360)
+double wrap_pi(double a);     // into [-pi, pi)
+
+// ---- grids --------------------------------------------------------------------------------
+
+enum class GridKind { LatLon, Lambert };
+
+struct ForecastStep {
+  double time = 0;  // valid time, unix seconds
+  std::vector<float> u, v;
+  std::optional<std::vector<float>> gust;
+};
+
+struct ForecastGrid {
+  GridKind kind = GridKind::LatLon;
+  double cone = 0, rho_scale = 0, lov = 0, x0 = 0, y0 = 0, dx = 0, dy = 0;  // Lambert only
+  double lat0 = 0, lon0 = 0, dlat = 0, dlon = 0;
+  unsigned ni = 0, nj = 0;
+  std::vector<ForecastStep> steps;
+  double made = 0;
+  std::int64_t run = 0;  // set by the store
+};
+
+enum class GribErrorKind { NotGrib, OlderGrib, NoWind, GridUnsupported, TooBig, Damaged };
+struct GribError {
+  GribErrorKind kind;
+  std::string detail;  // Damaged only
+};
+std::string grib_error_text(const GribError& e);
+
+// Limits checked before anything is decoded.
+constexpr std::size_t kGribFileLimit = std::size_t{64} << 20;
+constexpr std::size_t kGridPointLimit = 2'000'000;
+constexpr std::size_t kGribFieldLimit = 4'000;
+// Values held after decoding (single precision): 48 M values are 192 MB.
+constexpr std::size_t kDecodedValueLimit = 48'000'000;
+
+// What the reader needs of a GRIB2 decoder, one field (sub-message) at a time.
+struct GribFieldInfo {
+  long discipline = -1;
+  std::optional<long> category, number;
+  std::optional<long> surface_type;
+  long surface_scale = 0;
+  std::optional<long> surface_value;  // none: the missing value
+  std::optional<long> time_unit, time_value;
+  long year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  long grid_template = -1;
+  // template 3.30
+  bool lambert_ok = false;
+  long shape = -1, radius_scale = 0, radius_value = 0, nx = 0, ny = 0, la1 = 0, lo1 = 0, flags = 0, lov = 0,
+       dx = 0, dy = 0, scan = 0, latin1 = 0, latin2 = 0;
+  // template 3.0
+  bool shape_ok = false;
+  long ni = 0, nj = 0;
+};
+struct GribPoints {  // the first, second and (ni)th point in scanning order, degrees
+  double lat0, lon0, lat1, lon1, latn, lonn;
+};
+
+class GribDecoder {
+ public:
+  virtual ~GribDecoder() = default;
+  // Indexes every field; empty on success, else the decoder's own words.
+  virtual std::optional<std::string> open(std::string_view bytes) = 0;
+  virtual std::size_t field_count() const = 0;
+  virtual GribFieldInfo info(std::size_t k) = 0;
+  virtual std::optional<GribPoints> points(std::size_t k) = 0;
+  // Decodes one field, refusing before any unpacking when it holds other than `expected` values.
+  virtual std::variant<std::vector<float>, std::string> decode(std::size_t k, std::size_t expected) = 0;
+};
+// The ecCodes decoder; its calls are serialised across threads.
+std::unique_ptr<GribDecoder> make_eccodes_decoder();
+
+using GribResult = std::variant<ForecastGrid, GribError>;
+GribResult scan_grib(std::string_view bytes);
+GribResult scan_grib(std::string_view bytes, GribDecoder& decoder);
+
+std::optional<std::pair<double, double>> grid_index_of(const ForecastGrid& g, double lat, double lon);
+std::optional<std::pair<double, double>> grid_position(const ForecastGrid& g, double i, double j);
+
+// ---- sampling -----------------------------------------------------------------------------
+
+struct WindSample {
+  double u = 0, v = 0;
+  std::optional<double> gust;
+};
+enum ModelFilter { AnyModel = 0, GfsOnly = 1, HrrrOnly = 2 };
+struct Box {
+  double west = 0, south = 0, east = 0, north = 0;
+};
+struct ChosenSample {
+  WindSample sample;
+  std::int64_t run = 0;
+  int resolution = 0;
+};
+struct LatticeSample {
+  bool has_gust = false;
+  double gust = 0, u = 0, v = 0, lat = 0, lon = 0;
+};
+struct WindLattice {
+  bool found = false;
+  std::int64_t oldest_run = 0;
+  std::vector<LatticeSample> samples;
+  std::vector<std::uint8_t> resolutions;
+};
+struct RoutePoint {
+  double t = 0, lat = 0, lon = 0;
+  std::optional<double> heading;
+};
+
+using GridList = std::vector<std::shared_ptr<const ForecastGrid>>;
+
+std::optional<WindSample> sample_grid(const ForecastGrid& g, double lat, double lon, double t);
+int grid_resolution(const ForecastGrid& g);
+const char* resolution_label(int index);
+std::optional<ChosenSample> sample_wind(const GridList& grids, int filter, double lat, double lon, double t);
+double wind_speed_knots(double u, double v);
+double wind_from_deg(double u, double v);
+double round_half_away(double x);
+Box grid_box(const ForecastGrid& g);
+double box_width(const Box& b);
+bool boxes_overlap(const Box& a, const Box& b);
+WindLattice sample_wind_lattice(const GridList& grids, int filter, const Box& area, double t, double lat_step,
+                                double lon_step, std::size_t limit);
+// The JSON object of one route point, or none outside every grid.
+std::optional<std::string> wind_along_sample(const GridList& grids, int filter, const RoutePoint& p);
+
+}  // namespace navorin::weather
+
+namespace navorin::weather {
+
+// ---- forecast areas ------------------------------------------------------------------------
+
+struct DegreeCell {
+  int lat = 0, lon = 0;
+  bool operator==(const DegreeCell&) const = default;
+};
+std::optional<Box> gfs_whole_area(const Box& view);
+std::optional<Box> gfs_quarter_area(const Box& view);
+std::optional<Box> hrrr_area(const Box& view);
+std::vector<DegreeCell> degree_cells(const Box& b);
+bool cell_covered(const DegreeCell& c, const Box& b);
+std::optional<Box> missing_area(const GridList& grids, std::int64_t run, const Box& area, int resolution);
+bool grid_obsolete(const GridList& grids, std::size_t index, double cutoff);
+std::vector<std::size_t> obsolete_grids(const GridList& grids, double cutoff);
+
+// Newest run that should be out at t: GFS 5 h after its 6-hourly cycle, HRRR 3 h.
+std::int64_t due_run_time(double t);
+std::int64_t due_run_for_model(bool hrrr, double t);
+
+// ---- forecast store -----------------------------------------------------------------------
+
+struct Note {
+  std::string file;
+  std::int64_t run_unix = 0;
+  double got_unix = 0;
+};
+struct KeptForecast {
+  GridList grids;
+  std::vector<Note> notes;
+};
+std::string piece_name(const ForecastGrid& g, std::int64_t run);
+std::string notes_json(const std::vector<Note>& notes);
+// Reads "pieces.json" and its pieces (and the older single file), then prunes.
+KeptForecast load_kept_forecast(const std::string& folder, double now);
+void prune_forecast_pieces(const std::string& folder, KeptForecast& kept, double now);
+// The "forecast" field: null when nothing is kept.
+std::string forecast_summary_json(const GridList& grids, double now);
+
+// ---- answers -------------------------------------------------------------------------------
+
+struct WindSpeedsGrid {
+  unsigned cols = 0, rows = 0;
+  Box box;
+  std::string cells;  // rows x cols little-endian u16, north row first
+};
+struct Barbs {
+  std::string geojson;
+  std::size_t count = 0;
+  bool found = false;
+  std::int64_t oldest_run = 0;
+  std::vector<std::uint8_t> resolutions;
+};
+std::pair<double, double> barb_steps(const Box& box, double zoom);  // (lat step, lon step)
+Barbs wind_barbs_geojson(const GridList& grids, int filter, const Box& box, double zoom, double t);
+std::optional<WindSpeedsGrid> wind_speeds_grid(const GridList& grids, int filter, const Box& box, double zoom, double t);
+std::vector<std::string> shown_model_names(const std::vector<std::uint8_t>& resolutions);
+// The "wind" answer's JSON object, or none outside every grid.
+std::optional<std::string> wind_answer_json(const GridList& grids, int filter, std::uint64_t seq, double lat, double lon,
+                                            double t);
+
+// The route points of the wind along the route: every 300 s from the plan's start (rounded
+// down) to the forecast's last time, at most 1,200. Between the first and the last arrival
+// the boat is on its leg (heading the leg's bearing); elsewhere at `fixed`, without heading.
+struct PlannedWaypoint {
+  double lat = 0, lon = 0;
+  std::optional<double> arrival;
+};
+std::vector<RoutePoint> route_wind_points(const std::vector<PlannedWaypoint>& plan, double start, double last_time,
+                                          double fixed_lat, double fixed_lon);
+// The "wind_along" text: the samples of every point that has one, as a JSON array.
+std::pair<std::string, std::size_t> wind_along_json(const GridList& grids, int filter,
+                                                    const std::vector<RoutePoint>& points);
+
+// The weather part of the core's state and the "weather" section written from it.
+struct WeatherStore {
+  std::optional<std::string> folder;
+  std::shared_ptr<const GridList> grids = std::make_shared<const GridList>();
+  std::vector<Note> notes;
+  std::uint64_t load_generation = 0;  // a load installs only while it is the latest
+  std::uint64_t wind_seq = 0;
+  std::string forecast = "null";
+  std::optional<std::int64_t> shown_made_unix;
+  bool newer_likely = false;
+  std::vector<std::string> shown_models;
+  std::optional<std::string> error, detail;
+  // Downloads: progress while a job runs, and what the last ones left behind.
+  std::optional<std::pair<std::size_t, std::size_t>> downloading, downloading_part;
+  std::optional<std::string> downloading_model;
+  bool offline = false, zoom_in = false, busy = false;
+  std::vector<std::string> asked;
+  std::optional<std::int64_t> last_run[3];
+  double retry_after = 0, download_started = 0;
+  int failures = 0;  // failed downloads in a row, for the back-off
+  // The automatic update: the last chart view's box and the number of its task.
+  std::optional<Box> update_box;
+  std::uint64_t update_generation = 0;
+};
+std::string weather_section_json(const WeatherStore& w);
+
+}  // namespace navorin::weather
