@@ -181,7 +181,11 @@ struct Step {
     locked([](CoreState& s) { s.connection_statuses.erase("manual"); });
   }
   void operator()(const cmd::NetworkLookStop&) {
-    locked([](CoreState& s) { s.network_look_until.reset(); });
+    locked([](CoreState& s) { connections::stop_network_look(s.network_look); });
+  }
+  void operator()(const cmd::NetworkLook&) {
+    connections::LookHost h{link_host(state, loop.executor), &state->state.network_look};
+    spawn(loop.executor, [h] { return connections::run_network_look(h, std::chrono::seconds(900)); });
   }
   void operator()(const cmd::ConnectionAskAgain& c) {
     locked([&](CoreState& s) { s.connections_ask_again.insert(c.id); });
@@ -514,8 +518,8 @@ struct Step {
     locked([&](CoreState& s) { tides::currents_map_clear(s.tides, c.view); });
   }
 
-  // Commands whose owners have not landed: the data connections (network_look,
-  // connections_find(_stop), boat_wifi_trust),
+  // Commands whose owners have not landed: the data connections (connections_find(_stop),
+  // boat_wifi_trust),
   // device services (time_zone_set, wifi_connect/forget/enable, places, pictures), tracks
   // (track_*, import, export),
   // tides (tide_*, current_*, currents_map*), wind forecasts (weather_*, wind_*).

@@ -17,6 +17,7 @@
 #include "charts/manager.h"
 #include "explain/ahead.h"
 #include "connections/connections.h"
+#include "connections/find.h"
 #include "runtime/clock.h"
 #include "settings/settings.h"
 #include "tides/tides.h"
@@ -105,8 +106,7 @@ struct CoreState {
   AheadView ahead;
   AheadMemory ahead_memory;
   std::optional<std::vector<std::string>> joined_networks;
-  NetworkLookView network_look;
-  std::optional<std::chrono::steady_clock::time_point> network_look_until;
+  connections::LookState network_look;
   connections::StatusMap connection_statuses;
   connections::SourceRegistry connection_sources;  // never pruned
   std::string find_json = R"({"active":false,"looked":false,"found":[],"computer":null})";

@@ -145,6 +145,10 @@ class MapNode : public QSGNode {
   uint64_t frame_ = 0;
 };
 
+// A screen position on the nearest device pixel edge. The small bias makes an edge that two
+// tiles compute a hair apart either side of a half pixel round the same way.
+double snap(double v, double dpr) { return std::floor(v * dpr + 0.5 + 1e-6) / dpr; }
+
 QTransform at_angle(QPointF at, double degrees) {
   QTransform t;
   t.translate(at.x(), at.y());
@@ -378,8 +382,24 @@ void MapLibreItem::removeStyleParameter(StyleParameter* p) {
   if (!renderer_) return;
   std::string id = p->styleId().toStdString();
   // Removing a source that layers still use is fine: they draw nothing.
-  if (qobject_cast<LayerParameter*>(p)) renderer_->remove_layer(id);
-  else if (qobject_cast<SourceParameter*>(p)) renderer_->remove_source(id);
+  if (qobject_cast<LayerParameter*>(p)) {
+    renderer_->remove_layer(id);
+  } else if (qobject_cast<SourceParameter*>(p)) {
+    renderer_->remove_source(id);
+  } else if (qobject_cast<FilterParameter*>(p)) {
+    // The layer keeps what a reload would give it: the style's filter, then the filters of
+    // the objects still added, in their order.
+    renderer_->reset_filter(id);
+    for (const auto& q : parameters_) {
+      if (!q || q->styleId() != p->styleId()) continue;
+      if (qobject_cast<FilterParameter*>(q)) {
+        apply(q);
+      } else if (qobject_cast<LayerParameter*>(q)) {
+        QVariant f = q->values().value(QStringLiteral("filter"));
+        if (f.isValid() && !f.isNull()) (void)renderer_->set_filter(id, json_from_variant(f));  // checked when added
+      }
+    }
+  }
   update();
 }
 
@@ -571,16 +591,28 @@ QSGNode* MapLibreItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
       if (size_t(band) >= pic.bands.size() || pic.bands[size_t(band)].isNull()) continue;
       QTransform t = ft.tile_to_screen;
       bool exact = upright && !ft.clipped && std::abs(t.m11() - 1) < 1e-9 && std::abs(t.m22() - 1) < 1e-9;
-      if (exact) {
-        // Whole device pixels, so that the picture stays sharp and tiles meet without seams.
-        t = QTransform::fromTranslate(std::round(t.dx() * dpr) / dpr, std::round(t.dy() * dpr) / dpr);
-      }
-      QRectF source(ft.part.topLeft() * pic.ratio, ft.part.size() * pic.ratio);
       bool opaque = size_t(band) < pic.band_opaque.size() && pic.band_opaque[size_t(band)];
       bool smooth = !exact || std::abs(pic.ratio - dpr) > 1e-6;
+      // Upright, every edge goes to a whole device pixel, worked out from where it lies on the
+      // screen alone: neighbours then share their edges exactly at any zoom and ratio (a
+      // fractional edge on a pixel's centre left a line of background between tiles).
+      // Turned, each piece reaches half a pixel beyond its edges, its texels clamped there.
+      auto draw = [&](const QImage& img, QRectF rect, bool solid) {
+        QRectF src(rect.topLeft() * pic.ratio, rect.size() * pic.ratio);
+        if (upright) {
+          QRectF r = t.mapRect(rect);
+          QRectF snapped(QPointF(snap(r.left(), dpr), snap(r.top(), dpr)), QPointF(snap(r.right(), dpr), snap(r.bottom(), dpr)));
+          if (snapped.isEmpty()) return;
+          node->quad(img, false, QTransform(), snapped, src, smooth, solid);
+        } else {
+          double grow = 0.5 / (dpr * std::max(1e-9, std::hypot(t.m11(), t.m12())));
+          QRectF wider = rect.adjusted(-grow, -grow, grow, grow);
+          node->quad(img, false, t, wider, QRectF(wider.topLeft() * pic.ratio, wider.size() * pic.ratio), smooth, solid);
+        }
+      };
       uint16_t cells = size_t(band) < pic.band_cells.size() ? pic.band_cells[size_t(band)] : 0xffff;
       if (opaque || cells == 0xffff) {
-        node->quad(pic.bands[size_t(band)], false, t, ft.part, source, smooth, opaque);
+        draw(pic.bands[size_t(band)], ft.part, opaque);
         continue;
       }
       // A sparse picture: only its cells that hold something, runs of a row as one.
@@ -596,8 +628,7 @@ QSGNode* MapLibreItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
           QRect px(QPoint(cx * img.width() / 4, cy * img.height() / 4),
                    QPoint(end * img.width() / 4 - 1, (cy + 1) * img.height() / 4 - 1));
           QRectF cell = QRectF(QPointF(px.topLeft()) / pic.ratio, QSizeF(px.size()) / pic.ratio).intersected(ft.part);
-          if (!cell.isEmpty())
-            node->quad(img, false, t, cell, QRectF(cell.topLeft() * pic.ratio, cell.size() * pic.ratio), smooth, false);
+          if (!cell.isEmpty()) draw(img, cell, false);
           cx = end;
         }
     }
