@@ -61,27 +61,43 @@ awaitable<void> run_wifi_status(LoopContext ctx) { co_await every(ctx.executor, 
 awaitable<void> run_track_recorder(LoopContext ctx) { co_await every(ctx.executor, 2s); }
 awaitable<void> run_places_watch(LoopContext ctx) { co_await every(ctx.executor, 250ms); }
 
-// One look every 2 s; the chart is read on the pool without the state lock.
+// One look every 2 s; the chart is read on the pool without the state lock. The job's input
+// and result live in a shared record rather than in temporaries of the co_await expression
+// (GCC 12 destroys a lambda temporary there twice).
+namespace {
+struct LookJob {
+  LookInput in;
+  LookResult result;
+  bool done = false;
+};
+}  // namespace
+
 awaitable<void> run_look_ahead(LoopContext ctx) {
   Interval tick(ctx.executor, 2s);
   for (;;) {
     co_await tick.tick();
-    LookInput in;
+    if (!ctx.pool) continue;
+    auto job = std::make_shared<LookJob>();
     {
       std::lock_guard l(ctx.state->mutex);
-      in = look_input(ctx.state->state);
+      job->in = look_input(ctx.state->state);
     }
-    if (!ctx.pool) continue;
-    try {
-      auto result = co_await run_blocking(*ctx.pool, [in] { return look_compute(in); });
-      std::lock_guard l(ctx.state->mutex);
-      auto& s = ctx.state->state;
-      if (auto notice = look_store(s.ahead, s.ahead_memory, in, std::move(result))) s.post_notice(*notice);
-    } catch (const boost::system::system_error&) {
-      throw;  // aborted: the loop is stopping
-    } catch (...) {
-      // A look that fails is dropped; the next tick comes as usual.
-    }
+    auto timer = std::make_shared<asio::steady_timer>(ctx.executor, asio::steady_timer::time_point::max());
+    ctx.pool->submit([job, timer, work = asio::make_work_guard(ctx.executor)]() mutable {
+      try {
+        job->result = look_compute(job->in);
+        job->done = true;
+      } catch (...) {
+        // A look that fails is dropped; the next tick comes as usual.
+      }
+      asio::post(work.get_executor(), [timer] { timer->cancel(); });
+    });
+    boost::system::error_code ec;
+    co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, ec));
+    if (!job->done) continue;
+    std::lock_guard l(ctx.state->mutex);
+    auto& s = ctx.state->state;
+    if (auto notice = look_store(s.ahead, s.ahead_memory, job->in, std::move(job->result))) s.post_notice(*notice);
   }
 }
 
