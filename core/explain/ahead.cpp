@@ -98,13 +98,14 @@ void build_ahead_warning(views::AheadView& r, AheadMemory& m, DepthUnit unit, do
     }
     // An acknowledgement given while a danger was off to one side never covers steering into
     // it: once it is dead ahead, or markedly closer to the course line, it warns again.
-    if (m.side_acked.contains(h.key) && near) {
+    // Farther than a minute it simply warns afresh (and may be acknowledged from afar again).
+    if (m.side_acked.contains(h.key)) {
       auto it = m.side_across.find(h.key);
       bool closer = it != m.side_across.end() && std::fabs(h.across_m) < it->second / 2;
       if (is_ahead(h, r.half_width_m) || closer) {
         m.side_acked.erase(h.key);
         m.side_across.erase(h.key);
-        m.ack_lapsed.insert(h.key);
+        if (near) m.ack_lapsed.insert(h.key);
       }
     }
     h.acked = m.far_acked.contains(h.key) || m.side_acked.contains(h.key);

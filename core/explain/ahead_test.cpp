@@ -80,6 +80,23 @@ TEST(AheadSafety, SideAcknowledgementLapsesWhenTheBoatTurnsOntoTheDanger) {
   EXPECT_FALSE(b.r.can_ack);
 }
 
+TEST(AheadSafety, SideAcknowledgementEndsWhenTheSlowingBoatTurnsOntoIt) {
+  Boat b;
+  b.look({hz(5, "wreck", 150, 60)});
+  ahead_ack(b.r, b.m);
+  EXPECT_FALSE(b.r.alert);
+  b.v = 1 * 1852.0 / 3600;  // 1 knot: 150 m is now more than a minute away
+  b.look({hz(5, "wreck", 150, 0)});
+  EXPECT_TRUE(b.r.alert);
+  EXPECT_EQ(b.r.warning, "Wreck ahead");
+  EXPECT_TRUE(b.r.can_ack);  // far: may be acknowledged from afar, which lapses within a minute
+  EXPECT_FALSE(b.r.sounding);
+  ahead_ack(b.r, b.m);
+  EXPECT_FALSE(b.r.alert);
+  b.look({hz(5, "wreck", 25, 0)});
+  EXPECT_TRUE(b.r.sounding);
+}
+
 TEST(AheadSafety, SideAcknowledgementLapsesWhenMuchCloserToTheCourseLine) {
   Boat b;
   b.look({hz(3, "rock", 150, -90)});
