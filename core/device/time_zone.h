@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,5 +42,29 @@ std::string time_zone_at(double lat, double lon);
 
 // The built-in table's bytes.
 std::string_view builtin_time_zone_table();
+
+}  // namespace navorin::device
+
+namespace navorin::device {
+
+// The "time_zone" section's record.
+struct TimeZoneState {
+  std::string zone, name;
+  std::optional<std::string> error, detail;
+};
+
+// timedatectl with the arguments (and --no-ask-password, so that it never waits for a
+// password prompt): its trimmed standard output, or an error text.
+Result<std::string> run_timedatectl(const std::vector<std::string>& args);
+std::optional<TimeZoneState> zone_display_name(std::string_view zone);
+std::string time_zone_state_json(const TimeZoneState& s);
+// The zone list of the settings page: {"common": [...], "all": [...]}.
+std::string time_zones_json();
+// Whether "time_zone_set" accepts the name.
+bool acceptable_zone_name(std::string_view zone);
+// The start-up job: the device's zone as the section's JSON, or none.
+std::optional<std::string> read_time_zone();
+// The setting job: the section's JSON afterwards, or none when the zone can't be read back.
+std::optional<std::string> set_time_zone(const std::string& zone);
 
 }  // namespace navorin::device
