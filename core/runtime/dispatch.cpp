@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "base/base.h"
+#include "device/time_zone.h"
 #include "routes/routes.h"
 #include "runtime/document.h"
 
@@ -187,6 +188,15 @@ struct Step {
   }
   void operator()(const cmd::ConnectionTrustServer& c) {
     locked([&](CoreState& s) { s.servers_to_trust.insert(c.id); });
+  }
+  void operator()(const cmd::TimeZoneSet& c) {
+    if (!device::acceptable_zone_name(c.zone)) return;
+    loop.pool->submit([st = state, zone = c.zone] {
+      auto now = device::set_time_zone(zone);
+      if (!now) return;
+      std::lock_guard l(st->mutex);
+      st->state.time_zone = JsonAnswer{std::move(*now)};
+    });
   }
   void operator()(const cmd::WifiWatch& c) {
     locked([&](CoreState& s) { s.wifi_watch.watching = c.on; });
@@ -473,7 +483,7 @@ struct Step {
 
   // Commands whose owners have not landed: the data connections (network_look,
   // connections_find(_stop), boat_wifi_trust),
-  // device services (time_zone_set, wifi_connect/forget/enable, places, pictures), tracks
+  // device services (wifi_connect/forget/enable, places, pictures), tracks
   // (track_*, import, export), chart queries (ahead_ack, explain_at),
   // tides (tide_*, current_*, currents_map*), wind forecasts (weather_*, wind_*).
   template <typename T>

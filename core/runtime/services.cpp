@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "device/time_zone.h"
+
 namespace navorin::runtime {
 
 using namespace std::chrono_literals;
@@ -71,8 +73,13 @@ awaitable<void> run_chart_status(LoopContext ctx) {
   }
 }
 
-void time_zone_read_job(StatePtr) {
-  // Reading the device's zone comes with the device services; "time_zone" stays null.
+void time_zone_read_job(StatePtr state) {
+  auto zone = device::read_time_zone();
+  std::lock_guard l(state->mutex);
+  if (zone)
+    state->state.time_zone = JsonAnswer{std::move(*zone)};
+  else
+    state->state.time_zone.reset();
 }
 
 void update_chart_offer(CoreState& s) { charts::update_chart_offer(s.charts, boat_fix(s)); }
