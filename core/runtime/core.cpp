@@ -37,7 +37,7 @@ awaitable<void> command_loop(Loop& loop, Queue<Command>::Receiver& rx, Dispatch 
   loop.tasks.push_back(spawn(loop.executor, [ctx] { return run_gpsd_reader(ctx); }));
   loop.tasks.push_back(spawn(loop.executor, [ctx] { return watch_boat_wifi(ctx); }));
   loop.tasks.push_back(spawn(loop.executor, [ctx] { return supervise_links(ctx); }));
-  loop.brightness = spawn_display_thread();
+  loop.brightness = spawn_display_thread(loop.state);
   loop.tasks.push_back(spawn(loop.executor, [ctx] { return run_look_ahead(ctx); }));
   loop.tasks.push_back(spawn(loop.executor, [ctx] { return run_system_status(ctx); }));
   loop.tasks.push_back(spawn(loop.executor, [ctx] { return run_wifi_status(ctx); }));

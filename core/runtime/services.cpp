@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "device/display.h"
 #include "device/time_zone.h"
 
 namespace navorin::runtime {
@@ -21,16 +22,40 @@ void start_usb_gps(StatePtr state, std::shared_ptr<std::atomic<bool>> stop) {
   connections::start_usb_gps(std::move(h), connections::system_serial_platform(), std::move(stop));
 }
 
-Queue<double>::Sender spawn_display_thread() {
+namespace {
+
+void set_display_hardware(const StatePtr& state, const std::optional<device::DisplayControl>& control) {
+  std::lock_guard l(state->mutex);
+  if (control)
+    state->state.display_hardware = control->kind_text();
+  else
+    state->state.display_hardware.reset();
+}
+
+}  // namespace
+
+Queue<double>::Sender spawn_display_thread(StatePtr state) {
   auto [tx, rx] = Queue<double>::make();
   try {
-    std::thread([rx = std::make_shared<Queue<double>::Receiver>(std::move(rx))]() mutable {
+    std::thread([rx = std::make_shared<Queue<double>::Receiver>(std::move(rx)), state]() mutable {
       set_thread_name("display");
-      // Drains brightness values until the channel closes; setting the backlight comes with
-      // the device services.
       asio::io_context io;
-      asio::co_spawn(io, [rx]() -> awaitable<void> {
-        while (co_await rx->recv()) {
+      asio::co_spawn(io, [rx, state]() -> awaitable<void> {
+        auto control = device::find_display_control();
+        set_display_hardware(state, control);
+        while (auto percent = co_await rx->recv()) {
+          // Values queued while the hardware was busy are merged: only the newest counts.
+          while (auto later = rx->try_recv()) percent = later;
+          if (!control) control = device::find_display_control();
+          if (control) {
+            auto done = device::apply_brightness(*control, device::brightness_value(*percent, control->max));
+            if (!done) {
+              std::fprintf(stderr, "display: can't set the %s brightness: %s\n", control->kind_text(),
+                           done.message().c_str());
+              control.reset();
+            }
+          }
+          set_display_hardware(state, control);
         }
       }, asio::detached);
       io.run();

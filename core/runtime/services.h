@@ -23,7 +23,7 @@ struct LoopContext {
 // Plain threads.
 void start_usb_gps(StatePtr state, std::shared_ptr<std::atomic<bool>> stop);
 // The display thread's channel: brightness values in, the thread sets them.
-Queue<double>::Sender spawn_display_thread();
+Queue<double>::Sender spawn_display_thread(StatePtr state);
 
 // Long-lived tasks (periods in brackets).
 awaitable<void> run_gpsd_reader(LoopContext ctx);
