@@ -4,7 +4,9 @@
 #include <thread>
 
 #include "device/display.h"
+#include "device/system.h"
 #include "device/time_zone.h"
+#include "tides/stations.h"
 
 namespace navorin::runtime {
 
@@ -84,7 +86,82 @@ awaitable<void> supervise_links(LoopContext ctx) {
   co_await connections::supervise_links(link_host(ctx.state, ctx.executor));
 }
 awaitable<void> run_look_ahead(LoopContext ctx) { co_await every(ctx.executor, 2s); }
-awaitable<void> run_system_status(LoopContext ctx) { co_await every(ctx.executor, 250ms); }
+awaitable<void> run_system_status(LoopContext ctx) {
+  using Clock = std::chrono::steady_clock;
+  auto sampler = std::make_shared<device::SystemSampler>();
+  std::optional<Clock::time_point> values_at, record_at;
+  Interval tick(ctx.executor, 250ms);
+  for (;;) {
+    co_await tick.tick();
+    bool on;
+    std::optional<std::string> charts_dir;
+    {
+      std::lock_guard l(ctx.state->mutex);
+      on = ctx.state->state.diagnostics;
+      charts_dir = ctx.state->state.charts.folder;
+    }
+    // Each sample moves the sampler into one blocking job and takes it back; a failed job
+    // costs that sample and a fresh sampler.
+    if (!values_at || Clock::now() - *values_at >= 5s) {
+      values_at = Clock::now();
+      using Values = std::vector<std::pair<std::string, device::PlotterValue>>;
+      // Named first: GCC 12 mishandles a lambda temporary inside a co_await expression.
+      std::function<std::pair<std::shared_ptr<device::SystemSampler>, std::optional<Values>>()> job =
+          [s = std::move(sampler), charts_dir]() mutable {
+        std::optional<Values> v;
+        try {
+          v = device::plotter_system_values(*s, charts_dir);
+        } catch (...) {
+          s.reset();
+        }
+        return std::make_pair(std::move(s), std::move(v));
+      };
+      auto done = co_await run_blocking(*ctx.pool, std::move(job));
+      sampler = done.first ? std::move(done.first) : std::make_shared<device::SystemSampler>();
+      if (done.second) {
+        vessel::Update u;
+        u.source = "plotter";
+        const double wall = ctx.state->state.clock->wall_now();
+        u.timestamp_ms = wall > 0 ? static_cast<std::int64_t>(std::min(wall * 1000, 9.2e18)) : 0;
+        for (auto& [path, value] : *done.second) {
+          vessel::PathValue pv{vessel::PathKey::from_text(path), 0.0};
+          if (auto* n = std::get_if<double>(&value))
+            pv.value = *n;
+          else
+            pv.value = std::get<std::string>(value);
+          u.values.push_back(std::move(pv));
+        }
+        vessel::Delta d;
+        d.updates.push_back(std::move(u));
+        std::lock_guard l(ctx.state->mutex);
+        vessel::apply_path_values(ctx.state->state.vessel, d, ctx.state->state.clock->mono_now());
+      }
+    }
+    if (on && (!record_at || Clock::now() - *record_at >= 2s)) {
+      record_at = Clock::now();
+      auto tide_data = tides::tide_data_generated();
+      std::function<std::pair<std::shared_ptr<device::SystemSampler>, std::optional<std::string>>()> job =
+          [s = std::move(sampler), charts_dir, tide_data]() mutable {
+        std::optional<std::string> record;
+        try {
+          record = device::system_diagnostics(*s, charts_dir, tide_data);
+        } catch (...) {
+          s.reset();
+        }
+        return std::make_pair(std::move(s), std::move(record));
+      };
+      auto done = co_await run_blocking(*ctx.pool, std::move(job));
+      sampler = done.first ? std::move(done.first) : std::make_shared<device::SystemSampler>();
+      std::lock_guard l(ctx.state->mutex);
+      // A record made while diagnostics were switched off is dropped.
+      if (done.second && ctx.state->state.diagnostics) ctx.state->state.system = JsonAnswer{std::move(*done.second)};
+    } else if (!on && record_at) {
+      record_at.reset();
+      std::lock_guard l(ctx.state->mutex);
+      ctx.state->state.system.reset();
+    }
+  }
+}
 awaitable<void> run_wifi_status(LoopContext ctx) { co_await every(ctx.executor, 250ms); }
 awaitable<void> run_track_recorder(LoopContext ctx) { co_await every(ctx.executor, 2s); }
 awaitable<void> run_places_watch(LoopContext ctx) { co_await every(ctx.executor, 250ms); }
