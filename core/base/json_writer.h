@@ -59,7 +59,6 @@ class JsonWriter {
   JsonWriter& null() { return raw("null"); }
   JsonWriter& boolean(bool b) { return raw(b ? "true" : "false"); }
   JsonWriter& number(double v) {
-    comma();
     // Most numbers of a document were in the last one too (positions, the route, the trail):
     // their texts are kept by bit pattern, as the shortest round trip costs far more.
     std::uint64_t bits;
@@ -67,9 +66,19 @@ class JsonWriter {
     auto& memo = number_memo();
     auto& slot = memo[(bits * 0x9E3779B97F4A7C15ull) >> (64 - kMemoBits)];
     if (slot.size && slot.bits == bits) {
-      out_.append(slot.text, slot.size);
+      // The comma and the kept text in one append.
+      char buf[1 + sizeof slot.text];
+      std::size_t n = 0;
+      if (after_key_)
+        after_key_ = false;
+      else if (need_comma_)
+        buf[n++] = ',';
+      need_comma_ = true;
+      std::memcpy(buf + n, slot.text, sizeof slot.text);
+      out_.append(buf, n + slot.size);
       return *this;
     }
+    comma();
     const std::size_t before = out_.size();
     write_number(v);
     const std::size_t size = out_.size() - before;

@@ -54,26 +54,26 @@ TEST(Install, TakesOnlyTheCellsOwnFiles) {
   entries.push_back({"../../US4MD81M.TXT", "escapes?"});
   entries.push_back({"../x", "escapes?"});
   make_zip(d / "a.zip", entries);
-  auto r = install_cell(d / "a.zip", "noaa", "US4MD81M", d.path);
+  std::string charts = d / "charts";  // a folder of its own, so that ".." lands in the test's folder
+  auto r = install_cell(d / "a.zip", "noaa", "US4MD81M", charts);
   ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_EQ(r->name, "US4MD81M");
   EXPECT_EQ(r->update_no, 3u);
   EXPECT_GT(r->edition, 0u);
   EXPECT_FALSE(r->issue_date.empty());
-  EXPECT_EQ(r->size, folder_size(cell_folder(d.path, "US4MD81M")));
-  EXPECT_EQ(names_in(cell_folder(d.path, "US4MD81M")),
+  EXPECT_EQ(r->size, folder_size(cell_folder(charts, "US4MD81M")));
+  EXPECT_EQ(names_in(cell_folder(charts, "US4MD81M")),
             (std::vector<std::string>{"US4MD81M.000", "US4MD81M.001", "US4MD81M.002", "US4MD81M.003"}));
   // Nothing escaped the staging folder, and no staging folder is left.
-  EXPECT_FALSE(fs::exists(d / "x"));
-  // The folder above is shared with other programs: only our entry's text would show an escape.
-  EXPECT_FALSE(fs::exists(d.path + "/../x") && slurp(d.path + "/../x") == "escapes?");
-  EXPECT_EQ(names_in(d / "cells"), (std::vector<std::string>{"US4MD81M"}));
+  EXPECT_EQ(names_in(d.path), (std::vector<std::string>{"a.zip", "charts"}));
+  EXPECT_EQ(names_in(charts), (std::vector<std::string>{"cells"}));
+  EXPECT_EQ(names_in(charts + "/cells"), (std::vector<std::string>{"US4MD81M"}));
   // A reinstall replaces the folder completely.
   make_zip(d / "b.zip", noaa_entries(cell, 1));
-  auto again = install_cell(d / "b.zip", "noaa", "US4MD81M", d.path);
+  auto again = install_cell(d / "b.zip", "noaa", "US4MD81M", charts);
   ASSERT_TRUE(again.ok()) << again.message();
   EXPECT_EQ(again->update_no, 1u);
-  EXPECT_EQ(names_in(cell_folder(d.path, "US4MD81M")), (std::vector<std::string>{"US4MD81M.000", "US4MD81M.001"}));
+  EXPECT_EQ(names_in(cell_folder(charts, "US4MD81M")), (std::vector<std::string>{"US4MD81M.000", "US4MD81M.001"}));
 }
 
 TEST(Install, RefusalsLeaveTheInstalledCellAlone) {

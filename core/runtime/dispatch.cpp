@@ -15,6 +15,7 @@
 
 #include "base/base.h"
 #include "device/time_zone.h"
+#include "explain/explain.h"
 #include "routes/routes.h"
 #include "runtime/document.h"
 
@@ -181,7 +182,11 @@ struct Step {
     locked([](CoreState& s) { s.connection_statuses.erase("manual"); });
   }
   void operator()(const cmd::NetworkLookStop&) {
-    locked([](CoreState& s) { s.network_look_until.reset(); });
+    locked([](CoreState& s) { connections::stop_network_look(s.network_look); });
+  }
+  void operator()(const cmd::NetworkLook&) {
+    connections::LookHost h{link_host(state, loop.executor), &state->state.network_look};
+    spawn(loop.executor, [h] { return connections::run_network_look(h, std::chrono::seconds(900)); });
   }
   void operator()(const cmd::ConnectionAskAgain& c) {
     locked([&](CoreState& s) { s.connections_ask_again.insert(c.id); });
@@ -221,15 +226,11 @@ struct Step {
       for (auto& [mmsi, silenced] : s.ship_alarm_marks) silenced = true;
       if (s.anchor_watch.alarm) s.anchor_watch.silenced = true;
       if (s.timer.done) s.timer.silenced = true;
-      if (s.ahead.sounding) {
-        for (auto& h : s.ahead.hazards)
-          if (!h.acked) {
-            s.silenced_hazards.insert(h.key);
-            break;
-          }
-        s.ahead.sounding = false;
-      }
+      ahead_silence(s.ahead, s.ahead_memory);
     });
+  }
+  void operator()(const cmd::AheadAck&) {
+    locked([](CoreState& s) { ahead_ack(s.ahead, s.ahead_memory); });
   }
   void operator()(const cmd::AnchorDrop& c) {
     double lat, lon;
@@ -428,6 +429,52 @@ struct Step {
       tides::finish_tide_at(t, j.seq, std::move(a));
     });
   }
+  // A tap on the chart: the number is raised here, the chart is read on the pool.
+  void operator()(const cmd::ExplainAt& c) {
+    if (!std::isfinite(c.lat) || !std::isfinite(c.lon) || !std::isfinite(c.zoom) || !std::isfinite(c.radius_m) ||
+        std::fabs(c.lat) > 90 || std::fabs(c.lon) > 180)
+      return;
+    double radius = std::clamp(c.radius_m, 1.0, 5000.0);
+    bool tide = c.from && c.to;
+    std::uint64_t seq = 0, tide_seq = 0;
+    double t = 0;
+    locked([&](CoreState& s) {
+      seq = ++s.explain_seq;
+      if (tide) tide_seq = tides::begin_explain_tide(s.tides);
+      t = std::max(s.clock->wall_now(), 0.0) + s.clock_offset;
+    });
+    loop.pool->submit([st = state, c, radius, seq, tide, tide_seq, t] { explain_job(st, c, radius, seq, tide, tide_seq, t); });
+  }
+  static void explain_job(const StatePtr& st, const cmd::ExplainAt& c, double radius, std::uint64_t seq, bool tide,
+                          std::uint64_t tide_seq, double t) {
+    DepthUnit unit;
+    double safety = 5, mast = 0;
+    std::optional<std::string> path;
+    {
+      std::lock_guard l(st->mutex);
+      auto& s = st->state;
+      unit = depth_unit(s);
+      if (auto* v = s.setting("boat.safety_depth"); v && v->is_number()) safety = v->get<double>();
+      if (auto* v = s.setting("boat.mast_height"); v && v->is_number()) mast = v->get<double>();
+      if (s.charts.folder && s.charts.chartset) path = charts::mbtiles_path(*s.charts.folder, *s.charts.chartset);
+    }
+    ExplainAnswer answer;
+    if (path)
+      answer = explain_spot(*path, unit, c.lat, c.lon, c.zoom, radius, safety, mast);
+    else
+      answer.note = kNoChartsNote;
+    std::optional<tides::TideAnswer> tide_answer;
+    if (tide)
+      tide_answer = tides::run_tide_at(
+          {tide_seq, {c.lat, c.lon, c.station, c.station_m, *c.from, *c.to}, answer.readings, unit, t});
+    std::lock_guard l(st->mutex);
+    auto& s = st->state;
+    if (tide) tides::finish_tide_at(s.tides, tide_seq, std::move(tide_answer));
+    if (seq != s.explain_seq) return;  // a later tap has been asked meanwhile
+    s.explain = JsonAnswer{explain_section_json(seq, c.lat, c.lon, answer)};
+    s.explain_point = LatLon{c.lat, c.lon};
+    s.explain_readings = std::move(answer.readings);
+  }
   void operator()(const cmd::TideClear&) {
     locked([](CoreState& s) { tides::tide_clear(s.tides); });
   }
@@ -481,10 +528,10 @@ struct Step {
     locked([&](CoreState& s) { tides::currents_map_clear(s.tides, c.view); });
   }
 
-  // Commands whose owners have not landed: the data connections (network_look,
-  // connections_find(_stop), boat_wifi_trust),
+  // Commands whose owners have not landed: the data connections (connections_find(_stop),
+  // boat_wifi_trust),
   // device services (wifi_connect/forget/enable, places, pictures), tracks
-  // (track_*, import, export), chart queries (ahead_ack, explain_at),
+  // (track_*, import, export),
   // tides (tide_*, current_*, currents_map*), wind forecasts (weather_*, wind_*).
   template <typename T>
   void operator()(const T&) {}

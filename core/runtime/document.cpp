@@ -73,6 +73,20 @@ const std::vector<LatLon>& route_points(const CoreState& s) {
   return points;
 }
 
+// The connection list with the built-in entries added, kept while the stored setting stays
+// the same (compared as a value, which copies nothing).
+const nlohmann::json& effective_connections(const nlohmann::json* stored) {
+  thread_local bool some = false, had = false;
+  thread_local nlohmann::json last, effective;
+  if (!some || had != (stored != nullptr) || (stored && *stored != last)) {
+    effective = connections::effective_connection_list(stored);
+    last = stored ? *stored : nlohmann::json();
+    had = stored != nullptr;
+    some = true;
+  }
+  return effective;
+}
+
 }  // namespace
 
 std::vector<LatLon> read_route_points(const CoreState& s) { return route_points(s); }
@@ -208,7 +222,15 @@ std::string write_state_document(SharedState& shared) {
 
   std::optional<LatLon> fresh_pos;
   if (vessel.position_fresh()) fresh_pos = vessel.position->value;
-  auto anchor = advance_anchor_watch(s.anchor_watch, setting_text(s, "anchor.watch"),
+  // The anchor setting's text into a buffer kept from call to call (no new string each time).
+  thread_local std::optional<std::string> anchor_text;
+  if (auto* v = setting(s, "anchor.watch"); v && v->is_string()) {
+    if (!anchor_text) anchor_text.emplace();
+    anchor_text->assign(v->get_ref<const std::string&>());
+  } else {
+    anchor_text.reset();
+  }
+  auto anchor = advance_anchor_watch(s.anchor_watch, anchor_text,
                                      setting_number(s, "anchor.radius", 30), fresh_pos, mono);
   double wall = s.clock->wall_now();
   auto timer = advance_timer(s.timer, wall);
@@ -233,6 +255,7 @@ std::string write_state_document(SharedState& shared) {
 
   // Position source and signal, over the statuses in list order.
   std::vector<const ConnectionStatus*> statuses;
+  statuses.reserve(s.connection_statuses.size());
   for (auto& [id, c] : s.connection_statuses) statuses.push_back(&c);
   std::stable_sort(statuses.begin(), statuses.end(), [](auto* a, auto* b) { return a->order < b->order; });
   std::optional<std::string> position_source;
@@ -264,8 +287,11 @@ std::string write_state_document(SharedState& shared) {
                                               vessel.cog_true_deg->value, vessel.sog_knots->value * s.clock_offset / 3600);
     course_ghost = Ghost{p.lat, p.lon, vessel.cog_true_deg->value, "underway"};
   }
-  NetworkLookView look = s.network_look;
-  look.active = s.network_look_until && mono < *s.network_look_until;
+  NetworkLookView look;
+  look.active = s.network_look.deadline && mono < *s.network_look.deadline;
+  look.looked = s.network_look.looked;
+  if (s.network_look.heard) look.heard = s.network_look.heard->host;
+  look.data = s.network_look.data;
   ChartsView charts = build_charts_view(s);
 
   std::string out;
@@ -292,7 +318,7 @@ std::string write_state_document(SharedState& shared) {
   w.key("connection_list").begin_array();
   {
     const auto* usb = s.setting("connections.usb_gps");
-    for (auto& c : connections::build_connection_list(connections::effective_connection_list(s.setting("connections.list")),
+    for (auto& c : connections::build_connection_list(effective_connections(s.setting("connections.list")),
                                                       !usb || !usb->is_boolean() || usb->get<bool>(),
                                                       s.connection_statuses, s.signalk_tokens))
       w.value(c);

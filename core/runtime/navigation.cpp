@@ -33,10 +33,18 @@ std::optional<AnchorView> advance_anchor_watch(AnchorWatch& w, const std::option
                                                const std::optional<LatLon>& pos, MonoTime now) {
   std::optional<Anchor> anchor;
   if (text) {
-    auto a = read_anchor(*text);
-    if (a && std::isfinite(a->lat) && std::isfinite(a->lon) && std::isfinite(a->since) && std::fabs(a->lat) <= 90 &&
-        std::fabs(a->lon) <= 180)
-      anchor = *a;
+    // The setting's text is read again only when it changes (this runs ten times a second).
+    thread_local std::optional<std::string> last_text;
+    thread_local std::optional<Anchor> last_anchor;
+    if (last_text != text) {
+      last_anchor.reset();
+      auto a = read_anchor(*text);
+      if (a && std::isfinite(a->lat) && std::isfinite(a->lon) && std::isfinite(a->since) && std::fabs(a->lat) <= 90 &&
+          std::fabs(a->lon) <= 180)
+        last_anchor = *a;
+      last_text = text;
+    }
+    anchor = last_anchor;
   }
   if (!anchor) {
     w = AnchorWatch{};

@@ -85,7 +85,6 @@ awaitable<void> watch_boat_wifi(LoopContext) {
 awaitable<void> supervise_links(LoopContext ctx) {
   co_await connections::supervise_links(link_host(ctx.state, ctx.executor));
 }
-awaitable<void> run_look_ahead(LoopContext ctx) { co_await every(ctx.executor, 2s); }
 awaitable<void> run_system_status(LoopContext ctx) {
   using Clock = std::chrono::steady_clock;
   auto sampler = std::make_shared<device::SystemSampler>();
@@ -165,6 +164,59 @@ awaitable<void> run_system_status(LoopContext ctx) {
 awaitable<void> run_wifi_status(LoopContext ctx) { co_await every(ctx.executor, 250ms); }
 awaitable<void> run_track_recorder(LoopContext ctx) { co_await every(ctx.executor, 2s); }
 awaitable<void> run_places_watch(LoopContext ctx) { co_await every(ctx.executor, 250ms); }
+
+// One look every 2 s; the chart is read on the pool without the state lock.
+awaitable<void> run_look_ahead(LoopContext ctx) {
+  Interval tick(ctx.executor, 2s);
+  for (;;) {
+    co_await tick.tick();
+    LookInput in;
+    {
+      std::lock_guard l(ctx.state->mutex);
+      in = look_input(ctx.state->state);
+    }
+    if (!ctx.pool) continue;
+    try {
+      auto result = co_await run_blocking(*ctx.pool, [in] { return look_compute(in); });
+      std::lock_guard l(ctx.state->mutex);
+      auto& s = ctx.state->state;
+      if (auto notice = look_store(s.ahead, s.ahead_memory, in, std::move(result))) s.post_notice(*notice);
+    } catch (const boost::system::system_error&) {
+      throw;  // aborted: the loop is stopping
+    } catch (...) {
+      // A look that fails is dropped; the next tick comes as usual.
+    }
+  }
+}
+
+LookInput look_input(const CoreState& s) {
+  LookInput in;
+  auto flag = [&](const char* key, bool d) {
+    auto* v = s.setting(key);
+    return v && v->is_boolean() ? v->get<bool>() : d;
+  };
+  auto number = [&](const char* key, double d) {
+    auto* v = s.setting(key);
+    return v && v->is_number() ? v->get<double>() : d;
+  };
+  in.on = flag("boat.look_ahead", true);
+  auto v = vessel::build_vessel_view(s.vessel, s.clock->mono_now());
+  in.position_fresh = v.position_fresh();
+  in.course_fresh = v.cog_fresh();
+  in.moving = v.moving;
+  if (v.position) in.lat = v.position->value.lat, in.lon = v.position->value.lon;
+  if (v.cog_true_deg) in.cog = v.cog_true_deg->value;
+  if (v.sog_fresh()) in.speed = v.sog_knots->value * 1852 / 3600;
+  in.minutes = number("boat.look_ahead_minutes", 12);
+  in.width = number("boat.look_ahead_width", 100);
+  in.safety_depth = number("boat.safety_depth", 5);
+  in.mast_height = number("boat.mast_height", 0);
+  std::optional<std::string> unit;
+  if (auto* u = s.setting("units.depth"); u && u->is_string()) unit = u->get<std::string>();
+  in.depth_unit = unit == "feet" ? DepthUnit::feet : unit == "fathoms" ? DepthUnit::fathoms : DepthUnit::metres;
+  if (s.charts.folder && s.charts.chartset) in.chart_path = charts::mbtiles_path(*s.charts.folder, *s.charts.chartset);
+  return in;
+}
 
 awaitable<void> run_chart_status(LoopContext ctx) {
   Interval tick(ctx.executor, 3s);

@@ -30,6 +30,7 @@ awaitable<void> run_gpsd_reader(LoopContext ctx);
 awaitable<void> watch_boat_wifi(LoopContext ctx);     // check, then 3 s pause
 awaitable<void> supervise_links(LoopContext ctx);     // 0.5 s
 awaitable<void> run_look_ahead(LoopContext ctx);      // 2 s
+LookInput look_input(const CoreState& s);
 awaitable<void> run_system_status(LoopContext ctx);   // 0.25 s
 awaitable<void> run_wifi_status(LoopContext ctx);     // 0.25 s
 awaitable<void> run_track_recorder(LoopContext ctx);  // 2 s

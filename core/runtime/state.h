@@ -15,7 +15,9 @@
 #include <nlohmann/json.hpp>
 
 #include "charts/manager.h"
+#include "explain/ahead.h"
 #include "connections/connections.h"
+#include "connections/find.h"
 #include "runtime/clock.h"
 #include "settings/settings.h"
 #include "tides/tides.h"
@@ -93,7 +95,6 @@ struct CoreState {
   const nlohmann::json* setting(std::string_view key) const;
 
   std::set<std::string> connections_ask_again, servers_to_trust;
-  std::set<std::int64_t> silenced_hazards;
   // The own boat's and the AIS targets' values, and the lowest and highest seen per path.
   vessel::VesselStore vessel;
   vessel::ValueRanges value_ranges;
@@ -103,9 +104,9 @@ struct CoreState {
   std::vector<ExplainReading> explain_readings;
 
   AheadView ahead;
+  AheadMemory ahead_memory;
   std::optional<std::vector<std::string>> joined_networks;
-  NetworkLookView network_look;
-  std::optional<std::chrono::steady_clock::time_point> network_look_until;
+  connections::LookState network_look;
   connections::StatusMap connection_statuses;
   connections::SourceRegistry connection_sources;  // never pruned
   std::string find_json = R"({"active":false,"looked":false,"found":[],"computer":null})";

@@ -550,6 +550,12 @@ TEST(StyleFiles, AddressesStayInTheStyleFolderAndMissingOnesAreCounted) {
       EXPECT_NE(map.missing()[0].find("outside the style's folder"), std::string::npos) << map.missing()[0];
     }
   }
+  // File URLs carry %XX escapes, as QUrl::fromLocalFile writes them; a bare "%" stays.
+  fs::create_directories(root / "style" / "a b%");
+  ASSERT_TRUE(write_file_atomic((root / "style" / "a b%" / "data.geojson").string(), geo).ok());
+  auto escaped = style_file_path("file://" + (root / "style").string() + "/a%20b%/data.geojson", (root / "style").string());
+  ASSERT_TRUE(escaped.ok()) << escaped.message();
+  EXPECT_EQ(*escaped, (root / "style" / "a b%" / "data.geojson").string());
   // The program's own style texts are not confined.
   EXPECT_TRUE(style_file_path((root / "outside" / "data.geojson").string(), "").ok());
 

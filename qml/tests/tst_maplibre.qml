@@ -250,6 +250,67 @@ Item {
             expectColour(map, 128, 128, "#f0f0f0", "the layer taken off")
         }
 
+        function test_removingAFilterRestoresTheLayersOwnAtOnce() {
+            var map = makeMap(Qt.resolvedUrl("maplibre/filtered.style.json"))
+            var loads = createTemporaryObject(spyComponent, root, { target: map, signalName: "styleLoadedChanged" })
+            var cam = { lat: 0, lon: 0, zoom: 4, bearing: 0 }
+            var shallow = toScreen(0, 4, cam, 256, 256)
+            // The style's own filter keeps only the deep feature.
+            expectColour(map, 128, 128, "#00c0c0", "deep water")
+            expectColour(map, shallow.x, shallow.y, "#f0f0f0", "shallow water hidden by the style")
+            var filter = createTemporaryObject(filterComponent, root, { styleId: "water", expression: ["==", ["get", "kind"], "shallow"] })
+            map.addStyleParameter(filter)
+            expectColour(map, shallow.x, shallow.y, "#00c0c0", "shallow water under the object's filter")
+            expectColour(map, 128, 128, "#f0f0f0", "deep water hidden")
+            map.removeStyleParameter(filter)
+            expectColour(map, 128, 128, "#00c0c0", "deep water back")
+            expectColour(map, shallow.x, shallow.y, "#f0f0f0", "the style's filter, not none")
+            compare(loads.count, 0, "no style reload")
+
+            // Filters stacked on a layer of objects: removing the later one leaves the earlier.
+            addGeojson(map, "two", collection([square(0, -3, 1.5, "a"), square(0, 3, 1.5, "b")]))
+            addFill(map, "two-fill", "two", "#ff0000")
+            var a = toScreen(0, -3, cam, 256, 256), b = toScreen(0, 3, cam, 256, 256)
+            var onlyA = createTemporaryObject(filterComponent, root, { styleId: "two-fill", expression: ["==", ["get", "kind"], "a"] })
+            var none = createTemporaryObject(filterComponent, root, { styleId: "two-fill", expression: ["==", ["get", "kind"], "c"] })
+            map.addStyleParameter(onlyA)
+            map.addStyleParameter(none)
+            expectColour(map, a.x, a.y, "#f0f0f0", "a hidden by the later filter")
+            map.removeStyleParameter(none)
+            expectColour(map, a.x, a.y, "#ff0000", "a under the earlier filter")
+            expectColour(map, b.x, b.y, "#f0f0f0", "b still hidden by it")
+            map.removeStyleParameter(onlyA)
+            expectColour(map, b.x, b.y, "#ff0000", "b without filters")
+            compare(loads.count, 0, "no style reload")
+        }
+
+        // Tile edges that fall on a pixel's centre at a fractional zoom, across and down, and
+        // tiles turned with the map.
+        function test_tilesMeetWithoutSeams_data() {
+            return [{ tag: "4.3 across", zoom: 4.3, dx: 0, dy: 0.5 }, { tag: "3.7 down", zoom: 3.7, dx: 0.5, dy: 0 },
+                    { tag: "5.5 both", zoom: 5.5, dx: 0.5, dy: 0.5 }, { tag: "4.25 near", zoom: 4.25, dx: 0.49, dy: 0.51 },
+                    { tag: "4.3 turned", zoom: 4.3, dx: 0.5, dy: 0.5, bearing: 30 },
+                    { tag: "3.6 turned", zoom: 3.6, dx: 0.5, dy: 0.5, bearing: -45 }]
+        }
+        function test_tilesMeetWithoutSeams(data) {
+            var map = makeMap()
+            var bearing = data.bearing || 0
+            // The tile corner at 0, 0 lies half a pixel off the map's centre.
+            var centre = fromScreen(128 + data.dx, 128 + data.dy, { lat: 0, lon: 0, zoom: data.zoom, bearing: bearing }, 256, 256)
+            map.easeTo({ center: [centre.lat, centre.lon], zoom: data.zoom, bearing: bearing })
+            addGeojson(map, "land", collection([square(0, 0, 20)]))
+            addFill(map, "land-fill", "land", "#ff0000")
+            expectColour(map, 100, 100, "#ff0000", "land")
+            // Every pixel: the square covers the whole map.
+            tryVerify(function () {
+                var g = grabImage(map)
+                for (var y = 0; y < 256; ++y)
+                    for (var x = 0; x < 256; ++x)
+                        if (!near(g.pixel(x, y), "#ff0000")) return false
+                return true
+            }, 3000, "tiles meet without a seam")
+        }
+
         function test_removingASourceInUseIsNoError() {
             var map = makeMap()
             var src = addGeojson(map, "box", collection([square(0, 0, 3)]))
@@ -409,6 +470,27 @@ Item {
             addFill(a, "box-fill", "box", "#ff0000")
             expectColour(a, 128, 128, "#ff0000")
             expectColour(b, 128, 128, "#00c0c0", "the other map without the object")
+        }
+
+        function test_mapsOfAWindowShareTheirTextures() {
+            var a = makeMap(waterStyle)
+            a.coordinate = [0.5, 0.5]
+            a.zoomLevel = 5.25
+            expectColour(a, 128, 128, "#00c0c0")
+            wait(300)
+            var before = a.textureUploads()
+            verify(before > 0, "the first map's pictures uploaded")
+            // The same tiles in a second map: their pictures are on the graphics card already.
+            var b = createTemporaryObject(mapComponent, root, { style: waterStyle, x: 256, coordinate: [0.5, 0.5], zoomLevel: 5.25 })
+            tryVerify(function () { return b.styleLoaded }, 5000)
+            expectColour(b, 128, 128, "#00c0c0")
+            wait(300)
+            compare(a.textureUploads(), before, "no texture uploaded again")
+            // Either map going leaves the other's textures in place.
+            a.destroy()
+            wait(100)
+            b.pan(Qt.point(1, 0))
+            expectColour(b, 128, 128, "#00c0c0", "the second map after the first went")
         }
     }
 }

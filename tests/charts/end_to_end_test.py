@@ -205,7 +205,8 @@ def main():
 
         # Get: downloading, installing, building; ends with a current chart set.
         phases, c = shell.job("charts_get", "get")
-        check(phases[:1] == ["downloading"] and "installing" in phases and "building" in phases,
+        # A fast download may pass between two looks; the installing and building phases show.
+        check(phases[:1] in (["downloading"], ["installing"]) and "installing" in phases and "building" in phases,
               f"job phases {phases}")
         check(c["last_error"] is None, f"get succeeded ({c['last_error']})")
         check(c["installed_count"] == 1 and c["chartset"] == "chartset-1", f"installed and built: {c['chartset']}")

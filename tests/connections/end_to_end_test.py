@@ -137,6 +137,13 @@ def core_tests(tmp):
         c2 = status(s, "c2")
         check(c2 and c2["status"] == "waiting" and c2["last_error"] == "Checking which network this is\u2026",
               "a gateway off this device waits for the network check (nothing is sent to it)")
+        # The network look listens only; stopping it ends it within about a second.
+        shell.send({"cmd": "network_look"})
+        s = shell.until(lambda s: s["network_look"]["active"], 3)
+        check(s["network_look"]["active"] and s["network_look"]["looked"], "network_look runs")
+        shell.send({"cmd": "network_look_stop"})
+        s = shell.until(lambda s: not s["network_look"]["active"], 3)
+        check(not s["network_look"]["active"] and s["network_look"]["heard"] is None, "network_look_stop ends it")
     finally:
         shell.close()
         src.kill()

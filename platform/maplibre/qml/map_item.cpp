@@ -8,7 +8,10 @@
 #include <QSGTransformNode>
 #include <QtConcurrent/QtConcurrent>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace navorin::maplibre {
 
@@ -24,11 +27,87 @@ QString path_of(const QString& address) {
   return address;
 }
 
-// The scene graph's side of a map: textures of the pictures shown, and nodes reused from
-// frame to frame (backgrounds, then one transformed image per picture or symbol).
+std::atomic<int> texture_uploads{0};
+
+// The textures of pictures, shared by the maps of one window: its render thread makes,
+// uses and deletes them. A texture that a map shows is pinned; the others go, least
+// lately used first, once they hold too much memory.
+class TextureStore {
+ public:
+  static std::shared_ptr<TextureStore> of(QQuickWindow* window) {
+    static std::mutex mutex;
+    static std::map<QQuickWindow*, std::weak_ptr<TextureStore>> stores;
+    std::lock_guard lock(mutex);
+    for (auto it = stores.begin(); it != stores.end();) it = it->second.expired() ? stores.erase(it) : std::next(it);
+    auto& slot = stores[window];
+    auto store = slot.lock();
+    if (!store) {
+      store = std::make_shared<TextureStore>(window);
+      slot = store;
+    }
+    return store;
+  }
+  explicit TextureStore(QQuickWindow* w) : window_(w) {}
+  ~TextureStore() {
+    for (auto& [key, t] : textures_) delete t.texture;
+  }
+
+  QSGTexture* get(const QImage& image, bool atlas, bool opaque) {
+    if (image.isNull()) return nullptr;
+    auto it = textures_.find(image.cacheKey());
+    if (it != textures_.end()) {
+      it->second.used = ++clock_;
+      return it->second.texture;
+    }
+    // Opaque pictures are drawn without blending: far less work for a software rasteriser.
+    QQuickWindow::CreateTextureOptions options = opaque ? QQuickWindow::CreateTextureOptions() : QQuickWindow::TextureHasAlphaChannel;
+    if (atlas) options |= QQuickWindow::TextureCanUseAtlas;
+    QSGTexture* t = window_->createTextureFromImage(image, options);
+    if (!t) return nullptr;
+    ++texture_uploads;
+    size_t bytes = size_t(image.sizeInBytes());
+    textures_[image.cacheKey()] = {t, ++clock_, bytes, 0};
+    bytes_ += bytes;
+    return t;
+  }
+  void pin(qint64 key, int by) {
+    auto it = textures_.find(key);
+    if (it != textures_.end()) it->second.pins += by;
+  }
+  void trim() {
+    if (bytes_ <= kBudget && textures_.size() <= 4096) return;
+    std::vector<std::pair<uint64_t, qint64>> old;
+    for (auto& [key, t] : textures_)
+      if (t.pins <= 0) old.push_back({t.used, key});
+    std::sort(old.begin(), old.end());
+    for (const auto& [used, key] : old) {
+      if (bytes_ <= kBudget * 3 / 4 && textures_.size() <= 3072) break;
+      auto it = textures_.find(key);
+      bytes_ -= it->second.bytes;
+      delete it->second.texture;
+      textures_.erase(it);
+    }
+  }
+
+ private:
+  static constexpr size_t kBudget = size_t(160) << 20;
+  struct Texture {
+    QSGTexture* texture;
+    uint64_t used;
+    size_t bytes;
+    int pins;
+  };
+  QQuickWindow* window_;
+  std::unordered_map<qint64, Texture> textures_;
+  size_t bytes_ = 0;
+  uint64_t clock_ = 0;
+};
+
+// The scene graph's side of a map: nodes reused from frame to frame (backgrounds, then one
+// transformed image per picture or symbol) over the window's shared textures.
 class MapNode : public QSGNode {
  public:
-  explicit MapNode(QQuickWindow* w) : window_(w) {
+  explicit MapNode(QQuickWindow* w) : window_(w), store_(TextureStore::of(w)) {
     appendChildNode(&backs_);
     appendChildNode(&quads_);
     backs_.setFlag(OwnedByParent, false);
@@ -40,13 +119,13 @@ class MapNode : public QSGNode {
     removeAllChildNodes();
     for (auto* r : rects_) delete r;
     for (auto& q : pool_) delete q.transform;
-    for (auto& [key, t] : textures_) delete t.texture;
+    for (qint64 key : shown_) store_->pin(key, -1);
   }
 
   void begin_frame() {
-    ++frame_;
     used_rects_ = 0;
     used_quads_ = 0;
+    showing_.clear();
   }
   void background(QRectF rect, QColor color) {
     if (used_rects_ == rects_.size()) {
@@ -60,8 +139,9 @@ class MapNode : public QSGNode {
   // An image drawn into `rect` (in the transform's units) from `source` (image pixels).
   void quad(const QImage& image, bool atlas, const QTransform& transform, QRectF rect, QRectF source, bool smooth,
             bool opaque = false) {
-    QSGTexture* t = texture(image, atlas, opaque);
+    QSGTexture* t = store_->get(image, atlas, opaque);
     if (!t) return;
+    showing_.insert(image.cacheKey());
     if (used_quads_ == pool_.size()) {
       Quad q{new QSGTransformNode, window_->createImageNode()};
       q.image->setOwnsTexture(false);
@@ -90,60 +170,32 @@ class MapNode : public QSGNode {
       delete rects_.back();
       rects_.pop_back();
     }
-    // Textures not shown lately go, oldest first, once they hold too much memory.
-    if (bytes_ > kBudget || textures_.size() > 4096) {
-      std::vector<std::pair<uint64_t, qint64>> old;
-      for (auto& [key, t] : textures_)
-        if (t.used != frame_) old.push_back({t.used, key});
-      std::sort(old.begin(), old.end());
-      for (const auto& [used, key] : old) {
-        if (bytes_ <= kBudget * 3 / 4 && textures_.size() <= 3072) break;
-        auto it = textures_.find(key);
-        bytes_ -= it->second.bytes;
-        delete it->second.texture;
-        textures_.erase(it);
-      }
-    }
+    // What this map shows stays; what it showed before may go, if no other map shows it.
+    for (qint64 key : showing_)
+      if (!shown_.count(key)) store_->pin(key, 1);
+    for (qint64 key : shown_)
+      if (!showing_.count(key)) store_->pin(key, -1);
+    shown_.swap(showing_);
+    store_->trim();
   }
 
  private:
-  static constexpr size_t kBudget = size_t(160) << 20;
-  QSGTexture* texture(const QImage& image, bool atlas, bool opaque) {
-    if (image.isNull()) return nullptr;
-    auto it = textures_.find(image.cacheKey());
-    if (it != textures_.end()) {
-      it->second.used = frame_;
-      return it->second.texture;
-    }
-    // Opaque pictures are drawn without blending: far less work for a software rasteriser.
-    QQuickWindow::CreateTextureOptions options = opaque ? QQuickWindow::CreateTextureOptions() : QQuickWindow::TextureHasAlphaChannel;
-    if (atlas) options |= QQuickWindow::TextureCanUseAtlas;
-    QSGTexture* t = window_->createTextureFromImage(image, options);
-    if (!t) return nullptr;
-    size_t bytes = size_t(image.sizeInBytes());
-    textures_[image.cacheKey()] = {t, frame_, bytes};
-    bytes_ += bytes;
-    return t;
-  }
-
   struct Quad {
     QSGTransformNode* transform;
     QSGImageNode* image;
   };
-  struct Texture {
-    QSGTexture* texture;
-    uint64_t used;
-    size_t bytes;
-  };
   QQuickWindow* window_;
+  std::shared_ptr<TextureStore> store_;
   QSGNode backs_, quads_;
   std::vector<QSGRectangleNode*> rects_;
   std::vector<Quad> pool_;
   size_t used_rects_ = 0, used_quads_ = 0, shown_quads_ = 0;
-  std::unordered_map<qint64, Texture> textures_;
-  size_t bytes_ = 0;
-  uint64_t frame_ = 0;
+  std::unordered_set<qint64> shown_, showing_;
 };
+
+// A screen position on the nearest device pixel edge. The small bias makes an edge that two
+// tiles compute a hair apart either side of a half pixel round the same way.
+double snap(double v, double dpr) { return std::floor(v * dpr + 0.5 + 1e-6) / dpr; }
 
 QTransform at_angle(QPointF at, double degrees) {
   QTransform t;
@@ -153,6 +205,8 @@ QTransform at_angle(QPointF at, double degrees) {
 }
 
 }  // namespace
+
+int MapLibreItem::textureUploads() const { return texture_uploads.load(); }
 
 std::shared_ptr<TileCache> MapLibreItem::sharedCache() {
   // Never destroyed: workers may still run while the program ends.
@@ -185,20 +239,31 @@ void MapLibreItem::setStyle(const QUrl& url) {
   if (url == style_) return;
   style_ = url;
   emit styleChanged();
-  quint64 serial = ++load_serial_;
   if (loaded_) {
     loaded_ = false;
     emit styleLoadedChanged();
   }
-  if (url.isEmpty()) {
+  loadStyle();
+}
+
+void MapLibreItem::loadStyle() {
+  quint64 serial = ++load_serial_;
+  load_waits_for_window_ = false;
+  if (style_.isEmpty()) {
     if (renderer_) renderer_->set_on_tile_ready({});
     renderer_.reset();
     update();
     return;
   }
+  // Without a window yet the pixel ratio is unknown: the load starts when the item has one.
+  if (!window()) {
+    load_waits_for_window_ = true;
+    return;
+  }
   load_clock_.start();
-  QString path = path_of(url.toString());
-  double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+  QString path = path_of(style_.toString());
+  double ratio = window()->effectiveDevicePixelRatio();
+  load_ratio_ = ratio;
   auto cache = cache_;
   // Reading the document and opening its tile sets happens on a worker.
   QtConcurrent::run([cache, path, ratio]() -> std::pair<std::shared_ptr<MapRenderer>, QString> {
@@ -367,8 +432,24 @@ void MapLibreItem::removeStyleParameter(StyleParameter* p) {
   if (!renderer_) return;
   std::string id = p->styleId().toStdString();
   // Removing a source that layers still use is fine: they draw nothing.
-  if (qobject_cast<LayerParameter*>(p)) renderer_->remove_layer(id);
-  else if (qobject_cast<SourceParameter*>(p)) renderer_->remove_source(id);
+  if (qobject_cast<LayerParameter*>(p)) {
+    renderer_->remove_layer(id);
+  } else if (qobject_cast<SourceParameter*>(p)) {
+    renderer_->remove_source(id);
+  } else if (qobject_cast<FilterParameter*>(p)) {
+    // The layer keeps what a reload would give it: the style's filter, then the filters of
+    // the objects still added, in their order.
+    renderer_->reset_filter(id);
+    for (const auto& q : parameters_) {
+      if (!q || q->styleId() != p->styleId()) continue;
+      if (qobject_cast<FilterParameter*>(q)) {
+        apply(q);
+      } else if (qobject_cast<LayerParameter*>(q)) {
+        QVariant f = q->values().value(QStringLiteral("filter"));
+        if (f.isValid() && !f.isNull()) (void)renderer_->set_filter(id, json_from_variant(f));  // checked when added
+      }
+    }
+  }
   update();
 }
 
@@ -511,6 +592,15 @@ void MapLibreItem::geometryChange(const QRectF& now, const QRectF& before) {
 
 void MapLibreItem::releaseResources() {}
 
+void MapLibreItem::itemChange(ItemChange change, const ItemChangeData& value) {
+  QQuickItem::itemChange(change, value);
+  if (change == ItemSceneChange && value.window && load_waits_for_window_) loadStyle();
+  // Another pixel ratio wants the sprite sheets made for it: the style loads again.
+  if (change == ItemDevicePixelRatioHasChanged && renderer_ && window() &&
+      window()->effectiveDevicePixelRatio() != load_ratio_)
+    loadStyle();
+}
+
 QSGNode* MapLibreItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
   auto* node = static_cast<MapNode*>(old);
   QSize size(int(std::lround(width())), int(std::lround(height())));
@@ -551,16 +641,28 @@ QSGNode* MapLibreItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
       if (size_t(band) >= pic.bands.size() || pic.bands[size_t(band)].isNull()) continue;
       QTransform t = ft.tile_to_screen;
       bool exact = upright && !ft.clipped && std::abs(t.m11() - 1) < 1e-9 && std::abs(t.m22() - 1) < 1e-9;
-      if (exact) {
-        // Whole device pixels, so that the picture stays sharp and tiles meet without seams.
-        t = QTransform::fromTranslate(std::round(t.dx() * dpr) / dpr, std::round(t.dy() * dpr) / dpr);
-      }
-      QRectF source(ft.part.topLeft() * pic.ratio, ft.part.size() * pic.ratio);
       bool opaque = size_t(band) < pic.band_opaque.size() && pic.band_opaque[size_t(band)];
       bool smooth = !exact || std::abs(pic.ratio - dpr) > 1e-6;
+      // Upright, every edge goes to a whole device pixel, worked out from where it lies on the
+      // screen alone: neighbours then share their edges exactly at any zoom and ratio (a
+      // fractional edge on a pixel's centre left a line of background between tiles).
+      // Turned, each piece is stretched by half a pixel beyond its edges (a software renderer
+      // cuts source rectangles to the picture, so texels past the edge cannot be used).
+      auto draw = [&](const QImage& img, QRectF rect, bool solid) {
+        QRectF src(rect.topLeft() * pic.ratio, rect.size() * pic.ratio);
+        if (upright) {
+          QRectF r = t.mapRect(rect);
+          QRectF snapped(QPointF(snap(r.left(), dpr), snap(r.top(), dpr)), QPointF(snap(r.right(), dpr), snap(r.bottom(), dpr)));
+          if (snapped.isEmpty()) return;
+          node->quad(img, false, QTransform(), snapped, src, smooth, solid);
+        } else {
+          double grow = 0.5 / (dpr * std::max(1e-9, std::hypot(t.m11(), t.m12())));
+          node->quad(img, false, t, rect.adjusted(-grow, -grow, grow, grow), src, smooth, solid);
+        }
+      };
       uint16_t cells = size_t(band) < pic.band_cells.size() ? pic.band_cells[size_t(band)] : 0xffff;
       if (opaque || cells == 0xffff) {
-        node->quad(pic.bands[size_t(band)], false, t, ft.part, source, smooth, opaque);
+        draw(pic.bands[size_t(band)], ft.part, opaque);
         continue;
       }
       // A sparse picture: only its cells that hold something, runs of a row as one.
@@ -576,8 +678,7 @@ QSGNode* MapLibreItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
           QRect px(QPoint(cx * img.width() / 4, cy * img.height() / 4),
                    QPoint(end * img.width() / 4 - 1, (cy + 1) * img.height() / 4 - 1));
           QRectF cell = QRectF(QPointF(px.topLeft()) / pic.ratio, QSizeF(px.size()) / pic.ratio).intersected(ft.part);
-          if (!cell.isEmpty())
-            node->quad(img, false, t, cell, QRectF(cell.topLeft() * pic.ratio, cell.size() * pic.ratio), smooth, false);
+          if (!cell.isEmpty()) draw(img, cell, false);
           cx = end;
         }
     }

@@ -48,6 +48,9 @@ class MapLibreItem : public QQuickItem {
 
   // The tile cache every map shares.
   static std::shared_ptr<TileCache> sharedCache();
+  // For tests and measurements: pictures uploaded as textures so far, by every map (the maps
+  // of one window share their textures).
+  Q_INVOKABLE int textureUploads() const;
   // For measurements: the camera's bearing, and whether the last frame was complete.
   const Camera& camera() const { return camera_; }
   bool lastFrameComplete() const { return complete_; }
@@ -63,6 +66,7 @@ class MapLibreItem : public QQuickItem {
  protected:
   QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
   void geometryChange(const QRectF& now, const QRectF& before) override;
+  void itemChange(ItemChange change, const ItemChangeData& value) override;
   void releaseResources() override;
 
  private:
@@ -70,6 +74,7 @@ class MapLibreItem : public QQuickItem {
   void stopEase();
   void easeStep();
   void styleReady(std::shared_ptr<MapRenderer> next, quint64 serial, QString error);
+  void loadStyle();  // reads style_ for the window's pixel ratio (sprites at @2x and so on)
   void applyAll();
   bool apply(StyleParameter* p);  // false: dormant (its target is not in the style)
   void retryDormant();
@@ -80,6 +85,8 @@ class MapLibreItem : public QQuickItem {
   std::shared_ptr<MapRenderer> renderer_;
   QUrl style_;
   bool loaded_ = false;
+  bool load_waits_for_window_ = false;
+  double load_ratio_ = 0;
   quint64 load_serial_ = 0;
   QElapsedTimer load_clock_;
   bool waiting_complete_ = false;

@@ -31,6 +31,7 @@ Result<void> MapRenderer::set_style_text(const std::string& text, const std::str
     if (!ec) identity += "\n" + std::to_string(when.time_since_epoch().count());
   }
   res_->generation = std::hash<std::string>{}(identity) | 1;
+  loaded_ = res_;
   carries_.clear();
   last_.clear();
   return {};
@@ -229,6 +230,18 @@ void MapRenderer::remove_source(const std::string& id) {
 
 Result<void> MapRenderer::set_filter(const std::string& layer, const nlohmann::json& filter) {
   return add_layer({{"id", layer}, {"filter", filter}});
+}
+
+void MapRenderer::reset_filter(const std::string& id) {
+  if (!has_layer(id)) return;
+  Filter original;
+  if (loaded_)
+    for (const auto& l : loaded_->style.layers)
+      if (l.id == id) original = l.filter;
+  auto next = edit();
+  for (auto& l : next->style.layers)
+    if (l.id == id) l.filter = original;
+  commit(std::move(next), "reset filter " + id);
 }
 
 Result<void> MapRenderer::set_property(const std::string& layer, const std::string& group, const std::string& name,

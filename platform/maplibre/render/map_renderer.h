@@ -40,6 +40,9 @@ class MapRenderer {
   void remove_layer(const std::string& id);
   void remove_source(const std::string& id);
   Result<void> set_filter(const std::string& layer, const nlohmann::json& filter);
+  // Gives the layer back the filter it had in the style as loaded (none for a layer added
+  // since), undoing set_filter.
+  void reset_filter(const std::string& layer);
   Result<void> set_property(const std::string& layer, const std::string& group, const std::string& name,
                             const nlohmann::json& value);
   void add_image(const std::string& name, const QImage& image, double pixel_ratio = 1);
@@ -125,6 +128,8 @@ class MapRenderer {
   std::shared_ptr<Wanted> wanted_ = std::make_shared<Wanted>();
   std::shared_ptr<TileCache> cache_;
   std::shared_ptr<StyleResources> res_;
+  // The style as loaded, before any edit.
+  std::shared_ptr<const StyleResources> loaded_;
   std::vector<std::string> warnings_;
   Camera camera_;
   double paint_step_ = 0;

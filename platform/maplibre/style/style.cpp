@@ -149,10 +149,42 @@ const SourceDef* Style::source(const std::string& id) const {
   return nullptr;
 }
 
+namespace {
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A URL's path may carry %XX escapes (QUrl::fromLocalFile writes a space as %20); a "%" not
+// followed by two hexadecimal digits is taken as it stands.
+std::string percent_decoded(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    int hi = -1, lo = -1;
+    if (s[i] == '%' && i + 2 < s.size()) {
+      hi = hex_digit(s[i + 1]);
+      lo = hex_digit(s[i + 2]);
+    }
+    if (hi >= 0 && lo >= 0) {
+      out += static_cast<char>(hi * 16 + lo);
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string address_to_path(const std::string& address, const std::string& base) {
   std::string p = address;
   for (const char* scheme : {"file://", "mbtiles://"})
-    if (p.rfind(scheme, 0) == 0) p = p.substr(std::char_traits<char>::length(scheme));
+    if (p.rfind(scheme, 0) == 0) p = percent_decoded(p.substr(std::char_traits<char>::length(scheme)));
   if (!p.empty() && p[0] != '/' && !base.empty()) p = (std::filesystem::path(base) / p).string();
   return p;
 }
