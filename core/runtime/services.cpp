@@ -161,7 +161,59 @@ awaitable<void> run_system_status(LoopContext ctx) {
     }
   }
 }
-awaitable<void> run_wifi_status(LoopContext ctx) { co_await every(ctx.executor, 250ms); }
+void publish_wifi(CoreState& s) {
+  auto& w = s.wifi_watch;
+  if (!w.record) {
+    s.wifi.reset();
+    return;
+  }
+  auto r = *w.record;
+  r.joining = w.joining;
+  r.error = w.message;
+  r.detail = w.message_detail;
+  s.wifi = JsonAnswer{device::wifi_state_json(r)};
+}
+
+awaitable<void> run_wifi_status(LoopContext ctx) {
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> refreshed_at;
+  Interval tick(ctx.executor, 250ms);
+  for (;;) {
+    co_await tick.tick();
+    bool watch, rescan, wanted;
+    {
+      std::lock_guard l(ctx.state->mutex);
+      auto& w = ctx.state->state.wifi_watch;
+      watch = w.watching;
+      rescan = watch && w.record && w.record->enabled && (!w.last_scan || Clock::now() - *w.last_scan >= 20s);
+      wanted = w.scan_wanted;
+    }
+    const auto period = watch ? 3s : 30s;
+    if (!(wanted || rescan || !refreshed_at || Clock::now() - *refreshed_at >= period)) continue;
+    refreshed_at = Clock::now();
+    std::function<std::optional<device::WifiState>()> job = [watch, rescan]() -> std::optional<device::WifiState> {
+      try {
+        return device::scan_wifi(watch, rescan);
+      } catch (...) {
+        return std::nullopt;
+      }
+    };
+    auto fresh = co_await run_blocking(*ctx.pool, std::move(job));
+    std::lock_guard l(ctx.state->mutex);
+    auto& w = ctx.state->state.wifi_watch;
+    w.scan_wanted = false;
+    if (rescan) w.last_scan = Clock::now();
+    if (fresh) fresh->scanning = fresh->enabled && w.last_scan && Clock::now() - *w.last_scan < 5s;
+    if (!fresh || !w.record) {
+      // A record that comes back after none starts without the old join's words.
+      w.joining.reset();
+      w.message.reset();
+      w.message_detail.reset();
+    }
+    w.record = std::move(fresh);
+    publish_wifi(ctx.state->state);
+  }
+}
 awaitable<void> run_track_recorder(LoopContext ctx) { co_await every(ctx.executor, 2s); }
 awaitable<void> run_places_watch(LoopContext ctx) { co_await every(ctx.executor, 250ms); }
 
