@@ -229,7 +229,10 @@ awaitable<void> run_look_ahead(LoopContext ctx) {
     }
     if (!ctx.pool) continue;
     try {
-      auto result = co_await run_blocking(*ctx.pool, [in] { return look_compute(in); });
+      // A named job, not a temporary: GCC 12 destroys temporaries of a co_await expression
+      // twice, which freed the look's chart path twice.
+      auto job = [in] { return look_compute(in); };
+      auto result = co_await run_blocking(*ctx.pool, std::move(job));
       std::lock_guard l(ctx.state->mutex);
       auto& s = ctx.state->state;
       if (auto notice = look_store(s.ahead, s.ahead_memory, in, std::move(result))) s.post_notice(*notice);
@@ -313,6 +316,10 @@ connections::LinkHost link_host(const StatePtr& state, Executor executor) {
     return g;
   };
   h.mono_now = [clock = s->clock] { return clock->mono_now(); };
+  h.token_for = [s](std::string_view id) {
+    return connections::token_for_connection(s->signalk_tokens,
+                                             connections::effective_connection_list(s->setting("connections.list")), id);
+  };
   h.executor = std::move(executor);
   return h;
 }
