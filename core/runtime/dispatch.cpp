@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "base/base.h"
+#include "device/pictures.h"
 #include "device/time_zone.h"
 #include "explain/explain.h"
 #include "routes/routes.h"
@@ -253,6 +254,21 @@ struct Step {
         w.message_detail = failure->detail;
       }
       publish_wifi(st->state);
+    });
+  }
+  void operator()(const cmd::PictureAdd& c) {
+    loop.pool->submit([st = state, path = c.path] {
+      std::optional<std::string> folder;
+      {
+        std::lock_guard l(st->mutex);
+        folder = pictures_dir(st->state);
+      }
+      auto kept = folder ? device::keep_picture(path, *folder) : Result<std::string>(make_error("there's no settings folder"));
+      std::lock_guard l(st->mutex);
+      if (kept)
+        st->state.picture_added = std::make_pair(path, kept.value());
+      else
+        st->state.post_notice("Couldn't use this picture: " + kept.message() + ".");
     });
   }
   void operator()(const cmd::WifiForget& c) {
@@ -592,7 +608,7 @@ struct Step {
 
   // Commands whose owners have not landed: the data connections (connections_find(_stop),
   // boat_wifi_trust),
-  // device services (places, pictures), tracks
+  // device services (places), tracks
   // (track_*, import, export),
   // tides (tide_*, current_*, currents_map*), wind forecasts (weather_*, wind_*).
   template <typename T>
