@@ -2,6 +2,9 @@
 
 #include "runtime/dispatch.h"
 
+#include "device/time_zone.h"
+#include "tides/sky.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,11 +32,12 @@ awaitable<void> command_loop(Loop& loop, Queue<Command>::Receiver& rx, Dispatch 
   auto ctx = loop.context();
   // Start-up, in this order, before the first command is taken.
   loop.stop_flag = std::make_shared<std::atomic<bool>>(false);
+  tides::set_time_zone_lookup(device::time_zone_at);
   start_usb_gps(loop.state, loop.stop_flag);
   loop.tasks.push_back(spawn(loop.executor, [ctx] { return run_gpsd_reader(ctx); }));
   loop.tasks.push_back(spawn(loop.executor, [ctx] { return watch_boat_wifi(ctx); }));
   loop.tasks.push_back(spawn(loop.executor, [ctx] { return supervise_links(ctx); }));
-  loop.brightness = spawn_display_thread();
+  loop.brightness = spawn_display_thread(loop.state);
   loop.tasks.push_back(spawn(loop.executor, [ctx] { return run_look_ahead(ctx); }));
   loop.tasks.push_back(spawn(loop.executor, [ctx] { return run_system_status(ctx); }));
   loop.tasks.push_back(spawn(loop.executor, [ctx] { return run_wifi_status(ctx); }));
@@ -165,7 +169,7 @@ std::string Core::charts_veil_json() {
 }
 
 std::string Core::settings_schema_json() { return settings::settings_schema_json(); }
-std::string Core::time_zones_json() { return R"({"common":[],"all":[]})"; }
+std::string Core::time_zones_json() { return device::time_zones_json(); }
 std::string Core::tide_stations_json() { return tides::tide_stations_geojson(); }
 
 std::string Core::current_arrows_json(const std::string& view) {

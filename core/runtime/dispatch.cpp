@@ -16,9 +16,12 @@
 #include <filesystem>
 
 #include "base/base.h"
+#include "device/pictures.h"
+#include "device/time_zone.h"
 #include "explain/explain.h"
 #include "routes/routes.h"
 #include "runtime/document.h"
+#include "runtime/services.h"
 
 namespace navorin::runtime {
 
@@ -174,6 +177,15 @@ struct Step {
   void operator()(const cmd::ConnectionTrustServer& c) {
     locked([&](CoreState& s) { s.servers_to_trust.insert(c.id); });
   }
+  void operator()(const cmd::TimeZoneSet& c) {
+    if (!device::acceptable_zone_name(c.zone)) return;
+    loop.pool->submit([st = state, zone = c.zone] {
+      auto now = device::set_time_zone(zone);
+      if (!now) return;
+      std::lock_guard l(st->mutex);
+      st->state.time_zone = JsonAnswer{std::move(*now)};
+    });
+  }
   void operator()(const cmd::WifiWatch& c) {
     locked([&](CoreState& s) { s.wifi_watch.watching = c.on; });
     if (!c.on) return;
@@ -182,12 +194,88 @@ struct Step {
       s.wifi_watch.message_detail.reset();
       s.wifi_watch.last_scan.reset();
       s.wifi_watch.scan_wanted = true;
+      publish_wifi(s);
     });
   }
   void operator()(const cmd::WifiScan&) {
     locked([](CoreState& s) {
       s.wifi_watch.last_scan.reset();
       s.wifi_watch.scan_wanted = true;
+    });
+  }
+  void operator()(const cmd::WifiConnect& c) {
+    std::optional<device::WifiNetwork> network;
+    bool start = false;
+    locked([&](CoreState& s) {
+      auto& w = s.wifi_watch;
+      if (!w.record || w.joining) return;
+      for (const auto& n : w.record->networks)
+        if (n.ssid == c.ssid) network = n;
+      w.joining = c.ssid;
+      w.message.reset();
+      w.message_detail.reset();
+      publish_wifi(s);
+      start = true;
+    });
+    if (!start) return;
+    loop.pool->submit([st = state, ssid = c.ssid, network, password = c.password] {
+      std::optional<device::NmcliFailure> failure;
+      try {
+        failure = device::connect_wifi(ssid, network, password);
+      } catch (...) {
+        failure = device::NmcliFailure{"Couldn't connect.", std::nullopt};
+      }
+      std::lock_guard l(st->mutex);
+      auto& w = st->state.wifi_watch;
+      w.scan_wanted = true;
+      if (!w.record) return;
+      w.joining.reset();
+      if (failure) {
+        w.message = device::join_failure_text(ssid, failure->message);
+        w.message_detail = failure->detail;
+      }
+      publish_wifi(st->state);
+    });
+  }
+  void operator()(const cmd::PictureAdd& c) {
+    loop.pool->submit([st = state, path = c.path] {
+      std::optional<std::string> folder;
+      {
+        std::lock_guard l(st->mutex);
+        folder = pictures_dir(st->state);
+      }
+      auto kept = folder ? device::keep_picture(path, *folder) : Result<std::string>(make_error("there's no settings folder"));
+      std::lock_guard l(st->mutex);
+      if (kept)
+        st->state.picture_added = std::make_pair(path, kept.value());
+      else
+        st->state.post_notice("Couldn't use this picture: " + kept.message() + ".");
+    });
+  }
+  void operator()(const cmd::WifiForget& c) {
+    wifi_job([ssid = c.ssid] { return device::forget_wifi(ssid); });
+  }
+  void operator()(const cmd::WifiEnable& c) {
+    wifi_job([on = c.on] { return device::set_wifi_radio(on); });
+  }
+  template <typename F>
+  void wifi_job(F f) {
+    loop.pool->submit([st = state, f] {
+      std::optional<device::NmcliFailure> failure;
+      try {
+        failure = f();
+      } catch (...) {
+        failure = device::NmcliFailure{"That didn't work.", std::nullopt};
+      }
+      std::lock_guard l(st->mutex);
+      auto& w = st->state.wifi_watch;
+      w.scan_wanted = true;
+      w.last_scan.reset();
+      if (failure && w.record) {
+        w.message = failure->message;
+        w.message_detail = failure->detail;
+        publish_wifi(st->state);
+      }
     });
   }
 
@@ -869,7 +957,7 @@ struct Step {
 
   // Commands whose owners have not landed: the data connections (connections_find(_stop),
   // boat_wifi_trust),
-  // device services (time_zone_set, wifi_connect/forget/enable, places, pictures),
+  // device services (places),
   // tides (tide_*, current_*, currents_map*).
   template <typename T>
   void operator()(const T&) {}

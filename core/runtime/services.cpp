@@ -3,6 +3,11 @@
 #include <chrono>
 #include <thread>
 
+#include "device/display.h"
+#include "device/system.h"
+#include "device/time_zone.h"
+#include "tides/stations.h"
+
 namespace navorin::runtime {
 
 using namespace std::chrono_literals;
@@ -19,16 +24,40 @@ void start_usb_gps(StatePtr state, std::shared_ptr<std::atomic<bool>> stop) {
   connections::start_usb_gps(std::move(h), connections::system_serial_platform(), std::move(stop));
 }
 
-Queue<double>::Sender spawn_display_thread() {
+namespace {
+
+void set_display_hardware(const StatePtr& state, const std::optional<device::DisplayControl>& control) {
+  std::lock_guard l(state->mutex);
+  if (control)
+    state->state.display_hardware = control->kind_text();
+  else
+    state->state.display_hardware.reset();
+}
+
+}  // namespace
+
+Queue<double>::Sender spawn_display_thread(StatePtr state) {
   auto [tx, rx] = Queue<double>::make();
   try {
-    std::thread([rx = std::make_shared<Queue<double>::Receiver>(std::move(rx))]() mutable {
+    std::thread([rx = std::make_shared<Queue<double>::Receiver>(std::move(rx)), state]() mutable {
       set_thread_name("display");
-      // Drains brightness values until the channel closes; setting the backlight comes with
-      // the device services.
       asio::io_context io;
-      asio::co_spawn(io, [rx]() -> awaitable<void> {
-        while (co_await rx->recv()) {
+      asio::co_spawn(io, [rx, state]() -> awaitable<void> {
+        auto control = device::find_display_control();
+        set_display_hardware(state, control);
+        while (auto percent = co_await rx->recv()) {
+          // Values queued while the hardware was busy are merged: only the newest counts.
+          while (auto later = rx->try_recv()) percent = later;
+          if (!control) control = device::find_display_control();
+          if (control) {
+            auto done = device::apply_brightness(*control, device::brightness_value(*percent, control->max));
+            if (!done) {
+              std::fprintf(stderr, "display: can't set the %s brightness: %s\n", control->kind_text(),
+                           done.message().c_str());
+              control.reset();
+            }
+          }
+          set_display_hardware(state, control);
         }
       }, asio::detached);
       io.run();
@@ -56,8 +85,135 @@ awaitable<void> watch_boat_wifi(LoopContext) {
 awaitable<void> supervise_links(LoopContext ctx) {
   co_await connections::supervise_links(link_host(ctx.state, ctx.executor));
 }
-awaitable<void> run_system_status(LoopContext ctx) { co_await every(ctx.executor, 250ms); }
-awaitable<void> run_wifi_status(LoopContext ctx) { co_await every(ctx.executor, 250ms); }
+awaitable<void> run_system_status(LoopContext ctx) {
+  using Clock = std::chrono::steady_clock;
+  auto sampler = std::make_shared<device::SystemSampler>();
+  std::optional<Clock::time_point> values_at, record_at;
+  Interval tick(ctx.executor, 250ms);
+  for (;;) {
+    co_await tick.tick();
+    bool on;
+    std::optional<std::string> charts_dir;
+    {
+      std::lock_guard l(ctx.state->mutex);
+      on = ctx.state->state.diagnostics;
+      charts_dir = ctx.state->state.charts.folder;
+    }
+    // Each sample moves the sampler into one blocking job and takes it back; a failed job
+    // costs that sample and a fresh sampler.
+    if (!values_at || Clock::now() - *values_at >= 5s) {
+      values_at = Clock::now();
+      using Values = std::vector<std::pair<std::string, device::PlotterValue>>;
+      // Named first: GCC 12 mishandles a lambda temporary inside a co_await expression.
+      std::function<std::pair<std::shared_ptr<device::SystemSampler>, std::optional<Values>>()> job =
+          [s = std::move(sampler), charts_dir]() mutable {
+        std::optional<Values> v;
+        try {
+          v = device::plotter_system_values(*s, charts_dir);
+        } catch (...) {
+          s.reset();
+        }
+        return std::make_pair(std::move(s), std::move(v));
+      };
+      auto done = co_await run_blocking(*ctx.pool, std::move(job));
+      sampler = done.first ? std::move(done.first) : std::make_shared<device::SystemSampler>();
+      if (done.second) {
+        vessel::Update u;
+        u.source = "plotter";
+        const double wall = ctx.state->state.clock->wall_now();
+        u.timestamp_ms = wall > 0 ? static_cast<std::int64_t>(std::min(wall * 1000, 9.2e18)) : 0;
+        for (auto& [path, value] : *done.second) {
+          vessel::PathValue pv{vessel::PathKey::from_text(path), 0.0};
+          if (auto* n = std::get_if<double>(&value))
+            pv.value = *n;
+          else
+            pv.value = std::get<std::string>(value);
+          u.values.push_back(std::move(pv));
+        }
+        vessel::Delta d;
+        d.updates.push_back(std::move(u));
+        std::lock_guard l(ctx.state->mutex);
+        vessel::apply_path_values(ctx.state->state.vessel, d, ctx.state->state.clock->mono_now());
+      }
+    }
+    if (on && (!record_at || Clock::now() - *record_at >= 2s)) {
+      record_at = Clock::now();
+      auto tide_data = tides::tide_data_generated();
+      std::function<std::pair<std::shared_ptr<device::SystemSampler>, std::optional<std::string>>()> job =
+          [s = std::move(sampler), charts_dir, tide_data]() mutable {
+        std::optional<std::string> record;
+        try {
+          record = device::system_diagnostics(*s, charts_dir, tide_data);
+        } catch (...) {
+          s.reset();
+        }
+        return std::make_pair(std::move(s), std::move(record));
+      };
+      auto done = co_await run_blocking(*ctx.pool, std::move(job));
+      sampler = done.first ? std::move(done.first) : std::make_shared<device::SystemSampler>();
+      std::lock_guard l(ctx.state->mutex);
+      // A record made while diagnostics were switched off is dropped.
+      if (done.second && ctx.state->state.diagnostics) ctx.state->state.system = JsonAnswer{std::move(*done.second)};
+    } else if (!on && record_at) {
+      record_at.reset();
+      std::lock_guard l(ctx.state->mutex);
+      ctx.state->state.system.reset();
+    }
+  }
+}
+void publish_wifi(CoreState& s) {
+  auto& w = s.wifi_watch;
+  if (!w.record) {
+    s.wifi.reset();
+    return;
+  }
+  auto r = *w.record;
+  r.joining = w.joining;
+  r.error = w.message;
+  r.detail = w.message_detail;
+  s.wifi = JsonAnswer{device::wifi_state_json(r)};
+}
+
+awaitable<void> run_wifi_status(LoopContext ctx) {
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> refreshed_at;
+  Interval tick(ctx.executor, 250ms);
+  for (;;) {
+    co_await tick.tick();
+    bool watch, rescan, wanted;
+    {
+      std::lock_guard l(ctx.state->mutex);
+      auto& w = ctx.state->state.wifi_watch;
+      watch = w.watching;
+      rescan = watch && w.record && w.record->enabled && (!w.last_scan || Clock::now() - *w.last_scan >= 20s);
+      wanted = w.scan_wanted;
+    }
+    const auto period = watch ? 3s : 30s;
+    if (!(wanted || rescan || !refreshed_at || Clock::now() - *refreshed_at >= period)) continue;
+    refreshed_at = Clock::now();
+    std::function<std::optional<device::WifiState>()> job = [watch, rescan]() -> std::optional<device::WifiState> {
+      try {
+        return device::scan_wifi(watch, rescan);
+      } catch (...) {
+        return std::nullopt;
+      }
+    };
+    auto fresh = co_await run_blocking(*ctx.pool, std::move(job));
+    std::lock_guard l(ctx.state->mutex);
+    auto& w = ctx.state->state.wifi_watch;
+    w.scan_wanted = false;
+    if (rescan) w.last_scan = Clock::now();
+    if (fresh) fresh->scanning = fresh->enabled && w.last_scan && Clock::now() - *w.last_scan < 5s;
+    if (!fresh || !w.record) {
+      // A record that comes back after none starts without the old join's words.
+      w.joining.reset();
+      w.message.reset();
+      w.message_detail.reset();
+    }
+    w.record = std::move(fresh);
+    publish_wifi(ctx.state->state);
+  }
+}
 awaitable<void> run_track_recorder(LoopContext ctx) { co_await every(ctx.executor, 2s); }
 awaitable<void> run_places_watch(LoopContext ctx) { co_await every(ctx.executor, 250ms); }
 
@@ -126,8 +282,13 @@ awaitable<void> run_chart_status(LoopContext ctx) {
   }
 }
 
-void time_zone_read_job(StatePtr) {
-  // Reading the device's zone comes with the device services; "time_zone" stays null.
+void time_zone_read_job(StatePtr state) {
+  auto zone = device::read_time_zone();
+  std::lock_guard l(state->mutex);
+  if (zone)
+    state->state.time_zone = JsonAnswer{std::move(*zone)};
+  else
+    state->state.time_zone.reset();
 }
 
 void update_chart_offer(CoreState& s) { charts::update_chart_offer(s.charts, boat_fix(s)); }

@@ -23,7 +23,7 @@ struct LoopContext {
 // Plain threads.
 void start_usb_gps(StatePtr state, std::shared_ptr<std::atomic<bool>> stop);
 // The display thread's channel: brightness values in, the thread sets them.
-Queue<double>::Sender spawn_display_thread();
+Queue<double>::Sender spawn_display_thread(StatePtr state);
 
 // Long-lived tasks (periods in brackets).
 awaitable<void> run_gpsd_reader(LoopContext ctx);
@@ -32,7 +32,9 @@ awaitable<void> supervise_links(LoopContext ctx);     // 0.5 s
 awaitable<void> run_look_ahead(LoopContext ctx);      // 2 s
 LookInput look_input(const CoreState& s);
 awaitable<void> run_system_status(LoopContext ctx);   // 0.25 s
-awaitable<void> run_wifi_status(LoopContext ctx);     // 0.25 s
+awaitable<void> run_wifi_status(LoopContext ctx);
+// Writes the "wifi" section from the Wi-Fi record and the join's state.
+void publish_wifi(CoreState& s);     // 0.25 s
 awaitable<void> run_track_recorder(LoopContext ctx);  // 2 s
 awaitable<void> run_places_watch(LoopContext ctx);    // 0.25 s
 awaitable<void> run_chart_status(LoopContext ctx);    // 3 s

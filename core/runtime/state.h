@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "device/wifi.h"
 #include "charts/manager.h"
 #include "explain/ahead.h"
 #include "connections/connections.h"
@@ -81,6 +82,9 @@ struct WifiWatch {
   bool scan_wanted = false;
   std::optional<std::chrono::steady_clock::time_point> last_scan;
   std::optional<std::string> message, message_detail;
+  // The device's Wi-Fi as last read, and the network being joined; "wifi" is written from them.
+  std::optional<device::WifiState> record;
+  std::optional<std::string> joining;
 };
 
 struct CoreState {

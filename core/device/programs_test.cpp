@@ -1,0 +1,156 @@
+// The device's outside programs replaced by small fake programs on PATH that record their
+// argument vectors and answer with captured outputs.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "device/process.h"
+#include "device/time_zone.h"
+
+namespace navorin::device {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// A folder on PATH (and nothing else on it) holding fake programs.
+class FakePrograms : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/navorin-fake-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(tmpl));
+    dir_ = tmpl;
+    old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", dir_.c_str(), 1);
+    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+  }
+  void TearDown() override {
+    ::setenv("PATH", old_path_.c_str(), 1);
+    ::unsetenv("LC_ALL");
+    fs::remove_all(dir_);
+  }
+  // The fake logs each call's arguments as one line of the log (separated by "|"), then
+  // answers according to its first matching rule: (argument substring, exit status, output, error).
+  struct Rule {
+    std::string match;
+    int status;
+    std::string out, err;
+  };
+  void fake(const std::string& name, const std::vector<Rule>& rules, const std::string& extra = "") {
+    std::string script = "#!/bin/sh\nIFS='|'\nprintf '%s\\n' \"$*\" >> '" + (dir_ / (name + ".log")).string() +
+                         "'\nprintf 'LC_ALL=%s\\n' \"$LC_ALL\" >> '" + (dir_ / (name + ".env")).string() + "'\n" + extra;
+    int i = 0;
+    for (const auto& r : rules) {
+      const auto base = dir_ / (name + "." + std::to_string(i++));
+      std::ofstream(base.string() + ".out") << r.out;
+      std::ofstream(base.string() + ".err") << r.err;
+      script += "case \"$*\" in *'" + r.match + "'*) /bin/cat '" + base.string() + ".out'; /bin/cat '" +
+                base.string() + ".err' >&2; exit " + std::to_string(r.status) + ";; esac\n";
+    }
+    script += "exit 64\n";
+    const auto p = dir_ / name;
+    std::ofstream(p) << script;
+    ::chmod(p.c_str(), 0755);
+  }
+  std::vector<std::string> calls(const std::string& name) {
+    std::vector<std::string> out;
+    std::stringstream s(slurp(dir_ / (name + ".log")));
+    for (std::string line; std::getline(s, line);) out.push_back(line);
+    return out;
+  }
+  fs::path dir_;
+  std::string old_path_;
+};
+
+// Captured from timedatectl 252 (systemd, Debian bookworm).
+const char* kListTimezones = "Africa/Abidjan\nAfrica/Accra\nAmerica/Anchorage\nAmerica/Chicago\nAmerica/Denver\n"
+                             "America/Halifax\nAmerica/Los_Angeles\nAmerica/New_York\nAmerica/Sao_Paulo\n"
+                             "America/St_Johns\nAmerica/Vancouver\nEurope/London\nPacific/Honolulu\nUTC\n";
+const char* kDenied = "Failed to set time zone: Access denied\n";
+
+TEST_F(FakePrograms, RunnerBasics) {
+  fake("prog", {{"", 3, "out\xff", "  bad thing happened \n"}}, "/bin/cat\n");
+  auto r = run_program("prog", {"a b", "$(x)", ";", ""});
+  ASSERT_TRUE(r.started);
+  EXPECT_EQ(r.exit_status, 3);
+  EXPECT_EQ(r.out, "out\xEF\xBF\xBD");  // stdin was /dev/null: cat added nothing
+  EXPECT_EQ(r.failure(), "bad thing happened");
+  EXPECT_EQ(calls("prog"), std::vector<std::string>{"a b|$(x)|;|"});
+  EXPECT_EQ(slurp(dir_ / "prog.env"), "LC_ALL=C\n");
+
+  auto missing = run_program("nmcli", {"general"});
+  EXPECT_FALSE(missing.started);
+  EXPECT_EQ(missing.failure(), "nmcli isn't installed on this device");
+  EXPECT_FALSE(run_program("/bin/sh", {"-c", "true"}).started);  // names only, no paths
+}
+
+TEST_F(FakePrograms, TimeLimitEndsTheProgramAndItsChildren) {
+  fake("slow", {{"", 0, "", ""}}, "/bin/sleep 30 &\n/bin/sleep 30\n");
+  const auto t0 = std::chrono::steady_clock::now();
+  auto r = run_program("slow", {}, std::chrono::milliseconds(300));
+  EXPECT_TRUE(r.timed_out);
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.failure(), "it didn't answer in time");
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+}
+
+TEST_F(FakePrograms, TimeZoneRead) {
+  fake("timedatectl", {{"show", 0, "America/New_York\n", ""}, {"list-timezones", 0, kListTimezones, ""}});
+  EXPECT_EQ(read_time_zone().value_or(""),
+            R"j({"zone":"America/New_York","name":"Eastern (Boston, Miami)","error":null,"detail":null})j");
+  auto list = nlohmann::json::parse(time_zones_json());
+  ASSERT_EQ(list["all"].size(), 14u);
+  EXPECT_EQ(list["all"][13], "UTC");
+  std::vector<std::string> common;
+  for (const auto& c : list["common"]) common.push_back(c["zone"]);
+  // Phoenix and Puerto Rico aren't listed by this device, so they aren't offered.
+  EXPECT_EQ(common, (std::vector<std::string>{"America/Los_Angeles", "America/Vancouver", "America/Anchorage",
+                                              "Pacific/Honolulu", "America/Denver", "America/Chicago",
+                                              "America/New_York", "America/Halifax", "America/St_Johns"}));
+  EXPECT_EQ(list["common"][0]["name"], "Pacific (Seattle, San Francisco)");
+  EXPECT_EQ(calls("timedatectl"), (std::vector<std::string>{"--no-ask-password|show|-p|Timezone|--value",
+                                                            "--no-ask-password|list-timezones"}));
+}
+
+TEST_F(FakePrograms, TimeZoneSet) {
+  fake("timedatectl", {{"set-timezone|America/Sao_Paulo", 0, "", ""}, {"set-timezone", 1, "", kDenied},
+                       {"show", 0, "America/Sao_Paulo\n", ""}});
+  EXPECT_EQ(set_time_zone("America/Sao_Paulo").value_or(""),
+            R"j({"zone":"America/Sao_Paulo","name":"America/Sao Paulo","error":null,"detail":null})j");
+  EXPECT_EQ(set_time_zone("Europe/Paris").value_or(""),
+            R"j({"zone":"America/Sao_Paulo","name":"America/Sao Paulo","error":"The time zone couldn't be changed on this device.","detail":"Failed to set time zone: Access denied"})j");
+  EXPECT_EQ(calls("timedatectl"),
+            (std::vector<std::string>{"--no-ask-password|set-timezone|America/Sao_Paulo", "--no-ask-password|show|-p|Timezone|--value",
+                                      "--no-ask-password|set-timezone|Europe/Paris", "--no-ask-password|show|-p|Timezone|--value"}));
+}
+
+TEST_F(FakePrograms, TimeZoneWithoutTimedatectl) {
+  EXPECT_FALSE(read_time_zone());
+  EXPECT_FALSE(set_time_zone("Europe/Paris"));
+  EXPECT_EQ(time_zones_json(), R"({"common":[],"all":[]})");
+  fake("timedatectl", {{"show", 1, "", "Failed to query server: Connection refused\n"}});
+  EXPECT_FALSE(read_time_zone());
+}
+
+TEST(TimeZoneNames, Accepted) {
+  for (const char* ok : {"Etc/GMT+12", "America/Argentina/Buenos_Aires", "UTC", "Europe/Paris"})
+    EXPECT_TRUE(acceptable_zone_name(ok)) << ok;
+  for (const char* bad : {"", "-h", "/etc/passwd", "Europe/../etc", "Europe/Paris ", "a;b", "Ä", "a\nb", "a.b"})
+    EXPECT_FALSE(acceptable_zone_name(bad)) << bad;
+  EXPECT_FALSE(zone_display_name(""));
+}
+
+}  // namespace
+}  // namespace navorin::device
