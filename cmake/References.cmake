@@ -79,6 +79,7 @@ navorin_reference_tool(chromium chromium SYSTEM_PROGRAM /usr/bin/chromium)
 navorin_reference_tool(python3 python3 SYSTEM_PROGRAM /usr/bin/python3)
 navorin_reference_tool(ephem python3-ephem PYTHON_MODULE ephem)
 navorin_reference_tool(gpsdecode gpsd-clients PROGRAM gpsdecode)
+navorin_reference_tool(gpsbabel gpsbabel PROGRAM gpsbabel)
 # The data connections' gpsd reader against a real gpsd replaying logs.
 navorin_reference_tool(gpsfake gpsd-clients PROGRAM gpsfake)
 navorin_reference_tool(gpsd gpsd SYSTEM_PROGRAM /usr/sbin/gpsd)

@@ -221,6 +221,22 @@ void dispatch_line(const LinkHost& host, std::string_view line, const std::strin
   ++s->sentences;
 }
 
+void note_delta_receipt(LinkStatus& s, const vessel::Delta& d, MonoTime now) {
+  std::vector<std::string> kinds;
+  if (!std::holds_alternative<vessel::OwnVessel>(d.context)) {
+    kinds.push_back("AIS");
+  } else {
+    for (auto& u : d.updates)
+      for (auto& v : u.values) {
+        auto k = path_kind(v.key.text());
+        if (std::find(kinds.begin(), kinds.end(), k) == kinds.end()) kinds.push_back(std::move(k));
+      }
+  }
+  note_kinds(s, kinds, now);
+  received(s, now);
+  ++s.sentences;
+}
+
 void tick_status_locked(LinkStatus& s, MonoTime now) {
   const bool ais_only = !s.kind_times.empty() &&
                         std::all_of(s.kind_times.begin(), s.kind_times.end(), [](auto& k) { return k.first == "AIS"; });

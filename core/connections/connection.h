@@ -30,6 +30,8 @@ struct LinkHost {
   std::function<Json()> effective_list;   // the current effective connection list
   std::function<GateInputs()> gate;       // settings open, boat Wi-Fi name, Wi-Fi networks
   std::function<MonoTime()> mono_now;
+  // The Signal K token of a connection, never shown or logged; none in tests without one.
+  std::function<std::optional<std::string>(std::string_view)> token_for;
   boost::asio::any_io_executor executor;
 
   Statuses setters() const { return Statuses(*mutex, *statuses); }
@@ -78,6 +80,8 @@ void dispatch_line(const LinkHost& host, std::string_view line, const std::strin
 void tick_status(const LinkHost& host, std::string_view id);
 // The same with the lock held, for callers that already hold it.
 void tick_status_locked(LinkStatus& s, MonoTime now);
+// The bookkeeping of one Signal K delta, with the lock held.
+void note_delta_receipt(LinkStatus& s, const vessel::Delta& d, MonoTime now);
 
 // Cuts a datagram at line feeds; one final carriage return per piece is dropped.
 std::vector<std::string_view> datagram_lines(std::string_view datagram);

@@ -3,6 +3,8 @@
 #include <boost/asio/experimental/awaitable_operators.hpp>
 
 #include <array>
+
+#include "connections/signalk.h"
 #include <map>
 
 namespace navorin::connections {
@@ -238,7 +240,7 @@ std::shared_ptr<asio::cancellation_signal> start_link(const LinkHost& host, cons
   auto body = [&]() -> std::optional<awaitable<void>> {
     if (s.kind == 0) return run_tcp_connection(host, id, s.host, s.port, s.label, "network", t);
     if (s.kind == 1) return run_udp_connection(host, id, s.port, s.label, t);
-    return std::nullopt;  // Signal K servers are not read yet
+    return run_signalk_connection(host, id, s.label, s.host, s.port);
   }();
   if (!body) return signal;
   asio::co_spawn(host.executor, std::move(*body),

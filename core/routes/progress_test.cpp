@@ -119,3 +119,45 @@ TEST(CourseValues, FollowingAndNot) {
 
 }  // namespace
 }  // namespace navorin::routes
+
+#include "routes/plan.h"
+
+namespace navorin::routes {
+namespace {
+
+TEST(RoutePlan, ArrivalsAndGhost) {
+  std::vector<LatLon> route{{0, 0}, {0, 0.1}, {0.1, 0.1}};
+  double leg = great_circle_distance(route[0], route[1]);
+  auto p = route_plan_arrivals(route, 0, std::nullopt, false, 6000, 6);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(*p->along_m[1], std::round(leg));
+  EXPECT_EQ(*p->arrivals[0], 6000);
+  EXPECT_EQ(std::fmod(*p->arrivals[2], 60), 0);
+  EXPECT_FALSE(route_plan_arrivals(route, 0, std::nullopt, false, 0, 0));
+  auto from1 = route_plan_arrivals(route, 1, LatLon{0, 0.05}, true, 0, 6);
+  EXPECT_FALSE(from1->arrivals[0]);
+  EXPECT_FALSE(from1->movable);
+  EXPECT_EQ(plan_leave_time(1000.5, false, std::string("2000")), 2000);
+  EXPECT_EQ(plan_leave_time(1000.5, false, std::string("x")), 1020);
+  EXPECT_EQ(plan_leave_time(1000.5, true, std::string("2000")), 960);
+  // Before the leave time the ghost waits at the start heading for the next waypoint.
+  auto wait = ghost_position(route, 0, std::nullopt, 6, -1800);
+  EXPECT_EQ(wait->phase, "waiting");
+  EXPECT_NEAR(wait->deg, 90, 1e-6);
+  auto half = ghost_position(route, 0, std::nullopt, 6, leg / 2 / (6 * 1852.0 / 3600));
+  EXPECT_EQ(half->phase, "underway");
+  EXPECT_NEAR(half->lon, 0.05, 1e-9);
+  auto done = ghost_position(route, 0, std::nullopt, 6, 1e7);
+  EXPECT_EQ(done->phase, "arrived");
+  EXPECT_NEAR(done->deg, 0, 1e-6);
+  EXPECT_EQ(done->lat, 0.1);
+  auto dr = course_dead_reckoning(LatLon{0, 0}, true, true, 6, 90, 6, 3600);
+  EXPECT_NEAR(dr->lon, 0.1, 1e-3);
+  EXPECT_FALSE(course_dead_reckoning(LatLon{0, 0}, true, true, 0.2, 90, 6, 3600));
+  TrackRecording rec{{{{0, 0, 100}, {0, 0.01, 110}}}, 100};
+  EXPECT_NEAR(track_position_at(rec, 105)->lon, 0.005, 1e-12);
+  EXPECT_FALSE(track_position_at(rec, 120));
+}
+
+}  // namespace
+}  // namespace navorin::routes

@@ -600,6 +600,7 @@ void load_saved_files(const RoutesHost& h) {
     *h.saved_routes = std::move(list);
     *h.saved_error = markers.error;
   }
+  if (h.load_tracks) h.load_tracks(dir);
   // Markers from the old setting move into markers.gpx once.
   if (exists(join(dir, "markers.gpx"))) return;
   {

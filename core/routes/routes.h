@@ -49,6 +49,13 @@ struct RoutesHost {
   std::function<std::optional<std::string>()> settings_path;                   // under the lock
   std::function<std::optional<LatLon>()> fresh_position;                       // under the lock
   std::function<void(const std::string&, const nlohmann::json&)> set_setting;  // without the lock
+  // The open import: the file as read, and the state section "import" (none: closed).
+  std::optional<GpxDocument>* import_document = nullptr;
+  std::function<void(std::optional<std::string>)> set_import_json;  // under the lock
+  std::function<void(std::string)> post_notice;                     // under the lock
+  // Loads or reloads the saved tracks of a saved folder (each takes the lock itself).
+  std::function<void(const std::string& saved_dir)> load_tracks;
+  std::function<void(const std::string& saved_dir, std::optional<std::string> error)> reload_tracks;
 };
 
 void handle_route_edit(const RoutesHost& h, const RouteEdit& edit);
@@ -92,5 +99,23 @@ void handle_marker_delete(const RoutesHost& h, std::uint64_t index);
 void handle_marker_show(const RoutesHost& h, std::uint64_t index, bool shown);
 void handle_marker_rename(const RoutesHost& h, std::uint64_t index, const std::string& name);
 void save_markers(const RoutesHost& h);
+
+// Import and export of GPX and dashboards files.
+constexpr std::uint64_t kGpxImportLimit = 67108864;
+constexpr std::uint64_t kDashboardsImportLimit = 4194304;
+std::string import_item_name(const std::optional<std::string>& own, const std::optional<std::string>& doc_name,
+                             const std::string& word, std::size_t index);
+std::string join_with_and(const std::vector<std::string>& parts);
+// Safe to run off the core thread; still_wanted (asked under the lock) lets a newer read win.
+void handle_import_read(const RoutesHost& h, const std::string& path,
+                        const std::function<bool()>& still_wanted = nullptr);
+void handle_import_add(const RoutesHost& h, const std::vector<std::uint64_t>& routes,
+                       const std::vector<std::uint64_t>& tracks, const std::vector<std::uint64_t>& markers,
+                       int utc_offset_min, double now);
+void handle_import_close(const RoutesHost& h);
+void handle_export(const RoutesHost& h, const std::string& path, const std::vector<std::string>& routes,
+                   const std::vector<std::string>& tracks, const std::vector<std::uint64_t>& markers,
+                   const std::vector<nlohmann::json>& dashboards, double now);
+std::optional<GpxDocument> read_saved_gpx(const std::string& saved_dir, const std::string& sub, const std::string& name);
 
 }  // namespace navorin::routes

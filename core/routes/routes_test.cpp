@@ -282,3 +282,99 @@ TEST(Markers, Limit) {
 
 }  // namespace
 }  // namespace navorin::routes
+
+namespace navorin::routes {
+namespace {
+
+struct ImportCore : FakeCore {
+  std::optional<GpxDocument> import_doc;
+  std::optional<std::string> import_json;
+  std::vector<std::string> notices;
+  RoutesHost host() {
+    auto h = FakeCore::host();
+    h.import_document = &import_doc;
+    h.set_import_json = [this](std::optional<std::string> j) { import_json = std::move(j); };
+    h.post_notice = [this](std::string t) { notices.push_back(std::move(t)); };
+    return h;
+  }
+  nlohmann::json preview() { return import_json ? nlohmann::json::parse(*import_json) : nlohmann::json(); }
+};
+
+TEST(Import, RefusesWhatIsNotARegularFileOrTooLarge) {
+  TempDir d;
+  ImportCore c;
+  auto h = c.host();
+  ::mkfifo((d.path / "fifo.gpx").c_str(), 0600);
+  fs::create_directories(d.path / "folder.gpx");
+  {
+    std::ofstream big(d.path / "big.gpx");
+    big.seekp(static_cast<std::streamoff>(kGpxImportLimit));
+    big << 'x';  // one byte beyond the limit
+  }
+  struct Case {
+    std::string file, error;
+  } cases[] = {{"fifo.gpx", "Couldn't read this file: it is not a regular file"},
+               {"folder.gpx", "Couldn't read this file: it is not a regular file"},
+               {"big.gpx", "Couldn't read this file: it's too large"},
+               {"missing.gpx", "Couldn't read this file: No such file or directory"}};
+  for (auto& k : cases) {
+    handle_import_read(h, (d.path / k.file).string());
+    EXPECT_EQ(c.preview()["error"], k.error) << k.file;
+    EXPECT_EQ(c.preview()["file_name"], k.file);
+  }
+  std::ofstream(d.path / "x.gpx") << "<kml/>";
+  handle_import_read(h, (d.path / "x.gpx").string());
+  EXPECT_EQ(c.preview()["error"], "Couldn't read this file: not a GPX file");
+  handle_import_close(h);
+  EXPECT_FALSE(c.import_json);
+}
+
+TEST(Import, PreviewAddAndExport) {
+  TempDir d;
+  ImportCore c;
+  auto h = c.host();
+  c.settings_path = (d.path / "settings.db").string();
+  load_saved_files(h);
+  c.markers.push_back(MarkerView{1, 1, 5, "marker", "Old", true});
+  std::ofstream(d.path / "trip.gpx") << R"(<gpx><metadata><name>Harbour</name></metadata>
+    <wpt lat="1.000005" lon="1.000005"/><wpt lat="2" lon="2"><name>New</name><sym>Fishing Area</sym></wpt>
+    <wpt lat="2.000001" lon="2"/>
+    <rte><rtept lat="1" lon="1"/><rtept lat="1.1" lon="1"/></rte><rte><name>One</name><rtept lat="1" lon="1"/></rte>
+    <trk><trkseg><trkpt lat="3" lon="3"><time>2024-01-05T10:00:00Z</time></trkpt><trkpt lat="3.1" lon="3"/></trkseg></trk></gpx>)";
+  handle_import_read(h, (d.path / "trip.gpx").string());
+  auto p = c.preview();
+  EXPECT_EQ(p["routes"][0]["name"], "Harbour");
+  EXPECT_EQ(p["routes"][1]["points"], 1);
+  EXPECT_EQ(p["markers"][0]["here"], true);
+  EXPECT_EQ(p["markers"][1]["icon"], "fish");
+  EXPECT_TRUE(p["error"].is_null());
+  handle_import_add(h, {0, 1, 7}, {0}, {0, 1, 2}, 0, 1736067900.4);
+  EXPECT_FALSE(c.import_json);
+  EXPECT_EQ(c.notices.back(), "Added 1 route, 1 track and 1 marker");
+  ASSERT_EQ(c.markers.size(), 2u);
+  EXPECT_EQ(c.markers[1].at_unix, 1736067900);
+  EXPECT_EQ(c.saved_routes.size(), 1u);
+  EXPECT_TRUE(fs::exists(d.path / "saved" / "tracks" / "2024-01-05 1000 Harbour.gpx"));
+  handle_import_add(h, {0}, {}, {}, 0, 0);  // nothing open: nothing at all
+  EXPECT_EQ(c.notices.size(), 1u);
+
+  // Export: a plain name in an existing folder, ".gpx" added, never replacing a file.
+  fs::create_directories(d.path / "out");
+  handle_export(h, (d.path / "out" / "mine").string(), {c.saved_routes[0].id, "gone"}, {}, {1, 9}, {}, 1700000000);
+  EXPECT_EQ(c.notices.back(), "Exported 1 route and 1 waypoint to mine.gpx");
+  auto parsed = parse_gpx(slurp(d.path / "out" / "mine.gpx"));
+  ASSERT_TRUE(std::holds_alternative<GpxDocument>(parsed));
+  EXPECT_EQ(std::get<GpxDocument>(parsed).routes.at(0).points.size(), 2u);
+  std::ofstream(d.path / "out" / "theirs.txt") << "keep me";
+  handle_export(h, (d.path / "out" / "theirs.txt").string(), {}, {}, {1}, {}, 0);
+  EXPECT_EQ(*c.saved_error, "Couldn't export: a file named theirs.txt is already there");
+  EXPECT_EQ(slurp(d.path / "out" / "theirs.txt"), "keep me");
+  handle_export(h, (d.path / "nofolder" / "x.gpx").string(), {}, {}, {}, {}, 0);
+  EXPECT_EQ(*c.saved_error, "Couldn't export: the folder is not there");
+  handle_export(h, (d.path / "out" / "dash").string(), {}, {}, {}, {nlohmann::json::object(), nlohmann::json::object(), nlohmann::json::object()}, 0);
+  EXPECT_EQ(c.notices.back(), "Exported 3 dashboards to dash.tldash");
+  EXPECT_EQ(join_with_and({"a", "b", "c"}), "a, b and c");
+}
+
+}  // namespace
+}  // namespace navorin::routes

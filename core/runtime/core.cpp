@@ -150,7 +150,10 @@ std::optional<CoreError> Core::command(std::string_view text) {
 
 std::string Core::state_json() { return write_state_document(*state_); }
 
-std::string Core::tracks_json() { return R"({"type":"FeatureCollection","features":[]})"; }
+std::string Core::tracks_json() {
+  std::lock_guard l(state_->mutex);
+  return routes::tracks_geojson(state_->state.tracks_part, state_->state.tracks);
+}
 std::string Core::charts_coverage_json() {
   std::lock_guard l(state_->mutex);
   return charts::coverage_geojson(state_->state.charts);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -116,27 +117,6 @@ void save_report_job(StatePtr state, std::string text) {
   }
   std::lock_guard l(state->mutex);
   state->state.post_notice(error.empty() ? "Report saved: " + path : "Couldn't save the report: " + error);
-}
-
-// How the routes, markers and saved files reach this core's state and settings.
-routes::RoutesHost routes_host(const StatePtr& state) {
-  routes::RoutesHost h;
-  CoreState& s = state->state;
-  h.mutex = &state->mutex;
-  h.saved_dir = &s.routes_folder;
-  h.markers = &s.markers;
-  h.saved_routes = &s.saved_routes;
-  h.saved_error = &s.saved_error;
-  h.suggested_name = &s.route_suggested_name;
-  h.setting = [&s](std::string_view key) { return s.setting(key); };
-  h.settings_path = [&s] { return s.settings.path; };
-  h.fresh_position = [&s]() -> std::optional<LatLon> {
-    auto v = build_vessel_view(s, s.clock->mono_now());
-    if (!v.position_fresh()) return std::nullopt;
-    return v.position->value;
-  };
-  h.set_setting = [state](const std::string& key, const nlohmann::json& value) { set_setting(state, key, value); };
-  return h;
 }
 
 struct Step {
@@ -376,6 +356,28 @@ struct Step {
   void operator()(const cmd::MarkerDelete& c) { routes::handle_marker_delete(routes_host(state), c.index); }
   void operator()(const cmd::MarkerShow& c) { routes::handle_marker_show(routes_host(state), c.index, c.shown); }
   void operator()(const cmd::MarkerRename& c) { routes::handle_marker_rename(routes_host(state), c.index, c.name); }
+  void operator()(const cmd::ImportRead& c) {
+    // Reading and parsing up to 64 MiB runs on the pool; only the newest read is shown.
+    static std::atomic<std::uint64_t> reads{0};
+    std::uint64_t seq = ++reads;
+    loop.pool->submit([st = state, path = c.path, seq] {
+      routes::handle_import_read(routes_host(st), path, [seq] { return reads.load() == seq; });
+    });
+  }
+  void operator()(const cmd::ImportAdd& c) {
+    routes::handle_import_add(routes_host(state), c.routes, c.tracks, c.markers, c.utc_offset_min,
+                              std::max(now_of(loop), 0.0));
+  }
+  void operator()(const cmd::ImportClose&) { routes::handle_import_close(routes_host(state)); }
+  void operator()(const cmd::TrackStart&) { routes::handle_track_start(tracks_host(state), std::max(now_of(loop), 0.0)); }
+  void operator()(const cmd::TrackStop& c) { routes::handle_track_stop(tracks_host(state), c.utc_offset_min); }
+  void operator()(const cmd::TrackShow& c) { routes::handle_track_show(tracks_host(state), c.id, c.on); }
+  void operator()(const cmd::TrackRename& c) { routes::handle_track_rename(tracks_host(state), c.id, c.name); }
+  void operator()(const cmd::TrackDelete& c) { routes::handle_track_delete(tracks_host(state), c.id); }
+  void operator()(const cmd::Export& c) {
+    routes::handle_export(routes_host(state), c.path, c.routes, c.tracks, c.markers, c.dashboards,
+                          std::max(now_of(loop), 0.0));
+  }
 
   // Route, weather, clock, view and tide commands that the loop handles itself.
   void operator()(const cmd::RouteLeave& c) { set_setting(state, "nav.route_leave", departure_text(c.unix)); }
@@ -520,8 +522,7 @@ struct Step {
 
   // Commands whose owners have not landed: the data connections (connections_find(_stop),
   // boat_wifi_trust),
-  // device services (time_zone_set, wifi_connect/forget/enable, places, pictures), tracks
-  // (track_*, import, export),
+  // device services (time_zone_set, wifi_connect/forget/enable, places, pictures),
   // tides (tide_*, current_*, currents_map*), wind forecasts (weather_*, wind_*).
   template <typename T>
   void operator()(const T&) {}
@@ -534,6 +535,52 @@ std::string anchor_json(double lat, double lon, double since) {
   JsonWriter w(out);
   w.begin_object().member("lat", lat).member("lon", lon).member("since", since).end_object();
   return out;
+}
+
+// How the routes, markers and saved files reach this core's state and settings.
+routes::RoutesHost routes_host(const StatePtr& state) {
+  routes::RoutesHost h;
+  CoreState& s = state->state;
+  h.mutex = &state->mutex;
+  h.saved_dir = &s.routes_folder;
+  h.markers = &s.markers;
+  h.saved_routes = &s.saved_routes;
+  h.saved_error = &s.saved_error;
+  h.suggested_name = &s.route_suggested_name;
+  h.setting = [&s](std::string_view key) { return s.setting(key); };
+  h.settings_path = [&s] { return s.settings.path; };
+  h.fresh_position = [&s]() -> std::optional<LatLon> {
+    auto v = build_vessel_view(s, s.clock->mono_now());
+    if (!v.position_fresh()) return std::nullopt;
+    return v.position->value;
+  };
+  h.set_setting = [state](const std::string& key, const nlohmann::json& value) { set_setting(state, key, value); };
+  h.import_document = &s.import_document;
+  h.set_import_json = [&s](std::optional<std::string> json) {
+    if (json) s.import_preview = JsonAnswer{std::move(*json)};
+    else s.import_preview.reset();
+  };
+  h.post_notice = [&s](std::string text) { s.post_notice(std::move(text)); };
+  h.load_tracks = [state](const std::string& dir) {
+    auto loaded = routes::load_tracks(dir);
+    std::lock_guard l(state->mutex);
+    routes::store_loaded_tracks(tracks_host(state), std::move(loaded));
+  };
+  h.reload_tracks = [state](const std::string& dir, std::optional<std::string> error) {
+    routes::refresh_tracks(tracks_host(state), dir + "/tracks", std::move(error), std::nullopt);
+  };
+  return h;
+}
+
+routes::TracksHost tracks_host(const StatePtr& state) {
+  routes::TracksHost h;
+  h.base = routes_host(state);
+  CoreState& s = state->state;
+  h.part = &s.tracks_part;
+  h.tracks = &s.tracks;
+  h.recording_view = &s.track_recording;
+  h.tracks_version = &s.tracks_version;
+  return h;
 }
 
 void dispatch(Loop& loop, Command command) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "routes/tracks.h"
 #include "runtime/core.h"
 
 namespace navorin::runtime {
@@ -31,5 +32,9 @@ std::string anchor_json(double lat, double lon, double since);
 // Settings as the loop reaches them.
 void set_setting(const StatePtr& state, const std::string& key, const nlohmann::json& value);
 void send_display_brightness(Loop& loop);
+
+// How the routes, tracks, markers and saved files reach this core's state.
+routes::RoutesHost routes_host(const StatePtr& state);
+routes::TracksHost tracks_host(const StatePtr& state);
 
 }  // namespace navorin::runtime

@@ -5,6 +5,7 @@
 
 #include "base/base.h"
 #include "runtime/core.h"
+#include "routes/plan.h"
 #include "routes/routes.h"
 #include "runtime/document.h"
 
@@ -204,11 +205,12 @@ std::string write_state_document(SharedState& shared) {
   const std::vector<LatLon>& points = route_points(s);
   bool following = setting_bool(s, "nav.route_following", false);
   std::vector<ShipView> ships = build_ship_views(s, mono);
-  if (vessel.sog_fresh() && vessel.position_fresh() && following && vessel.moving && !points.empty()) {
-    // The boat's course line along the route for the next hour; every ship measures its
-    // closest approach against it. (Until route progress lands the whole route is ahead.)
+  if (vessel.sog_fresh() && vessel.position_fresh() && following && vessel.moving && s.route_progress.chosen &&
+      s.route_progress.index < points.size()) {
+    // The boat's course line along the route ahead (from the next waypoint) for the next
+    // hour; every ship measures its closest approach against it.
     std::vector<vessel::LatLonDeg> ahead;
-    for (auto& p : points) ahead.push_back({p.lat, p.lon});
+    for (std::size_t i = s.route_progress.index; i < points.size(); ++i) ahead.push_back({points[i].lat, points[i].lon});
     auto track = vessel::plan_track_ahead({vessel.position->value.lat, vessel.position->value.lon}, ahead,
                                           vessel.sog_knots->value, 3600);
     if (!track.empty())
@@ -242,7 +244,8 @@ std::string write_state_document(SharedState& shared) {
   }
 
   // The tracker advances first; the route section and the course values are built from it.
-  routes::update_route_progress(s.route_progress, points, following, fresh_pos, {});
+  routes::update_route_progress(s.route_progress, points, following, fresh_pos,
+                                routes::reach_flags_for(s.route_reach, points));
   std::optional<std::uint64_t> next;
   if (s.route_progress.chosen) next = s.route_progress.index;
   bool sog_fresh = vessel.sog_fresh(), cog_fresh = vessel.cog_fresh();
@@ -279,7 +282,20 @@ std::string write_state_document(SharedState& shared) {
   }
 
   double cruise = setting_number(s, "boat.cruise_speed", 5);
-  auto plan = route_plan(route, leave_time(s, following, wall), cruise);
+  // The plan starts at the boat and its next waypoint while following, else at the first.
+  std::size_t plan_from = following && s.route_progress.chosen ? s.route_progress.index : 0;
+  std::optional<LatLon> plan_start = following ? fresh_pos : std::nullopt;
+  double leave = routes::plan_leave_time(wall, following, setting_text(s, "nav.route_leave"));
+  auto plan = routes::route_plan_arrivals(points, plan_from, plan_start, following, leave, cruise);
+  std::optional<Ghost> ghost;
+  if (s.clock_offset < 0) {
+    ghost = routes::track_position_at(s.tracks_part.recording, wall + s.clock_offset);
+  } else if (s.clock_offset > 0) {
+    if (!points.empty())
+      ghost = routes::ghost_position(points, plan_from, plan_start, cruise, wall + s.clock_offset - leave);
+    else
+      ghost = routes::course_dead_reckoning(fresh_pos, sog_fresh, cog_fresh, sog, cog, cruise, s.clock_offset);
+  }
   std::optional<Ghost> course_ghost;
   if (vessel.position_fresh() && vessel.cog_fresh() && vessel.sog_fresh() && vessel.moving &&
       vessel.sog_knots->value > 0 && s.clock_offset > 0) {
@@ -364,7 +380,7 @@ std::string write_state_document(SharedState& shared) {
     w.null();
   w.key("wind"), write_json_answer(w, s.wind);
   w.member("clock_offset_s", s.clock_offset);
-  w.key("ghost").null();  // the route plan's ghost comes with routes and tracks
+  w.key("ghost"), write(w, ghost);
   w.key("course_ghost"), write(w, course_ghost);
   w.key("route_plan"), write(w, plan);
   w.key("ahead"), write(w, s.ahead);

@@ -1,5 +1,8 @@
 #include "runtime/services.h"
+#include "runtime/dispatch.h"
+#include "runtime/document.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -58,7 +61,41 @@ awaitable<void> supervise_links(LoopContext ctx) {
 }
 awaitable<void> run_system_status(LoopContext ctx) { co_await every(ctx.executor, 250ms); }
 awaitable<void> run_wifi_status(LoopContext ctx) { co_await every(ctx.executor, 250ms); }
-awaitable<void> run_track_recorder(LoopContext ctx) { co_await every(ctx.executor, 2s); }
+// The routes' 2 s tick: a track point while recording, and the waypoint check against the
+// chart while following (on the pool, one check at a time).
+awaitable<void> run_track_recorder(LoopContext ctx) {
+  Interval tick(ctx.executor, 2s);
+  auto checking = std::make_shared<std::atomic<bool>>(false);
+  for (;;) {
+    co_await tick.tick();
+    double now;
+    bool recording;
+    std::optional<routes::ReachJob> reach;
+    {
+      std::lock_guard l(ctx.state->mutex);
+      CoreState& s = ctx.state->state;
+      recording = s.tracks_part.recording.has_value();
+      now = std::max(s.clock->wall_now(), 0.0);
+      auto* f = s.setting("nav.route_following");
+      auto v = build_vessel_view(s, s.clock->mono_now());
+      std::optional<LatLon> pos;
+      if (v.position_fresh()) pos = v.position->value;
+      if (!*checking)
+        reach = routes::begin_route_reach(s.route_reach, s.charts.folder, s.charts.chartset, f && f->is_boolean() && f->get<bool>(),
+                                          routes::read_route_points(s.setting("nav.route")), pos);
+    }
+    if (recording) routes::record_track_point(tracks_host(ctx.state), now);
+    if (reach && ctx.pool) {
+      *checking = true;
+      ctx.pool->submit([st = ctx.state, job = std::move(*reach), checking] {
+        auto result = routes::run_route_reach(job);
+        std::lock_guard l(st->mutex);
+        st->state.route_reach = std::move(result);
+        *checking = false;
+      });
+    }
+  }
+}
 awaitable<void> run_places_watch(LoopContext ctx) { co_await every(ctx.executor, 250ms); }
 
 // One look every 2 s; the chart is read on the pool without the state lock. The job's input
@@ -168,6 +205,10 @@ connections::LinkHost link_host(const StatePtr& state, Executor executor) {
     return g;
   };
   h.mono_now = [clock = s->clock] { return clock->mono_now(); };
+  h.token_for = [s](std::string_view id) {
+    return connections::token_for_connection(s->signalk_tokens,
+                                             connections::effective_connection_list(s->setting("connections.list")), id);
+  };
   h.executor = std::move(executor);
   return h;
 }

@@ -23,7 +23,10 @@
 #include "tides/tides.h"
 #include "vessel/vessel.h"
 #include "runtime/navigation.h"
+#include "routes/gpx.h"
 #include "routes/progress.h"
+#include "routes/reach.h"
+#include "routes/tracks.h"
 #include "base/view_answers.h"
 
 namespace navorin::runtime {
@@ -123,6 +126,9 @@ struct CoreState {
   std::optional<TrackRecordingView> track_recording;
   std::uint64_t tracks_version = 0;
   routes::RouteProgress route_progress;  // the next waypoint while following
+  std::optional<routes::GpxDocument> import_document;  // the open import's file
+  routes::TracksPart tracks_part;                      // the recording and the tracks' lines
+  routes::RouteReach route_reach;                      // waypoints behind land, for the tracker
 
   // Tide, current and sky answers with their numbers and per-view stores.
   tides::TidesState tides;

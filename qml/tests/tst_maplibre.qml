@@ -284,29 +284,30 @@ Item {
             compare(loads.count, 0, "no style reload")
         }
 
-        // Tile edges that fall on a pixel's centre at a fractional zoom, across and down.
+        // Tile edges that fall on a pixel's centre at a fractional zoom, across and down, and
+        // tiles turned with the map.
         function test_tilesMeetWithoutSeams_data() {
             return [{ tag: "4.3 across", zoom: 4.3, dx: 0, dy: 0.5 }, { tag: "3.7 down", zoom: 3.7, dx: 0.5, dy: 0 },
-                    { tag: "5.5 both", zoom: 5.5, dx: 0.5, dy: 0.5 }, { tag: "4.25 near", zoom: 4.25, dx: 0.49, dy: 0.51 }]
+                    { tag: "5.5 both", zoom: 5.5, dx: 0.5, dy: 0.5 }, { tag: "4.25 near", zoom: 4.25, dx: 0.49, dy: 0.51 },
+                    { tag: "4.3 turned", zoom: 4.3, dx: 0.5, dy: 0.5, bearing: 30 },
+                    { tag: "3.6 turned", zoom: 3.6, dx: 0.5, dy: 0.5, bearing: -45 }]
         }
         function test_tilesMeetWithoutSeams(data) {
             var map = makeMap()
+            var bearing = data.bearing || 0
             // The tile corner at 0, 0 lies half a pixel off the map's centre.
-            var centre = fromScreen(128 + data.dx, 128 + data.dy, { lat: 0, lon: 0, zoom: data.zoom, bearing: 0 }, 256, 256)
-            map.coordinate = [centre.lat, centre.lon]
-            map.zoomLevel = data.zoom
-            addGeojson(map, "land", collection([square(0, 0, 10)]))
+            var centre = fromScreen(128 + data.dx, 128 + data.dy, { lat: 0, lon: 0, zoom: data.zoom, bearing: bearing }, 256, 256)
+            map.easeTo({ center: [centre.lat, centre.lon], zoom: data.zoom, bearing: bearing })
+            addGeojson(map, "land", collection([square(0, 0, 20)]))
             addFill(map, "land-fill", "land", "#ff0000")
             expectColour(map, 100, 100, "#ff0000", "land")
-            var gap
+            // Every pixel: the square covers the whole map.
             tryVerify(function () {
                 var g = grabImage(map)
-                gap = ""
-                for (var i = 120; i <= 136 && gap === ""; ++i) {
-                    if (!near(g.pixel(i, 100), "#ff0000")) gap = "x " + i + " of row 100: " + g.pixel(i, 100)
-                    else if (!near(g.pixel(100, i), "#ff0000")) gap = "y " + i + " of column 100: " + g.pixel(100, i)
-                }
-                return gap === ""
+                for (var y = 0; y < 256; ++y)
+                    for (var x = 0; x < 256; ++x)
+                        if (!near(g.pixel(x, y), "#ff0000")) return false
+                return true
             }, 3000, "tiles meet without a seam")
         }
 
@@ -469,6 +470,27 @@ Item {
             addFill(a, "box-fill", "box", "#ff0000")
             expectColour(a, 128, 128, "#ff0000")
             expectColour(b, 128, 128, "#00c0c0", "the other map without the object")
+        }
+
+        function test_mapsOfAWindowShareTheirTextures() {
+            var a = makeMap(waterStyle)
+            a.coordinate = [0.5, 0.5]
+            a.zoomLevel = 5.25
+            expectColour(a, 128, 128, "#00c0c0")
+            wait(300)
+            var before = a.textureUploads()
+            verify(before > 0, "the first map's pictures uploaded")
+            // The same tiles in a second map: their pictures are on the graphics card already.
+            var b = createTemporaryObject(mapComponent, root, { style: waterStyle, x: 256, coordinate: [0.5, 0.5], zoomLevel: 5.25 })
+            tryVerify(function () { return b.styleLoaded }, 5000)
+            expectColour(b, 128, 128, "#00c0c0")
+            wait(300)
+            compare(a.textureUploads(), before, "no texture uploaded again")
+            // Either map going leaves the other's textures in place.
+            a.destroy()
+            wait(100)
+            b.pan(Qt.point(1, 0))
+            expectColour(b, 128, 128, "#00c0c0", "the second map after the first went")
         }
     }
 }

@@ -8,7 +8,10 @@
 #include <QSGTransformNode>
 #include <QtConcurrent/QtConcurrent>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace navorin::maplibre {
 
@@ -24,11 +27,87 @@ QString path_of(const QString& address) {
   return address;
 }
 
-// The scene graph's side of a map: textures of the pictures shown, and nodes reused from
-// frame to frame (backgrounds, then one transformed image per picture or symbol).
+std::atomic<int> texture_uploads{0};
+
+// The textures of pictures, shared by the maps of one window: its render thread makes,
+// uses and deletes them. A texture that a map shows is pinned; the others go, least
+// lately used first, once they hold too much memory.
+class TextureStore {
+ public:
+  static std::shared_ptr<TextureStore> of(QQuickWindow* window) {
+    static std::mutex mutex;
+    static std::map<QQuickWindow*, std::weak_ptr<TextureStore>> stores;
+    std::lock_guard lock(mutex);
+    for (auto it = stores.begin(); it != stores.end();) it = it->second.expired() ? stores.erase(it) : std::next(it);
+    auto& slot = stores[window];
+    auto store = slot.lock();
+    if (!store) {
+      store = std::make_shared<TextureStore>(window);
+      slot = store;
+    }
+    return store;
+  }
+  explicit TextureStore(QQuickWindow* w) : window_(w) {}
+  ~TextureStore() {
+    for (auto& [key, t] : textures_) delete t.texture;
+  }
+
+  QSGTexture* get(const QImage& image, bool atlas, bool opaque) {
+    if (image.isNull()) return nullptr;
+    auto it = textures_.find(image.cacheKey());
+    if (it != textures_.end()) {
+      it->second.used = ++clock_;
+      return it->second.texture;
+    }
+    // Opaque pictures are drawn without blending: far less work for a software rasteriser.
+    QQuickWindow::CreateTextureOptions options = opaque ? QQuickWindow::CreateTextureOptions() : QQuickWindow::TextureHasAlphaChannel;
+    if (atlas) options |= QQuickWindow::TextureCanUseAtlas;
+    QSGTexture* t = window_->createTextureFromImage(image, options);
+    if (!t) return nullptr;
+    ++texture_uploads;
+    size_t bytes = size_t(image.sizeInBytes());
+    textures_[image.cacheKey()] = {t, ++clock_, bytes, 0};
+    bytes_ += bytes;
+    return t;
+  }
+  void pin(qint64 key, int by) {
+    auto it = textures_.find(key);
+    if (it != textures_.end()) it->second.pins += by;
+  }
+  void trim() {
+    if (bytes_ <= kBudget && textures_.size() <= 4096) return;
+    std::vector<std::pair<uint64_t, qint64>> old;
+    for (auto& [key, t] : textures_)
+      if (t.pins <= 0) old.push_back({t.used, key});
+    std::sort(old.begin(), old.end());
+    for (const auto& [used, key] : old) {
+      if (bytes_ <= kBudget * 3 / 4 && textures_.size() <= 3072) break;
+      auto it = textures_.find(key);
+      bytes_ -= it->second.bytes;
+      delete it->second.texture;
+      textures_.erase(it);
+    }
+  }
+
+ private:
+  static constexpr size_t kBudget = size_t(160) << 20;
+  struct Texture {
+    QSGTexture* texture;
+    uint64_t used;
+    size_t bytes;
+    int pins;
+  };
+  QQuickWindow* window_;
+  std::unordered_map<qint64, Texture> textures_;
+  size_t bytes_ = 0;
+  uint64_t clock_ = 0;
+};
+
+// The scene graph's side of a map: nodes reused from frame to frame (backgrounds, then one
+// transformed image per picture or symbol) over the window's shared textures.
 class MapNode : public QSGNode {
  public:
-  explicit MapNode(QQuickWindow* w) : window_(w) {
+  explicit MapNode(QQuickWindow* w) : window_(w), store_(TextureStore::of(w)) {
     appendChildNode(&backs_);
     appendChildNode(&quads_);
     backs_.setFlag(OwnedByParent, false);
@@ -40,13 +119,13 @@ class MapNode : public QSGNode {
     removeAllChildNodes();
     for (auto* r : rects_) delete r;
     for (auto& q : pool_) delete q.transform;
-    for (auto& [key, t] : textures_) delete t.texture;
+    for (qint64 key : shown_) store_->pin(key, -1);
   }
 
   void begin_frame() {
-    ++frame_;
     used_rects_ = 0;
     used_quads_ = 0;
+    showing_.clear();
   }
   void background(QRectF rect, QColor color) {
     if (used_rects_ == rects_.size()) {
@@ -60,8 +139,9 @@ class MapNode : public QSGNode {
   // An image drawn into `rect` (in the transform's units) from `source` (image pixels).
   void quad(const QImage& image, bool atlas, const QTransform& transform, QRectF rect, QRectF source, bool smooth,
             bool opaque = false) {
-    QSGTexture* t = texture(image, atlas, opaque);
+    QSGTexture* t = store_->get(image, atlas, opaque);
     if (!t) return;
+    showing_.insert(image.cacheKey());
     if (used_quads_ == pool_.size()) {
       Quad q{new QSGTransformNode, window_->createImageNode()};
       q.image->setOwnsTexture(false);
@@ -90,59 +170,27 @@ class MapNode : public QSGNode {
       delete rects_.back();
       rects_.pop_back();
     }
-    // Textures not shown lately go, oldest first, once they hold too much memory.
-    if (bytes_ > kBudget || textures_.size() > 4096) {
-      std::vector<std::pair<uint64_t, qint64>> old;
-      for (auto& [key, t] : textures_)
-        if (t.used != frame_) old.push_back({t.used, key});
-      std::sort(old.begin(), old.end());
-      for (const auto& [used, key] : old) {
-        if (bytes_ <= kBudget * 3 / 4 && textures_.size() <= 3072) break;
-        auto it = textures_.find(key);
-        bytes_ -= it->second.bytes;
-        delete it->second.texture;
-        textures_.erase(it);
-      }
-    }
+    // What this map shows stays; what it showed before may go, if no other map shows it.
+    for (qint64 key : showing_)
+      if (!shown_.count(key)) store_->pin(key, 1);
+    for (qint64 key : shown_)
+      if (!showing_.count(key)) store_->pin(key, -1);
+    shown_.swap(showing_);
+    store_->trim();
   }
 
  private:
-  static constexpr size_t kBudget = size_t(160) << 20;
-  QSGTexture* texture(const QImage& image, bool atlas, bool opaque) {
-    if (image.isNull()) return nullptr;
-    auto it = textures_.find(image.cacheKey());
-    if (it != textures_.end()) {
-      it->second.used = frame_;
-      return it->second.texture;
-    }
-    // Opaque pictures are drawn without blending: far less work for a software rasteriser.
-    QQuickWindow::CreateTextureOptions options = opaque ? QQuickWindow::CreateTextureOptions() : QQuickWindow::TextureHasAlphaChannel;
-    if (atlas) options |= QQuickWindow::TextureCanUseAtlas;
-    QSGTexture* t = window_->createTextureFromImage(image, options);
-    if (!t) return nullptr;
-    size_t bytes = size_t(image.sizeInBytes());
-    textures_[image.cacheKey()] = {t, frame_, bytes};
-    bytes_ += bytes;
-    return t;
-  }
-
   struct Quad {
     QSGTransformNode* transform;
     QSGImageNode* image;
   };
-  struct Texture {
-    QSGTexture* texture;
-    uint64_t used;
-    size_t bytes;
-  };
   QQuickWindow* window_;
+  std::shared_ptr<TextureStore> store_;
   QSGNode backs_, quads_;
   std::vector<QSGRectangleNode*> rects_;
   std::vector<Quad> pool_;
   size_t used_rects_ = 0, used_quads_ = 0, shown_quads_ = 0;
-  std::unordered_map<qint64, Texture> textures_;
-  size_t bytes_ = 0;
-  uint64_t frame_ = 0;
+  std::unordered_set<qint64> shown_, showing_;
 };
 
 // A screen position on the nearest device pixel edge. The small bias makes an edge that two
@@ -157,6 +205,8 @@ QTransform at_angle(QPointF at, double degrees) {
 }
 
 }  // namespace
+
+int MapLibreItem::textureUploads() const { return texture_uploads.load(); }
 
 std::shared_ptr<TileCache> MapLibreItem::sharedCache() {
   // Never destroyed: workers may still run while the program ends.
@@ -596,7 +646,8 @@ QSGNode* MapLibreItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
       // Upright, every edge goes to a whole device pixel, worked out from where it lies on the
       // screen alone: neighbours then share their edges exactly at any zoom and ratio (a
       // fractional edge on a pixel's centre left a line of background between tiles).
-      // Turned, each piece reaches half a pixel beyond its edges, its texels clamped there.
+      // Turned, each piece is stretched by half a pixel beyond its edges (a software renderer
+      // cuts source rectangles to the picture, so texels past the edge cannot be used).
       auto draw = [&](const QImage& img, QRectF rect, bool solid) {
         QRectF src(rect.topLeft() * pic.ratio, rect.size() * pic.ratio);
         if (upright) {
@@ -606,8 +657,7 @@ QSGNode* MapLibreItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
           node->quad(img, false, QTransform(), snapped, src, smooth, solid);
         } else {
           double grow = 0.5 / (dpr * std::max(1e-9, std::hypot(t.m11(), t.m12())));
-          QRectF wider = rect.adjusted(-grow, -grow, grow, grow);
-          node->quad(img, false, t, wider, QRectF(wider.topLeft() * pic.ratio, wider.size() * pic.ratio), smooth, solid);
+          node->quad(img, false, t, rect.adjusted(-grow, -grow, grow, grow), src, smooth, solid);
         }
       };
       uint16_t cells = size_t(band) < pic.band_cells.size() ? pic.band_cells[size_t(band)] : 0xffff;

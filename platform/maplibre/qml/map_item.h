@@ -48,6 +48,9 @@ class MapLibreItem : public QQuickItem {
 
   // The tile cache every map shares.
   static std::shared_ptr<TileCache> sharedCache();
+  // For tests and measurements: pictures uploaded as textures so far, by every map (the maps
+  // of one window share their textures).
+  Q_INVOKABLE int textureUploads() const;
   // For measurements: the camera's bearing, and whether the last frame was complete.
   const Camera& camera() const { return camera_; }
   bool lastFrameComplete() const { return complete_; }

@@ -1,0 +1,359 @@
+// Import and export. Outside files are read only when they are regular files within the size
+// limit; an export never replaces a file that is already there.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+
+#include "routes/routes.h"
+#include "settings/dashfile.h"
+
+namespace navorin::routes {
+
+namespace {
+
+std::string join(const std::string& folder, const std::string& name) {
+  return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+std::string last_component(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+// What follows the last dot; a name whose only dot is its first character has none.
+std::string extension_of(const std::string& name) {
+  auto dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return "";
+  return name.substr(dot + 1);
+}
+std::string lower(std::string s) {
+  for (auto& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+// Invalid UTF-8 becomes U+FFFD, so that names from outside can go into the state document.
+std::string replace_invalid_utf8(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    bool ok = n > 0 && i + n <= s.size();
+    char32_t v = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; ok && k < n; ++k) {
+      unsigned char d = static_cast<unsigned char>(s[i + k]);
+      ok = (d & 0xC0) == 0x80;
+      v = (v << 6) | (d & 0x3F);
+    }
+    if (ok && ((n == 2 && v < 0x80) || (n == 3 && v < 0x800) || (n == 4 && (v < 0x10000 || v > 0x10FFFF)) ||
+               (v >= 0xD800 && v <= 0xDFFF)))
+      ok = false;
+    if (!ok) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+      continue;
+    }
+    out.append(s.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+bool valid_position(const GpxPoint& p) {
+  return std::isfinite(p.lat) && std::isfinite(p.lon) && std::fabs(p.lat) <= 90 && std::fabs(p.lon) <= 180;
+}
+std::string counted(std::size_t n, const char* word) {
+  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+std::vector<std::string> count_parts(std::size_t routes, std::size_t tracks, std::size_t markers, const char* third) {
+  std::vector<std::string> parts;
+  if (routes) parts.push_back(counted(routes, "route"));
+  if (tracks) parts.push_back(counted(tracks, "track"));
+  if (markers) parts.push_back(counted(markers, third));
+  return parts;
+}
+nlohmann::json number_or_null(double v) { return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr); }
+
+std::vector<MarkerView> candidates_of(const GpxDocument& doc) {
+  std::vector<MarkerView> out;
+  for (std::size_t i = 0; i < doc.waypoints.size() && i < kMarkerLimit; ++i) out.push_back(waypoint_to_marker(doc.waypoints[i]));
+  return out;
+}
+
+std::string preview_json(const std::string& file_name, const GpxDocument* doc, const std::vector<nlohmann::json>& dashboards,
+                         std::size_t left_out, const std::optional<std::string>& error, const std::vector<MarkerView>& list) {
+  nlohmann::ordered_json j;
+  j["file_name"] = file_name;
+  j["routes"] = nlohmann::ordered_json::array();
+  j["tracks"] = nlohmann::ordered_json::array();
+  j["markers"] = nlohmann::ordered_json::array();
+  if (doc) {
+    for (std::size_t i = 0; i < doc->routes.size(); ++i) {
+      std::vector<LatLon> pts;
+      for (auto& p : doc->routes[i].points)
+        if (valid_position(p)) pts.push_back({p.lat, p.lon});
+      j["routes"].push_back({{"name", import_item_name(doc->routes[i].name, doc->name, "Route", i)},
+                             {"points", pts.size()}, {"length_m", number_or_null(polyline_length(pts))}});
+    }
+    for (std::size_t i = 0; i < doc->tracks.size(); ++i) {
+      std::size_t n = 0;
+      double length = 0;
+      for (auto& seg : doc->tracks[i].segments) {
+        std::vector<LatLon> pts;
+        for (auto& p : seg)
+          if (valid_position(p)) pts.push_back({p.lat, p.lon});
+        n += pts.size();
+        length += polyline_length(pts);
+      }
+      j["tracks"].push_back({{"name", import_item_name(doc->tracks[i].name, doc->name, "Track", i)}, {"points", n},
+                             {"length_m", number_or_null(length)}});
+    }
+    for (auto& [m, here] : mark_known_markers(candidates_of(*doc), list))
+      j["markers"].push_back({{"lat", number_or_null(m.lat)}, {"lon", number_or_null(m.lon)},
+                              {"at_unix", number_or_null(m.at_unix)}, {"icon", m.icon}, {"name", m.name},
+                              {"shown", m.shown}, {"here", here}});
+  }
+  j["dashboards"] = nlohmann::ordered_json::array();
+  for (auto& d : dashboards) j["dashboards"].push_back(nlohmann::ordered_json::parse(d.dump()));
+  j["dashboards_left_out"] = left_out;
+  j["error"] = error ? nlohmann::ordered_json("Couldn't read this file: " + *error) : nlohmann::ordered_json(nullptr);
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// Writes a new file at path and never replaces one: the text goes to a temporary file, is
+// synced, and is linked to the final name, which fails when that name is taken.
+Result<void> write_new_file(const std::string& path, std::string_view bytes) {
+  std::string part = path + ".part";
+  ::unlink(part.c_str());
+  int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return make_error(errno_message(errno));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int e = errno;
+      ::close(fd);
+      ::unlink(part.c_str());
+      return make_error(errno_message(e));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  int failed = ::fsync(fd) != 0 ? errno : 0;
+  if (::close(fd) != 0 && !failed) failed = errno;
+  if (!failed && ::link(part.c_str(), path.c_str()) != 0) failed = errno;
+  ::unlink(part.c_str());
+  if (failed == EEXIST) return make_error("a file named " + last_component(path) + " is already there");
+  if (failed) return make_error(errno_message(failed));
+  auto slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return {};
+}
+
+// The export's own path: one plain file name inside an existing folder (the chosen one).
+Result<std::string> export_path(const std::string& path, const char* default_ext) {
+  std::string name = last_component(path);
+  if (name.empty() || name == "." || name == ".." || path.find('\0') != std::string::npos)
+    return make_error("the file has no usable name");
+  std::string folder = path.substr(0, path.size() - name.size());
+  if (folder.find("/../") != std::string::npos || folder.rfind("../", 0) == 0)
+    return make_error("the folder is not a plain path");
+  struct stat st;
+  if (!folder.empty() && (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+    return make_error("the folder is not there");
+  if (extension_of(name).empty()) name += default_ext;
+  return folder + name;
+}
+
+}  // namespace
+
+std::string import_item_name(const std::optional<std::string>& own, const std::optional<std::string>& doc_name,
+                             const std::string& word, std::size_t index) {
+  std::string n = own ? *own : doc_name ? *doc_name : "";
+  std::string t(trim_white_space(n));
+  return t.empty() ? word + " " + std::to_string(index + 1) : t;
+}
+
+std::string join_with_and(const std::vector<std::string>& parts) {
+  if (parts.empty()) return "";
+  if (parts.size() == 1) return parts[0];
+  std::string out;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) out += (i ? ", " : "") + parts[i];
+  return out + " and " + parts.back();
+}
+
+void handle_import_read(const RoutesHost& h, const std::string& path, const std::function<bool()>& still_wanted) {
+  std::string file_name = replace_invalid_utf8(last_component(path));
+  bool dash = lower(extension_of(last_component(path))) == "tldash";
+  std::optional<std::string> error;
+  std::optional<GpxDocument> doc;
+  std::vector<nlohmann::json> dashboards;
+  std::size_t left_out = 0;
+  auto limit = dash ? kDashboardsImportLimit : kGpxImportLimit;
+  auto text = read_text_file(path, limit);
+  if (!text) {
+    error = text.message().rfind("it is larger", 0) == 0 ? "it's too large" : text.message();
+  } else if (dash) {
+    auto r = settings::import_dashboards(replace_invalid_utf8(*text));
+    if (!r) error = r.message();
+    else dashboards = r->dashboards, left_out = r->skipped;
+  } else {
+    auto parsed = parse_gpx(*text);
+    if (auto* e = std::get_if<GpxError>(&parsed)) error = e->text();
+    else doc = std::move(std::get<GpxDocument>(parsed));
+  }
+  std::lock_guard l(*h.mutex);
+  if (still_wanted && !still_wanted()) return;
+  h.set_import_json(preview_json(file_name, doc ? &*doc : nullptr, dashboards, left_out, error, *h.markers));
+  *h.import_document = doc ? std::move(*doc) : GpxDocument{};
+}
+
+void handle_import_close(const RoutesHost& h) {
+  std::lock_guard l(*h.mutex);
+  h.import_document->reset();
+  h.set_import_json(std::nullopt);
+}
+
+std::optional<GpxDocument> read_saved_gpx(const std::string& saved_dir, const std::string& sub, const std::string& name) {
+  if (!valid_saved_id(name)) return std::nullopt;
+  auto text = read_text_file(join(join(saved_dir, sub), name + ".gpx"), kGpxImportLimit);
+  if (!text) return std::nullopt;
+  auto parsed = parse_gpx(*text);
+  if (!std::holds_alternative<GpxDocument>(parsed)) return std::nullopt;
+  return std::get<GpxDocument>(std::move(parsed));
+}
+
+void handle_import_add(const RoutesHost& h, const std::vector<std::uint64_t>& routes,
+                       const std::vector<std::uint64_t>& tracks, const std::vector<std::uint64_t>& markers,
+                       int utc_offset_min, double now) {
+  std::optional<GpxDocument> doc;
+  std::optional<std::string> dir;
+  {
+    std::lock_guard l(*h.mutex);
+    doc = std::move(*h.import_document);
+    h.import_document->reset();
+    h.set_import_json(std::nullopt);
+    dir = *h.saved_dir;
+  }
+  if (!doc || !dir) return;
+  std::vector<std::string> failures;
+  std::size_t routes_added = 0, tracks_added = 0, markers_added = 0;
+  auto save = [&](const std::string& sub, const std::string& name, double time, GpxDocument out) {
+    std::string folder = join(*dir, sub);
+    if (auto m = make_private_folder(folder); !m) return failures.push_back(m.message()), false;
+    auto stem = unique_gpx_path(folder, saved_file_stem(name, utc_offset_min, time));
+    if (!stem) return failures.push_back("every file name for " + name + " is taken"), false;
+    out.name = name;
+    out.time = std::round(time);
+    if (auto w = write_file_atomically(join(folder, *stem + ".gpx"), write_gpx(out)); !w)
+      return failures.push_back(w.message()), false;
+    return true;
+  };
+  for (auto i : routes) {
+    if (i >= doc->routes.size()) continue;
+    auto& r = doc->routes[i];
+    GpxRoute copy{};
+    for (auto& p : r.points)
+      if (valid_position(p)) copy.points.push_back(GpxPoint{p.lat, p.lon, {}, {}, {}, {}, {}});
+    if (copy.points.size() < 2) continue;
+    std::string name = import_item_name(r.name, doc->name, "Route", i);
+    copy.name = name;
+    copy.desc = r.desc;
+    GpxDocument out;
+    out.routes.push_back(std::move(copy));
+    if (save("routes", name, doc->time ? *doc->time : now, std::move(out))) ++routes_added;
+  }
+  for (auto i : tracks) {
+    if (i >= doc->tracks.size()) continue;
+    auto& t = doc->tracks[i];
+    GpxTrack copy{};
+    std::size_t n = 0;
+    std::optional<double> first_time;
+    for (auto& seg : t.segments) {
+      std::vector<GpxPoint> kept;
+      for (auto& p : seg)
+        if (valid_position(p)) {
+          kept.push_back(p);
+          if (!first_time && p.time) first_time = p.time;
+        }
+      n += kept.size();
+      if (!kept.empty()) copy.segments.push_back(std::move(kept));
+    }
+    if (n < 2) continue;
+    std::string name = import_item_name(t.name, doc->name, "Track", i);
+    copy.name = name;
+    copy.desc = t.desc;
+    GpxDocument out;
+    out.tracks.push_back(std::move(copy));
+    if (save("tracks", name, first_time ? *first_time : doc->time ? *doc->time : now, std::move(out))) ++tracks_added;
+  }
+  auto candidates = candidates_of(*doc);
+  {
+    std::lock_guard l(*h.mutex);
+    for (auto i : markers) {
+      if (i >= candidates.size()) continue;
+      if (h.markers->size() >= kMarkerLimit) break;
+      auto m = candidates[i];
+      if (mark_known_markers({m}, *h.markers)[0].second) continue;
+      if (m.at_unix <= 0) m.at_unix = std::round(now);
+      h.markers->push_back(std::move(m));
+      ++markers_added;
+    }
+  }
+  if (markers_added) save_markers(h);
+  std::optional<std::string> error;
+  if (!failures.empty()) error = "Couldn't add everything: " + failures.front();
+  auto list = list_saved_routes(join(*dir, "routes"));
+  if (tracks_added && h.reload_tracks) h.reload_tracks(*dir, error);
+  std::lock_guard l(*h.mutex);
+  *h.saved_routes = std::move(list);
+  // A markers save that failed keeps its own message unless an add failed too.
+  if (error || !markers_added || !*h.saved_error) *h.saved_error = error;
+  auto parts = count_parts(routes_added, tracks_added, markers_added, "marker");
+  h.post_notice(parts.empty() ? "Nothing new to add" : "Added " + join_with_and(parts));
+}
+
+void handle_export(const RoutesHost& h, const std::string& path, const std::vector<std::string>& routes,
+                   const std::vector<std::string>& tracks, const std::vector<std::uint64_t>& markers,
+                   const std::vector<nlohmann::json>& dashboards, double now) {
+  std::string text, what;
+  Result<std::string> final_path = make_error("");
+  if (!dashboards.empty()) {
+    final_path = export_path(path, ".tldash");
+    text = settings::export_dashboards(dashboards);
+    what = counted(dashboards.size(), "dashboard");
+  } else {
+    std::optional<std::string> dir;
+    GpxDocument doc;
+    doc.name = "Tidelark";
+    doc.time = std::round(now);
+    {
+      std::lock_guard l(*h.mutex);
+      dir = *h.saved_dir;
+      if (!dir) return;
+      for (auto i : markers)
+        if (i < h.markers->size()) doc.waypoints.push_back(marker_to_waypoint((*h.markers)[i]));
+    }
+    for (auto& n : routes)
+      if (auto d = read_saved_gpx(*dir, "routes", n); d && !d->routes.empty()) doc.routes.push_back(std::move(d->routes[0]));
+    for (auto& n : tracks)
+      if (auto d = read_saved_gpx(*dir, "tracks", n); d && !d->tracks.empty()) doc.tracks.push_back(std::move(d->tracks[0]));
+    final_path = export_path(path, ".gpx");
+    text = write_gpx(doc);
+    what = join_with_and(count_parts(doc.routes.size(), doc.tracks.size(), doc.waypoints.size(), "waypoint"));
+  }
+  Result<void> written = final_path ? write_new_file(*final_path, text) : Result<void>(make_error(final_path.message()));
+  std::lock_guard l(*h.mutex);
+  if (!written) {
+    *h.saved_error = "Couldn't export: " + written.message();
+    return;
+  }
+  *h.saved_error = std::nullopt;
+  h.post_notice("Exported " + what + " to " + replace_invalid_utf8(last_component(*final_path)));
+}
+
+}  // namespace navorin::routes

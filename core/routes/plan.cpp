@@ -1,0 +1,103 @@
+#include "routes/plan.h"
+
+#include <cmath>
+
+#include "base/base.h"
+#include "vessel/geometry.h"
+
+namespace navorin::routes {
+
+double plan_leave_time(double now, bool following, const std::optional<std::string>& route_leave) {
+  if (following) return std::floor(now / 60) * 60;
+  double next = std::ceil(now / 60) * 60;
+  if (route_leave)
+    if (auto v = parse_double(*route_leave); v && std::isfinite(*v)) return std::max(*v, next);
+  return next;
+}
+
+std::optional<RoutePlan> route_plan_arrivals(const std::vector<LatLon>& points, std::size_t from,
+                                             const std::optional<LatLon>& start, bool following, double leave,
+                                             double cruise) {
+  const std::size_t count = points.size();
+  if (count == 0 || !(cruise > 0)) return std::nullopt;
+  double v = cruise * 1852 / 3600;
+  RoutePlan p;
+  p.leave_unix = leave;
+  p.movable = !following;
+  p.arrivals.assign(count, std::nullopt);
+  p.along_m.assign(count, std::nullopt);
+  if (from >= count) return p;
+  LatLon S = start ? *start : points[0];
+  double D = great_circle_distance(S, points[from]);
+  for (std::size_t k = from; k < count; ++k) {
+    if (k > from) D += great_circle_distance(points[k - 1], points[k]);
+    p.along_m[k] = std::round(D);
+    p.arrivals[k] = std::round((leave + D / v) / 60) * 60;
+  }
+  p.arrive_unix = p.arrivals.back();
+  return p;
+}
+
+std::optional<Ghost> position_along_route(const std::vector<LatLon>& points, std::size_t from, LatLon start,
+                                          double speed, double t) {
+  if (!(speed > 0) || !(t > 0) || from >= points.size()) return std::nullopt;
+  double distance = t * speed * 1852 / 3600;
+  LatLon current = start;
+  double deg = 0;
+  for (std::size_t k = from; k < points.size(); ++k) {
+    const LatLon& W = points[k];
+    double leg = great_circle_distance(current, W);
+    if (distance < leg) {
+      double f = distance / leg;
+      return Ghost{current.lat + (W.lat - current.lat) * f, current.lon + (W.lon - current.lon) * f,
+                   initial_bearing(current, W), "underway"};
+    }
+    if (leg > 0) deg = initial_bearing(current, W);
+    distance -= leg;
+    current = W;
+  }
+  return Ghost{points.back().lat, points.back().lon, deg, "arrived"};
+}
+
+std::optional<Ghost> ghost_position(const std::vector<LatLon>& points, std::size_t from,
+                                    const std::optional<LatLon>& start, double speed, double t) {
+  if (!start && points.empty()) return std::nullopt;
+  LatLon S = start ? *start : points[0];
+  if (t > 0) return position_along_route(points, from, S, speed, t);
+  if (from > points.size()) return std::nullopt;
+  double deg = 0;
+  for (std::size_t k = from; k < points.size(); ++k)
+    if (great_circle_distance(S, points[k]) > 1) {
+      deg = initial_bearing(S, points[k]);
+      break;
+    }
+  return Ghost{S.lat, S.lon, deg, "waiting"};
+}
+
+std::optional<Ghost> course_dead_reckoning(const std::optional<LatLon>& position, bool sog_fresh, bool cog_fresh,
+                                           double sog_knots, double cog_deg, double speed, double t) {
+  if (!position || !(speed > 0) || !(t > 0) || !sog_fresh || !cog_fresh || !(sog_knots >= 0.3)) return std::nullopt;
+  auto p = vessel::rhumb_destination(position->lat, position->lon, cog_deg, speed * t / 3600);
+  return Ghost{p.lat, p.lon, cog_deg, "underway"};
+}
+
+// Between the two recorded points around t, linearly; before the first or after the last
+// point, none.
+std::optional<Ghost> track_position_at(const std::optional<TrackRecording>& recording, double t) {
+  if (!recording) return std::nullopt;
+  const TrackPoint* prev = nullptr;
+  for (auto& seg : recording->segments)
+    for (auto& p : seg) {
+      if (p.unix >= t && prev && prev->unix <= t) {
+        double span = p.unix - prev->unix;
+        double f = span > 0 ? (t - prev->unix) / span : 0;
+        LatLon a{prev->lat, prev->lon}, b{p.lat, p.lon};
+        return Ghost{a.lat + (b.lat - a.lat) * f, a.lon + (b.lon - a.lon) * f, initial_bearing(a, b), "underway"};
+      }
+      if (p.unix == t) return Ghost{p.lat, p.lon, 0, "underway"};
+      prev = &p;
+    }
+  return std::nullopt;
+}
+
+}  // namespace navorin::routes

@@ -1,0 +1,187 @@
+#include "routes/tracks.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace navorin::routes {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TrackCore {
+  std::mutex mutex;
+  std::optional<std::string> saved_dir, saved_error, suggested;
+  std::vector<MarkerView> markers;
+  std::vector<SavedRouteView> saved_routes;
+  std::map<std::string, nlohmann::json, std::less<>> settings;
+  std::optional<LatLon> position;
+  TracksPart part;
+  std::vector<SavedTrackView> tracks;
+  std::optional<TrackRecordingView> view;
+  std::uint64_t version = 0;
+  TracksHost host() {
+    TracksHost h;
+    auto& b = h.base;
+    b.mutex = &mutex;
+    b.saved_dir = &saved_dir;
+    b.markers = &markers;
+    b.saved_routes = &saved_routes;
+    b.saved_error = &saved_error;
+    b.suggested_name = &suggested;
+    b.setting = [this](std::string_view k) -> const nlohmann::json* {
+      auto it = settings.find(k);
+      return it == settings.end() ? nullptr : &it->second;
+    };
+    b.fresh_position = [this] { return position; };
+    b.set_setting = [this](const std::string& k, const nlohmann::json& v) { settings[k] = v; };
+    h.part = &part;
+    h.tracks = &tracks;
+    h.recording_view = &view;
+    h.tracks_version = &version;
+    return h;
+  }
+};
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    char t[] = "/tmp/navorin-tracks-XXXXXX";
+    path = ::mkdtemp(t);
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+TEST(TrackLog, Parsing) {
+  auto r = parse_recording_log("start 100\n100 1.0000000 2.0000000\nseg\n102 1.5 2.5\nbad line here x\n103 1 2");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->start_unix, 100);
+  ASSERT_EQ(r->segments.size(), 2u);
+  EXPECT_EQ(r->segments[0].size(), 1u);
+  EXPECT_EQ(r->segments[1].size(), 1u);  // the unfinished last line is passed over
+  EXPECT_FALSE(parse_recording_log("100 1 2\n"));
+  EXPECT_FALSE(parse_recording_log("start 1\nstart x\n1 2 3\n"));
+  auto v = track_recording_view(r);
+  EXPECT_EQ(v->points, 2u);
+  EXPECT_EQ(v->first_unix, 100);
+  EXPECT_EQ(v->last->lat, 1.5);
+}
+
+TEST(Tracks, RecordStopShowRenameDelete) {
+  TempDir d;
+  TrackCore c;
+  auto h = c.host();
+  c.saved_dir = d.path.string();
+  c.position = LatLon{47.6, -122.4};
+  handle_track_start(h, 1736067900.4);
+  EXPECT_EQ(c.view->points, 1u);
+  c.position = LatLon{47.6, -122.40001};  // under 20 m: not taken
+  record_track_point(h, 1736067902);
+  c.position = LatLon{47.61, -122.41};
+  record_track_point(h, 1736067904);
+  EXPECT_EQ(c.view->points, 2u);
+  EXPECT_NE(tracks_geojson(c.part, c.tracks).find(R"("recording":true)"), std::string::npos);
+  handle_track_stop(h, 0);
+  EXPECT_FALSE(c.view);
+  ASSERT_EQ(c.tracks.size(), 1u);
+  // Both ends lie near one tide station: its name, and the date in front.
+  EXPECT_EQ(c.tracks[0].id, "2025-01-05 0905 Lockheed Shipyard");
+  EXPECT_TRUE(c.tracks[0].shown);  // a new track shows
+  EXPECT_FALSE(fs::exists(d.path / "tracks" / "recording.log"));
+  EXPECT_EQ((fs::status(d.path / "tracks" / (c.tracks[0].id + ".gpx")).permissions() & fs::perms::all), fs::perms(0600));
+  std::string geo = tracks_geojson(c.part, c.tracks);
+  EXPECT_NE(geo.find("[[-122.4,47.6],[-122.41,47.61]]"), std::string::npos) << geo;
+  handle_track_rename(h, c.tracks[0].id, "Evening");
+  ASSERT_EQ(c.tracks.size(), 1u);
+  EXPECT_EQ(c.tracks[0].id, "2025-01-05 0905 Evening");
+  EXPECT_TRUE(c.tracks[0].shown);
+  handle_track_show(h, c.tracks[0].id, false);
+  std::ifstream shown(d.path / "tracks" / "shown.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(shown), {}), "");
+  handle_track_delete(h, c.tracks[0].id);
+  EXPECT_TRUE(c.tracks.empty());
+}
+
+// A track that cannot be saved stays open with its log, and the next stop saves it.
+TEST(Tracks, FailedSaveKeepsTheRecording) {
+  TempDir d;
+  TrackCore c;
+  auto h = c.host();
+  c.saved_dir = d.path.string();
+  c.position = LatLon{1, 1};
+  handle_track_start(h, 1000);
+  c.position = LatLon{1.01, 1};
+  record_track_point(h, 1002);
+  // The temporary file's name is taken by a folder, so the write fails (also for root).
+  auto blocker = d.path / "tracks" / "1970-01-01 0016 Track.gpx.part";
+  fs::create_directories(blocker / "x");
+  handle_track_stop(h, 0);
+  ASSERT_TRUE(c.saved_error);
+  EXPECT_EQ(c.saved_error->rfind("Couldn't save the track: ", 0), 0u);
+  EXPECT_TRUE(c.part.recording);
+  handle_track_start(h, 2000);  // a recording is open: the log is not touched
+  EXPECT_EQ(c.part.recording->start_unix, 1000);
+  fs::remove_all(blocker);
+  handle_track_stop(h, 0);
+  EXPECT_FALSE(c.saved_error);
+  EXPECT_EQ(c.tracks.size(), 1u);
+  EXPECT_EQ(c.tracks[0].points, 2u);
+}
+
+// kill -9 while recording: the next start finds every point taken before the kill, except at
+// most the one being written, and the track saves as a readable file.
+TEST(Tracks, KillNineLosesAtMostTheLastInterval) {
+  TempDir d;
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::close(fds[0]);
+    TrackCore c;
+    auto h = c.host();
+    c.saved_dir = d.path.string();
+    c.position = LatLon{10, 10};
+    handle_track_start(h, 1000);
+    for (int i = 1;; ++i) {
+      c.position = LatLon{10 + i * 0.001, 10};
+      record_track_point(h, 1000 + i * 2);
+      std::uint32_t n = static_cast<std::uint32_t>(c.view->points);
+      if (::write(fds[1], &n, sizeof n) != sizeof n) ::_exit(1);
+      ::usleep(2000);
+    }
+  }
+  ::close(fds[1]);
+  std::uint32_t reported = 0, n = 0;
+  while (reported < 40 && ::read(fds[0], &n, sizeof n) == sizeof n) reported = n;
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  while (::read(fds[0], &n, sizeof n) == sizeof n) reported = n;
+  ::close(fds[0]);
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  auto loaded = load_tracks(d.path.string());
+  ASSERT_TRUE(loaded.recording);
+  std::size_t points = 0;
+  for (auto& s : loaded.recording->segments) points += s.size();
+  EXPECT_GE(points + 1, reported);
+  EXPECT_EQ(loaded.recording->segments.size(), 2u);  // points after the restart go into a new segment
+  TrackCore c;
+  auto h = c.host();
+  c.saved_dir = d.path.string();
+  store_loaded_tracks(h, std::move(loaded));
+  handle_track_stop(h, 0);
+  ASSERT_EQ(c.tracks.size(), 1u);
+  EXPECT_EQ(c.tracks[0].points, points);
+  EXPECT_FALSE(c.saved_error);
+}
+
+}  // namespace
+}  // namespace navorin::routes

@@ -1,0 +1,93 @@
+#!/usr/bin/python3
+# End to end through `navorin-tools core-shell`: route points added, saved, cleared and
+# opened again; exported, imported back; markers added, moved (renamed and hidden) and
+# removed; a file gpsbabel wrote from an NMEA log imported with its points. The state
+# document's sections are checked after each step.
+import json, os, subprocess, sys, tempfile
+
+tools = sys.argv[1]
+data = os.environ.get("NAVORIN_SHARED_DATA", "tests/data")
+
+def shell(settings, lines):
+    text = "\n".join(lines) + "\n"
+    out = subprocess.run([tools, "core-shell", "--settings", settings], input=text, capture_output=True,
+                         text=True, timeout=120, stdin=None)
+    if out.returncode != 0:
+        sys.exit("core-shell failed: " + out.stderr)
+    return [json.loads(l) for l in out.stdout.splitlines() if l.startswith("{")]
+
+def check(cond, what):
+    if not cond:
+        sys.exit("FAILED: " + what)
+
+with tempfile.TemporaryDirectory() as tmp:
+    settings = os.path.join(tmp, "settings.db")
+    export = os.path.join(tmp, "out")
+    os.mkdir(export)
+    wait = ":sleep 300"
+    states = shell(settings, [
+        '{"cmd":"route_add","lat":47.6,"lon":-122.4}',
+        '{"cmd":"route_add","lat":47.7,"lon":-122.5}',
+        '{"cmd":"route_insert","index":1,"lat":47.65,"lon":-122.45}',
+        '{"cmd":"route_add","lat":95,"lon":0}',
+        wait, ":state",
+        '{"cmd":"route_save","utc_offset_min":0,"name":"Harbor run"}',
+        wait, ":state",
+        '{"cmd":"route_clear"}', wait, ":state",
+        '{"cmd":"marker_add","lat":47.61,"lon":-122.41,"icon":"rock"}',
+        '{"cmd":"marker_add","lat":47.62,"lon":-122.42,"icon":"fish","name":"Spot"}',
+        '{"cmd":"marker_add","lat":47.63,"lon":-122.43,"icon":"dive"}',
+        '{"cmd":"marker_rename","index":1,"name":"Moved spot"}',
+        '{"cmd":"marker_show","index":0,"shown":false}',
+        '{"cmd":"marker_delete","index":2}',
+        wait, ":state",
+    ])
+    check(len(states) == 4, "four state documents")
+    route = states[0]["route"]
+    check(route["waypoints"] == [[47.6, -122.4], [47.65, -122.45], [47.7, -122.5]], "route points %r" % route["waypoints"])
+    check(len(route["legs"]) == 2 and route["plan_s"] is not None, "legs and plan")
+    check(states[0]["route_unsaved"] is True, "unsaved before saving")
+    saved = states[1]["saved_routes"]
+    check(len(saved) == 1 and saved[0]["name"] == "Harbor run" and saved[0]["points"] == 3, "saved routes %r" % saved)
+    check(states[1]["route_unsaved"] is False and states[1]["saved_error"] is None, "saved")
+    check(states[2]["route"]["waypoints"] == [], "cleared")
+    markers = states[3]["markers"]
+    check([m["name"] for m in markers] == ["Rock", "Moved spot"], "markers %r" % markers)
+    check(markers[0]["shown"] is False and markers[1]["icon"] == "fish", "marker fields")
+    saved_dir = os.path.join(tmp, "saved")
+    check(oct(os.stat(saved_dir).st_mode & 0o777) == "0o700", "saved folder private")
+    check(oct(os.stat(os.path.join(saved_dir, "markers.gpx")).st_mode & 0o777) == "0o600", "markers file private")
+
+    # A second run loads what the first saved, opens the route, exports and imports.
+    gps = os.path.join(tmp, "log.gpx")
+    subprocess.run(["gpsbabel", "-i", "nmea", "-f", os.path.join(data, "nmea0183", "haicom-305N.nmea"),
+                    "-o", "gpx,gpxver=1.1", "-F", gps], check=True, timeout=60)
+    sid = saved[0]["id"]
+    states = shell(settings, [
+        wait, ":state",
+        json.dumps({"cmd": "route_open", "id": sid}), wait, ":state",
+        json.dumps({"cmd": "export", "path": os.path.join(export, "trip"), "routes": [sid], "markers": [0, 1]}),
+        wait, ":state",
+        json.dumps({"cmd": "import_read", "path": gps}), wait, ":state",
+        '{"cmd":"import_add","tracks":[0],"utc_offset_min":0}', wait, ":state",
+        json.dumps({"cmd": "import_read", "path": os.path.join(export, "trip.gpx")}), wait, ":state",
+        json.dumps({"cmd": "export", "path": os.path.join(export, "trip.gpx"), "markers": [0]}), wait, ":state",
+    ])
+    check(len(states) == 7, "seven state documents")
+    check(len(states[0]["markers"]) == 2 and states[0]["markers"][0]["shown"] is False, "markers loaded again")
+    check(len(states[0]["saved_routes"]) == 1, "saved routes loaded again")
+    check(len(states[1]["route"]["waypoints"]) == 3 and states[1]["route_unsaved"] is False, "route opened")
+    check(states[2]["notice"]["text"] == "Exported 1 route and 2 waypoints to trip.gpx", "export notice %r" % states[2]["notice"])
+    imp = states[3]["import"]
+    check(imp["error"] is None and len(imp["tracks"]) == 1, "gpsbabel file previewed %r" % imp)
+    expected = subprocess.run(["gpsbabel", "-i", "gpx", "-f", gps, "-x", "transform,wpt=trk,del", "-o", "unicsv", "-F", "-"],
+                              capture_output=True, text=True, check=True).stdout.splitlines()
+    check(imp["tracks"][0]["points"] == len(expected) - 1, "track points %d vs gpsbabel %d" % (imp["tracks"][0]["points"], len(expected) - 1))
+    check(states[4]["import"] is None and states[4]["notice"]["text"] == "Added 1 track", "track added")
+    check(len([f for f in os.listdir(os.path.join(saved_dir, "tracks")) if f.endswith(".gpx")]) == 1, "track file written")
+    check(len(states[4]["tracks"]) == 1 and states[4]["tracks"][0]["points"] == imp["tracks"][0]["points"], "saved tracks listed")
+    back = states[5]["import"]
+    check(len(back["routes"]) == 1 and back["routes"][0]["points"] == 3, "exported route reads back")
+    check([m["here"] for m in back["markers"]] == [True, True], "exported markers known")
+    check(states[6]["saved_error"] == "Couldn't export: a file named trip.gpx is already there", "no replacing")
+print("core-shell routes end to end: ok")
