@@ -956,9 +956,7 @@ struct Step {
   }
 
   // Commands whose owners have not landed: the data connections (connections_find(_stop),
-  // boat_wifi_trust),
-  // device services (places),
-  // tides (tide_*, current_*, currents_map*).
+  // boat_wifi_trust) and the device's places (places_watch, place_*).
   template <typename T>
   void operator()(const T&) {}
 };
