@@ -74,6 +74,10 @@ std::optional<std::uint64_t> parse_uint64(std::string_view s);
 
 // The text with the Unicode White_Space characters (as UTF-8) cut from both ends.
 std::string_view trim_white_space(std::string_view utf8);
+// The text with every byte that does not begin a well-formed UTF-8 sequence (overlong forms,
+// surrogates and code points past U+10FFFF included) replaced by U+FFFD, so text from outside
+// can go into JSON and in front of the user.
+std::string replace_invalid_utf8(std::string_view s);
 
 // Writes a file so that a crash leaves either the old or the new contents: the data goes to
 // "<path>.part" (created exclusively, not following links), is synced, renamed over the

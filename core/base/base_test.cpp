@@ -90,3 +90,16 @@ TEST(Files, ReadTakesBoundedRegularFilesOnly) {
   EXPECT_EQ(size_text(100), "100 bytes");
   std::filesystem::remove_all(dir);
 }
+
+TEST(Text, InvalidUtf8BecomesReplacementCharacters) {
+  const std::string r = "\xEF\xBF\xBD";
+  struct Case { std::string in, out; } cases[] = {
+      {"plain é ✓ 🌊", "plain é ✓ 🌊"},
+      {"a\xff" "b", "a" + r + "b"},
+      {"\xc0\xaf", r + r},              // overlong "/"
+      {"\xed\xa0\x80", r + r + r},      // a surrogate
+      {"\xf4\x90\x80\x80", r + r + r + r},  // past U+10FFFF
+      {"cut \xe2\x9c", "cut " + r + r},  // a sequence cut short
+  };
+  for (auto& c : cases) EXPECT_EQ(replace_invalid_utf8(c.in), c.out) << c.in;
+}

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/base.h"
+
 namespace navorin::device {
 
 struct ProcessResult {
@@ -27,7 +29,6 @@ constexpr std::chrono::milliseconds kProgramTimeLimit{10000};
 ProcessResult run_program(const std::string& program, const std::vector<std::string>& args,
                           std::chrono::milliseconds limit = kProgramTimeLimit);
 
-std::string replace_invalid_utf8(std::string_view s);
 std::string trimmed(std::string_view s);
 
 }  // namespace navorin::device

@@ -6,6 +6,8 @@
 #include <limits>
 #include <mutex>
 
+#include "base/base.h"
+
 namespace navorin::device {
 namespace {
 
@@ -38,33 +40,6 @@ class Reader {
   std::size_t pos_ = 0;
 };
 
-// Invalid UTF-8 becomes U+FFFD, so a damaged name never reaches JSON as raw bytes.
-std::string valid_utf8(std::string_view s) {
-  std::string out;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    bool ok = n > 0 && i + n <= s.size() && !(n == 2 && c < 0xC2);
-    for (std::size_t k = 1; ok && k < n; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-    if (ok && n == 3) {
-      const auto c1 = static_cast<unsigned char>(s[i + 1]);
-      ok = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);
-    }
-    if (ok && n == 4) {
-      const auto c1 = static_cast<unsigned char>(s[i + 1]);
-      ok = c <= 0xF4 && !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);
-    }
-    if (ok) {
-      out.append(s.substr(i, n));
-      i += n;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return out;
-}
 
 std::int32_t saturate(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
@@ -103,7 +78,7 @@ Result<TimeZoneTable> load_time_zone_table(std::string_view bytes) {
     if (r.left() < 1) return make_error(kEndsEarly);
     const std::uint8_t len = r.u8();
     if (r.left() < len) return make_error(kEndsEarly);
-    t.names.push_back(valid_utf8(r.take(len)));
+    t.names.push_back(replace_invalid_utf8(r.take(len)));
   }
   if (r.left() < 4) return make_error(kEndsEarly);
   const std::uint32_t zone_count = r.u32();

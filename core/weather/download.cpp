@@ -59,24 +59,6 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return (b->cancel && *b->cancel && **b->cancel) ? 1 : 0;
 }
 
-// Invalid UTF-8 becomes U+FFFD, so a text from outside is safe to show and to store.
-std::string valid_utf8(std::string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size();) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    bool ok = n > 0 && i + n <= s.size();
-    for (std::size_t k = 1; ok && k < n; ++k) ok = (static_cast<unsigned char>(s[i + k]) >> 6) == 2;
-    if (ok) {
-      out.append(s.substr(i, n));
-      i += n;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -132,7 +114,7 @@ std::string grib_filter_url(const std::string& base, std::int64_t run, int hour,
 
 FetchResult judge_answer(long status, const std::string& body) {
   if (status == 200 && body.size() >= 4 && body.compare(0, 4, "GRIB") == 0) return FetchResult{FetchKind::Grib, body};
-  std::string text = valid_utf8(std::string_view(body).substr(0, std::min<std::size_t>(body.size(), 4096)));
+  std::string text = replace_invalid_utf8(std::string_view(body).substr(0, std::min<std::size_t>(body.size(), 4096)));
   if (status == 429 || text.find("Over Rate Limit") != std::string::npos) return FetchResult{FetchKind::RateLimited, {}};
   FetchResult r{FetchKind::Failed, {}};
   r.message = "The forecast isn't ready yet. Try again later.";

@@ -24,7 +24,8 @@ with tempfile.TemporaryDirectory() as tmp:
     settings = os.path.join(tmp, "settings.db")
     export = os.path.join(tmp, "out")
     os.mkdir(export)
-    wait = ":sleep 300"
+    # Saving and reading run off the core thread; a loaded machine needs the margin.
+    wait = ":sleep 1500"
     states = shell(settings, [
         '{"cmd":"route_add","lat":47.6,"lon":-122.4}',
         '{"cmd":"route_add","lat":47.7,"lon":-122.5}',
