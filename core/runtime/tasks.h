@@ -245,7 +245,10 @@ auto run_blocking(BlockingPool& pool, F f) -> awaitable<std::invoke_result_t<F>>
   auto out = std::make_shared<std::optional<Stored>>();
   auto err = std::make_shared<std::exception_ptr>();
   auto timer = std::make_shared<asio::steady_timer>(ex, asio::steady_timer::time_point::max());
-  pool.submit([f = std::move(f), out, err, timer, work = asio::make_work_guard(ex)]() mutable {
+  // Set once the job has stored its result: a wait ended by an abort must not read a result
+  // the job may still be writing.
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  pool.submit([f = std::move(f), out, err, done, timer, work = asio::make_work_guard(ex)]() mutable {
     try {
       if constexpr (std::is_void_v<R>) {
         f();
@@ -256,10 +259,12 @@ auto run_blocking(BlockingPool& pool, F f) -> awaitable<std::invoke_result_t<F>>
     } catch (...) {
       *err = std::current_exception();
     }
+    done->store(true, std::memory_order_release);
     asio::post(work.get_executor(), [timer] { timer->cancel(); });
   });
   boost::system::error_code ec;
   co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, ec));
+  if (!done->load(std::memory_order_acquire)) throw boost::system::system_error(asio::error::operation_aborted);
   if (!out->has_value() && !*err) throw boost::system::system_error(asio::error::operation_aborted);
   if (*err) std::rethrow_exception(*err);
   if constexpr (!std::is_void_v<R>) co_return std::move(**out);
