@@ -79,60 +79,12 @@ Window {
                                        : bench && osmStyleUrl !== "" ? osmStyleUrl : blankStyleUrl
     readonly property string shownStyle: chartStyles && dayStyle !== "" ? chartStyles.repaint(dayStyle, palette) : dayStyle
 
-    MapLibre {
-        id: map
+    ChartView {
+        id: chartView
+        window: window
         anchors.fill: parent
-        visible: window.shownStyle !== ""
-        style: window.shownStyle
-        coordinate: [window.startCamera.lat, window.startCamera.lon]
-        zoomLevel: window.startCamera.zoom
-        focus: true
-
-        property double styleSetAt: Date.now()
-        onStyleChanged: styleSetAt = Date.now()
-        onFirstCompleteFrame: if (window.bench) console.info("map: first complete frame " + (Date.now() - styleSetAt) + " ms after the style was set")
-
-        // The map follows the finger; the wheel and a pinch zoom about their point.
-        MouseArea {
-            anchors.fill: parent
-            property point last
-            onPressed: (mouse) => last = Qt.point(mouse.x, mouse.y)
-            onPositionChanged: (mouse) => {
-                map.pan(Qt.point(mouse.x - last.x, mouse.y - last.y))
-                last = Qt.point(mouse.x, mouse.y)
-            }
-            onWheel: (wheel) => map.scale(Math.pow(2, wheel.angleDelta.y / 480), Qt.point(wheel.x, wheel.y))
-        }
-        PinchHandler {
-            target: null
-            property real lastScale: 1
-            onActiveChanged: lastScale = 1
-            onActiveScaleChanged: {
-                map.scale(activeScale / lastScale, centroid.position)
-                lastScale = activeScale
-            }
-        }
-
-        // --bench: the map moves every frame. "pan" glides at one zoom; "panzoom" also zooms in
-        // and out; "pinch" zooms fast about a point off the middle, as two fingers do.
-        FrameAnimation {
-            running: window.bench && window.benchMode !== "drag" && map.styleLoaded
-            property real t: 0
-            onTriggered: {
-                t += frameTime
-                if (window.benchMode === "pinch") {
-                    // Two zoom levels in and out at about three levels a second.
-                    var zoom = window.startCamera.zoom + 2 * Math.asin(Math.sin(t * 2.25)) / (Math.PI / 2)
-                    map.scale(Math.pow(2, zoom - map.zoomLevel), Qt.point(map.width * 0.4, map.height * 0.6))
-                    return
-                }
-                var speed = 240 * frameTime
-                map.pan(Qt.point(-speed * Math.cos(t * 0.3), -speed * Math.sin(t * 0.3)))
-                if (window.benchMode !== "pan")
-                    map.scale(Math.pow(2, 0.5 * frameTime * Math.cos(t * 0.8)), Qt.point(map.width / 2, map.height / 2))
-            }
-        }
     }
+    readonly property alias map: chartView.map
 
     // A notice shows over the map too.
     Rectangle {

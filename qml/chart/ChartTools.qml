@@ -1,0 +1,6 @@
+import QtQuick
+
+// The map tools, buttons and chips over a chart.
+Item {
+    required property Item view
+}

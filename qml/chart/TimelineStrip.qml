@@ -1,0 +1,6 @@
+import QtQuick
+
+// The timeline strip under a chart.
+Item {
+    required property Item view
+}
