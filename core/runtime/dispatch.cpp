@@ -900,7 +900,8 @@ struct Step {
     }
     weather_changed(s);
   }
-  // Wind along the planned route, every 5 minutes while the kept forecast lasts.
+  // Wind along the planned route, every 5 minutes while the kept forecast lasts; a request
+  // without a forecast is still numbered and answered with no points.
   void operator()(const cmd::WindAlong& c) {
     std::vector<weather::RoutePoint> points;
     std::uint64_t seq = 0;
@@ -910,30 +911,12 @@ struct Step {
       grids = s.weather.store.grids;
       filter = wind_filter(s);
       seq = ++s.wind_along_seq;
-      double last = -INFINITY;
+      std::optional<double> last;
       for (const auto& g : *grids)
-        if (!g->steps.empty()) last = std::max(last, g->steps.back().time);
-      if (grids->empty()) return;
-      const double now = s.clock->wall_now();
-      bool following = false;
-      if (auto* f = s.setting("nav.route_following"); f && f->is_boolean()) following = f->get<bool>();
-      double cruise = 5;
-      if (auto* v = s.setting("boat.cruise_speed"); v && v->is_number()) cruise = v->get<double>();
-      const auto route = read_route_points(s);
-      double leave = leave_time(s, following, now);
-      std::vector<weather::PlannedWaypoint> plan;
-      if (auto p = route_plan(route_view(route, following), leave, cruise)) {
-        for (std::size_t i = 0; i < route.size(); ++i)
-          plan.push_back({route[i].lat, route[i].lon, i < p->arrivals.size() ? p->arrivals[i] : std::optional<double>{}});
-        leave = p->leave_unix;
-      }
-      double lat = c.lat, lon = c.lon;
+        if (!g->steps.empty()) last = std::max(last.value_or(-INFINITY), g->steps.back().time);
       VesselView boat = build_vessel_view(s, s.clock->mono_now());
-      if (boat.position_fresh()) {
-        lat = boat.position->value.lat;
-        lon = boat.position->value.lon;
-      }
-      points = weather::route_wind_points(plan, leave, last, lat, lon);
+      for (const auto& p : routes::wind_along_points(route_plan_inputs(s, boat), last, c.lat, c.lon))
+        points.push_back({p.at, p.lat, p.lon, p.course});
     });
     loop.pool->submit([st = state, points = std::move(points), grids, filter, seq] {
       auto [text, count] = weather::wind_along_json(*grids, filter, points);

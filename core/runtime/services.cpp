@@ -6,6 +6,8 @@
 #include "device/display.h"
 #include "device/system.h"
 #include "device/time_zone.h"
+#include "routes/reach.h"
+#include "runtime/document.h"
 #include "tides/stations.h"
 
 namespace navorin::runtime {
@@ -217,7 +219,8 @@ awaitable<void> run_wifi_status(LoopContext ctx) {
 awaitable<void> run_track_recorder(LoopContext ctx) { co_await every(ctx.executor, 2s); }
 awaitable<void> run_places_watch(LoopContext ctx) { co_await every(ctx.executor, 250ms); }
 
-// One look every 2 s; the chart is read on the pool without the state lock.
+// One look every 2 s; the chart is read on the pool without the state lock. The same job
+// then checks which waypoints lie behind land, so the two never read the chart at once.
 awaitable<void> run_look_ahead(LoopContext ctx) {
   Interval tick(ctx.executor, 2s);
   for (;;) {
@@ -231,17 +234,41 @@ awaitable<void> run_look_ahead(LoopContext ctx) {
     try {
       // A named job, not a temporary: GCC 12 destroys temporaries of a co_await expression
       // twice, which freed the look's chart path twice.
-      auto job = [in] { return look_compute(in); };
-      auto result = co_await run_blocking(*ctx.pool, std::move(job));
-      std::lock_guard l(ctx.state->mutex);
-      auto& s = ctx.state->state;
-      if (auto notice = look_store(s.ahead, s.ahead_memory, in, std::move(result))) s.post_notice(*notice);
+      auto job = [state = ctx.state, in] {
+        auto result = look_compute(in);
+        {
+          std::lock_guard l(state->mutex);
+          auto& s = state->state;
+          if (auto notice = look_store(s.ahead, s.ahead_memory, in, std::move(result))) s.post_notice(*notice);
+        }
+        update_route_reach(*state);
+      };
+      co_await run_blocking(*ctx.pool, std::move(job));
     } catch (const boost::system::system_error&) {
       throw;  // aborted: the loop is stopping
     } catch (...) {
       // A look that fails is dropped; the next tick comes as usual.
     }
   }
+}
+
+void update_route_reach(SharedState& shared) {
+  std::optional<routes::ReachJob> job;
+  {
+    std::lock_guard l(shared.mutex);
+    auto& s = shared.state;
+    auto* f = s.setting("nav.route_following");
+    const bool following = f && f->is_boolean() && f->get<bool>();
+    auto v = vessel::build_vessel_view(s.vessel, s.clock->mono_now());
+    std::optional<LatLon> position;
+    if (v.position_fresh()) position = v.position->value;
+    job = routes::begin_route_reach(s.route_reach, s.charts.folder, s.charts.chartset, following,
+                                    read_route_points(s), position);
+  }
+  if (!job) return;
+  auto reach = routes::run_route_reach(*job);
+  std::lock_guard l(shared.mutex);
+  shared.state.route_reach = std::move(reach);
 }
 
 LookInput look_input(const CoreState& s) {

@@ -31,6 +31,8 @@ awaitable<void> watch_boat_wifi(LoopContext ctx);     // check, then 3 s pause
 awaitable<void> supervise_links(LoopContext ctx);     // 0.5 s
 awaitable<void> run_look_ahead(LoopContext ctx);      // 2 s
 LookInput look_input(const CoreState& s);
+// The waypoint check, run in the look-ahead's job right after each look (takes the lock itself).
+void update_route_reach(SharedState& shared);
 awaitable<void> run_system_status(LoopContext ctx);   // 0.25 s
 awaitable<void> run_wifi_status(LoopContext ctx);
 // Writes the "wifi" section from the Wi-Fi record and the join's state.
