@@ -348,13 +348,14 @@ Item {
             source: so.styles ? so.styles.windBarbIcon(so.c("#1b1f24"), so.c("#ffffff"), styleId + "-" + so.palette, modelData.k, modelData.s) : ""
         }
         onObjectAdded: (index, object) => {
-            so.view.map.addStyleParameter(object)
-            so.barbImages.push(object)
+            if (object.source !== "") {
+                so.view.map.addStyleParameter(object)
+                so.barbImages.push(object)
+            }
             so.barbImagesAdded += 1
             if (so.barbImagesAdded === so.barbNames.length && !so.windLayersAdded) {
                 so.windLayersAdded = true
-                for (var i = 0; i < so.windObjects.length; ++i)
-                    so.view.map.addStyleParameter(so.windObjects[i])
+                so.add(so.windObjects)
                 so.view.requests.windSettle.restart()
             }
         }
@@ -378,15 +379,14 @@ Item {
     }
     FilterParameter { id: windBarbFilter; styleId: "wind-barbs"; expression: so.view.windStyle === "colors_barbs" || so.view.windStyle === "barbs" ? ["has", "b"] : so.windNone }
     FilterParameter { id: windArrowFilter; styleId: "wind-arrows"; expression: so.view.windStyle === "colors" ? ["has", "b"] : so.windNone }
-    readonly property var windObjects: [windArrowImg, barbSource, barbLayer, arrowLayer, windBarbFilter, windArrowFilter]
+    readonly property var windObjects: [windArrowImg.source !== "" ? windArrowImg : null, barbSource, barbLayer, arrowLayer, windBarbFilter, windArrowFilter]
     function refreshWindLayers() {
         if (!windLayersAdded)
             return
-        var all = barbImages.concat(windObjects)
+        var all = barbImages.concat(windObjects).filter(function (p) { return !!p })
         for (var i = 0; i < all.length; ++i)
             view.map.removeStyleParameter(all[i])
-        for (var j = 0; j < all.length; ++j)
-            view.map.addStyleParameter(all[j])
+        add(all)
     }
     property Timer windHold: Timer { interval: 600; onTriggered: so.windHeld = false }
     readonly property bool viewShown: view.shown
