@@ -63,7 +63,18 @@ DragHandler {
         var p = fingerOnLayer()
         routeLayer.dragAt = Qt.point(startAt.x + p.x - from.x, startAt.y + p.y - from.y)
     }
+    // Qt 6.4 follows a plain release's ungrab with a cancel as well; only a cancel that ends a
+    // grab still held (a take-over) cancels the drag.
+    property bool ungrabbed: false
+    onGrabChanged: (transition, point) => {
+        if (transition === PointerDevice.GrabExclusive)
+            ungrabbed = false
+        else if (transition === PointerDevice.UngrabExclusive)
+            ungrabbed = true
+    }
     onCanceled: {
+        if (ungrabbed)
+            return
         token.cancelled = true
         log(kind + " " + index + " canceled")
     }
