@@ -362,7 +362,10 @@ Result<TiledCell> tile_cell_with(const std::vector<CellSummary>& sorted, std::si
   CutTasks tasks;
   const std::size_t features = U.size() + M.size();
   // Each zoom holds about four times the tiles of the one below: finer runs at the top zooms.
+  // Alone, a zoom is one run: the cut as it always was, which the shared cut must match.
+  const bool shared = runner && *runner;
   auto runs_at = [&](unsigned z) {
+    if (!shared) return std::size_t{1};
     unsigned below = me.zmax - z;
     std::size_t runs = below >= 5 ? 1 : std::size_t{32} >> below;
     return std::max<std::size_t>(1, std::min(runs, features));
@@ -425,7 +428,7 @@ Result<TiledCell> tile_cell_with(const std::vector<CellSummary>& sorted, std::si
         }
     });
   }
-  if (runner && *runner) {
+  if (shared) {
     (*runner)(tasks);
   } else {
     for (auto& t : tasks) t();
@@ -991,7 +994,7 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
         std::optional<CompileError> error;
         std::optional<PieceRun> run;
         try {
-          auto t = tile_cell_with(summaries, p, provider, &early, &share_cutting);
+          auto t = tile_cell_with(summaries, p, provider, &early, workers > 1 ? &share_cutting : nullptr);
           if (!t) error = cell_error(t.error());
           else if (!handed) error = io_error(kFailed);
           else if (auto r = shards[w]->append(t->pieces); !r) error = io_error(r.message());
