@@ -955,8 +955,28 @@ struct Step {
     });
   }
 
+  // The places browser: listings and mounts run on the pool, the export on the loop.
+  void operator()(const cmd::PlacesWatch& c) { device::places_watch(places_host(state, loop.pool), c.on, c.home, c.folder); }
+  void operator()(const cmd::PlaceOpen& c) { device::place_open(places_host(state, loop.pool), c.id); }
+  void operator()(const cmd::PlaceFolder& c) { device::place_folder(places_host(state, loop.pool), c.into); }
+  void operator()(const cmd::PlaceExport& c) {
+    auto h = places_host(state, loop.pool);
+    const double now = std::max(now_of(loop), 0.0);
+    h.write_export = [&](const std::string& path) -> std::optional<std::string> {
+      std::optional<Notice> before;
+      locked([&](CoreState& s) { before = s.notice; });
+      routes::handle_export(routes_host(state), path, c.routes, c.tracks, c.markers, c.dashboards, now);
+      std::optional<std::string> posted;
+      locked([&](CoreState& s) {
+        if (s.notice && (!before || s.notice->seq != before->seq)) posted = s.notice->text;
+      });
+      return posted;
+    };
+    device::place_export(h, c.name, !c.dashboards.empty());
+  }
+
   // Commands whose owners have not landed: the data connections (connections_find(_stop),
-  // boat_wifi_trust) and the device's places (places_watch, place_*).
+  // boat_wifi_trust).
   template <typename T>
   void operator()(const T&) {}
 };
