@@ -244,7 +244,10 @@ void show_folder(const PlacesHost& h, const std::string& path) {
       h.publish();
     }
   }
-  h.submit([h, path, root] {
+  // The listing job outlives the command that asked for it: it gets no export writer.
+  PlacesHost jh = h;
+  jh.write_export = nullptr;
+  h.submit([h = std::move(jh), path, root] {
     FolderListing listing;
     try {
       listing = list_place_folder(path, root);
