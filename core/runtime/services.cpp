@@ -217,7 +217,50 @@ awaitable<void> run_wifi_status(LoopContext ctx) {
   }
 }
 awaitable<void> run_track_recorder(LoopContext ctx) { co_await every(ctx.executor, 2s); }
-awaitable<void> run_places_watch(LoopContext ctx) { co_await every(ctx.executor, 250ms); }
+device::PlacesHost places_host(const StatePtr& state, BlockingPool* pool) {
+  device::PlacesHost h;
+  h.keep = state;
+  h.mutex = &state->mutex;
+  CoreState* s = &state->state;
+  h.browser = &s->places_browser;
+  h.publish = [s] {
+    if (s->places_browser.view)
+      s->places = JsonAnswer{device::places_json(*s->places_browser.view)};
+    else
+      s->places.reset();
+  };
+  h.submit = [pool](std::function<void()> job) {
+    if (pool) pool->submit(std::move(job));
+  };
+  h.post_notice = [s](std::string text) { s->post_notice(std::move(text)); };
+  h.write_export = [](const std::string&) { return std::optional<std::string>(); };
+  return h;
+}
+
+// Lists the drives about every 2 s while the browser is on (at once when asked to).
+awaitable<void> run_places_watch(LoopContext ctx) {
+  Interval tick(ctx.executor, 250ms);
+  auto host = places_host(ctx.state, ctx.pool);
+  for (;;) {
+    co_await tick.tick();
+    std::string sys_block;
+    {
+      std::lock_guard l(ctx.state->mutex);
+      auto& b = ctx.state->state.places_browser;
+      if (!ctx.pool || !device::places_listing_due(b, std::chrono::steady_clock::now())) continue;
+      sys_block = b.sys_block;
+    }
+    std::function<std::vector<device::Drive>()> job = [sys_block] {
+      try {
+        return device::list_block_devices(sys_block);
+      } catch (...) {
+        return std::vector<device::Drive>{};
+      }
+    };
+    auto drives = co_await run_blocking(*ctx.pool, std::move(job));
+    device::places_drives_listed(host, std::move(drives));
+  }
+}
 
 // One look every 2 s; the chart is read on the pool without the state lock. The same job
 // then checks which waypoints lie behind land, so the two never read the chart at once.

@@ -39,6 +39,8 @@ awaitable<void> run_wifi_status(LoopContext ctx);
 void publish_wifi(CoreState& s);     // 0.25 s
 awaitable<void> run_track_recorder(LoopContext ctx);  // 2 s
 awaitable<void> run_places_watch(LoopContext ctx);    // 0.25 s
+// How the places browser reaches this core (the export writer is set per command).
+device::PlacesHost places_host(const StatePtr& state, BlockingPool* pool);
 awaitable<void> run_chart_status(LoopContext ctx);    // 3 s
 
 // Blocking job run once at start-up.
