@@ -105,6 +105,7 @@ std::string dechunk(std::string_view in) {
 template <typename Stream>
 awaitable<HttpResult> exchange(Stream& s, const std::string& request) {
   auto [wec, wn] = co_await asio::async_write(s, asio::buffer(request), kTuple);
+  if (wec == beast::error::timeout) co_return HttpError{http_error::Failed{"timed out"}};
   if (wec) co_return HttpError{http_error::Failed{wec.message()}};
   if (wn == 0 && !request.empty()) co_return HttpError{http_error::Failed{"write zero"}};
   std::string got;
@@ -113,6 +114,7 @@ awaitable<HttpResult> exchange(Stream& s, const std::string& request) {
     auto [rec, n] = co_await s.async_read_some(asio::buffer(step), kTuple);
     got.append(step.data(), n);
     if (rec) {
+      if (rec == beast::error::timeout) co_return HttpError{http_error::Failed{"timed out"}};
       if (got.empty() && rec != asio::error::eof) co_return HttpError{http_error::Failed{rec.message()}};
       break;
     }
@@ -176,8 +178,10 @@ awaitable<HttpResult> http_request(ServerTarget target, std::string method, std:
   auto work = [&]() -> awaitable<Boxed> {
     beast::tcp_stream tcp_s(ex);
     if (auto e = co_await connect_within(tcp_s, target)) co_return Boxed{*e};
+    const auto deadline = std::chrono::steady_clock::now() + kRequestLimit - std::chrono::milliseconds(50);
     if (!target.tls) {
-      auto r = co_await exchange(tcp_s.socket(), request);
+      tcp_s.expires_at(deadline);
+      auto r = co_await exchange(tcp_s, request);
       co_return Boxed{std::move(r)};
     }
     Pinned pinned{std::move(pin)};
@@ -189,6 +193,7 @@ awaitable<HttpResult> http_request(ServerTarget target, std::string method, std:
     }
     TlsStream tls(std::move(tcp_s), *ctx);
     if (auto e = co_await handshake_within(tls, target, pinned)) co_return Boxed{*e};
+    beast::get_lowest_layer(tls).expires_at(deadline);
     auto r = co_await exchange(tls, request);
     if (auto* reply = std::get_if<HttpReply>(&r)) reply->server_cert_sha256 = pinned.seen->seen();
     co_return Boxed{std::move(r)};
@@ -267,6 +272,7 @@ std::optional<HttpReply> parse_reply(std::string_view bytes) {
   }
   out.json = trim(body).empty() ? nlohmann::json() : nlohmann::json::parse(body, nullptr, false);
   if (out.json.is_discarded()) out.json = nullptr;
+  out.body = std::move(body);
   return out;
 }
 

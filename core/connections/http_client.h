@@ -27,6 +27,7 @@ struct HttpReply {
   std::uint16_t status = 0;
   std::optional<std::string> location;
   nlohmann::json json;  // null when the body is empty or not one JSON document
+  std::string body;     // the body as received (capped with the reply)
   std::optional<std::string> server_cert_sha256;  // TLS only
 };
 

@@ -163,6 +163,16 @@ awaitable<void> certificate_changed(const LinkHost& host, const std::string& id,
 
 }  // namespace
 
+awaitable<std::variant<HttpReply, IoError>> http_get(std::string_view host, std::uint16_t port, std::string_view path) {
+  const ServerTarget target{std::string(host), port, false};
+  std::string method = "GET", p(path);
+  std::optional<std::string> pin;
+  std::optional<nlohmann::json> body;
+  auto r = co_await http_request(target, method, p, pin, body);
+  if (auto* reply = std::get_if<HttpReply>(&r)) co_return std::move(*reply);
+  co_return IoError{asio::error::fault, http_error_text(std::get<HttpError>(r), host, port).second};
+}
+
 awaitable<AttemptOutcome> signalk_stream(const LinkHost& host, const std::string& id, const ServerTarget& target,
                                          const std::optional<std::string>& pin,
                                          const std::optional<std::string>& token) {
