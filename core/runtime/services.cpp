@@ -8,6 +8,7 @@
 #include "device/time_zone.h"
 #include "routes/reach.h"
 #include "runtime/document.h"
+#include "settings/state.h"
 #include "tides/stations.h"
 
 namespace navorin::runtime {
@@ -386,6 +387,25 @@ connections::LinkHost link_host(const StatePtr& state, Executor executor) {
     return g;
   };
   h.mono_now = [clock = s->clock] { return clock->mono_now(); };
+  h.tokens = &s->signalk_tokens;
+  h.ask_again = &s->connections_ask_again;
+  h.trust = &s->servers_to_trust;
+  // A member the Signal K client keeps in the entry (its pin, its client id); the list is
+  // stored only when that changed it.
+  h.set_member = [state](std::string_view id, std::string_view key, const nlohmann::json& value) {
+    std::optional<nlohmann::json> list;
+    {
+      std::lock_guard l(state->mutex);
+      auto l2 = connections::effective_connection_list(state->state.setting("connections.list"));
+      auto at = connections::find_connection_index(l2, id);
+      if (auto* i = std::get_if<std::size_t>(&at); i && l2[*i].is_object() && l2[*i].value(key, nlohmann::json()) != value) {
+        l2[*i][std::string(key)] = value;
+        list = std::move(l2);
+      }
+    }
+    if (list) settings::set_setting(state->mutex, state->state.settings, "connections.list", *list);
+  };
+  h.host_name = [] { return device::host_name(); };
   h.executor = std::move(executor);
   return h;
 }
