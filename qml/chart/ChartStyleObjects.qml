@@ -148,6 +148,8 @@ Item {
         id: aisSource; styleId: "ais"; type: "geojson"
         property string data: so.view.shipsLayerOn && so.core && so.core.ships ? so.core.ships : so.noShip
     }
+    property alias aisSource: aisSource
+    property alias ownshipSource: ownshipSource
     readonly property bool shipOnScreen: window.shipOnScreen !== undefined ? !!window.shipOnScreen : !!(core && core.hasPosition && !window.bench)
     SourceParameter {
         id: ownshipSource; styleId: "ownship"; type: "geojson"

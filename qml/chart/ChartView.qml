@@ -90,6 +90,7 @@ Item {
     property alias shipOverlay: shipOverlay
     property alias northMarker: northMarker
     property alias corridor: dangers.corridor
+    property alias dangersAhead: dangers
     property alias startTimer: startTimer
     property alias saveTimer: saveTimer
     property alias settleTimer: settleTimer
@@ -341,7 +342,7 @@ Item {
     }
     function noChartsInstalled() {
         var s = window.chartsState || (window.core ? window.core.charts : null)
-        return !!(s && s.installed !== undefined && Number(s.installed) === 0)
+        return !!(s && s.installed_count !== undefined && Number(s.installed_count) === 0)
     }
 
     function savedViewText() {
