@@ -149,6 +149,8 @@ Item {
         property string data: so.view.shipsLayerOn && so.core && so.core.ships ? so.core.ships : so.noShip
     }
     property alias aisSource: aisSource
+    property alias veilSource: veilSource
+    property alias tideSource: tideSource
     property alias ownshipSource: ownshipSource
     readonly property bool shipOnScreen: window.shipOnScreen !== undefined ? !!window.shipOnScreen : !!(core && core.hasPosition && !window.bench)
     SourceParameter {
