@@ -346,7 +346,11 @@ Item {
     function gpsOk() { return window.gpsOk !== undefined ? !!window.gpsOk : hasFix() && !window.core.positionStale }
     function chartsHome() {
         var s = window.chartsState || (window.core ? window.core.charts : null)
-        return s && s.home && s.home.length === 2 ? s.home : null
+        if (s && s.home && s.home.length === 2)
+            return s.home
+        // A chart named on the command line: its middle.
+        var b = window.fixedBounds
+        return b && b.length === 4 ? [(b[1] + b[3]) / 2, (b[0] + b[2]) / 2] : null
     }
     function noChartsInstalled() {
         var s = window.chartsState || (window.core ? window.core.charts : null)
@@ -630,7 +634,7 @@ Item {
         }
         TapHandler {
             id: tap
-            enabled: root.active && !root.window.bench
+            enabled: root.active && root.wideEnough && !root.window.bench
             onTapped: (eventPoint) => {
                 if (root.window.windStyleOpen) {
                     root.window.windStyleOpen = false
