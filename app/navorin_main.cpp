@@ -185,7 +185,9 @@ int navorinMain(int argc, char* argv[]) {
   }
 
   engine->setInitialProperties(initial);
-  // Qt 6.4 has no loadFromModule: the module's files sit under its resource prefix.
+  // Qt 6.4 has no loadFromModule: the module's files sit under its resource prefix, which is
+  // not yet a default import path (files in the module's subfolders import Navorin).
+  engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
   engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Navorin/Main.qml")));
   if (engine->rootObjects().isEmpty()) return 1;
 

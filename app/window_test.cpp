@@ -80,6 +80,7 @@ class WindowTest : public QObject {
     start.startPage = "dashboard";
     QQmlApplicationEngine engine;
     engine.setInitialProperties(windowProperties(*parsed({"--size", "800x480"}), start));
+    engine.addImportPath("qrc:/qt/qml");
     engine.load(QUrl("qrc:/qt/qml/Navorin/Main.qml"));
     QCOMPARE(engine.rootObjects().size(), 1);
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
@@ -129,6 +130,7 @@ class WindowTest : public QObject {
   void requiredPropertiesMustBeGiven() {
     QQmlApplicationEngine engine;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(".*Required property .* was not initialized.*"));
+    engine.addImportPath("qrc:/qt/qml");
     engine.load(QUrl("qrc:/qt/qml/Navorin/Main.qml"));
     QVERIFY(engine.rootObjects().isEmpty());
   }

@@ -16,6 +16,7 @@ class Setup : public QObject {
   }
 };
 
+Q_IMPORT_QML_PLUGIN(NavorinPlugin)
 Q_IMPORT_QML_PLUGIN(MapLibrePlugin)
 
 QUICK_TEST_MAIN_WITH_SETUP(navorin_qml, Setup)
