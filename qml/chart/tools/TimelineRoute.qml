@@ -7,6 +7,8 @@ Item {
 
     required property Item strip
     readonly property var app: strip.app
+    readonly property color routeColour: app ? app.routeColour : "transparent"
+    readonly property int selectedWp: app ? app.selectedWp : -1
     readonly property real mid: height / 2
     readonly property real firstX: strip.firstPoint >= 0
                                    ? strip.xOf(strip.arrivals[strip.firstPoint] + strip.tripShift) : 0
@@ -23,7 +25,7 @@ Item {
         y: route.mid - 2
         width: 14
         height: 4
-        color: route.app.routeColour
+        color: route.routeColour
     }
 
     Repeater {
@@ -33,7 +35,7 @@ Item {
             id: point
             required property int index
             readonly property var arrival: route.strip.arrivals[index]
-            readonly property bool selected: route.app.selectedWp === index
+            readonly property bool selected: route.selectedWp === index
             objectName: "point" + index
             visible: !!route.strip.drawn[index]
             width: 44
@@ -43,7 +45,7 @@ Item {
             Rectangle {
                 anchors.centerIn: parent
                 width: 28; height: 28; radius: 14
-                color: route.app.routeColour
+                color: route.routeColour
                 border.width: point.selected ? 3 : 2.5
                 border.color: point.selected ? route.strip.keep("#1b1f24") : route.strip.keep("#ffffff")
                 Text {
@@ -113,7 +115,7 @@ Item {
             width: 14
             height: 28
             radius: 5
-            color: route.app.routeColour
+            color: route.routeColour
             border.width: 2
             border.color: route.strip.keep("#ffffff")
             Row {
@@ -128,12 +130,13 @@ Item {
             target: null
             yAxis.enabled: false
             grabPermissions: PointerHandler.CanTakeOverFromAnything
-            readonly property real trackX: route.mapFromItem(null, centroid.scenePosition.x, centroid.scenePosition.y).x
+            // Worked out at each event: a binding might not have caught up yet.
+            function trackX() { return route.mapFromItem(null, centroid.scenePosition.x, centroid.scenePosition.y).x }
             onActiveChanged: {
-                if (active) route.strip.gripStart(trackX)
+                if (active) route.strip.gripStart(trackX())
                 else route.strip.gripRelease()
             }
-            onCentroidChanged: if (active) route.strip.gripMove(trackX)
+            onCentroidChanged: if (active) route.strip.gripMove(trackX())
         }
     }
 }
