@@ -382,4 +382,36 @@ TestCase {
         var c = makeChart(d.view, d.win)
         compare(c.t.tideChipBox.visible, d.shown)
     }
+
+    // By dusk and night a plain button turns dark with a light ink (converted colours); the
+    // add-route-point sign keeps its blue on white, only dimmed (kept colours).
+    QtObject {
+        id: fakeStyles
+        function colour(day, palette, kept) {
+            var c = Qt.color(day)
+            if (kept) return Qt.rgba(c.r * 0.5, c.g * 0.5, c.b * 0.5, c.a)
+            return Qt.rgba(1 - c.r, 1 - c.g, 1 - c.b, c.a)
+        }
+    }
+    function test_palette() {
+        var b = createTemporaryObject(buttonComponent, tc)
+        var m = createTemporaryObject(markComponent, tc)
+        Theme.styles = fakeStyles
+        Theme.palette = "night"
+        try {
+            compare(Qt.colorEqual(b.ink, "#e4e0db"), true, "dark ink turned light: " + b.ink)
+            compare(Qt.colorEqual(b.color, Qt.rgba(1 - 1, 1 - 1, 1 - 1, 0xf2 / 255)), true, "light face turned dark")
+            b.selected = true
+            compare(Qt.colorEqual(b.ink, "#000000"), true)
+            compare(Qt.colorEqual(m.ink, Qt.rgba(0x1d / 510, 0x4e / 510, 0xd8 / 510, 1)), true, "the route's blue only dimmed: " + m.ink)
+            compare(Qt.colorEqual(m.fill, Qt.rgba(0.5, 0.5, 0.5, 1)), true)
+            // Another palette than the application's, as a dashboard's tiles ask for it.
+            compare(Qt.colorEqual(Theme.at("#ffffff", "day", false), "#ffffff"), true)
+            compare(Qt.colorEqual(Theme.at("#ffffff", "dusk", false), "#000000"), true)
+        } finally {
+            Theme.palette = "day"
+            Theme.styles = null
+        }
+        compare(String(b.ink), "#ffffff")
+    }
 }

@@ -489,4 +489,29 @@ TestCase {
         compare(s.b.windTimes, forecast.times)
         compare(s.b.wind.times.count, 2)
     }
+
+    // Under a chart the strip is made only while that chart's timeline is open; the Chart
+    // page's chart leaves it to the window when the window has its own.
+    Component { id: viewComponent; FakeChartView {} }
+    Component { id: holderComponent; TimelineStrip {} }
+    function test_stripUnderAChart() {
+        var w = createTemporaryObject(windowComponent, tc, { core: fakeCore() })
+        var v = createTemporaryObject(viewComponent, tc, { window: w, viewName: "dash_1_2", width: 600, height: 400 })
+        var h = createTemporaryObject(holderComponent, v, { view: v, width: 600 })
+        compare(h.visible, false)
+        compare(h.bar, null)
+        v.timelineOpen = true
+        compare(h.visible, true)
+        compare(h.height, 84)
+        verify(h.bar !== null)
+        compare(h.bar.app, w)
+        v.timelineAvailable = false
+        compare(h.visible, false)
+
+        var home = createTemporaryObject(viewComponent, tc, { window: w, timelineOpen: true, width: 600, height: 400 })
+        var h2 = createTemporaryObject(holderComponent, home, { view: home, width: 600 })
+        compare(h2.visible, true)
+        w.timeBar = h   // any item: the window has its own strip
+        compare(h2.visible, false)
+    }
 }

@@ -9,14 +9,18 @@ Rectangle {
 
     required property Item view
     readonly property var window: view.window
-    readonly property var tide: view.chartTide ? view.chartTide : ({})
+    // The chart's tide answer and whether its soundings add it: on the chart, else on its
+    // requests object.
+    readonly property var requests: view.requests ? view.requests : ({})
+    readonly property var tide: view.chartTide !== undefined ? (view.chartTide || {}) : (requests.chartTide || {})
+    readonly property bool tideOn: view.labelTideOn !== undefined ? !!view.labelTideOn : !!requests.labelTideOn
     readonly property real room: Math.max(140, view.width - 160)
     readonly property string fullFigures: window ? MT.fullFigures(tide, window.tideHeightText, window.timeOfDay) : ""
     readonly property string shortFigures: window ? MT.shortFigures(tide, window.tideHeightText, window.timeOfDay) : ""
     property alias tideWhat: tideWhat
     property alias tideFigures: tideFigures
 
-    visible: !!view.active && !!view.labelTideOn && !(window && window.bench)
+    visible: !!view.active && tideOn && !(window && window.bench)
     width: Math.min(room, Math.max(whatWidth.advanceWidth, figuresWidth.advanceWidth) + 24)
     height: lines.height + 12
     radius: 10

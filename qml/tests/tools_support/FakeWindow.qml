@@ -20,6 +20,7 @@ Item {
     property var watchedViews: []
     property int openWatch: 0
     property var shownChart: null
+    property var timeBar: undefined
 
     // Time.
     property real clockNow: Date.UTC(2026, 5, 1, 12, 2, 0)
