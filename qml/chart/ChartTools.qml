@@ -1,7 +1,9 @@
 import QtQuick
 import Navorin
+import "../js/maptools.js" as MT
 
 // The map tools, buttons and chips over a chart, in their drawing order: later over earlier.
+// They keep to the part of the chart above its own timeline strip while that is open.
 Item {
     id: tools
 
@@ -22,92 +24,98 @@ Item {
     property alias ghostLinks: ghostLinks
     property alias shipBrackets: shipBrackets
 
-    ZoomButtons {
-        id: zoomButtons
-        view: tools.view
-        chartHeight: tools.height
-        anchors.right: parent.right
-        anchors.rightMargin: 12
-        anchors.verticalCenter: parent.verticalCenter
-    }
+    Item {
+        id: area
+        width: tools.width
+        height: tools.height - (MT.stripHere(tools.view) ? MT.stripHeight(tools.view) : 0)
 
-    GhostBoat {
-        id: boatGhost
-        view: tools.view
-        camera: tools.camera
-        anchors.fill: parent
-    }
-    TimeHaze {
-        id: timeHaze
-        view: tools.view
-        anchors.fill: parent
-    }
-
-    MapButton {
-        id: layersButton
-        anchors.right: parent.right
-        anchors.rightMargin: 12
-        anchors.top: parent.top
-        anchors.topMargin: 80
-        visible: !!tools.view.active && tools.view.showLayersButton !== false && !(tools.window && tools.window.bench)
-        selected: !!(tools.window && tools.window.layersOpen)
-        onTapped: tools.window.layersOpen = !tools.window.layersOpen
-        LayersMark { ink: layersButton.ink; face: layersButton.color }
-    }
-
-    MapButton {
-        id: timeButton
-        anchors.right: layersButton.visible ? layersButton.left : parent.right
-        anchors.rightMargin: 12
-        anchors.top: parent.top
-        anchors.topMargin: 80
-        visible: !!tools.view.active && !!tools.view.timelineAvailable && !(tools.window && tools.window.bench)
-        selected: !!tools.view.timelineOpen
-        onTapped: {
-            if (tools.view.timelineOpen) tools.window.closeTimeBar()
-            else tools.window.openTimeBar()
+        ZoomButtons {
+            id: zoomButtons
+            view: tools.view
+            chartHeight: area.height
+            anchors.right: area.right
+            anchors.rightMargin: 12
+            anchors.verticalCenter: area.verticalCenter
         }
-        ClockMark { ink: timeButton.ink }
-    }
 
-    FollowButtons {
-        id: followButtons
-        view: tools.view
-        anchors.right: parent.right
-        anchors.rightMargin: 12
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
-    }
+        GhostBoat {
+            id: boatGhost
+            view: tools.view
+            camera: tools.camera
+            anchors.fill: area
+        }
+        TimeHaze {
+            id: timeHaze
+            view: tools.view
+            anchors.fill: area
+        }
 
-    GhostLinks {
-        id: ghostLinks
-        view: tools.view
-        camera: tools.camera
-        anchors.fill: parent
-    }
-    ShipBrackets {
-        id: shipBrackets
-        view: tools.view
-        camera: tools.camera
-        anchors.fill: parent
-    }
+        MapButton {
+            id: layersButton
+            anchors.right: area.right
+            anchors.rightMargin: 12
+            anchors.top: area.top
+            anchors.topMargin: 80
+            visible: !!tools.view.active && tools.view.showLayersButton !== false && !(tools.window && tools.window.bench)
+            selected: !!(tools.window && tools.window.layersOpen)
+            onTapped: tools.window.layersOpen = !tools.window.layersOpen
+            LayersMark { ink: layersButton.ink; face: layersButton.color }
+        }
 
-    TideChip {
-        id: tideChipBox
-        view: tools.view
-        z: 2
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
-    }
+        MapButton {
+            id: timeButton
+            anchors.right: layersButton.visible ? layersButton.left : area.right
+            anchors.rightMargin: 12
+            anchors.top: area.top
+            anchors.topMargin: 80
+            visible: !!tools.view.active && !!tools.view.timelineAvailable && !(tools.window && tools.window.bench)
+            selected: !!tools.view.timelineOpen
+            onTapped: {
+                if (tools.view.timelineOpen) tools.window.closeTimeBar()
+                else tools.window.openTimeBar()
+            }
+            ClockMark { ink: timeButton.ink }
+        }
 
-    SpeedChip {
-        id: speedChip
-        view: tools.view
-        z: 3
-        anchors.right: parent.right
-        anchors.rightMargin: 12
-        anchors.top: parent.top
-        anchors.topMargin: 12
+        FollowButtons {
+            id: followButtons
+            view: tools.view
+            anchors.right: area.right
+            anchors.rightMargin: 12
+            anchors.bottom: area.bottom
+            anchors.bottomMargin: 24
+        }
+
+        GhostLinks {
+            id: ghostLinks
+            view: tools.view
+            camera: tools.camera
+            anchors.fill: area
+        }
+        ShipBrackets {
+            id: shipBrackets
+            view: tools.view
+            camera: tools.camera
+            anchors.fill: area
+        }
+
+        TideChip {
+            id: tideChipBox
+            view: tools.view
+            z: 2
+            anchors.horizontalCenter: area.horizontalCenter
+            anchors.bottom: area.bottom
+            anchors.bottomMargin: 24
+        }
+
+        SpeedChip {
+            id: speedChip
+            view: tools.view
+            z: 3
+            anchors.right: area.right
+            anchors.rightMargin: 12
+            anchors.top: area.top
+            anchors.topMargin: 12
+        }
     }
 }

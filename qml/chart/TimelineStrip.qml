@@ -1,5 +1,6 @@
 import QtQuick
 import Navorin
+import "../js/maptools.js" as MT
 
 // The timeline strip under a chart, made only while it is open. The Chart page's strip is the
 // window's own when it has one (`timeBar`), so its chart does not draw a second.
@@ -8,11 +9,10 @@ Item {
 
     required property Item view
     readonly property var window: view.window
-    readonly property bool hostedByWindow: !!view.isHome && !!window && window.timeBar !== undefined && window.timeBar !== null
     readonly property Item bar: loader.item
 
-    height: view.timelineHeight > 0 ? view.timelineHeight : 84
-    visible: !!view.timelineOpen && view.timelineAvailable !== false && !hostedByWindow && !!window && !!window.core
+    height: MT.stripHeight(view)
+    visible: MT.stripHere(view)
 
     Loader {
         id: loader

@@ -44,3 +44,15 @@ function shipByMmsi(list, mmsi) {
         if (list[i] && list[i].mmsi === mmsi) return list[i]
     return null
 }
+
+// The chart draws its own timeline strip along its bottom: its timeline is open and the
+// window does not hold the strip itself (the Chart page's, when the window has `timeBar`).
+function stripHere(view) {
+    var w = view.window
+    var hosted = !!view.isHome && !!w && w.timeBar !== undefined && w.timeBar !== null
+    return !!view.timelineOpen && view.timelineAvailable !== false && !hosted && !!w && !!w.core
+}
+
+function stripHeight(view) {
+    return view.timelineHeight > 0 ? view.timelineHeight : 84
+}

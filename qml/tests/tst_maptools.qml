@@ -167,6 +167,18 @@ TestCase {
             compare(f.y + f.height, 600 - 24)
     }
 
+    // A chart's own open strip covers its bottom: the buttons and the tide chip stand above it;
+    // a strip the window holds elsewhere takes nothing from this chart.
+    function test_toolsKeepAboveTheStrip() {
+        var c = makeChart({ viewName: "dash_1_2", timelineOpen: true, labelTideOn: true, chartTide: { height_m: 1, station: "A", at: 0 } })
+        compare(c.t.followButtons.mapToItem(c.t, 0, 0).y + c.t.followButtons.height, 600 - 84 - 24)
+        compare(c.t.tideChipBox.mapToItem(c.t, 0, 0).y + c.t.tideChipBox.height, 600 - 84 - 24)
+        compare(c.t.zoomButtons.mapToItem(c.t, 0, 0).y + c.t.zoomButtons.height / 2, (600 - 84) / 2)
+        c.v.viewName = "home"
+        c.w.timeBar = c.t
+        compare(c.t.followButtons.mapToItem(c.t, 0, 0).y + c.t.followButtons.height, 600 - 24)
+    }
+
     function test_followTaps() {
         var c = makeChart({})
         var f = c.t.followButtons
@@ -189,9 +201,11 @@ TestCase {
         MouseArea {
             property int presses: 0
             property int moves: 0
+            property int wheels: 0
             anchors.fill: parent
             onPressed: ++presses
             onPositionChanged: ++moves
+            onWheel: ++wheels
         }
     }
     function test_mapButtonTakesItsTap() {
@@ -212,6 +226,11 @@ TestCase {
         mouseMove(b, 30, 30)
         mouseRelease(b, 30, 30)
         compare(tapped, 1)
+        // Nor does the wheel turned over it zoom the map.
+        mouseWheel(b, 28, 28, 0, 120)
+        compare(under.wheels, 0)
+        mouseWheel(under, 300, 300, 0, 120)
+        compare(under.wheels, 1)
     }
 
     function test_mapButtonLooks() {
