@@ -28,7 +28,13 @@ Item {
             readonly property point from: hasGhost ? links.place(ship.position.lat, ship.position.lon) : Qt.point(0, 0)
             readonly property point to: hasGhost ? links.place(ship.ghost.lat, ship.ghost.lon) : Qt.point(0, 0)
 
-            anchors.fill: parent
+            // Only as large as its segment: each link draws into a small multisampled layer.
+            readonly property real x0: Math.min(from.x, to.x) - 4
+            readonly property real y0: Math.min(from.y, to.y) - 4
+            x: x0
+            y: y0
+            width: Math.abs(to.x - from.x) + 8
+            height: Math.abs(to.y - from.y) + 8
             visible: hasGhost
             layer.enabled: visible
             layer.samples: 4
@@ -37,8 +43,8 @@ Item {
                 strokeColor: Theme.c("#ffffff")
                 fillColor: "transparent"
                 capStyle: ShapePath.RoundCap
-                startX: link.from.x; startY: link.from.y
-                PathLine { x: link.to.x; y: link.to.y }
+                startX: link.from.x - link.x0; startY: link.from.y - link.y0
+                PathLine { x: link.to.x - link.x0; y: link.to.y - link.y0 }
             }
             ShapePath {
                 strokeWidth: 2.5
@@ -47,8 +53,8 @@ Item {
                 capStyle: ShapePath.SquareCap
                 strokeStyle: ShapePath.DashLine
                 dashPattern: [3, 2]
-                startX: link.from.x; startY: link.from.y
-                PathLine { x: link.to.x; y: link.to.y }
+                startX: link.from.x - link.x0; startY: link.from.y - link.y0
+                PathLine { x: link.to.x - link.x0; y: link.to.y - link.y0 }
             }
         }
     }

@@ -33,6 +33,7 @@ TestCase {
             arrowInk: tc.folder + "/ink.png"
             arrowInkSelected: tc.folder + "/ink-sel.png"
             shownChart: ({ windBarbsWanted: true })
+            timeBar: bar
         }
         ShotChart {
             id: chart
