@@ -287,6 +287,25 @@ TestCase {
         compare(found, Math.ceil(s.b.track.width / 76) + 3)
     }
 
+    // The day under the pin keeps its name just right of the pin until the next day slides
+    // over it; the next day's name stands at its own start.
+    function test_dayNamesStayByThePin() {
+        var local = new Date(tc.now * 1000)
+        local.setHours(23, 30, 0, 0)
+        var s = makeBar({}, { timeOffset: local.getTime() / 1000 - tc.now })
+        var bands = []
+        for (var i = 0; i < s.b.track.children.length; ++i)
+            if (s.b.track.children[i].start !== undefined) bands.push(s.b.track.children[i])
+        compare(bands.length, Math.ceil(s.b.track.width / 76 / 24) + 2)
+        var today = bands[0], tomorrow = bands[1]
+        compare(today.start.getDate(), local.getDate())
+        fuzzyCompare(today.x + today.children[1].x, 68 + 6, 1e-6)
+        fuzzyCompare(tomorrow.x, 68 + 38, 1e-6)
+        compare(tomorrow.children[1].x, 6)
+        compare(tomorrow.children[1].text, Qt.formatDate(tomorrow.start, "ddd MMM d"))
+        verify(String(today.color) !== String(tomorrow.color), "odd and even dates alternate")
+    }
+
     // Marks on the track.
     function test_drawnPoints_data() {
         var m = 60
