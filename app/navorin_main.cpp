@@ -169,6 +169,8 @@ int navorinMain(int argc, char* argv[]) {
 
   const bool touch = hasTouchScreen();
   auto engine = std::make_unique<QQmlApplicationEngine>();
+  // Qt 6.4 does not look in the resource prefix of our own module by itself.
+  engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
   WindowStart start{fixed, osm, blank, styles, core, startPage, touch, settingsFile, chartsDir, dataDir};
   QVariantMap initial = windowProperties(parser, start);
 
@@ -185,9 +187,7 @@ int navorinMain(int argc, char* argv[]) {
   }
 
   engine->setInitialProperties(initial);
-  // Qt 6.4 has no loadFromModule: the module's files sit under its resource prefix, which is
-  // not yet a default import path (files in the module's subfolders import Navorin).
-  engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+  // Qt 6.4 has no loadFromModule: the module's files sit under its resource prefix.
   engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Navorin/Main.qml")));
   if (engine->rootObjects().isEmpty()) return 1;
 

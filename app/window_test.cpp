@@ -79,8 +79,8 @@ class WindowTest : public QObject {
     start.core = &bridge;
     start.startPage = "dashboard";
     QQmlApplicationEngine engine;
-    engine.setInitialProperties(windowProperties(*parsed({"--size", "800x480"}), start));
     engine.addImportPath("qrc:/qt/qml");
+    engine.setInitialProperties(windowProperties(*parsed({"--size", "800x480"}), start));
     engine.load(QUrl("qrc:/qt/qml/Navorin/Main.qml"));
     QCOMPARE(engine.rootObjects().size(), 1);
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
@@ -129,8 +129,8 @@ class WindowTest : public QObject {
 
   void requiredPropertiesMustBeGiven() {
     QQmlApplicationEngine engine;
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(".*Required property .* was not initialized.*"));
     engine.addImportPath("qrc:/qt/qml");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(".*Required property .* was not initialized.*"));
     engine.load(QUrl("qrc:/qt/qml/Navorin/Main.qml"));
     QVERIFY(engine.rootObjects().isEmpty());
   }

@@ -1,17 +1,20 @@
 pragma Singleton
 import QtQuick
 
-// The one palette: every colour is written as its day colour and converted here.
+// Every colour of the user interface passes through here, written as its day colour. Reading
+// `palette` in c/keep makes each colour binding follow a palette change.
 QtObject {
     property string palette: "day"
-    property QtObject styles: null
+    property var styles: null
 
     function convert(day, kept) {
-        return palette === "day" || !styles ? day : styles.colour(day, palette, kept)
+        if (palette === "day" || !styles) return day
+        return styles.colour(day, palette, kept)
     }
     function c(day) { return convert(day, false) }
     function keep(day) { return convert(day, true) }
     function at(day, otherPalette, kept) {
-        return otherPalette === "day" || !styles ? day : styles.colour(day, otherPalette, kept)
+        if (otherPalette === "day" || !styles) return day
+        return styles.colour(day, otherPalette, kept)
     }
 }

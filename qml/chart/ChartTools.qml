@@ -1,6 +1,6 @@
 import QtQuick
 import Navorin
-import "../js/maptools.js" as MT
+import "../js/MapTools.js" as MT
 
 // The map tools, buttons and chips over a chart, in their drawing order: later over earlier.
 // They keep to the part of the chart above its own timeline strip while that is open.

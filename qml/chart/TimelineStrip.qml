@@ -1,6 +1,6 @@
 import QtQuick
 import Navorin
-import "../js/maptools.js" as MT
+import "../js/MapTools.js" as MT
 
 // The timeline strip under a chart, made only while it is open. The Chart page's strip is the
 // window's own when it has one (`timeBar`), so its chart does not draw a second.

@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import Navorin
 import "tools_support"
-import "../js/maptools.js" as MT
+import "../js/MapTools.js" as MT
 
 // The map tools over a chart: when each shows, what a tap does, the ghost boat, the haze,
 // the ship marks and the tide chip.

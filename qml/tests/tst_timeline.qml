@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import Navorin
 import "tools_support"
-import "../js/timeline.js" as TL
+import "../js/TimeBarRules.js" as TL
 
 // The timeline strip: its scale, scrubbing by hand and its limits, flings, play, the buttons,
 // and the marks on its track.

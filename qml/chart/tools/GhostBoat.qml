@@ -1,6 +1,6 @@
 import QtQuick
 import Navorin
-import "../../js/maptools.js" as MT
+import "../../js/MapTools.js" as MT
 
 // Where the boat is expected at the time shown, always faded; labelled while it waits or
 // has arrived. The own ship stays where the position says.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Shapes
 import Navorin
-import "../../js/maptools.js" as MT
+import "../../js/MapTools.js" as MT
 
 // With the time ahead of now, a dashed line from each selected ship to its ghost; red when the
 // ship sets off the close-vessel alarm now or will.

@@ -1,6 +1,6 @@
 import QtQuick
 import Navorin
-import "../../js/maptools.js" as MT
+import "../../js/MapTools.js" as MT
 
 // Corner brackets round each watched ship, larger round the one whose row is open, with a
 // pulse as that row opens.

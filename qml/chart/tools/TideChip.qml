@@ -1,6 +1,6 @@
 import QtQuick
 import Navorin
-import "../../js/maptools.js" as MT
+import "../../js/MapTools.js" as MT
 
 // Says what the purple depths are while the chart adds the tide to its soundings, and the
 // tide's figures; the station's name is left out where the figures would not fit.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Window
 import Navorin
-import "../../js/timeline.js" as TL
+import "../../js/TimeBarRules.js" as TL
 
 // The timeline: the shown time in a box at the left, and a track on which time runs left to
 // right under a pin. Dragging the track moves the time, a flick carries on, play runs it on.

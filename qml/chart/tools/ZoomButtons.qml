@@ -1,6 +1,6 @@
 import QtQuick
 import Navorin
-import "../../js/maptools.js" as MT
+import "../../js/MapTools.js" as MT
 
 // "+" above "−" on the chart's right edge, for gloves and spray where pinching fails.
 Column {
