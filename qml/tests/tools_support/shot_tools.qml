@@ -18,6 +18,7 @@ TestCase {
     readonly property real now: Date.UTC(2026, 5, 1, 12, 2, 0) / 1000
 
     ScriptedFeed { id: feed }
+    TestStyles { id: styleMaker }
 
     Item {
         id: scene
@@ -115,5 +116,22 @@ TestCase {
         chart.following = false
         chart.labelTideOn = false
         shoot("tools-planned-now")
+    }
+
+    // The same scene by night: the chart repainted and every colour of the tools through Theme.
+    function test_night_ahead() {
+        var styles = styleMaker.make(tc.folder + "/data", tc.folder + "/charts")
+        var night = styles.repaint("file://" + tc.folder + "/data/shot.style.json", "night")
+        verify(night !== "")
+        Theme.styles = styles
+        Theme.palette = "night"
+        try {
+            chart.styleUrl = night
+            test_following_ahead()
+            shoot("tools-night-ahead")
+        } finally {
+            Theme.palette = "day"
+            Theme.styles = null
+        }
     }
 }
