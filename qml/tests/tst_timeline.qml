@@ -246,6 +246,25 @@ TestCase {
         compare(s.w.calls[s.w.calls.length - 1], "closeTimeBar")
     }
 
+    // A dashboard gives its tiles a palette of their own; empty follows the application's.
+    QtObject {
+        id: darkStyles
+        function colour(day, palette, kept) { return kept ? "#101010" : "#202020" }
+    }
+    function test_stripPalette() {
+        var s = makeBar({ palette: "dusk" })
+        compare(String(s.b.color), "#ffffff", "no converter yet: day colours")
+        Theme.styles = darkStyles
+        try {
+            compare(String(s.b.color), "#202020")
+            compare(String(s.b.keep("#e0201b")), "#101010")
+            s.b.palette = ""
+            compare(String(s.b.color), "#ffffff", "the application's palette is day")
+        } finally {
+            Theme.styles = null
+        }
+    }
+
     function test_timelineTileHasNoClose() {
         var s = makeBar({ closable: false })
         compare(s.b.closeButton.visible, false)
