@@ -4,8 +4,7 @@ import NavorinTest
 import Navorin
 
 // Pictures of the map tools and the timeline over the compiled NOAA chart, from a scripted
-// state. Not a test CTest runs: run it by hand with -input, after compiling US4MD81M and
-// preparing its style in the folder below (see the report of this work for the steps).
+// state. Not a test CTest runs: shots.sh prepares the chart in a folder and runs it by hand.
 TestCase {
     id: tc
     name: "ToolsShot"
@@ -14,7 +13,7 @@ TestCase {
     visible: true
     when: windowShown
 
-    readonly property string folder: "/tmp/tools25_shot"
+    readonly property string folder: feed.env("NAVORIN_SHOT_DIR")
     readonly property real now: Date.UTC(2026, 5, 1, 12, 2, 0) / 1000
 
     ScriptedFeed { id: feed }
@@ -82,6 +81,10 @@ TestCase {
         return out
     }
 
+    function initTestCase() {
+        verify(folder !== "", "NAVORIN_SHOT_DIR names the prepared folder")
+    }
+
     function shoot(name) {
         tryVerify(function() { return chart.map.styleLoaded }, 20000)
         wait(2500)
@@ -132,6 +135,7 @@ TestCase {
         } finally {
             Theme.palette = "day"
             Theme.styles = null
+            chart.styleUrl = "file://" + tc.folder + "/data/shot.style.json"
         }
     }
 }
