@@ -79,6 +79,7 @@ class WindowTest : public QObject {
     start.core = &bridge;
     start.startPage = "dashboard";
     QQmlApplicationEngine engine;
+    engine.addImportPath("qrc:/qt/qml");
     engine.setInitialProperties(windowProperties(*parsed({"--size", "800x480"}), start));
     engine.load(QUrl("qrc:/qt/qml/Navorin/Main.qml"));
     QCOMPARE(engine.rootObjects().size(), 1);
@@ -128,6 +129,7 @@ class WindowTest : public QObject {
 
   void requiredPropertiesMustBeGiven() {
     QQmlApplicationEngine engine;
+    engine.addImportPath("qrc:/qt/qml");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(".*Required property .* was not initialized.*"));
     engine.load(QUrl("qrc:/qt/qml/Navorin/Main.qml"));
     QVERIFY(engine.rootObjects().isEmpty());
