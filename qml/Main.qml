@@ -99,10 +99,11 @@ Window {
         visibility = visibility === Window.FullScreen ? Window.Windowed : Window.FullScreen
     }
     function goTo(name) { page = name }
-    Shortcut {
-        sequence: "Esc"
-        onActivated: window.chartShown && window.tapAt !== null ? window.tapAt = null : window.page = "chart"
+    function escapePressed() {
+        if (chartShown && tapAt !== null) tapAt = null
+        else page = "chart"
     }
+    Shortcut { sequence: "Esc"; onActivated: window.escapePressed() }
     Shortcut { sequence: "F11"; onActivated: window.toggleFullScreen() }
 
     onPageChanged: {
