@@ -122,10 +122,10 @@ Window {
             if (parts.length > 1) pageSections[parts[0]] = parts.slice(1)
         }
         if (tidesLayerOn && tideStationsJson === "") tideStationsJson = core.tideStations()
-        if (chartView.addParameters) chartView.addParameters()
-        if (chartMode && chartView.restyleChart) chartView.restyleChart(true)
-        if (chartView.addWindHiders) chartView.addWindHiders()
-        if (chartView.tryStart) chartView.tryStart()
+        chartView.styleObjects.addParameters()
+        if (chartMode) chartView.styleObjects.restyleChart(true)
+        chartView.styleObjects.addWindHiders()
+        chartView.tryStart()
     }
     // The sections asked for by the start page, for the pages that will read them.
     property var pageSections: ({})
@@ -137,13 +137,16 @@ Window {
     readonly property string dayStyleUrl: fixedStyleUrl !== "" ? fixedStyleUrl : chartset.url ? chartset.url
                                           : osmStyleUrl !== "" ? osmStyleUrl : blankStyleUrl
     readonly property string styleUrl: chartStyles && dayStyleUrl !== "" ? chartStyles.repaint(dayStyleUrl, Theme.palette) : dayStyleUrl
-    readonly property string shownStyle: styleUrl
+    readonly property string palette: Theme.palette
     readonly property real brightness: Number(setting("display.brightness", 100)) / 100
     readonly property bool fixedChart: fixedStyleUrl !== ""
     readonly property var chartContours: fixedChart ? (fixedContours || []) : (chartset.contours || [])
     readonly property var chartBounds: fixedChart ? (fixedBounds || []) : (chartset.bounds || [])
     readonly property bool chartMode: chartContours.length > 0
-    onChartModeChanged: if (chartView.restyleChart) chartView.restyleChart(chartMode)
+    onChartModeChanged: chartView.styleObjects.restyleChart(chartMode)
+    onChartsetChanged: chartView.styleObjects.addWindHiders()
+    // The window adds the Chart page's own chart objects at its start, in its order.
+    readonly property bool addsHomeChartObjects: true
     readonly property real safetyDepth: Number(setting("boat.safety_depth", 5.0))
     readonly property real shallowContour: pickContour(2.0)
     readonly property real safetyContour: pickContour(safetyDepth)
@@ -151,11 +154,6 @@ Window {
     function pickContour(depth) { return Cards.pickContour(chartContours, depth) }
     Binding { target: Theme; property: "styles"; value: window.chartStyles }
     Binding { target: Theme; property: "palette"; value: String(window.setting("display.palette", "day")) }
-    // Where the old chart view asks for its camera.
-    readonly property var startCamera: hasStartView ? { lat: view[0], lon: view[1], zoom: view[2] }
-        : chartBounds.length === 4 ? { lat: (chartBounds[1] + chartBounds[3]) / 2, lon: (chartBounds[0] + chartBounds[2]) / 2, zoom: 12 }
-        : { lat: 0, lon: 0, zoom: 3 }
-
     // ---- units and text formats
     readonly property string depthUnit: String(setting("units.depth", "metres"))
     readonly property string speedUnit: String(setting("units.speed", "knots"))
@@ -569,7 +567,6 @@ Window {
             viewName: "home"
             anchors.fill: parent
             visible: window.page !== "dashboard"
-            property bool timelineOpen: false
         }
         PagePlaceholder { anchors.fill: parent; visible: window.page === "dashboard"; name: "Dashboard" }
         PagePlaceholder { anchors.fill: parent; visible: window.page === "storage"; name: "Storage" }

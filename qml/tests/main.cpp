@@ -1,4 +1,7 @@
-// Qt Quick tests of the user interface over a scripted bridge.
+// Qt Quick tests of the user interface over a scripted bridge. The test files drive it with
+// ScriptedFeed (state documents as text or from files, answers for the getters, the commands
+// sent), TestCase's synthetic touch (touchEvent) and wheel (mouseWheel) input, and the
+// injected clock and timer firing of harness.js.
 #include <QDir>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -10,6 +13,18 @@
 #include "maplibre/style/style.h"
 #include "scripted_feed.h"
 
+// Makes the front end's style object over given data and charts folders, for tests that draw
+// real charts and icons.
+class TestStyles : public QObject {
+  Q_OBJECT
+
+ public:
+  using QObject::QObject;
+  Q_INVOKABLE QObject* make(const QString& dataDir, const QString& chartsDir) {
+    return new ChartStyles(dataDir, chartsDir, this);
+  }
+};
+
 class Setup : public QObject {
   Q_OBJECT
 
@@ -17,6 +32,7 @@ class Setup : public QObject {
   void qmlEngineAvailable(QQmlEngine* engine) {
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     qmlRegisterType<ScriptedFeed>("NavorinTest", 1, 0, "ScriptedFeed");
+    qmlRegisterType<TestStyles>("NavorinTest", 1, 0, "TestStyles");
     qmlRegisterUncreatableType<CoreBridge>("NavorinTest", 1, 0, "CoreBridge", "made by ScriptedFeed");
     // The screenshot script of the chart page (qml/tests/shots) paints with the real styles and
     // writes its pictures where NAVORIN_SHOTS says.
@@ -27,6 +43,7 @@ class Setup : public QObject {
   }
 };
 
+Q_IMPORT_QML_PLUGIN(NavorinPlugin)
 Q_IMPORT_QML_PLUGIN(MapLibrePlugin)
 
 QUICK_TEST_MAIN_WITH_SETUP(navorin_qml, Setup)

@@ -260,7 +260,8 @@ TestCase {
     }
 
     function test_bannerAndOffer() {
-        var w = open()
+        // The offer waits for the chart's start; a start view starts it at once.
+        var w = open({ startView: "40,-70,10" })
         tryVerify(function () { return w.topLane.width >= 380 })
         state({ charts: { action: "update", indicator: "yellow", indicator_text: "Updates are out", offer: { lat: 40, lon: -70, at: "map" } } })
         compare(w.bannerShown, true)
