@@ -75,9 +75,9 @@ class WindowTest : public QObject {
              QStringList{"--page settings/units: the settings page is not built yet; its place says so."});
     QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "chart"}), "chart"), QStringList());
     QStringList all = unbuiltOptionNotes(*parsed({"--open-charts", "--keyboard", "--touch-targets", "--in-app-files"}), "dashboard");
-    QCOMPARE(all.size(), 4);
+    QCOMPARE(all.size(), 3);
     QVERIFY(all[0].startsWith("--open-charts: "));
-    QVERIFY(all[3].startsWith("--in-app-files: "));
+    QVERIFY(all[2].startsWith("--in-app-files: "));
   }
 
   void windowOverScriptedCore() {

@@ -530,6 +530,51 @@ Window {
         function onWeatherChanged() { if (window.windAlongWanted) windAlongSettle.restart() }
     }
 
+    // ---- the on-screen keyboard
+    property bool keyboardWanted: false
+    property var keyboardDismissed: null
+    readonly property bool touchKeyboard: Qt.platform.pluginName === "eglfs" || keyboardAlways
+    readonly property var typingInto: {
+        var f = activeFocusItem
+        if (!f || typeof f.insert !== "function" || f.cursorPosition === undefined || f.readOnly || !f.visible) return null
+        return f
+    }
+    readonly property bool keyboardShown: typingInto !== null && (keyboardWanted || (touchKeyboard && keyboardDismissed !== typingInto))
+    function revealTyping() {
+        var f = typingInto
+        if (!f) return
+        for (var a = f.parent; a; a = a.parent) {
+            if (a.contentY === undefined || a.flickableDirection === undefined) continue
+            var top = f.mapToItem(a.contentItem, 0, 0).y - 16
+            var bottom = top + f.height + 32
+            var most = Math.max(0, a.contentHeight - a.height)
+            if (bottom > a.contentY + a.height) a.contentY = Math.min(most, bottom - a.height)
+            else if (top < a.contentY) a.contentY = Math.max(0, top)
+        }
+    }
+    Timer { id: revealTimer; interval: 150; onTriggered: window.revealTyping() }
+    onKeyboardShownChanged: if (keyboardShown) revealTimer.restart()
+    onTypingIntoChanged: if (keyboardShown) revealTimer.restart()
+    OnScreenKeyboard {
+        id: keyboard
+        parent: window.contentItem
+        visible: window.keyboardShown
+        z: 900
+        target: window.typingInto
+        anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom
+        onHideAsked: { window.keyboardWanted = false; window.keyboardDismissed = window.typingInto }
+    }
+    property alias keyboard: keyboard
+    KeyboardButton { id: keyboardButton; app: window; parent: window.contentItem }
+
+    // The idle return to now restarts with every touch, watched without taking it.
+    PointHandler {
+        parent: window.contentItem
+        target: null
+        grabPermissions: PointerHandler.ApprovesTakeOverByAnything
+        onActiveChanged: timeState.touched()
+    }
+
     // ---- test hooks of the start-up
     Timer { interval: 4000; running: window.paletteChangeTo !== ""; onTriggered: window.core.setSetting("display.palette", window.paletteChangeTo) }
     Timer { interval: 4000; running: !isNaN(window.safetyChangeTo); onTriggered: window.core.setSetting("boat.safety_depth", window.safetyChangeTo) }
@@ -559,7 +604,8 @@ Window {
         x: rail.visible && rail.vertical ? rail.width : 0
         y: 0
         width: window.contentItem.width - x
-        height: window.contentItem.height - Math.max(rail.visible && !rail.vertical ? rail.height : 0, 0) - window.timeBarHeight
+        height: window.contentItem.height - Math.max(rail.visible && !rail.vertical ? rail.height : 0,
+                                                     window.keyboardShown ? keyboard.height : 0) - window.timeBarHeight
 
         ChartView {
             id: chartView

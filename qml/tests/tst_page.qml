@@ -303,4 +303,26 @@ TestCase {
         state({ settings: { values: { "display.brightness": 40 } }, display: { hardware: "backlight" } })
         compare(w.brightness, 0.4)
     }
+
+    Component { id: fieldComponent; TextInput { width: 200; height: 30 } }
+    function test_keyboardComesAndGoes() {
+        // The "keyboard" option: it comes up by itself for a field; Hide keeps it away for that
+        // field only; the stage ends above it.
+        var w = open({ keyboardAlways: true })
+        var a = createTemporaryObject(fieldComponent, w.contentItem)
+        var b = createTemporaryObject(fieldComponent, w.contentItem)
+        w.requestActivate()
+        a.forceActiveFocus()
+        tryCompare(w, "typingInto", a)
+        compare(w.keyboardShown, true)
+        compare(w.stage.height, w.contentItem.height - w.keyboard.height)
+        w.keyboard.hideAsked()
+        compare(w.keyboardShown, false)
+        b.forceActiveFocus()
+        compare(w.keyboardShown, true)
+        a.forceActiveFocus()
+        compare(w.keyboardShown, false)
+        a.readOnly = true
+        compare(w.typingInto, null)
+    }
 }
