@@ -362,6 +362,7 @@ Window {
 
     // ---- timeline
     TimeState { id: timeState; window: window }
+    property alias timeState: timeState
     property real timeOffset: 0
     readonly property bool timeShifted: timeOffset !== 0
     readonly property real latestOffset: Timeline.latestOffset

@@ -325,4 +325,73 @@ TestCase {
         a.readOnly = true
         compare(w.typingInto, null)
     }
+
+    function test_hitTests() {
+        var w = open({ startView: "10,20,12" })
+        var c = w.chartView
+        tryVerify(function () { return c.map.width > 0 })
+        var mid = Qt.point(c.map.width / 2, c.map.height / 2)
+        var east = c.screenToLatLon(mid.x + 25, mid.y)
+        var south = c.screenToLatLon(mid.x, mid.y + 25)
+        var far = c.screenToLatLon(mid.x + 300, mid.y)
+        state({ vessel: { position: { value: { lat: far[0], lon: far[1] }, stale: false } },
+                ships: [{ mmsi: 5, position: { lat: east[0], lon: east[1] } },
+                        { mmsi: 6, still: true, position: { lat: east[0], lon: east[1] } },
+                        { mmsi: 7, position: { lat: far[0], lon: far[1] }, ghost: { lat: south[0], lon: south[1] } }],
+                markers: [{ lat: south[0], lon: south[1], shown: false, icon: "fish" },
+                          { lat: south[0], lon: south[1], shown: true, icon: "fish" },
+                          { lat: south[0], lon: south[1], shown: true, icon: "rock" }] })
+        // 25 px from a ship and from a marker at zoom 12: both found (reach 30.8 px); the
+        // hidden marker never, and of two at one distance the first.
+        compare(w.shipsAt(mid), [5, 6])
+        compare(w.markerAt(mid), 1)
+        compare(w.boatAt(mid), false)
+        // With the time ahead, a ghost counts.
+        w.setTimeOffset(3600)
+        compare(w.shipsAt(mid), [5, 6, 7])
+        w.setTimeOffset(0)
+        // Below zoom 9: no markers, and still ships are not drawn, so not found unless in alarm.
+        c.map.zoomLevel = 8.5
+        mid = Qt.point(c.map.width / 2, c.map.height / 2)
+        var near = c.screenToLatLon(mid.x + 25, mid.y)
+        state({ ships: [{ mmsi: 5, position: { lat: near[0], lon: near[1] } }, { mmsi: 6, still: true, position: { lat: near[0], lon: near[1] } },
+                        { mmsi: 8, still: true, alarm: "close", position: { lat: near[0], lon: near[1] } }],
+                markers: [{ lat: near[0], lon: near[1], shown: true, icon: "fish" }] })
+        compare(w.shipsAt(mid), [5, 8])
+        compare(w.markerAt(mid), -1)
+    }
+
+    function test_trackReach() {
+        var w = open({ startView: "10,20,12" })
+        var c = w.chartView
+        tryVerify(function () { return c.map.width > 0 })
+        var mid = Qt.point(c.map.width / 2, c.map.height / 2)
+        var a = c.screenToLatLon(mid.x - 100, mid.y + 25), b = c.screenToLatLon(mid.x + 100, mid.y + 25)
+        var line = function (dy) {
+            var p = c.screenToLatLon(mid.x - 100, mid.y + dy), q = c.screenToLatLon(mid.x + 100, mid.y + dy)
+            return JSON.stringify({ type: "FeatureCollection", features: [
+                { type: "Feature", properties: { id: "t1" }, geometry: { type: "MultiLineString", coordinates: [[[p[1], p[0]], [q[1], q[0]]]] } },
+                { type: "Feature", properties: {}, geometry: { type: "MultiLineString", coordinates: [[[p[1], p[0]], [q[1], q[0]]]] } }] })
+        }
+        w.tracksData = line(25)
+        compare(w.trackAt(mid), "")
+        w.tracksData = line(20)
+        compare(w.trackAt(mid), "t1")
+        w.tracksData = "not json"
+        compare(w.trackAt(mid), "")
+    }
+
+    function test_idleReturnToNow() {
+        var w = open()
+        state({ settings: { values: { "display.time_return_minutes": 2 } } })
+        compare(w.timeState.idle.interval, 120000)
+        compare(w.timeState.idle.running, false)
+        w.chartView.timelineOpen = true
+        compare(w.timeBarOpen, true)
+        compare(w.timeState.idle.running, true)
+        w.setTimeOffset(1800)
+        w.timeState.idle.triggered()
+        compare(w.timeOffset, 0)
+        compare(w.chartView.timelineOpen, false)
+    }
 }
