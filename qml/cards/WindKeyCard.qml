@@ -49,6 +49,7 @@ Rectangle {
                     model: ["colors", "colors_barbs", "barbs"]
                     delegate: WindChoiceRow {
                         required property string modelData
+                        objectName: "styleRow-" + modelData
                         chosen: key.style === modelData
                         label: key.app.windStyleNames[modelData]
                         onChosenTapped: {

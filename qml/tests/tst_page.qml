@@ -394,4 +394,28 @@ TestCase {
         compare(w.timeOffset, 0)
         compare(w.chartView.timelineOpen, false)
     }
+
+    function test_windKey() {
+        var w = open()
+        compare(w.windKey.visible, false)
+        state({ settings: { values: { "map.wind": true, "units.speed": "kmh" } },
+                weather: { downloading: [3, 6], downloading_part: [2, 2], downloading_model: "GFS" } })
+        compare(w.windKey.visible, true)
+        compare(w.windBandStep, 10)
+        compare(w.windProgress, 0.75)
+        compare(w.windStatusText(), "Downloading the wind forecast: GFS (2 of 2)…")
+        // In km/h the calm band ends at 6 km/h.
+        compare(w.windBandColor(5.9 / 1.852), "c0")
+        compare(w.windBandColor(6 / 1.852), "c1")
+        // Choosing a style while the wind is hidden also shows it, and closes the chooser.
+        state({ settings: { values: { "map.wind": true, "map.wind_drawn": false } } })
+        w.windStyleOpen = true
+        var before = sent("settings_set").length
+        var row = findChild(w.windKey, "styleRow-barbs")
+        verify(row)
+        row.chosenTapped()
+        var s = sent("settings_set").slice(before)
+        compare(s.map(function (c) { return c.key + "=" + c.value }), ["map.wind_style=barbs", "map.wind_drawn=true"])
+        compare(w.windStyleOpen, false)
+    }
 }
