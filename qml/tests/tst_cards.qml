@@ -3,6 +3,7 @@ import QtTest
 import "../js/Units.js" as Units
 import "../js/Cards.js" as Cards
 import "../js/Timeline.js" as Timeline
+import "../js/Graphs.js" as Graphs
 
 // The words and rules of the cards over the chart, and where the time goes.
 TestCase {
@@ -303,5 +304,40 @@ TestCase {
         compare(Cards.shipHeard({ age_s: 600, lost: true }, f), "Not heard for 10 min: it may have moved on from here.")
         compare(Cards.shipIdentity({ mmsi: 366123456, call_sign: "WDA1234", "class": "A" }), "MMSI 366123456 · call sign WDA1234 · class A AIS")
         compare(Cards.shipIdentity({ mmsi: 1 }), "MMSI 1")
+    }
+
+    function test_graphHourMarks() {
+        // At 11:00 local the graph runs from 23:00 the day before to 23:00: midnight, 06:00,
+        // 12:00 and 18:00, each more than 16 px inside a 480 px graph.
+        var centre = new Date(2026, 5, 2, 11, 0).getTime() / 1000
+        var marks = Graphs.hourMarks(centre, 480)
+        compare(marks.map(function (m) { return new Date(m.unix * 1000).getHours() }), [0, 6, 12, 18])
+        compare(marks[0].midnight, true)
+        fuzzyCompare(marks[0].x, 480 / 2 - 11 / 24 * 480, 1e-6)
+        // A mark within 16 px of an edge is left out: at 06:10 the 18:00 mark lies at 474 px.
+        var early = new Date(2026, 5, 2, 6, 10).getTime() / 1000
+        verify(Graphs.hourMarks(early, 480).every(function (m) { return m.x >= 16 && m.x <= 464 }))
+    }
+
+    function test_graphLabelsAndScales() {
+        var centre = 1e9
+        var px = 86400 / 480   // seconds per pixel on a 480 px graph
+        var highs = [{ unix: centre, high: true }, { unix: centre + 40 * px, high: true }, { unix: centre + 20 * px, high: false }]
+        var l = Graphs.labelled(highs, centre, 480, function (t) { return t.high ? "h" : "l" }, function () { return 56 })
+        compare(l.length, 2)
+        verify(l[0].item === highs[0] && l[1].item === highs[2])
+        // A high 5 px from the right edge is labelled 24 px inside it; one 30 px past it is not.
+        var edge = Graphs.labelled([{ unix: centre + 235 * px, high: true }, { unix: centre + 270 * px, high: false }], centre, 480,
+                                   function (t) { return t.high ? "h" : "l" }, function () { return 56 })
+        compare(edge.length, 1)
+        compare(edge[0].x, 456)
+        // A current that never reaches 1 kn is drawn against 1 kn each way.
+        compare(Graphs.currentScale([[0, 0.4], [1, -0.6]], 250).peak, 1)
+        compare(Graphs.currentScale([[0, 0.4], [1, -2.5]], 250).peak, 2.5)
+        var t = Graphs.tideScale([[0, -0.2], [1, 1.8]], 170)
+        compare(t.y(-0.2), 120)
+        compare(t.y(1.8), 50)
+        compare(Graphs.valueAt([[0, 0], [100, 10]], 25), 2.5)
+        compare(Graphs.valueAt([[0, 0], [100, 10]], 150), null)
     }
 }
