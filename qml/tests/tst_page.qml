@@ -418,4 +418,28 @@ TestCase {
         compare(s.map(function (c) { return c.key + "=" + c.value }), ["map.wind_style=barbs", "map.wind_drawn=true"])
         compare(w.windStyleOpen, false)
     }
+
+    function test_boatAndChartsState() {
+        var w = open()
+        compare(w.noCharts(), false)
+        state({ charts: { installed_count: 0 } })
+        compare(w.noCharts(), true)
+        state({ vessel: { position: { value: { lat: 1, lon: 2 }, stale: false }, sog_knots: { value: 5 }, orientation: { deg: 45, source: "cog" } },
+                track_recording: { start_unix: 5, last: [1.5, 2.5] } })
+        compare(w.boatMotionText(), "Speed 5.0 kn, course 045° T")
+        compare(w.gpsOk, true)
+        compare(JSON.parse(w.trackTailData).geometry.coordinates, [[2.5, 1.5], [2, 1]])
+        state({ vessel: { position: { value: { lat: 1, lon: 2 }, stale: true }, sog_knots: { value: 5 }, orientation: { deg: 45, source: "other" } },
+                track_recording: { start_unix: 5, last: [1.5, 2.5] } })
+        compare(w.boatMotionText(), "Speed 5.0 kn, last course 045° T")
+        compare(w.gpsOk, false)
+        compare(w.shipOnScreen, true)
+        compare(w.trackTailData, w.noShip)
+        // A palette's icons are files of their own.
+        verify(w.boatIcon.indexOf("boat-red-day") >= 0)
+        compare(w.markerName({ name: "", icon: "dive" }), "Dive site")
+        compare(w.markerName({ name: "Home reef", icon: "dive" }), "Home reef")
+        compare(w.markerLabel("crab_pot"), "Crab pots")
+        compare(w.markerLabel("nope"), "Marker")
+    }
 }
