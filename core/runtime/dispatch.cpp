@@ -171,6 +171,16 @@ struct Step {
     connections::LookHost h{link_host(state, loop.executor), &state->state.network_look};
     spawn(loop.executor, [h] { return connections::run_network_look(h, std::chrono::seconds(900)); });
   }
+  void operator()(const cmd::BoatWifiTrust&) {
+    // The first network the device is on becomes the boat's; set_setting takes the lock itself.
+    std::optional<std::string> name;
+    locked([&](CoreState& s) {
+      if (s.joined_networks && !s.joined_networks->empty()) name = s.joined_networks->front();
+    });
+    if (!name) return;
+    set_setting(state, "connections.boat_wifi", *name);
+    set_setting(state, "connections.boat_wifi_asked", true);
+  }
   void operator()(const cmd::ConnectionAskAgain& c) {
     locked([&](CoreState& s) { s.connections_ask_again.insert(c.id); });
   }

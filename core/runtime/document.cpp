@@ -94,15 +94,9 @@ std::vector<LatLon> read_route_points(const CoreState& s) { return route_points(
 
 NetworkView build_network_view(const CoreState& s) {
   NetworkView n;
-  n.boat_wifi = setting_text(s, "connections.boat_wifi");
+  n.boat_wifi = setting_text(s, "connections.boat_wifi").value_or("");
   n.wifi = s.joined_networks;
-  if (!n.wifi) {
-    n.trusted = false;
-  } else if (n.wifi->empty()) {
-    n.trusted = true;  // on a cable or no Wi-Fi at all counts as the boat's network
-  } else {
-    n.trusted = n.boat_wifi && std::all_of(n.wifi->begin(), n.wifi->end(), [&](auto& x) { return x == *n.boat_wifi; });
-  }
+  n.trusted = connections::is_boat_network_trusted(n.boat_wifi.value_or(""), n.wifi);
   return n;
 }
 

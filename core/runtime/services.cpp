@@ -78,8 +78,23 @@ awaitable<void> run_gpsd_reader(LoopContext ctx) {
   co_await connections::run_gpsd_connection(link_host(ctx.state, ctx.executor));
 }
 
-awaitable<void> watch_boat_wifi(LoopContext) {
-  for (;;) co_await sleep(3s);
+awaitable<void> watch_boat_wifi(LoopContext ctx) {
+  auto run = connections::system_program_runner();
+  for (;;) {
+    // Named first: GCC 12 mishandles a lambda temporary inside a co_await expression.
+    std::function<std::vector<std::string>()> job = [run] { return connections::current_wifi_ssid(run); };
+    std::optional<std::vector<std::string>> found;
+    try {
+      found = co_await run_blocking(*ctx.pool, std::move(job));
+    } catch (const std::exception&) {
+      // A failed check keeps the last list.
+    }
+    if (found) {
+      std::lock_guard l(ctx.state->mutex);
+      ctx.state->state.joined_networks = std::move(*found);
+    }
+    co_await sleep(3s);
+  }
 }
 
 awaitable<void> supervise_links(LoopContext ctx) {
