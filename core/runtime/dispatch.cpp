@@ -171,6 +171,10 @@ struct Step {
     connections::LookHost h{link_host(state, loop.executor), &state->state.network_look};
     spawn(loop.executor, [h] { return connections::run_network_look(h, std::chrono::seconds(900)); });
   }
+  void operator()(const cmd::ConnectionsFind&) { connections::start_connections_find(find_host(state, loop.executor, loop.pool)); }
+  void operator()(const cmd::ConnectionsFindStop&) {
+    locked([](CoreState& s) { connections::stop_connections_find(s.find, s.mdns, s.network_look); });
+  }
   void operator()(const cmd::BoatWifiTrust&) {
     // The first network the device is on becomes the boat's; set_setting takes the lock itself.
     std::optional<std::string> name;
@@ -965,8 +969,7 @@ struct Step {
     });
   }
 
-  // Commands whose owners have not landed: the data connections (connections_find(_stop),
-  // boat_wifi_trust) and the device's places (places_watch, place_*).
+  // Commands whose owners have not landed: the device's places (places_watch, place_*).
   template <typename T>
   void operator()(const T&) {}
 };

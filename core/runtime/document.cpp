@@ -341,7 +341,8 @@ std::string write_state_document(SharedState& shared) {
   else
     w.null();
   w.key("network_look"), write(w, look);
-  w.key("find").raw(s.find_json);
+  w.key("find").raw(connections::find_view_json(s.find, s.mdns, s.network_look,
+                                                 effective_connections(s.setting("connections.list")), mono));
   w.key("notice");
   if (s.notice)
     w.begin_object().member("seq", s.notice->seq).member("text", s.notice->text).end_object();

@@ -335,6 +335,31 @@ connections::LinkHost link_host(const StatePtr& state, Executor executor) {
   return h;
 }
 
+connections::FindHost find_host(const StatePtr& state, Executor executor, BlockingPool* pool) {
+  connections::FindHost h;
+  h.link = link_host(state, std::move(executor));
+  CoreState* s = &state->state;
+  h.find = &s->find;
+  h.look = &s->network_look;
+  h.interfaces = [] { return connections::system_ipv4_interfaces(); };
+  h.computer = [] { return device::host_name(); };
+  auto& m = h.mdns;
+  m.keep = state;
+  m.mutex = &state->mutex;
+  m.state = &s->mdns;
+  m.trusted = [gate = h.link.gate] {
+    auto g = gate();
+    return connections::is_boat_network_trusted(g.boat_wifi, g.wifi_networks);
+  };
+  m.mono_now = h.link.mono_now;
+  m.browser = [] { return connections::system_mdns_browser(); };
+  m.interfaces = h.interfaces;
+  m.submit = [pool](std::function<void()> job) {
+    if (pool) pool->submit(std::move(job));
+  };
+  return h;
+}
+
 charts::ChartsHost chart_host(const StatePtr& state, BlockingPool* pool) {
   charts::ChartsHost h;
   h.keep = state;

@@ -12,9 +12,15 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import mdns_responder  # noqa: E402
+
 TOOLS = os.environ["NAVORIN_TOOLS"]
 DATA = os.environ.get("NAVORIN_SHARED_DATA", "tests/data")
 SAIL = os.path.join(DATA, "nmea0183", "bundg_zeus_9.nmea")
+GPS = os.path.join(DATA, "nmea0183", "ublox-zed-f9p-nmea.nmea")
+N2K = os.path.join(DATA, "nmea2000", "ydwg-raw-merrimac-2020.raw")
+GATEWAY = "10.77.0.1"  # the first host of the namespace's network: where a gateway usually is
 LAN = "10.77.0.5"  # this device's address on the namespace's "boat network"
 failures = []
 
@@ -40,7 +46,8 @@ def enter_namespace():
 
 def set_up_links():
     for args in (["link", "set", "lo", "up"], ["link", "set", "lo", "multicast", "on"],
-                 ["addr", "add", LAN + "/24", "dev", "lo"], ["route", "add", "224.0.0.0/4", "dev", "lo"]):
+                 ["addr", "add", LAN + "/24", "dev", "lo"], ["addr", "add", GATEWAY + "/32", "dev", "lo"],
+                 ["route", "add", "224.0.0.0/4", "dev", "lo"]):
         subprocess.run(["ip"] + args, check=True)
 
 
@@ -65,14 +72,61 @@ class FakeNmcli:
         os.replace(self.answer + ".part", self.answer)
 
 
+def log_lines(path):
+    return [l.rstrip(b"\r\n") + b"\r\n" for l in open(path, "rb") if l.strip()]
+
+
+class SignalkHttp:
+    """Answers GET /signalk on 127.0.0.1:3000 as a Signal K server does."""
+
+    def __init__(self, port=3000):
+        import http.server
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                body = json.dumps({"endpoints": {"v1": {"version": "2.0.0"}}}).encode()
+                self.send_response(200 if self.path == "/signalk" else 404)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *a):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class Broadcaster:
+    """Sends an NMEA 0183 log as UDP datagrams to 127.0.0.1:10110, as a gateway broadcasting."""
+
+    def __init__(self, log=GPS, port=10110):
+        self.lines, self.port, self.stop = log_lines(log), port, False
+        threading.Thread(target=self.run, daemon=True).start()
+
+    def run(self):
+        s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        while not self.stop:
+            for l in self.lines[:40]:
+                if self.stop:
+                    break
+                s.sendto(l, ("127.0.0.1", self.port))
+                time.sleep(0.02)
+
+
 class Gateway:
     """A TCP NMEA source on every address of the namespace, replaying a log to each client."""
 
-    def __init__(self, port=0, lines=None):
-        self.lines = lines if lines is not None else [l.rstrip(b"\r\n") + b"\r\n" for l in open(SAIL, "rb") if l.strip()]
+    def __init__(self, port=0, log=SAIL, address="0.0.0.0"):
+        self.lines = log_lines(log)
         self.s = socket.socket()
         self.s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.s.bind(("0.0.0.0", port))
+        self.s.bind((address, port))
         self.s.listen(8)
         self.port = self.s.getsockname()[1]
         threading.Thread(target=self.serve, daemon=True).start()
@@ -170,13 +224,82 @@ def trust_tests(shell, nm):
         nm.on()
         s = shell.until(lambda s: s["network"]["wifi"] == [] and word(s, "c1") == "receiving", 8)
         check(s["network"]["wifi"] == [] and s["network"]["trusted"] and word(s, "c1") == "receiving",
-              "on no Wi-Fi with a boat network named: trusted, the gateway runs again (%s, %s)" % (s["network"], status(s, "c1")))
+              "on no Wi-Fi with a boat network named: trusted, the gateway runs again (%s)" % s["network"])
         shell.send({"cmd": "boat_wifi_trust"})  # on no Wi-Fi: nothing changes
         s = shell.until(lambda s: False, 0.5)
         check(s["settings"]["values"]["connections.boat_wifi"] == "Sea Breeze", "boat_wifi_trust on no Wi-Fi keeps the name")
         shell.send({"cmd": "connection_remove", "id": "c1"})
     finally:
         gw.close()
+
+
+def summary(find):
+    return ["%s %s@%s:%d%s" % (f["kind"], f["name"], f["host"], f["port"], " n2k" if f["nmea2000"] else "")
+            for f in find["found"]]
+
+
+def finder_tests(shell, nm):
+    ws, wss = "_signalk-ws._tcp.local.", "_signalk-wss._tcp.local."
+    pi = mdns_responder.Service("Boat Server", ws, "Boat-Pi.local.", ["10.77.0.9"], 3000, ["vname=Ignored"])
+    pc = mdns_responder.Service("Chart PC", ws, "10-77-0-5.local.", [LAN], 3000, ["vname=Chart PC", "self=x"])
+    odd = mdns_responder.Service("Secure", wss, "secure.local.", ["169.254.3.3"], 3443, [])
+    responder = mdns_responder.Responder([pi, pc, odd])
+    peers = [Gateway(10110, SAIL, GATEWAY), Gateway(2000, N2K, "127.0.0.1"), Gateway(1456, N2K, "127.0.0.1"),
+             SignalkHttp(3000)]
+    broadcast = Broadcaster()
+    try:
+        nm.on("Cafe")
+        shell.send({"cmd": "connection_add", "host": "localhost", "port": 1456, "kind": "nmea2000"})
+        s = shell.until(lambda s: s["network"]["wifi"] == ["Cafe"], 8)
+        shell.send({"cmd": "connections_find"})
+        s = shell.until(lambda s: False, 1.0)
+        check(s["find"] == {"active": False, "looked": False, "found": [], "computer": None}
+              and not s["network_look"]["looked"] and responder.queries == 0,
+              "on an untrusted network connections_find changes nothing (%s)" % s["find"])
+
+        nm.on()
+        shell.until(lambda s: s["network"]["trusted"], 8)
+        t0 = time.monotonic()
+        shell.send({"cmd": "connections_find"})
+        want = ["signalk Boat-Pi@10.77.0.9:3000", "signalk Chart PC@localhost:3000",
+                "nmea0183 @10.77.0.1:10110", "nmea2000 @localhost:2000 n2k", "broadcast @localhost:10110"]
+        s = shell.until(lambda s: summary(s["find"]) == want, 12)
+        took = time.monotonic() - t0
+        f = s["find"]
+        check(summary(f) == want, "the search finds mDNS servers, gateways and the broadcast: %s" % summary(f))
+        check(f["active"] and f["looked"] and isinstance(f["computer"], str) and f["computer"],
+              "a search runs, with this computer's name %r (%.1f s)" % (f["computer"], took))
+        gw = next((x for x in f["found"] if x["host"] == GATEWAY), {})
+        check({"position", "wind", "depth"} <= set(gw.get("data", [])), "the gateway's data kinds: %s" % gw.get("data"))
+        check(s["network_look"]["active"] and s["network_look"]["heard"] == "127.0.0.1",
+              "the network look runs with the search and heard the broadcast")
+
+        # Once mDNS no longer names the server on this device, the local probe's find shows.
+        responder.goodbye(pc)
+        s = shell.until(lambda s: "signalk Chart PC@localhost:3000" not in summary(s["find"]), 4)
+        check(summary(s["find"])[:2] == ["signalk Boat-Pi@10.77.0.9:3000", "signalk @localhost:3000"],
+              "a goodbye removes the server, and the local probe's item takes its place: %s" % summary(s["find"]))
+
+        shell.send({"cmd": "connection_add", "host": GATEWAY, "port": 10110})
+        s = shell.until(lambda s: "nmea0183 @10.77.0.1:10110" not in summary(s["find"]), 3)
+        check("nmea0183 @10.77.0.1:10110" not in summary(s["find"]), "a suggestion goes once the user adds it")
+
+        shell.send({"cmd": "connections_find_stop"})
+        s = shell.until(lambda s: not s["find"]["active"] and not s["network_look"]["active"], 3)
+        check(not s["find"]["active"] and not s["network_look"]["active"] and len(s["find"]["found"]) == 4,
+              "connections_find_stop ends the search and the look, and keeps what was found: %s" % summary(s["find"]))
+        # A second search during a long network look only cuts the look to the search's length.
+        shell.send({"cmd": "network_look"})
+        shell.until(lambda s: s["network_look"]["active"], 3)
+        shell.send({"cmd": "connections_find"})
+        s = shell.until(lambda s: not s["network_look"]["active"], 20)
+        check(not s["network_look"]["active"] and not s["find"]["active"],
+              "a 900 s look ends with the 15 s search it was joined to")
+    finally:
+        broadcast.stop = True
+        responder.close()
+        for p in peers:
+            p.close()
 
 
 def main():
@@ -190,6 +313,11 @@ def main():
         shell = Shell(os.path.join(tmp, "settings.db"), env)
         try:
             trust_tests(shell, nm)
+        finally:
+            shell.close()
+        shell = Shell(os.path.join(tmp, "finder.db"), env)
+        try:
+            finder_tests(shell, nm)
         finally:
             shell.close()
     print("%d failures" % len(failures))
