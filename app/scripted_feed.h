@@ -1,10 +1,12 @@
-// A bridge over a scripted core for QML tests: they set state documents, poll, and read the
-// command texts the bridge sent, without a core or a data feed.
+// A bridge over a scripted core for QML tests: they set state documents (as text or from
+// files), poll, set the answers the getters return, and read the commands the bridge sent,
+// without a core or a data feed.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 class CoreBridge;
 class ScriptedCore;
@@ -18,9 +20,28 @@ class ScriptedFeed : public QObject {
   CoreBridge* bridge() const { return bridge_; }
 
   Q_INVOKABLE void setState(const QString& json);
+  // Reads the state document from a file; false (and the state unchanged) when it cannot be read.
+  Q_INVOKABLE bool setStateFile(const QString& path);
   Q_INVOKABLE void setCoverage(const QString& geojson);
+  Q_INVOKABLE void setVeil(const QString& geojson);
+  Q_INVOKABLE void setTideStations(const QString& geojson);
+  Q_INVOKABLE void setTracks(const QString& geojson);
+  Q_INVOKABLE void setCurrentArrows(const QString& view, const QString& geojson);
+  Q_INVOKABLE void setWindBarbs(const QString& view, const QString& geojson);
+  Q_INVOKABLE void setSchema(const QString& json);
   Q_INVOKABLE void poll();
+
+  // Every command text the bridge sent, in order.
   Q_INVOKABLE QStringList commands() const;
+  // The commands sent, parsed, optionally only those whose "cmd" is the given one.
+  Q_INVOKABLE QVariantList sent(const QString& cmd = QString()) const;
+  Q_INVOKABLE void clearCommands();
+  Q_INVOKABLE int tracksFetches() const;
+
+  // The text of a file (for fixtures); empty when it cannot be read.
+  Q_INVOKABLE QString readFile(const QString& path) const;
+  // An environment variable, empty when unset (NAVORIN_SHARED_DATA for real test data).
+  Q_INVOKABLE QString env(const QString& name) const;
 
  private:
   ScriptedCore* core_;   // owned by the bridge

@@ -79,6 +79,18 @@ Window {
                                        : bench && osmStyleUrl !== "" ? osmStyleUrl : blankStyleUrl
     readonly property string shownStyle: chartStyles && dayStyle !== "" ? chartStyles.repaint(dayStyle, palette) : dayStyle
 
+    // Members the chart view reads (until the chart page lands)
+    readonly property string styleUrl: shownStyle
+    readonly property string page: "chart"
+    readonly property var shownChart: chartView
+    readonly property bool chartShown: true
+    readonly property bool chartMode: fixedStyleUrl !== "" || currentChartSet !== ""
+    readonly property var view: startView.split(",").map(Number)
+    readonly property bool hasStartView: view.length === 3 && view.every(isFinite)
+    readonly property var chartset: currentChart.layers ? currentChart : ({ layers: [] })
+    readonly property string boatIcon: chartStyles ? chartStyles.boatIcon("#e0201b", "#ffffff", "boat-red-" + palette) : ""
+    readonly property string boatIconStale: chartStyles ? chartStyles.boatIcon("#8a8f98", "#ffffff", "boat-stale-" + palette) : ""
+
     ChartView {
         id: chartView
         window: window

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -16,12 +17,25 @@ struct Error {
   std::string message;
 };
 
-// The value of a step that can fail. GCC 12 has no std::expected.
-template <typename T>
-class [[nodiscard]] Result {
+// The error's text for the user, whichever way the error type keeps it.
+inline const std::string& error_text(const Error& e) { return e.message; }
+template <typename E>
+  requires requires(const E& e) { e.message(); }
+std::string error_text(const E& e) {
+  return e.message();
+}
+
+// The value of a step that can fail, or the error E that ended it (GCC 12 has no
+// std::expected). An error of another kind that E can be made from is taken as E, so a reader
+// built on a lower layer passes that layer's errors on.
+template <typename T, typename E>
+class [[nodiscard]] Outcome {
  public:
-  Result(T value) : v_(std::move(value)) {}
-  Result(Error error) : v_(std::move(error)) {}
+  Outcome(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+  Outcome(E error) : v_(std::in_place_index<1>, std::move(error)) {}
+  template <typename F>
+    requires(!std::is_same_v<F, E> && std::is_constructible_v<E, const F&> && !std::is_constructible_v<T, const F&>)
+  Outcome(const F& error) : v_(std::in_place_index<1>, E(error)) {}
 
   bool ok() const { return v_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -33,27 +47,32 @@ class [[nodiscard]] Result {
   const T* operator->() const { return &value(); }
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
+  T&& operator*() && { return std::move(*this).value(); }
 
-  const Error& error() const { return std::get<1>(v_); }
-  const std::string& message() const { return error().message; }
+  const E& error() const { return std::get<1>(v_); }
+  decltype(auto) message() const { return error_text(error()); }
 
  private:
-  std::variant<T, Error> v_;
+  std::variant<T, E> v_;
 };
 
-template <>
-class [[nodiscard]] Result<void> {
+template <typename E>
+class [[nodiscard]] Outcome<void, E> {
  public:
-  Result() = default;
-  Result(Error error) : error_(std::move(error)) {}
+  Outcome() = default;
+  Outcome(E error) : error_(std::move(error)) {}
   bool ok() const { return !error_; }
   explicit operator bool() const { return ok(); }
-  const Error& error() const { return *error_; }
-  const std::string& message() const { return error_->message; }
+  const E& error() const { return *error_; }
+  decltype(auto) message() const { return error_text(*error_); }
 
  private:
-  std::optional<Error> error_;
+  std::optional<E> error_;
 };
+
+// A step whose error is one plain-English message.
+template <typename T>
+using Result = Outcome<T, Error>;
 
 inline Error make_error(std::string message) { return Error{std::move(message)}; }
 

@@ -44,25 +44,7 @@ struct ChartsError {
 };
 
 template <typename T>
-class [[nodiscard]] Outcome {
- public:
-  Outcome(T v) : v_(std::move(v)) {}
-  Outcome(ChartsError e) : v_(std::move(e)) {}
-  bool ok() const { return v_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  T& value() & { return std::get<0>(v_); }
-  const T& value() const& { return std::get<0>(v_); }
-  T&& value() && { return std::get<0>(std::move(v_)); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-  T& operator*() & { return value(); }
-  T&& operator*() && { return std::move(*this).value(); }
-  const ChartsError& error() const { return std::get<1>(v_); }
-  std::string message() const { return error().message(); }
-
- private:
-  std::variant<T, ChartsError> v_;
-};
+using Outcome = navorin::Outcome<T, ChartsError>;
 
 struct Done {};
 using Status = Outcome<Done>;
@@ -133,6 +115,8 @@ using BuildProgress = std::function<bool(std::uint64_t done, std::uint64_t total
 struct BuiltSet {
   std::string name;
   std::uint64_t cells = 0, size = 0;
+  // What the compiler left out or found wrong, each naming its cell file.
+  std::vector<std::string> warnings;
 };
 constexpr std::int64_t kStyleFormat = 52;
 

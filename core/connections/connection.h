@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,14 @@ struct LinkHost {
   std::function<MonoTime()> mono_now;
   // The Signal K token of a connection, never shown or logged; none in tests without one.
   std::function<std::optional<std::string>(std::string_view)> token_for;
+  // The Signal K client's reach into the core; unset in tests of the other readers.
+  SignalkTokens* tokens = nullptr;
+  std::set<std::string>* ask_again = nullptr;  // "Ask again" taps by connection id
+  std::set<std::string>* trust = nullptr;      // "Trust it" taps by connection id
+  // Writes one member of a listed entry and stores the list when it changed. Called without
+  // the lock (it takes it itself).
+  std::function<void(std::string_view id, std::string_view key, const Json& value)> set_member;
+  std::function<std::optional<std::string>()> host_name;
   boost::asio::any_io_executor executor;
 
   Statuses setters() const { return Statuses(*mutex, *statuses); }

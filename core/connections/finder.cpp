@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "connections/signalk.h"
+#include "connections/http_client.h"
 #include "connections/trust.h"
 
 namespace navorin::connections {
@@ -106,50 +106,26 @@ awaitable<void> probe_heard_host(FindHost h, std::uint64_t generation) {
 
 awaitable<void> probe_local_signalk(FindHost h, std::uint64_t generation) {
   std::vector<std::uint16_t> counted;
-  auto count = [&](std::uint16_t p) {
-    if (std::find(counted.begin(), counted.end(), p) == counted.end()) counted.push_back(p);
-  };
   for (auto port : h.signalk_ports) {
-    auto reply = co_await http_get("127.0.0.1", port, "/signalk");
-    auto* r = std::get_if<HttpReply>(&reply);
+    // 3443 is where a server on this device speaks TLS; no pin: only its answer matters here.
+    ServerTarget target{"127.0.0.1", port, port == h.tls_signalk_port};
+    std::string method = "GET", path = "/signalk";
+    std::optional<std::string> pin;
+    std::optional<nlohmann::json> body;
+    auto result = co_await http_request(target, method, path, pin, body);
+    auto* r = std::get_if<HttpReply>(&result);
     if (!r) continue;
-    if (r->status == 200) {
-      auto doc = nlohmann::json::parse(r->body, nullptr, false);
-      if (doc.is_object() && doc.contains("endpoints")) count(port);
-    } else if (r->status >= 300 && r->status <= 399 && r->location) {
-      if (auto to = location_tls_port(*r->location)) count(to->second);
-    }
+    std::optional<std::uint16_t> counts;
+    if (r->status == 200 && r->json.is_object() && r->json.contains("endpoints")) counts = port;
+    else if (r->status >= 300 && r->status <= 399 && r->location)
+      if (auto to = url_tls_port(*r->location)) counts = to->second;
+    if (counts && std::find(counted.begin(), counted.end(), *counts) == counted.end()) counted.push_back(*counts);
   }
   std::lock_guard l(*h.link.mutex);
   if (running(h, generation)) h.find->local_signalk_ports = std::move(counted);
 }
 
 }  // namespace
-
-std::optional<std::pair<bool, std::uint16_t>> location_tls_port(std::string_view url) {
-  auto sep = url.find("://");
-  if (sep == std::string_view::npos) return std::nullopt;
-  const auto scheme = ascii_lower(url.substr(0, sep));
-  bool tls;
-  if (scheme == "ws" || scheme == "http") tls = false;
-  else if (scheme == "wss" || scheme == "https") tls = true;
-  else return std::nullopt;
-  auto authority = url.substr(sep + 3);
-  authority = authority.substr(0, authority.find_first_of("/?#"));
-  if (auto b = authority.find(']'); b != std::string_view::npos) authority.remove_prefix(b + 1);
-  auto colon = authority.find(':');
-  if (colon == std::string_view::npos) return std::pair<bool, std::uint16_t>{tls, tls ? 443 : 80};
-  auto digits = authority.substr(colon + 1);
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  if (digits.empty()) return std::nullopt;
-  std::uint32_t v = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + static_cast<std::uint32_t>(c - '0');
-    if (v > 65535) return std::nullopt;
-  }
-  return std::pair<bool, std::uint16_t>{tls, static_cast<std::uint16_t>(v)};
-}
 
 std::vector<std::string> candidate_hosts(const std::vector<Ipv4Interface>& interfaces) {
   std::vector<std::string> out{"localhost"};

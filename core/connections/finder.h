@@ -40,7 +40,8 @@ struct FindHost {
   std::function<std::vector<Ipv4Interface>()> interfaces;
   std::function<std::optional<std::string>()> computer;  // blocking is fine: read before the lock
   std::vector<std::uint16_t> nmea_ports{10110, 2000, 1456, 1457};
-  std::vector<std::uint16_t> signalk_ports{3000};
+  std::vector<std::uint16_t> signalk_ports{3000, 3443};
+  std::uint16_t tls_signalk_port = 3443;
   std::chrono::milliseconds length{15000};
 };
 
@@ -64,7 +65,5 @@ struct ProbeLimits {
 };
 // What an NMEA source at host:port sends, if it sends NMEA at all.
 awaitable<std::optional<Classified>> probe_nmea_port(std::string host, std::uint16_t port, ProbeLimits limits = {});
-// The port a location URL names with its TLS flag, as (tls, port).
-std::optional<std::pair<bool, std::uint16_t>> location_tls_port(std::string_view url);
 
 }  // namespace navorin::connections

@@ -53,22 +53,6 @@ TEST(Finder, ConfiguredPairsHideCandidates) {
   EXPECT_TRUE(is_configured_pair({"localhost", 10110}, configured_tcp_pairs(Json::array({gw("127.0.0.1", 10110)}))));
 }
 
-TEST(Finder, LocationPorts) {
-  using P = std::optional<std::pair<bool, std::uint16_t>>;
-  struct Case {
-    const char* url;
-    P want;
-  } cases[] = {
-      {"https://localhost:3443/signalk", P{{true, 3443}}}, {"HTTP://h/x", P{{false, 80}}},
-      {"wss://h", P{{true, 443}}},                         {"ws://[::1]:+0080/", P{{false, 80}}},
-      {"https://[::1]/", P{{true, 443}}},                  {"ftp://h:21", std::nullopt},
-      {"/signalk", std::nullopt},                          {"http://h:/", std::nullopt},
-      {"http://h:+", std::nullopt},                        {"http://h:65536", std::nullopt},
-      {"http://h:12a", std::nullopt},                      {"https://h?x=:1", P{{true, 443}}},
-  };
-  for (auto& c : cases) EXPECT_EQ(location_tls_port(c.url), c.want) << c.url;
-}
-
 TEST(Finder, ViewBeforeAnySearch) {
   FindState f;
   MdnsState m;

@@ -190,7 +190,7 @@ void discover_signalk_servers(const MdnsHost& h, std::uint64_t generation) {
           if (!current(h, generation)) continue;
           auto& list = h.state->servers;
           std::erase_if(list, [&](const SignalkService& x) { return x.full_name == record->full_name; });
-          list.push_back(std::move(*record));
+          if (list.size() < kMostMdnsServers) list.push_back(std::move(*record));
         } else if (auto* gone = std::get_if<RemovedService>(&event)) {
           std::lock_guard l(*h.mutex);
           if (!current(h, generation)) continue;

@@ -37,6 +37,9 @@ struct SignalkService {
   bool operator==(const SignalkService&) const = default;
 };
 
+// A network that announces without end costs no more than this.
+inline constexpr std::size_t kMostMdnsServers = 64;
+
 struct MdnsState {
   std::vector<SignalkService> servers;
   std::optional<MonoTime> deadline;

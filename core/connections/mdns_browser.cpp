@@ -21,6 +21,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::uint16_t kMdnsPort = 5353;
 constexpr std::uint32_t kMdnsGroup = 0xE00000FBu;  // 224.0.0.251
+constexpr std::size_t kMostNames = 256;
 
 int open_socket() {
   for (bool shared : {true, false}) {
@@ -137,6 +138,12 @@ class NativeBrowser : public MdnsBrowser {
     }
   }
 
+  // Room for a new name in one of the caches; a flood of names is simply not remembered.
+  template <typename Map>
+  static bool room(const Map& m, const std::string& key) {
+    return m.size() < kMostNames || m.count(key);
+  }
+
   void take(const std::vector<MdnsRecord>& records) {
     for (auto& r : records) {
       const auto key = mdns_lower(r.name);
@@ -147,18 +154,19 @@ class NativeBrowser : public MdnsBrowser {
         if (r.ttl == 0) {
           if (instances_.erase(instance) && emitted_.erase(instance))
             queues_[type].push_back(RemovedService{type, r.target});
-        } else {
+        } else if (room(instances_, instance)) {
           instances_[instance] = {type, r.target};
         }
       } else if (r.type == kDnsSrv) {
         if (r.ttl == 0) srv_.erase(key);
-        else srv_[key] = Srv{r.target, r.port};
+        else if (room(srv_, key)) srv_[key] = Srv{r.target, r.port};
       } else if (r.type == kDnsTxt) {
-        txt_[key] = r.txt;
+        if (room(txt_, key)) txt_[key] = r.txt;
       } else if (r.type == kDnsA) {
+        if (!room(a_, key)) continue;
         auto& set = a_[key];
         if (r.ttl == 0) set.erase(r.address);
-        else set.insert(r.address);
+        else if (set.size() < 16) set.insert(r.address);
         if (set.empty()) a_.erase(key);
       }
     }

@@ -3,8 +3,11 @@
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 
+#include "connections/http_transport.h"
 #include "vessel/signalk.h"
 
 namespace navorin::connections {
@@ -17,68 +20,60 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using namespace asio::experimental::awaitable_operators;
 using namespace std::chrono_literals;
-using tcp = asio::ip::tcp;
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
+constexpr auto kWebSocketAnswerLimit = 5s;
 
 awaitable<void> check_aborted() {
   auto cs = co_await asio::this_coro::cancellation_state;
   if (cs.cancelled() != asio::cancellation_type::none) throw boost::system::system_error(asio::error::operation_aborted);
 }
 
-std::string fill(std::string pattern, const std::string& a, const std::string& b = {}) {
-  auto at = pattern.find("{}");
-  if (at != std::string::npos) pattern.replace(at, 2, a);
-  at = pattern.find("{}");
-  if (at != std::string::npos) pattern.replace(at, 2, b);
-  return pattern;
+awaitable<void> sleep_for(std::chrono::milliseconds d) {
+  asio::steady_timer t(co_await asio::this_coro::executor, d);
+  co_await t.async_wait(asio::use_awaitable);
 }
 
-awaitable<std::optional<IoError>> open_tcp(tcp::socket& sock, const std::string& host, std::uint16_t port) {
-  auto ex = co_await asio::this_coro::executor;
-  tcp::resolver resolver(ex);
-  asio::steady_timer timer(ex, 5s);
-  auto attempt = [&]() -> awaitable<boost::system::error_code> {
-    auto [rerr, results] = co_await resolver.async_resolve(host, std::to_string(port), kTuple);
-    if (rerr) co_return rerr;
-    auto [cerr, ep] = co_await asio::async_connect(sock, results, kTuple);
-    co_return cerr;
-  };
-  auto r = co_await (attempt() || timer.async_wait(kTuple));
-  co_await check_aborted();
-  if (r.index() == 1) co_return IoError{asio::error::timed_out, "connection timed out"};
-  if (auto ec = std::get<0>(r)) co_return IoError{ec, {}};
-  co_return std::nullopt;
+attempt::Failure closed_failure(const std::string& host) {
+  return {fill_in("The Signal K server at {} closed the connection.", {host}), "closed"};
 }
 
-struct Failure {
-  std::string message;
-  std::optional<std::string> detail;
-};
-struct TokenRequired {};
-using Outcome = std::variant<Failure, TokenRequired>;
+// The server no longer takes the token: it goes from the store, and the next attempt asks anew.
+void forget_token(const LinkHost& host, const std::string& id) {
+  if (!host.tokens) return;
+  std::lock_guard l(*host.mutex);
+  if (auto cid = client_id_for_connection(host.effective_list(), id)) set_token(*host.tokens, *cid, std::nullopt);
+}
 
-// The stream until it ends.
-awaitable<Outcome> stream(const LinkHost& host, const std::string& id, const std::string& server, std::uint16_t port,
-                          const std::optional<std::string>& token) {
+bool header_safe(const std::string& v) {
+  for (char c : v)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+  return !v.empty();
+}
+
+template <typename Ws>
+awaitable<AttemptOutcome> run_stream(Ws& ws, const LinkHost& host, const std::string& id, const ServerTarget& target,
+                                     const std::optional<std::string>& token) {
   auto ex = co_await asio::this_coro::executor;
-  websocket::stream<beast::tcp_stream> ws(ex);
-  if (auto e = co_await open_tcp(beast::get_lowest_layer(ws).socket(), server, port))
-    co_return Failure{reader_error_message(*e, server, port), e->what()};
+  const std::string& server = target.host;
   ws.set_option(websocket::stream_base::decorator([&token](websocket::request_type& req) {
     // A token that is not a valid header value is left out rather than sent broken.
-    if (token && token->find_first_of("\r\n") == std::string::npos) req.set(http::field::authorization, "Bearer " + *token);
+    if (token && header_safe(*token)) req.set(http::field::authorization, "Bearer " + *token);
   }));
   ws.read_message_max(vessel::kMaxDeltaBytes + 1);
   websocket::response_type res;
-  beast::get_lowest_layer(ws).expires_after(5s);
-  auto [hec] = co_await ws.async_handshake(res, server + ":" + std::to_string(port), "/signalk/v1/stream?subscribe=all", kTuple);
+  beast::get_lowest_layer(ws).expires_after(kWebSocketAnswerLimit);
+  auto [hec] = co_await ws.async_handshake(res, host_port(target), "/signalk/v1/stream?subscribe=all", kTuple);
   co_await check_aborted();
   beast::get_lowest_layer(ws).expires_never();
   if (hec == beast::error::timeout)
-    co_return Failure{fill("The Signal K server at {} didn't answer. Is it running?", server), "no WebSocket answer within 5 s"};
+    co_return attempt::Failure{fill_in("The Signal K server at {} didn't answer. Is it running?", {server}),
+                               "no WebSocket answer within 5 s"};
   if (hec) {
-    if (res.result_int() == 401 || res.result_int() == 403) co_return TokenRequired{};
-    co_return Failure{fill("Can't connect to {} on port {}.", server, std::to_string(port)), hec.message()};
+    if (res.result_int() == 401 || res.result_int() == 403) {
+      forget_token(host, id);
+      co_return attempt::TokenRequired{target};
+    }
+    co_return attempt::Failure{connect_error_message(hec.message(), server, target.port), hec.message()};
   }
   host.setters().set_silent(id);
   std::uint8_t source = 0, preference = 255;
@@ -106,17 +101,26 @@ awaitable<Outcome> stream(const LinkHost& host, const std::string& id, const std
       co_await tick.async_wait(asio::use_awaitable);
     }
   };
-  auto reading = [&]() -> awaitable<Outcome> {
+  // Boxed: the awaitable operators would flatten a variant result into their own.
+  struct Boxed {
+    AttemptOutcome outcome;
+  };
+  auto reading = [&]() -> awaitable<Boxed> {
     beast::flat_buffer buffer;
     for (;;) {
       auto [ec, n] = co_await ws.async_read(buffer, kTuple);
-      if (ec == websocket::error::closed || ec == asio::error::eof || ec == http::error::end_of_stream) {
-        if (ec != websocket::error::closed)
-          co_return Failure{fill("The Signal K server at {} closed the connection.", server), "closed"};
-        if (ws.reason().code == websocket::close_code::policy_error) co_return TokenRequired{};
-        co_return Failure{fill("The Signal K server at {} closed the connection.", server), "closed"};
+      if (ec == websocket::error::closed) {
+        if (ws.reason().code == websocket::close_code::policy_error) {
+          forget_token(host, id);
+          co_return Boxed{attempt::TokenRequired{target}};
+        }
+        co_return Boxed{closed_failure(server)};
       }
-      if (ec) co_return Failure{fill("The connection to the Signal K server at {} dropped.", server), ec.message()};
+      if (ec == asio::error::eof || ec == http::error::end_of_stream || ec == asio::ssl::error::stream_truncated)
+        co_return Boxed{closed_failure(server)};
+      if (ec)
+        co_return Boxed{attempt::Failure{fill_in("The connection to the Signal K server at {} dropped.", {server}),
+                                         ec.message()}};
       if (!ws.got_text()) {
         buffer.consume(buffer.size());
         continue;
@@ -141,90 +145,149 @@ awaitable<Outcome> stream(const LinkHost& host, const std::string& id, const std
   };
   auto r = co_await (reading() || ticker());
   co_await check_aborted();
-  co_return std::get<0>(std::move(r));
+  co_return std::move(std::get<0>(r).outcome);
+}
+
+// The change flow: the card shows the new fingerprint until "Trust it"; then exactly the
+// fingerprint shown becomes the pin.
+awaitable<void> certificate_changed(const LinkHost& host, const std::string& id, const std::string& server,
+                                    const std::string& fingerprint) {
+  take_id(host, host.trust, id);
+  host.setters().set_cert_changed(id, server, fingerprint);
+  for (;;) {
+    co_await sleep_for(1s);
+    if (take_id(host, host.trust, id)) break;
+  }
+  if (host.set_member) host.set_member(id, "cert_sha256", fingerprint);
 }
 
 }  // namespace
 
-awaitable<std::variant<HttpReply, IoError>> http_get(std::string host, std::uint16_t port, std::string path) {
+awaitable<std::variant<HttpReply, IoError>> http_get(std::string_view host, std::uint16_t port, std::string_view path) {
+  const ServerTarget target{std::string(host), port, false};
+  std::string method = "GET", p(path);
+  std::optional<std::string> pin;
+  std::optional<nlohmann::json> body;
+  auto r = co_await http_request(target, method, p, pin, body);
+  if (auto* reply = std::get_if<HttpReply>(&r)) co_return std::move(*reply);
+  co_return IoError{asio::error::fault, http_error_text(std::get<HttpError>(r), host, port).second};
+}
+
+awaitable<AttemptOutcome> signalk_stream(const LinkHost& host, const std::string& id, const ServerTarget& target,
+                                         const std::optional<std::string>& pin,
+                                         const std::optional<std::string>& token) {
   auto ex = co_await asio::this_coro::executor;
-  beast::tcp_stream s(ex);
-  if (auto e = co_await open_tcp(s.socket(), host, port)) co_return *e;
-  http::request<http::empty_body> req(http::verb::get, path, 11);
-  req.set(http::field::host, host + ":" + std::to_string(port));
-  req.set(http::field::accept, "application/json");
-  req.set(http::field::connection, "close");
-  s.expires_after(10s);
-  auto [wec, wn] = co_await http::async_write(s, req, kTuple);
-  co_await check_aborted();
-  if (wec) co_return IoError{wec, {}};
-  beast::flat_buffer buf;
-  http::response_parser<http::string_body> parser;
-  parser.body_limit(kMaxHttpBody);
-  parser.header_limit(16 * 1024);
-  auto [rec, rn] = co_await http::async_read(s, buf, parser, kTuple);
-  co_await check_aborted();
-  if (rec == beast::error::timeout) co_return IoError{asio::error::timed_out, "no answer within 10 s"};
-  if (rec) co_return IoError{rec, rec.category() == http::make_error_code(http::error::bad_version).category() ? "not an HTTP answer" : ""};
-  HttpReply out;
-  auto& res = parser.get();
-  out.status = res.result_int();
-  if (auto loc = res.find(http::field::location); loc != res.end()) out.location = std::string(loc->value());
-  out.body = std::move(res.body());
-  co_return out;
+  if (!header_safe(target.host) || target.host.find(' ') != std::string::npos)
+    co_return attempt::Failure{fill_in("{} isn't an address.", {target.host}), "invalid host"};
+  if (!target.tls) {
+    websocket::stream<beast::tcp_stream> ws(ex);
+    if (auto e = co_await connect_within(beast::get_lowest_layer(ws), target))
+      co_return failure_of(*e, target.host, target.port);
+    co_return co_await run_stream(ws, host, id, target, token);
+  }
+  Pinned pinned{pin};
+  std::optional<asio::ssl::context> ctx;
+  try {
+    ctx.emplace(pinned_tls_context(pinned));
+  } catch (const boost::system::system_error& e) {
+    co_return failure_of(http_error::TlsFailed{e.code().message()}, target.host, target.port);
+  }
+  websocket::stream<TlsStream> ws(ex, *ctx);
+  if (auto e = co_await connect_within(beast::get_lowest_layer(ws), target))
+    co_return failure_of(*e, target.host, target.port);
+  if (auto e = co_await handshake_within(ws.next_layer(), target, pinned))
+    co_return failure_of(*e, target.host, target.port);
+  co_return co_await run_stream(ws, host, id, target, token);
+}
+
+awaitable<AttemptOutcome> signalk_attempt(const LinkHost& host, const std::string& id, const std::string& server,
+                                          std::uint16_t port) {
+  const ServerTarget plain{server, port, false}, secure{server, port, true};
+  const auto first_pin = signalk_pin(host, id);
+  ServerTarget target = first_pin ? secure : plain;
+  const ServerTarget second = first_pin ? plain : secure;
+  auto r = co_await signalk_get(host, id, target, "/signalk");
+  if (auto* e = std::get_if<HttpError>(&r)) {
+    if (auto* c = std::get_if<http_error::CertChanged>(e)) co_return attempt::NewCertificate{c->fingerprint};
+    if (!std::holds_alternative<http_error::NotHttp>(*e) && !std::holds_alternative<http_error::TlsFailed>(*e))
+      co_return failure_of(*e, server, port);
+    target = second;
+    r = co_await signalk_get(host, id, target, "/signalk");
+    if (auto* e2 = std::get_if<HttpError>(&r)) {
+      if (auto* c = std::get_if<http_error::CertChanged>(e2)) co_return attempt::NewCertificate{c->fingerprint};
+      co_return failure_of(*e2, server, port);
+    }
+  }
+  // At most one step up to TLS, when the server points there; only its scheme and port count.
+  {
+    auto& reply = std::get<HttpReply>(r);
+    std::optional<std::pair<bool, std::uint16_t>> up;
+    const auto s = reply.status;
+    if ((s == 301 || s == 302 || s == 303 || s == 307 || s == 308) && reply.location) {
+      up = url_tls_port(*reply.location);
+    } else if (s == 200 && !target.tls && reply.json.is_object()) {
+      auto ws_url = reply.json.value(nlohmann::json::json_pointer("/endpoints/v1/signalk-ws"), nlohmann::json());
+      if (ws_url.is_string()) up = url_tls_port(ws_url.get<std::string>());
+    }
+    if (up && up->first) {
+      const ServerTarget tls_target{server, up->second, true};
+      auto r2 = co_await signalk_get(host, id, tls_target, "/signalk");
+      if (auto* e = std::get_if<HttpError>(&r2)) {
+        if (auto* c = std::get_if<http_error::CertChanged>(e)) co_return attempt::NewCertificate{c->fingerprint};
+        co_return failure_of(*e, server, up->second);
+      }
+      target = tls_target;
+      r = std::move(r2);
+    }
+  }
+  const auto& reply = std::get<HttpReply>(r);
+  if (!(reply.status == 200 && reply.json.is_object() && reply.json.contains("endpoints")))
+    co_return attempt::Failure{
+        fill_in("Something answers at {} on port {}, but it isn't a Signal K server. Is the port right? It's usually "
+                "3000.",
+                {server, std::to_string(port)}),
+        "GET " + base_url(target) + "/signalk: HTTP " + std::to_string(reply.status)};
+  // Once pinned, never back to plain HTTP.
+  if (!target.tls && first_pin)
+    co_return attempt::Failure{fill_in("The Signal K server at {} used to encrypt the connection, and now it doesn't. "
+                                       "If its settings were changed on purpose, remove this connection and add it "
+                                       "again.",
+                                       {server}),
+                               "the server offers only a plain connection now"};
+  host.setters().set_encrypted(id, target.tls);
+  auto token = signalk_token_for(host, id);
+  if (!token) {
+    auto probe = co_await signalk_get(host, id, target, "/signalk/v1/api/vessels/self");
+    if (auto* e = std::get_if<HttpError>(&probe)) {
+      if (auto* c = std::get_if<http_error::CertChanged>(e)) co_return attempt::NewCertificate{c->fingerprint};
+      co_return failure_of(*e, server, target.port);
+    }
+    if (auto s = std::get<HttpReply>(probe).status; s == 401 || s == 403) co_return attempt::TokenRequired{target};
+  }
+  const auto pin = signalk_pin(host, id);
+  co_return co_await signalk_stream(host, id, target, pin, token);
 }
 
 awaitable<void> run_signalk_connection(LinkHost host, std::string id, std::string label, std::string server,
                                        std::uint16_t port) {
   register_status(host, id, "signalk", label, server + ":" + std::to_string(port));
-  auto delay = 1s;
+  auto delay = std::chrono::seconds(1);
   for (;;) {
     const auto began = std::chrono::steady_clock::now();
-    Outcome outcome = Failure{};
-    auto reply = co_await http_get(server, port, "/signalk");
-    if (auto* e = std::get_if<IoError>(&reply)) {
-      outcome = Failure{reader_error_message(*e, server, port), e->what()};
-    } else {
-      auto& r = std::get<HttpReply>(reply);
-      auto doc = nlohmann::json::parse(r.body, nullptr, false);
-      const bool signalk = r.status == 200 && doc.is_object() && doc.contains("endpoints");
-      if (!signalk) {
-        outcome = Failure{fill("Something answers at {} on port {}, but it isn't a Signal K server. Is the port right? "
-                               "It's usually 3000.",
-                               server, std::to_string(port)),
-                          "GET http://" + server + ":" + std::to_string(port) + "/signalk: HTTP " + std::to_string(r.status)};
-      } else {
-        host.setters().set_encrypted(id, false);
-        std::optional<std::string> tok;
-        {
-          std::lock_guard l(*host.mutex);
-          if (host.token_for) tok = host.token_for(id);
-        }
-        bool go = true;
-        if (!tok) {
-          auto probe = co_await http_get(server, port, "/signalk/v1/api/vessels/self");
-          if (auto* e = std::get_if<IoError>(&probe)) {
-            outcome = Failure{reader_error_message(*e, server, port), e->what()};
-            go = false;
-          } else if (auto s = std::get<HttpReply>(probe).status; s == 401 || s == 403) {
-            outcome = TokenRequired{};
-            go = false;
-          }
-        }
-        if (go) outcome = co_await stream(host, id, server, port, tok);
-      }
-    }
-    if (auto* f = std::get_if<Failure>(&outcome)) {
+    auto outcome = co_await signalk_attempt(host, id, server, port);
+    co_await check_aborted();
+    if (auto* f = std::get_if<attempt::Failure>(&outcome)) {
       host.setters().set_retrying(id, f->message, f->detail);
+      if (std::chrono::steady_clock::now() - began > 30s) delay = 1s;
+      co_await sleep_for(delay);
+      delay = std::min(delay * 2, std::chrono::seconds(15));
+    } else if (auto* c = std::get_if<attempt::NewCertificate>(&outcome)) {
+      co_await certificate_changed(host, id, server, c->fingerprint);
+      delay = 1s;
     } else {
-      // Access requests are not made by this client yet: the server's own users page is the way in.
-      host.setters().set_retrying(id, fill("The Signal K server at {} wants a login before it shares its data.", server),
-                                  std::string("HTTP 401"));
+      co_await access_request_flow(host, id, std::get<attempt::TokenRequired>(outcome).target);
+      delay = 1s;
     }
-    if (std::chrono::steady_clock::now() - began > 30s) delay = 1s;
-    asio::steady_timer t(co_await asio::this_coro::executor, delay);
-    co_await t.async_wait(asio::use_awaitable);
-    delay = std::min(delay * 2, std::chrono::seconds(15));
   }
 }
 

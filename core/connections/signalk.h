@@ -1,28 +1,29 @@
-// The Signal K client, for servers that speak plain HTTP: discovery of "/signalk", the
-// read-access probe, and the WebSocket stream of deltas into the vessel store.
+// The Signal K client: one task per listed server keeps a connection alive: discovery over
+// plain HTTP or TLS (pinned on first use), the access request when the server wants a token,
+// and the WebSocket stream of deltas into the vessel store.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "connections/readers.h"
+#include "connections/signalk_access.h"
+#include "connections/signalk_messages.h"
 
 namespace navorin::connections {
 
-struct HttpReply {
-  unsigned status = 0;
-  std::optional<std::string> location;
-  std::string body;
-};
-inline constexpr std::size_t kMaxHttpBody = 1 << 20;
+// The plain GET the network finder probes with; every failure is folded into an IoError.
+awaitable<std::variant<HttpReply, IoError>> http_get(std::string_view host, std::uint16_t port, std::string_view path);
 
-// One GET over plain HTTP/1.1 within 10 s; the reply's body is capped.
-awaitable<std::variant<HttpReply, IoError>> http_get(std::string host, std::uint16_t port, std::string path);
-
-// Given by the supervisor for each switched-on Signal K entry. `token` reads the connection's
-// token under the lock (never shown or logged).
+// Given by the supervisor for each switched-on Signal K entry; ends only when cancelled.
 awaitable<void> run_signalk_connection(LinkHost host, std::string id, std::string label, std::string server,
                                        std::uint16_t port);
+
+// One attempt: discovery, the read-access probe, then the stream until it ends.
+awaitable<AttemptOutcome> signalk_attempt(const LinkHost& host, const std::string& id, const std::string& server,
+                                          std::uint16_t port);
+awaitable<AttemptOutcome> signalk_stream(const LinkHost& host, const std::string& id, const ServerTarget& target,
+                                         const std::optional<std::string>& pin,
+                                         const std::optional<std::string>& token);
 
 }  // namespace navorin::connections

@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/base.h"
+
 namespace navorin::enc {
 
 // What is wrong with an ISO 8211 file or field: the named structure or subfield is cut off,
@@ -30,32 +32,6 @@ struct Iso8211Error {
 
 // For test failure output.
 inline void PrintTo(const Iso8211Error& e, std::ostream* os) { *os << e.message(); }
-
-// The value of a reading step, or the error E that ended it. An error of another kind that
-// E can be made from is taken as E, so a reader built on this layer passes its errors on.
-template <typename T, typename E>
-class [[nodiscard]] Outcome {
- public:
-  Outcome(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-  Outcome(E error) : v_(std::in_place_index<1>, std::move(error)) {}
-  template <typename F>
-    requires(!std::is_same_v<F, E> && std::is_constructible_v<E, const F&> && !std::is_constructible_v<T, const F&>)
-  Outcome(const F& error) : v_(std::in_place_index<1>, E(error)) {}
-  bool ok() const { return v_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  T& value() & { return std::get<0>(v_); }
-  const T& value() const& { return std::get<0>(v_); }
-  T&& value() && { return std::get<0>(std::move(v_)); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-  T& operator*() & { return value(); }
-  const T& operator*() const& { return value(); }
-  const E& error() const { return std::get<1>(v_); }
-  std::string message() const { return error().message(); }
-
- private:
-  std::variant<T, E> v_;
-};
 
 template <typename T>
 using Iso8211Result = Outcome<T, Iso8211Error>;

@@ -11,27 +11,9 @@
 #include <variant>
 #include <vector>
 
+#include "base/base.h"
+
 namespace navorin::marine {
-
-// A value or an error of this library's own kinds (the readers keep the error's kind, which
-// callers sort on, so navorin::Result with its plain message does not fit here).
-template <typename T, typename E>
-class [[nodiscard]] Outcome {
- public:
-  Outcome(T value) : v_(std::move(value)) {}
-  Outcome(E error) : v_(std::move(error)) {}
-  bool ok() const { return v_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  T& value() & { return std::get<0>(v_); }
-  const T& value() const& { return std::get<0>(v_); }
-  T&& value() && { return std::get<0>(std::move(v_)); }
-  const T* operator->() const { return &value(); }
-  const T& operator*() const& { return value(); }
-  const E& error() const { return std::get<1>(v_); }
-
- private:
-  std::variant<T, E> v_;
-};
 
 struct SentenceError {
   enum class Kind : std::uint8_t {

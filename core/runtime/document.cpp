@@ -92,6 +92,17 @@ const nlohmann::json& effective_connections(const nlohmann::json* stored) {
 
 std::vector<LatLon> read_route_points(const CoreState& s) { return route_points(s); }
 
+routes::RoutePlanInputs route_plan_inputs(const CoreState& s, const VesselView& v) {
+  std::optional<LatLon> fresh;
+  if (v.position_fresh()) fresh = v.position->value;
+  return routes::route_plan_inputs(route_points(s), setting_bool(s, "nav.route_following", false),
+                                   s.route_progress.chosen, s.route_progress.index, fresh, v.sog_fresh(),
+                                   v.sog_fresh() ? v.sog_knots->value : 0, v.cog_fresh(),
+                                   v.cog_fresh() ? v.cog_true_deg->value : 0,
+                                   setting_number(s, "boat.cruise_speed", 5), s.clock->wall_now(),
+                                   setting_text(s, "nav.route_leave"));
+}
+
 NetworkView build_network_view(const CoreState& s) {
   NetworkView n;
   n.boat_wifi = setting_text(s, "connections.boat_wifi").value_or("");

@@ -6,6 +6,9 @@
 #include "device/display.h"
 #include "device/system.h"
 #include "device/time_zone.h"
+#include "routes/reach.h"
+#include "runtime/document.h"
+#include "settings/state.h"
 #include "tides/stations.h"
 
 namespace navorin::runtime {
@@ -230,9 +233,53 @@ awaitable<void> run_wifi_status(LoopContext ctx) {
   }
 }
 awaitable<void> run_track_recorder(LoopContext ctx) { co_await every(ctx.executor, 2s); }
-awaitable<void> run_places_watch(LoopContext ctx) { co_await every(ctx.executor, 250ms); }
+device::PlacesHost places_host(const StatePtr& state, BlockingPool* pool) {
+  device::PlacesHost h;
+  h.keep = state;
+  h.mutex = &state->mutex;
+  CoreState* s = &state->state;
+  h.browser = &s->places_browser;
+  h.publish = [s] {
+    if (s->places_browser.view)
+      s->places = JsonAnswer{device::places_json(*s->places_browser.view)};
+    else
+      s->places.reset();
+  };
+  h.submit = [pool](std::function<void()> job) {
+    if (pool) pool->submit(std::move(job));
+  };
+  h.post_notice = [s](std::string text) { s->post_notice(std::move(text)); };
+  h.write_export = [](const std::string&) { return std::optional<std::string>(); };
+  return h;
+}
 
-// One look every 2 s; the chart is read on the pool without the state lock.
+// Lists the drives about every 2 s while the browser is on (at once when asked to).
+awaitable<void> run_places_watch(LoopContext ctx) {
+  Interval tick(ctx.executor, 250ms);
+  auto host = places_host(ctx.state, ctx.pool);
+  for (;;) {
+    co_await tick.tick();
+    std::string sys_block;
+    {
+      std::lock_guard l(ctx.state->mutex);
+      auto& b = ctx.state->state.places_browser;
+      if (!ctx.pool || !device::places_listing_due(b, std::chrono::steady_clock::now())) continue;
+      sys_block = b.sys_block;
+    }
+    std::function<std::vector<device::Drive>()> job = [sys_block] {
+      try {
+        return device::list_block_devices(sys_block);
+      } catch (...) {
+        return std::vector<device::Drive>{};
+      }
+    };
+    auto drives = co_await run_blocking(*ctx.pool, std::move(job));
+    device::places_drives_listed(host, std::move(drives));
+  }
+}
+
+// One look every 2 s; the chart is read on the pool without the state lock. The same job
+// then checks which waypoints lie behind land, so the two never read the chart at once.
 awaitable<void> run_look_ahead(LoopContext ctx) {
   Interval tick(ctx.executor, 2s);
   for (;;) {
@@ -246,17 +293,41 @@ awaitable<void> run_look_ahead(LoopContext ctx) {
     try {
       // A named job, not a temporary: GCC 12 destroys temporaries of a co_await expression
       // twice, which freed the look's chart path twice.
-      auto job = [in] { return look_compute(in); };
-      auto result = co_await run_blocking(*ctx.pool, std::move(job));
-      std::lock_guard l(ctx.state->mutex);
-      auto& s = ctx.state->state;
-      if (auto notice = look_store(s.ahead, s.ahead_memory, in, std::move(result))) s.post_notice(*notice);
+      auto job = [state = ctx.state, in] {
+        auto result = look_compute(in);
+        {
+          std::lock_guard l(state->mutex);
+          auto& s = state->state;
+          if (auto notice = look_store(s.ahead, s.ahead_memory, in, std::move(result))) s.post_notice(*notice);
+        }
+        update_route_reach(*state);
+      };
+      co_await run_blocking(*ctx.pool, std::move(job));
     } catch (const boost::system::system_error&) {
       throw;  // aborted: the loop is stopping
     } catch (...) {
       // A look that fails is dropped; the next tick comes as usual.
     }
   }
+}
+
+void update_route_reach(SharedState& shared) {
+  std::optional<routes::ReachJob> job;
+  {
+    std::lock_guard l(shared.mutex);
+    auto& s = shared.state;
+    auto* f = s.setting("nav.route_following");
+    const bool following = f && f->is_boolean() && f->get<bool>();
+    auto v = vessel::build_vessel_view(s.vessel, s.clock->mono_now());
+    std::optional<LatLon> position;
+    if (v.position_fresh()) position = v.position->value;
+    job = routes::begin_route_reach(s.route_reach, s.charts.folder, s.charts.chartset, following,
+                                    read_route_points(s), position);
+  }
+  if (!job) return;
+  auto reach = routes::run_route_reach(*job);
+  std::lock_guard l(shared.mutex);
+  shared.state.route_reach = std::move(reach);
 }
 
 LookInput look_input(const CoreState& s) {
@@ -331,6 +402,25 @@ connections::LinkHost link_host(const StatePtr& state, Executor executor) {
     return g;
   };
   h.mono_now = [clock = s->clock] { return clock->mono_now(); };
+  h.tokens = &s->signalk_tokens;
+  h.ask_again = &s->connections_ask_again;
+  h.trust = &s->servers_to_trust;
+  // A member the Signal K client keeps in the entry (its pin, its client id); the list is
+  // stored only when that changed it.
+  h.set_member = [state](std::string_view id, std::string_view key, const nlohmann::json& value) {
+    std::optional<nlohmann::json> list;
+    {
+      std::lock_guard l(state->mutex);
+      auto l2 = connections::effective_connection_list(state->state.setting("connections.list"));
+      auto at = connections::find_connection_index(l2, id);
+      if (auto* i = std::get_if<std::size_t>(&at); i && l2[*i].is_object() && l2[*i].value(key, nlohmann::json()) != value) {
+        l2[*i][std::string(key)] = value;
+        list = std::move(l2);
+      }
+    }
+    if (list) settings::set_setting(state->mutex, state->state.settings, "connections.list", *list);
+  };
+  h.host_name = [] { return device::host_name(); };
   h.executor = std::move(executor);
   return h;
 }

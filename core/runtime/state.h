@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "device/places.h"
 #include "device/wifi.h"
 #include "charts/manager.h"
 #include "explain/ahead.h"
@@ -123,6 +124,7 @@ struct CoreState {
   connections::MdnsState mdns;
 
   std::optional<JsonAnswer> system, import_preview, places, wifi, time_zone;
+  device::PlacesBrowser places_browser;  // "places" is written from its view
   std::optional<std::string> display_hardware;
   std::optional<std::pair<std::string, std::string>> picture_added;  // {from, name}
 

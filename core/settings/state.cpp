@@ -1,5 +1,7 @@
 #include "settings/state.h"
 
+#include <algorithm>
+
 #include "settings/registry.h"
 
 namespace navorin::settings {
@@ -136,10 +138,15 @@ void append_settings_section(std::string& out, const SettingsView& view) {
   out += view.ready ? "true" : "false";
   out += ",\"values\":";
   auto list = view.values.find("connections.list");
-  if (list != view.values.end() && carries_token(*list)) {
+  // Tokens, certificate pins and whole Signal K client ids stay out of the document; the
+  // "connection_list" view shows what the user may see of them.
+  auto secret = [](const Json& e) {
+    return e.is_object() && (e.contains("token") || e.contains("cert_sha256") || e.contains("client_id"));
+  };
+  if (list != view.values.end() && list->is_array() && std::any_of(list->begin(), list->end(), secret)) {
     Json values = view.values;
     for (auto& e : values["connections.list"])
-      if (e.is_object()) e.erase("token");
+      if (e.is_object()) e.erase("token"), e.erase("cert_sha256"), e.erase("client_id");
     append_compact_json(out, values);
   } else {
     append_compact_json(out, view.values);

@@ -1,30 +1,19 @@
 // libFuzzer: a cell from its bytes through the reader, the world checks, the conversion and
-// the tiling, up to encoded vector tiles. The input is a base cell followed by update files,
-// each after the separator "--update--".
+// the tiling, up to encoded vector tiles.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "enc/enc.h"
+#include "enc/fuzz_input.h"
 #include "tiles/tiles.h"
 
 using namespace navorin;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  constexpr std::string_view separator = "--update--";
-  std::string_view rest(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string_view> parts;
-  for (;;) {
-    std::size_t at = rest.find(separator);
-    if (at == std::string_view::npos) break;
-    parts.push_back(rest.substr(0, at));
-    rest.remove_prefix(at + separator.size());
-  }
-  parts.push_back(rest);
-  std::vector<std::string_view> updates(parts.begin() + 1, parts.end());
-  auto read = enc::read_cell(parts.front(), updates);
+  auto input = navorin::enc::split_fuzz_input(data, size);
+  auto read = enc::read_cell(input.base, input.updates);
   if (!read) return 0;
   ChartCell cell = chart_cell_from(std::move(*read));
   (void)drop_outside_world(cell);

@@ -1,10 +1,26 @@
-// Qt Quick tests of the user interface over a scripted bridge.
+// Qt Quick tests of the user interface over a scripted bridge. The test files drive it with
+// ScriptedFeed (state documents as text or from files, answers for the getters, the commands
+// sent), TestCase's synthetic touch (touchEvent) and wheel (mouseWheel) input, and the
+// injected clock and timer firing of harness.js.
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
+#include "chart_styles.h"
 #include "core_bridge.h"
 #include "scripted_feed.h"
+
+// Makes the front end's style object over given data and charts folders, for tests that draw
+// real charts and icons.
+class TestStyles : public QObject {
+  Q_OBJECT
+
+ public:
+  using QObject::QObject;
+  Q_INVOKABLE QObject* make(const QString& dataDir, const QString& chartsDir) {
+    return new ChartStyles(dataDir, chartsDir, this);
+  }
+};
 
 class Setup : public QObject {
   Q_OBJECT
@@ -12,10 +28,12 @@ class Setup : public QObject {
  public slots:
   void qmlEngineAvailable(QQmlEngine*) {
     qmlRegisterType<ScriptedFeed>("NavorinTest", 1, 0, "ScriptedFeed");
+    qmlRegisterType<TestStyles>("NavorinTest", 1, 0, "TestStyles");
     qmlRegisterUncreatableType<CoreBridge>("NavorinTest", 1, 0, "CoreBridge", "made by ScriptedFeed");
   }
 };
 
+Q_IMPORT_QML_PLUGIN(NavorinPlugin)
 Q_IMPORT_QML_PLUGIN(MapLibrePlugin)
 
 QUICK_TEST_MAIN_WITH_SETUP(navorin_qml, Setup)

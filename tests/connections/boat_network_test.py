@@ -81,11 +81,17 @@ class SignalkHttp:
 
     def __init__(self, port=3000):
         import http.server
+        outer, self.redirect = self, False
 
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
                 body = json.dumps({"endpoints": {"v1": {"version": "2.0.0"}}}).encode()
-                self.send_response(200 if self.path == "/signalk" else 404)
+                if outer.redirect:
+                    self.send_response(301)
+                    self.send_header("Location", "https://localhost:3443/signalk")
+                    body = b""
+                else:
+                    self.send_response(200 if self.path == "/signalk" else 404)
                 self.send_header("Content-Type", "application/json")
                 self.send_header("Content-Length", str(len(body)))
                 self.end_headers()
@@ -288,10 +294,15 @@ def finder_tests(shell, nm):
         s = shell.until(lambda s: not s["find"]["active"] and not s["network_look"]["active"], 3)
         check(not s["find"]["active"] and not s["network_look"]["active"] and len(s["find"]["found"]) == 4,
               "connections_find_stop ends the search and the look, and keeps what was found: %s" % summary(s["find"]))
-        # A second search during a long network look only cuts the look to the search's length.
+        # A second search during a long network look only cuts the look to the search's length;
+        # the server on this device now sends the search on to its TLS port.
+        peers[3].redirect = True
         shell.send({"cmd": "network_look"})
         shell.until(lambda s: s["network_look"]["active"], 3)
         shell.send({"cmd": "connections_find"})
+        s = shell.until(lambda s: "signalk @localhost:3443" in summary(s["find"]), 12)
+        check(summary(s["find"])[:2] == ["signalk Boat-Pi@10.77.0.9:3000", "signalk @localhost:3443"],
+              "a redirect to https on 3443 gives that port: %s" % summary(s["find"]))
         s = shell.until(lambda s: not s["network_look"]["active"], 20)
         check(not s["network_look"]["active"] and not s["find"]["active"],
               "a 900 s look ends with the 15 s search it was joined to")

@@ -33,6 +33,15 @@ class StyleParameter : public QObject {
   // A property changed: the maps holding this object apply it again.
   void changed(const QString& name);
 
+ protected:
+  // Sets a property and tells QML, only when the value is new.
+  template <class Self, class T>
+  void assign(T& field, const T& value, void (Self::*notify)()) {
+    if (field == value) return;
+    field = value;
+    (static_cast<Self*>(this)->*notify)();
+  }
+
  private slots:
   void propertyChanged();
 
@@ -49,11 +58,7 @@ class SourceParameter : public StyleParameter {
  public:
   using StyleParameter::StyleParameter;
   const QString& type() const { return type_; }
-  void setType(const QString& t) {
-    if (t == type_) return;
-    type_ = t;
-    emit typeChanged();
-  }
+  void setType(const QString& t) { assign(type_, t, &SourceParameter::typeChanged); }
 
  signals:
   void typeChanged();
@@ -72,21 +77,11 @@ class LayerParameter : public StyleParameter {
  public:
   using StyleParameter::StyleParameter;
   const QString& type() const { return type_; }
-  void setType(const QString& t) {
-    if (t == type_) return;
-    type_ = t;
-    emit typeChanged();
-  }
+  void setType(const QString& t) { assign(type_, t, &LayerParameter::typeChanged); }
   QVariant layout() const { return layout_; }
-  void setLayout(const QVariant& v) {
-    layout_ = v;
-    emit layoutChanged();
-  }
+  void setLayout(const QVariant& v) { assign(layout_, v, &LayerParameter::layoutChanged); }
   QVariant paint() const { return paint_; }
-  void setPaint(const QVariant& v) {
-    paint_ = v;
-    emit paintChanged();
-  }
+  void setPaint(const QVariant& v) { assign(paint_, v, &LayerParameter::paintChanged); }
 
  signals:
   void typeChanged();
@@ -106,11 +101,7 @@ class ImageParameter : public StyleParameter {
  public:
   using StyleParameter::StyleParameter;
   const QString& source() const { return source_; }
-  void setSource(const QString& s) {
-    if (s == source_) return;
-    source_ = s;
-    emit sourceChanged();
-  }
+  void setSource(const QString& s) { assign(source_, s, &ImageParameter::sourceChanged); }
 
  signals:
   void sourceChanged();
@@ -127,10 +118,7 @@ class FilterParameter : public StyleParameter {
  public:
   using StyleParameter::StyleParameter;
   QVariant expression() const { return expression_; }
-  void setExpression(const QVariant& v) {
-    expression_ = v;
-    emit expressionChanged();
-  }
+  void setExpression(const QVariant& v) { assign(expression_, v, &FilterParameter::expressionChanged); }
 
  signals:
   void expressionChanged();
