@@ -200,19 +200,21 @@ void BM_AisPoll(benchmark::State& state) {
       "icon-allow-overlap":true,"icon-ignore-placement":true}})"));
   map.set_camera({38.975, -76.47, 13, 0});
   map.plan(true);
-  std::vector<double> ms;
+  std::vector<double> ms, update_ms;
   int tick = 0;
   std::vector<nlohmann::json> texts;
   for (int i = 0; i < 64; ++i) texts.push_back(source(i));
   for (auto _ : state) {
     auto t0 = Clock::now();
     if (moving) (void)map.add_source("ais", texts[size_t(++tick % 64)]);
+    update_ms.push_back(ms_since(t0));
     FramePlan plan = map.plan(false);
     ms.push_back(ms_since(t0));
     benchmark::DoNotOptimize(plan);
   }
   state.counters["median_ms"] = percentile(ms, 0.5);
   state.counters["p95_ms"] = percentile(ms, 0.95);
+  state.counters["update_ms"] = percentile(update_ms, 0.5);
 }
 BENCHMARK(BM_AisPoll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(60);
 

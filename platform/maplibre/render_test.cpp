@@ -441,6 +441,64 @@ TEST(Render, GeoJsonChangeRepaintsOnlyTheTilesItTouches) {
   EXPECT_EQ(full, fresh.render(true));
 }
 
+// A GeoJSON source updated many times in a row draws its last data each time, whatever
+// changed: points moved, doubled, halved, data given as an object, a feature without
+// positions, nothing changed at all.
+TEST(Render, GeoJsonUpdatesInARowDrawTheLatestData) {
+  ensure_app();
+  auto point = [](double lon, double lat) {
+    return nlohmann::json{{"type", "Feature"}, {"properties", {{"k", 1}}},
+                          {"geometry", {{"type", "Point"}, {"coordinates", {lon, lat}}}}};
+  };
+  auto collection = [](std::vector<nlohmann::json> features) {
+    return nlohmann::json{{"type", "FeatureCollection"}, {"features", features}};
+  };
+  nlohmann::json a = point(-100, 40), b = point(100, -40), nowhere = {{"type", "Feature"}, {"properties", {}}, {"geometry", nullptr}};
+  struct Step {
+    const char* what;
+    nlohmann::json data;
+    bool as_text;
+  };
+  std::vector<Step> steps = {
+      {"first", collection({a, b}), true},
+      {"one point moves", collection({point(-101, 41), b}), true},
+      {"a point doubled", collection({point(-101, 41), b, b}), true},
+      {"one of the two goes", collection({point(-101, 41), b}), true},
+      {"the same again", collection({point(-101, 41), b}), true},
+      {"as an object", collection({a, b}), false},
+      {"a feature without positions", collection({a, nowhere, b}), true},
+      {"a point goes", collection({b}), true},
+      {"back to the first", collection({a, b}), true},
+  };
+  auto style = [](MapRenderer& m) {
+    m.set_size(QSize(1024, 1024), 1);
+    ASSERT_TRUE(m.set_style_text(kLayersStyle, ""));
+    m.set_camera({0, 0, 1, 0});
+  };
+  auto layer = nlohmann::json{{"id", "dots"}, {"type", "circle"}, {"source", "dots"},
+                              {"paint", {{"circle-radius", 8}, {"circle-color", "#ff0000"}, {"circle-opacity", 0.5}}}};
+  MapRenderer map(std::make_shared<TileCache>());
+  style(map);
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    nlohmann::json data = step.as_text ? nlohmann::json(step.data.dump()) : step.data;
+    ASSERT_TRUE(map.add_source("dots", {{"type", "geojson"}, {"data", data}}));
+    if (!map.has_layer("dots")) {
+      ASSERT_TRUE(map.add_layer(layer));
+    }
+    QImage shown = map.render(true);
+    MapRenderer fresh(std::make_shared<TileCache>());
+    style(fresh);
+    ASSERT_TRUE(fresh.add_source("dots", {{"type", "geojson"}, {"data", step.data.dump()}}));
+    ASSERT_TRUE(fresh.add_layer(layer));
+    EXPECT_EQ(shown, fresh.render(true));
+  }
+  // A bad update is refused and leaves the last good data drawn.
+  QImage before = map.render(true);
+  EXPECT_FALSE(map.add_source("dots", {{"type", "geojson"}, {"data", "{\"type\":\"FeatureCollection\",\"features\":[{"}}));
+  EXPECT_EQ(map.render(true), before);
+}
+
 TEST(Render, EditsTakeEffectInPlaceInTheOrderAdded) {
   ensure_app();
   MapRenderer map;

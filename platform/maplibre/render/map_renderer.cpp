@@ -33,6 +33,7 @@ Result<void> MapRenderer::set_style_text(const std::string& text, const std::str
   res_->generation = std::hash<std::string>{}(identity) | 1;
   loaded_ = res_;
   carries_.clear();
+  marks_.clear();
   last_.clear();
   return {};
 }
@@ -59,33 +60,12 @@ void MapRenderer::commit(std::shared_ptr<StyleResources> next, const std::string
 
 namespace {
 
-// The features of a GeoJSON document as texts, sorted (nothing when it is not an object).
-std::optional<std::vector<std::string>> feature_texts(const nlohmann::json& data) {
-  nlohmann::json doc;
-  if (data.is_string()) {
-    doc = nlohmann::json::parse(data.get_ref<const std::string&>(), nullptr, false);
-    if (doc.is_discarded()) return std::nullopt;
-  } else {
-    doc = data;
-  }
-  if (!doc.is_object()) return std::nullopt;
-  std::vector<std::string> out;
-  if (auto type = doc.find("type"); type != doc.end() && *type == "FeatureCollection") {
-    if (!doc.contains("features") || !doc["features"].is_array()) return std::nullopt;
-    for (const auto& f : doc["features"]) out.push_back(f.dump());
-  } else {
-    out.push_back(doc.dump());
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 // Grows `box` (world units) by every [lon, lat] position inside `v`.
 void grow_box(const nlohmann::json& v, std::array<double, 4>& box) {
   if (!v.is_array()) {
     if (v.is_object())
       for (const char* key : {"geometry", "coordinates", "geometries"})
-        if (v.contains(key)) grow_box(v[key], box);
+        if (auto it = v.find(key); it != v.end()) grow_box(*it, box);
     return;
   }
   if (v.size() >= 2 && v[0].is_number() && v[1].is_number()) {
@@ -96,18 +76,71 @@ void grow_box(const nlohmann::json& v, std::array<double, 4>& box) {
   for (const auto& e : v) grow_box(e, box);
 }
 
-// The world boxes of the features in one document and not the other; false when the two
-// cannot be compared (files, unreadable text), so that everything counts as changed.
-bool changed_boxes(const nlohmann::json& before, const nlohmann::json& after, std::vector<std::array<double, 4>>* out) {
-  auto a = feature_texts(before), b = feature_texts(after);
-  if (!a || !b) return false;
-  std::vector<std::string> diff;
-  std::set_symmetric_difference(a->begin(), a->end(), b->begin(), b->end(), std::back_inserter(diff));
+using MarkSet = MapRenderer::MarkSet;
+
+// The features of a GeoJSON document with their hashes and world boxes, sorted by hash
+// (nothing when it is not an object).
+std::optional<MarkSet> feature_marks(std::shared_ptr<const nlohmann::json> doc) {
+  if (!doc->is_object()) return std::nullopt;
+  MarkSet out;
+  auto mark = [&](const nlohmann::json& f) {
+    MapRenderer::FeatureMark m{std::hash<nlohmann::json>{}(f), {1e9, 1e9, -1e9, -1e9}, &f};
+    grow_box(f, m.box);
+    out.marks.push_back(m);
+  };
+  if (auto type = doc->find("type"); type != doc->end() && *type == "FeatureCollection") {
+    auto features = doc->find("features");
+    if (features == doc->end() || !features->is_array()) return std::nullopt;
+    out.marks.reserve(features->size());
+    for (const auto& f : *features) mark(f);
+  } else {
+    mark(*doc);
+  }
+  std::sort(out.marks.begin(), out.marks.end(), [](const auto& x, const auto& y) { return x.hash < y.hash; });
+  out.doc = std::move(doc);
+  return out;
+}
+
+std::optional<MarkSet> feature_marks_of_data(const nlohmann::json& data) {
+  if (!data.is_string()) return feature_marks(std::make_shared<const nlohmann::json>(data));
+  auto doc = nlohmann::json::parse(data.get_ref<const std::string&>(), nullptr, false);
+  if (doc.is_discarded()) return std::nullopt;
+  return feature_marks(std::make_shared<const nlohmann::json>(std::move(doc)));
+}
+
+// The world boxes of the features in one document and not the other; false when one holds a
+// feature without positions, so that everything counts as changed.
+bool changed_boxes(const MarkSet& before, const MarkSet& after, std::vector<std::array<double, 4>>* out) {
+  const auto &a = before.marks, &b = after.marks;
+  std::vector<const MapRenderer::FeatureMark*> diff;
+  size_t i = 0, j = 0;
+  while (i < a.size() || j < b.size()) {
+    if (j == b.size() || (i < a.size() && a[i].hash < b[j].hash)) {
+      diff.push_back(&a[i++]);
+    } else if (i == a.size() || b[j].hash < a[i].hash) {
+      diff.push_back(&b[j++]);
+    } else {
+      // Equal hashes: features are the same only when equal, each matched once.
+      size_t i1 = i, j1 = j;
+      while (i1 < a.size() && a[i1].hash == a[i].hash) ++i1;
+      while (j1 < b.size() && b[j1].hash == b[j].hash) ++j1;
+      std::vector<bool> used(j1 - j, false);
+      for (size_t x = i; x < i1; ++x) {
+        bool found = false;
+        for (size_t y = j; y < j1 && !found; ++y)
+          if (!used[y - j] && *a[x].feature == *b[y].feature) found = used[y - j] = true;
+        if (!found) diff.push_back(&a[x]);
+      }
+      for (size_t y = j; y < j1; ++y)
+        if (!used[y - j]) diff.push_back(&b[y]);
+      i = i1;
+      j = j1;
+    }
+  }
   // Many changes: one box round them all keeps the tile test short.
   std::array<double, 4> all{1e9, 1e9, -1e9, -1e9};
-  for (const auto& text : diff) {
-    std::array<double, 4> box{1e9, 1e9, -1e9, -1e9};
-    grow_box(nlohmann::json::parse(text, nullptr, false), box);
+  for (const auto* m : diff) {
+    const auto& box = m->box;
     if (box[0] > box[2]) return false;  // a feature without positions: cannot tell
     if (diff.size() > 64) {
       all = {std::min(all[0], box[0]), std::min(all[1], box[1]), std::max(all[2], box[2]), std::max(all[3], box[3])};
@@ -119,26 +152,70 @@ bool changed_boxes(const nlohmann::json& before, const nlohmann::json& after, st
   return true;
 }
 
+// GeoJSON given in the source itself (an object, or a text that starts like one), parsed
+// once; nothing for an address or text that does not parse (the slow path reports those).
+std::optional<nlohmann::json> inline_geojson(const SourceDef& def, std::string* key) {
+  if (def.data.is_object()) {
+    *key = GeoJsonSource::key_of(def.data.dump());
+    return def.data;
+  }
+  if (!def.data.is_string()) return std::nullopt;
+  const std::string& text = def.data.get_ref<const std::string&>();
+  size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos || text[first] != '{' || json_nested_deeper(text)) return std::nullopt;
+  auto doc = nlohmann::json::parse(text, nullptr, false);
+  if (doc.is_discarded()) return std::nullopt;
+  *key = GeoJsonSource::key_of(text);
+  return doc;
+}
+
 }  // namespace
 
 Result<void> MapRenderer::add_source(const std::string& id, const nlohmann::json& info) {
   auto parsed = Style::parse_source(id, info);
   if (!parsed) return parsed.error();
-  // The data of a GeoJSON source that changes in place, for the tiles it does not touch.
-  std::optional<nlohmann::json> before;
+  // The feature marks of a GeoJSON source that changes in place, for the tiles it does not
+  // touch: those kept from its last update, else read from its data.
+  std::optional<MarkSet> before;
   if (res_ && parsed->type == "geojson")
-    if (const SourceDef* old = res_->style.source(id); old && old->type == "geojson" && res_->sources.count(id))
-      before = old->data;
+    if (const SourceDef* old = res_->style.source(id); old && old->type == "geojson" && res_->sources.count(id)) {
+      auto kept = marks_.find(id);
+      if (kept != marks_.end() && kept->second.source == res_->sources.at(id))
+        before = std::move(kept->second.set);
+      else
+        before = feature_marks_of_data(old->data);
+    }
+  marks_.erase(id);
   auto next = edit();
-  std::vector<std::string> warnings;
-  Style one;
-  one.sources.push_back(*parsed);
-  auto built = build_resources(one, "", ratio_, &warnings);
-  if (!warnings.empty()) return Error{warnings[0]};
+  std::shared_ptr<TileSource> fast;
+  std::optional<MarkSet> after;
+  if (parsed->type == "geojson") {
+    std::string key;
+    if (auto doc = inline_geojson(*parsed, &key)) {
+      GeoJsonOptions options;
+      options.maxzoom = int(parsed->maxzoom);
+      options.tolerance = parsed->tolerance;
+      options.buffer = parsed->buffer;
+      if (auto src = GeoJsonSource::from_json(*doc, options, std::move(key))) {
+        fast = *src;
+        after = feature_marks(std::make_shared<const nlohmann::json>(std::move(*doc)));
+      }
+    }
+  }
   next->sources.erase(id);
   next->images.erase(id);
-  for (auto& [k, v] : built->sources) next->sources[k] = v;
-  for (auto& [k, v] : built->images) next->images[k] = v;
+  if (fast) {
+    next->sources[id] = fast;
+  } else {
+    std::vector<std::string> warnings;
+    Style one;
+    one.sources.push_back(*parsed);
+    auto built = build_resources(one, "", ratio_, &warnings);
+    if (!warnings.empty()) return Error{warnings[0]};
+    for (auto& [k, v] : built->sources) next->sources[k] = v;
+    for (auto& [k, v] : built->images) next->images[k] = v;
+    if (parsed->type == "geojson" && next->sources.count(id)) after = feature_marks_of_data(parsed->data);
+  }
   bool replaced = false;
   for (auto& s : next->style.sources)
     if (s.id == id) {
@@ -147,12 +224,21 @@ Result<void> MapRenderer::add_source(const std::string& id, const nlohmann::json
     }
   if (!replaced) next->style.sources.push_back(*parsed);
   uint64_t from = res_ ? res_->generation : 0;
-  commit(std::move(next), "source " + id + " " + info.dump());
+  // The edit names long data texts by their hash rather than spelling them out.
+  std::string edit_text = "source " + id;
+  if (info.is_object())
+    for (auto it = info.begin(); it != info.end(); ++it)
+      edit_text += " " + it.key() + "=" +
+                   (it.value().is_string() ? GeoJsonSource::key_of(it.value().get_ref<const std::string&>()) : it.value().dump());
+  else
+    edit_text += " " + info.dump();
+  commit(std::move(next), edit_text);
   Carry carry{from, res_->generation, {}};
-  if (before && changed_boxes(*before, parsed->data, &carry.dirty)) {
+  if (before && after && changed_boxes(*before, *after, &carry.dirty)) {
     carries_.push_back(std::move(carry));
     if (carries_.size() > 16) carries_.erase(carries_.begin());
   }
+  if (after && res_->sources.count(id)) marks_[id] = {res_->sources.at(id), std::move(*after)};
   return {};
 }
 
@@ -220,6 +306,7 @@ void MapRenderer::remove_layer(const std::string& id) {
 }
 
 void MapRenderer::remove_source(const std::string& id) {
+  marks_.erase(id);
   auto next = edit();
   next->sources.erase(id);
   next->images.erase(id);

@@ -96,6 +96,26 @@ class MapRenderer {
     std::vector<std::array<double, 4>> dirty;
   };
   std::vector<Carry> carries_;
+ public:
+  // The features of a GeoJSON document by hash, with their world boxes.
+  struct FeatureMark {
+    size_t hash;
+    std::array<double, 4> box;
+    const nlohmann::json* feature;  // inside the set's document
+  };
+  struct MarkSet {
+    std::shared_ptr<const nlohmann::json> doc;
+    std::vector<FeatureMark> marks;
+  };
+
+ private:
+  // The features of each GeoJSON source as of its last update, so that the next update
+  // compares without reading the old data again; valid while that source object is current.
+  struct Marks {
+    std::shared_ptr<TileSource> source;
+    MarkSet set;
+  };
+  std::map<std::string, Marks> marks_;
 
   // The callback, shared with jobs in flight so that it can be withdrawn safely.
   struct Notifier {

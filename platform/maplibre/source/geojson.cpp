@@ -235,13 +235,22 @@ Result<std::shared_ptr<GeoJsonSource>> GeoJsonSource::parse(const std::string& t
     return Error{"the GeoJSON data nest deeper than " + std::to_string(kJsonDepthLimit) + " levels"};
   json doc = json::parse(text, nullptr, false);
   if (doc.is_discarded()) return Error{"the GeoJSON data is not valid JSON"};
+  return from_json(doc, options, key_of(text));
+}
+
+std::string GeoJsonSource::key_of(const std::string& text) {
+  return "geojson:" + std::to_string(std::hash<std::string>{}(text)) + ":" + std::to_string(text.size());
+}
+
+Result<std::shared_ptr<GeoJsonSource>> GeoJsonSource::from_json(const json& doc, GeoJsonOptions options,
+                                                                std::string key) {
   auto src = std::make_shared<GeoJsonSource>();
   src->options_ = options;
   src->maxzoom_ = options.maxzoom;
   src->minzoom_ = 0;
   auto r = add_object(doc, &src->features_);
   if (!r) return Error{"the GeoJSON data is not usable: " + r.message()};
-  src->key_ = "geojson:" + std::to_string(std::hash<std::string>{}(text)) + ":" + std::to_string(text.size());
+  src->key_ = std::move(key);
   return src;
 }
 

@@ -57,6 +57,10 @@ struct GeoJsonOptions {
 class GeoJsonSource : public TileSource {
  public:
   static Result<std::shared_ptr<GeoJsonSource>> parse(const std::string& text, GeoJsonOptions options = {});
+  // From a document parsed already; `key` as key_of(its text) gives.
+  static Result<std::shared_ptr<GeoJsonSource>> from_json(const nlohmann::json& doc, GeoJsonOptions options,
+                                                          std::string key);
+  static std::string key_of(const std::string& text);
   Result<std::shared_ptr<const TileData>> load(const TileId& id) const override;
   std::string cache_key() const override { return key_; }
   bool single_layer() const override { return true; }
