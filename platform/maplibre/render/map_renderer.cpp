@@ -154,18 +154,14 @@ bool changed_boxes(const MarkSet& before, const MarkSet& after, std::vector<std:
 
 // GeoJSON given in the source itself (an object, or a text that starts like one), parsed
 // once; nothing for an address or text that does not parse (the slow path reports those).
-std::optional<nlohmann::json> inline_geojson(const SourceDef& def, std::string* key) {
-  if (def.data.is_object()) {
-    *key = GeoJsonSource::key_of(def.data.dump());
-    return def.data;
-  }
+std::optional<nlohmann::json> inline_geojson(const SourceDef& def) {
+  if (def.data.is_object()) return def.data;
   if (!def.data.is_string()) return std::nullopt;
   const std::string& text = def.data.get_ref<const std::string&>();
   size_t first = text.find_first_not_of(" \t\r\n");
   if (first == std::string::npos || text[first] != '{' || json_nested_deeper(text)) return std::nullopt;
   auto doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded()) return std::nullopt;
-  *key = GeoJsonSource::key_of(text);
   return doc;
 }
 
@@ -189,14 +185,17 @@ Result<void> MapRenderer::add_source(const std::string& id, const nlohmann::json
   auto next = edit();
   std::shared_ptr<TileSource> fast;
   std::optional<MarkSet> after;
+  // Long data is named by its hash, in the source's cache key and in the edit.
+  std::string data_key;
+  if (parsed->type == "geojson")
+    data_key = GeoJsonSource::key_of(parsed->data.is_string() ? parsed->data.get_ref<const std::string&>() : parsed->data.dump());
   if (parsed->type == "geojson") {
-    std::string key;
-    if (auto doc = inline_geojson(*parsed, &key)) {
+    if (auto doc = inline_geojson(*parsed)) {
       GeoJsonOptions options;
       options.maxzoom = int(parsed->maxzoom);
       options.tolerance = parsed->tolerance;
       options.buffer = parsed->buffer;
-      if (auto src = GeoJsonSource::from_json(*doc, options, std::move(key))) {
+      if (auto src = GeoJsonSource::from_json(*doc, options, data_key)) {
         fast = *src;
         after = feature_marks(std::make_shared<const nlohmann::json>(std::move(*doc)));
       }
@@ -224,12 +223,10 @@ Result<void> MapRenderer::add_source(const std::string& id, const nlohmann::json
     }
   if (!replaced) next->style.sources.push_back(*parsed);
   uint64_t from = res_ ? res_->generation : 0;
-  // The edit names long data texts by their hash rather than spelling them out.
   std::string edit_text = "source " + id;
   if (info.is_object())
     for (auto it = info.begin(); it != info.end(); ++it)
-      edit_text += " " + it.key() + "=" +
-                   (it.value().is_string() ? GeoJsonSource::key_of(it.value().get_ref<const std::string&>()) : it.value().dump());
+      edit_text += " " + it.key() + "=" + (it.key() == "data" && !data_key.empty() ? data_key : it.value().dump());
   else
     edit_text += " " + info.dump();
   commit(std::move(next), edit_text);
