@@ -443,7 +443,8 @@ TEST(Render, GeoJsonChangeRepaintsOnlyTheTilesItTouches) {
 
 // A GeoJSON source updated many times in a row draws its last data each time, whatever
 // changed: points moved, doubled, halved, data given as an object, a feature without
-// positions, nothing changed at all.
+// positions, nothing changed at all. Labels of another source lie between, so that the
+// pictures of the other source's layers are taken over rather than painted again.
 TEST(Render, GeoJsonUpdatesInARowDrawTheLatestData) {
   ensure_app();
   auto point = [](double lon, double lat) {
@@ -475,24 +476,36 @@ TEST(Render, GeoJsonUpdatesInARowDrawTheLatestData) {
     ASSERT_TRUE(m.set_style_text(kLayersStyle, ""));
     m.set_camera({0, 0, 1, 0});
   };
-  auto layer = nlohmann::json{{"id", "dots"}, {"type", "circle"}, {"source", "dots"},
-                              {"paint", {{"circle-radius", 8}, {"circle-color", "#ff0000"}, {"circle-opacity", 0.5}}}};
+  std::vector<nlohmann::json> layers = {
+      {{"id", "g-label"}, {"type", "symbol"}, {"source", "g"}, {"layout", {{"text-field", "G"}, {"text-size", 14}}}},
+      {{"id", "dots"}, {"type", "circle"}, {"source", "dots"},
+       {"paint", {{"circle-radius", 8}, {"circle-color", "#ff0000"}, {"circle-opacity", 0.5}}}},
+      {{"id", "dots-label"}, {"type", "symbol"}, {"source", "dots"}, {"layout", {{"text-field", "D"}, {"text-size", 14}}}}};
   MapRenderer map(std::make_shared<TileCache>());
   style(map);
+  std::map<TileId, std::shared_ptr<const TilePicture>> last;
+  size_t bands_kept = 0;
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
     nlohmann::json data = step.as_text ? nlohmann::json(step.data.dump()) : step.data;
     ASSERT_TRUE(map.add_source("dots", {{"type", "geojson"}, {"data", data}}));
     if (!map.has_layer("dots")) {
-      ASSERT_TRUE(map.add_layer(layer));
+      for (const auto& l : layers) ASSERT_TRUE(map.add_layer(l));
     }
     QImage shown = map.render(true);
+    for (const auto& t : map.plan(false).tiles) {
+      auto& before = last[t.picture->id];
+      if (before && before != t.picture && !before->bands.empty() && !before->bands[0].isNull())
+        bands_kept += before->bands[0].constBits() == t.picture->bands[0].constBits();
+      before = t.picture;
+    }
     MapRenderer fresh(std::make_shared<TileCache>());
     style(fresh);
     ASSERT_TRUE(fresh.add_source("dots", {{"type", "geojson"}, {"data", step.data.dump()}}));
-    ASSERT_TRUE(fresh.add_layer(layer));
+    for (const auto& l : layers) ASSERT_TRUE(fresh.add_layer(l));
     EXPECT_EQ(shown, fresh.render(true));
   }
+  EXPECT_GT(bands_kept, 0u);
   // A bad update is refused and leaves the last good data drawn.
   QImage before = map.render(true);
   EXPECT_FALSE(map.add_source("dots", {{"type", "geojson"}, {"data", "{\"type\":\"FeatureCollection\",\"features\":[{"}}));

@@ -174,7 +174,9 @@ Result<void> MapRenderer::add_source(const std::string& id, const nlohmann::json
   // touch: those kept from its last update, else read from its data.
   std::optional<MarkSet> before;
   if (res_ && parsed->type == "geojson")
-    if (const SourceDef* old = res_->style.source(id); old && old->type == "geojson" && res_->sources.count(id)) {
+    if (const SourceDef* old = res_->style.source(id); old && old->type == "geojson" && res_->sources.count(id) &&
+                                                       old->maxzoom == parsed->maxzoom && old->tolerance == parsed->tolerance &&
+                                                       old->buffer == parsed->buffer) {
       auto kept = marks_.find(id);
       if (kept != marks_.end() && kept->second.source == res_->sources.at(id))
         before = std::move(kept->second.set);
@@ -230,7 +232,7 @@ Result<void> MapRenderer::add_source(const std::string& id, const nlohmann::json
   else
     edit_text += " " + info.dump();
   commit(std::move(next), edit_text);
-  Carry carry{from, res_->generation, {}};
+  Carry carry{from, res_->generation, {}, id};
   if (before && after && changed_boxes(*before, *after, &carry.dirty)) {
     carries_.push_back(std::move(carry));
     if (carries_.size() > 16) carries_.erase(carries_.begin());
@@ -393,12 +395,14 @@ std::shared_ptr<const TilePicture> MapRenderer::picture(const TileId& id, double
   double ratio = ratio_;
   auto notifier = notifier_;
   auto wanted = wanted_;
-  auto job = [res, cache, id, zoom, ratio, key, notifier, wanted]() {
+  std::set<std::string> changed;
+  auto reuse = earlier(id, zoom, &changed);
+  auto job = [res, cache, id, zoom, ratio, key, notifier, wanted, reuse, changed]() {
     if (!wanted->has(key)) {
       cache->end_job(key);
       return;
     }
-    auto pic = paint_tile(*res, *cache, id, zoom, ratio);
+    auto pic = paint_tile(*res, *cache, id, zoom, ratio, reuse.get(), changed);
     cache->put_picture(key, pic);
     cache->end_job(key);
     notifier->notify();
@@ -418,6 +422,18 @@ std::shared_ptr<const TilePicture> MapRenderer::picture(const TileId& id, double
     auto pic = cache_->pictures().get(key);
     *missing = !pic;
     return pic;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<const TilePicture> MapRenderer::earlier(const TileId& id, double zoom, std::set<std::string>* changed) {
+  uint64_t generation = res_->generation;
+  for (size_t step = 0; step < carries_.size(); ++step) {
+    auto it = std::find_if(carries_.rbegin(), carries_.rend(), [&](const Carry& c) { return c.to == generation; });
+    if (it == carries_.rend()) return nullptr;
+    changed->insert(it->source);
+    generation = it->from;
+    if (auto hit = cache_->pictures().get(picture_key(generation, id, zoom))) return hit;
   }
   return nullptr;
 }
@@ -472,8 +488,10 @@ FramePlan MapRenderer::plan(bool wait) {
       auto res = res_;
       TileCache* cache = cache_.get();
       double zoom = paint_zoom, ratio = ratio_;
-      jobs.push_back(QtConcurrent::run(&cache_->pool(), [res, cache, wrapped, zoom, ratio, key] {
-        cache->put_picture(key, paint_tile(*res, *cache, wrapped, zoom, ratio));
+      std::set<std::string> changed;
+      auto reuse = earlier(wrapped, zoom, &changed);
+      jobs.push_back(QtConcurrent::run(&cache_->pool(), [res, cache, wrapped, zoom, ratio, key, reuse, changed] {
+        cache->put_picture(key, paint_tile(*res, *cache, wrapped, zoom, ratio, reuse.get(), changed));
         cache->end_job(key);
       }));
     }

@@ -94,7 +94,11 @@ class MapRenderer {
   struct Carry {
     uint64_t from = 0, to = 0;
     std::vector<std::array<double, 4>> dirty;
+    std::string source;  // the GeoJSON source whose data changed
   };
+  // A picture of this tile from before GeoJSON data changes (any tiles), with the sources
+  // changed since, so that a repaint keeps the bands those sources leave alone.
+  std::shared_ptr<const TilePicture> earlier(const TileId& id, double zoom, std::set<std::string>* changed);
   std::vector<Carry> carries_;
  public:
   // The features of a GeoJSON document by hash, with their world boxes.

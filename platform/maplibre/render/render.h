@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <set>
 #include <QPainterPath>
 #include <QTransform>
 
@@ -97,8 +98,12 @@ std::vector<int> layer_bands(const Style& style);
 
 class TileCache;
 // Paints one tile: every layer but background and symbol into the picture, symbols laid out.
+// With `reuse`, a picture of the same tile at the same zoom under a style that differs only
+// in the data of the `changed` sources: its bands and symbols that no layer of those sources
+// touches are taken over rather than painted again.
 std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& cache, TileId id, double zoom,
-                                        double ratio);
+                                        double ratio, const TilePicture* reuse = nullptr,
+                                        const std::set<std::string>& changed = {});
 // Lays out the symbols of one layer in one tile (called by paint_tile).
 void layout_symbols(const StyleResources& res, const Layer& layer, int layer_index, const TileLayer& data,
                     const std::function<QPointF(QPointF)>& to_css, double tile_css, double tile_zoom,

@@ -372,7 +372,7 @@ std::vector<int> layer_bands(const Style& style) {
 }
 
 std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& cache, TileId id, double zoom,
-                                        double ratio) {
+                                        double ratio, const TilePicture* reuse, const std::set<std::string>& changed) {
   auto pic = std::make_shared<TilePicture>();
   pic->id = id;
   pic->zoom = zoom;
@@ -384,6 +384,19 @@ std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& ca
   const auto& layers = res.style.layers;
   std::vector<int> bands = layer_bands(res.style);
   pic->bands.resize(bands.empty() ? 0 : size_t(bands.back() + 1));
+  // Bands and symbol layers that the changed sources leave alone keep the old picture's.
+  std::vector<bool> band_kept(pic->bands.size(), false), layer_kept(layers.size(), false);
+  if (reuse && reuse->id == id && reuse->zoom == zoom && reuse->bands.size() == pic->bands.size() &&
+      std::abs(reuse->ratio - px / pic->css_size) < 1e-12) {
+    band_kept.assign(pic->bands.size(), true);
+    for (size_t i = 0; i < layers.size(); ++i) {
+      bool touched = changed.count(layers[i].source) > 0;
+      if (touched) band_kept[size_t(bands[i])] = false;
+      layer_kept[i] = !touched && layers[i].type == LayerType::Symbol;
+    }
+    for (size_t b = 0; b < band_kept.size(); ++b)
+      if (band_kept[b]) pic->bands[b] = reuse->bands[b];
+  }
   // One picture per band, made only when a layer of the band has something in this tile.
   std::unique_ptr<QPainter> p;
   int open_band = -1;
@@ -402,10 +415,18 @@ std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& ca
     }
     return *p;
   };
+  std::vector<bool> fresh_symbol;  // symbols laid out here rather than taken over
   for (size_t i = 0; i < layers.size(); ++i) {
     const Layer& layer = layers[i];
     if (!layer.visible || !layer.in_zoom(zoom)) continue;
     if (layer.type == LayerType::Background) continue;
+    if (layer_kept[i]) {
+      for (const auto& item : reuse->symbols)
+        if (item.layer == int(i)) pic->symbols.push_back(item);
+      fresh_symbol.resize(pic->symbols.size(), false);
+      continue;
+    }
+    if (layer.type != LayerType::Symbol && band_kept[size_t(bands[i])]) continue;
     if (layer.type == LayerType::Raster) {
       if (res.images.count(layer.source)) painter.raster(painter_for(bands[i]), layer);
       continue;
@@ -420,6 +441,7 @@ std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& ca
       case LayerType::Circle: painter.circle(painter_for(bands[i]), layer); break;
       case LayerType::Symbol:
         layout_symbols(res, layer, int(i), *tl, map, pic->css_size, double(id.z), zoom, &pic->symbols);
+        fresh_symbol.resize(pic->symbols.size(), true);
         break;
       default: break;
     }
@@ -430,6 +452,11 @@ std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& ca
   pic->band_cells.assign(pic->bands.size(), 0);
   for (size_t b = 0; b < pic->bands.size(); ++b) {
     const QImage& img = pic->bands[b];
+    if (band_kept[b]) {
+      pic->band_opaque[b] = reuse->band_opaque[b];
+      pic->band_cells[b] = reuse->band_cells[b];
+      continue;
+    }
     if (img.isNull()) continue;
     bool opaque = true;
     uint16_t cells = 0;
@@ -453,7 +480,8 @@ std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& ca
     pic->band_cells[b] = cells;
   }
   if (cache.symbol_sprites()) {
-    for (auto& item : pic->symbols) make_symbol_sprites(item, pic->ratio);
+    for (size_t k = 0; k < pic->symbols.size(); ++k)
+      if (k >= fresh_symbol.size() || fresh_symbol[k]) make_symbol_sprites(pic->symbols[k], pic->ratio);
     // Textures take RGBA bytes: converted here, on the worker, rather than at upload.
     for (auto& band : pic->bands)
       if (!band.isNull()) band = std::move(band).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
