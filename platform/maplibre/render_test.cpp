@@ -459,7 +459,10 @@ TEST(Render, GeoJsonUpdatesInARowDrawTheLatestData) {
     const char* what;
     nlohmann::json data;
     bool as_text;
+    double tolerance = 0.375;
   };
+  nlohmann::json wiggle = {{"type", "Feature"}, {"properties", {}}, {"geometry", {{"type", "LineString"}, {"coordinates", nlohmann::json::array()}}}};
+  for (int i = 0; i <= 40; ++i) wiggle["geometry"]["coordinates"].push_back({-120 + 6 * i, 10 + 8 * (i % 2)});
   std::vector<Step> steps = {
       {"first", collection({a, b}), true},
       {"one point moves", collection({point(-101, 41), b}), true},
@@ -470,6 +473,8 @@ TEST(Render, GeoJsonUpdatesInARowDrawTheLatestData) {
       {"a feature without positions", collection({a, nowhere, b}), true},
       {"a point goes", collection({b}), true},
       {"back to the first", collection({a, b}), true},
+      {"a line", collection({a, wiggle}), true},
+      {"the line simplified more", collection({a, wiggle}), true, 4000},
   };
   auto style = [](MapRenderer& m) {
     m.set_size(QSize(1024, 1024), 1);
@@ -480,7 +485,8 @@ TEST(Render, GeoJsonUpdatesInARowDrawTheLatestData) {
       {{"id", "g-label"}, {"type", "symbol"}, {"source", "g"}, {"layout", {{"text-field", "G"}, {"text-size", 14}}}},
       {{"id", "dots"}, {"type", "circle"}, {"source", "dots"},
        {"paint", {{"circle-radius", 8}, {"circle-color", "#ff0000"}, {"circle-opacity", 0.5}}}},
-      {{"id", "dots-label"}, {"type", "symbol"}, {"source", "dots"}, {"layout", {{"text-field", "D"}, {"text-size", 14}}}}};
+      {{"id", "dots-label"}, {"type", "symbol"}, {"source", "dots"}, {"layout", {{"text-field", "D"}, {"text-size", 14}}}},
+      {{"id", "dots-line"}, {"type", "line"}, {"source", "dots"}, {"paint", {{"line-color", "#00aa00"}, {"line-width", 3}}}}};
   MapRenderer map(std::make_shared<TileCache>());
   style(map);
   std::map<TileId, std::shared_ptr<const TilePicture>> last;
@@ -488,7 +494,7 @@ TEST(Render, GeoJsonUpdatesInARowDrawTheLatestData) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
     nlohmann::json data = step.as_text ? nlohmann::json(step.data.dump()) : step.data;
-    ASSERT_TRUE(map.add_source("dots", {{"type", "geojson"}, {"data", data}}));
+    ASSERT_TRUE(map.add_source("dots", {{"type", "geojson"}, {"data", data}, {"tolerance", step.tolerance}}));
     if (!map.has_layer("dots")) {
       for (const auto& l : layers) ASSERT_TRUE(map.add_layer(l));
     }
@@ -501,7 +507,7 @@ TEST(Render, GeoJsonUpdatesInARowDrawTheLatestData) {
     }
     MapRenderer fresh(std::make_shared<TileCache>());
     style(fresh);
-    ASSERT_TRUE(fresh.add_source("dots", {{"type", "geojson"}, {"data", step.data.dump()}}));
+    ASSERT_TRUE(fresh.add_source("dots", {{"type", "geojson"}, {"data", step.data.dump()}, {"tolerance", step.tolerance}}));
     for (const auto& l : layers) ASSERT_TRUE(fresh.add_layer(l));
     EXPECT_EQ(shown, fresh.render(true));
   }

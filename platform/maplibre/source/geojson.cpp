@@ -250,7 +250,9 @@ Result<std::shared_ptr<GeoJsonSource>> GeoJsonSource::from_json(const json& doc,
   src->minzoom_ = 0;
   auto r = add_object(doc, &src->features_);
   if (!r) return Error{"the GeoJSON data is not usable: " + r.message()};
-  src->key_ = std::move(key);
+  // Tiles cut with other options differ: they are cached apart.
+  src->key_ = std::move(key) + ":" + std::to_string(options.maxzoom) + ":" + std::to_string(options.tolerance) + ":" +
+              std::to_string(options.buffer);
   return src;
 }
 
