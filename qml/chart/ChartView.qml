@@ -104,6 +104,11 @@ Item {
     property alias settleTimer: settleTimer
     property alias keepTimer: keepTimer
     property alias glide: glide
+    property alias tools: tools
+    property alias layersButton: tools.layersButton
+    property alias timeButton: tools.timeButton
+    property alias speedChip: tools.speedChip
+    property alias tideChipBox: tools.tideChipBox
 
     // ---- Colours ---------------------------------------------------------------------------
     // A day colour for the palette: converted (light turns dark) or kept (only dimmed).
@@ -751,6 +756,7 @@ Item {
     }
 
     ChartTools {
+        id: tools
         view: root
         anchors.fill: parent
     }
