@@ -622,7 +622,19 @@ Window {
             property bool opened: false
             function open() { opened = true }
             function close() { opened = false }
-            onOpenedChanged: if (opened) window.page = "charts"; else if (window.page === "charts") window.page = "chart"
+            onOpenedChanged: {
+                if (opened) {
+                    // The area being edited stays put, and its box assumes north up.
+                    window.shownChart.following = false
+                    if (window.shownChart.mapBearing !== 0) {
+                        window.map.easeTo({ bearing: 0 }, { duration: 0 })
+                        window.shownChart.mapBearing = 0
+                    }
+                    window.page = "charts"
+                } else if (window.page === "charts") {
+                    window.page = "chart"
+                }
+            }
         }
     }
     property alias charts: charts

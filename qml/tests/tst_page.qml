@@ -442,4 +442,14 @@ TestCase {
         compare(w.markerLabel("crab_pot"), "Crab pots")
         compare(w.markerLabel("nope"), "Marker")
     }
+
+    function test_chartManagerStopsFollowingAndTurnsNorthUp() {
+        var w = open({ startView: "10,20,12" })
+        w.chartView.following = true
+        w.chartView.mapBearing = 30
+        w.charts.open()
+        compare(w.page, "charts")
+        compare(w.chartView.following, false)
+        compare(w.chartView.mapBearing, 0)
+    }
 }
