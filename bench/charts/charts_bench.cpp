@@ -1,6 +1,8 @@
 // The chart library's costs: reading a catalogue of 5,000 generated cells in one pass (time and
 // peak memory), and installing and compiling eight cells with one and with eight compile
-// workers. The cell is the NOAA cell of NAVORIN_SHARED_DATA.
+// workers, with the seconds of installing and of each compile phase as counters (the install
+// is the same whatever the workers, so the speed-up is compile_s against compile_s). The
+// cell is the NOAA cell of NAVORIN_SHARED_DATA.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <zip.h>

@@ -132,15 +132,17 @@ awaitable<std::optional<HttpError>> connect_within(beast::tcp_stream& s, const S
   auto ex = co_await asio::this_coro::executor;
   tcp::resolver resolver(ex);
   asio::steady_timer limit(ex, kConnectLimit);
+  // An IPv6 literal may come in brackets; the resolver wants it bare.
+  std::string host = t.host;
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  const std::string service = std::to_string(t.port);
   auto attempt = [&]() -> awaitable<boost::system::error_code> {
-    auto [rerr, results] = co_await resolver.async_resolve(t.host, std::to_string(t.port), kTuple);
+    auto [rerr, results] = co_await resolver.async_resolve(host, service, kTuple);
     if (rerr) co_return rerr;
     if (results.empty()) co_return asio::error::host_not_found;
     auto [cerr, ep] = co_await s.async_connect(results, kTuple);
     co_return cerr;
   };
-  std::string host = t.host;
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
   auto r = co_await (attempt() || limit.async_wait(kTuple));
   if (r.index() == 1) co_return HttpError{http_error::Failed{"connection timed out"}};
   auto ec = std::get<0>(r);

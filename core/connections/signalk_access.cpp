@@ -95,7 +95,10 @@ nlohmann::json access_request_body(std::string_view client_id, std::string_view 
 }
 
 awaitable<void> access_request_flow(LinkHost host, std::string id, ServerTarget target) {
-  if (!host.tokens) co_return;
+  if (!host.tokens) {  // nowhere to keep a token: don't ask the server over and over
+    co_await sleep_for(kRetryAfterRefusal);
+    co_return;
+  }
   auto client = connection_member_text(host, id, "client_id");
   if (!client) {
     client = new_client_id();

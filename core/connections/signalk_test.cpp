@@ -149,6 +149,13 @@ TEST(HttpRequest, ReplyIsCappedAndGarbageIsNotHttp) {
   }
 }
 
+TEST(HttpRequest, BracketedAddress) {
+  OneShot server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
+  auto r = run_request({"[127.0.0.1]", server.port(), false});
+  ASSERT_TRUE(std::holds_alternative<HttpReply>(r));
+  EXPECT_TRUE(std::get<HttpReply>(r).json.is_object());
+}
+
 TEST(HttpRequest, RefusedReadsAsNothingAnswering) {
   std::uint16_t port;
   {

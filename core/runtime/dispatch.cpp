@@ -171,6 +171,20 @@ struct Step {
     connections::LookHost h{link_host(state, loop.executor), &state->state.network_look};
     spawn(loop.executor, [h] { return connections::run_network_look(h, std::chrono::seconds(900)); });
   }
+  void operator()(const cmd::ConnectionsFind&) { connections::start_connections_find(find_host(state, loop.executor, loop.pool)); }
+  void operator()(const cmd::ConnectionsFindStop&) {
+    locked([](CoreState& s) { connections::stop_connections_find(s.find, s.mdns, s.network_look); });
+  }
+  void operator()(const cmd::BoatWifiTrust&) {
+    // The first network the device is on becomes the boat's; set_setting takes the lock itself.
+    std::optional<std::string> name;
+    locked([&](CoreState& s) {
+      if (s.joined_networks && !s.joined_networks->empty()) name = s.joined_networks->front();
+    });
+    if (!name) return;
+    set_setting(state, "connections.boat_wifi", *name);
+    set_setting(state, "connections.boat_wifi_asked", true);
+  }
   void operator()(const cmd::ConnectionAskAgain& c) {
     locked([&](CoreState& s) { s.connections_ask_again.insert(c.id); });
   }
@@ -952,8 +966,7 @@ struct Step {
     device::place_export(h, c.name, !c.dashboards.empty());
   }
 
-  // Commands whose owners have not landed: the data connections (connections_find(_stop),
-  // boat_wifi_trust).
+  // Commands without an owner of their own: nothing is done.
   template <typename T>
   void operator()(const T&) {}
 };

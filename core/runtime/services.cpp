@@ -81,8 +81,23 @@ awaitable<void> run_gpsd_reader(LoopContext ctx) {
   co_await connections::run_gpsd_connection(link_host(ctx.state, ctx.executor));
 }
 
-awaitable<void> watch_boat_wifi(LoopContext) {
-  for (;;) co_await sleep(3s);
+awaitable<void> watch_boat_wifi(LoopContext ctx) {
+  auto run = connections::system_program_runner();
+  for (;;) {
+    // Named first: GCC 12 mishandles a lambda temporary inside a co_await expression.
+    std::function<std::vector<std::string>()> job = [run] { return connections::current_wifi_ssid(run); };
+    std::optional<std::vector<std::string>> found;
+    try {
+      found = co_await run_blocking(*ctx.pool, std::move(job));
+    } catch (const std::exception&) {
+      // A failed check keeps the last list.
+    }
+    if (found) {
+      std::lock_guard l(ctx.state->mutex);
+      ctx.state->state.joined_networks = std::move(*found);
+    }
+    co_await sleep(3s);
+  }
 }
 
 awaitable<void> supervise_links(LoopContext ctx) {
@@ -407,6 +422,31 @@ connections::LinkHost link_host(const StatePtr& state, Executor executor) {
   };
   h.host_name = [] { return device::host_name(); };
   h.executor = std::move(executor);
+  return h;
+}
+
+connections::FindHost find_host(const StatePtr& state, Executor executor, BlockingPool* pool) {
+  connections::FindHost h;
+  h.link = link_host(state, std::move(executor));
+  CoreState* s = &state->state;
+  h.find = &s->find;
+  h.look = &s->network_look;
+  h.interfaces = [] { return connections::system_ipv4_interfaces(); };
+  h.computer = [] { return device::host_name(); };
+  auto& m = h.mdns;
+  m.keep = state;
+  m.mutex = &state->mutex;
+  m.state = &s->mdns;
+  m.trusted = [gate = h.link.gate] {
+    auto g = gate();
+    return connections::is_boat_network_trusted(g.boat_wifi, g.wifi_networks);
+  };
+  m.mono_now = h.link.mono_now;
+  m.browser = [] { return connections::system_mdns_browser(); };
+  m.interfaces = h.interfaces;
+  m.submit = [pool](std::function<void()> job) {
+    if (pool) pool->submit(std::move(job));
+  };
   return h;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "connections/connections.h"
 #include "connections/readers.h"
 #include "connections/usb_gps.h"
 #include "runtime/state.h"
@@ -52,6 +53,8 @@ void update_chart_offer(CoreState& state);
 std::optional<charts::BoatFix> boat_fix(const CoreState& state);
 // How the data connections reach this core's state, lock, clock and event loop.
 connections::LinkHost link_host(const StatePtr& state, Executor executor);
+// How the search for data sources reaches them, with its blocking jobs on the pool.
+connections::FindHost find_host(const StatePtr& state, Executor executor, BlockingPool* pool);
 // How the chart manager reaches this core's state, lock, clock and blocking jobs.
 charts::ChartsHost chart_host(const StatePtr& state, BlockingPool* pool);
 

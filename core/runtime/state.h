@@ -120,7 +120,8 @@ struct CoreState {
   connections::LookState network_look;
   connections::StatusMap connection_statuses;
   connections::SourceRegistry connection_sources;  // never pruned
-  std::string find_json = R"({"active":false,"looked":false,"found":[],"computer":null})";
+  connections::FindState find;
+  connections::MdnsState mdns;
 
   std::optional<JsonAnswer> system, import_preview, places, wifi, time_zone;
   device::PlacesBrowser places_browser;  // "places" is written from its view

@@ -367,7 +367,7 @@ Result<TiledCell> tile_cell_with(const std::vector<CellSummary>& sorted, std::si
   auto runs_at = [&](unsigned z) {
     if (!shared) return std::size_t{1};
     unsigned below = me.zmax - z;
-    std::size_t runs = below >= 5 ? 1 : std::size_t{32} >> below;
+    std::size_t runs = below >= 6 ? 1 : std::size_t{64} >> below;
     return std::max<std::size_t>(1, std::min(runs, features));
   };
   for (unsigned z = zstart; z <= me.zmax; ++z) {

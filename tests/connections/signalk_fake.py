@@ -86,11 +86,12 @@ class FakeSignalK:
     request_reply: (status, json) in place of the usual 202 with an href."""
 
     def __init__(self, tls=None, secured=False, decide="approve", polls_before=1, token="tok-0123456789abcdef",
-                 request_reply=None, ws_port=None):
+                 request_reply=None, ws_port=None, ws_silent=False):
         self.tls = tls  # (cert file, key file) or None
         self.secured, self.decide, self.polls_before, self.token = secured, decide, polls_before, token
         self.request_reply = request_reply
         self.ws_port = ws_port
+        self.ws_silent = ws_silent  # takes the stream's upgrade and never answers it
         self.lock = threading.Lock()
         self.requests = []  # (method, path) of every request
         self.access_bodies = []
@@ -225,6 +226,9 @@ class FakeSignalK:
             self.auth_seen.append(headers.get("authorization"))
         if not authorized:
             return self._reply(conn, 401, {"message": "token needed"})
+        if self.ws_silent:
+            time.sleep(8)
+            return
         accept = base64.b64encode(hashlib.sha1((headers["sec-websocket-key"] + WS_GUID).encode()).digest()).decode()
         conn.sendall(("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                       "Sec-WebSocket-Accept: %s\r\n\r\n" % accept).encode())

@@ -65,6 +65,8 @@ def main():
     servers["c9"] = FakeSignalK(secured=True, request_reply=(202, {"href": "/signalk/v1/requests/1 x"}))
     servers["c10"] = FakeSignalK(secured=True, request_reply=(400, {"message": "A device with clientId x has already requested access"}))
     servers["c11"] = FakeSignalK(secured=True, request_reply=(403, {"message": "no"}))
+    servers["c12"] = FakeSignalK(secured=True, decide="pending")  # decided while the plotter is off
+    servers["c13"] = FakeSignalK(ws_silent=True)
 
     db = os.path.join(tmp, "navorin-settings.db")
     shell = Shell(db)
@@ -136,7 +138,7 @@ def main():
         mode = stat.S_IMODE(os.stat(tokens_file).st_mode)
         with open(tokens_file) as f:
             kept = json.load(f)
-        check(mode == 0o600 and kept["tokens"] == {client: srv.token} and kept["requests"] == {},
+        check(mode == 0o600 and kept["tokens"] == {client: srv.token} and client not in kept["requests"],
               "c6: the token is kept under the client id, readable by its owner only (%o)" % mode)
         entry = next(e for e in s["connection_list"] if e["id"] == "c6")
         check(entry.get("approved") is True and entry.get("device_code") == client[:8],
@@ -186,11 +188,25 @@ def main():
         check(c6.get("status") == "waiting" and kept["tokens"] == {} and client in kept["requests"],
               "c6: a revoked token is forgotten and a new request waits: %r %r" % (c6.get("status"), kept))
 
+        c13 = status(s, "c13") or {}
+        check(c13.get("last_error") == "The Signal K server at localhost didn't answer. Is it running?"
+              and c13.get("detail") == "no WebSocket answer within 5 s",
+              "c13: an unanswered stream upgrade gives up after 5 s: %r" % (c13.get("last_error"),))
+
         whole = json.dumps(s)
         pending = json.dumps(kept["requests"].get(client, "-"))
         check(srv.token not in whole and client not in whole and "cert_sha256" not in whole and pending not in whole,
               "no token, pending request, pin or whole client id reaches the state document: %r" %
               [w for w in (srv.token, client, "cert_sha256", pending) if w in whole])
+        # A request still pending when the core stops is polled again at the next start.
+        check(len(servers["c12"].access_bodies) == 1 and (status(s, "c12") or {}).get("status") == "waiting",
+              "c12: waiting for a decision")
+        shell.close()
+        servers["c12"].decide = "approve"
+        shell = Shell(db)
+        s = shell.until(lambda s: receiving(status(s, "c12")), 20)
+        check(receiving(status(s, "c12")) and len(servers["c12"].access_bodies) == 1,
+              "c12: after a restart the pending request is collected, not filed again")
     finally:
         shell.close()
         shutil.rmtree(tmp, ignore_errors=True)

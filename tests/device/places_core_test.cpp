@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,14 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/runtime.h"
+
+#ifdef NAVORIN_NO_HARD_LINKS
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#endif
 
 namespace {
 
@@ -24,9 +33,32 @@ std::string read(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
+#ifdef NAVORIN_NO_HARD_LINKS
+// Drives formatted FAT or exFAT have no hard links: link() fails there with EPERM. This process
+// gets the same answer everywhere (a seccomp filter, inherited by the core's threads).
+bool refuse_hard_links() {
+  struct sock_filter code[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_link, 2, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+  };
+  struct sock_fprog prog = {static_cast<unsigned short>(sizeof code / sizeof code[0]), code};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) == 0;
+}
+#endif
+
 class PlacesCore : public ::testing::Test {
  protected:
   void SetUp() override {
+#ifdef NAVORIN_NO_HARD_LINKS
+    ASSERT_TRUE(refuse_hard_links());
+    ASSERT_NE(::link("/proc/self/exe", "/tmp/navorin-no-link"), 0);
+#endif
     char t[] = "/tmp/navorin-places-core-XXXXXX";
     ASSERT_TRUE(::mkdtemp(t));
     dir_ = t;

@@ -99,15 +99,18 @@ class ChartScreenshotTest : public QObject {
     QVERIFY2(counts.size() > 20 && counts[0] < samples * 0.8, "the window shows a chart, not a blank map");
     QVERIFY2(counts.size() > 1 && counts[1] > samples * 0.05, "at least two large areas (water and land)");
     // Then agreement: nearly all pixels alike, the rest small (antialiasing, scaled symbols).
+    // The map's buttons stand along the window's right edge, over the chart: that band is left
+    // out (speed chip, layers and clock buttons, zoom and follow buttons: 12 + 56 + 12 + 56 px).
+    const int chartWidth = a.width() - 150;
     qint64 far = 0, total = 0;
     for (int y = 0; y < a.height(); ++y)
-      for (int x = 0; x < a.width(); ++x) {
+      for (int x = 0; x < chartWidth; ++x) {
         int gap = channel_gap(a.pixel(x, y), b.pixel(x, y));
         total += gap;
         if (gap > 48) ++far;
       }
-    double share = double(far) / (a.width() * a.height());
-    double mean = double(total) / (a.width() * a.height());
+    double share = double(far) / (chartWidth * a.height());
+    double mean = double(total) / (chartWidth * a.height());
     qInfo("%s: %.3f%% of pixels differ by more than 48, mean channel gap %.2f", qPrintable(view), share * 100, mean);
     // The map item draws its picture from the window's left edge, not its own, and past its
     // edges; until it keeps to its place in the window the pictures are offset by the rail.

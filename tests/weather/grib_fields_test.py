@@ -32,14 +32,14 @@ def run(args, **kw):
     return subprocess.run(args, check=True, capture_output=True, text=True, env=dict(os.environ, LC_ALL="C"), **kw)
 
 
-def field(folder, name, number, geometry, values, step=3):
+def field(folder, name, number, geometry, values, step=3, extra=()):
     rules = os.path.join(folder, name + ".rules")
     out = os.path.join(folder, name + ".grib2")
     lines = ["set discipline=0;", "set parameterCategory=2;", f"set parameterNumber={number};",
              "set typeOfFirstFixedSurface=103;", "set scaleFactorOfFirstFixedSurface=0;",
              "set scaledValueOfFirstFixedSurface=10;", "set dataDate=20261219;", "set dataTime=600;",
              "set indicatorOfUnitOfTimeRange=1;", f"set forecastTime={step};", "set bitsPerValue=16;"]
-    lines += [f"set {k}={v};" for k, v in geometry]
+    lines += [f"set {k}={v};" for k, v in list(geometry) + list(extra)]
     lines.append("set values={" + ",".join(f"{v:.6f}" for v in values) + "};")
     lines.append(f'write "{out}";')
     with open(rules, "w") as f:
@@ -164,6 +164,46 @@ def joined(first, second, from_section):
     return head[:8] + struct.pack(">Q", total) + body + b"7777"
 
 
+def bitmap_case(folder, geometry, ni, nj):
+    """A second field that reuses the first's bitmap (section 6 with indicator 254)."""
+    n = ni * nj
+    gone = {k for k in range(n) if (k * 7) % 11 == 0}
+    extra = [("bitmapPresent", 1), ("missingValue", 9999)]
+    made = []
+    for comp, number in (("u", 2), ("v", 3)):
+        vals = [9999 if k in gone else (4 if comp == "u" else -2) + math.sin(k / 9.0) for k in range(n)]
+        made.append(open(field(folder, f"bm_{comp}", number, geometry, vals, 3, extra), "rb").read())
+    head, secs = sections(made[1])
+    reuse = b"".join(struct.pack(">IBB", 6, 6, 254) if num == 6 else sec for num, sec in secs)
+    v_reusing = head[:8] + struct.pack(">Q", 16 + len(reuse) + 4) + reuse + b"7777"
+    multi = os.path.join(folder, "bitmap_multi.grib2")
+    with open(multi, "wb") as out:
+        out.write(joined(made[0], v_reusing, 4))
+    single = os.path.join(folder, "bitmap_single.grib2")
+    with open(single, "wb") as out:
+        out.write(made[0] + made[1])
+    # ecCodes reads the reused bitmap as the single-field messages' own.
+    as_given = run(["grib_get_data", "-m", "9999", "-F", "%.6g", multi]).stdout
+    check(as_given == run(["grib_get_data", "-m", "9999", "-F", "%.6g", single]).stdout,
+          "ecCodes reads the reused bitmap like the field's own")
+    rows = [r.split() for r in as_given.splitlines() if r.strip() and not r.startswith("Lat")]
+    pts = [(float(r[0]), float(r[1])) for r in rows[:n]]
+    _, ours_multi = sample(multi, pts)
+    _, ours_single = sample(single, pts)
+    check(ours_multi == ours_single, "the reused bitmap reads like the field's own")
+    # Where a cell has a missing corner the sampler gives nothing; every answer agrees with ecCodes.
+    bad = answered = 0
+    for k, g in enumerate(ours_multi):
+        u, v = rows[k][2], rows[n + k][2]
+        if g is None:
+            continue
+        answered += 1
+        if u == "9999" or v == "9999" or not close(g["u"], float(u), 2e-4) or not close(g["v"], float(v), 2e-4):
+            bad += 1
+    check(bad == 0 and answered > n // 3, f"reused bitmap: {bad} of {answered} answers differ from ecCodes")
+    print(f"reused bitmap: {n} points, {len(gone)} missing, {answered} answered, {bad} differ", flush=True)
+
+
 def multi_case(folder):
     ni, nj = 30, 20
     geometry = [("Ni", ni), ("Nj", nj), ("latitudeOfFirstGridPointInDegrees", 50.0),
@@ -225,6 +265,7 @@ def multi_case(folder):
                                      f"ecCodes {want_u} {want_v}")
             check(bad == 0, f"{os.path.basename(path)} step {step}: {bad} of {n} points differ")
             print(f"{os.path.basename(path)} step {step}: {n} points compared, {bad} differ", flush=True)
+    bitmap_case(folder, geometry, ni, nj)
 
 
 with tempfile.TemporaryDirectory() as tmp:
