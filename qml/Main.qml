@@ -92,6 +92,7 @@ Window {
     // Panels of the window (subsystem 18) that the chart page reads; not built yet.
     property bool speedShown: false
     property bool estimatesOpen: false
+    property bool speedDialogOpen: false
     property var markerSpot: null
 
     function toggleFullScreen() {

@@ -480,4 +480,24 @@ TestCase {
         compare(sent("explain_at").pop().station_m, undefined)
         compare(sent("current_at").length, currents)
     }
+
+    function test_layersCardBesideTheButtons() {
+        var w = open({ startView: "10,20,12" })
+        w.layersOpen = true
+        tryVerify(function () { return w.layersButton && w.layersButton.visible })
+        tryCompare(w.layersCard, "visible", true)
+        var clock = w.timeButton.visible ? w.timeButton : w.layersButton
+        var at = clock.mapToItem(null, 0, 0)
+        fuzzyCompare(w.layersCard.x + w.layersCard.width, at.x - 10, 0.5)
+        fuzzyCompare(w.layersCard.y, w.layersButton.mapToItem(null, 0, 0).y, 0.5)
+        verify(w.layersCard.y + w.layersCard.height <= w.stage.y + w.stage.height - 12 + 0.5)
+        // Hidden with its button, whatever layersOpen says.
+        w.bench = false
+        w.layersButton.visible = false
+        compare(w.layersCard.visible, false)
+        // A tap on the chart that opens the tap card closes it.
+        w.layersOpen = true
+        w.explainSpot(10, 20)
+        compare(w.layersOpen, false)
+    }
 }

@@ -113,5 +113,12 @@ TestCase {
         }
         wait(3500)
         grabImage(w.contentItem).save(shotsDir + "/chart-" + row.tag + ".png")
+        // The layers card and the wind key, opened from the Layers button.
+        w.layersOpen = true
+        w.windStyleOpen = true
+        feed.setState(JSON.stringify(Object.assign(doc(row.palette), { settings: { values: { "display.palette": row.palette, "map.tides": true, "map.wind": true } } })))
+        feed.poll()
+        wait(800)
+        grabImage(w.contentItem).save(shotsDir + "/chart-" + row.tag + "-layers.png")
     }
 }
