@@ -104,11 +104,6 @@ Item {
     property alias settleTimer: settleTimer
     property alias keepTimer: keepTimer
     property alias glide: glide
-    property alias tools: tools
-    property alias layersButton: tools.layersButton
-    property alias timeButton: tools.timeButton
-    property alias speedChip: tools.speedChip
-    property alias tideChipBox: tools.tideChipBox
 
     // ---- Colours ---------------------------------------------------------------------------
     // A day colour for the palette: converted (light turns dark) or kept (only dimmed).
@@ -756,10 +751,15 @@ Item {
     }
 
     ChartTools {
-        id: tools
+        id: chartTools
         view: root
         anchors.fill: parent
     }
+    // The map buttons the window's cards are placed against.
+    readonly property Item layersButton: chartTools.layersButton
+    readonly property Item timeButton: chartTools.timeButton
+    readonly property Item speedChip: chartTools.speedChip
+    readonly property Item tideChipBox: chartTools.tideChipBox
     TimelineStrip {
         view: root
         anchors.left: parent.left
