@@ -649,6 +649,20 @@ Window {
     }
     Item { id: pageLane; x: window.cardsOnPage ? stage.x : topLane.x; width: window.cardsOnPage ? stage.width : topLane.width; y: stage.y; height: stage.height }
 
+    // The Chart page's timeline strip, right below the stage, which gives up its height.
+    TimeBar {
+        id: timeBar
+        app: window
+        core: window.core
+        z: 4
+        visible: window.timeBarHeight > 0
+        x: stage.x
+        y: stage.y + stage.height
+        width: stage.width
+        height: window.timeBarHeight
+    }
+    property alias timeBar: timeBar
+
     RouteBarCard { id: routeBar; app: window }
     AheadCard { id: aheadCard; app: window }
     property alias aheadCard: aheadCard

@@ -500,4 +500,21 @@ TestCase {
         w.explainSpot(10, 20)
         compare(w.layersOpen, false)
     }
+
+    function test_timelineStripBelowTheStage() {
+        var w = open()
+        var full = w.stage.height
+        compare(w.timeBar.visible, false)
+        w.openTimeBar()
+        compare(w.timeBarHeight, 84)
+        compare(w.stage.height, full - 84)
+        compare(w.timeBar.visible, true)
+        compare(w.timeBar.y, w.stage.y + w.stage.height)
+        // Closing it on the Chart page returns to now.
+        w.setTimeOffset(3600)
+        w.closeTimeBar()
+        compare(w.timeOffset, 0)
+        compare(w.timeBar.visible, false)
+        compare(w.stage.height, full)
+    }
 }

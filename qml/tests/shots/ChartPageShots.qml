@@ -113,9 +113,10 @@ TestCase {
         }
         wait(3500)
         grabImage(w.contentItem).save(shotsDir + "/chart-" + row.tag + ".png")
-        // The layers card and the wind key, opened from the Layers button.
+        // The layers card, the wind key and the timeline strip, opened.
         w.layersOpen = true
         w.windStyleOpen = true
+        w.openTimeBar()
         feed.setState(JSON.stringify(Object.assign(doc(row.palette), { settings: { values: { "display.palette": row.palette, "map.tides": true, "map.wind": true } } })))
         feed.poll()
         wait(800)
