@@ -226,8 +226,17 @@ awaitable<AttemptOutcome> signalk_attempt(const LinkHost& host, const std::strin
     if ((s == 301 || s == 302 || s == 303 || s == 307 || s == 308) && reply.location) {
       up = url_tls_port(*reply.location);
     } else if (s == 200 && !target.tls && reply.json.is_object()) {
-      auto ws_url = reply.json.value(nlohmann::json::json_pointer("/endpoints/v1/signalk-ws"), nlohmann::json());
-      if (ws_url.is_string()) up = url_tls_port(ws_url.get<std::string>());
+      // Walked by hand: a pointer lookup throws on an array where an object was expected.
+      const nlohmann::json* at = &reply.json;
+      for (const char* key : {"endpoints", "v1", "signalk-ws"}) {
+        auto it = at->is_object() ? at->find(key) : at->end();
+        if (!at->is_object() || it == at->end()) {
+          at = nullptr;
+          break;
+        }
+        at = &*it;
+      }
+      if (at && at->is_string()) up = url_tls_port(at->get<std::string>());
     }
     if (up && up->first) {
       const ServerTarget tls_target{server, up->second, true};

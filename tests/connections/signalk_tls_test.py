@@ -66,7 +66,8 @@ def main():
     servers["c10"] = FakeSignalK(secured=True, request_reply=(400, {"message": "A device with clientId x has already requested access"}))
     servers["c11"] = FakeSignalK(secured=True, request_reply=(403, {"message": "no"}))
     servers["c12"] = FakeSignalK(secured=True, decide="pending")  # decided while the plotter is off
-    servers["c13"] = FakeSignalK(ws_silent=True)
+    # An odd discovery document (endpoints as a list) and an upgrade that is never answered.
+    servers["c13"] = FakeSignalK(ws_silent=True, discovery={"endpoints": [{"v1": 1}]})
 
     db = os.path.join(tmp, "navorin-settings.db")
     shell = Shell(db)
