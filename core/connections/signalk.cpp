@@ -283,7 +283,16 @@ awaitable<void> run_signalk_connection(LinkHost host, std::string id, std::strin
   auto delay = std::chrono::seconds(1);
   for (;;) {
     const auto began = std::chrono::steady_clock::now();
-    auto outcome = co_await signalk_attempt(host, id, server, port);
+    AttemptOutcome outcome;
+    // A server's data that trips a library check ends this attempt, not the core's loop;
+    // cancellation still goes through.
+    try {
+      outcome = co_await signalk_attempt(host, id, server, port);
+    } catch (const boost::system::system_error&) {
+      throw;
+    } catch (const std::exception& e) {
+      outcome = attempt::Failure{fill_in("Can't reach the Signal K server at {}.", {server}), e.what()};
+    }
     co_await check_aborted();
     if (auto* f = std::get_if<attempt::Failure>(&outcome)) {
       host.setters().set_retrying(id, f->message, f->detail);
