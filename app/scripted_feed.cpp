@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <memory>
 
 #include "core_bridge.h"
@@ -32,6 +33,9 @@ void ScriptedFeed::setCurrentArrows(const QString& view, const QString& geojson)
 }
 void ScriptedFeed::setWindBarbs(const QString& view, const QString& geojson) {
   core_->windBarbs[view.toStdString()] = geojson.toStdString();
+}
+void ScriptedFeed::setWindSpeeds(int cols, int rows, int value) {
+  core_->speeds.assign(static_cast<std::size_t>(std::max(0, cols) * std::max(0, rows) * 2), static_cast<char>(value));
 }
 void ScriptedFeed::setSchema(const QString& json) { core_->schema = json.toStdString(); }
 void ScriptedFeed::poll() { bridge_->poll(); }

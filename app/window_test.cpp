@@ -69,6 +69,17 @@ class WindowTest : public QObject {
     QCOMPARE(fixed.value("fixedContours").toList().size(), 3);
   }
 
+  void optionsOfPagesNotBuiltSaySo() {
+    QCOMPARE(unbuiltOptionNotes(*parsed({"--chart", "X", "--view", "1,2,3", "--time-shift", "2"}), "chart"), QStringList());
+    QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "settings/units"}), "settings/units"),
+             QStringList{"--page settings/units: the settings page is not built yet; its place says so."});
+    QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "chart"}), "chart"), QStringList());
+    QStringList all = unbuiltOptionNotes(*parsed({"--open-charts", "--keyboard", "--touch-targets", "--in-app-files"}), "dashboard");
+    QCOMPARE(all.size(), 3);
+    QVERIFY(all[0].startsWith("--open-charts: "));
+    QVERIFY(all[2].startsWith("--in-app-files: "));
+  }
+
   void windowOverScriptedCore() {
     auto core = std::make_unique<ScriptedCore>();
     ScriptedCore* raw = core.get();
@@ -79,6 +90,7 @@ class WindowTest : public QObject {
     start.core = &bridge;
     start.startPage = "dashboard";
     QQmlApplicationEngine engine;
+    engine.addImportPath("qrc:/qt/qml");
     engine.setInitialProperties(windowProperties(*parsed({"--size", "800x480"}), start));
     engine.load(QUrl("qrc:/qt/qml/Navorin/Main.qml"));
     QCOMPARE(engine.rootObjects().size(), 1);
@@ -102,7 +114,9 @@ class WindowTest : public QObject {
     QQuickItem* notice = textShowing(window->contentItem(), markup);
     QVERIFY(notice);
     QCOMPARE(notice->property("textFormat").toInt(), 0);  // Text.PlainText
-    QVERIFY(textShowing(window->contentItem(), "47.50000, -122.25000"));
+    // The dashboard is not built yet: its place says so.
+    QCOMPARE(window->property("page").toString(), QString("dashboard"));
+    QVERIFY(textShowing(window->contentItem(), "Dashboard: this page is not built yet."));
     // A chart that cannot be prepared is told the same way.
     QVERIFY(styles.prepare("chartset-99").isEmpty());
     QVERIFY(textShowing(window->contentItem(), "The chart chartset-99 can't be shown: its tile file is missing."));
@@ -128,6 +142,7 @@ class WindowTest : public QObject {
 
   void requiredPropertiesMustBeGiven() {
     QQmlApplicationEngine engine;
+    engine.addImportPath("qrc:/qt/qml");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(".*Required property .* was not initialized.*"));
     engine.load(QUrl("qrc:/qt/qml/Navorin/Main.qml"));
     QVERIFY(engine.rootObjects().isEmpty());

@@ -1,43 +1,679 @@
 import QtQuick
 import QtQuick.Window
 import MapLibre 4.0
+import "js/Units.js" as Units
+import "js/Cards.js" as Cards
+import "js/Timeline.js" as Timeline
 
-// The application window. The program entry sets these properties before the window exists;
-// the pages bind to them.
+// The application window and the one shared state of the user interface: every page, card and
+// chart view reads these members through `window` (or `app`).
 Window {
     id: window
 
+    // ---- set by the program entry before the window exists
+    required property QtObject core
+    required property QtObject chartStyles
     required property string fixedStyleUrl
     required property string osmStyleUrl
     required property string blankStyleUrl
-    required property QtObject chartStyles
     required property bool bench
     required property string benchMode
-    required property QtObject core
-
-    property var fixedContours
-    property var fixedBounds
+    property var fixedContours: []
+    property var fixedBounds: []
+    property bool scripted: false
+    property string startPage: ""
+    property string startSize: ""
     property string startView: ""
     property string paletteChangeTo: ""
     property real safetyChangeTo: NaN
     property real timeShiftTo: NaN
-    property bool scripted: false
     property bool openChartsAtStart: false
     property bool getChartsAtStart: false
-    property string startPage: "dashboard"
-    property string startSize: ""
     property bool keyboardAlways: false
     property bool touchScreen: false
     property bool touchTargets: false
-    property bool fileDialogs: false
+    property bool fileDialogs: Qt.platform.os === "windows"
     property var buildInfo: ({})
     property bool showLater: false
+    property QtObject frameCounter: null
+    property string gpu: ""
+
+    readonly property var settings: core && core.settings ? core.settings : ({})
+    function setting(key, fallback) { var v = settings[key]; return v === undefined || v === null ? fallback : v }
+
+    // ---- the shell: pages, stage and the shown chart
+    readonly property var view: startView.split(",").map(Number)
+    readonly property bool hasStartView: view.length === 3 && view.every(function (v) { return !isNaN(v) })
+    property string page: "chart"
+    property bool dashControlsUp: false
+    readonly property bool hasWindowSystem: Qt.platform.pluginName !== "eglfs"
+    readonly property var sizeParts: startSize.split("x")
+    width: sizeParts.length === 2 && parseInt(sizeParts[0]) > 0 ? parseInt(sizeParts[0]) : 1280
+    height: sizeParts.length === 2 && parseInt(sizeParts[1]) > 0 ? parseInt(sizeParts[1]) : 800
+    visible: !showLater
+    title: "Tidelark Navorin"
+    color: Theme.c("#a9cde8")
+
+    property alias chartView: chartView
+    readonly property var dashChart: null   // the dashboard page is not built yet
+    readonly property var shownChart: page === "dashboard" && dashChart ? dashChart : chartView
+    readonly property bool chartShown: page === "chart"
+    readonly property bool chartRoomy: chartShown && (page === "chart" || chartArea.width >= 440)
+    readonly property bool cardsOnPage: page !== "chart"
+    property alias stage: stage
+    property alias chartArea: chartArea
+    property alias pageLane: pageLane
+    property alias rail: rail
+    property alias topLane: topLane
+
+    // What of the shown chart the window uses.
+    readonly property var map: shownChart ? shownChart.map : null
+    readonly property var currentSettle: shownChart ? shownChart.currentSettle : null
+    readonly property var currentSlide: shownChart ? shownChart.currentSlide : null
+    readonly property var windSettle: shownChart ? shownChart.windSettle : null
+    readonly property var windSlide: shownChart ? shownChart.windSlide : null
+    readonly property var chartTideSlide: shownChart ? shownChart.chartTideSlide : null
+    readonly property var routeLayer: shownChart ? shownChart.routeLayer : null
+    readonly property var mapDrag: shownChart ? shownChart.mapDrag : null
+    readonly property var pinch: shownChart ? shownChart.pinch : null
+    readonly property var layersButton: shownChart ? shownChart.layersButton : null
+    readonly property var timeButton: shownChart ? shownChart.timeButton : null
+    readonly property var speedChip: shownChart ? shownChart.speedChip : null
+    readonly property var tideChipBox: shownChart ? shownChart.tideChipBox : null
+    readonly property var tapRing: shownChart ? shownChart.tapRing : null
+    readonly property var windColorsA: shownChart ? shownChart.windColorsA : null
+    readonly property var windColorsB: shownChart ? shownChart.windColorsB : null
+    readonly property var windColorsSwap: shownChart ? shownChart.windColorsSwap : null
+    readonly property var windHider: shownChart ? shownChart.windHider : null
+    readonly property var chartsItem: charts
+    readonly property var explainPanelItem: null
+    readonly property var watchListItem: null
+    readonly property var dashboardsItem: null
+    // Panels of the window (subsystem 18) that the chart page reads; not built yet.
+    property bool speedShown: false
+    property bool estimatesOpen: false
+    property bool speedDialogOpen: false
+    property var markerSpot: null
+
+    function toggleFullScreen() {
+        if (!hasWindowSystem) return
+        visibility = visibility === Window.FullScreen ? Window.Windowed : Window.FullScreen
+    }
+    function goTo(name) { page = name }
+    function escapePressed() {
+        if (chartShown && tapAt !== null) tapAt = null
+        else page = "chart"
+    }
+    Shortcut { sequence: "Esc"; onActivated: window.escapePressed() }
+    Shortcut { sequence: "F11"; onActivated: window.toggleFullScreen() }
+
+    onPageChanged: {
+        tapAt = null
+        backToNow()
+        if (page === "charts" && !charts.opened) charts.open()
+        else if (page !== "charts" && charts.opened) charts.close()
+    }
+    onShownChartChanged: { tapAt = null; layersOpen = false; windStyleOpen = false }
+
+    Component.onCompleted: {
+        if (!showLater && Qt.platform.pluginName === "eglfs") visibility = Window.FullScreen
+        if (startPage !== "" && startPage !== "charts") {
+            var parts = startPage.split("/")
+            page = parts[0]
+            if (parts.length > 1) pageSections[parts[0]] = parts.slice(1)
+        }
+        if (tidesLayerOn && tideStationsJson === "") tideStationsJson = core.tideStations()
+        chartView.styleObjects.addParameters()
+        if (chartMode) chartView.styleObjects.restyleChart(true)
+        chartView.styleObjects.addWindHiders()
+        chartView.tryStart()
+    }
+    // The sections asked for by the start page, for the pages that will read them.
+    property var pageSections: ({})
+
+    // ---- chart set, style and palette
+    readonly property string chartsetName: core && core.charts && core.charts.chartset ? String(core.charts.chartset) : ""
+    property var chartset: ({})
+    onChartsetNameChanged: chartset = chartsetName !== "" && fixedStyleUrl === "" ? chartStyles.prepare(chartsetName) : ({})
+    readonly property string dayStyleUrl: fixedStyleUrl !== "" ? fixedStyleUrl : chartset.url ? chartset.url
+                                          : osmStyleUrl !== "" ? osmStyleUrl : blankStyleUrl
+    readonly property string styleUrl: chartStyles && dayStyleUrl !== "" ? chartStyles.repaint(dayStyleUrl, Theme.palette) : dayStyleUrl
+    readonly property string palette: Theme.palette
+    readonly property real brightness: Number(setting("display.brightness", 100)) / 100
+    readonly property bool fixedChart: fixedStyleUrl !== ""
+    readonly property var chartContours: fixedChart ? (fixedContours || []) : (chartset.contours || [])
+    readonly property var chartBounds: fixedChart ? (fixedBounds || []) : (chartset.bounds || [])
+    readonly property bool chartMode: chartContours.length > 0
+    onChartModeChanged: chartView.styleObjects.restyleChart(chartMode)
+    onChartsetChanged: chartView.styleObjects.addWindHiders()
+    // The window adds the Chart page's own chart objects at its start, in its order.
+    readonly property bool addsHomeChartObjects: true
+    readonly property real safetyDepth: Number(setting("boat.safety_depth", 5.0))
+    readonly property real shallowContour: pickContour(2.0)
+    readonly property real safetyContour: pickContour(safetyDepth)
+    readonly property real deepContour: pickContour(30.0)
+    function pickContour(depth) { return Cards.pickContour(chartContours, depth) }
+    Binding { target: Theme; property: "styles"; value: window.chartStyles }
+    Binding { target: Theme; property: "palette"; value: String(window.setting("display.palette", "day")) }
+    // ---- units and text formats
+    readonly property string depthUnit: String(setting("units.depth", "metres"))
+    readonly property string speedUnit: String(setting("units.speed", "knots"))
+    readonly property string fuelUnit: String(setting("units.fuel", "gallons"))
+    readonly property string timeSetting: String(setting("units.time", "device"))
+    readonly property var depthUnits: Units.depthUnits
+    readonly property var speedUnits: Units.speedUnits
+    readonly property var fuelUnits: Units.fuelUnits
+    readonly property var depthU: Units.depthU(depthUnit)
+    readonly property bool heightsInMetres: depthUnit === "metres"
+    readonly property var heightU: Units.heightU(depthUnit)
+    readonly property var boatU: Units.boatU(depthUnit)
+    readonly property var distanceU: Units.distanceU(speedUnit)
+    readonly property var speedU: Units.speedU(speedUnit)
+    readonly property var fuelU: Units.fuelU(fuelUnit)
+    readonly property bool clock12: timeSetting === "12h"
+        || (timeSetting === "device" && Qt.locale().timeFormat(Locale.ShortFormat).toLowerCase().indexOf("a") >= 0)
+    function nowS() { return Date.now() / 1000 }
+    function boatText(m) { return Units.unitText(m, boatU) }
+    function lengthUnit(key) { return Units.lengthUnit(key, depthUnit, speedUnit) }
+    function lengthText(key, m) { return Units.unitText(m, lengthUnit(key)) }
+    function speedText(kn) { return Units.speedText(kn, speedUnit) }
+    function fuelText(l) { return Units.fuelText(l, fuelUnit) }
+    function fuelRateText(l) { return Units.fuelRateText(l, fuelUnit) }
+    function tideHeightText(m) { return Units.tideHeightText(m, depthUnit) }
+    function nmText(m) { return Units.nmText(m, speedUnit) }
+    function stepLength(def, direction) {
+        if (!def) return
+        core.setSetting(def.key, Units.nextStep(def, settings[def.key], direction, depthUnit, speedUnit, fuelUnit))
+    }
+    function bearingText(deg) { return Units.bearingText(deg) }
+    function windFromText(deg) { return Units.windFromText(deg) }
+    function positionText(lat, lon) { return Units.positionText(lat, lon) }
+    function boatMotionText() {
+        var t = "Speed " + speedText(core.sogKnots)
+        var src = core.orientationSource
+        if (!src) return t
+        return t + ", " + (src === "heading" ? "heading " : src === "cog" ? "course " : "last course ") + bearingText(core.orientationDeg)
+    }
+    function two(n) { return Units.two(n) }
+    function hmText(h, m) { return Units.hmText(h, m, clock12) }
+    function clockOf(date) { return Units.clockOf(date, clock12) }
+    function hourMark(date) { return Units.hourMark(date, clock12) }
+    function timeOfDay(unix) { return Units.timeOfDay(unix, clock12) }
+    function pastTime(unix) { return Units.pastTime(unix, Date.now(), clock12) }
+    function clockText(s) { void clockNow; return Units.clockText(s, Date.now(), clock12) }
+    function dayAndTime(unix) { return clockText(unix - nowS()) }
+    function durationText(s) { return Units.durationText(s) }
+    function offsetText(s) { return Units.offsetText(s) }
+    function countdown(s) { return Units.countdown(s, aheadNow, aheadSince) }
+    function agoText(unix) { void clockNow; return Units.agoText(unix, nowS()) }
+    function windMadeAt(made) { return pastTime(made) }
+    function windNextDue(made) { void clockNow; return Units.windNextDue(made, nowS()) }
+    function windBehind(made) { void clockNow; return Units.windBehind(made, nowS()) }
+
+    // ---- chart layers
+    readonly property bool gpsOk: core.hasPosition && !core.positionStale
+    readonly property bool shipOnScreen: core.hasPosition && !bench
+    readonly property string noShip: '{"type":"FeatureCollection","features":[]}'
+    readonly property string boatIcon: chartStyles.boatIcon(Theme.keep("#e0201b"), Theme.c("#ffffff"), "boat-red-" + Theme.palette)
+    readonly property string boatIconStale: chartStyles.boatIcon(Theme.keep("#8a8f98"), Theme.c("#ffffff"), "boat-stale-" + Theme.palette)
+    readonly property string arrowInk: chartStyles.boatIcon(Theme.c("#1b1f24"), "transparent", "arrow-ink-" + Theme.palette)
+    readonly property string arrowInkSelected: chartStyles.boatIcon(Theme.c("#ffffff"), "transparent", "arrow-ink-selected-" + Theme.palette)
+    readonly property var layerSwitches: Cards.layerSwitches(settings)
+    readonly property int tideMinZoom: 10
+    readonly property bool tidesLayerOn: layerSwitches.tides
+    property string tideStationsJson: ""
+    onTidesLayerOnChanged: if (tidesLayerOn && tideStationsJson === "") tideStationsJson = core.tideStations()
+    readonly property bool currentsLayerOn: layerSwitches.currents
+    readonly property string currentInk: Theme.keep("#1d4f91")
+    readonly property string currentMarkInk: Theme.keep("#10151a")
+    readonly property bool windLayerOn: layerSwitches.wind
+    onWindLayerOnChanged: askWind()
+    readonly property string windStyle: layerSwitches.windStyle
+    readonly property bool windDrawn: layerSwitches.windDrawn
+    readonly property string windModel: layerSwitches.windModel
+    readonly property var windModelNames: ({ "hrrr": "HRRR (Recommended)", "gfs": "GFS" })
+    readonly property real windBandStep: speedUnit === "kmh" ? 10 : 5
+    readonly property real windBandKn: windBandStep / speedU.factor
+    readonly property var windForecast: core.weather && core.weather.forecast ? core.weather.forecast : null
+    readonly property bool windDownloading: !!(core.weather && core.weather.downloading)
+    readonly property bool shipsLayerOn: layerSwitches.ais
+    readonly property string shipInk: Theme.keep("#138a3d")
+    readonly property string shipLostInk: Theme.keep("#8a8f98")
+    readonly property string shipAlarmInk: Theme.keep("#d92d20")
+    readonly property string atonInk: Theme.keep("#b03c95")
+    readonly property var notAlarming: ["==", ["get", "alarm"], ""]
+    readonly property var notBeacon: ["all", ["==", ["get", "beacon"], ""], ["==", ["get", "aton"], ""]]
+    readonly property var shipIconImage: ["case", ["!", notAlarming], "ais-ship-alarm", ["get", "lost"], "ais-ship-lost", "ais-ship"]
+    readonly property var shipIconSize: ["interpolate", ["linear"], ["zoom"],
+        7, ["case", ["!", notAlarming], 0.7, ["get", "still"], 0.24, 0.33],
+        10, ["case", ["!", notAlarming], 0.7, ["get", "still"], 0.4, 0.55]]
+    readonly property int stillShipsMinZoom: 9
+    readonly property var shipShownAtZoom: ["any", ["!=", ["get", "still"], true], ["!", notAlarming], [">=", ["zoom"], stillShipsMinZoom]]
+    readonly property var markerKinds: [
+        { id: "marker", label: "Marker" }, { id: "fish", label: "Fish" }, { id: "crab_pot", label: "Crab pots" },
+        { id: "rock", label: "Rock" }, { id: "obstruction", label: "Obstruction" }, { id: "anchorage", label: "Anchorage" },
+        { id: "favorite", label: "Favorite" }, { id: "dive", label: "Dive site" }]
+    readonly property var markerIcons: {
+        var icons = {}
+        markerKinds.forEach(function (k) {
+            icons[k.id] = chartStyles.markerIcon(k.id, Theme.keep("#f08c00"), Theme.keep("#1e2a33"), Theme.c("#ffffff"),
+                                                 "marker-" + k.id + "-" + Theme.palette)
+        })
+        return icons
+    }
+    readonly property int markerMinZoom: 10
+    function markerLabel(id) {
+        for (var i = 0; i < markerKinds.length; ++i) if (markerKinds[i].id === id) return markerKinds[i].label
+        return markerKinds[0].label
+    }
+    function markerName(m) { return m && m.name ? m.name : markerLabel(m ? m.icon : "") }
+    readonly property bool recording: !!(core.trackRecording && core.trackRecording.start_unix)
+    property string tracksData: noShip
+    property real tracksVersionSeen: -1
+    readonly property string trackTailData: {
+        var last = core.trackRecording ? core.trackRecording.last : null
+        if (!last || !core.hasPosition || core.positionStale) return noShip
+        return JSON.stringify({ type: "Feature", properties: {},
+                                geometry: { type: "LineString", coordinates: [[last[1], last[0]], [core.longitude, core.latitude]] } })
+    }
+    function currentMarkLayout(image, places) {
+        return { "icon-image": image, "icon-anchor": "center", "icon-size": 0.5, "icon-rotation-alignment": "map",
+                 "icon-allow-overlap": true, "icon-ignore-placement": true,
+                 "icon-rotate": ["-", ["get", "heading"], 90],
+                 "icon-offset": ["step", ["get", "kn"], ["literal", [places[0], 0]], 0.5, ["literal", [places[1], 0]],
+                                 1, ["literal", [places[2], 0]], 1.5, ["literal", [places[3], 0]], 2.5, ["literal", [places[4], 0]],
+                                 3.5, ["literal", [places[5], 0]], 4.5, ["literal", [places[6], 0]], 5.5, ["literal", [places[7], 0]]] }
+    }
+    function downloadWind() {
+        if (!shownChart || !shownChart.viewCorners) return
+        var c = shownChart.viewCorners()
+        var lats = c.map(function (p) { return p[0] }), lons = c.map(function (p) { return p[1] })
+        core.weatherDownload(Math.min.apply(null, lons), Math.min.apply(null, lats), Math.max.apply(null, lons), Math.max.apply(null, lats))
+    }
+
+    // ---- chart restyling
+    readonly property string plainWater: Theme.c("#ffffff")
+    readonly property string plainLand: Theme.c("#9ba1a7")
+    readonly property var worldFade: ["interpolate", ["linear"], ["zoom"], 8, 1, 9, 0]
+    readonly property var namesShown: [">=", ["zoom"], ["coalesce", ["get", "minz"], 0]]
+    readonly property var dangerDries: ["match", ["get", "watlev"], [1, 2, 4, 5], true, false]
+    readonly property var dangerIsolated: ["all", ["has", "depth"], ["<=", ["get", "depth"], safetyContour],
+                                           ["has", "area"], [">=", ["get", "area"], safetyContour]]
+    function depthField(d) { return Cards.depthField(depthUnit, d) }
+    function clearanceField() { return Cards.clearanceField(heightsInMetres) }
+    function noCharts() { return !!(core.charts && core.charts.installed_count === 0) }
+    function angleOrZero(deg) { return Cards.angleOrZero(deg) }
+    function fileUrl(path) { return Cards.fileUrl(path) }
+
+    // ---- tap to explain, tides and currents
+    TapState { id: tapState; window: window }
+    property var tapAt: null
+    property var explainAsked: null
+    property var tappedShips: []
+    property var watchedShips: []
+    property int openWatch: 0
+    property bool boatTapped: false
+    property int tappedMarker: -1
+    property string tappedTrack: ""
+    property string tideStationChosen: ""
+    property bool tideOpen: false
+    readonly property var tappedShipViews: shipsLayerOn ? tapState.views(tappedShips, core.shipList) : []
+    readonly property var watchedViews: shipsLayerOn ? tapState.views(watchedShips, core.shipList) : []
+    readonly property var selectedShips: openWatch !== 0 && tappedShips.indexOf(openWatch) < 0 ? tappedShips.concat([openWatch]) : tappedShips
+    readonly property var windRoutePoint: {
+        if (selectedWp < 0 || selectedWp >= wps.length || !tapAt) return null
+        var p = wps[selectedWp]
+        if (Math.abs(p[0] - tapAt[0]) > 1e-9 || Math.abs(p[1] - tapAt[1]) > 1e-9) return null
+        var arr = core.routePlan && core.routePlan.arrivals ? core.routePlan.arrivals[selectedWp] : null
+        return { index: selectedWp, arrival: arr ? arr : 0 }
+    }
+    onWindRoutePointChanged: askWind()
+    readonly property var windHere: tapAt && core.wind && core.wind.kn !== undefined && Cards.forSpot(core.wind, tapAt, false) ? core.wind : null
+    readonly property var explained: Cards.forSpot(core.explain, tapAt, false) ? core.explain : null
+    readonly property bool explainShown: explained !== null
+    readonly property var tide: Cards.forSpot(core.tide, tapAt, true) ? core.tide : null
+    readonly property var tideStation: tapState.stationOf(tide)
+    readonly property var current: Cards.forSpot(core.current, tapAt, true) ? core.current : null
+    readonly property bool timeCardShown: explainShown && chartShown && !bench && (current !== null || (tide !== null && tideOpen))
+    onTimeCardShownChanged: if (timeCardShown) openTimeBar()
+    onTapAtChanged: tapState.spotChanged()
+    function explainAt(point) { tapState.explainAt(point) }
+    function explainSpot(lat, lon) { tapState.explainSpot(lat, lon) }
+    function explainAtLatLon(lat, lon) { tapState.explainAtLatLon(lat, lon) }
+    function askExplain() { tapState.askExplain() }
+    function askWind() { tapState.askWind() }
+    function askTide() { tapState.askTide() }
+    function askCurrent() { tapState.askCurrent() }
+    function tideDay() { return Cards.tideDay(nowS(), timeOffset) }
+    function tideReach() { return tapState.tideReach() }
+    function currentReach() { return tapState.currentReach() }
+    function currentWords(c) { return Cards.currentWords(c) }
+    function currentNextWords(c) { return Cards.currentNextWords(c, window) }
+    function showShip(mmsi) { tapState.showShip(mmsi) }
+    function shipsAt(p) { return tapState.shipsAt(p) }
+    function boatAt(p) { return tapState.boatAt(p) }
+    function markerAt(p) { return tapState.markerAt(p) }
+    function trackAt(p) { return tapState.trackAt(p) }
+    function watching(mmsi) { return watchedShips.indexOf(mmsi) >= 0 }
+    function setWatching(mmsi, on) {
+        if (on && !watching(mmsi)) watchedShips = watchedShips.concat([mmsi])
+        else if (!on && watching(mmsi)) watchedShips = watchedShips.filter(function (m) { return m !== mmsi })
+    }
+    onWatchedShipsChanged: if (openWatch !== 0 && !watching(openWatch)) openWatch = 0
+
+    // ---- timeline
+    TimeState { id: timeState; window: window }
+    property alias timeState: timeState
+    property real timeOffset: 0
+    readonly property bool timeShifted: timeOffset !== 0
+    readonly property real latestOffset: Timeline.latestOffset
+    readonly property real trackBack: Timeline.trackBack(core.trackRecording, page === "chart", clockNow)
+    readonly property real earliestOffset: Timeline.earliestOffset(bench, trackBack, 0)
+    onEarliestOffsetChanged: if (timeOffset < earliestOffset) setTimeOffset(earliestOffset)
+    property bool timeFine: false
+    property real planShift: 0
+    readonly property bool timeBarOpen: !!shownChart && !!shownChart.timelineOpen && shownChart.timelineAvailable !== false
+                                        && (page === "chart" || page === "dashboard")
+    readonly property real timeBarHeight: page === "chart" && !!chartView.timelineOpen ? 84 : 0
+    readonly property bool timeMovable: !!shownChart && shownChart.timelineAvailable !== false
+    property bool graphScrubbing: false
+    readonly property bool timeSliding: graphScrubbing
+    function setTimeOffset(seconds) { timeState.setTimeOffset(seconds) }
+    function scrubTo(seconds) { setTimeOffset(Timeline.scrubTarget(seconds, timeFine, nowS())) }
+    function openTimeBar() { if (shownChart && shownChart.timelineAvailable !== false) shownChart.timelineOpen = true }
+    function closeTimeBar() { if (shownChart) shownChart.timelineOpen = false; setTimeOffset(0) }
+    function backToNow() {
+        chartView.timelineOpen = false
+        if (dashChart) dashChart.timelineOpen = false
+        setTimeOffset(0)
+        timeFine = false
+    }
+    function timelinePick(index) { timeState.timelinePick(index) }
+    readonly property bool windBarbsWanted: !!shownChart && !!shownChart.windBarbsWanted
+
+    // ---- route
+    readonly property var route: core.route ? core.route : ({})
+    readonly property var wps: route.waypoints ? route.waypoints : []
+    readonly property bool routeFollowing: route.following === true
+    readonly property bool routeEditable: wps.length > 0 && !routeFollowing && chartShown && shownChart.showRoute !== false && !bench
+    property int selectedWp: -1
+    onWpsChanged: if (selectedWp >= wps.length) selectedWp = -1
+    readonly property string routeColour: Theme.keep("#1d4ed8")
+    readonly property string nextColour: Theme.keep("#f59e0b")
+    readonly property int routeGrab: PointerHandler.CanTakeOverFromAnything | PointerHandler.ApprovesTakeOverByHandlersOfDifferentType
+    property real clockNow: Date.now()
+    readonly property real routeBarShift: routeBar.visible ? routeBar.height + 12 : 0
+    function routeCommit(kind, index, p) {
+        routeLog("COMMIT " + kind + " " + index)
+        var ll = shownChart.screenToLatLon(p.x, p.y)
+        if (kind === "move") { core.routeMove(index, ll[0], ll[1]); selectedWp = index }
+        else if (kind === "add") { selectedWp = wps.length; core.routeAdd(ll[0], ll[1]) }
+        else { core.routeInsert(index, ll[0], ll[1]); selectedWp = index }
+    }
+    function onRouteLayer(handler) {
+        return routeLayer ? routeLayer.mapFromItem(null, handler.centroid.scenePosition) : handler.centroid.scenePosition
+    }
+    function routeLog(what) {
+        console.log(["route", Date.now() % 1000000, what, "| drag=" + (routeLayer ? routeLayer.dragKind + "/" + routeLayer.dragIndex : "/"),
+                     "pinch=" + !!(pinch && pinch.active), "pan=" + !!(mapDrag && mapDrag.active)].join(" "))
+    }
+    Timer {
+        interval: 20000; repeat: true
+        running: window.chartShown && !window.bench
+        onTriggered: window.clockNow = Date.now()
+    }
+    Connections {
+        target: window.core
+        ignoreUnknownSignals: true
+        function onTimeZoneChanged() { Date.timeZoneUpdated(); window.clockNow = Date.now() }
+        function onAheadChanged() { window.aheadSince = Date.now(); window.aheadNow = window.aheadSince }
+        function onSettingsChanged() { if (window.tapAt !== null && window.explainAsked !== null) window.askExplain() }
+        function onShipListChanged() { tapState.dropGoneWatches() }
+    }
+
+    // ---- dangers ahead, alarms and the position
+    readonly property var ahead: core.ahead ? core.ahead : ({})
+    readonly property bool aheadShown: ahead.active === true && (page === "chart" || page === "dashboard") && !bench
+    readonly property bool aheadAlert: aheadShown && ahead.alert === true
+    property real aheadSince: Date.now()
+    property real aheadNow: Date.now()
+    Timer {
+        interval: 1000; repeat: true
+        running: window.aheadShown && !!window.ahead.hazards && window.ahead.hazards.length > 0
+        onTriggered: window.aheadNow = Date.now()
+    }
+    readonly property var alarm: core.alarm ? core.alarm : ({})
+    readonly property var alarmShip: Cards.alarmShip(alarm, core.shipList)
+    readonly property string anchorAlarmText: Cards.anchorAlarmText(alarm.anchor, heightU)
+    readonly property string timerAlarmText: Cards.timerAlarmText(core.timer)
+    function alarmText(s) { return Cards.alarmText(s, alarm.ships, window) }
+
+    // ---- chart status, the offer and the wind forecast
+    readonly property var chartsState: core.charts ? core.charts : ({})
+    property string bannerDismissed: ""
+    readonly property string bannerKey: Cards.bannerKey(chartsState)
+    readonly property bool bannerShown: !bench && chartRoomy && !!chartsState.action && !chartsState.job
+                                        && bannerKey !== bannerDismissed && topLane.width >= 380
+    readonly property var offer: chartsState.offer ? chartsState.offer : null
+    readonly property bool offerShown: offer !== null && !bench && shownChart.startDone !== false && chartRoomy && !bannerShown
+    readonly property bool windStale: !!(core.weather && core.weather.newer_likely) && !windDownloading
+    readonly property real windProgress: Cards.windProgress(core.weather)
+    function bannerAction() {
+        var a = chartsState.action
+        if (a === "update") core.chartsUpdateAll()
+        else if (a === "check") core.chartsRefresh()
+        else page = "charts"
+    }
+    function answerOffer(yes) {
+        var o = offer
+        core.chartsOfferDismiss()
+        if (!yes || !o || !shownChart.screenToLatLon) return
+        var m = shownChart.map
+        var corners = [[0, 0], [m.width, 0], [0, m.height], [m.width, m.height]].map(function (p) { return shownChart.screenToLatLon(p[0], p[1]) })
+        var a = Cards.offerArea(o, corners)
+        core.chartsSetArea(a.west, a.south, a.east, a.north)
+        core.chartsGet()
+    }
+    function windStatusText() {
+        void clockNow
+        return Cards.windStatusText(core.weather, windForecast, shownChart.windDrawn !== undefined ? shownChart.windDrawn : windDrawn,
+                                    nowS() + timeOffset, window)
+    }
+    Timer {
+        id: mapViewTimer
+        interval: 1000; running: true
+        onTriggered: {
+            if (!window.map) return
+            var c = window.map.coordinate
+            window.core.chartsMapView(c[0], c[1], window.map.zoomLevel)
+            if (window.shownChart.chartTideWanted && window.tide === null) window.shownChart.askChartTide()
+        }
+    }
+    Connections {
+        target: window.map
+        ignoreUnknownSignals: true
+        function onCoordinateChanged() { window.mapMoved() }
+        function onZoomLevelChanged() { window.mapMoved() }
+    }
+    function mapMoved() {
+        mapViewTimer.restart()
+        if (shownChart.currentArrowsWanted && currentSettle) currentSettle.restart()
+        if (shownChart.windBarbsWanted && windSettle) windSettle.restart()
+        if (windAlongWanted && wps.length === 0) windAlongSettle.restart()
+    }
+    Timer { interval: 1500; running: window.openChartsAtStart; onTriggered: window.charts.open() }
+    Timer { interval: 3000; running: window.getChartsAtStart; onTriggered: window.core.chartsGet() }
+
+    // ---- layers card and wind key
+    property bool layersOpen: false
+    property bool windStyleOpen: false
+    readonly property var windScaleColors: chartStyles.windScale(Theme.palette)
+    readonly property var windStyleNames: ({ "colors": "Colors and arrows", "colors_barbs": "Colors and barbs", "barbs": "Barbs" })
+    property var windAlongData: []
+    readonly property bool windAlongWanted: !!shownChart && !!shownChart.windLayerOn && timeBarOpen && !bench
+    onWindAlongWantedChanged: windAlongSettle.restart()
+    function setLayer(key, value) {
+        if (page === "dashboard" && dashChart) dashboardsItem.setChartLayer(key, value)
+        else core.setSetting("map." + key, value)
+    }
+    function windBandColor(kn) { return Cards.windBandColor(kn, windBandKn, windScaleColors) }
+    function askWindAlong() {
+        if (!windAlongWanted) { windAlongData = []; return }
+        var ll = shownChart.screenToLatLon(shownChart.map.width / 2, shownChart.map.height / 2)
+        core.windAlongAsk(ll[0], ll[1])
+    }
+    Timer { id: windAlongSettle; interval: 500; onTriggered: window.askWindAlong() }
+    Timer { interval: 60000; repeat: true; running: window.windAlongWanted; onTriggered: window.askWindAlong() }
+    Connections {
+        target: window.core
+        ignoreUnknownSignals: true
+        function onWindAlongChanged() { window.windAlongData = window.windAlongWanted ? window.core.windAlong() : [] }
+        function onRoutePlanChanged() { if (window.windAlongWanted) windAlongSettle.restart() }
+        function onWeatherChanged() { if (window.windAlongWanted) windAlongSettle.restart() }
+    }
+
+    // ---- the on-screen keyboard
+    property bool keyboardWanted: false
+    property var keyboardDismissed: null
+    readonly property bool touchKeyboard: Qt.platform.pluginName === "eglfs" || keyboardAlways
+    readonly property var typingInto: {
+        var f = activeFocusItem
+        if (!f || typeof f.insert !== "function" || f.cursorPosition === undefined || f.readOnly || !f.visible) return null
+        return f
+    }
+    readonly property bool keyboardShown: typingInto !== null && (keyboardWanted || (touchKeyboard && keyboardDismissed !== typingInto))
+    function revealTyping() {
+        var f = typingInto
+        if (!f) return
+        for (var a = f.parent; a; a = a.parent) {
+            if (a.contentY === undefined || a.flickableDirection === undefined) continue
+            var top = f.mapToItem(a.contentItem, 0, 0).y - 16
+            var bottom = top + f.height + 32
+            var most = Math.max(0, a.contentHeight - a.height)
+            if (bottom > a.contentY + a.height) a.contentY = Math.min(most, bottom - a.height)
+            else if (top < a.contentY) a.contentY = Math.max(0, top)
+        }
+    }
+    Timer { id: revealTimer; interval: 150; onTriggered: window.revealTyping() }
+    onKeyboardShownChanged: if (keyboardShown) revealTimer.restart()
+    onTypingIntoChanged: if (keyboardShown) revealTimer.restart()
+    OnScreenKeyboard {
+        id: keyboard
+        parent: window.contentItem
+        visible: window.keyboardShown
+        z: 900
+        target: window.typingInto
+        anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom
+        onHideAsked: { window.keyboardWanted = false; window.keyboardDismissed = window.typingInto }
+    }
+    property alias keyboard: keyboard
+    KeyboardButton { id: keyboardButton; app: window; parent: window.contentItem }
+
+    // The idle return to now restarts with every touch, watched without taking it.
+    PointHandler {
+        parent: window.contentItem
+        target: null
+        grabPermissions: PointerHandler.ApprovesTakeOverByAnything
+        onActiveChanged: timeState.touched()
+    }
+
+    // ---- test hooks of the start-up
+    Timer { interval: 4000; running: window.paletteChangeTo !== ""; onTriggered: window.core.setSetting("display.palette", window.paletteChangeTo) }
+    Timer { interval: 4000; running: !isNaN(window.safetyChangeTo); onTriggered: window.core.setSetting("boat.safety_depth", window.safetyChangeTo) }
+    Timer { interval: Timeline.timeShiftDelayMs(window.timeShiftTo); running: !isNaN(window.timeShiftTo); onTriggered: window.setTimeOffset(window.timeShiftTo) }
+
+    // ---- what is drawn
+    NavRail {
+        id: rail
+        z: 2
+        visible: !window.bench
+        parent: window.contentItem
+        vertical: parent.width >= parent.height
+        page: window.page === "charts" ? "settings" : window.page
+        x: 0
+        y: vertical ? 0 : parent.height - height
+        width: vertical ? 88 : parent.width
+        height: vertical ? parent.height : 68
+        fullScreenAvailable: window.hasWindowSystem
+        fullScreen: window.visibility === Window.FullScreen
+        onSelected: (name) => { if (name === "dashboard" && window.page === "dashboard") return; window.page = name }
+        onFullScreenToggled: window.toggleFullScreen()
+    }
+    Item {
+        id: stage
+        // The map draws whole tiles past its edges; the rail stays clear of them.
+        clip: true
+        x: rail.visible && rail.vertical ? rail.width : 0
+        y: 0
+        width: window.contentItem.width - x
+        height: window.contentItem.height - Math.max(rail.visible && !rail.vertical ? rail.height : 0,
+                                                     window.keyboardShown ? keyboard.height : 0) - window.timeBarHeight
+
+        ChartView {
+            id: chartView
+            window: window
+            viewName: "home"
+            anchors.fill: parent
+            visible: window.page !== "dashboard"
+        }
+        PagePlaceholder { anchors.fill: parent; visible: window.page === "dashboard"; name: "Dashboard" }
+        PagePlaceholder { anchors.fill: parent; visible: window.page === "storage"; name: "Storage" }
+        PagePlaceholder { anchors.fill: parent; visible: window.page === "settings"; name: "Settings" }
+        PagePlaceholder { id: charts; anchors.fill: parent; visible: opened; name: "Chart manager"
+            property bool opened: false
+            function open() { opened = true }
+            function close() { opened = false }
+            onOpenedChanged: {
+                if (opened) {
+                    // The area being edited stays put, and its box assumes north up.
+                    window.shownChart.following = false
+                    if (window.shownChart.mapBearing !== 0) {
+                        window.map.easeTo({ bearing: 0 }, { duration: 0 })
+                        window.shownChart.mapBearing = 0
+                    }
+                    window.page = "charts"
+                } else if (window.page === "charts") {
+                    window.page = "chart"
+                }
+            }
+        }
+    }
+    property alias charts: charts
+    Item { id: chartArea; x: stage.x; y: stage.y; width: stage.width; height: stage.height }
+    Item {
+        id: topLane
+        readonly property real leftEdge: chartArea.x
+        readonly property real rightEdge: window.speedShown ? chartArea.x + chartArea.width - (window.speedChip ? window.speedChip.width : 0) - 24
+                                          : chartArea.x + chartArea.width
+        x: leftEdge; y: chartArea.y; width: rightEdge - leftEdge; height: chartArea.height
+    }
+    Item { id: pageLane; x: window.cardsOnPage ? stage.x : topLane.x; width: window.cardsOnPage ? stage.width : topLane.width; y: stage.y; height: stage.height }
+
+    RouteBarCard { id: routeBar; app: window }
+    AheadCard { id: aheadCard; app: window }
+    property alias aheadCard: aheadCard
+    property alias routeBar: routeBar
+    property alias shipAlarmCard: shipAlarmCard
+    property alias status: status
+    property alias banner: banner
+    property alias offerCard: offerCard
+    property alias chartStatus: chartStatus
+    property alias layersCard: layersCard
+    property alias windKey: windKey
+    ShipAlarmCard { id: shipAlarmCard; app: window }
+    NoPositionCard { id: status; app: window }
+    ChartBannerCard { id: banner; app: window }
+    OfferCard { id: offerCard; app: window }
+    ChartStatusChip { id: chartStatus; app: window }
+    LayersCard { id: layersCard; app: window }
+    WindKeyCard { id: windKey; app: window }
 
     // The latest notice for the user: the core's, or the front end's when a style could not be
     // prepared or repainted.
     property string noticeText: chartStyles && chartStyles.noticeSeq > 0 ? chartStyles.notice : (core ? core.notice : "")
     Connections {
         target: window.core
+        ignoreUnknownSignals: true
         function onNoticeChanged() { window.noticeText = window.core.notice }
     }
     Connections {
@@ -45,109 +681,34 @@ Window {
         ignoreUnknownSignals: true
         function onNoticeChanged() { window.noticeText = window.chartStyles.notice }
     }
-
-    property QtObject frameCounter: null
-    property string gpu: ""
-
-    readonly property var sizeParts: startSize.split("x")
-
-    width: sizeParts.length === 2 && parseInt(sizeParts[0]) > 0 ? parseInt(sizeParts[0]) : 1280
-    height: sizeParts.length === 2 && parseInt(sizeParts[1]) > 0 ? parseInt(sizeParts[1]) : 800
-    // Hidden while showLater: the program entry shows it without taking the focus.
-    visible: !showLater
-    Component.onCompleted: if (!showLater && Qt.platform.pluginName === "eglfs") visibility = Window.FullScreen
-    title: "Navorin"
-    color: "#0b2030"
-
-    // "lat,lon,zoom" of --view; else the middle of the chart's bounds at zoom 12.
-    readonly property var startCamera: {
-        var v = startView.split(",").map(Number)
-        if (v.length === 3 && v.every(isFinite)) return { lat: v[0], lon: v[1], zoom: v[2] }
-        var b = fixedBounds
-        if (b && b.length === 4) return { lat: (b[1] + b[3]) / 2, lon: (b[0] + b[2]) / 2, zoom: 12 }
-        return { lat: 0, lon: 0, zoom: 3 }
-    }
-    // What the map shows: the command line's chart, the current chart set, the street-map test
-    // style (--bench), else the world basemap; always in the palette of the moment.
-    readonly property string palette: core && core.settings && core.settings["display.palette"]
-                                      ? String(core.settings["display.palette"]) : "day"
-    readonly property string currentChartSet: core && core.charts && core.charts.chartset ? String(core.charts.chartset) : ""
-    readonly property var currentChart: fixedStyleUrl === "" && currentChartSet !== "" && chartStyles
-                                        ? chartStyles.prepare(currentChartSet) : ({})
-    readonly property string dayStyle: fixedStyleUrl !== "" ? fixedStyleUrl
-                                       : currentChart.url ? currentChart.url
-                                       : bench && osmStyleUrl !== "" ? osmStyleUrl : blankStyleUrl
-    readonly property string shownStyle: chartStyles && dayStyle !== "" ? chartStyles.repaint(dayStyle, palette) : dayStyle
-
-    // Members the chart view reads (until the chart page lands)
-    readonly property string styleUrl: shownStyle
-    readonly property string page: "chart"
-    readonly property var shownChart: chartView
-    readonly property bool chartShown: true
-    readonly property bool chartMode: fixedStyleUrl !== "" || currentChartSet !== ""
-    readonly property var view: startView.split(",").map(Number)
-    readonly property bool hasStartView: view.length === 3 && view.every(isFinite)
-    readonly property var chartset: currentChart.layers ? currentChart : ({ layers: [] })
-    readonly property string boatIcon: chartStyles ? chartStyles.boatIcon("#e0201b", "#ffffff", "boat-red-" + palette) : ""
-    readonly property string boatIconStale: chartStyles ? chartStyles.boatIcon("#8a8f98", "#ffffff", "boat-stale-" + palette) : ""
-
-    ChartView {
-        id: chartView
-        window: window
-        anchors.fill: parent
-    }
-    readonly property alias map: chartView.map
-
-    // A notice shows over the map too.
     Rectangle {
-        visible: map.visible && window.noticeText !== ""
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
-        width: Math.min(parent.width - 32, noticeOverMap.implicitWidth + 32)
-        height: noticeOverMap.implicitHeight + 16
+        visible: window.noticeText !== ""
+        z: 6
+        x: window.stage.x + (window.stage.width - width) / 2
+        y: window.stage.y + window.stage.height - height - 24
+        width: Math.min(window.stage.width - 32, noticeWords.implicitWidth + 32)
+        height: noticeWords.implicitHeight + 16
         radius: 8
-        color: "#e00b2030"
+        color: Theme.keep("#e00b2030")
         Text {
-            id: noticeOverMap
+            id: noticeWords
             anchors.centerIn: parent
             width: Math.min(implicitWidth, parent.width - 32)
             text: window.noticeText
-            color: "#f0d080"
+            color: Theme.keep("#f0d080")
             font.pixelSize: 18
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
         }
     }
 
-    Column {
-        anchors.centerIn: parent
-        spacing: 12
-        visible: !map.visible
-
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "Navorin"
-            color: "#e0ecf4"
-            font.pixelSize: 48
-            textFormat: Text.PlainText
-        }
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            // Outside data: shown as plain text, never as markup.
-            text: window.core && window.core.hasPosition
-                  ? window.core.latitude.toFixed(5) + ", " + window.core.longitude.toFixed(5)
-                  : "No position"
-            color: "#a8c0d0"
-            font.pixelSize: 20
-            textFormat: Text.PlainText
-        }
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: window.noticeText
-            color: "#f0d080"
-            font.pixelSize: 18
-            textFormat: Text.PlainText
-        }
+    // The brightness setting, where the core cannot dim the screen itself.
+    Rectangle {
+        parent: window.contentItem
+        anchors.fill: parent
+        z: 1000
+        color: "black"
+        opacity: window.core.display && window.core.display.hardware ? 0 : 1 - window.brightness
+        visible: opacity > 0.01
     }
 }

@@ -1,10 +1,13 @@
 // The chart library's costs: reading a catalogue of 5,000 generated cells in one pass (time and
 // peak memory), and installing and compiling eight cells with one and with eight compile
-// workers. The cell is the NOAA cell of NAVORIN_SHARED_DATA.
+// workers, with the seconds of installing and of each compile phase as counters (the install
+// is the same whatever the workers, so the speed-up is compile_s against compile_s). The
+// cell is the NOAA cell of NAVORIN_SHARED_DATA.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <zip.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -122,7 +125,13 @@ void BM_InstallAndCompile(benchmark::State& state) {
     zip_close(z);
   }
   std::uint64_t tile_bytes = 0;
+  // Seconds spent installing, then in the compiler's three phases (survey, tiling, merge),
+  // from the progress reports' phase boundaries.
+  double install_s = 0, survey_s = 0, tiling_s = 0, merge_s = 0;
+  using Clock = std::chrono::steady_clock;
+  auto seconds = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); };
   for (auto _ : state) {
+    auto start = Clock::now();
     std::string charts = dir + "/charts";
     fs::remove_all(charts);
     fs::create_directories(charts);
@@ -135,7 +144,19 @@ void BM_InstallAndCompile(benchmark::State& state) {
       }
       rows.push_back(*r);
     }
-    auto built = build_chartset(charts, rows, {}, static_cast<unsigned>(state.range(0)));
+    auto installed = Clock::now();
+    auto surveyed = installed, tiled = installed;
+    BuildProgress progress = [&](std::uint64_t done, std::uint64_t total) {
+      if (done * 3 <= total) surveyed = Clock::now();
+      if (done * 3 <= 2 * total) tiled = Clock::now();
+      return true;
+    };
+    auto built = build_chartset(charts, rows, progress, static_cast<unsigned>(state.range(0)));
+    auto end = Clock::now();
+    install_s = seconds(start, installed);
+    survey_s = seconds(installed, surveyed);
+    tiling_s = seconds(surveyed, tiled);
+    merge_s = seconds(tiled, end);
     if (!built) {
       state.SkipWithError(built.message().c_str());
       break;
@@ -144,6 +165,11 @@ void BM_InstallAndCompile(benchmark::State& state) {
   }
   state.counters["tile_MiB"] = static_cast<double>(tile_bytes) / (1 << 20);
   state.counters["peak_MiB"] = peak_mib();
+  state.counters["install_s"] = install_s;
+  state.counters["compile_s"] = survey_s + tiling_s + merge_s;
+  state.counters["survey_s"] = survey_s;
+  state.counters["tiling_s"] = tiling_s;
+  state.counters["merge_s"] = merge_s;
   fs::remove_all(dir);
 }
 BENCHMARK(BM_InstallAndCompile)

@@ -7,12 +7,15 @@
 
 #include <QGuiApplication>
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <optional>
 
 #include <unistd.h>
+
+#include <nlohmann/json.hpp>
 
 #include "maplibre/maplibre.h"
 #include "tiles/tiles.h"
@@ -152,6 +155,66 @@ void BM_StyleLoadToCompleteFrame(benchmark::State& state) {
   state.counters["complete_ms"] = percentile(total_ms, 0.5);
 }
 BENCHMARK(BM_StyleLoadToCompleteFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The renderer's share of one state poll with 200 AIS targets under way: the "ais" source takes
+// the new GeoJSON (each ship and its course vector moved a little), and the next frame plans
+// with it, over the chart at 1280x800, against a frame whose ships did not move.
+std::string ships_geojson(int ships, int tick) {
+  std::string out = R"({"type":"FeatureCollection","features":[)";
+  for (int i = 0; i < ships; ++i) {
+    double a = i * 2 * M_PI / ships + tick * 0.002, r = 0.01 + 0.03 * (i % 10) / 10.0;
+    double lat = 38.975 + r * std::sin(a), lon = -76.47 + 1.3 * r * std::cos(a), deg = std::fmod(360 + 90 - a * 180 / M_PI, 360);
+    char buf[512];
+    std::snprintf(buf, sizeof buf,
+                  R"(%s{"type":"Feature","geometry":{"type":"Point","coordinates":[%.6f,%.6f]},"properties":{"part":"ship","mmsi":%d,"name":"","still":false,"deg":%.1f,"alarm":"","lost":false,"beacon":"","aton":"","virtual":false}},)"
+                  R"({"type":"Feature","geometry":{"type":"LineString","coordinates":[[%.6f,%.6f],[%.6f,%.6f]]},"properties":{"part":"vector","alarm":""}})",
+                  i ? "," : "", lon, lat, 366000000 + i, deg, lon, lat, lon + 0.004 * std::sin(deg * M_PI / 180),
+                  lat + 0.003 * std::cos(deg * M_PI / 180));
+    out += buf;
+  }
+  return out + "]}";
+}
+
+void BM_AisPoll(benchmark::State& state) {
+  ensure_app();
+  if (!chart_style()) {
+    state.SkipWithError("cannot compile the chart");
+    return;
+  }
+  MapRenderer map(item_cache());
+  map.set_size(QSize(1280, 800), 1);
+  if (!map.set_style_text(*chart_style(), "")) {
+    state.SkipWithError("cannot load the chart style");
+    return;
+  }
+  QImage ship(40, 40, QImage::Format_ARGB32_Premultiplied);
+  ship.fill(Qt::green);
+  map.add_image("ais-ship", ship, 2);
+  const bool moving = state.range(0) != 0;
+  auto source = [&](int tick) { return nlohmann::json{{"type", "geojson"}, {"data", ships_geojson(200, tick)}}; };
+  (void)map.add_source("ais", source(0));
+  (void)map.add_layer(nlohmann::json::parse(R"({"id":"ais-vector-line","type":"line","source":"ais","filter":["==",["get","part"],"vector"],
+      "paint":{"line-color":"#138a3d","line-width":2,"line-dasharray":[3,2]}})"));
+  (void)map.add_layer(nlohmann::json::parse(R"({"id":"ais-ship-symbol","type":"symbol","source":"ais","filter":["==",["get","part"],"ship"],
+      "layout":{"icon-image":"ais-ship","icon-size":0.5,"icon-rotate":["get","deg"],"icon-rotation-alignment":"map",
+      "icon-allow-overlap":true,"icon-ignore-placement":true}})"));
+  map.set_camera({38.975, -76.47, 13, 0});
+  map.plan(true);
+  std::vector<double> ms;
+  int tick = 0;
+  std::vector<nlohmann::json> texts;
+  for (int i = 0; i < 64; ++i) texts.push_back(source(i));
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    if (moving) (void)map.add_source("ais", texts[size_t(++tick % 64)]);
+    FramePlan plan = map.plan(false);
+    ms.push_back(ms_since(t0));
+    benchmark::DoNotOptimize(plan);
+  }
+  state.counters["median_ms"] = percentile(ms, 0.5);
+  state.counters["p95_ms"] = percentile(ms, 0.95);
+}
+BENCHMARK(BM_AisPoll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 }  // namespace
 

@@ -115,6 +115,8 @@ using BuildProgress = std::function<bool(std::uint64_t done, std::uint64_t total
 struct BuiltSet {
   std::string name;
   std::uint64_t cells = 0, size = 0;
+  // What the compiler left out or found wrong, each naming its cell file.
+  std::vector<std::string> warnings;
 };
 constexpr std::int64_t kStyleFormat = 52;
 

@@ -214,7 +214,8 @@ Outcome<BuiltSet> build_chartset(const std::string& folder, const std::vector<In
   if (::unlink(building_style.c_str()) != 0) return ChartsError::os(building_style, errno);
   struct stat st{};
   if (::stat(final_path.c_str(), &st) != 0) return ChartsError::os(final_path, errno);
-  return BuiltSet{name, paths->size(), static_cast<std::uint64_t>(st.st_size)};
+  return BuiltSet{name, paths->size(), static_cast<std::uint64_t>(st.st_size),
+                  std::move(std::get<CompileSummary>(r).warnings)};
 }
 
 }  // namespace navorin::charts

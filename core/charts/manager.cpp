@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <dirent.h>
 #include <filesystem>
 #include <map>
@@ -341,6 +342,19 @@ void set_job_progress(const ChartsHost& h, const char* phase, std::uint64_t done
   });
 }
 
+// A set built with problems (features left out, updates that miss their records) is still
+// the best chart there is, so it goes in; the problems go to the log, each naming its file.
+void log_build_warnings(const BuiltSet& built) {
+  if (built.warnings.empty()) return;
+  constexpr std::size_t kShown = 20;
+  std::fprintf(stderr, "charts: %s was built with %zu problem%s:\n", built.name.c_str(), built.warnings.size(),
+               built.warnings.size() == 1 ? "" : "s");
+  for (std::size_t i = 0; i < built.warnings.size() && i < kShown; ++i)
+    std::fprintf(stderr, "charts:   %s\n", built.warnings[i].c_str());
+  if (built.warnings.size() > kShown)
+    std::fprintf(stderr, "charts:   and %zu more\n", built.warnings.size() - kShown);
+}
+
 Status rebuild_chart_set(const ChartsHost& h, const std::string& folder, ChartStore& store) {
   auto rows = list_installed(store);
   if (!rows) return rows.error();
@@ -362,6 +376,7 @@ Status rebuild_chart_set(const ChartsHost& h, const std::string& folder, ChartSt
       },
       h.compile_workers);
   if (!built) return built.error();
+  log_build_warnings(*built);
   locked(h, [&](ChartsState& s) { s.chartset = built->name; });
   return ok();
 }

@@ -6,6 +6,7 @@
 
 #include "charts/manager.h"
 #include "charts/test_support.h"
+#include "enc/test_cells.h"
 
 using namespace navorin::charts;
 using namespace navorin::charts::test;
@@ -293,4 +294,33 @@ TEST(OpenFolder, BuildsTheMissingSetAndKeepsTheCatalogue) {
   open_charts_folder(again.host(), d.path);
   EXPECT_EQ(again.state.chartset, "chartset-1");
   EXPECT_FALSE(std::filesystem::exists(d / "chartset-2.mbtiles"));
+}
+
+// A cell with a fault the reader tolerates (a buoy on a node the cell does not have) still
+// makes a set; what was left out goes to the log, naming the cell's file.
+TEST(OpenFolder, ASetBuiltWithProblemsIsKeptAndItsProblemsLogged) {
+  namespace t = navorin::enc::testing;
+  TempDir d;
+  const std::uint16_t boylat = 17, objnam = 116;
+  std::string cell = t::file({t::dsid_record("0"), t::dspm_record(), t::node_record(10, {385000000, -764000000}),
+                              t::feature_record(1, 1, boylat, {{objnam, "Buoy 1"}}, {{120, 10}}),
+                              t::feature_record(2, 1, boylat, {{objnam, "Buoy 2"}}, {{120, 99}})});
+  make_zip(d / "a.zip", {{"US5WARN1/US5WARN1.000", cell}});
+  auto r = install_cell(d / "a.zip", "noaa", "US5WARN1", d.path);
+  ASSERT_TRUE(r.ok()) << r.message();
+  auto store = open_chart_store(d / "charts.db");
+  ASSERT_TRUE(store.ok()) << store.message();
+  ASSERT_TRUE(upsert_installed(*store, *r).ok());
+  spit(d / "noaa-catalogue.xml", "<c></c>");
+  Host h;
+  h.now = static_cast<double>(std::time(nullptr));
+  ::testing::internal::CaptureStderr();
+  open_charts_folder(h.host(), d.path);
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(h.state.chartset, "chartset-1");
+  EXPECT_FALSE(h.state.last_error) << *h.state.last_error;
+  EXPECT_NE(log.find("charts: chartset-1 was built with 1 problem:\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("US5WARN1.000: feature 2 points at connected node 99, which the cell does not have"),
+            std::string::npos)
+      << log;
 }

@@ -21,11 +21,6 @@ bool is_builtin(const Json& e) {
   return std::holds_alternative<UsbGps>(p) || std::holds_alternative<Gpsd>(p);
 }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
 
 }  // namespace
 
@@ -253,20 +248,6 @@ std::vector<Json> build_connection_list(const Json& list, bool usb_gps_on, const
   return out;
 }
 
-bool is_loopback_host(std::string_view host) {
-  if (lower(host) == "localhost") return true;
-  if (host == "::1") return true;
-  if (host.substr(0, 4) == "127.") {
-    int dots = 0;
-    for (char c : host) {
-      if (c == '.') ++dots;
-      else if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    }
-    return dots == 3;
-  }
-  return false;
-}
-
 std::string link_address(const LinkSpec& s) {
   if (s.kind == 0) return "tcp://" + s.host + ":" + std::to_string(s.port);
   if (s.kind == 1) return "udp port " + std::to_string(s.port);
@@ -276,18 +257,11 @@ std::string link_address(const LinkSpec& s) {
 LinkPlan plan_links(const Json& list, const GateInputs& gate) {
   LinkPlan plan;
   if (!gate.settings_open) return plan;
-  bool trusted = false;
+  const bool trusted = is_boat_network_trusted(gate.boat_wifi, gate.wifi_networks);
   std::string waiting_text;
-  if (!gate.wifi_networks) {
-    waiting_text = "Checking which network this is\u2026";
-  } else if (gate.boat_wifi.empty()) {
-    trusted = gate.wifi_networks->empty();
-    waiting_text = "Waiting to connect to your boat network";
-  } else {
-    trusted = std::all_of(gate.wifi_networks->begin(), gate.wifi_networks->end(),
-                          [&](const std::string& n) { return n == gate.boat_wifi; });
-    waiting_text = "Waiting to connect to \u201c" + gate.boat_wifi + "\u201d";
-  }
+  if (!gate.wifi_networks) waiting_text = "Checking which network this is\u2026";
+  else if (gate.boat_wifi.empty()) waiting_text = "Waiting to connect to your boat network";
+  else waiting_text = "Waiting to connect to \u201c" + gate.boat_wifi + "\u201d";
   for (auto& e : list) {
     auto p = parse_connection(e);
     LinkSpec spec;

@@ -15,6 +15,7 @@
 
 #include "connections/signalk_tokens.h"
 #include "connections/status.h"
+#include "connections/trust.h"
 
 namespace navorin::connections {
 
@@ -120,8 +121,5 @@ struct GateInputs {
 };
 LinkPlan plan_links(const Json& effective_list, const GateInputs& gate);
 std::string link_address(const LinkSpec& spec);
-
-// "localhost" in any case, 127.x.x.x or ::1.
-bool is_loopback_host(std::string_view host);
 
 }  // namespace navorin::connections

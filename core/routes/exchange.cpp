@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cmath>
 
 #include "base/base.h"
@@ -116,6 +117,10 @@ Result<void> write_new_file(const std::string& path, std::string_view bytes) {
   int failed = ::fsync(fd) != 0 ? errno : 0;
   if (::close(fd) != 0 && !failed) failed = errno;
   if (!failed && ::link(part.c_str(), path.c_str()) != 0) failed = errno;
+  // FAT and exFAT drives have no hard links; a rename that refuses to replace does the same there.
+  if ((failed == EPERM || failed == EOPNOTSUPP || failed == ENOSYS) &&
+      ::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+    failed = 0;
   ::unlink(part.c_str());
   if (failed == EEXIST) return make_error("a file named " + last_component(path) + " is already there");
   if (failed) return make_error(errno_message(failed));

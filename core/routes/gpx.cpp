@@ -476,7 +476,11 @@ void point_element(std::string& out, int level, const char* tag, const GpxPoint&
   out += " lat=\"";
   append_coord(out, p.lat);
   out += "\" lon=\"";
+  // GPX 1.1 takes longitudes from -180 up to but not including 180: the meridian that reads
+  // or rounds to 180 is written as -180, the same line.
+  std::size_t at = out.size();
   append_coord(out, p.lon);
+  if (std::string_view(out).substr(at) == "180.0000000") out.replace(at, std::string::npos, "-180.0000000");
   out += '"';
   auto time = p.time ? format_gpx_time(*p.time) : std::nullopt;
   if (!time && !p.name && !p.desc && !p.sym && !p.type) {

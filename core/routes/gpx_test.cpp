@@ -58,6 +58,14 @@ TEST(GpxWriter, EdgeCases) {
   EXPECT_EQ(*format_gpx_time(1700000000.5), "2023-11-14T22:13:21Z");
   EXPECT_EQ(*format_gpx_time(-0.5), "1969-12-31T23:59:59Z");
   EXPECT_FALSE(format_gpx_time(1e13));
+  // The schema's longitudes stop short of 180: that meridian is written as -180.
+  GpxDocument edge;
+  edge.waypoints = {pt(0, 180), pt(1, 179.99999996), pt(2, 179.9999999), pt(3, -180)};
+  auto e = write_gpx(edge);
+  EXPECT_NE(e.find("<wpt lat=\"0.0000000\" lon=\"-180.0000000\"/>"), std::string::npos) << e;
+  EXPECT_NE(e.find("<wpt lat=\"1.0000000\" lon=\"-180.0000000\"/>"), std::string::npos) << e;
+  EXPECT_NE(e.find("<wpt lat=\"2.0000000\" lon=\"179.9999999\"/>"), std::string::npos) << e;
+  EXPECT_NE(e.find("<wpt lat=\"3.0000000\" lon=\"-180.0000000\"/>"), std::string::npos) << e;
 }
 
 TEST(GpxTime, Parsing) {
@@ -81,7 +89,7 @@ TEST(GpxReader, ReadsWhatItWrites) {
   w.desc = "d";
   w.sym = "s";
   w.type = "t";
-  d.waypoints = {w, pt(-90, 180)};
+  d.waypoints = {w, pt(-90, -180)};  // 180 itself is written as -180 (see the writer's edge cases)
   d.routes.push_back(GpxRoute{"R", "rd", {pt(1, 2), pt(3, 4)}});
   d.routes.push_back(GpxRoute{});
   d.tracks.push_back(GpxTrack{"T", {}, {{pt(5, 6)}, {pt(7, 8), w}}});

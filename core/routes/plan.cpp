@@ -100,4 +100,51 @@ std::optional<Ghost> track_position_at(const std::optional<TrackRecording>& reco
   return std::nullopt;
 }
 
+RoutePlanInputs route_plan_inputs(const std::vector<LatLon>& points, bool following, bool chosen, std::size_t index,
+                                  const std::optional<LatLon>& fresh_position, bool sog_fresh, double sog_knots,
+                                  bool cog_fresh, double cog_deg, double cruise, double now,
+                                  const std::optional<std::string>& route_leave) {
+  RoutePlanInputs in;
+  in.chosen = following ? chosen : true;
+  in.index = following ? index : 0;
+  if (following) in.start = fresh_position;
+  in.position = fresh_position;
+  in.sog_fresh = sog_fresh;
+  in.sog_knots = sog_knots;
+  in.cog_fresh = cog_fresh;
+  in.cog_deg = cog_deg;
+  in.points = points;
+  in.cruise = cruise;
+  in.now = now;
+  in.leave = plan_leave_time(now, following, route_leave);
+  return in;
+}
+
+std::vector<WindAlongPoint> wind_along_points(const RoutePlanInputs& in, std::optional<double> last_unix, double lat,
+                                              double lon) {
+  std::vector<WindAlongPoint> out;
+  if (!last_unix || !std::isfinite(lat) || !std::isfinite(lon)) return out;
+  const double t0 = std::floor(in.now / 300) * 300;
+  if (!(t0 <= *last_unix)) return out;
+  const LatLon fallback = in.position ? *in.position : LatLon{lat, lon};
+  const std::size_t from = in.chosen ? in.index : 0;
+  for (std::size_t i = 0; i < kWindAlongLimit; ++i) {
+    const double t = t0 + 300.0 * static_cast<double>(i);
+    if (t > *last_unix) break;
+    const double tt = std::max(t, in.now + 1);  // the first point is "now", never the past
+    std::optional<Ghost> g;
+    if (!in.points.empty())
+      g = ghost_position(in.points, from, in.start, in.cruise, tt - in.leave);
+    else if (in.position)
+      g = course_dead_reckoning(in.position, in.sog_fresh, in.cog_fresh, in.sog_knots, in.cog_deg, in.cruise,
+                                tt - in.now);
+    if (g && g->phase == "arrived") break;
+    if (g)
+      out.push_back({g->deg, t, g->lat, g->lon});
+    else
+      out.push_back({std::nullopt, t, fallback.lat, fallback.lon});
+  }
+  return out;
+}
+
 }  // namespace navorin::routes

@@ -159,5 +159,60 @@ TEST(RoutePlan, ArrivalsAndGhost) {
   EXPECT_FALSE(track_position_at(rec, 120));
 }
 
+RoutePlanInputs plan_inputs(std::vector<LatLon> points, bool following, std::size_t index,
+                            std::optional<LatLon> position, double now) {
+  return route_plan_inputs(points, following, true, index, position, position.has_value(), 6, position.has_value(),
+                           90, 6, now, std::nullopt);
+}
+
+TEST(WindAlong, PointsFollowThePlan) {
+  const double T0 = 300000;
+  const double v = 6 * 1852.0 / 3600;
+  // Following from the boat: the leave time is the present minute (T0 + 60), and the first
+  // point is placed where the plan has the boat one second from now, not at T0.
+  LatLon boat{0, 0.02};
+  auto in = plan_inputs({{0, 0}, {0, 0.1}}, true, 1, boat, T0 + 100);
+  EXPECT_EQ(in.leave, T0 + 60);
+  auto pts = wind_along_points(in, T0 + 600, 10, 10);
+  ASSERT_EQ(pts.size(), 3u);
+  double per_deg = great_circle_distance({0, 0}, {0, 1});
+  const double expect_s[] = {41, 240, 540};  // seconds of travel at each point
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(pts[i].at, T0 + 300 * i);
+    EXPECT_NEAR(pts[i].lat, 0, 1e-9);
+    EXPECT_NEAR((pts[i].lon - 0.02) * per_deg, expect_s[i] * v, 0.01);
+    EXPECT_NEAR(*pts[i].course, 90, 1e-6);
+  }
+  // Not following, leave in the future: the boat waits at the first waypoint.
+  auto waiting = wind_along_points(plan_inputs({{0, 0}, {0, 0.1}}, false, 0, std::nullopt, T0 + 100), T0, 1, 2);
+  ASSERT_EQ(waiting.size(), 1u);
+  EXPECT_EQ(waiting[0], (WindAlongPoint{90, T0, 0, 0}));
+}
+
+TEST(WindAlong, EndsAndFallbacks) {
+  const double T0 = 300000;
+  // A 1112 m route at 6 kn takes 360 s: the point at T0 + 600 would be "arrived" and ends the list.
+  auto short_route = plan_inputs({{0, 0}, {0, 0.01}}, false, 0, std::nullopt, T0);
+  EXPECT_EQ(wind_along_points(short_route, T0 + 3600, 0, 0).size(), 2u);
+  // No forecast, a place that is not a number, or a forecast already over: nothing.
+  EXPECT_TRUE(wind_along_points(short_route, std::nullopt, 0, 0).empty());
+  EXPECT_TRUE(wind_along_points(short_route, T0 + 3600, NAN, 0).empty());
+  EXPECT_TRUE(wind_along_points(short_route, T0 - 1, 0, 0).empty());
+  // No route and no position: the command's place, without a course, at most 1200 points.
+  auto nowhere = wind_along_points(plan_inputs({}, false, 0, std::nullopt, T0 + 10), T0 + 1e9, 50.5, -1.25);
+  ASSERT_EQ(nowhere.size(), kWindAlongLimit);
+  EXPECT_EQ(nowhere[0], (WindAlongPoint{std::nullopt, T0, 50.5, -1.25}));
+  EXPECT_EQ(nowhere.back().at, T0 + 300.0 * 1199);
+  // No route but a fresh, moving position: along the course at the cruise speed.
+  auto course = wind_along_points(plan_inputs({}, false, 0, LatLon{0, 0}, T0), T0 + 300, 50, 50);
+  ASSERT_EQ(course.size(), 2u);
+  EXPECT_NEAR(*course[1].course, 90, 1e-9);
+  EXPECT_NEAR(course[1].lon, 0.5 / 60, 1e-4);
+  // A position too slow for a course: the boat's own place stands in for the command's.
+  auto slow = route_plan_inputs({}, false, true, 0, LatLon{1, 2}, true, 0.1, true, 90, 6, T0, std::nullopt);
+  EXPECT_EQ(wind_along_points(slow, T0, 50, 50)[0], (WindAlongPoint{std::nullopt, T0, 1, 2}));
+}
+
 }  // namespace
 }  // namespace navorin::routes

@@ -171,6 +171,20 @@ struct Step {
     connections::LookHost h{link_host(state, loop.executor), &state->state.network_look};
     spawn(loop.executor, [h] { return connections::run_network_look(h, std::chrono::seconds(900)); });
   }
+  void operator()(const cmd::ConnectionsFind&) { connections::start_connections_find(find_host(state, loop.executor, loop.pool)); }
+  void operator()(const cmd::ConnectionsFindStop&) {
+    locked([](CoreState& s) { connections::stop_connections_find(s.find, s.mdns, s.network_look); });
+  }
+  void operator()(const cmd::BoatWifiTrust&) {
+    // The first network the device is on becomes the boat's; set_setting takes the lock itself.
+    std::optional<std::string> name;
+    locked([&](CoreState& s) {
+      if (s.joined_networks && !s.joined_networks->empty()) name = s.joined_networks->front();
+    });
+    if (!name) return;
+    set_setting(state, "connections.boat_wifi", *name);
+    set_setting(state, "connections.boat_wifi_asked", true);
+  }
   void operator()(const cmd::ConnectionAskAgain& c) {
     locked([&](CoreState& s) { s.connections_ask_again.insert(c.id); });
   }
@@ -626,7 +640,8 @@ struct Step {
       auto parent = std::filesystem::path(*s.settings.path).parent_path();
       folder = (parent.empty() ? std::filesystem::path("weather") : parent / "weather").string();
       s.weather.store.folder = folder;
-      generation = ++s.weather.store.load_generation;
+      weather::begin_forecast_load(s.weather.store);
+      generation = s.weather.store.load_generation;
       known = true;
     });
     if (!known) return;
@@ -639,14 +654,13 @@ struct Step {
         if (st->state.weather.store.load_generation != generation) return;
         now = st->state.clock->wall_now();
       }
-      auto kept = weather::load_kept_forecast(folder, now);
+      // The prune waits for the install, under the lock, where downloads add their pieces.
+      auto kept = weather::load_kept_forecast(folder, now, false);
       std::lock_guard l(st->mutex);
       auto& s = st->state;
       // Two quick loads: only the one started last installs its result.
       if (s.weather.store.load_generation != generation) return;
-      s.weather.store.grids = std::make_shared<const weather::GridList>(std::move(kept.grids));
-      s.weather.store.notes = std::move(kept.notes);
-      s.weather.store.forecast = weather::forecast_summary_json(*s.weather.store.grids, s.clock->wall_now());
+      weather::install_loaded_forecast(s.weather.store, std::move(kept), s.clock->wall_now());
       s.weather_maps.clear_all();
       weather_changed(s);
     });
@@ -887,20 +901,15 @@ struct Step {
         w.last_run[static_cast<int>(job.model)] = out.run;
         if (out.kind == OutcomeKind::NewPiece) {
           w.asked.push_back(out.key);
-          weather::KeptForecast kept{*w.grids, w.notes};
-          kept.grids.push_back(out.grid);
-          kept.notes.push_back(out.note);
-          if (w.folder) weather::prune_forecast_pieces(*w.folder, kept, now);
-          w.grids = std::make_shared<const weather::GridList>(std::move(kept.grids));
-          w.notes = std::move(kept.notes);
-          w.forecast = weather::forecast_summary_json(*w.grids, now);
+          weather::add_forecast_piece(w, out.grid, out.note, now);
           s.weather_maps.clear_all();
         }
         break;
     }
     weather_changed(s);
   }
-  // Wind along the planned route, every 5 minutes while the kept forecast lasts.
+  // Wind along the planned route, every 5 minutes while the kept forecast lasts; a request
+  // without a forecast is still numbered and answered with no points.
   void operator()(const cmd::WindAlong& c) {
     std::vector<weather::RoutePoint> points;
     std::uint64_t seq = 0;
@@ -910,30 +919,12 @@ struct Step {
       grids = s.weather.store.grids;
       filter = wind_filter(s);
       seq = ++s.wind_along_seq;
-      double last = -INFINITY;
+      std::optional<double> last;
       for (const auto& g : *grids)
-        if (!g->steps.empty()) last = std::max(last, g->steps.back().time);
-      if (grids->empty()) return;
-      const double now = s.clock->wall_now();
-      bool following = false;
-      if (auto* f = s.setting("nav.route_following"); f && f->is_boolean()) following = f->get<bool>();
-      double cruise = 5;
-      if (auto* v = s.setting("boat.cruise_speed"); v && v->is_number()) cruise = v->get<double>();
-      const auto route = read_route_points(s);
-      double leave = leave_time(s, following, now);
-      std::vector<weather::PlannedWaypoint> plan;
-      if (auto p = route_plan(route_view(route, following), leave, cruise)) {
-        for (std::size_t i = 0; i < route.size(); ++i)
-          plan.push_back({route[i].lat, route[i].lon, i < p->arrivals.size() ? p->arrivals[i] : std::optional<double>{}});
-        leave = p->leave_unix;
-      }
-      double lat = c.lat, lon = c.lon;
+        if (!g->steps.empty()) last = std::max(last.value_or(-INFINITY), g->steps.back().time);
       VesselView boat = build_vessel_view(s, s.clock->mono_now());
-      if (boat.position_fresh()) {
-        lat = boat.position->value.lat;
-        lon = boat.position->value.lon;
-      }
-      points = weather::route_wind_points(plan, leave, last, lat, lon);
+      for (const auto& p : routes::wind_along_points(route_plan_inputs(s, boat), last, c.lat, c.lon))
+        points.push_back({p.at, p.lat, p.lon, p.course});
     });
     loop.pool->submit([st = state, points = std::move(points), grids, filter, seq] {
       auto [text, count] = weather::wind_along_json(*grids, filter, points);
@@ -955,8 +946,27 @@ struct Step {
     });
   }
 
-  // Commands whose owners have not landed: the data connections (connections_find(_stop),
-  // boat_wifi_trust) and the device's places (places_watch, place_*).
+  // The places browser: listings and mounts run on the pool, the export on the loop.
+  void operator()(const cmd::PlacesWatch& c) { device::places_watch(places_host(state, loop.pool), c.on, c.home, c.folder); }
+  void operator()(const cmd::PlaceOpen& c) { device::place_open(places_host(state, loop.pool), c.id); }
+  void operator()(const cmd::PlaceFolder& c) { device::place_folder(places_host(state, loop.pool), c.into); }
+  void operator()(const cmd::PlaceExport& c) {
+    auto h = places_host(state, loop.pool);
+    const double now = std::max(now_of(loop), 0.0);
+    h.write_export = [&](const std::string& path) -> std::optional<std::string> {
+      std::optional<Notice> before;
+      locked([&](CoreState& s) { before = s.notice; });
+      routes::handle_export(routes_host(state), path, c.routes, c.tracks, c.markers, c.dashboards, now);
+      std::optional<std::string> posted;
+      locked([&](CoreState& s) {
+        if (s.notice && (!before || s.notice->seq != before->seq)) posted = s.notice->text;
+      });
+      return posted;
+    };
+    device::place_export(h, c.name, !c.dashboards.empty());
+  }
+
+  // Commands without an owner of their own: nothing is done.
   template <typename T>
   void operator()(const T&) {}
 };

@@ -101,11 +101,19 @@ TEST(Dispatch, ClockShiftViewsAndSilence) {
 }
 
 TEST(Dispatch, AnchorNeedsASettingsStoreAndAValidWatch) {
+  auto dir = std::filesystem::temp_directory_path() / ("navorin-anchor-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  // Removed once the loop (and the settings store it writes from its jobs) has ended.
+  struct Cleanup {
+    std::filesystem::path dir;
+    ~Cleanup() {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  } cleanup{dir};
   TestLoop t;
   t.run(cmd::AnchorDrop{38.9, -76.4});
   EXPECT_EQ(*t.s().setting("anchor.watch"), "");  // no store open: nothing happens
-  auto dir = std::filesystem::temp_directory_path() / ("navorin-anchor-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
   t.run(cmd::SettingsOpen{(dir / "settings.db").string()});
   ASSERT_TRUE(t.s().settings.view.ready);
   t.run(cmd::AnchorDrop{38.9, -76.4});
@@ -134,7 +142,6 @@ TEST(Dispatch, AnchorNeedsASettingsStoreAndAValidWatch) {
   EXPECT_EQ(*t.s().setting("anchor.watch"), "");
   t.run(cmd::RouteLeave{1000.5});
   EXPECT_EQ(*t.s().setting("nav.route_leave"), "1001");
-  std::filesystem::remove_all(dir);
 }
 
 TEST(Dispatch, ReadOnlySettingsAreToldAsANotice) {

@@ -92,17 +92,22 @@ const nlohmann::json& effective_connections(const nlohmann::json* stored) {
 
 std::vector<LatLon> read_route_points(const CoreState& s) { return route_points(s); }
 
+routes::RoutePlanInputs route_plan_inputs(const CoreState& s, const VesselView& v) {
+  std::optional<LatLon> fresh;
+  if (v.position_fresh()) fresh = v.position->value;
+  return routes::route_plan_inputs(route_points(s), setting_bool(s, "nav.route_following", false),
+                                   s.route_progress.chosen, s.route_progress.index, fresh, v.sog_fresh(),
+                                   v.sog_fresh() ? v.sog_knots->value : 0, v.cog_fresh(),
+                                   v.cog_fresh() ? v.cog_true_deg->value : 0,
+                                   setting_number(s, "boat.cruise_speed", 5), s.clock->wall_now(),
+                                   setting_text(s, "nav.route_leave"));
+}
+
 NetworkView build_network_view(const CoreState& s) {
   NetworkView n;
-  n.boat_wifi = setting_text(s, "connections.boat_wifi");
+  n.boat_wifi = setting_text(s, "connections.boat_wifi").value_or("");
   n.wifi = s.joined_networks;
-  if (!n.wifi) {
-    n.trusted = false;
-  } else if (n.wifi->empty()) {
-    n.trusted = true;  // on a cable or no Wi-Fi at all counts as the boat's network
-  } else {
-    n.trusted = n.boat_wifi && std::all_of(n.wifi->begin(), n.wifi->end(), [&](auto& x) { return x == *n.boat_wifi; });
-  }
+  n.trusted = connections::is_boat_network_trusted(n.boat_wifi.value_or(""), n.wifi);
   return n;
 }
 
@@ -347,7 +352,8 @@ std::string write_state_document(SharedState& shared) {
   else
     w.null();
   w.key("network_look"), write(w, look);
-  w.key("find").raw(s.find_json);
+  w.key("find").raw(connections::find_view_json(s.find, s.mdns, s.network_look,
+                                                 effective_connections(s.setting("connections.list")), mono));
   w.key("notice");
   if (s.notice)
     w.begin_object().member("seq", s.notice->seq).member("text", s.notice->text).end_object();

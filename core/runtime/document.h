@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "base/json_writer.h"
+#include "routes/plan.h"
 #include "runtime/state.h"
 #include "runtime/views.h"
 
 namespace navorin::runtime {
 
 std::vector<LatLon> read_route_points(const CoreState& s);
+// The route plan's inputs for the ghost and the wind along the route (under the lock).
+routes::RoutePlanInputs route_plan_inputs(const CoreState& s, const VesselView& v);
 NetworkView build_network_view(const CoreState& s);
 std::optional<TapFromBoat> tap_from_boat(const VesselView& v, const std::optional<LatLon>& explain_point);
 void add_route_estimates(RouteView& r, const VesselView& v, double cruise_kn, double fuel_per_hour);

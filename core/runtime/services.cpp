@@ -6,6 +6,8 @@
 #include "device/display.h"
 #include "device/system.h"
 #include "device/time_zone.h"
+#include "routes/reach.h"
+#include "runtime/document.h"
 #include "settings/state.h"
 #include "tides/stations.h"
 
@@ -79,8 +81,23 @@ awaitable<void> run_gpsd_reader(LoopContext ctx) {
   co_await connections::run_gpsd_connection(link_host(ctx.state, ctx.executor));
 }
 
-awaitable<void> watch_boat_wifi(LoopContext) {
-  for (;;) co_await sleep(3s);
+awaitable<void> watch_boat_wifi(LoopContext ctx) {
+  auto run = connections::system_program_runner();
+  for (;;) {
+    // Named first: GCC 12 mishandles a lambda temporary inside a co_await expression.
+    std::function<std::vector<std::string>()> job = [run] { return connections::current_wifi_ssid(run); };
+    std::optional<std::vector<std::string>> found;
+    try {
+      found = co_await run_blocking(*ctx.pool, std::move(job));
+    } catch (const std::exception&) {
+      // A failed check keeps the last list.
+    }
+    if (found) {
+      std::lock_guard l(ctx.state->mutex);
+      ctx.state->state.joined_networks = std::move(*found);
+    }
+    co_await sleep(3s);
+  }
 }
 
 awaitable<void> supervise_links(LoopContext ctx) {
@@ -216,9 +233,53 @@ awaitable<void> run_wifi_status(LoopContext ctx) {
   }
 }
 awaitable<void> run_track_recorder(LoopContext ctx) { co_await every(ctx.executor, 2s); }
-awaitable<void> run_places_watch(LoopContext ctx) { co_await every(ctx.executor, 250ms); }
+device::PlacesHost places_host(const StatePtr& state, BlockingPool* pool) {
+  device::PlacesHost h;
+  h.keep = state;
+  h.mutex = &state->mutex;
+  CoreState* s = &state->state;
+  h.browser = &s->places_browser;
+  h.publish = [s] {
+    if (s->places_browser.view)
+      s->places = JsonAnswer{device::places_json(*s->places_browser.view)};
+    else
+      s->places.reset();
+  };
+  h.submit = [pool](std::function<void()> job) {
+    if (pool) pool->submit(std::move(job));
+  };
+  h.post_notice = [s](std::string text) { s->post_notice(std::move(text)); };
+  h.write_export = [](const std::string&) { return std::optional<std::string>(); };
+  return h;
+}
 
-// One look every 2 s; the chart is read on the pool without the state lock.
+// Lists the drives about every 2 s while the browser is on (at once when asked to).
+awaitable<void> run_places_watch(LoopContext ctx) {
+  Interval tick(ctx.executor, 250ms);
+  auto host = places_host(ctx.state, ctx.pool);
+  for (;;) {
+    co_await tick.tick();
+    std::string sys_block;
+    {
+      std::lock_guard l(ctx.state->mutex);
+      auto& b = ctx.state->state.places_browser;
+      if (!ctx.pool || !device::places_listing_due(b, std::chrono::steady_clock::now())) continue;
+      sys_block = b.sys_block;
+    }
+    std::function<std::vector<device::Drive>()> job = [sys_block] {
+      try {
+        return device::list_block_devices(sys_block);
+      } catch (...) {
+        return std::vector<device::Drive>{};
+      }
+    };
+    auto drives = co_await run_blocking(*ctx.pool, std::move(job));
+    device::places_drives_listed(host, std::move(drives));
+  }
+}
+
+// One look every 2 s; the chart is read on the pool without the state lock. The same job
+// then checks which waypoints lie behind land, so the two never read the chart at once.
 awaitable<void> run_look_ahead(LoopContext ctx) {
   Interval tick(ctx.executor, 2s);
   for (;;) {
@@ -232,17 +293,41 @@ awaitable<void> run_look_ahead(LoopContext ctx) {
     try {
       // A named job, not a temporary: GCC 12 destroys temporaries of a co_await expression
       // twice, which freed the look's chart path twice.
-      auto job = [in] { return look_compute(in); };
-      auto result = co_await run_blocking(*ctx.pool, std::move(job));
-      std::lock_guard l(ctx.state->mutex);
-      auto& s = ctx.state->state;
-      if (auto notice = look_store(s.ahead, s.ahead_memory, in, std::move(result))) s.post_notice(*notice);
+      auto job = [state = ctx.state, in] {
+        auto result = look_compute(in);
+        {
+          std::lock_guard l(state->mutex);
+          auto& s = state->state;
+          if (auto notice = look_store(s.ahead, s.ahead_memory, in, std::move(result))) s.post_notice(*notice);
+        }
+        update_route_reach(*state);
+      };
+      co_await run_blocking(*ctx.pool, std::move(job));
     } catch (const boost::system::system_error&) {
       throw;  // aborted: the loop is stopping
     } catch (...) {
       // A look that fails is dropped; the next tick comes as usual.
     }
   }
+}
+
+void update_route_reach(SharedState& shared) {
+  std::optional<routes::ReachJob> job;
+  {
+    std::lock_guard l(shared.mutex);
+    auto& s = shared.state;
+    auto* f = s.setting("nav.route_following");
+    const bool following = f && f->is_boolean() && f->get<bool>();
+    auto v = vessel::build_vessel_view(s.vessel, s.clock->mono_now());
+    std::optional<LatLon> position;
+    if (v.position_fresh()) position = v.position->value;
+    job = routes::begin_route_reach(s.route_reach, s.charts.folder, s.charts.chartset, following,
+                                    read_route_points(s), position);
+  }
+  if (!job) return;
+  auto reach = routes::run_route_reach(*job);
+  std::lock_guard l(shared.mutex);
+  shared.state.route_reach = std::move(reach);
 }
 
 LookInput look_input(const CoreState& s) {
@@ -337,6 +422,31 @@ connections::LinkHost link_host(const StatePtr& state, Executor executor) {
   };
   h.host_name = [] { return device::host_name(); };
   h.executor = std::move(executor);
+  return h;
+}
+
+connections::FindHost find_host(const StatePtr& state, Executor executor, BlockingPool* pool) {
+  connections::FindHost h;
+  h.link = link_host(state, std::move(executor));
+  CoreState* s = &state->state;
+  h.find = &s->find;
+  h.look = &s->network_look;
+  h.interfaces = [] { return connections::system_ipv4_interfaces(); };
+  h.computer = [] { return device::host_name(); };
+  auto& m = h.mdns;
+  m.keep = state;
+  m.mutex = &state->mutex;
+  m.state = &s->mdns;
+  m.trusted = [gate = h.link.gate] {
+    auto g = gate();
+    return connections::is_boat_network_trusted(g.boat_wifi, g.wifi_networks);
+  };
+  m.mono_now = h.link.mono_now;
+  m.browser = [] { return connections::system_mdns_browser(); };
+  m.interfaces = h.interfaces;
+  m.submit = [pool](std::function<void()> job) {
+    if (pool) pool->submit(std::move(job));
+  };
   return h;
 }
 

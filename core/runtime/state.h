@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "device/places.h"
 #include "device/wifi.h"
 #include "charts/manager.h"
 #include "explain/ahead.h"
@@ -119,9 +120,11 @@ struct CoreState {
   connections::LookState network_look;
   connections::StatusMap connection_statuses;
   connections::SourceRegistry connection_sources;  // never pruned
-  std::string find_json = R"({"active":false,"looked":false,"found":[],"computer":null})";
+  connections::FindState find;
+  connections::MdnsState mdns;
 
   std::optional<JsonAnswer> system, import_preview, places, wifi, time_zone;
+  device::PlacesBrowser places_browser;  // "places" is written from its view
   std::optional<std::string> display_hardware;
   std::optional<std::pair<std::string, std::string>> picture_added;  // {from, name}
 

@@ -135,27 +135,4 @@ std::vector<Place> drive_places(std::optional<Place> first, const std::vector<Dr
   return out;
 }
 
-static std::string ascii_lower(std::string s) {
-  for (auto& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-bool is_loopback_host(const std::string& host) {
-  auto h = ascii_lower(host);
-  if (h == "localhost" || h == "::1" || h == "[::1]") return true;
-  auto a = IpAddress::parse(h);
-  return a && a->bytes.size() == 4 && a->bytes[0] == 127;
-}
-
-bool is_new_found_source(const FoundSource& found, const std::vector<Endpoint>& configured) {
-  for (auto& c : configured) {
-    if (c.port != found.port) continue;
-    for (auto& a : found.addresses)
-      if (ascii_lower(a) == ascii_lower(c.host)) return false;
-    if (found.host == "localhost" && is_loopback_host(c.host)) return false;
-  }
-  return true;
-}
-
 }  // namespace navorin::runtime

@@ -79,16 +79,4 @@ struct Place {
 };
 std::vector<Place> drive_places(std::optional<Place> first, const std::vector<Drive>& drives);
 
-struct Endpoint {
-  std::string host;
-  std::uint16_t port = 0;
-};
-struct FoundSource {
-  std::string host;
-  std::uint16_t port = 0;
-  std::vector<std::string> addresses;
-};
-bool is_loopback_host(const std::string& host);
-bool is_new_found_source(const FoundSource& found, const std::vector<Endpoint>& configured);
-
 }  // namespace navorin::runtime

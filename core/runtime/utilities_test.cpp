@@ -69,13 +69,6 @@ TEST(Utilities, SmallFileWriters) {
   EXPECT_EQ(places[2].kind, "sd");
 }
 
-TEST(Utilities, FoundSources) {
-  EXPECT_FALSE(is_new_found_source({"localhost", 3000, {}}, {{"127.0.0.1", 3000}}));
-  EXPECT_TRUE(is_new_found_source({"localhost", 3001, {}}, {{"127.0.0.1", 3000}}));
-  EXPECT_FALSE(is_new_found_source({"boat.local", 3000, {"192.0.2.9"}}, {{"192.0.2.9", 3000}}));
-  EXPECT_TRUE(is_new_found_source({"boat.local", 3000, {"192.0.2.9"}}, {{"192.0.2.10", 3000}}));
-}
-
 // The document writer's shortcuts (plain-notation numbers straight from to_chars, texts kept
 // by bit pattern, literal keys, plain texts in one append) write what the general writers do.
 TEST(Utilities, DocumentWriterShortcutsMatchTheGeneralWriters) {

@@ -261,8 +261,13 @@ namespace {
 // Called with a cell's index objects before its tiles are cut, so that the index can be
 // written while the cutting goes on.
 using ObjectsReady = std::function<void(const ChartCell&, const std::vector<TileFeature>&)>;
+// Runs every task of a cell's cutting and returns when all have ended; the compilation lends
+// idle workers to it. Without one the tasks run here, one after another.
+using CutTasks = std::vector<std::function<void()>>;
+using CutRunner = std::function<void(CutTasks&)>;
 Result<TiledCell> tile_cell_with(const std::vector<CellSummary>& sorted, std::size_t position,
-                                 const CellProvider& provider, const ObjectsReady* early);
+                                 const CellProvider& provider, const ObjectsReady* early,
+                                 const CutRunner* runner = nullptr);
 }  // namespace
 
 Result<TiledCell> tile_cell(const std::vector<CellSummary>& sorted, std::size_t position, const CellProvider& provider) {
@@ -271,7 +276,7 @@ Result<TiledCell> tile_cell(const std::vector<CellSummary>& sorted, std::size_t 
 
 namespace {
 Result<TiledCell> tile_cell_with(const std::vector<CellSummary>& sorted, std::size_t position,
-                                 const CellProvider& provider, const ObjectsReady* early) {
+                                 const CellProvider& provider, const ObjectsReady* early, const CutRunner* runner) {
   if (position >= sorted.size()) return make_error("no such cell");
   const CellSummary& me = sorted[position];
   auto read = provider(me.index);
@@ -343,51 +348,127 @@ Result<TiledCell> tile_cell_with(const std::vector<CellSummary>& sorted, std::si
     if (failed) std::rethrow_exception(failed);
   }
 
-  PieceMap map;
+  // The cutting is split into tasks that each fill a map of their own: one zoom above the
+  // chart's range, or a run of consecutive features at one zoom of it. Zooms write disjoint
+  // tiles and the runs are joined in feature order, so the pieces are the same however many
+  // threads share the tasks.
   unsigned zstart = me.ground_fill ? std::min(*me.ground_fill, m) : m;
-  for (unsigned z = zstart; z <= me.zmax; ++z) {
-    for (const TileFeature& f : U)
-      if (z >= f.minzoom && z <= f.maxzoom) add_cuts(map, f, z, f.layer, nullptr);
-    for (const TileFeature& f : M)
-      if (z >= f.minzoom && z <= f.maxzoom) add_cuts(map, f, z, f.layer, nullptr);
-  }
-
   unsigned zlast = std::min<unsigned>(me.zmax + 3u, 16u);
-  for (unsigned z = me.zmax + 1u; z <= zlast; ++z) {
-    TileSet mine = tiles_covering(me.bounds, z);
-    TileSet candidates;
-    std::vector<const CellSummary*> shown;
-    for (const CellSummary* s : finer) {
-      if (!(s->zmin <= z && z <= s->zmax) || !boxes_overlap(s->bounds, me.bounds)) continue;
-      shown.push_back(s);
-      for (const auto& t : tiles_covering(s->bounds, z))
-        if (mine.count(t)) candidates.insert(t);
-    }
-    for (const CellSummary* s : shown)
-      for (auto it = candidates.begin(); it != candidates.end();)
-        it = fully_covered(*s, z, it->second, it->first) ? candidates.erase(it) : std::next(it);
-    for (const CellSummary& s : sorted)
-      if (s.scale < me.scale && s.zmax < z && boxes_overlap(s.bounds, me.bounds))
-        for (const auto& t : tiles_covering(s.bounds, z)) candidates.erase(t);
-    if (candidates.empty()) continue;
-    // These copies are ground fill like those below the chart's range: a land copy says so and
-    // none keeps a minz, so that the style never reads a land copy as a depth area without depths.
-    for (const TileFeature& f : M)
-      if (f.shape == ShapeKind::polygon && (f.layer == kDepare || f.layer == kLndare)) {
-        TileFeature g = f;
-        remove_minz(g);
-        if (f.layer == kLndare) g.props.emplace_back("land", std::int64_t{1});
-        add_cuts(map, g, z, kUnder, &candidates);
-      }
+  struct CutSlot {
+    unsigned z = 0;
+    PieceMap map;
+  };
+  std::vector<CutSlot> slots;
+  CutTasks tasks;
+  const std::size_t features = U.size() + M.size();
+  // Each zoom holds about four times the tiles of the one below: finer runs at the top zooms.
+  // Alone, a zoom is one run: the cut as it always was, which the shared cut must match.
+  const bool shared = runner && *runner;
+  auto runs_at = [&](unsigned z) {
+    if (!shared) return std::size_t{1};
+    unsigned below = me.zmax - z;
+    std::size_t runs = below >= 6 ? 1 : std::size_t{64} >> below;
+    return std::max<std::size_t>(1, std::min(runs, features));
+  };
+  for (unsigned z = zstart; z <= me.zmax; ++z) {
+    std::size_t runs = runs_at(z);
+    for (std::size_t r = 0; r < runs; ++r) slots.push_back({z, {}});
   }
+  for (unsigned z = me.zmax + 1u; z <= zlast; ++z) slots.push_back({z, {}});
+  // Slots are numbered in output order; the tasks run the top zooms first.
+  std::vector<std::size_t> first_slot;
+  for (std::size_t at = 0; at < slots.size();) {
+    first_slot.push_back(at);
+    unsigned z = slots[at].z;
+    while (at < slots.size() && slots[at].z == z) ++at;
+  }
+  for (std::size_t k = first_slot.size(); k-- > 0;) {
+    std::size_t at = first_slot[k];
+    unsigned z = slots[at].z;
+    if (z <= me.zmax) {
+      std::size_t runs = runs_at(z);
+      for (std::size_t r = 0; r < runs; ++r) {
+        std::size_t from = features * r / runs, to = features * (r + 1) / runs;
+        PieceMap* map = &slots[at + r].map;
+        tasks.push_back([&U, &M, map, z, from, to] {
+          for (std::size_t i = from; i < to; ++i) {
+            const TileFeature& f = i < U.size() ? U[i] : M[i - U.size()];
+            if (z >= f.minzoom && z <= f.maxzoom) add_cuts(*map, f, z, f.layer, nullptr);
+          }
+        });
+      }
+      continue;
+    }
+    PieceMap* map = &slots[at].map;
+    tasks.push_back([&sorted, &finer, &me, &M, map, z] {
+      TileSet mine = tiles_covering(me.bounds, z);
+      TileSet candidates;
+      std::vector<const CellSummary*> shown;
+      for (const CellSummary* s : finer) {
+        if (!(s->zmin <= z && z <= s->zmax) || !boxes_overlap(s->bounds, me.bounds)) continue;
+        shown.push_back(s);
+        for (const auto& t : tiles_covering(s->bounds, z))
+          if (mine.count(t)) candidates.insert(t);
+      }
+      for (const CellSummary* s : shown)
+        for (auto it = candidates.begin(); it != candidates.end();)
+          it = fully_covered(*s, z, it->second, it->first) ? candidates.erase(it) : std::next(it);
+      for (const CellSummary& s : sorted)
+        if (s.scale < me.scale && s.zmax < z && boxes_overlap(s.bounds, me.bounds))
+          for (const auto& t : tiles_covering(s.bounds, z)) candidates.erase(t);
+      if (candidates.empty()) return;
+      // These copies are ground fill like those below the chart's range: a land copy says so and
+      // none keeps a minz, so that the style never reads a land copy as a depth area without depths.
+      for (const TileFeature& f : M)
+        if (f.shape == ShapeKind::polygon && (f.layer == kDepare || f.layer == kLndare)) {
+          TileFeature g = f;
+          remove_minz(g);
+          if (f.layer == kLndare) g.props.emplace_back("land", std::int64_t{1});
+          add_cuts(*map, g, z, kUnder, &candidates);
+        }
+    });
+  }
+  if (shared) {
+    (*runner)(tasks);
+  } else {
+    for (auto& t : tasks) t();
+  }
+  tasks.clear();
 
-  result.pieces.reserve(map.size());
-  for (auto& [key, pieces] : map) {
-    std::string blob;
-    append_varint(blob, pieces.first);
-    blob += pieces.second;
-    std::string().swap(pieces.second);
-    result.pieces.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key), std::move(blob)});
+  // Join the runs of each zoom, tile by tile, in feature order; zooms follow one another, so
+  // the pieces come out sorted by tile and layer.
+  std::size_t keys = 0;
+  for (const CutSlot& slot : slots) keys += slot.map.size();
+  result.pieces.reserve(keys);
+  for (std::size_t k = 0; k < first_slot.size(); ++k) {
+    std::size_t from = first_slot[k], to = k + 1 < first_slot.size() ? first_slot[k + 1] : slots.size();
+    std::vector<PieceMap::iterator> at;
+    for (std::size_t i = from; i < to; ++i) at.push_back(slots[i].map.begin());
+    for (;;) {
+      const PieceKey* low = nullptr;
+      for (std::size_t r = 0; r < at.size(); ++r)
+        if (at[r] != slots[from + r].map.end() && (!low || at[r]->first < *low)) low = &at[r]->first;
+      if (!low) break;
+      const PieceKey key = *low;
+      std::uint64_t count = 0;
+      std::size_t size = 0;
+      for (std::size_t r = 0; r < at.size(); ++r)
+        if (at[r] != slots[from + r].map.end() && at[r]->first == key) {
+          count += at[r]->second.first;
+          size += at[r]->second.second.size();
+        }
+      std::string blob;
+      append_varint(blob, count);
+      blob.reserve(blob.size() + size);
+      for (std::size_t r = 0; r < at.size(); ++r)
+        if (at[r] != slots[from + r].map.end() && at[r]->first == key) {
+          blob += at[r]->second.second;
+          std::string().swap(at[r]->second.second);
+          ++at[r];
+        }
+      result.pieces.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key), std::move(blob)});
+    }
+    for (std::size_t i = from; i < to; ++i) PieceMap().swap(slots[i].map);
   }
   if (!early) {
     for (TileFeature& f : M)
@@ -821,7 +902,8 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
   // Tiling. Workers cut cells and store their pieces in their own files; this thread writes
   // the object index in position order, as the objects come in, while the cutting goes on.
   const std::size_t n = summaries.size();
-  const std::size_t workers = std::min<std::size_t>({std::size_t{threads}, std::size_t{8}, std::max<std::size_t>(n, 1)});
+  // Workers beyond the number of cells still help with the cutting of the cells there are.
+  const std::size_t workers = std::min<std::size_t>(threads, 8);
   const std::size_t ahead = 2 * workers;
   std::vector<std::unique_ptr<ShardFile>> shards;
   for (std::size_t w = 0; w < workers && n > 0; ++w) {
@@ -839,49 +921,101 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
   };
   std::vector<CellState> states(n);
   std::mutex mutex;
-  std::condition_variable cv;  // both ways: new results, and room ahead
+  std::condition_variable cv;  // every way: new results, room ahead, cutting tasks, their ends
   std::size_t written = 0;     // cells whose objects are in the index
-  std::atomic<std::size_t> next_position{0};
+  std::size_t next_position = 0, tiling = 0;  // cells taken; cells taken and not yet tiled
   bool stop = false;
+  // The cutting of a cell shared out: its owner and every worker with nothing else to do
+  // take its tasks, so one large cell does not leave the other workers idle.
+  struct CutBatch {
+    CutTasks* tasks = nullptr;
+    std::size_t next = 0, left = 0;
+    std::vector<std::exception_ptr> errors;
+  };
+  std::deque<CutBatch*> batches;
+  // Runs one task of the front batch; called and returns with the lock held.
+  auto run_one = [&](std::unique_lock<std::mutex>& lock) {
+    CutBatch* b = batches.front();
+    std::size_t i = b->next++;
+    if (b->next == b->tasks->size()) batches.pop_front();
+    lock.unlock();
+    std::exception_ptr failed;
+    try {
+      (*b->tasks)[i]();
+    } catch (...) {
+      failed = std::current_exception();
+    }
+    lock.lock();
+    if (failed) b->errors[i] = failed;
+    if (--b->left == 0) cv.notify_all();
+  };
+  CutRunner share_cutting = [&](CutTasks& tasks) {
+    if (tasks.empty()) return;
+    CutBatch b;
+    b.tasks = &tasks;
+    b.left = tasks.size();
+    b.errors.resize(tasks.size());
+    std::unique_lock lock(mutex);
+    batches.push_back(&b);
+    cv.notify_all();
+    while (b.next < tasks.size()) {
+      // Another batch may be in front: help there too, ours comes round.
+      run_one(lock);
+    }
+    cv.wait(lock, [&] { return b.left == 0; });
+    for (auto& e : b.errors)
+      if (e) std::rethrow_exception(e);
+  };
   auto worker = [&](std::size_t w) {
-    for (std::size_t p = next_position.fetch_add(1); p < n; p = next_position.fetch_add(1)) {
-      {
-        std::unique_lock lock(mutex);
-        cv.wait(lock, [&] { return p < written + ahead || stop; });
-        if (stop) return;
-      }
-      bool handed = false;
-      ObjectsReady early = [&](const ChartCell& cell, const std::vector<TileFeature>& objects) {
-        CellObjects o;
-        o.cell.name = cell.name;
-        o.cell.edition = cell.edition;
-        o.cell.update_no = cell.update_no;
-        o.cell.update_date = cell.update_date;
-        o.cell.issue_date = cell.issue_date;
-        o.cell.scale = cell.scale;
-        o.cell.vertical_datum = cell.vertical_datum;
-        o.cell.sounding_datum = cell.sounding_datum;
-        o.prepared = prepare_cell_objects(cell, objects, top_zoom);
-        std::lock_guard lock(mutex);
-        states[p].objects = std::move(o);
-        handed = true;
+    std::unique_lock lock(mutex);
+    for (;;) {
+      if (stop) return;
+      if (next_position < n && next_position < written + ahead) {
+        std::size_t p = next_position++;
+        ++tiling;
+        lock.unlock();
+        bool handed = false;
+        ObjectsReady early = [&](const ChartCell& cell, const std::vector<TileFeature>& objects) {
+          CellObjects o;
+          o.cell.name = cell.name;
+          o.cell.edition = cell.edition;
+          o.cell.update_no = cell.update_no;
+          o.cell.update_date = cell.update_date;
+          o.cell.issue_date = cell.issue_date;
+          o.cell.scale = cell.scale;
+          o.cell.vertical_datum = cell.vertical_datum;
+          o.cell.sounding_datum = cell.sounding_datum;
+          o.prepared = prepare_cell_objects(cell, objects, top_zoom);
+          std::lock_guard guard(mutex);
+          states[p].objects = std::move(o);
+          handed = true;
+          cv.notify_all();
+        };
+        std::optional<CompileError> error;
+        std::optional<PieceRun> run;
+        try {
+          auto t = tile_cell_with(summaries, p, provider, &early, workers > 1 ? &share_cutting : nullptr);
+          if (!t) error = cell_error(t.error());
+          else if (!handed) error = io_error(kFailed);
+          else if (auto r = shards[w]->append(t->pieces); !r) error = io_error(r.message());
+          else run = *r;
+        } catch (...) {
+          error = io_error(summaries[p].name.empty() ? std::string(kFailed) : std::string(kFailed) + ": " + summaries[p].name);
+        }
+        lock.lock();
+        if (error) states[p].error = std::move(error);
+        else states[p].run = *run;
+        --tiling;
         cv.notify_all();
-      };
-      std::optional<CompileError> error;
-      std::optional<PieceRun> run;
-      try {
-        auto t = tile_cell_with(summaries, p, provider, &early);
-        if (!t) error = cell_error(t.error());
-        else if (!handed) error = io_error(kFailed);
-        else if (auto r = shards[w]->append(t->pieces); !r) error = io_error(r.message());
-        else run = *r;
-      } catch (...) {
-        error = io_error(summaries[p].name.empty() ? std::string(kFailed) : std::string(kFailed) + ": " + summaries[p].name);
+        continue;
       }
-      std::lock_guard lock(mutex);
-      if (error) states[p].error = std::move(error);
-      else states[p].run = *run;
-      cv.notify_all();
+      if (!batches.empty()) {
+        run_one(lock);
+        continue;
+      }
+      // Nothing left to take, and no cell still being tiled could share its cutting.
+      if (next_position >= n && tiling == 0) return;
+      cv.wait(lock);
     }
   };
   std::vector<std::thread> pool;

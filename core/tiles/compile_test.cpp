@@ -546,3 +546,36 @@ TEST(Workers, ManyCellsMergeToTheSameFileAndFailuresLeaveNothing) {
 }
 
 }  // namespace navorin
+
+namespace navorin {
+
+// The cutting of one cell is shared among idle workers by zoom and by runs of features; one
+// worker cuts each zoom whole. The NOAA cell with a finer harbour chart inside it (so the
+// ground fill above the coarse chart's range is cut too) gives the same set, byte for byte.
+TEST(Workers, SharedCuttingOfOneCellChangesNoByte) {
+  const char* data = std::getenv("NAVORIN_SHARED_DATA");
+  std::string base = data ? std::string(data) + "/enc/US4MD81M/US4MD81M.000" : std::string();
+  ASSERT_TRUE(!base.empty() && fs::exists(base)) << "NAVORIN_SHARED_DATA does not hold enc/US4MD81M";
+  auto noaa = read_chart_cell_file(base);
+  ASSERT_TRUE(noaa) << noaa.message();
+  const std::vector<ChartCell> cells{*noaa, harbour("XX5FINE.000", 12000)};
+  CellProvider provider = [&cells](std::uint64_t i) -> Result<ChartCell> { return cells[i]; };
+  auto go = [](std::uint64_t, std::uint64_t) { return true; };
+  auto bytes = [](const std::string& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  TempDir dir;
+  std::map<unsigned, std::string> files;
+  for (unsigned workers : {1u, 8u}) {
+    fs::create_directories(dir.path / std::to_string(workers));
+    files[workers] = (dir.path / std::to_string(workers) / "s.mbtiles").string();
+    auto r = compile_charts(cells.size(), provider, "s", files[workers], go, workers);
+    ASSERT_TRUE(std::holds_alternative<CompileSummary>(r)) << compile_error_message(std::get<CompileError>(r));
+    EXPECT_GT(std::get<CompileSummary>(r).tiles, 100u);
+  }
+  EXPECT_TRUE(all_rows(files[8]) == all_rows(files[1]));
+  EXPECT_TRUE(bytes(files[8]) == bytes(files[1]));
+}
+
+}  // namespace navorin

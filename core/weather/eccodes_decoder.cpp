@@ -3,6 +3,9 @@
 #include <eccodes.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
 #include <limits>
 #include <mutex>
 
@@ -34,6 +37,70 @@ bool missing(codes_handle* h, const char* key) {
   return err != CODES_SUCCESS || m != 0;
 }
 
+std::uint64_t big_endian(std::string_view b, std::size_t at, int n) {
+  std::uint64_t v = 0;
+  for (int k = 0; k < n; ++k) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(k)]);
+  return v;
+}
+
+// GRIB2 messages that repeat sections 2-7, 3-7 or 4-7 hold several fields. ecCodes hands them
+// out one by one, but a copy of such a field's message decodes as the message's first field,
+// so each field is made a message of its own here: sections 0 to 3 as they stand at that
+// field, its 4 to 7, and the last real bitmap where the field refers to it (indicator 254).
+// Bytes this walk doesn't understand are passed on as they are, for ecCodes to judge.
+std::optional<std::string> single_field_messages(std::string_view bytes, std::string& out) {
+  std::size_t pos = 0;
+  std::size_t fields = 0;
+  while (pos + 16 <= bytes.size() && bytes.substr(pos, 4) == "GRIB" && static_cast<unsigned char>(bytes[pos + 7]) == 2) {
+    const std::uint64_t total = big_endian(bytes, pos + 8, 8);
+    if (total < 20 || total > bytes.size() - pos) break;
+    const std::string_view msg = bytes.substr(pos, static_cast<std::size_t>(total));
+    std::string_view sec[8];
+    std::string_view bitmap;
+    std::vector<std::string> made;
+    std::size_t at = 16;
+    bool understood = true;
+    while (at + 4 <= msg.size() - 4) {
+      const std::uint64_t len = big_endian(msg, at, 4);
+      if (len < 5 || len > msg.size() - 4 - at) {
+        understood = false;
+        break;
+      }
+      const int num = static_cast<unsigned char>(msg[at + 4]);
+      if (num < 1 || num > 7) {
+        understood = false;
+        break;
+      }
+      sec[num] = msg.substr(at, static_cast<std::size_t>(len));
+      if (num == 6 && len >= 6 && static_cast<unsigned char>(sec[6][5]) == 0) bitmap = sec[6];
+      if (num == 7) {
+        if (sec[1].empty() || sec[3].empty() || sec[4].empty() || sec[5].empty() || sec[6].empty()) {
+          understood = false;
+          break;
+        }
+        if (++fields > kGribFieldLimit) return std::string("it has more than ") + std::to_string(kGribFieldLimit) + " fields";
+        std::string m(msg.substr(0, 16));
+        std::string_view six = sec[6].size() >= 6 && static_cast<unsigned char>(sec[6][5]) == 254 && !bitmap.empty() ? bitmap : sec[6];
+        for (auto part : {sec[1], sec[2], sec[3], sec[4], sec[5], six, sec[7]}) m.append(part);
+        m += "7777";
+        for (int k = 0; k < 8; ++k) m[8 + k] = static_cast<char>((static_cast<std::uint64_t>(m.size()) >> (56 - 8 * k)) & 0xff);
+        made.push_back(std::move(m));
+      }
+      at += static_cast<std::size_t>(len);
+    }
+    if (!understood || made.size() <= 1) {
+      out.append(msg);
+    } else {
+      for (auto& m : made) out += m;
+    }
+    // Never more than the bytes given plus the repeated headers of at most the field limit.
+    if (out.size() > 2 * bytes.size() + (std::size_t{1} << 20)) return std::string("its fields repeat too much");
+    pos += static_cast<std::size_t>(total);
+  }
+  out.append(bytes.substr(pos));
+  return std::nullopt;
+}
+
 class EccodesDecoder final : public GribDecoder {
  public:
   ~EccodesDecoder() override {
@@ -47,8 +114,10 @@ class EccodesDecoder final : public GribDecoder {
     codes_grib_multi_support_on(ctx);
     // ecCodes reads from the caller's buffer; each message is copied into its handle so
     // that the fields outlive this call.
-    void* data = const_cast<char*>(bytes.data());
-    std::size_t left = bytes.size();
+    std::string split;
+    if (auto refused = single_field_messages(bytes, split)) return refused;
+    void* data = split.data();
+    std::size_t left = split.size();
     while (left >= 4) {
       const char* at = static_cast<const char*>(data);
       if (std::string_view(at, 4) != "GRIB") break;

@@ -75,7 +75,7 @@ void prune_forecast_pieces(const std::string& folder, KeptForecast& kept, double
   (void)write_file_atomic((fs::path(folder) / "pieces.json").string(), notes_json(kept.notes));
 }
 
-KeptForecast load_kept_forecast(const std::string& folder, double now) {
+KeptForecast load_kept_forecast(const std::string& folder, double now, bool prune) {
   KeptForecast kept;
   std::vector<Note> listed;
   if (auto text = read_file((fs::path(folder) / "pieces.json").string(), 16 << 20)) {
@@ -110,8 +110,43 @@ KeptForecast load_kept_forecast(const std::string& folder, double now) {
       kept.notes.push_back(std::move(n));
     }
   }
-  prune_forecast_pieces(folder, kept, now);
+  if (prune) prune_forecast_pieces(folder, kept, now);
   return kept;
+}
+
+void begin_forecast_load(WeatherStore& w) {
+  ++w.load_generation;
+  w.added_during_load.clear();
+}
+
+void add_forecast_piece(WeatherStore& w, std::shared_ptr<const ForecastGrid> grid, Note note, double now) {
+  KeptForecast kept{*w.grids, w.notes};
+  w.added_during_load.push_back(note.file);
+  kept.grids.push_back(std::move(grid));
+  kept.notes.push_back(std::move(note));
+  if (w.folder) prune_forecast_pieces(*w.folder, kept, now);
+  w.grids = std::make_shared<const GridList>(std::move(kept.grids));
+  w.notes = std::move(kept.notes);
+  w.forecast = forecast_summary_json(*w.grids, now);
+}
+
+void install_loaded_forecast(WeatherStore& w, KeptForecast loaded, double now) {
+  // Pieces that downloads added while the load read the folder, and that are still kept.
+  for (const auto& file : w.added_during_load) {
+    bool listed = false;
+    for (const auto& n : loaded.notes) listed = listed || n.file == file;
+    if (listed) continue;
+    for (std::size_t k = 0; k < w.notes.size() && k < w.grids->size(); ++k)
+      if (w.notes[k].file == file) {
+        loaded.grids.push_back((*w.grids)[k]);
+        loaded.notes.push_back(w.notes[k]);
+        break;
+      }
+  }
+  if (w.folder && !w.downloading) prune_forecast_pieces(*w.folder, loaded, now);
+  w.grids = std::make_shared<const GridList>(std::move(loaded.grids));
+  w.notes = std::move(loaded.notes);
+  w.forecast = forecast_summary_json(*w.grids, now);
 }
 
 std::string forecast_summary_json(const GridList& grids, double now) {

@@ -179,8 +179,9 @@ struct KeptForecast {
 };
 std::string piece_name(const ForecastGrid& g, std::int64_t run);
 std::string notes_json(const std::vector<Note>& notes);
-// Reads "pieces.json" and its pieces (and the older single file), then prunes.
-KeptForecast load_kept_forecast(const std::string& folder, double now);
+// Reads "pieces.json" and its pieces (and the older single file), then prunes (unless told
+// not to: a load whose install prunes under the state lock).
+KeptForecast load_kept_forecast(const std::string& folder, double now, bool prune = true);
 void prune_forecast_pieces(const std::string& folder, KeptForecast& kept, double now);
 // The "forecast" field: null when nothing is kept.
 std::string forecast_summary_json(const GridList& grids, double now);
@@ -226,6 +227,7 @@ struct WeatherStore {
   std::shared_ptr<const GridList> grids = std::make_shared<const GridList>();
   std::vector<Note> notes;
   std::uint64_t load_generation = 0;  // a load installs only while it is the latest
+  std::vector<std::string> added_during_load;  // files of pieces added since the last load began
   std::uint64_t wind_seq = 0;
   std::string forecast = "null";
   std::optional<std::int64_t> shown_made_unix;
@@ -245,5 +247,12 @@ struct WeatherStore {
   std::uint64_t update_generation = 0;
 };
 std::string weather_section_json(const WeatherStore& w);
+
+// The store's changes, each under the state lock. A load reads the folder off the lock while a
+// download may end: the download's piece is remembered, kept by the load's install, and no
+// sweep runs while a download is under way (its file may be written but not yet listed).
+void begin_forecast_load(WeatherStore& w);
+void add_forecast_piece(WeatherStore& w, std::shared_ptr<const ForecastGrid> grid, Note note, double now);
+void install_loaded_forecast(WeatherStore& w, KeptForecast loaded, double now);
 
 }  // namespace navorin::weather

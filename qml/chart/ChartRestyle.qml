@@ -35,6 +35,8 @@ Item {
         : depthUnit === "fathoms" ? { factor: 0.546807, decimals: 1 } : { factor: 1, decimals: 1 }
     // A depth written in the depth unit: metres with tenths below 31 m, feet whole, fathoms
     // with tenths below 10 fathoms.
+    // number-format reads a 0 as "the default" (three digits); 0.5 is floored to no digits.
+    function digits(n) { return n === 0 ? 0.5 : n }
     function depthField(d) {
         if (window.depthField)
             return window.depthField(d)
@@ -42,9 +44,9 @@ Item {
         var v = ["*", depth, depthU.factor]
         var tenthsBelow = depthUnit === "feet" ? 0 : depthUnit === "fathoms" ? 10 : 31
         if (tenthsBelow === 0)
-            return ["number-format", v, { "max-fraction-digits": 0 }]
+            return ["number-format", v, { "max-fraction-digits": digits(0) }]
         return ["case", ["<", v, tenthsBelow], ["number-format", v, { "min-fraction-digits": 1, "max-fraction-digits": 1 }],
-                ["number-format", v, { "max-fraction-digits": 0 }]]
+                ["number-format", v, { "max-fraction-digits": digits(0) }]]
     }
     readonly property var dangerDries: window.dangerDries ? window.dangerDries : ["match", ["coalesce", ["get", "watlev"], 0], [1, 2, 4, 5], true, false]
     readonly property var dangerIsolated: window.dangerIsolated ? window.dangerIsolated
@@ -109,7 +111,7 @@ Item {
             ? ["case", ["has", "tidal"], ["case", rs.shallowSounding, rs.c("#4a1d96"), rs.c("#8a6bc4")], ["case", rs.shallowSounding, rs.c("#111418"), rs.c("#7c848c")]]
             : ["case", rs.shallowSounding, rs.c("#111418"), rs.c("#7c848c")] }) }
     LayerParameter { id: depcntLabelStyle; styleId: "depcnt-label"; type: "symbol"
-        layout: ({ "text-field": ["number-format", ["*", ["get", "valdco"], rs.depthU.factor], { "max-fraction-digits": rs.depthU.decimals }] }) }
+        layout: ({ "text-field": ["number-format", ["*", ["get", "valdco"], rs.depthU.factor], { "max-fraction-digits": rs.digits(rs.depthU.decimals) }] }) }
     readonly property var isRock: ["==", ["get", "kind"], "rock"]
     LayerParameter { id: dangersStyle; styleId: "dangers"; type: "symbol"
         layout: ({

@@ -60,8 +60,8 @@ Item {
     WindColorsSource { id: windColorsB; styleId: "wind-colors-b" }
     property alias windColorsA: windColorsA
     property alias windColorsB: windColorsB
-    LayerParameter { id: windColorsLayerA; styleId: "wind-colors-a"; type: "raster"; paint: ({ "raster-opacity": so.windColorsShown === 0 ? 1 : 0 }) }
-    LayerParameter { id: windColorsLayerB; styleId: "wind-colors-b"; type: "raster"; paint: ({ "raster-opacity": so.windColorsShown === 1 ? 1 : 0 }) }
+    LayerParameter { id: windColorsLayerA; styleId: "wind-colors-a"; type: "raster"; property string source: "wind-colors-a"; paint: ({ "raster-opacity": so.windColorsShown === 0 ? 1 : 0 }) }
+    LayerParameter { id: windColorsLayerB; styleId: "wind-colors-b"; type: "raster"; property string source: "wind-colors-b"; paint: ({ "raster-opacity": so.windColorsShown === 1 ? 1 : 0 }) }
     LayerParameter { id: windCoastLayer; styleId: "wind-coast"; type: "line"; layout: ({ visibility: so.windPlain ? "visible" : "none" }) }
     property Timer windColorsSwap: Timer {
         interval: 400
@@ -136,7 +136,7 @@ Item {
         var feats = []
         for (var i = 0; i < list.length; ++i) {
             var m = list[i]
-            if (!m || m.shown === false)
+            if (!m || m.shown === false || !isFinite(m.lat) || !isFinite(m.lon))
                 continue
             feats.push({ type: "Feature", geometry: { type: "Point", coordinates: [m.lon, m.lat] },
                          properties: { icon: m.icon ? String(m.icon) : "marker" } })
@@ -148,6 +148,10 @@ Item {
         id: aisSource; styleId: "ais"; type: "geojson"
         property string data: so.view.shipsLayerOn && so.core && so.core.ships ? so.core.ships : so.noShip
     }
+    property alias aisSource: aisSource
+    property alias veilSource: veilSource
+    property alias tideSource: tideSource
+    property alias ownshipSource: ownshipSource
     readonly property bool shipOnScreen: window.shipOnScreen !== undefined ? !!window.shipOnScreen : !!(core && core.hasPosition && !window.bench)
     SourceParameter {
         id: ownshipSource; styleId: "ownship"; type: "geojson"

@@ -38,15 +38,23 @@ Item {
         var v = layers ? layers[key] : undefined
         return v !== undefined && v !== null ? v : fallback
     }
-    readonly property bool shipsLayerOn: !!layerChoice("ais", window.shipsLayerOn)
-    readonly property bool tidesLayerOn: !!layerChoice("tides", window.tidesLayerOn)
-    readonly property bool currentsLayerOn: !!layerChoice("currents", window.currentsLayerOn)
-    readonly property bool windLayerOn: !!layerChoice("wind", window.windLayerOn)
+    // The window's layer switch, or (a window without one) its setting.
+    function windowLayer(name, key, fallback) {
+        var v = window[name]
+        if (v !== undefined && v !== null)
+            return v
+        var s = window.core && window.core.settings ? window.core.settings[key] : undefined
+        return s !== undefined && s !== null ? s : fallback
+    }
+    readonly property bool shipsLayerOn: !!layerChoice("ais", windowLayer("shipsLayerOn", "map.ais", true))
+    readonly property bool tidesLayerOn: !!layerChoice("tides", windowLayer("tidesLayerOn", "map.tides", false))
+    readonly property bool currentsLayerOn: !!layerChoice("currents", windowLayer("currentsLayerOn", "map.currents", false))
+    readonly property bool windLayerOn: !!layerChoice("wind", windowLayer("windLayerOn", "map.wind", false))
     readonly property string windStyle: {
-        var s = layerChoice("wind_style", window.windStyle)
+        var s = layerChoice("wind_style", windowLayer("windStyle", "map.wind_style", "colors"))
         return s && s !== "off" ? String(s) : "colors"
     }
-    readonly property bool windDrawn: !!layerChoice("wind_drawn", window.windDrawn === undefined ? true : window.windDrawn)
+    readonly property bool windDrawn: !!layerChoice("wind_drawn", windowLayer("windDrawn", "map.wind_drawn", true))
     readonly property real minZoom: Math.max(1, Math.log(Math.max(1, map.width) / 512) / Math.LN2)
     readonly property real fingerPixels: 22
     readonly property real markPixels: {
@@ -90,6 +98,7 @@ Item {
     property alias shipOverlay: shipOverlay
     property alias northMarker: northMarker
     property alias corridor: dangers.corridor
+    property alias dangersAhead: dangers
     property alias startTimer: startTimer
     property alias saveTimer: saveTimer
     property alias settleTimer: settleTimer
@@ -337,11 +346,15 @@ Item {
     function gpsOk() { return window.gpsOk !== undefined ? !!window.gpsOk : hasFix() && !window.core.positionStale }
     function chartsHome() {
         var s = window.chartsState || (window.core ? window.core.charts : null)
-        return s && s.home && s.home.length === 2 ? s.home : null
+        if (s && s.home && s.home.length === 2)
+            return s.home
+        // A chart named on the command line: its middle.
+        var b = window.fixedBounds
+        return b && b.length === 4 ? [(b[1] + b[3]) / 2, (b[0] + b[2]) / 2] : null
     }
     function noChartsInstalled() {
         var s = window.chartsState || (window.core ? window.core.charts : null)
-        return !!(s && s.installed !== undefined && Number(s.installed) === 0)
+        return !!(s && s.installed_count !== undefined && Number(s.installed_count) === 0)
     }
 
     function savedViewText() {
@@ -621,7 +634,7 @@ Item {
         }
         TapHandler {
             id: tap
-            enabled: root.active && !root.window.bench
+            enabled: root.active && root.wideEnough && !root.window.bench
             onTapped: (eventPoint) => {
                 if (root.window.windStyleOpen) {
                     root.window.windStyleOpen = false
@@ -738,9 +751,15 @@ Item {
     }
 
     ChartTools {
+        id: chartTools
         view: root
         anchors.fill: parent
     }
+    // The map buttons the window's cards are placed against.
+    readonly property Item layersButton: chartTools.layersButton
+    readonly property Item timeButton: chartTools.timeButton
+    readonly property Item speedChip: chartTools.speedChip
+    readonly property Item tideChipBox: chartTools.tideChipBox
     TimelineStrip {
         view: root
         anchors.left: parent.left

@@ -2,12 +2,15 @@
 // ScriptedFeed (state documents as text or from files, answers for the getters, the commands
 // sent), TestCase's synthetic touch (touchEvent) and wheel (mouseWheel) input, and the
 // injected clock and timer firing of harness.js.
+#include <QDir>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
 #include "chart_styles.h"
 #include "core_bridge.h"
+#include "maplibre/style/style.h"
 #include "scripted_feed.h"
 
 // Makes the front end's style object over given data and charts folders, for tests that draw
@@ -26,10 +29,17 @@ class Setup : public QObject {
   Q_OBJECT
 
  public slots:
-  void qmlEngineAvailable(QQmlEngine*) {
+  void qmlEngineAvailable(QQmlEngine* engine) {
+    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     qmlRegisterType<ScriptedFeed>("NavorinTest", 1, 0, "ScriptedFeed");
     qmlRegisterType<TestStyles>("NavorinTest", 1, 0, "TestStyles");
     qmlRegisterUncreatableType<CoreBridge>("NavorinTest", 1, 0, "CoreBridge", "made by ScriptedFeed");
+    // The screenshot script of the chart page (qml/tests/shots) paints with the real styles and
+    // writes its pictures where NAVORIN_SHOTS says.
+    const QString data = qEnvironmentVariable("NAVORIN_SHOTS_DATA", QStringLiteral("."));
+    engine->rootContext()->setContextProperty(QStringLiteral("testChartStyles"), new ChartStyles(data, data, engine));
+    if (qEnvironmentVariableIsSet("NAVORIN_SHOTS_DATA")) navorin::maplibre::add_known_folder(QDir(data).absolutePath().toStdString());
+    engine->rootContext()->setContextProperty(QStringLiteral("shotsDir"), qEnvironmentVariable("NAVORIN_SHOTS"));
   }
 };
 

@@ -127,10 +127,11 @@ Item {
             tryCompare(win.committed, "length", 1)
         }
 
-        // What the pinch does when it becomes active under a dragging finger: the drag state is
-        // cut, and the release then commits nothing and leaves no preview.
-        function test_dragCutByAPinchCommitsNothing() {
+        // A second finger while one drags a waypoint: the pinch takes over, the drag ends,
+        // the waypoint does not move and no preview stays drawn.
+        function test_secondFingerEndsADrag() {
             routeAt([[200, 200], [400, 200]])
+            win.logLines = []
             var t = touchEvent(top)
             t.press(0, top, 400, 200).commit()
             for (var i = 1; i <= 10; ++i) {
@@ -138,14 +139,20 @@ Item {
                 wait(2)
             }
             compare(chart.routeLayer.dragKind, "move")
-            chart.routeLayer.dragKind = ""
-            chart.routeLayer.dragIndex = -1
-            t.move(0, top, 460, 210).commit()
-            t.release(0, top, 460, 210).commit()
+            t.stationary(0).press(1, top, 600, 300).commit()
+            for (var j = 1; j <= 10; ++j) {
+                t.move(0, top, 450 - 3 * j, 200).move(1, top, 600 + 6 * j, 300 + 3 * j).commit()
+                wait(2)
+            }
+            compare(chart.routeLayer.dragKind, "")
+            compare(chart.routeLayer.shownPts.length, 2)
+            t.release(0, top, 420, 200).release(1, top, 660, 330).commit()
             wait(20)
             compare(win.committed.length, 0)
             compare(chart.routeLayer.holders, 0)
-            compare(chart.routeLayer.shownPts.length, 2)
+            // The fingers pinched the map instead.
+            verify(win.logLines.indexOf("pinch active=true") >= 0)
+            verify(chart.map.zoomLevel > 12)
         }
 
         function test_followedRoute() {

@@ -210,7 +210,7 @@ def main():
               f"job phases {phases}")
         check(c["last_error"] is None, f"get succeeded ({c['last_error']})")
         check(c["installed_count"] == 1 and c["chartset"] == "chartset-1", f"installed and built: {c['chartset']}")
-        check(c["indicator"] == "green" and c["indicator_text"] == "Up to date, checked today", c["indicator_text"])
+        check(c["indicator"] == "green" and c["indicator_text"] == "Up to date, checked today", f"indicator {c['indicator']}: {c['indicator_text']}")
         check(c["home"] is not None and min(ys) <= c["home"][0] <= max(ys), f"home {c['home']}")
         check(c["on_device"] == [{"title": "Chesapeake Bay & Annapolis", "charts": 1, "size": c["installed_size"]}],
               "on the device")

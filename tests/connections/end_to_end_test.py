@@ -44,10 +44,22 @@ def source(port, *logs, udp=False):
     return p
 
 
+def cafe_wifi(tmp):
+    """A PATH whose nmcli says the device is on a cafe's Wi-Fi, so that no gateway off this
+    device is ever tried from here."""
+    d = os.path.join(tmp, "bin")
+    os.makedirs(d, exist_ok=True)
+    with open(os.path.join(d, "nmcli"), "w") as f:
+        f.write("#!/bin/sh\necho 'yes:Cafe'\n")
+    os.chmod(os.path.join(d, "nmcli"), 0o755)
+    return dict(os.environ, PATH=d + ":" + os.environ.get("PATH", "/usr/bin:/bin"))
+
+
 class Shell:
     def __init__(self, settings):
         self.p = subprocess.Popen([TOOLS, "core-shell", "--settings", settings], stdin=subprocess.PIPE,
-                                  stdout=subprocess.PIPE, text=True)
+                                  stdout=subprocess.PIPE, text=True,
+                                  env=cafe_wifi(os.path.dirname(settings)))
 
     def send(self, cmd):
         self.p.stdin.write(json.dumps(cmd) + "\n")
@@ -133,10 +145,10 @@ def core_tests(tmp):
         s = shell.until(lambda s: status(s, "c1") is None, 3)
         check(status(s, "c1") is None, "switched off: status removed")
         shell.send({"cmd": "connection_add", "host": "192.0.2.1", "port": 10110})
-        s = shell.until(lambda s: (status(s, "c2") or {}).get("status") == "waiting", 3)
+        s = shell.until(lambda s: (status(s, "c2") or {}).get("last_error") == "Waiting to connect to your boat network", 5)
         c2 = status(s, "c2")
-        check(c2 and c2["status"] == "waiting" and c2["last_error"] == "Checking which network this is\u2026",
-              "a gateway off this device waits for the network check (nothing is sent to it)")
+        check(c2 and c2["status"] == "waiting" and c2["last_error"] == "Waiting to connect to your boat network",
+              "a gateway off this device waits while not on the boat network (nothing is sent to it)")
         # The network look listens only; stopping it ends it within about a second.
         shell.send({"cmd": "network_look"})
         s = shell.until(lambda s: s["network_look"]["active"], 3)

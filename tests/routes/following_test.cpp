@@ -1,7 +1,8 @@
 // Following a route in the state document, with an injected clock and a replayed track: the
 // boat's positions arrive as RMC sentences through the vessel store, one every 10 s, along
 // a three-leg route. Checked: the next waypoint advances leg by leg, distance, ETA and VMG,
-// the course values among the boat values, and the ghost boat ahead on the plan.
+// the course values among the boat values, the ghost boat ahead on the plan, and the points
+// where the wind along the route is sampled.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "marine/marine.h"
+#include "routes/plan.h"
 #include "routes/routes.h"
+#include "runtime/document.h"
 #include "runtime/runtime.h"
 #include "vessel/vessel.h"
 
@@ -100,6 +103,19 @@ TEST(Following, ReplayedTrackThroughTheStateDocument) {
       EXPECT_EQ(ahead["ghost"]["phase"], "underway");
       EXPECT_GT(ahead["ghost"]["lat"].get<double>(), pos.lat);
       EXPECT_EQ(ahead["route_plan"]["movable"], false);
+      // The wind along the route is sampled where the same plan puts the boat: its point
+      // 1800 s after the present 5-minute mark is where the ghost is at that time.
+      const double now = clock->wall_now(), t0 = std::floor(now / 300) * 300;
+      auto along = routes::wind_along_points(runtime::route_plan_inputs(s, runtime::build_vessel_view(s, clock->mono_now())),
+                                             t0 + 3600, 0, 0);
+      ASSERT_GE(along.size(), 7u);  // fewer than 13: the list ends where the boat arrives
+      EXPECT_EQ(along[6].at, t0 + 1800);
+      s.clock_offset = t0 + 1800 - now;
+      auto then = nlohmann::json::parse(runtime::write_state_document(*shared));
+      ASSERT_TRUE(then["ghost"].is_object());
+      EXPECT_NEAR(along[6].lat, then["ghost"]["lat"].get<double>(), 1e-9);
+      EXPECT_NEAR(along[6].lon, then["ghost"]["lon"].get<double>(), 1e-9);
+      EXPECT_NEAR(*along[6].course, then["ghost"]["deg"].get<double>(), 1e-9);
       s.clock_offset = 0;
     }
   }

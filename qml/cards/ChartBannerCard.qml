@@ -1,0 +1,59 @@
+import QtQuick
+import Navorin
+import "../js/Cards.js" as Cards
+
+// Something to do with the charts: no charts yet, updates, not checked lately, withdrawn ones.
+Rectangle {
+    id: banner
+    required property var app
+    readonly property var charts: app.chartsState
+    readonly property bool red: charts.indicator === "red"
+    visible: app.bannerShown
+    z: 3
+    width: Math.min(640, app.topLane.width - 24)
+    height: Math.max(64, row.height + 20)
+    x: app.topLane.x + (app.topLane.width - width) / 2
+    y: app.chartArea.y + 12 + app.routeBarShift
+    radius: 12
+    color: red ? Theme.c("#fdecea") : Theme.c("#fff6dd")
+    border.color: red ? Theme.c("#d92d20") : Theme.c("#e0a100")
+    border.width: 2
+    PanelSink {}
+    Row {
+        id: row
+        x: 14
+        width: parent.width - 28
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 12
+        Rectangle {
+            width: 16; height: 16; radius: 8
+            anchors.verticalCenter: parent.verticalCenter
+            color: Theme.keep(Cards.indicatorColour(banner.charts.indicator))
+        }
+        Text {
+            width: row.width - 16 - action.width - later.width - 36
+            anchors.verticalCenter: parent.verticalCenter
+            text: banner.visible ? Cards.bannerWords(banner.charts) : ""
+            wrapMode: Text.WordWrap
+            font.pixelSize: 16
+            color: Theme.c("#1b1f24")
+            textFormat: Text.PlainText
+        }
+        RouteBarButton {
+            id: action
+            anchors.verticalCenter: parent.verticalCenter
+            padding: 28
+            color: Theme.keep("#ea580c"); ink: Theme.keep("white"); strong: true
+            text: Cards.bannerButton(banner.charts.action)
+            onClicked: banner.app.bannerAction()
+        }
+        RouteBarButton {
+            id: later
+            anchors.verticalCenter: parent.verticalCenter
+            padding: 16
+            color: "transparent"; ink: Theme.c("#5b6670")
+            text: "Later"
+            onClicked: banner.app.bannerDismissed = banner.app.bannerKey
+        }
+    }
+}

@@ -1,0 +1,31 @@
+import QtQuick
+import Navorin
+import "../js/Cards.js" as Cards
+
+// While a chart job runs: its progress, in the top left corner of the chart.
+Rectangle {
+    id: chip
+    required property var app
+    visible: !app.bench && app.chartRoomy && !!app.chartsState.job
+    z: 3
+    x: app.chartArea.x + 12
+    y: app.chartArea.y + 12
+    height: 44
+    width: row.width + 24
+    radius: 22
+    color: Theme.c("#e6ffffff")
+    border.color: Theme.c("#33000000")
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 8
+        Rectangle { width: 14; height: 14; radius: 7; color: Theme.keep("#ea580c"); anchors.verticalCenter: parent.verticalCenter }
+        Text {
+            text: Cards.jobText(chip.app.chartsState.job)
+            font.pixelSize: 15
+            color: Theme.c("#1b1f24")
+            textFormat: Text.PlainText
+        }
+    }
+    TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: chip.app.charts.open() }
+}

@@ -1,0 +1,59 @@
+import QtQuick
+import Navorin
+
+// One switch for each optional layer of the chart on the screen.
+Rectangle {
+    id: card
+    required property var app
+    readonly property var chart: app.shownChart
+    readonly property var button: app.layersButton
+    readonly property var clock: app.timeButton && app.timeButton.visible ? app.timeButton : button
+    readonly property var rows: [
+        { label: "Ships (AIS)", key: "ais", on: chart && chart.shipsLayerOn !== undefined ? chart.shipsLayerOn : app.shipsLayerOn,
+          text: "Ships and boats that send their position by AIS. The line ahead of a moving one shows where it will be in 6 minutes." },
+        { label: "Tides", key: "tides", on: chart && chart.tidesLayerOn !== undefined ? chart.tidesLayerOn : app.tidesLayerOn,
+          text: "United States. Zoomed in, shows tide stations; depths on the chart include the predicted tide, in purple italics, and drying areas cover and uncover." },
+        { label: "Currents", key: "currents", on: chart && chart.currentsLayerOn !== undefined ? chart.currentsLayerOn : app.currentsLayerOn,
+          text: "United States. Zoomed in, arrows show which way the water is running and how fast: the longer, the faster. A short arrow with a head at each end is slack, the pause between." },
+        { label: "Wind", key: "wind", on: chart && chart.windLayerOn !== undefined ? chart.windLayerOn : app.windLayerOn,
+          text: "A forecast of the wind for the next 5 days, from NOAA. It downloads by itself for the area on the screen when there's internet, and works without it after." }
+    ]
+    visible: app.layersOpen && !!button && button.visible
+    z: app.page === "dashboard" ? 6 : 3
+    width: Math.min(300, app.stage.width - 100)
+    // The buttons' places in the chart's own coordinates (they sit in the chart's tool layer).
+    function inChart(item) { return item && app.shownChart ? item.mapToItem(app.shownChart, 0, 0) : Qt.point(app.chartArea.width - 64, 80) }
+    x: { void app.chartArea.width; void (clock ? clock.x : 0); return Math.max(app.stage.x + 12, app.chartArea.x + inChart(clock).x - width - 10) }
+    y: { void app.chartArea.height; void (button ? button.y : 0); return app.chartArea.y + inChart(button).y }
+    height: Math.min(column.implicitHeight + 24, app.stage.y + app.stage.height - y - 12)
+    radius: 12
+    color: Theme.c("#ffffff")
+    border.color: Theme.c("#33000000")
+    PanelSink {}
+    Flickable {
+        anchors.fill: parent
+        anchors.margins: 12
+        contentHeight: column.implicitHeight
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        Column {
+            id: column
+            width: parent.width
+            spacing: 6
+            Repeater {
+                model: card.rows
+                delegate: Column {
+                    required property var modelData
+                    width: column.width
+                    Item {
+                        width: parent.width; height: 48
+                        Text { anchors.verticalCenter: parent.verticalCenter; text: modelData.label; font.pixelSize: 17; color: Theme.c("#1b1f24") }
+                        PillSwitch { anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; on: modelData.on }
+                        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: card.app.setLayer(modelData.key, !modelData.on) }
+                    }
+                    Text { width: parent.width; wrapMode: Text.WordWrap; text: modelData.text; font.pixelSize: 14; color: Theme.c("#5b6670") }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,47 @@
+import QtQuick
+import Navorin
+
+// The red card of a warning across the top of the chart: a sign, the words and its buttons.
+Rectangle {
+    id: card
+    required property var app
+    property alias text: words.text
+    default property alias buttons: buttonRow.data
+    signal wordsTapped()
+    z: 4
+    width: Math.min(560, app.pageLane.width - 24)
+    height: Math.max(56, words.height + 20)
+    x: app.pageLane.x + (app.pageLane.width - width) / 2
+    radius: 12
+    color: Theme.keep("#b42318")
+    PanelSink {}
+    Text {
+        id: sign
+        text: "⚠"
+        x: 14
+        anchors.verticalCenter: parent.verticalCenter
+        font.pixelSize: 20
+        color: Theme.keep("white")
+    }
+    Text {
+        id: words
+        anchors.left: sign.right
+        anchors.leftMargin: 10
+        anchors.right: buttonRow.left
+        anchors.rightMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+        wrapMode: Text.WordWrap
+        font.pixelSize: 17
+        font.bold: true
+        color: Theme.keep("white")
+        textFormat: Text.PlainText
+        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: card.wordsTapped() }
+    }
+    Row {
+        id: buttonRow
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
+    }
+}

@@ -1,0 +1,152 @@
+import QtQuick
+import QtTest
+import Navorin
+import "harness.js" as H
+
+// What a chart view draws over its map: the north marker, the own ship and the dangers ahead.
+Item {
+    id: top
+    width: 800
+    height: 480
+
+    ChartTestWindow { id: win }
+    ChartView {
+        id: chart
+        window: win
+        width: 800
+        height: 480
+        Component.onCompleted: win.shownChart = chart
+    }
+
+    TestCase {
+        name: "ChartOverlays"
+        when: windowShown
+
+        function init() {
+            chart.startDone = true
+            chart.following = false
+            chart.mapBearing = 0
+            chart.width = 800
+            chart.height = 480
+            win.routeBarShift = 0
+            chart.map.coordinate = [47.6, -122.3]
+            chart.map.zoomLevel = 14
+            win.setState({})
+        }
+
+        function test_northMarker_data() {
+            return [
+                { tag: "north up", b: 0, x: 400, y: 38 },
+                { tag: "90", b: 90, x: 38, y: 240, nx: 9 },
+                { tag: "180", b: 180, x: 400, y: 361 },
+                { tag: "270", b: 270, x: 701, y: 240 },
+                { tag: "45", b: 45, x: 198, y: 38 },
+                { tag: "135", b: 135, x: 279, y: 361 },
+                { tag: "route bar", b: 0, shift: 70, x: 400, y: 108 },
+                { tag: "small map north up", b: 0, w: 100, h: 100, x: 50, y: 38 },
+                { tag: "small map south up", b: 180, w: 100, h: 100, x: 50, y: 50 },
+            ]
+        }
+        function test_northMarker(d) {
+            chart.width = d.w || 800
+            chart.height = d.h || 480
+            win.routeBarShift = d.shift || 0
+            chart.mapBearing = d.b
+            var m = chart.northMarker
+            fuzzyCompare(m.x + 19, d.x, 0.5)
+            fuzzyCompare(m.y + 19, d.y, 0.5)
+            if (d.nx !== undefined) {
+                // The "N" sits 9 px from the centre away from north.
+                fuzzyCompare(m.letter.x + m.letter.width / 2 - 19, d.nx, 1e-6)
+            }
+            verify(m.visible)
+        }
+        function test_northMarkerHidden() {
+            win.bench = true
+            verify(!chart.northMarker.visible)
+            win.bench = false
+            chart.backdrop = true
+            verify(!chart.northMarker.visible)
+            chart.backdrop = false
+        }
+
+        function test_ownShipWithoutADirection() {
+            win.setState({ vessel: H.vessel(47.6, -122.3) })
+            var s = chart.shipOverlay
+            verify(s.visible)
+            verify(s.boatCircle.visible && !s.boatArrow.visible)
+            compare(s.boatCircle.width, 24)
+            verify(!s.courseLine.visible)
+            // Stale: grey.
+            win.setState({ vessel: H.vessel(47.6, -122.3, null, null, true) })
+            compare(String(s.boatCircle.color), "#8a8f98")
+        }
+
+        function test_ownShipCourseLineAndDot() {
+            // Panned away, north up: the line at the course as read, from the boat's place.
+            win.setState({ vessel: H.vessel(47.61, -122.3, 30, 6) })
+            var s = chart.shipOverlay
+            verify(s.courseLine.visible && s.boatArrow.visible)
+            compare(s.course, 30)
+            var p = chart.latLonToScreen(47.61, -122.3)
+            fuzzyCompare(s.cx, p.x, 1e-6)
+            fuzzyCompare(s.cy, p.y, 1e-6)
+            // Long enough to cross the view from wherever the boat is.
+            fuzzyCompare(s.courseLine.height, Math.hypot(Math.max(p.x, 800 - p.x), Math.max(p.y, 480 - p.y)) + 10, 1e-6)
+            // 6 minutes at 6 kn at zoom 14.
+            fuzzyCompare(chart.markPixels, 6 * 185.2 / chart.metresPerPixel(47.61), 1e-6)
+            verify(s.markDot.visible)
+            chart.map.zoomLevel = 9
+            verify(chart.markPixels <= 16)
+            verify(!s.markDot.visible)
+            // Turned map: the line shows the course less the bearing.
+            chart.mapBearing = 50
+            compare(s.course, -20)
+        }
+
+        function test_ownShipHiddenInBenchAndOnTheSourceOtherwise() {
+            win.setState({ vessel: H.vessel(47.6, -122.3, 30, 6) })
+            verify(chart.shipOverlay.visible)
+            // Drawn on the screen, so not by the map as well.
+            compare(JSON.parse(chart.styleObjects.ownshipSource.data).features.length, 0)
+            win.bench = true
+            verify(!chart.shipOverlay.visible)
+            verify(JSON.parse(chart.styleObjects.ownshipSource.data).features.length > 0)
+            win.bench = false
+        }
+
+        function ahead(alert, hazards, cog) {
+            win.setState({ vessel: H.vessel(47.6, -122.3, cog, 6),
+                           ahead: { active: true, alert: alert, length_m: 926, half_width_m: 50, hazards: hazards } })
+        }
+        function test_corridorAndRings() {
+            chart.following = false
+            var h = chart.screenToLatLon(500, 100)
+            ahead(true, [{ lat: h[0], lon: h[1], acked: false, seconds: 125 }, { lat: h[0] + 0.001, lon: h[1], acked: true, seconds: 300 }], 45)
+            var c = chart.corridor
+            verify(c.visible)
+            fuzzyCompare(c.lengthPx, 926 / chart.metresPerPixel(47.6), 1e-6)
+            fuzzyCompare(c.widthPx, 100 / chart.metresPerPixel(47.6), 1e-6)
+            compare(c.angle, chart.shipOverlay.course)
+            compare(c.angle, 45)
+            var rings = chart.dangersAhead.rings
+            compare(rings.count, 2)
+            compare(rings.itemAt(0).size, 38)
+            compare(rings.itemAt(1).size, 30)
+            fuzzyCompare(rings.itemAt(0).x + 19, 500, 1e-6)
+            // Only the nearest has the countdown.
+            verify(rings.itemAt(0).children[1].visible)
+            verify(!rings.itemAt(1).children[1].visible)
+            compare(rings.itemAt(0).children[1].children[0].text, "2:05")
+            // No course: no corridor, the rings stay.
+            ahead(false, [{ lat: h[0], lon: h[1], acked: true, seconds: 0 }], null)
+            verify(!c.visible)
+            compare(rings.count, 1)
+            compare(rings.itemAt(0).size, 30)
+            // A backdrop shows neither.
+            chart.backdrop = true
+            compare(rings.count, 0)
+            chart.backdrop = false
+        }
+    }
+}
