@@ -92,6 +92,7 @@ Window {
     // Panels of the window (subsystem 18) that the chart page reads; not built yet.
     property bool speedShown: false
     property bool estimatesOpen: false
+    property bool speedDialogOpen: false
     property var markerSpot: null
 
     function toggleFullScreen() {
@@ -622,7 +623,19 @@ Window {
             property bool opened: false
             function open() { opened = true }
             function close() { opened = false }
-            onOpenedChanged: if (opened) window.page = "charts"; else if (window.page === "charts") window.page = "chart"
+            onOpenedChanged: {
+                if (opened) {
+                    // The area being edited stays put, and its box assumes north up.
+                    window.shownChart.following = false
+                    if (window.shownChart.mapBearing !== 0) {
+                        window.map.easeTo({ bearing: 0 }, { duration: 0 })
+                        window.shownChart.mapBearing = 0
+                    }
+                    window.page = "charts"
+                } else if (window.page === "charts") {
+                    window.page = "chart"
+                }
+            }
         }
     }
     property alias charts: charts
@@ -635,6 +648,20 @@ Window {
         x: leftEdge; y: chartArea.y; width: rightEdge - leftEdge; height: chartArea.height
     }
     Item { id: pageLane; x: window.cardsOnPage ? stage.x : topLane.x; width: window.cardsOnPage ? stage.width : topLane.width; y: stage.y; height: stage.height }
+
+    // The Chart page's timeline strip, right below the stage, which gives up its height.
+    TimeBar {
+        id: timeBar
+        app: window
+        core: window.core
+        z: 4
+        visible: window.timeBarHeight > 0
+        x: stage.x
+        y: stage.y + stage.height
+        width: stage.width
+        height: window.timeBarHeight
+    }
+    property alias timeBar: timeBar
 
     RouteBarCard { id: routeBar; app: window }
     AheadCard { id: aheadCard; app: window }

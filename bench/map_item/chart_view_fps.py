@@ -3,7 +3,7 @@
 over the compiled NOAA chart of Annapolis, with 200 AIS targets moving on every poll: a
 replayed log on 127.0.0.1 sends a position report for each of them ten times a second.
 
-Run: /usr/bin/python3 bench/map_item/chart_view_fps.py [--seconds 24] [--program build/app/navorin]
+Run: /usr/bin/python3 bench/map_item/chart_view_fps.py [--seconds 24] [--program build/app/navorin] [--ships-off]
 Prints each mode's "fps" lines as the program reports them every 2 s and their median."""
 import argparse
 import math
@@ -61,6 +61,7 @@ def main():
     p.add_argument("--tools", default=os.path.join(ROOT, "build", "tools", "navorin-tools"))
     p.add_argument("--seconds", type=int, default=24)
     p.add_argument("--modes", default="pan,panzoom,drag")
+    p.add_argument("--ships-off", action="store_true", help="the same run with the ships layer off, for comparison")
     a = p.parse_args()
     cell = os.path.join(ROOT, "tests", "data", "enc", "US4MD81M", "US4MD81M.000")
     with tempfile.TemporaryDirectory() as tmp:
@@ -80,7 +81,8 @@ def main():
                     r = subprocess.run([a.program, "--new-instance", "--settings", os.path.join(tmp, mode + ".db"),
                                         "--charts", os.path.join(tmp, "charts"), "--data", data, "--chart", "US4MD81M",
                                         "--nmea", "127.0.0.1:%d" % port, "--bench", "--bench-mode", mode,
-                                        "--view", "38.975,-76.47,13", "--size", "1280x800"],
+                                        "--view", "38.975,-76.47,13", "--size", "1280x800"]
+                                       + (["--set", "map.ais=false"] if a.ships_off else []),
                                        env=env, capture_output=True, text=True, timeout=a.seconds)
                     out = r.stdout
                 except subprocess.TimeoutExpired as e:

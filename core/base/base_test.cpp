@@ -2,6 +2,9 @@
 #include "base/json_value.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include "base/json_writer.h"
 #include <sys/stat.h>
 
 #include <cmath>
@@ -102,4 +105,40 @@ TEST(Text, InvalidUtf8BecomesReplacementCharacters) {
       {"cut \xe2\x9c", "cut " + r + r},  // a sequence cut short
   };
   for (auto& c : cases) EXPECT_EQ(replace_invalid_utf8(c.in), c.out) << c.in;
+}
+
+// The document writer's shortcuts (plain-notation numbers straight from to_chars, texts kept
+// by bit pattern, literal keys, plain texts in one append) write what the general writers do.
+TEST(JsonWriter, ShortcutsMatchTheGeneralWriters) {
+  std::vector<double> values = {0.0, -0.0, 1.0, -2.0, 0.1, 1e-5, 9.99e-6, 1e-7, 1.5e-7, 12345.678, 1e15, 9.99e14,
+                                1e16, 1.2345678901234567e16, 123456789012345.6, 38.97123456789, -76.48, 0.30000000000000004,
+                                1797590000.0, 5e-324, 1.7976931348623157e308, NAN, INFINITY, -INFINITY, 100.0, 1e14};
+  std::uint64_t x = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < 200000; ++i) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    double v;
+    if (i % 2) {
+      std::memcpy(&v, &x, sizeof v);  // any bit pattern at all
+    } else {
+      v = static_cast<double>(x >> 11) / 9007199254740992.0 * std::pow(10.0, static_cast<int>(x % 40) - 20);
+      if (x & 1) v = std::round(v * 1000) / 1000;
+    }
+    values.push_back(v);
+  }
+  for (int pass = 0; pass < 2; ++pass) {  // the second pass answers from the kept texts
+    for (double v : values) {
+      std::string ours, general;
+      navorin::JsonWriter w(ours);
+      w.number(v);
+      navorin::append_json_number(general, v);
+      ASSERT_EQ(ours, general) << v;
+    }
+  }
+  std::string out;
+  navorin::JsonWriter w(out);
+  w.begin_object().member("seq", std::int64_t{-42}).member("n", std::uint64_t{18446744073709551615ull});
+  w.member(std::string("dyn\"key"), std::string("a\nb")).member("name", "VESSEL 7").member("é", "né\x01");
+  w.end_object();
+  EXPECT_EQ(out, "{\"seq\":-42,\"n\":18446744073709551615,\"dyn\\\"key\":\"a\\nb\",\"name\":\"VESSEL 7\","
+                 "\"é\":\"né\\u0001\"}");
 }

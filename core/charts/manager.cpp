@@ -581,6 +581,9 @@ void run_chart_job(const ChartsHost& h, const JobRequest& req) {
   } catch (const std::exception& e) {
     outcome = ChartsError::io(e.what());
   }
+  // The installed charts are read again before the job is cleared: a job seen to end has its
+  // results in the same state document.
+  reload_installed_charts(h);
   locked(h, [&](ChartsState& s) {
     s.job.reset();
     if (outcome)
@@ -588,7 +591,6 @@ void run_chart_job(const ChartsHost& h, const JobRequest& req) {
     else
       s.last_error = job_error_text(outcome.error(), req.kind);
   });
-  reload_installed_charts(h);
 }
 
 // ---- Opening the charts folder ---------------------------------------------------------------

@@ -226,8 +226,17 @@ awaitable<AttemptOutcome> signalk_attempt(const LinkHost& host, const std::strin
     if ((s == 301 || s == 302 || s == 303 || s == 307 || s == 308) && reply.location) {
       up = url_tls_port(*reply.location);
     } else if (s == 200 && !target.tls && reply.json.is_object()) {
-      auto ws_url = reply.json.value(nlohmann::json::json_pointer("/endpoints/v1/signalk-ws"), nlohmann::json());
-      if (ws_url.is_string()) up = url_tls_port(ws_url.get<std::string>());
+      // Walked by hand: a pointer lookup throws on an array where an object was expected.
+      const nlohmann::json* at = &reply.json;
+      for (const char* key : {"endpoints", "v1", "signalk-ws"}) {
+        auto it = at->is_object() ? at->find(key) : at->end();
+        if (!at->is_object() || it == at->end()) {
+          at = nullptr;
+          break;
+        }
+        at = &*it;
+      }
+      if (at && at->is_string()) up = url_tls_port(at->get<std::string>());
     }
     if (up && up->first) {
       const ServerTarget tls_target{server, up->second, true};
@@ -274,7 +283,16 @@ awaitable<void> run_signalk_connection(LinkHost host, std::string id, std::strin
   auto delay = std::chrono::seconds(1);
   for (;;) {
     const auto began = std::chrono::steady_clock::now();
-    auto outcome = co_await signalk_attempt(host, id, server, port);
+    AttemptOutcome outcome;
+    // A server's data that trips a library check ends this attempt, not the core's loop;
+    // cancellation still goes through.
+    try {
+      outcome = co_await signalk_attempt(host, id, server, port);
+    } catch (const boost::system::system_error&) {
+      throw;
+    } catch (const std::exception& e) {
+      outcome = attempt::Failure{fill_in("Can't reach the Signal K server at {}.", {server}), e.what()};
+    }
     co_await check_aborted();
     if (auto* f = std::get_if<attempt::Failure>(&outcome)) {
       host.setters().set_retrying(id, f->message, f->detail);

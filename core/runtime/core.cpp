@@ -61,6 +61,9 @@ awaitable<void> command_loop(Loop& loop, Queue<Command>::Receiver& rx, Dispatch 
     std::lock_guard l(loop.state->mutex);
     *loop.state->state.charts.cancel = true;
     if (loop.state->state.weather.cancel) *loop.state->state.weather.cancel = true;
+    // Nor on a search for data sources: its mDNS browse job ends within a second.
+    auto& s = loop.state->state;
+    connections::stop_connections_find(s.find, s.mdns, s.network_look);
   }
   loop.manual_connection.abort();
   loop.manual_connection = TaskHandle();

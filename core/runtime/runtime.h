@@ -10,6 +10,5 @@
 #include "runtime/services.h"
 #include "runtime/state.h"
 #include "runtime/tasks.h"
-#include "runtime/utilities.h"
 #include "base/view_answers.h"
 #include "runtime/views.h"

@@ -137,29 +137,6 @@ std::optional<std::string> wind_answer_json(const GridList& grids, int filter, s
   return o;
 }
 
-std::vector<RoutePoint> route_wind_points(const std::vector<PlannedWaypoint>& plan, double start, double last_time,
-                                          double fixed_lat, double fixed_lon) {
-  std::vector<RoutePoint> out;
-  if (!std::isfinite(start) || !std::isfinite(last_time)) return out;
-  for (double t = std::floor(start / 300) * 300; t <= last_time && out.size() < 1200; t += 300) {
-    RoutePoint p{t, fixed_lat, fixed_lon, std::nullopt};
-    for (std::size_t i = 0; i + 1 < plan.size(); ++i) {
-      const auto& a = plan[i];
-      const auto& b = plan[i + 1];
-      if (!a.arrival || !b.arrival || t < *a.arrival || t > *b.arrival) continue;
-      double f = *b.arrival > *a.arrival ? (t - *a.arrival) / (*b.arrival - *a.arrival) : 0;
-      p.lat = a.lat + (b.lat - a.lat) * f;
-      p.lon = wrap_lon(a.lon + (wrap_lon(b.lon - a.lon)) * f);
-      const double k = 0.017453292519943295, p1 = a.lat * k, p2 = b.lat * k, dl = (b.lon - a.lon) * k;
-      p.heading = lon_offset(std::atan2(std::sin(dl) * std::cos(p2),
-                                        std::cos(p1) * std::sin(p2) - std::sin(p1) * std::cos(p2) * std::cos(dl)) / k);
-      break;
-    }
-    out.push_back(p);
-  }
-  return out;
-}
-
 std::pair<std::string, std::size_t> wind_along_json(const GridList& grids, int filter,
                                                     const std::vector<RoutePoint>& points) {
   std::string o = "[";

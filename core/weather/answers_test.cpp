@@ -145,21 +145,14 @@ TEST(Store, LoadDropsMissingAndStrayPieces) {
   fs::remove_all(dir);
 }
 
-TEST(WindAlong, RoutePointsAndAnswer) {
-  std::vector<PlannedWaypoint> plan = {{50, 0, 1000}, {50, 1, 1900}, {51, 1, 2800}};
-  auto pts = route_wind_points(plan, 1000, 3300, 49, -1);
-  ASSERT_EQ(pts.size(), 9u);  // 900 to 3300 every 300 s
-  EXPECT_EQ(pts[0].t, 900);
-  EXPECT_FALSE(pts[0].heading);  // before leaving: the fixed position
-  EXPECT_EQ(pts[0].lat, 49);
-  EXPECT_NEAR(pts[2].lon, 5.0 / 9, 1e-9);  // 1500 s: 500 of the first leg's 900 s
-  EXPECT_NEAR(*pts[2].heading, 90, 0.5);
-  EXPECT_NEAR(*pts[5].heading, 0, 1e-9);  // 2400 s: going north
-  EXPECT_FALSE(pts[8].heading);           // after arriving
-  EXPECT_EQ(route_wind_points(plan, 0, 1e9, 0, 0).size(), 1200u);
+// The points themselves come from the route plan (the routes folder tests them).
+TEST(WindAlong, Answer) {
+  std::vector<RoutePoint> pts;
+  for (double t = 900; t <= 3300; t += 300) pts.push_back({t, 50, -1 + t / 3300, 90.0});
+  pts[0].heading.reset();
   auto g = uniform(60, -5, -1, 1, 20, 20, -10, 0, {0, 4000});
   auto [text, count] = wind_along_json({g}, AnyModel, pts);
   EXPECT_EQ(count, 9u);
   EXPECT_EQ(text.substr(0, 46), "[{\"t\":900.0,\"kn\":19.4,\"from\":90.0,\"gust\":null,");
-  EXPECT_EQ(wind_along_json({g}, AnyModel, route_wind_points(plan, 5000, 6000, 0, 0)).first, "[]");
+  EXPECT_EQ(wind_along_json({g}, AnyModel, {{5000, 50, 0, std::nullopt}, {6000, 50, 0, 0.0}}).first, "[]");
 }

@@ -208,15 +208,6 @@ std::vector<std::string> shown_model_names(const std::vector<std::uint8_t>& reso
 std::optional<std::string> wind_answer_json(const GridList& grids, int filter, std::uint64_t seq, double lat, double lon,
                                             double t);
 
-// The route points of the wind along the route: every 300 s from the plan's start (rounded
-// down) to the forecast's last time, at most 1,200. Between the first and the last arrival
-// the boat is on its leg (heading the leg's bearing); elsewhere at `fixed`, without heading.
-struct PlannedWaypoint {
-  double lat = 0, lon = 0;
-  std::optional<double> arrival;
-};
-std::vector<RoutePoint> route_wind_points(const std::vector<PlannedWaypoint>& plan, double start, double last_time,
-                                          double fixed_lat, double fixed_lon);
 // The "wind_along" text: the samples of every point that has one, as a JSON array.
 std::pair<std::string, std::size_t> wind_along_json(const GridList& grids, int filter,
                                                     const std::vector<RoutePoint>& points);

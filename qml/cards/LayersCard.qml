@@ -21,8 +21,10 @@ Rectangle {
     visible: app.layersOpen && !!button && button.visible
     z: app.page === "dashboard" ? 6 : 3
     width: Math.min(300, app.stage.width - 100)
-    x: Math.max(app.stage.x + 12, app.chartArea.x + (clock ? clock.x : app.chartArea.width - 64) - width - 10)
-    y: app.chartArea.y + (button ? button.y : 80)
+    // The buttons' places in the chart's own coordinates (they sit in the chart's tool layer).
+    function inChart(item) { return item && app.shownChart ? item.mapToItem(app.shownChart, 0, 0) : Qt.point(app.chartArea.width - 64, 80) }
+    x: { void app.chartArea.width; void (clock ? clock.x : 0); return Math.max(app.stage.x + 12, app.chartArea.x + inChart(clock).x - width - 10) }
+    y: { void app.chartArea.height; void (button ? button.y : 0); return app.chartArea.y + inChart(button).y }
     height: Math.min(column.implicitHeight + 24, app.stage.y + app.stage.height - y - 12)
     radius: 12
     color: Theme.c("#ffffff")

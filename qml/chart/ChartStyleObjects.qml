@@ -136,7 +136,7 @@ Item {
         var feats = []
         for (var i = 0; i < list.length; ++i) {
             var m = list[i]
-            if (!m || m.shown === false)
+            if (!m || m.shown === false || !isFinite(m.lat) || !isFinite(m.lon))
                 continue
             feats.push({ type: "Feature", geometry: { type: "Point", coordinates: [m.lon, m.lat] },
                          properties: { icon: m.icon ? String(m.icon) : "marker" } })

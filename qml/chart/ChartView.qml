@@ -751,9 +751,15 @@ Item {
     }
 
     ChartTools {
+        id: chartTools
         view: root
         anchors.fill: parent
     }
+    // The map buttons the window's cards are placed against.
+    readonly property Item layersButton: chartTools.layersButton
+    readonly property Item timeButton: chartTools.timeButton
+    readonly property Item speedChip: chartTools.speedChip
+    readonly property Item tideChipBox: chartTools.tideChipBox
     TimelineStrip {
         view: root
         anchors.left: parent.left

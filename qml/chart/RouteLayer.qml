@@ -140,7 +140,7 @@ Item {
                     if (w.timeBarOpen && at !== null && at !== undefined && w.setTimeOffset)
                         w.setTimeOffset(at - rl.view.now() / 1000)
                     var ll = rl.wps[wp.index]
-                    if (w.explainAtLatLon)
+                    if (w.explainAtLatLon && ll && ll.length >= 2)
                         w.explainAtLatLon(ll[0], ll[1])
                 }
             }

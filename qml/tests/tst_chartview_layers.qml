@@ -48,7 +48,8 @@ Item {
         function test_markers() {
             win.setState({ markers: [{ lat: 1, lon: 2, name: "a", icon: "fish", shown: true },
                                      { lat: 3, lon: 4, name: "b", icon: "", shown: true },
-                                     { lat: 5, lon: 6, name: "c", icon: "rock", shown: false }] })
+                                     { lat: 5, lon: 6, name: "c", icon: "rock", shown: false },
+                                     { name: "no place", icon: "fish" }, { lat: "x", lon: 3 }] })
             var f = features(chart.styleObjects.markersJson)
             compare(f.length, 2)
             compare(f[0].properties.icon, "fish")

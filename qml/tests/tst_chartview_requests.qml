@@ -126,6 +126,33 @@ Item {
             win.setState({})
         }
 
+        function test_minuteTimersWhileWanted() {
+            var r = chart.requests
+            verify(r.currentMinute.running && r.windMinute.running && r.chartTideMinute.running)
+            compare(r.currentMinute.interval, 60000)
+            H.fire(r.currentMinute)
+            H.fire(r.chartTideMinute)
+            compare(win.feed.sent("currents_map").length, 1)
+            compare(win.feed.sent("tide_chart").length, 1)
+            chart.map.zoomLevel = 9
+            verify(!r.currentMinute.running && !r.chartTideMinute.running)
+            verify(r.windMinute.running)
+        }
+
+        function test_barbsHeldAfterTheChartIsShownAgain() {
+            var so = chart.styleObjects
+            win.page = "dashboard"
+            win.page = "chart"
+            verify(so.windHeld)
+            win.feed.setWindBarbs("dash_7_1", '{"type":"FeatureCollection","features":[{"type":"Feature","geometry":{"type":"Point","coordinates":[-122.3,47.6]},"properties":{"b":10,"from":90}}]}')
+            chart.requests.windAskedZoom = 12
+            win.setState({ weather_barbs: { "dash_7_1": { seq: 11 } } })
+            compare(JSON.parse(so.windObjects[1].data).features.length, 0)
+            H.fire(so.windHold)
+            compare(JSON.parse(so.windObjects[1].data).features.length, 1)
+            win.setState({})
+        }
+
         function test_notShownClears() {
             win.page = "dashboard"
             H.fire(chart.currentSettle)

@@ -18,6 +18,15 @@ Item {
         }
     }
     Component {
+        id: clippedMap
+        Item {
+            property alias map: inner
+            x: 200; y: 0; width: 256; height: 256
+            clip: true
+            MapLibre { id: inner; width: 400; height: 256; coordinate: [0, 0]; zoomLevel: 6 }
+        }
+    }
+    Component {
         id: geojsonSource
         SourceParameter {
             type: "geojson"
@@ -133,6 +142,29 @@ Item {
             expectColour(map, 128, 128, plainBg, "background")
             compare(map.coordinate[0], 0)
             compare(map.zoomLevel, 4)
+        }
+
+        // A map placed away from the window's corner, in a clipping parent, draws its pictures at
+        // its own place and within the clip (pictures arrive after the first frame).
+        function test_picturesKeepToTheMapsPlaceAndClip() {
+            var holder = createTemporaryObject(clippedMap, root, {})
+            holder.map.style = waterStyle
+            tryVerify(function () { return holder.map.styleLoaded }, 5000, "the style loads")
+            var check = function (x, y, expected, what) {
+                var last
+                tryVerify(function () { last = grabImage(root).pixel(x, y); return near(last, expected) }, 5000,
+                          what + " at " + x + "," + y + " wants " + expected + ", shows " + last)
+            }
+            // The water square lies around the map's middle: 200 px into the map, 400 in the window.
+            check(400, 128, "#00c0c0", "water in the map's middle")
+            check(300, 20, "#f0f0f0", "background above the water")
+            // Left of the holder nothing of the map shows (no water drawn from the window's corner).
+            wait(200)
+            var shot = grabImage(root)
+            for (var x = 10; x < 200; x += 30) {
+                var p = shot.pixel(x, 128)
+                verify(p === undefined || !near(p, "#00c0c0"), "no water left of the map at " + x)
+            }
         }
 
         function test_geojsonFillAppearsWhereExpected() {

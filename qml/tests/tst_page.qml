@@ -442,4 +442,79 @@ TestCase {
         compare(w.markerLabel("crab_pot"), "Crab pots")
         compare(w.markerLabel("nope"), "Marker")
     }
+
+    function test_chartManagerStopsFollowingAndTurnsNorthUp() {
+        var w = open({ startView: "10,20,12" })
+        w.chartView.following = true
+        w.chartView.mapBearing = 30
+        w.charts.open()
+        compare(w.page, "charts")
+        compare(w.chartView.following, false)
+        compare(w.chartView.mapBearing, 0)
+    }
+
+    function test_tapAsksTheCore() {
+        var w = open({ startView: "10,20,12" })
+        var c = w.chartView
+        tryVerify(function () { return c.map.width > 0 })
+        state({ settings: { values: { "map.tides": true, "map.currents": true } } })
+        var before = sent("explain_at").length
+        w.layersOpen = true
+        w.explainAt(Qt.point(c.map.width / 2, c.map.height / 2))
+        var q = sent("explain_at").slice(before)
+        compare(q.length, 1)
+        fuzzyCompare(q[0].lat, 10, 1e-6)
+        fuzzyCompare(q[0].radius_m, 22 * c.metresPerPixel(q[0].lat), 1e-6)
+        // Tides drawn at zoom 12: a tap near a station counts as one on it; the curve's day.
+        fuzzyCompare(q[0].station_m, q[0].radius_m, 1e-9)
+        compare(q[0].to - q[0].from, 172800)
+        compare(q[0].from % 600, 0)
+        compare(w.layersOpen, false)
+        // The current is asked with 2.6 times the reach, the wind at the time shown.
+        fuzzyCompare(sent("current_at").pop().reach_m, 2.6 * q[0].radius_m, 1e-6)
+        compare(sent("wind_at").pop().at, undefined)
+        // Below zoom 10 no station reach goes with the question, and no current is asked.
+        c.map.zoomLevel = 9.9
+        var currents = sent("current_at").length
+        w.explainAt(Qt.point(c.map.width / 2, c.map.height / 2))
+        compare(sent("explain_at").pop().station_m, undefined)
+        compare(sent("current_at").length, currents)
+    }
+
+    function test_layersCardBesideTheButtons() {
+        var w = open({ startView: "10,20,12" })
+        w.layersOpen = true
+        tryVerify(function () { return w.layersButton && w.layersButton.visible })
+        tryCompare(w.layersCard, "visible", true)
+        var clock = w.timeButton.visible ? w.timeButton : w.layersButton
+        var at = clock.mapToItem(null, 0, 0)
+        fuzzyCompare(w.layersCard.x + w.layersCard.width, at.x - 10, 0.5)
+        fuzzyCompare(w.layersCard.y, w.layersButton.mapToItem(null, 0, 0).y, 0.5)
+        verify(w.layersCard.y + w.layersCard.height <= w.stage.y + w.stage.height - 12 + 0.5)
+        // Hidden with its button, whatever layersOpen says.
+        w.bench = false
+        w.layersButton.visible = false
+        compare(w.layersCard.visible, false)
+        // A tap on the chart that opens the tap card closes it.
+        w.layersOpen = true
+        w.explainSpot(10, 20)
+        compare(w.layersOpen, false)
+    }
+
+    function test_timelineStripBelowTheStage() {
+        var w = open()
+        var full = w.stage.height
+        compare(w.timeBar.visible, false)
+        w.openTimeBar()
+        compare(w.timeBarHeight, 84)
+        compare(w.stage.height, full - 84)
+        compare(w.timeBar.visible, true)
+        compare(w.timeBar.y, w.stage.y + w.stage.height)
+        // Closing it on the Chart page returns to now.
+        w.setTimeOffset(3600)
+        w.closeTimeBar()
+        compare(w.timeOffset, 0)
+        compare(w.timeBar.visible, false)
+        compare(w.stage.height, full)
+    }
 }

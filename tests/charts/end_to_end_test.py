@@ -254,6 +254,8 @@ def main():
         serve([dict(good, size=size3, updn=3)])
         phases, c = shell.job("charts_refresh", "catalogue check")
         check(phases in ([], ["checking"]) and c["last_error"] is None, f"refresh {phases} {c['last_error']}")
+        # A quick check can end between two looks, before its result shows: wait for it.
+        c = shell.wait(lambda c: c["indicator_text"] != "Up to date, checked today", "the catalogue check's result", timeout=20)
         check(c["indicator_text"] == "1 chart with updates" and c["action"] == "update" and c["updates"] == 1,
               c["indicator_text"])
         phases, c = shell.job("charts_update_all", "update")

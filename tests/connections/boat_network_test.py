@@ -13,6 +13,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from core_shell import Shell, status  # noqa: E402
 import mdns_responder  # noqa: E402
 
 TOOLS = os.environ["NAVORIN_TOOLS"]
@@ -156,42 +157,6 @@ class Gateway:
 
     def close(self):
         self.s.close()
-
-
-class Shell:
-    def __init__(self, settings, env):
-        self.p = subprocess.Popen([TOOLS, "core-shell", "--settings", settings], stdin=subprocess.PIPE,
-                                  stdout=subprocess.PIPE, text=True, env=env)
-
-    def send(self, cmd):
-        self.p.stdin.write(json.dumps(cmd) + "\n")
-        self.p.stdin.flush()
-
-    def state(self):
-        self.p.stdin.write(":state\n")
-        self.p.stdin.flush()
-        while True:
-            line = self.p.stdout.readline()
-            if line.startswith("{"):
-                return json.loads(line)
-            if not line:
-                raise RuntimeError("core-shell ended")
-
-    def until(self, pred, seconds):
-        end = time.monotonic() + seconds
-        while True:
-            s = self.state()
-            if pred(s) or time.monotonic() > end:
-                return s
-            time.sleep(0.1)
-
-    def close(self):
-        self.p.stdin.close()
-        self.p.wait(timeout=20)
-
-
-def status(s, cid):
-    return next((c for c in s["connections"] if c["id"] == cid), None)
 
 
 def word(s, cid):

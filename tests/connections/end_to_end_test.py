@@ -12,6 +12,9 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from core_shell import Shell, status  # noqa: E402
+
 TOOLS = os.environ["NAVORIN_TOOLS"]
 DATA = os.environ.get("NAVORIN_SHARED_DATA", "tests/data")
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -55,43 +58,6 @@ def cafe_wifi(tmp):
     return dict(os.environ, PATH=d + ":" + os.environ.get("PATH", "/usr/bin:/bin"))
 
 
-class Shell:
-    def __init__(self, settings):
-        self.p = subprocess.Popen([TOOLS, "core-shell", "--settings", settings], stdin=subprocess.PIPE,
-                                  stdout=subprocess.PIPE, text=True,
-                                  env=cafe_wifi(os.path.dirname(settings)))
-
-    def send(self, cmd):
-        self.p.stdin.write(json.dumps(cmd) + "\n")
-        self.p.stdin.flush()
-
-    def state(self):
-        self.p.stdin.write(":state\n")
-        self.p.stdin.flush()
-        while True:
-            line = self.p.stdout.readline()
-            if line.startswith("{"):
-                return json.loads(line)
-            if not line:
-                raise RuntimeError("core-shell ended")
-
-    def until(self, pred, seconds):
-        end = time.monotonic() + seconds
-        while True:
-            s = self.state()
-            if pred(s) or time.monotonic() > end:
-                return s
-            time.sleep(0.05)
-
-    def close(self):
-        self.p.stdin.close()
-        self.p.wait(timeout=20)
-
-
-def status(s, cid):
-    return next((c for c in s["connections"] if c["id"] == cid), None)
-
-
 def has_data(s):
     v = s["vessel"]
     return v["position"] is not None and len(s["boat_values"]) > 5 and len(s["ships"]) > 0
@@ -100,7 +66,7 @@ def has_data(s):
 def core_tests(tmp):
     port = free_port()
     src = source(port, SAIL, AIS)
-    shell = Shell(os.path.join(tmp, "settings.db"))
+    shell = Shell(os.path.join(tmp, "settings.db"), cafe_wifi(tmp))
     try:
         t0 = time.monotonic()
         shell.send({"cmd": "connect_tcp", "host": "127.0.0.1", "port": port})

@@ -86,12 +86,13 @@ class FakeSignalK:
     request_reply: (status, json) in place of the usual 202 with an href."""
 
     def __init__(self, tls=None, secured=False, decide="approve", polls_before=1, token="tok-0123456789abcdef",
-                 request_reply=None, ws_port=None, ws_silent=False):
+                 request_reply=None, ws_port=None, ws_silent=False, discovery=None):
         self.tls = tls  # (cert file, key file) or None
         self.secured, self.decide, self.polls_before, self.token = secured, decide, polls_before, token
         self.request_reply = request_reply
         self.ws_port = ws_port
         self.ws_silent = ws_silent  # takes the stream's upgrade and never answers it
+        self.discovery = discovery  # in place of the usual "/signalk" document
         self.lock = threading.Lock()
         self.requests = []  # (method, path) of every request
         self.access_bodies = []
@@ -187,6 +188,8 @@ class FakeSignalK:
         authorized = (not self.secured) or (not self.revoked and headers.get("authorization") == "Bearer " + self.token)
         if headers.get("upgrade", "").lower() == "websocket":
             return self._stream(conn, headers, authorized)
+        if path == "/signalk" and self.discovery is not None:
+            return self._reply(conn, 200, self.discovery)
         if path == "/signalk":
             scheme = "wss" if (self.tls or self.ws_port) else "ws"
             port = self.ws_port or self.port

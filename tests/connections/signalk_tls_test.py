@@ -66,7 +66,8 @@ def main():
     servers["c10"] = FakeSignalK(secured=True, request_reply=(400, {"message": "A device with clientId x has already requested access"}))
     servers["c11"] = FakeSignalK(secured=True, request_reply=(403, {"message": "no"}))
     servers["c12"] = FakeSignalK(secured=True, decide="pending")  # decided while the plotter is off
-    servers["c13"] = FakeSignalK(ws_silent=True)
+    # An odd discovery document (endpoints as a list) and an upgrade that is never answered.
+    servers["c13"] = FakeSignalK(ws_silent=True, discovery={"endpoints": [{"v1": 1}]})
 
     db = os.path.join(tmp, "navorin-settings.db")
     shell = Shell(db)
@@ -207,6 +208,18 @@ def main():
         s = shell.until(lambda s: receiving(status(s, "c12")), 20)
         check(receiving(status(s, "c12")) and len(servers["c12"].access_bodies) == 1,
               "c12: after a restart the pending request is collected, not filed again")
+        # Revoked while the stream was down: the upgrade is refused with 401 and the token goes.
+        srv12 = servers["c12"]
+        srv12.decide = "pending"
+        srv12.set_tls(None)
+        srv12.revoked = True
+        s = shell.until(lambda s: (status(s, "c12") or {}).get("status") == "waiting", 20)
+        with open(tokens_file) as f:
+            kept = json.load(f)
+        client12 = (stored_entry(db, "c12") or {}).get("client_id", "")
+        check((status(s, "c12") or {}).get("status") == "waiting" and client12 not in kept["tokens"]
+              and srv12.auth_seen[-1] == "Bearer " + srv12.token and len(srv12.access_bodies) == 2,
+              "c12: a token refused at the stream's upgrade is forgotten and asked for anew")
     finally:
         shell.close()
         shutil.rmtree(tmp, ignore_errors=True)

@@ -7,25 +7,12 @@
 #include "chart_set.h"
 #include "runtime/dispatch.h"
 #include "runtime/runtime.h"
+#include "runtime/test_loop.h"
 
 using namespace navorin;
 using namespace navorin::runtime;
 
 namespace {
-
-struct TestLoop {
-  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1'700'000'000.0);
-  asio::io_context io;
-  BlockingPool pool;
-  Loop loop;
-  TestLoop() {
-    loop.state = std::make_shared<SharedState>(clock);
-    loop.pool = &pool;
-    loop.executor = io.get_executor();
-  }
-  void run(Command c) { dispatch(loop, std::move(c)); }
-  CoreState& s() { return loop.state->state; }
-};
 
 cmd::ExplainAt tap(double lat, double lon, double radius = 15) {
   cmd::ExplainAt c;

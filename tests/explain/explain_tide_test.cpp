@@ -16,6 +16,7 @@
 #include "explain/depth_texts.h"
 #include "runtime/dispatch.h"
 #include "runtime/runtime.h"
+#include "runtime/test_loop.h"
 #include "tides/tides.h"
 
 using namespace navorin;
@@ -24,20 +25,6 @@ using namespace navorin::runtime;
 namespace {
 
 constexpr double kNow = 1'700'000'000.0;  // 14 November 2023
-
-struct TestLoop {
-  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(kNow);
-  asio::io_context io;
-  BlockingPool pool;
-  Loop loop;
-  TestLoop() {
-    loop.state = std::make_shared<SharedState>(clock);
-    loop.pool = &pool;
-    loop.executor = io.get_executor();
-  }
-  void run(Command c) { dispatch(loop, std::move(c)); }
-  CoreState& s() { return loop.state->state; }
-};
 
 cmd::ExplainAt tap(double lat, double lon, double from, double to) {
   cmd::ExplainAt c;

@@ -112,9 +112,6 @@ class ChartScreenshotTest : public QObject {
     double share = double(far) / (chartWidth * a.height());
     double mean = double(total) / (chartWidth * a.height());
     qInfo("%s: %.3f%% of pixels differ by more than 48, mean channel gap %.2f", qPrintable(view), share * 100, mean);
-    // The map item draws its picture from the window's left edge, not its own, and past its
-    // edges; until it keeps to its place in the window the pictures are offset by the rail.
-    QEXPECT_FAIL("", "the map item draws at the window's origin, not at its own position", Abort);
     QVERIFY2(share < 0.01, "more than 1% of the pixels differ");
     QVERIFY2(mean < 2.0, "the pictures differ on average");
   }

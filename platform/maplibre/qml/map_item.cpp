@@ -186,7 +186,9 @@ class MapNode : public QSGNode {
   };
   QQuickWindow* window_;
   std::shared_ptr<TextureStore> store_;
-  QSGNode backs_, quads_;
+  // Transform nodes, not plain ones: the software renderer places a node added later by the
+  // state of its parent, and keeps that state only for transform, clip and opacity nodes.
+  QSGTransformNode backs_, quads_;
   std::vector<QSGRectangleNode*> rects_;
   std::vector<Quad> pool_;
   size_t used_rects_ = 0, used_quads_ = 0, shown_quads_ = 0;

@@ -41,6 +41,18 @@ TestCase {
         }
     }
 
+    Component {
+        id: shipCard
+        Rectangle {
+            property var app
+            radius: 12
+            color: Theme.c("#ffffff")
+            border.color: Theme.c("#33000000")
+            height: section.height + 16
+            ShipSection { id: section; window: parent.app; ship: parent.app.core.shipList[0]; x: 8; y: 8; width: parent.width - 16 }
+        }
+    }
+
     function doc(palette) {
         var now = Date.now() / 1000
         var curve = [], turns = []
@@ -92,7 +104,22 @@ TestCase {
         card.x = Qt.binding(function () { return w.stage.x + w.stage.width - card.width - 12 })
         card.y = Qt.binding(function () { return w.stage.y + w.stage.height - card.height - 12 })
         card.z = 3
+        if (row.w >= 1280) {
+            var ships = createTemporaryObject(shipCard, w.contentItem, { app: w })
+            ships.width = 380
+            ships.x = Qt.binding(function () { return w.stage.x + 12 })
+            ships.y = Qt.binding(function () { return w.stage.y + w.stage.height - ships.height - 12 })
+            ships.z = 3
+        }
         wait(3500)
         grabImage(w.contentItem).save(shotsDir + "/chart-" + row.tag + ".png")
+        // The layers card, the wind key and the timeline strip, opened.
+        w.layersOpen = true
+        w.windStyleOpen = true
+        w.openTimeBar()
+        feed.setState(JSON.stringify(Object.assign(doc(row.palette), { settings: { values: { "display.palette": row.palette, "map.tides": true, "map.wind": true } } })))
+        feed.poll()
+        wait(800)
+        grabImage(w.contentItem).save(shotsDir + "/chart-" + row.tag + "-layers.png")
     }
 }
