@@ -1,11 +1,6 @@
 // Our GPX against gpsbabel: gpsbabel reads the files we write with the same points, names and
 // times, and the GPX that gpsbabel writes from the NMEA logs reads here with the points that
 // gpsbabel itself lists for them.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,8 +10,7 @@
 #include <sstream>
 
 #include "routes/gpx.h"
-
-extern char** environ;
+#include "run_program.h"
 
 namespace navorin::routes {
 namespace {
@@ -44,23 +38,10 @@ class Gpsbabel : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  // Runs gpsbabel with the arguments (no shell), its output into a file; the exit status.
+  // Runs gpsbabel with the arguments, its output into a file; the exit status.
   int run(std::vector<std::string> args, const fs::path& out) {
-    std::vector<char*> argv;
     args.insert(args.begin(), "gpsbabel");
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, "gpsbabel", &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run_program(std::move(args), out);
   }
   std::vector<Row> gpsbabel_points(const fs::path& in, const std::string& format, const std::vector<std::string>& filters = {}) {
     std::vector<std::string> args{"-i", format, "-f", in.string()};

@@ -4,11 +4,6 @@
 // lines of fewer than two points, lists times only for points that have one, and takes an
 // unnamed route's or track's name from its first named point; the expectations follow
 // those rules.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,32 +13,13 @@
 #include <nlohmann/json.hpp>
 
 #include "routes/gpx.h"
-
-extern char** environ;
+#include "run_program.h"
 
 namespace navorin::routes {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-// Runs a program (no shell) with its standard output into a file; the exit status.
-int run(std::vector<std::string> args, const fs::path& out) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, args[0].c_str(), &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return -1;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::string slurp(const fs::path& p) {
   std::ifstream f(p);
@@ -176,7 +152,7 @@ TEST(Togeojson, ReadsOurFilesAndGpsbabelsAsWeDo) {
 
   // gpsbabel's GPX 1.1 of our file and of each NMEA log.
   files.push_back(dir / "gpsbabel-ours.gpx");
-  ASSERT_EQ(run({"gpsbabel", "-i", "gpx", "-f", (dir / "ours.gpx").string(), "-o", "gpx,gpxver=1.1", "-F",
+  ASSERT_EQ(run_program({"gpsbabel", "-i", "gpx", "-f", (dir / "ours.gpx").string(), "-o", "gpx,gpxver=1.1", "-F",
                  files.back().string()},
                 dir / "log"),
             0);
@@ -184,7 +160,7 @@ TEST(Togeojson, ReadsOurFilesAndGpsbabelsAsWeDo) {
   for (auto& e : fs::directory_iterator(fs::path(data ? data : "tests/data") / "nmea0183")) {
     if (e.path().extension() != ".nmea") continue;
     files.push_back(dir / (e.path().stem().string() + ".gpx"));
-    ASSERT_EQ(run({"gpsbabel", "-i", "nmea", "-f", e.path().string(), "-o", "gpx,gpxver=1.1", "-F",
+    ASSERT_EQ(run_program({"gpsbabel", "-i", "nmea", "-f", e.path().string(), "-o", "gpx,gpxver=1.1", "-F",
                    files.back().string()},
                   dir / "log"),
               0);
@@ -192,7 +168,7 @@ TEST(Togeojson, ReadsOurFilesAndGpsbabelsAsWeDo) {
 
   std::vector<std::string> args{node, "tests/routes/togeojson.js"};
   for (auto& f : files) args.push_back(f.string());
-  ASSERT_EQ(run(args, dir / "geojson.json"), 0) << "togeojson failed (is @tmcw/togeojson installed in tests/node?)";
+  ASSERT_EQ(run_program(args, dir / "geojson.json"), 0) << "togeojson failed (is @tmcw/togeojson installed in tests/node?)";
   auto all = json::parse(slurp(dir / "geojson.json"));
   std::size_t track_points = 0;
   for (auto& f : files) {
