@@ -91,18 +91,24 @@ std::vector<Camera> gesture(int kind) {
   return out;
 }
 
-void BM_FramePlan(benchmark::State& state) {
-  ensure_app();
+// The compiled chart's style on a 1280x800 map; false (and the benchmark skipped) without it.
+bool load_chart(benchmark::State& state, MapRenderer& map) {
   if (!chart_style()) {
     state.SkipWithError("cannot compile the chart");
-    return;
+    return false;
   }
-  MapRenderer map(item_cache());
   map.set_size(QSize(1280, 800), 1);
   if (!map.set_style_text(*chart_style(), "")) {
     state.SkipWithError("cannot load the chart style");
-    return;
+    return false;
   }
+  return true;
+}
+
+void BM_FramePlan(benchmark::State& state) {
+  ensure_app();
+  MapRenderer map(item_cache());
+  if (!load_chart(state, map)) return;
   int kind = int(state.range(0));
   if (kind == 2) map.set_paint_zoom_step(0.25);
   auto steps = gesture(kind);
@@ -177,16 +183,8 @@ std::string ships_geojson(int ships, int tick) {
 
 void BM_AisPoll(benchmark::State& state) {
   ensure_app();
-  if (!chart_style()) {
-    state.SkipWithError("cannot compile the chart");
-    return;
-  }
   MapRenderer map(item_cache());
-  map.set_size(QSize(1280, 800), 1);
-  if (!map.set_style_text(*chart_style(), "")) {
-    state.SkipWithError("cannot load the chart style");
-    return;
-  }
+  if (!load_chart(state, map)) return;
   QImage ship(40, 40, QImage::Format_ARGB32_Premultiplied);
   ship.fill(Qt::green);
   map.add_image("ais-ship", ship, 2);
