@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/curl_https.h"
 #include "charts/charts.h"
 
 namespace navorin::charts {
@@ -277,18 +278,11 @@ Status download_file(const HttpAgent& agent, const std::string& url, const std::
     headers = curl_slist_append(headers, ("If-Range: " + validator).c_str());
   }
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (agent.ca_file) curl_easy_setopt(c, CURLOPT_CAINFO, agent.ca_file->c_str());
+  curl_https_only(c, agent.ca_file);
   curl_easy_setopt(c, CURLOPT_USERAGENT, agent.user_agent.c_str());
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, agent.connect_timeout_s);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, agent.body_timeout_s);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 65536L);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/base.h"
+#include "base/curl_https.h"
 #include "weather/download.h"
 
 namespace navorin::weather {
@@ -132,17 +133,10 @@ FetchResult fetch_grib(const std::string& url, const CancelFlag& cancel) {
   char err[CURL_ERROR_SIZE] = {0};
   auto ca = forecast_ca_file();
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (ca) curl_easy_setopt(c, CURLOPT_CAINFO, ca->c_str());
+  curl_https_only(c, ca);
   curl_easy_setopt(c, CURLOPT_USERAGENT, "Navorin/0.1.0");
   curl_easy_setopt(c, CURLOPT_TIMEOUT, 60L);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 20L);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, err);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
