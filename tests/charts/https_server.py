@@ -19,6 +19,20 @@ def run(args, env=None):
     subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
 
 
+def wait_for_nginx(proc, ports, folder, seconds=10):
+    """Waits until nginx (started with -p folder) accepts on every port; raises with its log."""
+    deadline = time.time() + seconds
+    for port in ports:
+        while True:
+            try:
+                socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
+                break
+            except OSError:
+                if time.time() > deadline or proc.poll() is not None:
+                    raise RuntimeError("nginx did not start: " + open(os.path.join(folder, "error.log")).read())
+                time.sleep(0.05)
+
+
 class TestCA:
     """A CA and leaf certificates with chosen names and dates."""
 
@@ -133,16 +147,7 @@ http {{
         nginx = shutil.which("nginx") or "/usr/sbin/nginx"
         self.proc = subprocess.Popen([nginx, "-p", self.dir, "-c", self.conf, "-g", "daemon off;"],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.time() + 10
-        for port in self.ports.values():
-            while True:
-                try:
-                    socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
-                    break
-                except OSError:
-                    if time.time() > deadline or self.proc.poll() is not None:
-                        raise RuntimeError("nginx did not start: " + open(os.path.join(self.dir, "error.log")).read())
-                    time.sleep(0.05)
+        wait_for_nginx(self.proc, self.ports.values(), self.dir)
         return self
 
     def stop(self):

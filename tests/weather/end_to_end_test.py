@@ -14,7 +14,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "charts"))
-from https_server import TestCA, free_port  # noqa: E402
+from https_server import TestCA, free_port, wait_for_nginx  # noqa: E402
 
 TOOLS = os.environ["NAVORIN_TOOLS"]
 SAMPLE = "/usr/share/eccodes/samples/GRIB2.tmpl"
@@ -95,17 +95,7 @@ http {{
         self.proc = subprocess.Popen([shutil.which("nginx") or "/usr/sbin/nginx", "-p", folder, "-c",
                                       os.path.join(folder, "nginx.conf"), "-g", "daemon off;"],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        import socket
-        deadline = time.time() + 10
-        for port in self.ports.values():
-            while True:
-                try:
-                    socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
-                    break
-                except OSError:
-                    if time.time() > deadline or self.proc.poll() is not None:
-                        raise RuntimeError("nginx did not start: " + open(os.path.join(folder, "error.log")).read())
-                    time.sleep(0.05)
+        wait_for_nginx(self.proc, self.ports.values(), folder)
 
     def asked(self, name):
         p = os.path.join(self.dir, "asked.log")
