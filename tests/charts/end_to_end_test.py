@@ -13,7 +13,9 @@ import time
 import zipfile
 
 sys.path.insert(0, os.path.dirname(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 from https_server import Nginx, TestCA  # noqa: E402
+from shell_driver import CoreShell  # noqa: E402
 
 from shapely.geometry import Polygon, box, shape  # noqa: E402
 
@@ -31,23 +33,12 @@ def check(cond, what):
         failures.append(what)
 
 
-class Shell:
+class Shell(CoreShell):
     def __init__(self, charts, base, ca):
-        env = dict(os.environ, NAVORIN_CHART_SERVER=base, NAVORIN_CHART_CA_FILE=ca)
-        self.p = subprocess.Popen([TOOLS, "core-shell", "--charts", charts], stdin=subprocess.PIPE,
-                                  stdout=subprocess.PIPE, text=True, bufsize=1, env=env)
-
-    def send(self, obj):
-        self.p.stdin.write(json.dumps(obj) + "\n")
-        self.p.stdin.flush()
-
-    def line(self, text):
-        self.p.stdin.write(text + "\n")
-        self.p.stdin.flush()
-        return self.p.stdout.readline()
+        super().__init__(["--charts", charts], dict(os.environ, NAVORIN_CHART_SERVER=base, NAVORIN_CHART_CA_FILE=ca))
 
     def charts(self):
-        return json.loads(self.line(":state"))["charts"]
+        return self.state()["charts"]
 
     def wait(self, pred, what, timeout=90):
         deadline = time.time() + timeout
@@ -77,8 +68,7 @@ class Shell:
 
     def close(self):
         try:
-            self.p.stdin.close()
-            self.p.wait(30)
+            super().close(30)
         except Exception:
             self.p.kill()
 

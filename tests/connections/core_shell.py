@@ -1,40 +1,14 @@
-"""The core driven through `navorin-tools core-shell`: commands in, state documents out."""
-import json
+"""The core with a settings file, driven through core-shell, for the connection tests."""
 import os
-import subprocess
-import time
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from shell_driver import CoreShell  # noqa: E402
 
 
-class Shell:
+class Shell(CoreShell):
     def __init__(self, settings, env=None):
-        self.p = subprocess.Popen([os.environ["NAVORIN_TOOLS"], "core-shell", "--settings", settings],
-                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=env)
-
-    def send(self, cmd):
-        self.p.stdin.write(json.dumps(cmd) + "\n")
-        self.p.stdin.flush()
-
-    def state(self):
-        self.p.stdin.write(":state\n")
-        self.p.stdin.flush()
-        while True:
-            line = self.p.stdout.readline()
-            if line.startswith("{"):
-                return json.loads(line)
-            if not line:
-                raise RuntimeError("core-shell ended")
-
-    def until(self, pred, seconds):
-        end = time.monotonic() + seconds
-        while True:
-            s = self.state()
-            if pred(s) or time.monotonic() > end:
-                return s
-            time.sleep(0.05)
-
-    def close(self):
-        self.p.stdin.close()
-        self.p.wait(timeout=20)
+        super().__init__(["--settings", settings], env)
 
 
 def status(s, cid):

@@ -16,6 +16,9 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "charts"))
 from https_server import TestCA, free_port, wait_for_nginx  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
+from shell_driver import CoreShell  # noqa: E402
+
 TOOLS = os.environ["NAVORIN_TOOLS"]
 SAMPLE = "/usr/share/eccodes/samples/GRIB2.tmpl"
 KNOT = 0.5144444444444445
@@ -110,23 +113,10 @@ http {{
             self.proc.wait(5)
 
 
-class Shell:
+class Shell(CoreShell):
     def __init__(self, settings, base, ca):
-        env = dict(os.environ, NAVORIN_FORECAST_SERVER=base, NAVORIN_FORECAST_CA_FILE=ca)
-        self.p = subprocess.Popen([TOOLS, "core-shell", "--settings", settings], stdin=subprocess.PIPE,
-                                  stdout=subprocess.PIPE, text=True, bufsize=1, env=env)
-
-    def send(self, obj):
-        self.p.stdin.write(json.dumps(obj) + "\n")
-        self.p.stdin.flush()
-
-    def line(self, text):
-        self.p.stdin.write(text + "\n")
-        self.p.stdin.flush()
-        return self.p.stdout.readline()
-
-    def state(self):
-        return json.loads(self.line(":state"))
+        super().__init__(["--settings", settings],
+                         dict(os.environ, NAVORIN_FORECAST_SERVER=base, NAVORIN_FORECAST_CA_FILE=ca))
 
     def wait(self, pred, what, timeout=120):
         deadline = time.time() + timeout
@@ -147,9 +137,6 @@ class Shell:
                   or (s["weather"]["forecast"] or {}).get("pieces", 0) != pieces, "the download to start", 10)
         return self.wait(lambda s: s["weather"]["downloading"] is None, "the download to end")["weather"]
 
-    def close(self):
-        self.p.stdin.close()
-        self.p.wait(20)
 
 
 with tempfile.TemporaryDirectory() as tmp:

@@ -1,0 +1,41 @@
+"""The core driven through `navorin-tools core-shell`: commands in, state documents out."""
+import json
+import os
+import subprocess
+import time
+
+
+class CoreShell:
+    def __init__(self, args, env=None):
+        self.p = subprocess.Popen([os.environ["NAVORIN_TOOLS"], "core-shell", *args], stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, text=True, bufsize=1, env=env)
+
+    def send(self, cmd):
+        self.p.stdin.write(json.dumps(cmd) + "\n")
+        self.p.stdin.flush()
+
+    def line(self, text):
+        """Sends a shell line and returns the first line of its answer."""
+        self.p.stdin.write(text + "\n")
+        self.p.stdin.flush()
+        return self.p.stdout.readline()
+
+    def state(self):
+        line = self.line(":state")
+        while not line.startswith("{"):
+            if not line:
+                raise RuntimeError("core-shell ended")
+            line = self.p.stdout.readline()
+        return json.loads(line)
+
+    def until(self, pred, seconds):
+        end = time.monotonic() + seconds
+        while True:
+            s = self.state()
+            if pred(s) or time.monotonic() > end:
+                return s
+            time.sleep(0.05)
+
+    def close(self, seconds=20):
+        self.p.stdin.close()
+        self.p.wait(seconds)
