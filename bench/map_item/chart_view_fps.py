@@ -4,7 +4,11 @@ over the compiled NOAA chart of Annapolis, with 200 AIS targets moving on every 
 replayed log on 127.0.0.1 sends a position report for each of them ten times a second.
 
 Run: /usr/bin/python3 bench/map_item/chart_view_fps.py [--seconds 24] [--program build/app/navorin] [--ships-off]
-Prints each mode's "fps" lines as the program reports them every 2 s and their median."""
+Prints each mode's "fps" lines as the program reports them every 2 s and their median.
+
+By default the window is offscreen, where Qt Quick draws with its software renderer. The
+program's own OpenGL path, on Mesa's software rasteriser here, is measured under Xvfb:
+  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" /usr/bin/python3 bench/map_item/chart_view_fps.py"""
 import argparse
 import math
 import os
@@ -45,13 +49,15 @@ def position_report(mmsi, lat, lon, sog, cog):
 
 
 def fleet_log(path, ships=200, rounds=300):
-    # Ships on circles round the harbour, each a step further every round.
+    # Ships on circles, each a step further every round. The pan's view centre runs round a
+    # circle about 800 px (0.053 degrees) south of the start, so the rings round that point
+    # (250 to 1350 px) keep some tens of ships on the screen all the way.
     with open(path, "w") as f:
         for r in range(rounds):
             for i in range(ships):
                 a = i * 2 * math.pi / ships + r * 0.002
-                radius = 0.01 + 0.03 * (i % 10) / 10
-                lat, lon = 38.975 + radius * math.sin(a), -76.47 + 1.3 * radius * math.cos(a)
+                radius = 0.017 + 0.073 * (i % 10) / 9
+                lat, lon = 38.922 + radius * math.sin(a), -76.47 + 1.3 * radius * math.cos(a)
                 f.write(position_report(366000000 + i, lat, lon, 8.0, (math.degrees(-a)) % 360) + "\r\n")
 
 
@@ -62,6 +68,8 @@ def main():
     p.add_argument("--seconds", type=int, default=24)
     p.add_argument("--modes", default="pan,panzoom,drag")
     p.add_argument("--ships-off", action="store_true", help="the same run with the ships layer off, for comparison")
+    p.add_argument("--screenshot", help="a picture of each mode's window (MODE in the name is replaced), to see what it drew")
+    p.add_argument("--screenshot-after", type=float, default=6, help="seconds into the run for --screenshot; the run ends there")
     a = p.parse_args()
     cell = os.path.join(ROOT, "tests", "data", "enc", "US4MD81M", "US4MD81M.000")
     with tempfile.TemporaryDirectory() as tmp:
@@ -81,7 +89,7 @@ def main():
                     r = subprocess.run([a.program, "--new-instance", "--settings", os.path.join(tmp, mode + ".db"),
                                         "--charts", os.path.join(tmp, "charts"), "--data", data, "--chart", "US4MD81M",
                                         "--nmea", "127.0.0.1:%d" % port, "--bench", "--bench-mode", mode,
-                                        "--view", "38.975,-76.47,13", "--size", "1280x800"]
+                                        "--view", "38.975,-76.47,13", "--size", "1280x800"] + (["--screenshot", a.screenshot.replace("MODE", mode), "--screenshot-after", "%g" % a.screenshot_after] if a.screenshot else [])
                                        + (["--set", "map.ais=false"] if a.ships_off else []),
                                        env=env, capture_output=True, text=True, timeout=a.seconds)
                     out = r.stdout

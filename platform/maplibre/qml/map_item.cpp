@@ -60,7 +60,7 @@ class TextureStore {
       return it->second.texture;
     }
     // Opaque pictures are drawn without blending: far less work for a software rasteriser.
-    QQuickWindow::CreateTextureOptions options = opaque ? QQuickWindow::CreateTextureOptions() : QQuickWindow::TextureHasAlphaChannel;
+    QQuickWindow::CreateTextureOptions options = opaque ? QQuickWindow::TextureIsOpaque : QQuickWindow::TextureHasAlphaChannel;
     if (atlas) options |= QQuickWindow::TextureCanUseAtlas;
     QSGTexture* t = window_->createTextureFromImage(image, options);
     if (!t) return nullptr;
