@@ -348,9 +348,13 @@ Item {
         var s = window.chartsState || (window.core ? window.core.charts : null)
         if (s && s.home && s.home.length === 2)
             return s.home
-        // A chart named on the command line: its middle.
+        // A chart named on the command line: its middle. A set across 180° has its west edge
+        // east of its east edge.
         var b = window.fixedBounds
-        return b && b.length === 4 ? [(b[1] + b[3]) / 2, (b[0] + b[2]) / 2] : null
+        if (!b || b.length !== 4)
+            return null
+        var lon = (b[0] + b[2] + (b[0] > b[2] ? 360 : 0)) / 2
+        return [(b[1] + b[3]) / 2, lon > 180 ? lon - 360 : lon]
     }
     function noChartsInstalled() {
         var s = window.chartsState || (window.core ? window.core.charts : null)

@@ -29,6 +29,7 @@ Item {
     property var view: []
     property string palette: "day"
     property var chartset: ({ layers: [] })
+    property var fixedBounds: []
 
     readonly property var settings: core.settings
     function flag(key, fallback) { var v = settings[key]; return v === undefined || v === null ? fallback : !!v }

@@ -46,6 +46,27 @@ Item {
             verify(c.following)
         }
 
+        function test_namedChartOpensAtItsMiddle_data() {
+            return [
+                { tag: "Annapolis", bounds: [-76.6, 38.8, -76.3, 39.1], at: [38.95, -76.45] },
+                { tag: "across 180", bounds: [172, 51, -170, 55], at: [53, -179] },
+                { tag: "across 180, east half larger", bounds: [178, 51, -160, 55], at: [53, -171] },
+                { tag: "no bounds", bounds: [], at: null },
+            ]
+        }
+        function test_namedChartOpensAtItsMiddle(d) {
+            win.fixedBounds = d.bounds
+            var c = make("home")
+            var at = c.chartsHome()
+            win.fixedBounds = []
+            if (d.at === null) {
+                compare(at, null)
+                return
+            }
+            fuzzyCompare(at[0], d.at[0], 1e-9)
+            fuzzyCompare(at[1], d.at[1], 1e-9)
+        }
+
         function test_savedViewsRefused_data() {
             return [
                 { tag: "tile zoom 4", name: "dash_1_1", text: "47.6,-122.3,4,1,1", course: true },
