@@ -90,20 +90,6 @@ GeoPart clip_pass(const GeoPart& in, Inside inside, Cross cross) {
   return out;
 }
 
-GeoPart clip_ring(GeoPart ring) {
-  auto cross_x = [](double c) {
-    return [c](GeoPoint a, GeoPoint b) { return GeoPoint{c, a.y + (b.y - a.y) * (c - a.x) / (b.x - a.x)}; };
-  };
-  auto cross_y = [](double c) {
-    return [c](GeoPoint a, GeoPoint b) { return GeoPoint{a.x + (b.x - a.x) * (c - a.y) / (b.y - a.y), c}; };
-  };
-  ring = clip_pass(ring, [](GeoPoint p) { return p.x >= kLow; }, cross_x(kLow));
-  ring = clip_pass(ring, [](GeoPoint p) { return p.x <= kHigh; }, cross_x(kHigh));
-  ring = clip_pass(ring, [](GeoPoint p) { return p.y >= kLow; }, cross_y(kLow));
-  ring = clip_pass(ring, [](GeoPoint p) { return p.y <= kHigh; }, cross_y(kHigh));
-  return ring;
-}
-
 std::int64_t doubled_area(const std::vector<TilePoint>& ring) {
   std::int64_t a = 0;
   for (std::size_t i = 0; i + 1 < ring.size(); ++i)
@@ -134,6 +120,64 @@ bool box_misses_square(const std::array<double, 4>& b, double ox, double oy) {
   return b[2] - ox < kLow || b[0] - ox > kHigh || b[3] - oy < kLow || b[1] - oy > kHigh;
 }
 
+// A polygon's rings clipped to one column of tiles: x in the column's units (exact, as the
+// column origin is a whole multiple of the extent), y still in world units. Cutting the column
+// once, instead of every ring again for every tile, keeps large areas at high zooms linear.
+struct ColumnStrip {
+  GeoParts rings;                                // open rings, empty where nothing is left
+  std::vector<std::pair<double, double>> spans;  // world y range of each ring
+};
+
+ColumnStrip column_strip(const GeoParts& world, const std::vector<std::array<double, 4>>& boxes, double ox) {
+  auto cross_x = [](double c) {
+    return [c](GeoPoint a, GeoPoint b) { return GeoPoint{c, a.y + (b.y - a.y) * (c - a.x) / (b.x - a.x)}; };
+  };
+  ColumnStrip strip;
+  strip.rings.resize(world.size());
+  strip.spans.resize(world.size());
+  for (std::size_t r = 0; r < world.size(); ++r) {
+    if (boxes[r][2] - ox < kLow || boxes[r][0] - ox > kHigh) continue;
+    GeoPart ring;
+    ring.reserve(world[r].size());
+    for (const GeoPoint& p : world[r]) ring.push_back({p.x - ox, p.y});
+    if (ring.size() >= 2 && ring.front() == ring.back()) ring.pop_back();
+    ring = clip_pass(ring, [](GeoPoint p) { return p.x >= kLow; }, cross_x(kLow));
+    ring = clip_pass(ring, [](GeoPoint p) { return p.x <= kHigh; }, cross_x(kHigh));
+    if (ring.empty()) continue;
+    auto [lo, hi] = std::minmax_element(ring.begin(), ring.end(), [](GeoPoint a, GeoPoint b) { return a.y < b.y; });
+    strip.spans[r] = {lo->y, hi->y};
+    strip.rings[r] = std::move(ring);
+  }
+  return strip;
+}
+
+std::optional<TileShape> cut_polygon_tile(const ColumnStrip& strip, double oy) {
+  auto cross_y = [](double c) {
+    return [c](GeoPoint a, GeoPoint b) { return GeoPoint{a.x + (b.x - a.x) * (c - a.y) / (b.y - a.y), c}; };
+  };
+  TileShape shape;
+  shape.kind = ShapeKind::polygon;
+  for (std::size_t r = 0; r < strip.rings.size(); ++r) {
+    const GeoPart& cut = strip.rings[r];
+    if (cut.empty() || strip.spans[r].second - oy < kLow || strip.spans[r].first - oy > kHigh) continue;
+    GeoPart ring;
+    ring.reserve(cut.size());
+    for (const GeoPoint& p : cut) ring.push_back({p.x, p.y - oy});
+    ring = clip_pass(ring, [](GeoPoint p) { return p.y >= kLow; }, cross_y(kLow));
+    ring = clip_pass(ring, [](GeoPoint p) { return p.y <= kHigh; }, cross_y(kHigh));
+    if (ring.empty()) continue;
+    ring.push_back(ring.front());
+    std::vector<TilePoint> rounded = round_points(simplify_ring(ring, kTolerance));
+    if (rounded.size() < 4) continue;
+    std::int64_t a = doubled_area(rounded);
+    if (a == 0) continue;
+    if ((r == 0 && a < 0) || (r != 0 && a > 0)) std::reverse(rounded.begin(), rounded.end());
+    shape.parts.push_back(std::move(rounded));
+  }
+  if (shape.parts.empty()) return std::nullopt;
+  return shape;
+}
+
 std::optional<TileShape> cut_one_tile(ShapeKind kind, const GeoParts& world, const std::vector<std::array<double, 4>>& boxes,
                                       double ox, double oy) {
   TileShape shape;
@@ -150,34 +194,14 @@ std::optional<TileShape> cut_one_tile(ShapeKind kind, const GeoParts& world, con
     shape.parts.push_back(std::move(pts));
     return shape;
   }
-  if (kind == ShapeKind::lines) {
-    for (std::size_t i = 0; i < world.size(); ++i) {
-      const GeoPart& part = world[i];
-      if (box_misses_square(boxes[i], ox, oy)) continue;
-      GeoPart local;
-      local.reserve(part.size());
-      for (const GeoPoint& p : part) local.push_back({p.x - ox, p.y - oy});
-      for (const GeoPart& run : clip_line(local))
-        if (auto done = finish_line_part(run)) shape.parts.push_back(std::move(*done));
-    }
-    if (shape.parts.empty()) return std::nullopt;
-    return shape;
-  }
-  for (std::size_t r = 0; r < world.size(); ++r) {
-    if (box_misses_square(boxes[r], ox, oy)) continue;
-    GeoPart ring;
-    ring.reserve(world[r].size());
-    for (const GeoPoint& p : world[r]) ring.push_back({p.x - ox, p.y - oy});
-    if (ring.size() >= 2 && ring.front() == ring.back()) ring.pop_back();
-    ring = clip_ring(std::move(ring));
-    if (ring.empty()) continue;
-    ring.push_back(ring.front());
-    std::vector<TilePoint> rounded = round_points(simplify_ring(ring, kTolerance));
-    if (rounded.size() < 4) continue;
-    std::int64_t a = doubled_area(rounded);
-    if (a == 0) continue;
-    if ((r == 0 && a < 0) || (r != 0 && a > 0)) std::reverse(rounded.begin(), rounded.end());
-    shape.parts.push_back(std::move(rounded));
+  for (std::size_t i = 0; i < world.size(); ++i) {
+    const GeoPart& part = world[i];
+    if (box_misses_square(boxes[i], ox, oy)) continue;
+    GeoPart local;
+    local.reserve(part.size());
+    for (const GeoPoint& p : part) local.push_back({p.x - ox, p.y - oy});
+    for (const GeoPart& run : clip_line(local))
+      if (auto done = finish_line_part(run)) shape.parts.push_back(std::move(*done));
   }
   if (shape.parts.empty()) return std::nullopt;
   return shape;
@@ -347,9 +371,18 @@ std::vector<TileCut> cut_into_tiles(ShapeKind kind, const GeoParts& parts, unsig
   std::uint32_t c0 = trunc_index(minx - kBuffer), c1 = trunc_index(maxx + kBuffer);
   std::uint32_t r0 = trunc_index(miny - kBuffer), r1 = trunc_index(maxy + kBuffer);
   const std::vector<std::array<double, 4>> boxes = part_boxes(world);
+  // Built when a column is first visited; tiles come row by row, so each is reused.
+  std::vector<std::optional<ColumnStrip>> strips(kind == ShapeKind::polygon ? c1 - c0 + 1 : 0);
   auto visit = [&](std::uint32_t row, std::uint32_t col) {
-    if (auto shape = cut_one_tile(kind, world, boxes, col * kExtent, row * kExtent))
-      cuts.push_back({static_cast<std::uint8_t>(z), col, row, std::move(*shape)});
+    std::optional<TileShape> shape;
+    if (kind == ShapeKind::polygon) {
+      std::optional<ColumnStrip>& strip = strips[col - c0];
+      if (!strip) strip = column_strip(world, boxes, col * kExtent);
+      shape = cut_polygon_tile(*strip, row * kExtent);
+    } else {
+      shape = cut_one_tile(kind, world, boxes, col * kExtent, row * kExtent);
+    }
+    if (shape) cuts.push_back({static_cast<std::uint8_t>(z), col, row, std::move(*shape)});
   };
   if (tiles) {
     for (auto it = tiles->lower_bound({r0, 0}); it != tiles->end() && it->first <= r1; ++it)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "tiles/features.h"
@@ -113,6 +114,40 @@ TEST(Cutting, PolygonWindingAndCollapse) {
       EXPECT_GE(p.x, -64);
       EXPECT_LE(p.x, 4160);
     }
+}
+
+// A polygon over 3 x 3 tiles with a hole inside the middle one: every tile gets its piece,
+// the middle one alone the hole, and an inner tile is the whole buffered square.
+TEST(Cutting, PolygonOverManyTiles) {
+  unsigned z = 12;
+  auto ring = [&](std::vector<std::pair<double, double>> pts) {
+    GeoPart r;
+    for (auto [x, y] : pts) r.push_back(local_to_lonlat(z, 100, 100, x, y));
+    return r;
+  };
+  GeoPart outer = ring({{-3000, -3000}, {-3000, 7000}, {7000, 7000}, {7000, -3000}, {-3000, -3000}});
+  GeoPart hole = ring({{1000, 1000}, {2000, 1000}, {2000, 2000}, {1000, 2000}, {1000, 1000}});
+  auto cuts = cut_into_tiles(ShapeKind::polygon, {outer, hole}, z);
+  ASSERT_EQ(cuts.size(), 9u);
+  for (const TileCut& c : cuts) {
+    SCOPED_TRACE(testing::Message() << c.x << "/" << c.y);
+    bool middle = c.x == 100 && c.y == 100;
+    ASSERT_EQ(c.shape.parts.size(), middle ? 2u : 1u);
+    for (const auto& part : c.shape.parts)
+      for (const TilePoint& p : part) {
+        EXPECT_GE(p.x, -64);
+        EXPECT_LE(p.x, 4160);
+        EXPECT_GE(p.y, -64);
+        EXPECT_LE(p.y, 4160);
+      }
+    if (middle) {
+      // The four corners of the buffered square, in either winding.
+      std::vector<TilePoint> got(c.shape.parts[0].begin(), c.shape.parts[0].end() - 1);
+      auto less = [](TilePoint a, TilePoint b) { return std::pair(a.x, a.y) < std::pair(b.x, b.y); };
+      std::sort(got.begin(), got.end(), less);
+      EXPECT_EQ(got, (std::vector<TilePoint>{{-64, -64}, {-64, 4160}, {4160, -64}, {4160, 4160}}));
+    }
+  }
 }
 
 TEST(Cutting, TileSetRejectsFarFeatures) {
