@@ -20,6 +20,13 @@ GeoPoint local_to_lonlat(unsigned z, std::uint32_t col, std::uint32_t row, doubl
   return {lon, lat};
 }
 
+// A ring given in units of tile (col, row) at zoom z.
+GeoPart local_ring(unsigned z, std::uint32_t col, std::uint32_t row, const std::vector<std::pair<double, double>>& pts) {
+  GeoPart r;
+  for (auto [x, y] : pts) r.push_back(local_to_lonlat(z, col, row, x, y));
+  return r;
+}
+
 TEST(TileMaths, ProjectionAndBounds) {
   GeoPoint c = lonlat_to_world(0, 0, 0);
   EXPECT_DOUBLE_EQ(c.x, 2048);
@@ -84,11 +91,7 @@ TEST(Cutting, LineLeavingTwiceGivesTwoRuns) {
 
 TEST(Cutting, PolygonWindingAndCollapse) {
   unsigned z = 12;
-  auto ring = [&](std::vector<std::pair<double, double>> pts) {
-    GeoPart r;
-    for (auto [x, y] : pts) r.push_back(local_to_lonlat(z, 100, 100, x, y));
-    return r;
-  };
+  auto ring = [&](std::vector<std::pair<double, double>> pts) { return local_ring(z, 100, 100, pts); };
   // Outer ring given with negative area (in y-down units), hole with positive area.
   GeoPart outer = ring({{100, 100}, {100, 3000}, {3000, 3000}, {3000, 100}, {100, 100}});
   GeoPart hole = ring({{1000, 1000}, {2000, 1000}, {2000, 2000}, {1000, 2000}, {1000, 1000}});
@@ -117,14 +120,10 @@ TEST(Cutting, PolygonWindingAndCollapse) {
 }
 
 // A polygon over 3 x 3 tiles with a hole inside the middle one: every tile gets its piece,
-// the middle one alone the hole, and an inner tile is the whole buffered square.
+// the middle one alone the hole, and its outer ring is the whole buffered square.
 TEST(Cutting, PolygonOverManyTiles) {
   unsigned z = 12;
-  auto ring = [&](std::vector<std::pair<double, double>> pts) {
-    GeoPart r;
-    for (auto [x, y] : pts) r.push_back(local_to_lonlat(z, 100, 100, x, y));
-    return r;
-  };
+  auto ring = [&](std::vector<std::pair<double, double>> pts) { return local_ring(z, 100, 100, pts); };
   GeoPart outer = ring({{-3000, -3000}, {-3000, 7000}, {7000, 7000}, {7000, -3000}, {-3000, -3000}});
   GeoPart hole = ring({{1000, 1000}, {2000, 1000}, {2000, 2000}, {1000, 2000}, {1000, 1000}});
   auto cuts = cut_into_tiles(ShapeKind::polygon, {outer, hole}, z);
