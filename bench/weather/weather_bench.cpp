@@ -2,12 +2,12 @@
 // box (41 forecast hours of u, v and gust, 81 x 81 points, made here with ecCodes), with
 // time and peak memory; and the wind map answer (barbs and speed raster) for a 1280 x 800 view.
 #include <benchmark/benchmark.h>
-#include <eccodes.h>
 
 #include <cmath>
 #include <fstream>
 #include <string>
 
+#include "weather/test_grib.h"
 #include "weather/weather.h"
 
 using namespace navorin::weather;
@@ -28,38 +28,25 @@ std::string message_set() {
   static std::string out;
   if (!out.empty()) return out;
   const long ni = 81, nj = 81;
-  std::vector<double> values(static_cast<std::size_t>(ni * nj));
   for (long hour = 0; hour <= 120; hour += 3)
     for (long number : {2L, 3L, 22L}) {
-      codes_handle* h = codes_grib_handle_new_from_samples(nullptr, "GRIB2");
-      codes_set_long(h, "discipline", 0);
-      codes_set_long(h, "parameterCategory", 2);
-      codes_set_long(h, "parameterNumber", number);
-      codes_set_long(h, "typeOfFirstFixedSurface", number == 22 ? 1 : 103);
-      codes_set_long(h, "scaleFactorOfFirstFixedSurface", 0);
-      codes_set_long(h, "scaledValueOfFirstFixedSurface", number == 22 ? 0 : 10);
-      codes_set_long(h, "dataDate", 20261219);
-      codes_set_long(h, "dataTime", 600);
-      codes_set_long(h, "indicatorOfUnitOfTimeRange", 1);
-      codes_set_long(h, "forecastTime", hour);
-      codes_set_long(h, "Ni", ni);
-      codes_set_long(h, "Nj", nj);
-      codes_set_double(h, "latitudeOfFirstGridPointInDegrees", 60);
-      codes_set_double(h, "longitudeOfFirstGridPointInDegrees", 350);
-      codes_set_double(h, "latitudeOfLastGridPointInDegrees", 40);
-      codes_set_double(h, "longitudeOfLastGridPointInDegrees", 10);
-      codes_set_double(h, "iDirectionIncrementInDegrees", 0.25);
-      codes_set_double(h, "jDirectionIncrementInDegrees", 0.25);
-      codes_set_long(h, "jScansPositively", 0);
-      codes_set_long(h, "bitsPerValue", 16);
-      for (std::size_t k = 0; k < values.size(); ++k)
-        values[k] = 8 * std::sin(static_cast<double>(k) / 97.0 + static_cast<double>(hour + number)) + 2;
-      codes_set_double_array(h, "values", values.data(), values.size());
-      const void* msg = nullptr;
-      std::size_t len = 0;
-      codes_get_message(h, &msg, &len);
-      out.append(static_cast<const char*>(msg), len);
-      codes_handle_delete(h);
+      TestGribField f;
+      f.number = number;
+      f.surface = number == 22 ? 1 : 103;
+      f.level = number == 22 ? 0 : 10;
+      f.hour = hour;
+      f.ni = ni;
+      f.nj = nj;
+      f.north = 60;
+      f.west = 350;
+      f.south = 40;
+      f.east = 10;
+      f.step = 0.25;
+      f.bits = 16;
+      f.values.resize(static_cast<std::size_t>(ni * nj));
+      for (std::size_t k = 0; k < f.values.size(); ++k)
+        f.values[k] = 8 * std::sin(static_cast<double>(k) / 97.0 + static_cast<double>(hour + number)) + 2;
+      out += test_grib_message(f);
     }
   return out;
 }

@@ -116,6 +116,9 @@ Result<std::string> read_file(const std::string& path, std::size_t limit = kRead
 constexpr int kJsonDepthLimit = 128;
 // True when arrays and objects (outside strings) nest deeper than `limit`.
 bool json_nested_deeper(std::string_view text, int limit = kJsonDepthLimit);
+// The text with A-Z turned to a-z and every other byte kept: for names, keywords and
+// protocol texts, never for what a person reads.
+std::string ascii_lower(std::string_view s);
 // "12 MB", "512 kB", "100 bytes": a size for error messages.
 std::string size_text(std::size_t bytes);
 

@@ -12,19 +12,13 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/base.h"
 #include "base/curl_https.h"
 #include "charts/charts.h"
 
 namespace navorin::charts {
 
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -163,7 +157,7 @@ struct Transfer {
     }
     auto colon = line.find(':');
     if (colon == std::string_view::npos) return;
-    std::string key = lower(trim(line.substr(0, colon)));
+    std::string key = ascii_lower(trim(line.substr(0, colon)));
     std::string_view value = trim(line.substr(colon + 1));
     if (key == "etag") etag = std::string(value);
     else if (key == "last-modified") last_modified = std::string(value);

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <map>
 
+#include "base/base.h"
+
 namespace navorin::charts {
 
 namespace {
@@ -305,9 +307,7 @@ void set_charts_area(const ChartsHost& h, const Area& area) {
 // ---- Jobs ------------------------------------------------------------------------------------
 
 std::optional<std::string> tls_refusal_message(const std::string& text) {
-  std::string t = text;
-  for (char& c : t)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string t = ascii_lower(text);
   if (t.find("notvalidyet") != std::string::npos || t.find("not valid yet") != std::string::npos ||
       t.find("expired") != std::string::npos)
     return "NOAA's secure connection was refused because this device's date and time look wrong. Leave it connected "

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/base.h"
 #include "connections/http_client.h"
 #include "connections/trust.h"
 
@@ -15,13 +16,6 @@ namespace asio = boost::asio;
 using namespace asio::experimental::awaitable_operators;
 using tcp = asio::ip::tcp;
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 // Equal ignoring ASCII case, or both this device.
 bool same_host(std::string_view a, std::string_view b) {

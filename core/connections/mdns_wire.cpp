@@ -1,5 +1,7 @@
 #include "connections/mdns_wire.h"
 
+#include "base/base.h"
+
 namespace navorin::connections {
 
 namespace {
@@ -63,12 +65,7 @@ struct Reader {
 
 }  // namespace
 
-std::string mdns_lower(std::string_view name) {
-  std::string out(name);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+std::string mdns_lower(std::string_view name) { return ascii_lower(name); }
 
 std::optional<std::vector<MdnsRecord>> parse_mdns_response(std::string_view message) {
   Reader r{message};

@@ -4,6 +4,8 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "base/base.h"
+
 namespace navorin::connections {
 
 std::string fill_in(std::string pattern, std::initializer_list<std::string_view> values) {
@@ -18,8 +20,7 @@ std::string fill_in(std::string pattern, std::initializer_list<std::string_view>
 }
 
 std::string connect_error_message(std::string_view error_text, std::string_view host, std::uint16_t port) {
-  std::string t;
-  for (char c : error_text) t.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);
+  const std::string t = ascii_lower(error_text);
   auto has = [&](std::string_view w) { return t.find(w) != std::string::npos; };
   if (has("refused") || has("connectionfailed") || has("connection failed"))
     return fill_in("Nothing is answering at {} on port {}. Is the Signal K server on, and is the port right? It's "

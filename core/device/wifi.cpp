@@ -20,11 +20,6 @@ namespace {
 // Joins wait up to 30 s inside nmcli ("-w 30"); the runner's limit leaves it room.
 constexpr std::chrono::milliseconds kNmcliLimit{45000};
 
-std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
   std::size_t pos = 0;
@@ -112,7 +107,7 @@ NmcliResult<std::string> run_nmcli(const std::vector<std::string>& args) {
   if (r.timed_out) return NmcliFailure{"The network didn't answer. Move closer to it, or try again.", r.failure()};
   if (r.exit_status != 0) {
     const auto detail = trimmed(r.err);
-    const auto l = lower(detail);
+    const auto l = ascii_lower(detail);
     auto has = [&](const char* w) { return l.find(w) != std::string::npos; };
     const char* message = has("secrets were required")                       ? "The password wasn't accepted. Check it and try again."
                           : has("no network with ssid") || has("could not be found") ? "That network isn't in range any more."

@@ -29,11 +29,6 @@ std::string extension_of(const std::string& name) {
   if (dot == std::string::npos || dot == 0) return "";
   return name.substr(dot + 1);
 }
-std::string lower(std::string s) {
-  for (auto& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 bool valid_position(const GpxPoint& p) {
   return std::isfinite(p.lat) && std::isfinite(p.lon) && std::fabs(p.lat) <= 90 && std::fabs(p.lon) <= 180;
 }
@@ -168,7 +163,7 @@ std::string join_with_and(const std::vector<std::string>& parts) {
 
 void handle_import_read(const RoutesHost& h, const std::string& path, const std::function<bool()>& still_wanted) {
   std::string file_name = replace_invalid_utf8(last_component(path));
-  bool dash = lower(extension_of(last_component(path))) == "tldash";
+  bool dash = ascii_lower(extension_of(last_component(path))) == "tldash";
   std::optional<std::string> error;
   std::optional<GpxDocument> doc;
   std::vector<nlohmann::json> dashboards;

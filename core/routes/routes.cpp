@@ -347,9 +347,7 @@ std::string marker_kind_from_gpx(const GpxPoint& p) {
   if (p.type)
     for (auto& k : kKinds)
       if (*p.type == k.tag) return k.tag;
-  std::string s = p.sym ? *p.sym : "";
-  for (auto& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string s = ascii_lower(p.sym ? *p.sym : "");
   auto has = [&](const char* w) { return s.find(w) != std::string::npos; };
   if (has("fish")) return "fish";
   if (has("anchor")) return "anchorage";

@@ -243,12 +243,6 @@ std::string ascii_upper(std::string s) {
   return s;
 }
 
-std::string ascii_lower(std::string_view in) {
-  std::string s(in);
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 std::string battery_id_name(std::string_view id) {
   if (id == "starter" || id == "engine" || id == "start") return "Engine";

@@ -1,6 +1,5 @@
 // The forecast store while loads, downloads and wind answers overlap. Pieces are real GRIB2
 // files made with ecCodes from its GRIB2 sample.
-#include <eccodes.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/base.h"
+#include "weather/test_grib.h"
 #include "weather/weather.h"
 
 using namespace navorin::weather;
@@ -23,44 +23,26 @@ namespace {
 
 constexpr double kRun = 1797660000;  // 2026-12-19 06:00 UTC
 
-void set_long(codes_handle* h, const char* k, long v) { ASSERT_EQ(codes_set_long(h, k, v), 0) << k; }
-void set_double(codes_handle* h, const char* k, double v) { ASSERT_EQ(codes_set_double(h, k, v), 0) << k; }
-
 // u and v at 10 m for forecast hours 3 and 6 of the run, on a 1-degree grid of 4 x 3 points
 // whose north-west corner is (lat, lon).
 std::string piece_bytes(double lat, double lon, double u) {
   std::string out;
   for (long hour : {3L, 6L})
     for (long number : {2L, 3L}) {
-      codes_handle* h = codes_grib_handle_new_from_samples(nullptr, "GRIB2");
-      EXPECT_TRUE(h);
-      if (!h) return out;
-      set_long(h, "discipline", 0);
-      set_long(h, "parameterCategory", 2);
-      set_long(h, "parameterNumber", number);
-      set_long(h, "typeOfFirstFixedSurface", 103);
-      set_long(h, "scaleFactorOfFirstFixedSurface", 0);
-      set_long(h, "scaledValueOfFirstFixedSurface", 10);
-      set_long(h, "dataDate", 20261219);
-      set_long(h, "dataTime", 600);
-      set_long(h, "indicatorOfUnitOfTimeRange", 1);
-      set_long(h, "forecastTime", hour);
-      set_long(h, "Ni", 4);
-      set_long(h, "Nj", 3);
-      set_double(h, "latitudeOfFirstGridPointInDegrees", lat);
-      set_double(h, "longitudeOfFirstGridPointInDegrees", lon);
-      set_double(h, "latitudeOfLastGridPointInDegrees", lat - 2);
-      set_double(h, "longitudeOfLastGridPointInDegrees", lon + 3);
-      set_double(h, "iDirectionIncrementInDegrees", 1);
-      set_double(h, "jDirectionIncrementInDegrees", 1);
-      set_long(h, "jScansPositively", 0);
-      std::vector<double> values(12, number == 2 ? u : -1.0);
-      EXPECT_EQ(codes_set_double_array(h, "values", values.data(), values.size()), 0);
-      const void* msg = nullptr;
-      size_t len = 0;
-      EXPECT_EQ(codes_get_message(h, &msg, &len), 0);
-      out.append(static_cast<const char*>(msg), len);
-      codes_handle_delete(h);
+      TestGribField f;
+      f.number = number;
+      f.hour = hour;
+      f.ni = 4;
+      f.nj = 3;
+      f.north = lat;
+      f.west = lon;
+      f.south = lat - 2;
+      f.east = lon + 3;
+      f.values.assign(12, number == 2 ? u : -1.0);
+      std::string failed;
+      std::string msg = test_grib_message(f, &failed);
+      EXPECT_EQ(failed, "");
+      out += msg;
     }
   return out;
 }

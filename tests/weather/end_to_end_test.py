@@ -18,9 +18,9 @@ from https_server import TestCA, free_port, wait_for_nginx  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 from shell_driver import CoreShell  # noqa: E402
+from grib_make import regular_geometry, wind_field  # noqa: E402
 
 TOOLS = os.environ["NAVORIN_TOOLS"]
-SAMPLE = "/usr/share/eccodes/samples/GRIB2.tmpl"
 KNOT = 0.5144444444444445
 failures = []
 
@@ -34,24 +34,13 @@ def check(cond, what):
 def grib(path, run, hours, lat0, lon0, d, ni, nj, u, v):
     """A 10 m wind file: u and v constant, reference time `run`, forecast `hours` ahead."""
     t = time.gmtime(run)
+    geometry = regular_geometry(lat0, lon0, d, ni, nj)
     out = []
     for comp, number, value in (("u", 2, u), ("v", 3, v)):
-        rules = path + comp + ".rules"
-        with open(rules, "w") as f:
-            f.write("\n".join([
-                "set discipline=0;", "set parameterCategory=2;", f"set parameterNumber={number};",
-                "set typeOfFirstFixedSurface=103;", "set scaleFactorOfFirstFixedSurface=0;",
-                "set scaledValueOfFirstFixedSurface=10;", f"set dataDate={t.tm_year:04d}{t.tm_mon:02d}{t.tm_mday:02d};",
-                f"set dataTime={t.tm_hour:02d}00;", "set indicatorOfUnitOfTimeRange=1;", f"set forecastTime={hours};",
-                f"set Ni={ni};", f"set Nj={nj};", f"set latitudeOfFirstGridPointInDegrees={lat0};",
-                f"set longitudeOfFirstGridPointInDegrees={lon0 % 360};",
-                f"set latitudeOfLastGridPointInDegrees={lat0 - d * (nj - 1)};",
-                f"set longitudeOfLastGridPointInDegrees={(lon0 + d * (ni - 1)) % 360};",
-                f"set iDirectionIncrementInDegrees={d};", f"set jDirectionIncrementInDegrees={d};",
-                "set jScansPositively=0;", "set bitsPerValue=16;",
-                "set values={" + ",".join([str(value)] * (ni * nj)) + "};", f'write "{path}{comp}.grib2";', ""]))
-        subprocess.run(["grib_filter", rules, SAMPLE], check=True)
-        out.append(open(path + comp + ".grib2", "rb").read())
+        made = wind_field(path + comp + ".grib2", number, geometry, [value] * (ni * nj), hours,
+                          date=f"{t.tm_year:04d}{t.tm_mon:02d}{t.tm_mday:02d}", time=f"{t.tm_hour:02d}00", text=str)
+        with open(made, "rb") as f:
+            out.append(f.read())
     with open(path, "wb") as f:
         f.write(b"".join(out))
 

@@ -13,12 +13,12 @@ import json
 import math
 import os
 import struct
-import subprocess
 import sys
 import tempfile
 
+from grib_make import reference, run, wind_field
+
 TOOLS = os.environ["NAVORIN_TOOLS"]
-SAMPLE = "/usr/share/eccodes/samples/GRIB2.tmpl"
 failures = []
 
 
@@ -28,30 +28,8 @@ def check(cond, what):
         failures.append(what)
 
 
-def run(args, **kw):
-    return subprocess.run(args, check=True, capture_output=True, text=True, env=dict(os.environ, LC_ALL="C"), **kw)
-
-
 def field(folder, name, number, geometry, values, step=3, extra=()):
-    rules = os.path.join(folder, name + ".rules")
-    out = os.path.join(folder, name + ".grib2")
-    lines = ["set discipline=0;", "set parameterCategory=2;", f"set parameterNumber={number};",
-             "set typeOfFirstFixedSurface=103;", "set scaleFactorOfFirstFixedSurface=0;",
-             "set scaledValueOfFirstFixedSurface=10;", "set dataDate=20261219;", "set dataTime=600;",
-             "set indicatorOfUnitOfTimeRange=1;", f"set forecastTime={step};", "set bitsPerValue=16;"]
-    lines += [f"set {k}={v};" for k, v in list(geometry) + list(extra)]
-    lines.append("set values={" + ",".join(f"{v:.6f}" for v in values) + "};")
-    lines.append(f'write "{out}";')
-    with open(rules, "w") as f:
-        f.write("\n".join(lines) + "\n")
-    run(["grib_filter", rules, SAMPLE])
-    return out
-
-
-def reference(path):
-    """grib_get_data's points of every field in the file, in order: (lat, lon, value)."""
-    rows = run(["grib_get_data", "-L", "%.10f %.10f", "-F", "%.9g", path]).stdout.splitlines()
-    return [tuple(float(x) for x in r.split()) for r in rows if r.strip() and not r.startswith("Lat")]
+    return wind_field(os.path.join(folder, name + ".grib2"), number, geometry, values, step, extra)
 
 
 def sample(path, points):

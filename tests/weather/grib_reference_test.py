@@ -16,8 +16,9 @@ import subprocess
 import sys
 import tempfile
 
+from grib_make import reference, run, wind_field
+
 TOOLS = os.environ["NAVORIN_TOOLS"]
-SAMPLE = "/usr/share/eccodes/samples/GRIB2.tmpl"
 PACKING = sys.argv[1]
 failures = []
 random.seed(23)
@@ -29,25 +30,10 @@ def check(cond, what):
         failures.append(what)
 
 
-def run(args, **kw):
-    return subprocess.run(args, check=True, capture_output=True, text=True, env=dict(os.environ, LC_ALL="C"), **kw)
-
-
 def field(folder, name, number, geometry, values):
     """One 10 m wind component (discipline 0, category 2) made with grib_filter, then packed."""
-    rules = os.path.join(folder, name + ".rules")
-    raw = os.path.join(folder, name + ".raw.grib2")
+    raw = wind_field(os.path.join(folder, name + ".raw.grib2"), number, geometry, values)
     out = os.path.join(folder, name + ".grib2")
-    lines = ["set discipline=0;", "set parameterCategory=2;", f"set parameterNumber={number};",
-             "set typeOfFirstFixedSurface=103;", "set scaleFactorOfFirstFixedSurface=0;",
-             "set scaledValueOfFirstFixedSurface=10;", "set dataDate=20261219;", "set dataTime=600;",
-             "set indicatorOfUnitOfTimeRange=1;", "set forecastTime=3;", "set bitsPerValue=16;"]
-    lines += [f"set {k}={v};" for k, v in geometry]
-    lines.append("set values={" + ",".join(f"{v:.6f}" for v in values) + "};")
-    lines.append(f'write "{raw}";')
-    with open(rules, "w") as f:
-        f.write("\n".join(lines) + "\n")
-    run(["grib_filter", rules, SAMPLE])
     if PACKING == "grid_simple":
         os.rename(raw, out)
     else:
@@ -60,12 +46,6 @@ def field(folder, name, number, geometry, values):
         print(f"SKIPPED: this ecCodes wrote {packed} for {PACKING}")
         sys.exit(77)
     return out
-
-
-def reference(path):
-    """grib_get_data's points in scanning order: (lat, lon, value)."""
-    rows = run(["grib_get_data", "-L", "%.10f %.10f", "-F", "%.9g", path]).stdout.splitlines()[1:]
-    return [tuple(float(x) for x in r.split()) for r in rows if r.strip()]
 
 
 def nearest(path, lat, lon):
