@@ -1,5 +1,6 @@
 import QtQuick
 import MapLibre 4.0
+import "../js/Cards.js" as Cards
 
 // The chart set's own layers restyled in place from the safety depth, the depth unit, the
 // tide at the chart and the plain chart: paint, layout and filters only, no new tiles.
@@ -35,19 +36,7 @@ Item {
         : depthUnit === "fathoms" ? { factor: 0.546807, decimals: 1 } : { factor: 1, decimals: 1 }
     // A depth written in the depth unit: metres with tenths below 31 m, feet whole, fathoms
     // with tenths below 10 fathoms.
-    // number-format reads a 0 as "the default" (three digits); 0.5 is floored to no digits.
-    function digits(n) { return n === 0 ? 0.5 : n }
-    function depthField(d) {
-        if (window.depthField)
-            return window.depthField(d)
-        var depth = d === undefined ? ["get", "depth"] : d
-        var v = ["*", depth, depthU.factor]
-        var tenthsBelow = depthUnit === "feet" ? 0 : depthUnit === "fathoms" ? 10 : 31
-        if (tenthsBelow === 0)
-            return ["number-format", v, { "max-fraction-digits": digits(0) }]
-        return ["case", ["<", v, tenthsBelow], ["number-format", v, { "min-fraction-digits": 1, "max-fraction-digits": 1 }],
-                ["number-format", v, { "max-fraction-digits": digits(0) }]]
-    }
+    function depthField(d) { return window.depthField ? window.depthField(d) : Cards.depthField(depthUnit, d) }
     readonly property var dangerDries: window.dangerDries ? window.dangerDries : ["match", ["coalesce", ["get", "watlev"], 0], [1, 2, 4, 5], true, false]
     readonly property var dangerIsolated: window.dangerIsolated ? window.dangerIsolated
         : ["all", ["has", "depth"], ["<=", ["get", "depth"], safetyContour], [">=", ["coalesce", ["get", "area"], -1000], safetyContour]]
@@ -111,7 +100,7 @@ Item {
             ? ["case", ["has", "tidal"], ["case", rs.shallowSounding, rs.c("#4a1d96"), rs.c("#8a6bc4")], ["case", rs.shallowSounding, rs.c("#111418"), rs.c("#7c848c")]]
             : ["case", rs.shallowSounding, rs.c("#111418"), rs.c("#7c848c")] }) }
     LayerParameter { id: depcntLabelStyle; styleId: "depcnt-label"; type: "symbol"
-        layout: ({ "text-field": ["number-format", ["*", ["get", "valdco"], rs.depthU.factor], { "max-fraction-digits": rs.digits(rs.depthU.decimals) }] }) }
+        layout: ({ "text-field": ["number-format", ["*", ["get", "valdco"], rs.depthU.factor], { "max-fraction-digits": rs.depthU.decimals || Cards.kWhole }] }) }
     readonly property var isRock: ["==", ["get", "kind"], "rock"]
     LayerParameter { id: dangersStyle; styleId: "dangers"; type: "symbol"
         layout: ({

@@ -90,6 +90,11 @@ Item {
     property alias chartTideSettle: requests.chartTideSettle
     property alias chartTideSlide: requests.chartTideSlide
     property alias requests: requests
+    // What the window reads to re-ask after its own time and map changes.
+    readonly property bool currentArrowsWanted: requests.currentArrowsWanted
+    readonly property bool windBarbsWanted: requests.windBarbsWanted
+    readonly property bool chartTideWanted: requests.chartTideWanted
+    function askChartTide() { requests.askChartTide() }
     property alias styleObjects: styleObjects
     property alias windColorsA: styleObjects.windColorsA
     property alias windColorsB: styleObjects.windColorsB

@@ -43,17 +43,20 @@ function layerSwitches(settings) {
     }
 }
 
+// number-format reads a 0 as "the default" (three digits); 0.5 is floored to none.
+var kWhole = 0.5
+
 function depthField(depthUnit, d) {
     var depth = d !== undefined ? d : ["get", "depth"]
     if (depthUnit === "feet")
-        return ["number-format", ["*", depth, 3.28084], { "max-fraction-digits": 0 }]
+        return ["number-format", ["*", depth, 3.28084], { "max-fraction-digits": kWhole }]
     if (depthUnit === "fathoms")
         return ["case", ["<", depth, 18.288],
                 ["number-format", ["/", depth, 1.8288], { "min-fraction-digits": 1, "max-fraction-digits": 1 }],
-                ["number-format", ["/", depth, 1.8288], { "max-fraction-digits": 0 }]]
+                ["number-format", ["/", depth, 1.8288], { "max-fraction-digits": kWhole }]]
     return ["case", ["<", depth, 31],
             ["number-format", depth, { "min-fraction-digits": 1, "max-fraction-digits": 1 }],
-            ["number-format", depth, { "max-fraction-digits": 0 }]]
+            ["number-format", depth, { "max-fraction-digits": kWhole }]]
 }
 
 function clearanceField(heightsInMetres) {
@@ -61,7 +64,7 @@ function clearanceField(heightsInMetres) {
                  ["case", ["has", "power"], "Power line", "Cable"]]
     var value = heightsInMetres
         ? ["number-format", ["get", "clr"], { "max-fraction-digits": 1 }]
-        : ["number-format", ["*", ["get", "clr"], 3.28084], { "max-fraction-digits": 0 }]
+        : ["number-format", ["*", ["get", "clr"], 3.28084], { "max-fraction-digits": kWhole }]
     var text = ["concat", whose, " clearance ", value, heightsInMetres ? " m" : " ft",
                 ["case", ["has", "opening"], " closed", ""]]
     return ["case", ["has", "clr"], text, ""]

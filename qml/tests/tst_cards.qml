@@ -70,6 +70,20 @@ TestCase {
         compare(Cards.clearanceField(true)[2][4], " m")
     }
 
+    // number-format reads 0 fraction digits as its default, three, so whole feet would show
+    // decimals: no depth or clearance text may ask for 0.
+    function test_wholeNumbersNeverAskForZeroDigits() {
+        function zeros(e) {
+            if (Array.isArray(e)) return e.reduce(function (n, x) { return n + zeros(x) }, 0)
+            if (e && typeof e === "object")
+                return (e["max-fraction-digits"] === 0 || e["min-fraction-digits"] === 0 ? 1 : 0)
+            return 0
+        }
+        var fields = [Cards.depthField("feet"), Cards.depthField("fathoms"), Cards.depthField("metres"),
+                      Cards.clearanceField(false), Cards.clearanceField(true)]
+        for (var i = 0; i < fields.length; ++i) compare(zeros(fields[i]), 0, "field " + i)
+    }
+
     function test_layerSwitches_data() {
         return [
             { tag: "nothing set", s: {}, want: { ais: true, tides: false, currents: false, wind: false, windStyle: "colors", windDrawn: true, windModel: "hrrr" } },

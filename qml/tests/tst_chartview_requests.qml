@@ -70,6 +70,8 @@ Item {
         }
 
         function test_slideTimersDuringTimeDrag() {
+            // The window reads these of the chart to re-ask after its own changes.
+            verify(chart.currentArrowsWanted && chart.windBarbsWanted && chart.chartTideWanted)
             win.timeOffset = 600
             verify(chart.currentSlide.running && chart.windSlide.running && chart.chartTideSlide.running)
             compare(chart.currentSlide.interval, 250)
