@@ -99,7 +99,6 @@ Window {
         if (!hasWindowSystem) return
         visibility = visibility === Window.FullScreen ? Window.Windowed : Window.FullScreen
     }
-    function goTo(name) { page = name }
     function escapePressed() {
         if (chartShown && tapAt !== null) tapAt = null
         else page = "chart"
@@ -122,7 +121,7 @@ Window {
             page = parts[0]
             if (parts.length > 1) pageSections[parts[0]] = parts.slice(1)
         }
-        if (tidesLayerOn && tideStationsJson === "") tideStationsJson = core.tideStations()
+        loadTideStations()
         chartView.styleObjects.addParameters()
         if (chartMode) chartView.styleObjects.restyleChart(true)
         chartView.styleObjects.addWindHiders()
@@ -222,7 +221,9 @@ Window {
     readonly property int tideMinZoom: 10
     readonly property bool tidesLayerOn: layerSwitches.tides
     property string tideStationsJson: ""
-    onTidesLayerOnChanged: if (tidesLayerOn && tideStationsJson === "") tideStationsJson = core.tideStations()
+    onTidesLayerOnChanged: loadTideStations()
+    // The stations are read once, when the tides layer is first on.
+    function loadTideStations() { if (tidesLayerOn && tideStationsJson === "") tideStationsJson = core.tideStations() }
     readonly property bool currentsLayerOn: layerSwitches.currents
     readonly property string currentInk: Theme.keep("#1d4f91")
     readonly property string currentMarkInk: Theme.keep("#10151a")

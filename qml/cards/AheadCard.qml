@@ -6,7 +6,7 @@ RedCard {
     id: card
     visible: app.aheadAlert && !!app.ahead.warning
     text: app.ahead.warning ? String(app.ahead.warning) : ""
-    y: app.stage.y + (app.page === "chart" ? 12 + app.routeBarShift + (app.bannerShown ? 90 : 0) + (app.offerShown ? 80 : 0) : 12)
+    y: cardTop
     onWordsTapped: {
         var hs = (app.ahead.hazards || []).filter(function (h) { return !h.acked })
         if (hs.length === 0) return

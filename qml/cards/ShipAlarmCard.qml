@@ -9,8 +9,7 @@ RedCard {
     visible: app.alarm.sounding === true && (app.alarmShip !== null || app.anchorAlarmText !== "" || app.timerAlarmText !== "")
              && (app.page === "chart" || app.page === "dashboard") && !app.bench
     text: words
-    y: app.aheadCard.visible ? app.aheadCard.y + app.aheadCard.height + 8
-       : app.stage.y + (app.page === "chart" ? 12 + app.routeBarShift + (app.bannerShown ? 90 : 0) + (app.offerShown ? 80 : 0) : 12)
+    y: app.aheadCard.visible ? app.aheadCard.y + app.aheadCard.height + 8 : cardTop
     onWordsTapped: if (app.anchorAlarmText === "" && app.alarmShip) app.showShip(app.alarmShip.mmsi)
     RouteBarButton {
         text: "Silence"; strong: true

@@ -1,6 +1,7 @@
 import QtQuick
 import Navorin
 import "../js/Cards.js" as Cards
+import "../js/MapTools.js" as MT
 
 // The window's side of a tapped spot: the hit tests, the questions to the core and the
 // re-asks that follow the time. The members it sets are the window's own.
@@ -11,12 +12,7 @@ QtObject {
     readonly property var core: window.core
 
     function views(list, shipList) {
-        var all = shipList || []
-        var out = []
-        list.forEach(function (m) {
-            for (var i = 0; i < all.length; ++i) if (all[i].mmsi === m) { out.push(all[i]); return }
-        })
-        return out
+        return list.map(function (m) { return MT.shipByMmsi(shipList, m) }).filter(Boolean)
     }
     function stationOf(t) {
         if (!t || !t.stations) return null

@@ -1,4 +1,5 @@
 import QtQuick
+import "../js/Cards.js" as Cards
 
 // The own boat drawn on the screen: its arrow (or a circle before any direction is known),
 // the course line to beyond the chart's edge, and the 6-minute dot.
@@ -18,11 +19,7 @@ Item {
     readonly property real course: angleOrZero((smoothed ? view.shownCourse : core.cogDeg) - view.mapBearing)
     readonly property real arrow: angleOrZero((core.orientationSource !== "heading" && smoothed ? view.shownCourse : core.orientationDeg) - view.mapBearing)
     readonly property real lineLength: Math.hypot(Math.max(cx, width - cx), Math.max(cy, height - cy)) + 10
-    function fileUrl(p) {
-        if (window.fileUrl)
-            return window.fileUrl(p)
-        return !p ? "" : p.charAt(0) === "/" ? "file://" + p : "file:///" + p
-    }
+    function fileUrl(p) { return Cards.fileUrl(p) }
 
     Rectangle {
         id: courseLine

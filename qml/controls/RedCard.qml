@@ -8,6 +8,9 @@ Rectangle {
     property alias text: words.text
     default property alias buttons: buttonRow.data
     signal wordsTapped()
+    // The first card's place: below the route bar, the banner and the chart offer on the Chart page.
+    readonly property real cardTop: app.stage.y + (app.page === "chart" ? 12 + app.routeBarShift + (app.bannerShown ? 90 : 0)
+                                                                         + (app.offerShown ? 80 : 0) : 12)
     z: 4
     width: Math.min(560, app.pageLane.width - 24)
     height: Math.max(56, words.height + 20)

@@ -1,4 +1,5 @@
 .pragma library
+.import "MapTools.js" as MT
 // The words and rules of the cards over the chart. Each takes the formatter object `f` (the
 // window, or a test's stand-in) so that the cards follow the user's units.
 
@@ -85,11 +86,7 @@ function alarmText(s, alarmShips, f) {
 
 function alarmShip(alarm, shipList) {
     var ships = alarm && alarm.ships ? alarm.ships : []
-    if (ships.length === 0) return null
-    var list = shipList || []
-    for (var i = 0; i < list.length; ++i)
-        if (list[i].mmsi === ships[0]) return list[i]
-    return null
+    return ships.length ? MT.shipByMmsi(shipList, ships[0]) : null
 }
 
 function anchorAlarmText(anchor, heightU) {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Shapes
 import Navorin
+import "../../js/Cards.js" as Cards
 
 // Bottom right: Course up and North up while the chart follows the boat, else the sight that
 // takes it back to the boat; nothing without a usable position.
@@ -18,11 +19,7 @@ Column {
     spacing: 12
     visible: !!(window && window.gpsOk) && !(window && window.bench) && !!view.overlaysShown
 
-    function iconUrl(path) {
-        if (!path) return ""
-        if (window && typeof window.fileUrl === "function") return window.fileUrl(path)
-        return String(path).charAt(0) === "/" ? "file://" + path : "file:///" + path
-    }
+    function iconUrl(path) { return Cards.fileUrl(path) }
 
     MapButton {
         id: courseUpButton

@@ -1,5 +1,6 @@
 import QtQuick
 import Navorin
+import "../../js/Cards.js" as Cards
 import "../../js/MapTools.js" as MT
 
 // Where the boat is expected at the time shown, always faded; labelled while it waits or
@@ -35,9 +36,7 @@ Item {
         y: ghostLayer.at.y - 16
         opacity: 0.55
         sourceSize: Qt.size(64, 64)
-        source: ghostLayer.window && ghostLayer.window.boatIcon
-                ? (typeof ghostLayer.window.fileUrl === "function" ? ghostLayer.window.fileUrl(ghostLayer.window.boatIcon)
-                                                                   : "file://" + ghostLayer.window.boatIcon) : ""
+        source: ghostLayer.window ? Cards.fileUrl(ghostLayer.window.boatIcon) : ""
         // Its true course on a turned map.
         rotation: (ghostLayer.hasGhost ? MT.num(ghostLayer.ghost.deg, 0) : 0) - MT.num(ghostLayer.view.mapBearing, 0)
     }

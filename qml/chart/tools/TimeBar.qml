@@ -115,9 +115,11 @@ Rectangle {
     }
     onVisibleChanged: if (!visible) playing = false
 
+    // When the trip leaves: the plan's time, else its first arrival, else now.
+    function leaveUnix() { return TL.isNum(plan.leave_unix) ? plan.leave_unix : (firstPoint >= 0 ? arrivals[firstPoint] : nowS) }
     // The grip: the whole trip moves with the finger; at either end the strip moves on too.
     function placeTrip() {
-        var leave = TL.isNum(plan.leave_unix) ? plan.leave_unix : (firstPoint >= 0 ? arrivals[firstPoint] : nowS)
+        var leave = leaveUnix()
         var moved = (fingerAt - fingerFrom) / pixelsPerHour * 3600 + raw - stripFrom
         tripShift = TL.tripShift(moved, app.clockNow / 1000, leave)
         app.planShift = tripShift
@@ -142,7 +144,7 @@ Rectangle {
         placeTrip()
     }
     function gripRelease() {
-        var leave = TL.isNum(plan.leave_unix) ? plan.leave_unix : (firstPoint >= 0 ? arrivals[firstPoint] : nowS)
+        var leave = leaveUnix()
         core.routeLeave(TL.leaveMark(leave + tripShift))
         // The shift stays until the core's new plan has the trip in its new place.
         gripReset.restart()

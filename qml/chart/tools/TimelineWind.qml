@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import "../../js/TimeBarRules.js" as TL
 
 // The wind on the timeline: the forecast's own times, and a band of the wind map's colours
 // along the trip with arrows for how the wind blows across the boat.
@@ -51,7 +52,7 @@ Item {
             width: 16
             height: 16
             visible: heading !== null && heading !== undefined && x + 16 > 0 && x < wind.width
-            rotation: visible ? modelData.w.from - heading + 270 : 0
+            rotation: visible ? TL.arrowTurn(modelData.w.from, heading) : 0
             layer.enabled: visible
             layer.samples: 4
             ShapePath {
