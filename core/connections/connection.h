@@ -31,8 +31,6 @@ struct LinkHost {
   std::function<Json()> effective_list;   // the current effective connection list
   std::function<GateInputs()> gate;       // settings open, boat Wi-Fi name, Wi-Fi networks
   std::function<MonoTime()> mono_now;
-  // The Signal K token of a connection, never shown or logged; none in tests without one.
-  std::function<std::optional<std::string>(std::string_view)> token_for;
   // The Signal K client's reach into the core; unset in tests of the other readers.
   SignalkTokens* tokens = nullptr;
   std::set<std::string>* ask_again = nullptr;  // "Ask again" taps by connection id

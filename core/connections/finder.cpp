@@ -260,7 +260,7 @@ std::string find_view_json(const FindState& f, const MdnsState& mdns, const Look
       if (auto* u = std::get_if<UdpListener>(&p)) udp_ports.push_back(u->port);
     }
     auto local = [](const std::string& host) { return host == "localhost" || host == "127.0.0.1"; };
-    for (auto& r : unconfigured_signalk_servers(mdns.servers, list))
+    for (auto& r : unconfigured_signalk_servers(mdns.servers, signalk))
       found.push_back(item("signalk", false, r.name, r.host, r.port, {}));
     for (auto port : f.local_signalk_ports) {
       bool skip = std::any_of(signalk.begin(), signalk.end(), [&](auto& s) { return local(s.first) && s.second == port; });

@@ -127,6 +127,11 @@ std::vector<SignalkService> unconfigured_signalk_servers(const std::vector<Signa
     auto p = parse_connection(e);
     if (auto* s = std::get_if<SignalKServer>(&p)) configured.emplace_back(ascii_lower(s->host), s->port);
   }
+  return unconfigured_signalk_servers(servers, configured);
+}
+
+std::vector<SignalkService> unconfigured_signalk_servers(
+    const std::vector<SignalkService>& servers, const std::vector<std::pair<std::string, std::uint16_t>>& configured) {
   std::vector<SignalkService> out;
   for (auto& r : servers) {
     bool named = false;

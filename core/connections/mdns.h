@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -84,6 +85,9 @@ std::optional<SignalkService> service_record(const ResolvedService& service, con
 // The records no Signal K entry of the list (on or off) names, in their order.
 std::vector<SignalkService> unconfigured_signalk_servers(const std::vector<SignalkService>& servers,
                                                          const nlohmann::json& effective_list);
+// The same, given the list's Signal K (host in lower case, port) pairs.
+std::vector<SignalkService> unconfigured_signalk_servers(
+    const std::vector<SignalkService>& servers, const std::vector<std::pair<std::string, std::uint16_t>>& configured);
 
 // How the browse reaches the core. `trusted` is called with the lock held.
 struct MdnsHost {

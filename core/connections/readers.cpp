@@ -19,11 +19,6 @@ using udp = asio::ip::udp;
 using Clock = std::chrono::steady_clock;
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 
-awaitable<void> wait_for(std::chrono::milliseconds d) {
-  asio::steady_timer t(co_await asio::this_coro::executor, d);
-  co_await t.async_wait(asio::use_awaitable);  // throws when the task is aborted
-}
-
 // Ends the task when it was aborted meanwhile.
 awaitable<void> check_aborted() {
   auto cs = co_await asio::this_coro::cancellation_state;
@@ -147,6 +142,11 @@ awaitable<bool> listen_after_failure(const LinkHost& host, const std::string& id
 
 }  // namespace
 
+awaitable<void> sleep_for(std::chrono::milliseconds d) {
+  asio::steady_timer t(co_await asio::this_coro::executor, d);
+  co_await t.async_wait(asio::use_awaitable);
+}
+
 awaitable<void> run_tcp_connection(LinkHost host, std::string id, std::string server, std::uint16_t port,
                                    std::string label, std::string status_kind, ReaderTimes t) {
   register_status(host, id, status_kind, label, "tcp://" + server + ":" + std::to_string(port));
@@ -167,7 +167,7 @@ awaitable<void> run_tcp_connection(LinkHost host, std::string id, std::string se
       backoff = t.backoff_first;
       continue;
     }
-    co_await wait_for(backoff);
+    co_await sleep_for(backoff);
     backoff = std::min(backoff * 2, t.backoff_most);
   }
 }
@@ -180,7 +180,7 @@ awaitable<void> run_udp_connection(LinkHost host, std::string id, std::uint16_t 
     auto bound = bind_udp_port(ex, port);
     if (auto* e = std::get_if<IoError>(&bound)) {
       host.setters().set_listen_failed(id, *e, port);
-      co_await wait_for(t.udp_bind_retry);
+      co_await sleep_for(t.udp_bind_retry);
       continue;
     }
     auto& sock = std::get<udp::socket>(bound);
@@ -223,7 +223,7 @@ awaitable<void> run_gpsd_connection(LinkHost host, ReaderTimes t) {
     }
     boost::system::error_code ignored;
     sock.close(ignored);
-    co_await wait_for(t.gpsd_retry);
+    co_await sleep_for(t.gpsd_retry);
   }
 }
 

@@ -34,4 +34,7 @@ awaitable<void> run_gpsd_connection(LinkHost host, ReaderTimes times = {});
 // what is missing.
 awaitable<void> supervise_links(LinkHost host, ReaderTimes times = {});
 
+// Waits on the task's executor; throws when the task is aborted meanwhile.
+awaitable<void> sleep_for(std::chrono::milliseconds d);
+
 }  // namespace navorin::connections

@@ -28,20 +28,8 @@ awaitable<void> check_aborted() {
   if (cs.cancelled() != asio::cancellation_type::none) throw boost::system::system_error(asio::error::operation_aborted);
 }
 
-awaitable<void> sleep_for(std::chrono::milliseconds d) {
-  asio::steady_timer t(co_await asio::this_coro::executor, d);
-  co_await t.async_wait(asio::use_awaitable);
-}
-
 attempt::Failure closed_failure(const std::string& host) {
   return {fill_in("The Signal K server at {} closed the connection.", {host}), "closed"};
-}
-
-// The server no longer takes the token: it goes from the store, and the next attempt asks anew.
-void forget_token(const LinkHost& host, const std::string& id) {
-  if (!host.tokens) return;
-  std::lock_guard l(*host.mutex);
-  if (auto cid = client_id_for_connection(host.effective_list(), id)) set_token(*host.tokens, *cid, std::nullopt);
 }
 
 bool header_safe(const std::string& v) {
@@ -70,7 +58,7 @@ awaitable<AttemptOutcome> run_stream(Ws& ws, const LinkHost& host, const std::st
                                "no WebSocket answer within 5 s"};
   if (hec) {
     if (res.result_int() == 401 || res.result_int() == 403) {
-      forget_token(host, id);
+      set_signalk_token(host, id, std::nullopt);  // the next attempt asks anew
       co_return attempt::TokenRequired{target};
     }
     co_return attempt::Failure{connect_error_message(hec.message(), server, target.port), hec.message()};
@@ -111,7 +99,7 @@ awaitable<AttemptOutcome> run_stream(Ws& ws, const LinkHost& host, const std::st
       auto [ec, n] = co_await ws.async_read(buffer, kTuple);
       if (ec == websocket::error::closed) {
         if (ws.reason().code == websocket::close_code::policy_error) {
-          forget_token(host, id);
+          set_signalk_token(host, id, std::nullopt);  // the next attempt asks anew
           co_return Boxed{attempt::TokenRequired{target}};
         }
         co_return Boxed{closed_failure(server)};
@@ -163,16 +151,6 @@ awaitable<void> certificate_changed(const LinkHost& host, const std::string& id,
 
 }  // namespace
 
-awaitable<std::variant<HttpReply, IoError>> http_get(std::string_view host, std::uint16_t port, std::string_view path) {
-  const ServerTarget target{std::string(host), port, false};
-  std::string method = "GET", p(path);
-  std::optional<std::string> pin;
-  std::optional<nlohmann::json> body;
-  auto r = co_await http_request(target, method, p, pin, body);
-  if (auto* reply = std::get_if<HttpReply>(&r)) co_return std::move(*reply);
-  co_return IoError{asio::error::fault, http_error_text(std::get<HttpError>(r), host, port).second};
-}
-
 awaitable<AttemptOutcome> signalk_stream(const LinkHost& host, const std::string& id, const ServerTarget& target,
                                          const std::optional<std::string>& pin,
                                          const std::optional<std::string>& token) {
@@ -208,15 +186,12 @@ awaitable<AttemptOutcome> signalk_attempt(const LinkHost& host, const std::strin
   const ServerTarget second = first_pin ? plain : secure;
   auto r = co_await signalk_get(host, id, target, "/signalk");
   if (auto* e = std::get_if<HttpError>(&r)) {
-    if (auto* c = std::get_if<http_error::CertChanged>(e)) co_return attempt::NewCertificate{c->fingerprint};
+    // Only a plain answer to TLS (or the reverse) tries the other; a changed certificate asks.
     if (!std::holds_alternative<http_error::NotHttp>(*e) && !std::holds_alternative<http_error::TlsFailed>(*e))
-      co_return failure_of(*e, server, port);
+      co_return outcome_of(*e, server, port);
     target = second;
     r = co_await signalk_get(host, id, target, "/signalk");
-    if (auto* e2 = std::get_if<HttpError>(&r)) {
-      if (auto* c = std::get_if<http_error::CertChanged>(e2)) co_return attempt::NewCertificate{c->fingerprint};
-      co_return failure_of(*e2, server, port);
-    }
+    if (auto* e2 = std::get_if<HttpError>(&r)) co_return outcome_of(*e2, server, port);
   }
   // At most one step up to TLS, when the server points there; only its scheme and port count.
   {
@@ -241,10 +216,7 @@ awaitable<AttemptOutcome> signalk_attempt(const LinkHost& host, const std::strin
     if (up && up->first) {
       const ServerTarget tls_target{server, up->second, true};
       auto r2 = co_await signalk_get(host, id, tls_target, "/signalk");
-      if (auto* e = std::get_if<HttpError>(&r2)) {
-        if (auto* c = std::get_if<http_error::CertChanged>(e)) co_return attempt::NewCertificate{c->fingerprint};
-        co_return failure_of(*e, server, up->second);
-      }
+      if (auto* e = std::get_if<HttpError>(&r2)) co_return outcome_of(*e, server, up->second);
       target = tls_target;
       r = std::move(r2);
     }
@@ -267,10 +239,7 @@ awaitable<AttemptOutcome> signalk_attempt(const LinkHost& host, const std::strin
   auto token = signalk_token_for(host, id);
   if (!token) {
     auto probe = co_await signalk_get(host, id, target, "/signalk/v1/api/vessels/self");
-    if (auto* e = std::get_if<HttpError>(&probe)) {
-      if (auto* c = std::get_if<http_error::CertChanged>(e)) co_return attempt::NewCertificate{c->fingerprint};
-      co_return failure_of(*e, server, target.port);
-    }
+    if (auto* e = std::get_if<HttpError>(&probe)) co_return outcome_of(*e, server, target.port);
     if (auto s = std::get<HttpReply>(probe).status; s == 401 || s == 403) co_return attempt::TokenRequired{target};
   }
   const auto pin = signalk_pin(host, id);

@@ -12,9 +12,6 @@
 
 namespace navorin::connections {
 
-// The plain GET the network finder probes with; every failure is folded into an IoError.
-awaitable<std::variant<HttpReply, IoError>> http_get(std::string_view host, std::uint16_t port, std::string_view path);
-
 // Given by the supervisor for each switched-on Signal K entry; ends only when cancelled.
 awaitable<void> run_signalk_connection(LinkHost host, std::string id, std::string label, std::string server,
                                        std::uint16_t port);

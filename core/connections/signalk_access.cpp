@@ -18,11 +18,6 @@ constexpr std::string_view kNoNewDevices =
     "This Signal K server doesn't take requests from new devices. Allow them in its Security settings (Allow New "
     "Device Registration).";
 
-awaitable<void> sleep_for(std::chrono::milliseconds d) {
-  boost::asio::steady_timer t(co_await boost::asio::this_coro::executor, d);
-  co_await t.async_wait(boost::asio::use_awaitable);
-}
-
 std::string compact(const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
 
 // The server's reply as the card's detail may quote it: no member named "token", at any depth.
@@ -119,9 +114,8 @@ awaitable<void> access_request_flow(LinkHost host, std::string id, ServerTarget 
     const std::optional<nlohmann::json> body = access_request_body(*client, description);
     auto r = co_await signalk_request(host, id, target, "POST", "/signalk/v1/access/requests", body);
     if (auto* e = std::get_if<HttpError>(&r)) {
-      const auto [m, d] = http_error_text(*e, target.host, target.port);
-      const std::optional<std::string> detail = d;
-      co_await retry_later(host, id, m, detail, kRetryAfterNetworkError);
+      const attempt::Failure f = failure_of(*e, target.host, target.port);
+      co_await retry_later(host, id, f.message, f.detail, kRetryAfterNetworkError);
       co_return;
     }
     auto& reply = std::get<HttpReply>(r);
@@ -151,9 +145,8 @@ awaitable<void> access_request_flow(LinkHost host, std::string id, ServerTarget 
     co_await sleep_for(kAccessPollEvery);
     auto r = co_await signalk_get(host, id, target, *href);
     if (auto* e = std::get_if<HttpError>(&r)) {
-      const auto [m, d] = http_error_text(*e, target.host, target.port);
-      const std::optional<std::string> detail = d;
-      co_await retry_later(host, id, m, detail, kRetryAfterNetworkError);
+      const attempt::Failure f = failure_of(*e, target.host, target.port);
+      co_await retry_later(host, id, f.message, f.detail, kRetryAfterNetworkError);
       co_return;
     }
     auto& reply = std::get<HttpReply>(r);
@@ -172,9 +165,7 @@ awaitable<void> access_request_flow(LinkHost host, std::string id, ServerTarget 
     const auto permission = ar ? text_member(*ar, "permission") : std::nullopt;
     const auto token = ar ? text_member(*ar, "token") : std::nullopt;
     if (permission == "APPROVED" && token) {
-      std::lock_guard l(*host.mutex);
-      const Json list = host.effective_list();
-      if (auto cid = client_id_for_connection(list, id)) set_token(*host.tokens, *cid, *token);
+      set_signalk_token(host, id, *token);
       co_return;
     }
     if (permission == "DENIED") break;

@@ -61,6 +61,11 @@ attempt::Failure failure_of(const HttpError& error, std::string_view host, std::
   return attempt::Failure{std::move(m), std::move(d)};
 }
 
+AttemptOutcome outcome_of(const HttpError& error, std::string_view host, std::uint16_t port) {
+  if (auto* c = std::get_if<http_error::CertChanged>(&error)) return attempt::NewCertificate{c->fingerprint};
+  return failure_of(error, host, port);
+}
+
 std::optional<std::string> connection_member_text(const LinkHost& host, std::string_view id, std::string_view key) {
   std::lock_guard l(*host.mutex);
   const Json list = host.effective_list();
@@ -79,6 +84,12 @@ std::optional<std::string> signalk_token_for(const LinkHost& host, std::string_v
   if (!host.tokens) return std::nullopt;
   std::lock_guard l(*host.mutex);
   return token_for_connection(*host.tokens, host.effective_list(), id);
+}
+
+void set_signalk_token(const LinkHost& host, std::string_view id, std::optional<std::string> token) {
+  if (!host.tokens) return;
+  std::lock_guard l(*host.mutex);
+  if (auto cid = client_id_for_connection(host.effective_list(), id)) set_token(*host.tokens, *cid, std::move(token));
 }
 
 awaitable<HttpResult> signalk_request(const LinkHost& host, const std::string& id, const ServerTarget& target,
@@ -102,8 +113,7 @@ awaitable<HttpResult> signalk_get(const LinkHost& host, const std::string& id, c
 awaitable<void> retry_later(const LinkHost& host, const std::string& id, const std::string& message,
                             const std::optional<std::string>& detail, std::chrono::milliseconds delay) {
   host.setters().set_retrying(id, message, detail);
-  boost::asio::steady_timer t(co_await boost::asio::this_coro::executor, delay);
-  co_await t.async_wait(boost::asio::use_awaitable);
+  co_await sleep_for(delay);
 }
 
 bool take_id(const LinkHost& host, std::set<std::string>* set, const std::string& id) {

@@ -37,10 +37,14 @@ std::string connect_error_message(std::string_view error_text, std::string_view 
 // (message, detail) for the user's card.
 std::pair<std::string, std::string> http_error_text(const HttpError& error, std::string_view host, std::uint16_t port);
 attempt::Failure failure_of(const HttpError& error, std::string_view host, std::uint16_t port);
+// A changed certificate asks the user; any other error is a failure.
+AttemptOutcome outcome_of(const HttpError& error, std::string_view host, std::uint16_t port);
 
 // Under the lock: the connection's "cert_sha256" and its token. Never shown or logged.
 std::optional<std::string> signalk_pin(const LinkHost& host, std::string_view id);
 std::optional<std::string> signalk_token_for(const LinkHost& host, std::string_view id);
+// Under the lock: keeps the connection's token, or forgets it with none.
+void set_signalk_token(const LinkHost& host, std::string_view id, std::optional<std::string> token);
 std::optional<std::string> connection_member_text(const LinkHost& host, std::string_view id, std::string_view key);
 
 // One request with the connection's pin; a fingerprint seen that isn't the pin becomes the pin.

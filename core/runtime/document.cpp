@@ -336,11 +336,11 @@ std::string write_state_document(SharedState& shared) {
   w.key("connections").begin_array();
   for (auto* c : statuses) write(w, *c);
   w.end_array();
+  const nlohmann::json& connection_list = effective_connections(s.setting("connections.list"));
   w.key("connection_list").begin_array();
   {
     const auto* usb = s.setting("connections.usb_gps");
-    for (auto& c : connections::build_connection_list(effective_connections(s.setting("connections.list")),
-                                                      !usb || !usb->is_boolean() || usb->get<bool>(),
+    for (auto& c : connections::build_connection_list(connection_list, !usb || !usb->is_boolean() || usb->get<bool>(),
                                                       s.connection_statuses, s.signalk_tokens))
       w.value(c);
   }
@@ -352,8 +352,7 @@ std::string write_state_document(SharedState& shared) {
   else
     w.null();
   w.key("network_look"), write(w, look);
-  w.key("find").raw(connections::find_view_json(s.find, s.mdns, s.network_look,
-                                                 effective_connections(s.setting("connections.list")), mono));
+  w.key("find").raw(connections::find_view_json(s.find, s.mdns, s.network_look, connection_list, mono));
   w.key("notice");
   if (s.notice)
     w.begin_object().member("seq", s.notice->seq).member("text", s.notice->text).end_object();
