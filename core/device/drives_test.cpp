@@ -1,6 +1,8 @@
 // Drives through fake lsblk and udisksctl programs on PATH.
 #include "device/drives.h"
 
+#include "device/fake_commands_test.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,42 +56,17 @@ const char* kLsblk = R"({
    ]
 })";
 
-class FakeDrives : public ::testing::Test {
+class FakeDrives : public FakeCommandsTest {
  protected:
   void SetUp() override {
-    char t[] = "/tmp/navorin-drives-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(t));
-    dir_ = t;
-    fs::create_directories(dir_ / "bin");
+    FakeCommandsTest::SetUp();
+    if (HasFatalFailure()) return;
     fs::create_directories(dir_ / "sys" / "mmcblk0" / "device");
     fs::create_directories(dir_ / "sys" / "mmcblk1" / "device");
     std::ofstream(dir_ / "sys" / "mmcblk0" / "device" / "type") << "SD\n";
     std::ofstream(dir_ / "sys" / "mmcblk1" / "device" / "type") << "MMC\n";
-    old_path_ = std::getenv("PATH");
-    ::setenv("PATH", (dir_ / "bin").c_str(), 1);
-  }
-  void TearDown() override {
-    ::setenv("PATH", old_path_.c_str(), 1);
-    fs::remove_all(dir_);
-  }
-  // A fake that logs its arguments and answers per first matching argument text.
-  void fake(const std::string& name, const std::string& body) {
-    const auto p = dir_ / "bin" / name;
-    std::ofstream(p) << "#!/bin/sh\nIFS='|'\nprintf '%s\\n' \"$*\" >> '" << (dir_ / (name + ".log")).string() << "'\n"
-                     << body;
-    ::chmod(p.c_str(), 0755);
-  }
-  void answer_file(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
-  std::string file(const std::string& name) { return (dir_ / name).string(); }
-  std::vector<std::string> calls(const std::string& name) {
-    std::ifstream f(dir_ / (name + ".log"));
-    std::vector<std::string> out;
-    for (std::string l; std::getline(f, l);) out.push_back(l);
-    return out;
   }
   std::string sys() { return (dir_ / "sys").string(); }
-  fs::path dir_;
-  std::string old_path_;
 };
 
 TEST_F(FakeDrives, Listing) {

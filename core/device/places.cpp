@@ -107,8 +107,7 @@ std::string lower_case(std::string_view s) {
 bool importable(std::string_view name) {
   auto dot = name.rfind('.');
   if (dot == std::string_view::npos) return false;
-  std::string ext(name.substr(dot + 1));
-  for (auto& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  const std::string ext = ascii_lower(name.substr(dot + 1));
   return ext == "gpx" || ext == "tldash" || ext == "jpg" || ext == "jpeg" || ext == "png";
 }
 

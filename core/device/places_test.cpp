@@ -1,6 +1,8 @@
 // The places browser over temporary folders, with fake lsblk and udisksctl programs on PATH.
 #include "device/places.h"
 
+#include "device/fake_commands_test.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -33,16 +35,13 @@ std::string read(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-class Places : public ::testing::Test {
+class Places : public FakeCommandsTest {
  protected:
   void SetUp() override {
-    char t[] = "/tmp/navorin-places-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(t));
-    dir_ = t;
-    for (auto* d : {"bin", "sys", "home/boat/old", "outside", "stick", "card"}) fs::create_directories(dir_ / d);
+    FakeCommandsTest::SetUp();
+    if (HasFatalFailure()) return;
+    for (auto* d : {"sys", "home/boat/old", "outside", "stick", "card"}) fs::create_directories(dir_ / d);
     home_ = (dir_ / "home").string();
-    old_path_ = std::getenv("PATH");
-    ::setenv("PATH", (dir_ / "bin").c_str(), 1);
     browser_.sys_block = (dir_ / "sys").string();
     host_.mutex = &mutex_;
     host_.browser = &browser_;
@@ -61,22 +60,6 @@ class Places : public ::testing::Test {
     };
     // No drives unless a test says otherwise.
     fake("lsblk", "echo '{\"blockdevices\":[]}'\n");
-  }
-  void TearDown() override {
-    ::setenv("PATH", old_path_.c_str(), 1);
-    fs::remove_all(dir_);
-  }
-  void fake(const std::string& name, const std::string& body) {
-    const auto p = dir_ / "bin" / name;
-    std::ofstream(p) << "#!/bin/sh\nIFS='|'\nprintf '%s\\n' \"$*\" >> '" << (dir_ / (name + ".log")).string() << "'\n"
-                     << body;
-    ::chmod(p.c_str(), 0755);
-  }
-  std::vector<std::string> calls(const std::string& name) {
-    std::ifstream f(dir_ / (name + ".log"));
-    std::vector<std::string> out;
-    for (std::string l; std::getline(f, l);) out.push_back(l);
-    return out;
   }
   // Runs the queued blocking jobs (and those they queue) in order.
   void drain() {
@@ -136,8 +119,7 @@ class Places : public ::testing::Test {
                       "esac\nexit 2\n");
   }
 
-  fs::path dir_;
-  std::string home_, old_path_;
+  std::string home_;
   std::mutex mutex_;
   PlacesBrowser browser_;
   PlacesHost host_;

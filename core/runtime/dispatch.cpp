@@ -954,13 +954,14 @@ struct Step {
     auto h = places_host(state, loop.pool);
     const double now = std::max(now_of(loop), 0.0);
     h.write_export = [&](const std::string& path) -> std::optional<std::string> {
-      std::optional<Notice> before;
-      locked([&](CoreState& s) { before = s.notice; });
-      routes::handle_export(routes_host(state), path, c.routes, c.tracks, c.markers, c.dashboards, now);
+      // The export's own notice is its answer, caught where it is posted.
       std::optional<std::string> posted;
-      locked([&](CoreState& s) {
-        if (s.notice && (!before || s.notice->seq != before->seq)) posted = s.notice->text;
-      });
+      auto rh = routes_host(state);
+      rh.post_notice = [s = &state->state, &posted](std::string text) {
+        posted = text;
+        s->post_notice(std::move(text));
+      };
+      routes::handle_export(rh, path, c.routes, c.tracks, c.markers, c.dashboards, now);
       return posted;
     };
     device::place_export(h, c.name, !c.dashboards.empty());

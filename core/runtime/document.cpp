@@ -154,33 +154,6 @@ RouteView route_view(const std::vector<LatLon>& points, bool following) {
   return r;
 }
 
-double leave_time(const CoreState& s, bool following, double now) {
-  if (following) return std::floor(now / 60) * 60;
-  double earliest = std::ceil(now / 60) * 60;
-  if (auto t = setting_text(s, "nav.route_leave")) {
-    if (auto v = parse_double(*t); v && std::isfinite(*v)) return std::max(*v, earliest);
-  }
-  return earliest;
-}
-
-std::optional<RoutePlan> route_plan(const RouteView& r, double leave, double cruise_kn) {
-  if (r.waypoints.empty() || !(cruise_kn > 0)) return std::nullopt;
-  RoutePlan p;
-  p.leave_unix = leave;
-  p.movable = !r.following;
-  double along = 0;
-  double speed = cruise_kn * 1852 / 3600;
-  p.along_m.reserve(r.waypoints.size());
-  p.arrivals.reserve(r.waypoints.size());
-  for (std::size_t i = 0; i < r.waypoints.size(); ++i) {
-    if (i > 0) along += r.legs[i - 1].distance_m;
-    p.along_m.push_back(along);
-    p.arrivals.push_back(leave + along / speed);
-  }
-  p.arrive_unix = p.arrivals.back();
-  return p;
-}
-
 bool route_unsaved(const CoreState& s, const std::vector<LatLon>& route) {
   if (route.empty() || !s.routes_folder) return false;
   auto saved_id = setting_text(s, "nav.route_saved");

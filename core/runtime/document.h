@@ -19,8 +19,6 @@ NetworkView build_network_view(const CoreState& s);
 std::optional<TapFromBoat> tap_from_boat(const VesselView& v, const std::optional<LatLon>& explain_point);
 void add_route_estimates(RouteView& r, const VesselView& v, double cruise_kn, double fuel_per_hour);
 RouteView route_view(const std::vector<LatLon>& points, bool following);
-double leave_time(const CoreState& s, bool following, double now);
-std::optional<RoutePlan> route_plan(const RouteView& r, double leave, double cruise_kn);
 bool route_unsaved(const CoreState& s, const std::vector<LatLon>& route);
 std::optional<std::string> pictures_dir(const CoreState& s);
 
