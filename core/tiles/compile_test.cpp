@@ -447,6 +447,93 @@ TEST(Queries, FailOnFilesWithoutIndex) {
   EXPECT_EQ(words, "Buoy red can");
 }
 
+// Every answer of a query, one row a line.
+std::string rows_of(const std::string& path, const std::string& sql, const std::vector<double>& params = {}) {
+  auto db = sqlite::Database::open(path, SQLITE_OPEN_READONLY);
+  EXPECT_TRUE(db);
+  auto st = db->prepare(sql);
+  EXPECT_TRUE(st) << sql;
+  for (std::size_t i = 0; i < params.size(); ++i) st->bind(static_cast<int>(i + 1), params[i]);
+  std::string out;
+  while (true) {
+    auto row = st->step();
+    if (!row || !*row) break;
+    for (int c = 0; c < sqlite3_column_count(st->handle()); ++c) out += std::string(st->column_text(c)) + '|';
+    out += '\n';
+  }
+  return out;
+}
+
+// The box tree is packed, not inserted into; it must hold what SQLite's own inserts would
+// have stored and answer the same: here against a tree SQLite built from the same boxes.
+TEST(Index, PackedBoxTreeMatchesOneSqliteBuilt) {
+  TempDir dir;
+  std::string path = (dir.path / "packed.mbtiles").string(), ref = (dir.path / "ref.db").string();
+  ASSERT_TRUE(create_mbtiles(path, {}));
+  auto w = open_object_index(path, 16);
+  ASSERT_TRUE(w) << w.message();
+  // Spots of both signs that floats cannot hold exactly; enough of them for two levels above
+  // the leaves, a cell with no objects, and a cell that fills less than one leaf.
+  std::uint64_t seed = 12345;
+  auto next = [&seed](double lo, double hi) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return lo + (hi - lo) * static_cast<double>(seed >> 11) / 9007199254740992.0;
+  };
+  std::vector<GeoPoint> all;
+  for (std::size_t count : {3100u, 0u, 30u}) {
+    ChartCell cell;
+    cell.name = "XX" + std::to_string(count) + ".000";
+    cell.features.resize(1);
+    cell.features[0].class_acronym = "BOYLAT";
+    GeoPart points;
+    for (std::size_t i = 0; i < count; ++i) points.push_back({next(-80, 80), next(-60, 60)});
+    all.insert(all.end(), points.begin(), points.end());
+    std::vector<TileFeature> objs;
+    if (count) objs.push_back(object(kMarks, ShapeKind::points, {points}, {}, 0));
+    ASSERT_TRUE(add_cell_objects(*w, cell, objs));
+  }
+  ASSERT_TRUE(finish_object_index(*w));
+  {
+    auto db = sqlite::Database::open(ref, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->exec("CREATE VIRTUAL TABLE objects_box USING rtree(id, west, east, south, north); BEGIN;"));
+    auto ins = db->prepare("INSERT INTO objects_box VALUES (?1, ?2, ?3, ?4, ?5)");
+    ASSERT_TRUE(ins);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      ins->bind(1, static_cast<std::int64_t>(i + 1));
+      ins->bind(2, all[i].x);
+      ins->bind(3, all[i].x);
+      ins->bind(4, all[i].y);
+      ins->bind(5, all[i].y);
+      ASSERT_TRUE(ins->run());
+    }
+    ASSERT_TRUE(db->exec("COMMIT"));
+  }
+  EXPECT_EQ(one_value(path, "SELECT rtreecheck('objects_box')"), "ok");
+  EXPECT_EQ(one_value(path, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(one_value(path, "SELECT hex(substr(data, 1, 2)) FROM objects_box_node WHERE nodeno = 1"), "0002");
+  const std::string every = "SELECT * FROM objects_box ORDER BY id";
+  const std::string stored = rows_of(path, every);
+  EXPECT_EQ(stored, rows_of(ref, every));
+  EXPECT_EQ(std::count(stored.begin(), stored.end(), '\n'), 3130);
+  const std::string within =
+      "SELECT group_concat(id) FROM (SELECT id FROM objects_box WHERE west <= ?2 AND east >= ?1 AND south <= ?4 "
+      "AND north >= ?3 ORDER BY id)";
+  for (int q = 0; q < 40; ++q) {
+    double x = next(-85, 85), y = next(-65, 65), dx = next(0, q < 20 ? 2 : 40), dy = next(0, q < 20 ? 2 : 40);
+    std::vector<double> box{x, x + dx, y, y + dy};
+    EXPECT_EQ(rows_of(path, within, box), rows_of(ref, within, box)) << x << " " << y;
+  }
+  // With no objects at all the tree stays the empty root SQLite made.
+  std::string empty = (dir.path / "empty.mbtiles").string();
+  ASSERT_TRUE(create_mbtiles(empty, {}));
+  auto e = open_object_index(empty, 16);
+  ASSERT_TRUE(e);
+  ASSERT_TRUE(finish_object_index(*e));
+  EXPECT_EQ(one_value(empty, "SELECT rtreecheck('objects_box')"), "ok");
+  EXPECT_EQ(one_value(empty, "SELECT count(*) FROM objects_box"), "0");
+}
+
 }  // namespace
 }  // namespace navorin
 

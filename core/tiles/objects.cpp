@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "tiles/convert.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMetresPerDegree = 111320.0;
+constexpr std::size_t kBoxCellBytes = 8 + 4 * 4;  // an id and four 32-bit floats
 
 std::int64_t fixed7(double v) { return static_cast<std::int64_t>(std::round(v * 1e7)); }
 
@@ -159,11 +161,147 @@ Result<ObjectIndexWriter> open_object_index(const std::string& path, std::uint8_
   if (auto r = prep(w.chart, "INSERT INTO object_charts VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"); !r) return r.error();
   if (auto r = prep(w.feature, "INSERT INTO object_features VALUES (?1, ?2, ?3, ?4)"); !r) return r.error();
   if (auto r = prep(w.object, "INSERT INTO objects VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"); !r) return r.error();
-  if (auto r = prep(w.box, "INSERT INTO objects_box VALUES (?1, ?2, ?3, ?4, ?5)"); !r) return r.error();
+  if (auto r = prep(w.node, "INSERT INTO objects_box_node VALUES (?1, ?2)"); !r) return r.error();
+  if (auto r = prep(w.rowid_node, "INSERT INTO objects_box_rowid VALUES (?1, ?2)"); !r) return r.error();
+  if (auto r = prep(w.parent_node, "INSERT INTO objects_box_parent VALUES (?1, ?2)"); !r) return r.error();
+  // SQLite sized the nodes when it made the tree: its empty root says how.
+  auto root = w.db.prepare("SELECT length(data) FROM objects_box_node WHERE nodeno = 1");
+  if (!root) return root.error();
+  auto row = root->step();
+  if (!row) return row.error();
+  if (*row) w.node_bytes = static_cast<std::size_t>(root->column_int(0));
+  w.node_cells = w.node_bytes > 4 ? (w.node_bytes - 4) / kBoxCellBytes : 0;
+  if (w.node_cells < 2) return make_error("chart object index: unexpected box tree node size");
   return w;
 }
 
 namespace {
+
+// SQLite's own rounding of R*Tree bounds to 32-bit floats: lower bounds down, upper bounds up,
+// so that the packed tree holds exactly what inserting the rows would have stored.
+float box_low(double d) {
+  auto f = static_cast<float>(d);
+  if (f > d) f = static_cast<float>(d * (d < 0 ? 1.0 + 1.0 / 8388608.0 : 1.0 - 1.0 / 8388608.0));
+  return f;
+}
+float box_high(double d) {
+  auto f = static_cast<float>(d);
+  if (f < d) f = static_cast<float>(d * (d < 0 ? 1.0 - 1.0 / 8388608.0 : 1.0 + 1.0 / 8388608.0));
+  return f;
+}
+
+void put_big_endian(std::string& out, std::uint64_t v, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+}
+
+// A node as SQLite's R*Tree keeps it: the tree's depth (read only from the root), the number
+// of cells, then each cell's id and box, all big-endian, zero-filled to the node size.
+std::string box_node(const std::vector<BoxEntry>& cells, std::size_t bytes, std::uint16_t depth) {
+  std::string out;
+  out.reserve(bytes);
+  put_big_endian(out, depth, 2);
+  put_big_endian(out, cells.size(), 2);
+  for (const BoxEntry& c : cells) {
+    put_big_endian(out, static_cast<std::uint64_t>(c.id), 8);
+    for (float f : c.box) {
+      std::uint32_t bits;
+      std::memcpy(&bits, &f, 4);
+      put_big_endian(out, bits, 4);
+    }
+  }
+  out.resize(bytes, '\0');
+  return out;
+}
+
+std::array<float, 4> box_around(const std::vector<BoxEntry>& cells) {
+  std::array<float, 4> b = cells.front().box;
+  for (const BoxEntry& c : cells) {
+    b[0] = std::min(b[0], c.box[0]);
+    b[1] = std::max(b[1], c.box[1]);
+    b[2] = std::min(b[2], c.box[2]);
+    b[3] = std::max(b[3], c.box[3]);
+  }
+  return b;
+}
+
+// Sort-tile-recursive packing: slices by longitude, each cut into nodes by latitude, so that
+// a node's boxes lie close together.
+std::vector<std::vector<BoxEntry>> pack_boxes(std::vector<BoxEntry> entries, std::size_t per_node) {
+  std::vector<std::vector<BoxEntry>> nodes;
+  if (entries.empty()) return nodes;
+  auto centre = [](const BoxEntry& e, int axis) { return double{e.box[2 * axis]} + e.box[2 * axis + 1]; };
+  auto by = [&](int axis) {
+    return [&, axis](const BoxEntry& a, const BoxEntry& b) {
+      double ca = centre(a, axis), cb = centre(b, axis);
+      return ca < cb || (ca == cb && a.id < b.id);
+    };
+  };
+  const std::size_t count = (entries.size() + per_node - 1) / per_node;
+  const auto slices = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(count))));
+  const std::size_t per_slice = slices * per_node;
+  std::sort(entries.begin(), entries.end(), by(0));
+  for (std::size_t at = 0; at < entries.size(); at += per_slice) {
+    auto first = entries.begin() + static_cast<std::ptrdiff_t>(at);
+    auto last = entries.begin() + static_cast<std::ptrdiff_t>(std::min(at + per_slice, entries.size()));
+    std::sort(first, last, by(1));
+    for (auto it = first; it < last; it += static_cast<std::ptrdiff_t>(std::min<std::size_t>(per_node, last - it)))
+      nodes.emplace_back(it, it + static_cast<std::ptrdiff_t>(std::min<std::size_t>(per_node, last - it)));
+  }
+  return nodes;
+}
+
+Result<void> write_box_node(ObjectIndexWriter& w, std::int64_t id, const std::vector<BoxEntry>& cells) {
+  w.node.bind(1, id);
+  w.node.bind_blob(2, box_node(cells, w.node_bytes, 0));
+  return w.node.run();
+}
+
+// One cell's boxes become leaves of the tree.
+Result<void> add_box_leaves(ObjectIndexWriter& w, std::vector<BoxEntry> boxes) {
+  for (const std::vector<BoxEntry>& leaf : pack_boxes(std::move(boxes), w.node_cells)) {
+    std::int64_t id = w.next_node++;
+    if (auto r = write_box_node(w, id, leaf); !r) return r;
+    for (const BoxEntry& e : leaf) {
+      w.rowid_node.bind(1, e.id);
+      w.rowid_node.bind(2, id);
+      if (auto r = w.rowid_node.run(); !r) return r;
+    }
+    w.leaves.push_back({id, box_around(leaf)});
+  }
+  return {};
+}
+
+Result<void> set_parent(ObjectIndexWriter& w, const std::vector<BoxEntry>& children, std::int64_t parent) {
+  for (const BoxEntry& c : children) {
+    w.parent_node.bind(1, c.id);
+    w.parent_node.bind(2, parent);
+    if (auto r = w.parent_node.run(); !r) return r;
+  }
+  return {};
+}
+
+// The levels above the leaves, up to the root, which SQLite made empty with the table.
+Result<void> finish_box_tree(ObjectIndexWriter& w) {
+  if (w.leaves.empty()) return {};
+  std::vector<BoxEntry> level = std::move(w.leaves);
+  std::uint16_t depth = 1;
+  while (level.size() > w.node_cells) {
+    std::vector<BoxEntry> up;
+    for (const std::vector<BoxEntry>& node : pack_boxes(std::move(level), w.node_cells)) {
+      std::int64_t id = w.next_node++;
+      if (auto r = write_box_node(w, id, node); !r) return r;
+      if (auto r = set_parent(w, node, id); !r) return r;
+      up.push_back({id, box_around(node)});
+    }
+    level = std::move(up);
+    ++depth;
+  }
+  if (auto r = set_parent(w, level, 1); !r) return r;
+  auto root = w.db.prepare("UPDATE objects_box_node SET data = ?1 WHERE nodeno = 1");
+  if (!root) return root.error();
+  root->bind_blob(1, box_node(level, w.node_bytes, depth));
+  return root->run();
+}
 
 std::string chart_name(std::string name) {
   while (name.size() >= 4 && name.compare(name.size() - 4, 4, ".000") == 0) name.resize(name.size() - 4);
@@ -302,6 +440,8 @@ Result<void> write_cell_objects(ObjectIndexWriter& w, const ChartCell& cell, con
     }
     return {};
   };
+  std::vector<BoxEntry> boxes;
+  boxes.reserve(p.objects.size());
   for (std::size_t i = 0; i < p.objects.size(); ++i) {
     const PreparedObjects::Object& o = p.objects[i];
     if (auto r = features_up_to(i); !r) return r;
@@ -316,15 +456,13 @@ Result<void> write_cell_objects(ObjectIndexWriter& w, const ChartCell& cell, con
     w.object.bind_blob(8, o.geometry);
     w.object.bind(9, std::int64_t{o.datum});
     if (auto r = w.object.run(); !r) return r;
-    w.box.bind(1, id);
-    w.box.bind(2, o.box[0]);
-    w.box.bind(3, o.box[2]);
-    w.box.bind(4, o.box[1]);
-    w.box.bind(5, o.box[3]);
-    if (auto r = w.box.run(); !r) return r;
+    const auto& b = o.box;
+    // The tree would refuse such a box on insert; a packed one must not take it either.
+    if (!(b[0] <= b[2] && b[1] <= b[3])) return make_error("chart object index: an object has no valid box");
+    boxes.push_back({id, {box_low(b[0]), box_high(b[2]), box_low(b[1]), box_high(b[3])}});
   }
   if (auto r = features_up_to(p.objects.size()); !r) return r;
-  return {};
+  return add_box_leaves(w, std::move(boxes));
 }
 
 Result<void> add_cell_objects(ObjectIndexWriter& w, const ChartCell& cell, const std::vector<TileFeature>& objects) {
@@ -334,8 +472,11 @@ Result<void> add_cell_objects(ObjectIndexWriter& w, const ChartCell& cell, const
 Result<void> finish_object_index(ObjectIndexWriter& w) {
   w.chart = sqlite::Statement();
   w.feature = sqlite::Statement();
+  if (auto r = finish_box_tree(w); !r) return r;
   w.object = sqlite::Statement();
-  w.box = sqlite::Statement();
+  w.node = sqlite::Statement();
+  w.rowid_node = sqlite::Statement();
+  w.parent_node = sqlite::Statement();
   return w.db.exec("COMMIT");
 }
 

@@ -24,11 +24,22 @@ std::string props_json(const Properties& props);
 std::string attrs_json(const ChartFeature& feature);
 std::string unknown_attribute_key(std::uint16_t code);
 
+// A box of the R*Tree as SQLite stores it: west, east, south, north in 32-bit floats.
+struct BoxEntry {
+  std::int64_t id = 0;  // an object id in a leaf, a node number above
+  std::array<float, 4> box{};
+};
+
 struct ObjectIndexWriter {
   sqlite::Database db;
-  sqlite::Statement chart, feature, object, box;
+  sqlite::Statement chart, feature, object, node, rowid_node, parent_node;
   std::int64_t charts = 0, features = 0, objects = 0;
   std::uint8_t top_zoom = 16;
+  // The box tree is packed rather than inserted into, a box at a time: each cell's boxes fill
+  // leaves as the cell is written, and the levels above them are built once, at the end.
+  std::vector<BoxEntry> leaves;
+  std::int64_t next_node = 2;  // node 1 is the root
+  std::size_t node_bytes = 0, node_cells = 0;
 };
 
 Result<ObjectIndexWriter> open_object_index(const std::string& path, std::uint8_t top_zoom);
