@@ -788,7 +788,18 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
                            const std::string& output, const std::string& building, const ProgressFn& progress,
                            unsigned parallelism, StagedFiles& staged) {
   const std::uint64_t total = 3 * count;
-  CellProvider provider = [&cells](std::uint64_t chart) -> Result<ChartCell> {
+  const unsigned threads = available_parallelism(parallelism);
+  // A set no larger than one round of the survey keeps its cells from the survey for the
+  // tiling, which takes them all at once; so each cell is read once. A larger set would
+  // hold cells waiting for their turn, so it reads them again.
+  const bool keep = count <= std::min<std::uint64_t>(threads, 8);
+  std::vector<std::optional<ChartCell>> kept(keep ? 2 * count : 0);
+  CellProvider provider = [&cells, &kept](std::uint64_t chart) -> Result<ChartCell> {
+    if (chart < kept.size() && kept[chart]) {
+      ChartCell c = std::move(*kept[chart]);
+      kept[chart].reset();
+      return c;
+    }
     auto cell = cells(chart / 2);
     if (!cell) return cell.error();
     for (auto& [index, c] : charts_of(std::move(*cell), chart / 2))
@@ -796,7 +807,6 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
     return make_error("no such cell");
   };
   PartStore parts{with_extension(output, "parts")};
-  const unsigned threads = available_parallelism(parallelism);
 
   std::vector<CellSummary> summaries;
   for (std::uint64_t start = 0; start < count;) {
@@ -814,7 +824,10 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
               return;
             }
             std::vector<CellSummary> found;
-            for (auto& [index, c] : charts_of(std::move(*cell), start + i)) found.push_back(survey_chart(c, index));
+            for (auto& [index, c] : charts_of(std::move(*cell), start + i)) {
+              found.push_back(survey_chart(c, index));
+              if (keep) kept[index] = std::move(c);
+            }
             results[i].emplace(std::move(found));
           } catch (...) {
             results[i].reset();
@@ -890,14 +903,9 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
     }
   } style_joiner{style_thread};
 
-  if (auto r = create_mbtiles(building, chart_set_metadata(set_name, minzoom, maxzoom, bounds, contours, scale)); !r)
-    return db_error(r.error());
-
   std::error_code ec;
   std::filesystem::remove(parts.path, ec);
-  auto index = open_object_index(building, static_cast<std::uint8_t>(maxzoom));
-  if (!index) return db_error(index.error());
-  const std::uint8_t top_zoom = index->top_zoom;
+  const auto top_zoom = static_cast<std::uint8_t>(maxzoom);
 
   // Tiling. Workers cut cells and store their pieces in their own files; this thread writes
   // the object index in position order, as the objects come in, while the cutting goes on.
@@ -1029,6 +1037,17 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
     }
   }
   if (pool.empty() && n > 0 && !failure) failure = io_error("failed to spawn thread");
+  // The set's file is made while the workers read and cut their first cells.
+  std::optional<ObjectIndexWriter> index;
+  if (!failure) {
+    if (auto r = create_mbtiles(building, chart_set_metadata(set_name, minzoom, maxzoom, bounds, contours, scale)); !r) {
+      failure = db_error(r.error());
+    } else if (auto opened = open_object_index(building, top_zoom); !opened) {
+      failure = db_error(opened.error());
+    } else {
+      index.emplace(std::move(*opened));
+    }
+  }
   // A failure is reported for the first cell in order that has one, as a serial compile would.
   auto first_error = [&]() -> std::optional<CompileError> {
     for (const CellState& c : states)
@@ -1079,8 +1098,6 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
   cv.notify_all();
   for (std::thread& t : pool) t.join();
   if (failure) return *failure;
-  if (auto r = finish_object_index(*index); !r) return db_error(r.error());
-  index->db.close();
 
   // Merge the runs tile by tile: within a tile, pieces in cell order, then layer order.
   std::vector<RunReader> readers;
@@ -1098,8 +1115,6 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
     if (*r) heads.emplace(readers[i].z, readers[i].x, readers[i].y, i);
   }
 
-  auto writer = open_tile_writer(building);
-  if (!writer) return db_error(writer.error());
   CompileSummary summary;
   summary.contours = contours;
   summary.bounds = bounds;
@@ -1148,7 +1163,25 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
   std::deque<std::vector<PendingTile>> queue;
   bool closing = false;
   std::optional<CompileError> write_failure;
+  std::optional<TileWriter> writer;
   auto write_batches = [&] {
+    // The index is committed here, while the first tiles are read and encoded.
+    std::optional<CompileError> opening;
+    if (auto r = finish_object_index(*index); !r) {
+      opening = db_error(r.error());
+    } else {
+      index->db.close();
+      if (auto w = open_tile_writer(building); !w) opening = db_error(w.error());
+      else writer.emplace(std::move(*w));
+    }
+    if (opening) {
+      std::lock_guard lock(wmutex);
+      write_failure = std::move(opening);
+      closing = true;
+      queue.clear();
+      wcv.notify_all();
+      return;
+    }
     for (;;) {
       std::vector<PendingTile> b;
       {

@@ -198,6 +198,26 @@ TEST(Compile, StoppedCompileKeepsTheOldSet) {
   EXPECT_TRUE(read_contours(out) == std::vector<double>{2});
 }
 
+// The set's file is made while the workers already read and cut: when it cannot be made,
+// the workers are stopped and the old set stays.
+TEST(Compile, UnwritableSetFileStopsTheWorkers) {
+  TempDir dir;
+  std::string out = (dir.path / "set.mbtiles").string();
+  ASSERT_TRUE(std::holds_alternative<CompileSummary>(compile_cells({harbour()}, "set", out)));
+  auto before = read_file(out).value();
+  fs::create_directories(out + ".part/in-the-way");
+  std::vector<ChartCell> cells{harbour(), harbour("XX5FINE.000", 12000)};
+  CellProvider provider = [&](std::uint64_t i) -> Result<ChartCell> { return cells.at(i); };
+  for (unsigned workers : {1u, 8u}) {
+    auto r = compile_charts(cells.size(), provider, "set", out, [](std::uint64_t, std::uint64_t) { return true; }, workers);
+    ASSERT_TRUE(std::holds_alternative<CompileError>(r)) << workers;
+    EXPECT_EQ(std::get<CompileError>(r).kind, CompileErrorKind::database);
+    EXPECT_EQ(read_file(out).value(), before);
+    for (const auto& e : fs::directory_iterator(dir.path))
+      EXPECT_EQ(e.path().filename().string().find("set.parts"), std::string::npos) << e.path();
+  }
+}
+
 // Before, the sprite sheets were written in place ahead of the style, so a compile that
 // failed after them left new sheets beside the old tile set and style.
 TEST(Compile, FailedCompileKeepsTheWholeOldSet) {
