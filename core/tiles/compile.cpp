@@ -1119,18 +1119,17 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
   summary.contours = contours;
   summary.bounds = bounds;
   summary.warnings = std::move(warnings);
-  // Tiles are taken in order and encoded (pieces decoded, vector tile built, gzip) a batch at
-  // a time on the compile workers; a writer thread only inserts finished tiles.
+  // A tile is encoded (pieces decoded, vector tile built, gzip) on the compile workers; a
+  // writer thread only inserts finished tiles.
   struct PendingTile {
     std::uint8_t z = 0;
     std::uint32_t x = 0, y = 0;
     std::vector<std::pair<std::uint8_t, std::string>> pieces;  // layer, blob
     std::string gz;
-    std::size_t size = 0, piece_count = 0;
+    std::size_t size = 0, piece_count = 0, piece_bytes = 0;
     std::array<std::uint64_t, kLayerCount> features{};
-    bool damaged = false;
+    bool damaged = false, encoded = false;
   };
-  const std::size_t batch_size = 64 * std::max<std::size_t>(threads, 1);
   auto encode = [](PendingTile& t) {
     std::map<std::uint8_t, std::vector<PieceFeature>> layers;
     t.piece_count = t.pieces.size();
@@ -1157,131 +1156,136 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
     else t.gz = std::move(*gz);
   };
 
-  // The writer thread and its queue of encoded batches (two at most, to bound memory).
+  // Tiles stream through a window: this thread reads them in order, the helpers (and this
+  // thread, when the window is full) encode whichever comes next, and the writer thread stores
+  // them in order as they are done. The window is bounded in tiles and in bytes: where many
+  // cells overlap, a tile holds many pieces.
+  const std::size_t window_tiles = 64 * std::max<std::size_t>(threads, 1);
+  constexpr std::size_t kWindowBytes = std::size_t{32} << 20;
   std::mutex wmutex;
   std::condition_variable wcv;
-  std::deque<std::vector<PendingTile>> queue;
-  bool closing = false;
+  std::deque<std::unique_ptr<PendingTile>> window;
+  std::size_t window_base = 0, next_encode = 0, window_bytes = 0;  // tiles counted from the first
+  bool reading_done = false, abort = false;
+  std::uint64_t pieces_done = 0;
   std::optional<CompileError> write_failure;
   std::optional<TileWriter> writer;
-  auto write_batches = [&] {
+  auto fail = [&](CompileError e) {
+    std::lock_guard lock(wmutex);
+    if (!write_failure) write_failure = std::move(e);
+    abort = true;
+    wcv.notify_all();
+  };
+  auto unencoded = [&] { return next_encode < window_base + window.size(); };
+  // Encodes the next tile not yet taken; called and returns with the lock held. The tile
+  // stays in the window until it is encoded, so the pointer holds.
+  auto encode_one = [&](std::unique_lock<std::mutex>& lock) {
+    PendingTile* t = window[next_encode++ - window_base].get();
+    lock.unlock();
+    encode(*t);
+    lock.lock();
+    t->encoded = true;
+    wcv.notify_all();
+  };
+  auto write_tiles = [&] {
     // The index is committed here, while the first tiles are read and encoded.
-    std::optional<CompileError> opening;
-    if (auto r = finish_object_index(*index); !r) {
-      opening = db_error(r.error());
-    } else {
-      index->db.close();
-      if (auto w = open_tile_writer(building); !w) opening = db_error(w.error());
-      else writer.emplace(std::move(*w));
-    }
-    if (opening) {
-      std::lock_guard lock(wmutex);
-      write_failure = std::move(opening);
-      closing = true;
-      queue.clear();
-      wcv.notify_all();
-      return;
-    }
+    if (auto r = finish_object_index(*index); !r) return fail(db_error(r.error()));
+    index->db.close();
+    auto opened = open_tile_writer(building);
+    if (!opened) return fail(db_error(opened.error()));
+    writer.emplace(std::move(*opened));
     for (;;) {
-      std::vector<PendingTile> b;
+      std::unique_ptr<PendingTile> t;
       {
         std::unique_lock lock(wmutex);
-        wcv.wait(lock, [&] { return !queue.empty() || closing; });
-        if (queue.empty()) return;
-        b = std::move(queue.front());
-        queue.pop_front();
+        wcv.wait(lock, [&] { return abort || (!window.empty() && window.front()->encoded) || (reading_done && window.empty()); });
+        if (abort || window.empty()) return;
+        t = std::move(window.front());
+        window.pop_front();
+        ++window_base;
+        window_bytes -= t->piece_bytes;
       }
       wcv.notify_all();
-      for (const PendingTile& t : b) {
-        auto& st = writer->insert;
-        st.bind(1, std::int64_t{t.z});
-        st.bind(2, std::int64_t{t.x});
-        st.bind(3, (std::int64_t{1} << t.z) - 1 - std::int64_t{t.y});
-        st.bind_blob(4, t.gz);
-        if (auto r = st.run(); !r) {
-          std::lock_guard lock(wmutex);
-          write_failure = db_error(r.error());
-          closing = true;
-          queue.clear();
-          wcv.notify_all();
-          return;
-        }
-      }
+      if (t->damaged) return fail(io_error("a compiled tile piece was damaged"));
+      auto& st = writer->insert;
+      st.bind(1, std::int64_t{t->z});
+      st.bind(2, std::int64_t{t->x});
+      st.bind(3, (std::int64_t{1} << t->z) - 1 - std::int64_t{t->y});
+      st.bind_blob(4, t->gz);
+      if (auto r = st.run(); !r) return fail(db_error(r.error()));
+      for (std::size_t l = 0; l < kLayerCount; ++l) summary.layer_features[l] += t->features[l];
+      ++summary.tiles;
+      summary.tile_bytes += t->size;
+      std::lock_guard lock(wmutex);
+      pieces_done += t->piece_count;
+    }
+  };
+  auto help = [&] {
+    std::unique_lock lock(wmutex);
+    for (;;) {
+      wcv.wait(lock, [&] { return abort || unencoded() || reading_done; });
+      if (abort || !unencoded()) return;
+      encode_one(lock);
     }
   };
   std::thread tile_writer;
   try {
-    tile_writer = std::thread(write_batches);
+    tile_writer = std::thread(write_tiles);
   } catch (...) {
     return io_error("failed to spawn thread");
   }
-  auto end_writer = [&] {
+  std::vector<std::thread> helpers;
+  for (std::size_t i = 0; i + 1 < threads; ++i) {
+    try {
+      helpers.emplace_back(help);
+    } catch (...) {
+      break;  // fewer helpers; this thread encodes too
+    }
+  }
+  // Puts a tile in the window, encoding others while the window is full; false once the
+  // writer has failed.
+  auto push = [&](std::unique_ptr<PendingTile> t) {
+    std::unique_lock lock(wmutex);
+    for (;;) {
+      if (abort) return false;
+      if (window.empty() || (window.size() < window_tiles && window_bytes < kWindowBytes)) break;
+      if (unencoded()) encode_one(lock);
+      else wcv.wait(lock);
+    }
+    window_bytes += t->piece_bytes;
+    window.push_back(std::move(t));
+    wcv.notify_all();
+    return true;
+  };
+  auto report = [&] {
+    std::uint64_t written_pieces;
     {
       std::lock_guard lock(wmutex);
-      closing = true;
+      written_pieces = pieces_done;
     }
-    wcv.notify_all();
-    tile_writer.join();
-  };
-  std::uint64_t pieces_done = 0;
-  std::vector<PendingTile> batch;
-  auto flush = [&]() -> std::optional<CompileError> {
-    std::atomic<std::size_t> next{0};
-    auto body = [&] {
-      for (std::size_t i = next.fetch_add(1); i < batch.size(); i = next.fetch_add(1)) encode(batch[i]);
-    };
-    std::vector<std::thread> helpers;
-    const std::size_t extra = std::min<std::size_t>(threads, batch.size()) - 1;
-    for (std::size_t i = 0; i < extra; ++i) {
-      try {
-        helpers.emplace_back(body);
-      } catch (...) {
-        break;  // fewer helpers; this thread still does the rest
-      }
-    }
-    body();
-    for (auto& t : helpers) t.join();
-    for (PendingTile& t : batch) {
-      if (t.damaged) return io_error("a compiled tile piece was damaged");
-      for (std::size_t l = 0; l < kLayerCount; ++l) summary.layer_features[l] += t.features[l];
-      ++summary.tiles;
-      summary.tile_bytes += t.size;
-      pieces_done += t.piece_count;
-      if (summary.tiles % 100 == 0 &&
-          !progress(2 * count + pieces_done * count / std::max<std::uint64_t>(piece_total, 1), total))
-        return CompileError{CompileErrorKind::stopped, "stopped"};
-    }
-    std::unique_lock lock(wmutex);
-    wcv.wait(lock, [&] { return queue.size() < 2 || closing; });
-    if (write_failure) return *write_failure;
-    queue.push_back(std::move(batch));
-    batch.clear();
-    lock.unlock();
-    wcv.notify_all();
-    return std::nullopt;
+    return progress(2 * count + written_pieces * count / std::max<std::uint64_t>(piece_total, 1), total);
   };
   std::optional<CompileError> merge_failure;
-  constexpr std::size_t kBatchBytes = std::size_t{16} << 20;
-  std::size_t batch_bytes = 0;
+  std::unique_ptr<PendingTile> current;
+  std::size_t read_tiles = 0;
   while (!heads.empty() && !merge_failure) {
     auto [z, x, y, i] = heads.top();
     heads.pop();
-    if (batch.empty() || batch.back().z != z || batch.back().x != x || batch.back().y != y) {
-      // A batch is bounded in bytes too: where many cells overlap, each tile holds many pieces.
-      if (batch.size() == batch_size || batch_bytes >= kBatchBytes) {
-        batch_bytes = 0;
-        if ((merge_failure = flush())) break;
+    if (!current || current->z != z || current->x != x || current->y != y) {
+      if (current && !push(std::move(current))) break;
+      if (++read_tiles % 100 == 0 && !report()) {
+        merge_failure = CompileError{CompileErrorKind::stopped, "stopped"};
+        break;
       }
-      PendingTile t;
-      t.z = z;
-      t.x = x;
-      t.y = y;
-      batch.push_back(std::move(t));
+      current = std::make_unique<PendingTile>();
+      current->z = z;
+      current->x = x;
+      current->y = y;
     }
     RunReader& r = readers[i];
     for (;;) {
-      batch_bytes += r.blob.size();
-      batch.back().pieces.emplace_back(r.layer, std::move(r.blob));
+      current->piece_bytes += r.blob.size();
+      current->pieces.emplace_back(r.layer, std::move(r.blob));
       auto more = r.next();
       if (!more) {
         merge_failure = io_error(more.message());
@@ -1294,8 +1298,17 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
       }
     }
   }
-  if (!merge_failure && !batch.empty()) merge_failure = flush();
-  end_writer();
+  if (!merge_failure && current) push(std::move(current));
+  {
+    std::unique_lock lock(wmutex);
+    if (merge_failure) abort = true;
+    reading_done = true;
+    wcv.notify_all();
+    // Help with what is left; the writer then drains the window.
+    while (!abort && unencoded()) encode_one(lock);
+  }
+  for (std::thread& t : helpers) t.join();
+  tile_writer.join();
   if (merge_failure) return *merge_failure;
   if (write_failure) return *write_failure;
   if (auto r = commit_tile_writer(*writer); !r) return db_error(r.error());
