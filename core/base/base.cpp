@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace navorin {
 
@@ -211,6 +213,20 @@ bool json_nested_deeper(std::string_view text, int limit) {
     }
   }
   return false;
+}
+
+void reserve_thread_heap(std::size_t bytes) {
+  // Blocks below glibc's smallest mmap threshold (128 KiB) come from the thread's heap; they
+  // are never touched, so reserving costs no memory.
+  constexpr std::size_t kBlock = std::size_t{120} << 10;
+  std::vector<void*> blocks;
+  blocks.reserve(bytes / kBlock);
+  for (std::size_t got = 0; got + kBlock <= bytes; got += kBlock) {
+    void* p = std::malloc(kBlock);
+    if (!p) break;
+    blocks.push_back(p);
+  }
+  for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) std::free(*it);
 }
 
 std::string ascii_lower(std::string_view s) {

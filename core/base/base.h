@@ -122,4 +122,11 @@ std::string ascii_lower(std::string_view s);
 // "12 MB", "512 kB", "100 bytes": a size for error messages.
 std::string size_text(std::size_t bytes);
 
+// Called first on a worker thread that will allocate much: grows the thread's malloc heap
+// to about `bytes` in a few steps and gives the memory straight back. glibc grows a new
+// thread's heap a page at a time, each step an mprotect that takes the process's memory-map
+// lock for writing and so holds up every other thread's page faults; compile workers starting
+// together otherwise queue on it.
+void reserve_thread_heap(std::size_t bytes = std::size_t{32} << 20);
+
 }  // namespace navorin

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/base.h"
 #include "tiles/convert.h"
 #include "tiles/encoding.h"
 #include "tiles/mbtiles.h"
@@ -817,6 +818,7 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
     for (std::uint64_t i = 0; i < chunk; ++i) {
       try {
         pool.emplace_back([&, i] {
+          reserve_thread_heap();
           try {
             auto cell = cells(start + i);
             if (!cell) {
@@ -975,6 +977,7 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
       if (e) std::rethrow_exception(e);
   };
   auto worker = [&](std::size_t w) {
+    reserve_thread_heap();
     std::unique_lock lock(mutex);
     for (;;) {
       if (stop) return;
@@ -1221,6 +1224,7 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
     }
   };
   auto help = [&] {
+    reserve_thread_heap(std::size_t{8} << 20);
     std::unique_lock lock(wmutex);
     for (;;) {
       wcv.wait(lock, [&] { return abort || unencoded() || reading_done; });
