@@ -295,7 +295,7 @@ Result<TiledCell> tile_cell_with(const std::vector<CellSummary>& sorted, std::si
   for (const CellSummary* s : finer) by_min.push_back({&s->coverage, s->coverage_box, s->zmin});
   std::map<std::string, std::vector<FinerCoverage>> by_group;
   std::vector<TileFeature> D, M;
-  for (const TileFeature& f : F) {
+  for (TileFeature& f : F) {
     if (f.layer == kDangers || f.layer == kOverhead)
       for (TileFeature& g : limit_to_finer_coverage(f, by_min)) D.push_back(std::move(g));
     std::string group = label_group(f);
@@ -308,6 +308,11 @@ Result<TiledCell> tile_cell_with(const std::vector<CellSummary>& sorted, std::si
         else if (group.find(':') == std::string::npos) list.push_back({&s->coverage, s->coverage_box, s->zmin});
       }
       it = by_group.emplace(group, std::move(list)).first;
+    }
+    // With no finer chart to give way to, a feature other than points goes on as it is.
+    if (it->second.empty() && f.shape != ShapeKind::points) {
+      M.push_back(std::move(f));
+      continue;
     }
     for (TileFeature& g : limit_to_finer_coverage(f, it->second)) M.push_back(std::move(g));
   }
@@ -348,6 +353,11 @@ Result<TiledCell> tile_cell_with(const std::vector<CellSummary>& sorted, std::si
     for (std::size_t k = 0; k < lent.size(); ++k) M[lent[k]] = std::move(objects[k]);
     if (failed) std::rethrow_exception(failed);
   }
+  // The cutting needs only the converted features. The index needs only the cell's classes,
+  // attributes and sounding datum areas, so the rest of its geometry goes now rather than
+  // wait in memory through the cutting and until the collector reaches this cell.
+  for (ChartFeature& f : result.cell.features)
+    if (!f.class_acronym || *f.class_acronym != "M_SDAT") f.geometry = ChartGeometry{};
 
   // The cutting is split into tasks that each fill a map of their own: one zoom above the
   // chart's range, or a run of consecutive features at one zoom of it. Zooms write disjoint
@@ -476,10 +486,6 @@ Result<TiledCell> tile_cell_with(const std::vector<CellSummary>& sorted, std::si
       if (f.layer != kDangers && f.layer != kOverhead) result.objects.push_back(std::move(f));
     for (TileFeature& f : D) result.objects.push_back(std::move(f));
   }
-  // The index needs only classes, attributes and the sounding datum areas of the cell; the
-  // rest of the geometry would wait in memory until the collector reaches this cell.
-  for (ChartFeature& f : result.cell.features)
-    if (!f.class_acronym || *f.class_acronym != "M_SDAT") f.geometry = ChartGeometry{};
   return result;
 }
 }  // namespace
