@@ -135,7 +135,7 @@ Result<CellSummary> survey_cell(const CellProvider& provider, std::uint64_t inde
   return survey_chart(*cell, index);
 }
 
-CellSummary survey_chart(const ChartCell& chart, std::uint64_t index) {
+CellSummary survey_chart(const ChartCell& chart, std::uint64_t index, std::vector<TileFeature>* converted) {
   const ChartCell* cell = &chart;
   CellSummary s;
   s.warnings = chart.warnings;
@@ -145,7 +145,8 @@ CellSummary survey_chart(const ChartCell& chart, std::uint64_t index) {
   s.scale = cell->scale;
   std::tie(s.zmin, s.zmax) = zoom_range(cell->scale, (s.bounds[1] + s.bounds[3]) / 2);
   std::map<std::string, double> first;
-  for (const TileFeature& f : convert_cell_features(*cell, s.zmin, s.zmax)) {
+  std::vector<TileFeature> features = convert_cell_features(*cell, s.zmin, s.zmax);
+  for (const TileFeature& f : features) {
     double z = s.zmin;
     if (auto m = number_property(f.props, "minz")) z = std::max(*m, z);
     std::string g = label_group(f);
@@ -162,6 +163,7 @@ CellSummary survey_chart(const ChartCell& chart, std::uint64_t index) {
   }
   s.contours = contour_depths(*cell);
   s.marks = distinct_mark_symbols({&*cell});
+  if (converted) *converted = std::move(features);
   return s;
 }
 
@@ -268,7 +270,8 @@ using CutTasks = std::vector<std::function<void()>>;
 using CutRunner = std::function<void(CutTasks&)>;
 Result<TiledCell> tile_cell_with(const std::vector<CellSummary>& sorted, std::size_t position,
                                  const CellProvider& provider, const ObjectsReady* early,
-                                 const CutRunner* runner = nullptr);
+                                 const CutRunner* runner = nullptr,
+                                 std::optional<std::vector<TileFeature>>* converted = nullptr);
 }  // namespace
 
 Result<TiledCell> tile_cell(const std::vector<CellSummary>& sorted, std::size_t position, const CellProvider& provider) {
@@ -277,7 +280,8 @@ Result<TiledCell> tile_cell(const std::vector<CellSummary>& sorted, std::size_t 
 
 namespace {
 Result<TiledCell> tile_cell_with(const std::vector<CellSummary>& sorted, std::size_t position,
-                                 const CellProvider& provider, const ObjectsReady* early, const CutRunner* runner) {
+                                 const CellProvider& provider, const ObjectsReady* early, const CutRunner* runner,
+                                 std::optional<std::vector<TileFeature>>* converted) {
   if (position >= sorted.size()) return make_error("no such cell");
   const CellSummary& me = sorted[position];
   auto read = provider(me.index);
@@ -290,7 +294,13 @@ Result<TiledCell> tile_cell_with(const std::vector<CellSummary>& sorted, std::si
   for (std::size_t i = position + 1; i < sorted.size(); ++i)
     if (sorted[i].scale < me.scale && !sorted[i].coverage.empty()) finer.push_back(&sorted[i]);
 
-  std::vector<TileFeature> F = convert_cell_features(cell, me.zmin, me.zmax);
+  std::vector<TileFeature> F;
+  if (converted && *converted) {
+    F = std::move(**converted);
+    converted->reset();
+  } else {
+    F = convert_cell_features(cell, me.zmin, me.zmax);
+  }
   std::vector<FinerCoverage> by_min;
   for (const CellSummary* s : finer) by_min.push_back({&s->coverage, s->coverage_box, s->zmin});
   std::map<std::string, std::vector<FinerCoverage>> by_group;
@@ -796,11 +806,13 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
                            unsigned parallelism, StagedFiles& staged) {
   const std::uint64_t total = 3 * count;
   const unsigned threads = available_parallelism(parallelism);
-  // A set no larger than one round of the survey keeps its cells from the survey for the
-  // tiling, which takes them all at once; so each cell is read once. A larger set would
-  // hold cells waiting for their turn, so it reads them again.
+  // A set no larger than one round of the survey keeps its cells, and their features as the
+  // survey converted them, for the tiling, which takes them all at once; so each cell is read
+  // and converted once. A larger set would hold cells waiting for their turn, so it reads
+  // them again.
   const bool keep = count <= std::min<std::uint64_t>(threads, 8);
   std::vector<std::optional<ChartCell>> kept(keep ? 2 * count : 0);
+  std::vector<std::optional<std::vector<TileFeature>>> kept_features(kept.size());
   CellProvider provider = [&cells, &kept](std::uint64_t chart) -> Result<ChartCell> {
     if (chart < kept.size() && kept[chart]) {
       ChartCell c = std::move(*kept[chart]);
@@ -833,8 +845,14 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
             }
             std::vector<CellSummary> found;
             for (auto& [index, c] : charts_of(std::move(*cell), start + i)) {
-              found.push_back(survey_chart(c, index));
-              if (keep) kept[index] = std::move(c);
+              if (keep) {
+                std::vector<TileFeature> features;
+                found.push_back(survey_chart(c, index, &features));
+                kept_features[index] = std::move(features);
+                kept[index] = std::move(c);
+              } else {
+                found.push_back(survey_chart(c, index));
+              }
             }
             results[i].emplace(std::move(found));
           } catch (...) {
@@ -1011,7 +1029,8 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
         std::optional<CompileError> error;
         std::optional<PieceRun> run;
         try {
-          auto t = tile_cell_with(summaries, p, provider, &early, workers > 1 ? &share_cutting : nullptr);
+          auto t = tile_cell_with(summaries, p, provider, &early, workers > 1 ? &share_cutting : nullptr,
+                                  keep ? &kept_features[summaries[p].index] : nullptr);
           if (!t) error = cell_error(t.error());
           else if (!handed) error = io_error(kFailed);
           else if (auto r = shards[w]->append(t->pieces); !r) error = io_error(r.message());

@@ -81,7 +81,9 @@ std::array<double, 4> cell_bounds(const ChartCell& cell);
 std::vector<Polygon> coverage_areas(const ChartCell& cell);
 std::string label_group(const TileFeature& f);
 Result<CellSummary> survey_cell(const CellProvider& provider, std::uint64_t index);
-CellSummary survey_chart(const ChartCell& cell, std::uint64_t index);
+// `converted`, when given, receives the cell's features converted for its own zooms, which
+// the survey works out anyway and the tiling of the cell can take instead of converting again.
+CellSummary survey_chart(const ChartCell& cell, std::uint64_t index, std::vector<TileFeature>* converted = nullptr);
 void assign_ground_fill_zooms(std::vector<CellSummary>& sorted);
 std::vector<TileFeature> limit_to_finer_coverage(const TileFeature& f, const std::vector<FinerCoverage>& finer);
 
