@@ -1,5 +1,7 @@
 #include "device/system.h"
 
+#include "device/fake_commands_test.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,27 +16,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SystemTree : public ::testing::Test {
+class SystemTree : public FakeCommandsTest {
  protected:
-  void SetUp() override {
-    char t[] = "/tmp/navorin-system-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(t));
-    root_ = t;
-    old_path_ = std::getenv("PATH");
-    fs::create_directories(root_ / "bin");
-    ::setenv("PATH", (root_ / "bin").c_str(), 1);
-  }
-  void TearDown() override {
-    ::setenv("PATH", old_path_.c_str(), 1);
-    fs::remove_all(root_);
-  }
   void file(const fs::path& rel, const std::string& text) {
-    fs::create_directories((root_ / rel).parent_path());
-    std::ofstream(root_ / rel, std::ios::binary) << text;
+    fs::create_directories((dir_ / rel).parent_path());
+    std::ofstream(dir_ / rel, std::ios::binary) << text;
   }
   void vcgencmd(const std::string& answer) {
     file("bin/vcgencmd", "#!/bin/sh\n[ \"$*\" = get_throttled ] || exit 9\necho '" + answer + "'\n");
-    ::chmod((root_ / "bin" / "vcgencmd").c_str(), 0755);
+    ::chmod((dir_ / "bin" / "vcgencmd").c_str(), 0755);
   }
   std::string stat_lines(int cores, std::uint64_t busy, std::uint64_t idle) {
     std::string s = "cpu  " + std::to_string(busy * cores) + " 0 0 " + std::to_string(idle * cores) + " 0 0 0 0 0 0\n";
@@ -42,10 +32,8 @@ class SystemTree : public ::testing::Test {
     return s + "intr 1 2 3\n";
   }
   SystemRoots roots() {
-    return {(root_ / "proc").string(), (root_ / "sys").string(), (root_ / "etc").string(), (root_ / "mounts").string()};
+    return {(dir_ / "proc").string(), (dir_ / "sys").string(), (dir_ / "etc").string(), (dir_ / "mounts").string()};
   }
-  fs::path root_;
-  std::string old_path_;
 };
 
 TEST(PowerText, Answers) {
@@ -93,8 +81,8 @@ TEST(SystemPieces, TemperatureStampsAndNames) {
 }
 
 TEST_F(SystemTree, DiskOfTheChartsFolder) {
-  fs::create_directories(root_ / "media" / "usb" / "charts");
-  const std::string base = fs::canonical(root_).string();
+  fs::create_directories(dir_ / "media" / "usb" / "charts");
+  const std::string base = fs::canonical(dir_).string();
   const std::vector<DiskInfo> disks{{"/", 100, 60}, {base + "/media/usb", 50, 5}, {base + "/media/us", 1, 1}};
   EXPECT_EQ(disk_space(disks, base + "/media/usb/charts"), (std::pair<std::uint64_t, std::uint64_t>(5, 50)));
   EXPECT_EQ(disk_space(disks, base), (std::pair<std::uint64_t, std::uint64_t>(60, 100)));
@@ -110,13 +98,13 @@ TEST_F(SystemTree, ValuesAndRecord) {
   file("sys/class/hwmon/hwmon0/temp1_input", "-60000\n");
   file("etc/os-release", "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
   file("proc/device-tree/model", std::string("Raspberry Pi 5\0", 15));
-  fs::create_directories(root_ / "charts");
+  fs::create_directories(dir_ / "charts");
   file("mounts", "/dev/root / ext4 rw 0 0\n");
   vcgencmd("throttled=0x50005");
   SystemSampler s(roots());
-  auto first = plotter_system_values(s, (root_ / "charts").string());
+  auto first = plotter_system_values(s, (dir_ / "charts").string());
   file("proc/stat", stat_lines(8, 175, 125));  // 75 busy of 100 more ticks on every core
-  auto values = plotter_system_values(s, (root_ / "charts").string());
+  auto values = plotter_system_values(s, (dir_ / "charts").string());
   std::map<std::string, PlotterValue> m(values.begin(), values.end());
   EXPECT_EQ(std::get<double>(m.at("environment.plotter.cpu.utilisation")), 0.75);
   for (int n = 1; n <= 8; ++n) EXPECT_EQ(std::get<double>(m.at("environment.plotter.cpu.core." + std::to_string(n) + ".utilisation")), 0.75);
@@ -143,7 +131,7 @@ TEST_F(SystemTree, ValuesAndRecord) {
   EXPECT_TRUE(record["cpu_app"].is_null());  // no process under the fake /proc
 
   // Without vcgencmd and without a charts folder: no power, no disk value.
-  fs::remove(root_ / "bin" / "vcgencmd");
+  fs::remove(dir_ / "bin" / "vcgencmd");
   SystemSampler bare(roots());
   auto none = plotter_system_values(bare, std::nullopt);
   for (const auto& [k, v] : none) {

@@ -2,6 +2,8 @@
 // nmcli's terse output (captured from NetworkManager 1.42, Debian bookworm).
 #include "device/wifi.h"
 
+#include "device/fake_commands_test.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,23 +22,19 @@ constexpr const char* kOld = "5a6b2c1d-0e3f-4a5b-8c7d-9e0f1a2b3c4d";
 constexpr const char* kNew = "7f0e9d8c-1b2a-4c3d-9e8f-0a1b2c3d4e5f";
 constexpr const char* kPassword = "harbour-secret-1";
 
-class FakeNmcli : public ::testing::Test {
+class FakeNmcli : public FakeCommandsTest {
  protected:
   void SetUp() override {
-    char t[] = "/tmp/navorin-nmcli-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(t));
-    dir_ = t;
-    fs::create_directories(dir_ / "bin");
+    FakeCommandsTest::SetUp();
+    if (HasFatalFailure()) return;
     fs::create_directories(dir_ / "run");
-    old_path_ = std::getenv("PATH");
-    ::setenv("PATH", (dir_ / "bin").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
-    put("devices", "wlan0:wifi:connected\np2p-dev-wlan0:wifi-p2p:disconnected\neth0:ethernet:unavailable\nlo:loopback:unmanaged\n");
-    put("radio", "enabled\n");
-    put("list", "*:Harbour:72:WPA2\n :Cafe\\:Bar:40:--\n :Marina:55:WPA1 WPA2\n :Office:90:WPA2 802.1X\n :Old:20:WEP\n"
+    answer_file("devices", "wlan0:wifi:connected\np2p-dev-wlan0:wifi-p2p:disconnected\neth0:ethernet:unavailable\nlo:loopback:unmanaged\n");
+    answer_file("radio", "enabled\n");
+    answer_file("list", "*:Harbour:72:WPA2\n :Cafe\\:Bar:40:--\n :Marina:55:WPA1 WPA2\n :Office:90:WPA2 802.1X\n :Old:20:WEP\n"
                 " ::30:WPA2\n :Harbour:80:WPA2\n :Sae:35:WPA3\n");
-    put("profiles", std::string(kOld) + ":802-11-wireless\n0d1c2b3a-4f5e-6d7c-8b9a-a0b1c2d3e4f5:802-3-ethernet\n");
-    put(std::string("ssid-") + kOld, "Harbour\n");
+    answer_file("profiles", std::string(kOld) + ":802-11-wireless\n0d1c2b3a-4f5e-6d7c-8b9a-a0b1c2d3e4f5:802-3-ethernet\n");
+    answer_file(std::string("ssid-") + kOld, "Harbour\n");
     std::string script = R"sh(#!/bin/sh
 D=')sh" + dir_.string() + R"sh('
 IFS='|'
@@ -64,15 +62,13 @@ case "$*" in
   *) exit 0;;
 esac
 )sh";
-    put("bin/nmcli", script);
+    answer_file("bin/nmcli", script);
     ::chmod((dir_ / "bin" / "nmcli").c_str(), 0755);
   }
   void TearDown() override {
-    ::setenv("PATH", old_path_.c_str(), 1);
     ::unsetenv("XDG_RUNTIME_DIR");
-    fs::remove_all(dir_);
+    FakeCommandsTest::TearDown();
   }
-  void put(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
   std::string get(const std::string& name) {
     std::ifstream f(dir_ / name);
     return std::string(std::istreambuf_iterator<char>(f), {});
@@ -83,8 +79,6 @@ esac
     for (std::string l; std::getline(s, l);) out.push_back(l);
     return out;
   }
-  fs::path dir_;
-  std::string old_path_;
 };
 
 TEST(NmcliFields, Split) {
@@ -119,10 +113,10 @@ TEST_F(FakeNmcli, Scan) {
   const auto calls = log();
   EXPECT_EQ(calls[2], "device|wifi|rescan|ifname|wlan0");
 
-  put("devices", "wlan1:wifi:unmanaged\n");
+  answer_file("devices", "wlan1:wifi:unmanaged\n");
   EXPECT_FALSE(scan_wifi(false, false));
-  put("devices", "wlan0:wifi:connected\n");
-  put("radio", "disabled\n");
+  answer_file("devices", "wlan0:wifi:connected\n");
+  answer_file("radio", "disabled\n");
   auto off = scan_wifi(true, false);
   ASSERT_TRUE(off);
   EXPECT_FALSE(off->enabled);
@@ -131,7 +125,7 @@ TEST_F(FakeNmcli, Scan) {
 
 TEST_F(FakeNmcli, JoinKeepsTheWorkingProfileUntilTheNewOneConnects) {
   WifiNetwork harbour{"Harbour", 72, "WPA2", true, true, true, true};
-  put("fail-up", "");
+  answer_file("fail-up", "");
   auto failed = connect_wifi("Harbour", harbour, std::string(kPassword));
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->message, "The password wasn't accepted. Check it and try again.");

@@ -845,13 +845,11 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
             }
             std::vector<CellSummary> found;
             for (auto& [index, c] : charts_of(std::move(*cell), start + i)) {
+              std::vector<TileFeature> features;
+              found.push_back(survey_chart(c, index, keep ? &features : nullptr));
               if (keep) {
-                std::vector<TileFeature> features;
-                found.push_back(survey_chart(c, index, &features));
                 kept_features[index] = std::move(features);
                 kept[index] = std::move(c);
-              } else {
-                found.push_back(survey_chart(c, index));
               }
             }
             results[i].emplace(std::move(found));
