@@ -43,61 +43,58 @@ std::uint64_t big_endian(std::string_view b, std::size_t at, int n) {
   return v;
 }
 
-// GRIB2 messages that repeat sections 2-7, 3-7 or 4-7 hold several fields. ecCodes hands them
-// out one by one, but a copy of such a field's message decodes as the message's first field,
-// so each field is made a message of its own here: sections 0 to 3 as they stand at that
-// field, its 4 to 7, and the last real bitmap where the field refers to it (indicator 254).
-// Bytes this walk doesn't understand are passed on as they are, for ecCodes to judge.
-std::optional<std::string> single_field_messages(std::string_view bytes, std::string& out) {
-  std::size_t pos = 0;
-  std::size_t fields = 0;
-  while (pos + 16 <= bytes.size() && bytes.substr(pos, 4) == "GRIB" && static_cast<unsigned char>(bytes[pos + 7]) == 2) {
-    const std::uint64_t total = big_endian(bytes, pos + 8, 8);
-    if (total < 20 || total > bytes.size() - pos) break;
-    const std::string_view msg = bytes.substr(pos, static_cast<std::size_t>(total));
-    std::string_view sec[8];
-    std::string_view bitmap;
-    std::vector<std::string> made;
-    std::size_t at = 16;
-    bool understood = true;
-    while (at + 4 <= msg.size() - 4) {
-      const std::uint64_t len = big_endian(msg, at, 4);
-      if (len < 5 || len > msg.size() - 4 - at) {
-        understood = false;
-        break;
-      }
-      const int num = static_cast<unsigned char>(msg[at + 4]);
-      if (num < 1 || num > 7) {
-        understood = false;
-        break;
-      }
-      sec[num] = msg.substr(at, static_cast<std::size_t>(len));
-      if (num == 6 && len >= 6 && static_cast<unsigned char>(sec[6][5]) == 0) bitmap = sec[6];
-      if (num == 7) {
-        if (sec[1].empty() || sec[3].empty() || sec[4].empty() || sec[5].empty() || sec[6].empty()) {
-          understood = false;
-          break;
-        }
-        if (++fields > kGribFieldLimit) return std::string("it has more than ") + std::to_string(kGribFieldLimit) + " fields";
-        std::string m(msg.substr(0, 16));
-        std::string_view six = sec[6].size() >= 6 && static_cast<unsigned char>(sec[6][5]) == 254 && !bitmap.empty() ? bitmap : sec[6];
-        for (auto part : {sec[1], sec[2], sec[3], sec[4], sec[5], six, sec[7]}) m.append(part);
-        m += "7777";
-        for (int k = 0; k < 8; ++k) m[8 + k] = static_cast<char>((static_cast<std::uint64_t>(m.size()) >> (56 - 8 * k)) & 0xff);
-        made.push_back(std::move(m));
-      }
-      at += static_cast<std::size_t>(len);
-    }
-    if (!understood || made.size() <= 1) {
-      out.append(msg);
-    } else {
-      for (auto& m : made) out += m;
-    }
-    // Never more than the bytes given plus the repeated headers of at most the field limit.
-    if (out.size() > 2 * bytes.size() + (std::size_t{1} << 20)) return std::string("its fields repeat too much");
-    pos += static_cast<std::size_t>(total);
+// The sections one field of a message reads: 1 to 7 as they stand at that field, with section
+// 6 replaced by the bitmap it refers to (indicator 254: the last one given in the message).
+struct FieldParts {
+  std::string_view sec[8];
+  std::size_t size() const {
+    std::size_t n = 16 + 4;
+    for (int k = 1; k <= 7; ++k) n += sec[k].size();
+    return n;
   }
-  out.append(bytes.substr(pos));
+};
+
+// The shortest each section can be: its fixed octets.
+constexpr std::size_t kSectionMin[8] = {0, 21, 5, 14, 9, 11, 6, 5};
+
+// GRIB2 orders a message's sections 1, (2), 3, 4, 5, (6), 7, and a message of several fields
+// repeats them from 2, 3 or 4 on. ecCodes' own walk of repeated fields frees memory twice on a
+// message that breaks this order (no section 7, a misnumbered section), so each message is
+// checked here before ecCodes sees it, and its fields are listed for splitting.
+std::optional<std::string> message_fields(std::string_view msg, std::vector<FieldParts>& fields) {
+  // Bit n of next[m]: section n may follow section m (0 stands for the indicator).
+  constexpr unsigned next[8] = {1u << 1, 1u << 2 | 1u << 3, 1u << 3, 1u << 4, 1u << 5, 1u << 6 | 1u << 7, 1u << 7,
+                                1u << 2 | 1u << 3 | 1u << 4};
+  const std::string out_of_order = "its sections are out of order";
+  FieldParts at;
+  std::string_view bitmap;
+  int last = 0;
+  std::size_t pos = 16;
+  while (pos < msg.size() - 4) {
+    if (msg.size() - 4 - pos < 5) return std::string("a section is longer than its message");
+    const std::uint64_t len = big_endian(msg, pos, 4);
+    if (len < 5 || len > msg.size() - 4 - pos) return std::string("a section is longer than its message");
+    const int num = static_cast<unsigned char>(msg[pos + 4]);
+    if (num < 1 || num > 7 || !(next[last] & (1u << num))) return out_of_order;
+    if (len < kSectionMin[num]) return std::string("a section is shorter than GRIB2 allows");
+    const std::string_view sec = msg.substr(pos, static_cast<std::size_t>(len));
+    if (num == 2) at.sec[2] = sec;
+    if (num == 3) at.sec[3] = sec;
+    if (num == 4) at.sec[6] = {};  // a field without section 6 has no bitmap
+    at.sec[num] = sec;
+    if (num == 6) {
+      const int indicator = static_cast<unsigned char>(sec[5]);
+      if (indicator == 0) bitmap = sec;
+      if (indicator == 254) {
+        if (bitmap.empty()) return std::string("a field refers to a bitmap its message doesn't have");
+        at.sec[6] = bitmap;
+      }
+    }
+    if (num == 7) fields.push_back(at);
+    last = num;
+    pos += static_cast<std::size_t>(len);
+  }
+  if (last != 7) return out_of_order;
   return std::nullopt;
 }
 
@@ -108,35 +105,57 @@ class EccodesDecoder final : public GribDecoder {
     for (auto* h : handles_) codes_handle_delete(h);
   }
 
+  // Each field becomes a handle of its own over a message of one field: a message of one field
+  // is read where it lies in the caller's bytes, a message of several is split into copies first.
+  // ecCodes' multi-field mode is never used (a copy of one of its fields decodes as the
+  // message's first field, and it can't be trusted with malformed messages).
   std::optional<std::string> open(std::string_view bytes) override {
     std::lock_guard lock(eccodes_lock());
-    codes_context* ctx = codes_context_get_default();
-    codes_grib_multi_support_on(ctx);
-    // ecCodes reads from the caller's buffer; each message is copied into its handle so
-    // that the fields outlive this call.
-    std::string split;
-    if (auto refused = single_field_messages(bytes, split)) return refused;
-    void* data = split.data();
-    std::size_t left = split.size();
-    while (left >= 4) {
-      const char* at = static_cast<const char*>(data);
-      if (std::string_view(at, 4) != "GRIB") break;
-      int err = 0;
-      std::size_t before = left;
-      codes_handle* h = codes_grib_handle_new_from_multi_message(ctx, &data, &left, &err);
-      if (!h) {
-        if (err != CODES_SUCCESS) return codes_words(err);
-        if (left == before) break;
+    struct Message {
+      std::string_view bytes;
+      std::vector<FieldParts> fields;
+    };
+    std::vector<Message> messages;
+    std::size_t pos = 0, fields = 0, copied = 0;
+    while (bytes.size() - pos >= 16 && bytes.substr(pos, 4) == "GRIB" && static_cast<unsigned char>(bytes[pos + 7]) == 2) {
+      const std::uint64_t total = big_endian(bytes, pos + 8, 8);
+      if (total < 20 || total > bytes.size() - pos) return std::string("a message is longer than the file");
+      Message m{bytes.substr(pos, static_cast<std::size_t>(total)), {}};
+      if (m.bytes.substr(m.bytes.size() - 4) != "7777") return std::string("a message doesn't end as GRIB does");
+      if (auto bad = message_fields(m.bytes, m.fields)) return bad;
+      fields += m.fields.size();
+      if (fields > kGribFieldLimit) return std::string("it has more than ") + std::to_string(kGribFieldLimit) + " fields";
+      // The copies of repeated fields are counted before any is made: a message of tiny
+      // repeated fields each copying a large grid or bitmap would otherwise grow a hundredfold.
+      if (m.fields.size() > 1)
+        for (const auto& f : m.fields) copied += f.size();
+      if (copied > 2 * bytes.size() + (std::size_t{1} << 20)) return std::string("its fields repeat too much");
+      messages.push_back(std::move(m));
+      pos += static_cast<std::size_t>(total);
+    }
+    split_.clear();
+    split_.reserve(copied);  // never grows below, so the views into it stay put
+    std::vector<std::string_view> singles;
+    singles.reserve(fields);
+    for (const auto& m : messages) {
+      if (m.fields.size() == 1) {
+        singles.push_back(m.bytes);
         continue;
       }
-      codes_handle* own = nullptr;
-      const void* msg = nullptr;
-      std::size_t len = 0;
-      if (codes_get_message(h, &msg, &len) == CODES_SUCCESS) own = codes_handle_new_from_message_copy(ctx, msg, len);
-      codes_handle_delete(h);
-      if (!own) return std::string("a field can't be read");
-      handles_.push_back(own);
-      if (handles_.size() > kGribFieldLimit) break;  // the reader refuses this many
+      for (const auto& f : m.fields) {
+        const std::size_t start = split_.size(), size = f.size();
+        split_.append(m.bytes.substr(0, 8));
+        for (int k = 0; k < 8; ++k) split_ += static_cast<char>((static_cast<std::uint64_t>(size) >> (56 - 8 * k)) & 0xff);
+        for (int k = 1; k <= 7; ++k) split_.append(f.sec[k]);
+        split_ += "7777";
+        singles.push_back(std::string_view(split_).substr(start, size));
+      }
+    }
+    codes_context* ctx = codes_context_get_default();
+    for (auto one : singles) {
+      codes_handle* h = codes_handle_new_from_message(ctx, one.data(), one.size());
+      if (!h) return std::string("a field can't be read");
+      handles_.push_back(h);
     }
     return std::nullopt;
   }
@@ -189,8 +208,8 @@ class EccodesDecoder final : public GribDecoder {
     return f;
   }
 
-  // The first three points of interest come from the grid's own description: its first
-  // point, steps and scanning flags, so no list of every point is built.
+  // The points of interest come from the grid's own description: its first point, steps and
+  // scanning flags, so no list of every point is built.
   std::optional<GribPoints> points(std::size_t k) override {
     std::lock_guard lock(eccodes_lock());
     codes_handle* h = handles_[k];
@@ -200,25 +219,27 @@ class EccodesDecoder final : public GribDecoder {
         codes_get_double(h, "latitudeOfLastGridPointInDegrees", &la2) || codes_get_double(h, "longitudeOfLastGridPointInDegrees", &lo2) ||
         codes_get_long(h, "Ni", &ni) || codes_get_long(h, "Nj", &nj) || codes_get_long(h, "scanningMode", &scan) || ni < 2 || nj < 2)
       return std::nullopt;
+    const bool i_neg = scan & 0x80, j_pos = scan & 0x40, j_cons = scan & 0x20, boustrophedon = scan & 0x10;
     if (missing(h, "iDirectionIncrement") || codes_get_double(h, "iDirectionIncrementInDegrees", &di)) {
-      double span = std::fmod(std::fmod(lo2 - lo1, 360) + 360, 360);
+      double span = std::fmod(std::fmod(i_neg ? lo1 - lo2 : lo2 - lo1, 360) + 360, 360);
       di = span / static_cast<double>(ni - 1);
     }
     if (missing(h, "jDirectionIncrement") || codes_get_double(h, "jDirectionIncrementInDegrees", &dj))
       dj = std::fabs(la2 - la1) / static_cast<double>(nj - 1);
+    const double si = i_neg ? -di : di, sj = j_pos ? dj : -dj;
+    // Column i and row j of the point of index q in scanning order.
+    auto at = [&](long q, double& lat, double& lon) {
+      long i = j_cons ? q / nj : q % ni, j = j_cons ? q % nj : q / ni;
+      if (boustrophedon && !j_cons && j % 2) i = ni - 1 - i;
+      if (boustrophedon && j_cons && i % 2) j = nj - 1 - j;
+      lat = la1 + sj * static_cast<double>(j);
+      lon = lo1 + si * static_cast<double>(i);
+    };
     GribPoints p{};
-    bool i_neg = scan & 0x80, j_pos = scan & 0x40, j_cons = scan & 0x20;
-    double si = i_neg ? -di : di, sj = j_pos ? dj : -dj;
-    p.lat0 = la1;
-    p.lon0 = lo1;
-    if (j_cons) {  // points run along meridians: the second point is in the next row
-      p.lat1 = la1 + sj; p.lon1 = lo1;
-      p.latn = la1 + sj * static_cast<double>(nj); p.lonn = lo1 + si;
-      if (nj >= ni) { p.latn = la1; p.lonn = lo1 + si; }
-    } else {
-      p.lat1 = la1; p.lon1 = lo1 + si;
-      p.latn = la1 + sj; p.lonn = (scan & 0x10) ? lo1 + si * static_cast<double>(ni - 1) : lo1;
-    }
+    at(0, p.lat0, p.lon0);
+    at(1, p.lat1, p.lon1);
+    at(ni, p.latn, p.lonn);
+    at(nj, p.latm, p.lonm);
     return p;
   }
 
@@ -248,6 +269,7 @@ class EccodesDecoder final : public GribDecoder {
 
  private:
   std::vector<codes_handle*> handles_;
+  std::string split_;  // the messages made of repeated fields, which handles_ read in place
 };
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <sys/resource.h>
 
+#include <cmath>
+#include <fstream>
+
+#include "weather/test_grib.h"
 #include "weather/weather.h"
 
 using namespace navorin::weather;
@@ -239,4 +243,140 @@ TEST(Longitudes, Wrap) {
   EXPECT_EQ(lon_offset(-10), 350);
   EXPECT_EQ(lon_offset(360), 0);
   EXPECT_NEAR(wrap_pi(3 * M_PI), -M_PI, 1e-12);
+}
+
+namespace {
+
+// Messages made by ecCodes, taken apart into their sections and put together again.
+std::string real_field(long number) {
+  TestGribField f;
+  f.number = number;
+  f.ni = 4;
+  f.nj = 3;
+  f.north = 60;
+  f.west = 0;
+  f.south = 58;
+  f.east = 3;
+  for (int k = 0; k < 12; ++k) f.values.push_back(number * 10 + k);
+  std::string failed;
+  std::string m = test_grib_message(f, &failed);
+  EXPECT_TRUE(failed.empty()) << failed;
+  return m;
+}
+
+std::vector<std::string> sections_of(const std::string& m) {
+  std::vector<std::string> out;
+  for (std::size_t at = 16; at + 4 < m.size();) {
+    std::size_t len = (std::size_t(static_cast<unsigned char>(m[at])) << 24) | (std::size_t(static_cast<unsigned char>(m[at + 1])) << 16) |
+                      (std::size_t(static_cast<unsigned char>(m[at + 2])) << 8) | static_cast<unsigned char>(m[at + 3]);
+    out.push_back(m.substr(at, len));
+    at += len;
+  }
+  return out;
+}
+
+std::string message_from(const std::vector<std::string>& secs) {
+  std::string body;
+  for (const auto& s : secs) body += s;
+  std::string m = std::string("GRIB\0\0\0\x02", 8);
+  const std::uint64_t len = 16 + body.size() + 4;
+  for (int k = 7; k >= 0; --k) m += static_cast<char>((len >> (8 * k)) & 0xff);
+  return m + body + "7777";
+}
+
+}  // namespace
+
+// ecCodes freed memory twice on messages like these when it walked their fields itself.
+TEST(GribSections, MessagesOutOfGribOrderAreRefused) {
+  const auto u = sections_of(real_field(2));  // 1, 3, 4, 5, 6, 7
+  ASSERT_EQ(u.size(), 6u);
+  auto renumbered = [](std::string s, char n) { s[4] = n; return s; };
+  const std::string no_bitmap_yet = std::string("\0\0\0\x06\x06\xfe", 6);
+  const std::string order = "This GRIB file is damaged (its sections are out of order).";
+  struct Case {
+    std::vector<std::string> secs;
+    std::string text;
+  } cases[] = {
+      {{u[0], u[1], u[2], u[3], u[4]}, order},                                   // no section 7
+      {{u[0], u[2], u[1], u[3], u[4], u[5]}, order},                             // 4 before 3
+      {{u[1], u[2], u[3], u[4], u[5]}, order},                                   // no section 1
+      {{u[0], u[0], u[1], u[2], u[3], u[4], u[5]}, order},                       // 1 twice
+      {{u[0], u[1], u[2], u[4], u[3], u[5]}, order},                             // 6 before 5
+      {{u[0], u[1], u[2], u[3], u[4], u[5], u[3], u[4], u[5]}, order},           // a repeat from 5
+      {{u[0], u[1], u[2], u[3], u[4], u[5], u[2], u[3], u[4]}, order},           // a repeat without 7
+      {{u[0], u[1], u[2], u[3], u[4], renumbered(u[5], 8)}, order},              // 7 numbered 8
+      {{u[0], renumbered(u[1], 4), u[2], u[3], u[4], u[5]}, order},              // 3 numbered 4
+      {{u[0], u[1], u[2], u[3], no_bitmap_yet, u[5]},
+       "This GRIB file is damaged (a field refers to a bitmap its message doesn't have)."},
+      {{u[0], u[1], u[2].substr(0, 5) + std::string(1, '\0'), u[3], u[4], u[5]},
+       "This GRIB file is damaged (a section is shorter than GRIB2 allows)."},
+  };
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    std::string m = message_from(cases[k].secs);
+    if (k == 10) {  // keep the shortened section 4's own length right
+      std::string& four = cases[k].secs[2];
+      four[3] = 6;
+      m = message_from(cases[k].secs);
+    }
+    EXPECT_EQ(text_of(scan_grib(m)), cases[k].text) << "case " << k;
+    EXPECT_EQ(text_of(scan_grib(real_field(2) + m + real_field(3))), cases[k].text) << "case " << k << " between good ones";
+  }
+}
+
+TEST(GribSections, RepeatedFieldGroupsReadAsSeparateFields) {
+  const auto u = sections_of(real_field(2)), v = sections_of(real_field(3));
+  const std::string local = std::string("\0\0\0\x05\x02", 5);
+  const std::vector<std::vector<std::string>> layouts = {
+      {u[0], u[1], u[2], u[3], u[4], u[5], v[2], v[3], v[4], v[5]},                // 4-7 repeated
+      {u[0], u[1], u[2], u[3], u[4], u[5], v[1], v[2], v[3], v[4], v[5]},          // 3-7 repeated
+      {u[0], u[1], u[2], u[3], u[4], u[5], local, v[1], v[2], v[3], v[4], v[5]},   // 2-7 repeated
+      {u[0], local, u[1], u[2], u[3], u[4], u[5], v[2], v[3], v[4], v[5]},         // with a local section
+  };
+  for (std::size_t k = 0; k < layouts.size(); ++k) {
+    std::string m = message_from(layouts[k]);
+    for (const std::string& file : {m, message_from({u[0], u[1], u[2], u[3], u[4], u[5]}) + m}) {
+      auto r = scan_grib(file);
+      ASSERT_TRUE(std::holds_alternative<ForecastGrid>(r)) << "layout " << k << ": " << text_of(r);
+      const auto& g = std::get<ForecastGrid>(r);
+      ASSERT_EQ(g.steps.size(), 1u);
+      ASSERT_EQ(g.steps[0].u.size(), 12u);
+      for (int q = 0; q < 12; ++q) {
+        EXPECT_NEAR(g.steps[0].u[q], 20 + q, 1e-3) << "layout " << k;
+        EXPECT_NEAR(g.steps[0].v[q], 30 + q, 1e-3) << "layout " << k;
+      }
+    }
+  }
+}
+
+// A 1 MiB message of 400 tiny fields that each repeat its 1 MB local section would be copied
+// to 400 MB before being refused; it must be refused before any copy is made. Reading it in an
+// address space 256 MB larger than now shows whether it was.
+TEST(GribSections, RepeatedFieldsAreCountedBeforeTheyAreCopied) {
+  const auto u = sections_of(real_field(2));
+  std::string local(1'000'000, '\0');
+  local[1] = static_cast<char>(1'000'000 >> 16);
+  local[2] = static_cast<char>((1'000'000 >> 8) & 0xff);
+  local[3] = static_cast<char>(1'000'000 & 0xff);
+  local[4] = 2;
+  std::vector<std::string> secs = {u[0], local, u[1]};
+  for (int k = 0; k < 400; ++k) secs.insert(secs.end(), {u[2], u[3], u[4], u[5]});
+  const std::string m = message_from(secs);
+  ASSERT_LT(m.size(), std::size_t{1} << 21);
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  std::size_t in_use = 0;
+  {
+    std::ifstream st("/proc/self/status");
+    for (std::string line; std::getline(st, line);)
+      if (line.rfind("VmSize:", 0) == 0) in_use = std::stoull(line.substr(7)) * 1024;
+  }
+  ASSERT_GT(in_use, 0u);
+  rlimit tight = before;
+  tight.rlim_cur = in_use + (std::size_t{256} << 20);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+#endif
+  const std::string text = text_of(scan_grib(m));
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
+  EXPECT_EQ(text, "This GRIB file is damaged (its fields repeat too much).");
 }

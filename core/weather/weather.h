@@ -71,14 +71,15 @@ struct GribFieldInfo {
   bool shape_ok = false;
   long ni = 0, nj = 0;
 };
-struct GribPoints {  // the first, second and (ni)th point in scanning order, degrees
-  double lat0, lon0, lat1, lon1, latn, lonn;
+struct GribPoints {  // the points of index 0, 1, ni and nj in scanning order, degrees
+  double lat0, lon0, lat1, lon1, latn, lonn, latm, lonm;
 };
 
 class GribDecoder {
  public:
   virtual ~GribDecoder() = default;
-  // Indexes every field; empty on success, else the decoder's own words.
+  // Indexes every field; empty on success, else the decoder's own words. The bytes stay the
+  // caller's: they must outlive the reading of the fields.
   virtual std::optional<std::string> open(std::string_view bytes) = 0;
   virtual std::size_t field_count() const = 0;
   virtual GribFieldInfo info(std::size_t k) = 0;
