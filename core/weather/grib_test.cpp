@@ -236,6 +236,46 @@ TEST(GribLambert, ConeConstantsAndTurnToTrueNorth) {
   EXPECT_NEAR(g.steps[0].v[0], 13 * std::cos(th) - 12 * std::sin(th), 1e-4);
 }
 
+// Every node of a Lambert grid, its edge nodes included, samples to its own values.
+TEST(GribLambert, EdgeNodesSample) {
+  FakeDecoder d;
+  const long nx = 36, ny = 24;
+  auto u = wind(2, 0, nx, ny), v = wind(3, 0, nx, ny);
+  for (auto* f : {&u, &v}) {
+    f->grid_template = 30;
+    f->lambert_ok = true;
+    f->shape = 6;
+    f->nx = nx;
+    f->ny = ny;
+    f->la1 = 21138000;
+    f->lo1 = 237280000;
+    f->lov = 262500000;
+    f->latin1 = 33000000;
+    f->latin2 = 45000000;
+    f->dx = f->dy = 90000000;
+    f->scan = 0x40;
+  }
+  d.fields = {u, v};
+  d.fill.clear();
+  for (int k = 0; k < nx * ny; ++k) d.fill.push_back(static_cast<float>(k));
+  auto r = scan_grib(message(), d);
+  ASSERT_TRUE(std::holds_alternative<ForecastGrid>(r)) << text_of(r);
+  const auto& g = std::get<ForecastGrid>(r);
+  int missed = 0;
+  for (long j = 0; j < ny; ++j)
+    for (long i = 0; i < nx; ++i) {
+      auto p = grid_position(g, static_cast<double>(i), static_cast<double>(j));
+      ASSERT_TRUE(p);
+      auto s = sample_grid(g, p->first, p->second, g.steps[0].time);
+      if (!s) {
+        ++missed;
+        continue;
+      }
+      EXPECT_NEAR(s->u, 2 + j * nx + i, 1e-6 * nx * ny) << i << "," << j;
+    }
+  EXPECT_EQ(missed, 0);
+}
+
 TEST(Longitudes, Wrap) {
   EXPECT_EQ(wrap_lon(180), -180);
   EXPECT_EQ(wrap_lon(-180), -180);

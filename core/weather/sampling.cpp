@@ -27,10 +27,16 @@ std::optional<std::pair<double, double>> locate(const ForecastGrid& g, double la
     if (fi > last_i && !(wraps_globe(g) && fi < static_cast<double>(g.ni))) return std::nullopt;
     if (!(fj >= 0)) return std::nullopt;
   } else {
+    // The projection's round trip puts a Lambert grid's edge nodes a hair outside the grid, so
+    // the edges take a millionth of a cell more and the index is kept on the grid.
+    constexpr double kEdge = 1e-6;
     at = grid_index_of(g, lat, lon);
     if (!at) return std::nullopt;
-    auto [fi, fj] = *at;
-    if (!(fi >= 0 && fj >= 0 && fi <= last_i)) return std::nullopt;
+    auto& [fi, fj] = *at;
+    if (!(fi >= -kEdge && fj >= -kEdge && fi <= last_i + kEdge && fj <= last_j + kEdge)) return std::nullopt;
+    fi = std::clamp(fi, 0.0, last_i);
+    fj = std::clamp(fj, 0.0, last_j);
+    return at;
   }
   if (!(at->second <= last_j)) return std::nullopt;
   return at;
