@@ -122,6 +122,21 @@ bool same_grid(const ForecastGrid& a, const ForecastGrid& b) {
   return true;
 }
 
+// How a lat/lon field's values run, compared with rows running eastward one after another.
+struct Layout {
+  bool by_columns = false, westward = false;
+};
+
+std::vector<float> eastward_rows(const std::vector<float>& in, Layout l, unsigned ni, unsigned nj) {
+  std::vector<float> out(in.size());
+  for (std::size_t j = 0; j < nj; ++j)
+    for (std::size_t i = 0; i < ni; ++i) {
+      const std::size_t from_i = l.westward ? ni - 1 - i : i;
+      out[j * ni + i] = in[l.by_columns ? from_i * nj + j : j * ni + from_i];
+    }
+  return out;
+}
+
 struct Slot {
   std::optional<std::vector<float>> u, v, gust;
 };
@@ -151,6 +166,7 @@ GribResult scan_with(std::string_view bytes, GribDecoder& dec) {
       if (!(std::fabs(h - 10.0) < 0.01)) continue;
     }
     ForecastGrid g;
+    Layout layout;
     if (f.grid_template == 30) {
       if (!f.lambert_ok) { unsupported = true; continue; }
       if (f.nx < 2 || f.ny < 2) return GribError{GribErrorKind::GridUnsupported, {}};
@@ -181,11 +197,26 @@ GribResult scan_with(std::string_view bytes, GribDecoder& dec) {
         return GribError{GribErrorKind::TooBig, {}};
       auto pts = dec.points(k);
       if (!pts) return GribError{GribErrorKind::GridUnsupported, {}};
-      double dl = pts->latn - pts->lat0, dn = pts->lon1 - pts->lon0;
-      if (pts->lat1 != pts->lat0 || !std::isfinite(dl) || dl == 0 || !(dn > 0 && dn < 90) || pts->lonn != pts->lon0)
+      // Points run along rows (the second point east or west of the first, the (ni)th under
+      // it) or along columns (the second under the first, the (nj)th beside it); rows that
+      // alternate direction are refused. The values are brought into rows running eastward.
+      double dl, dn;
+      if (pts->lat1 == pts->lat0 && pts->lonn == pts->lon0) {
+        dl = pts->latn - pts->lat0;
+        dn = pts->lon1 - pts->lon0;
+      } else if (pts->lon1 == pts->lon0 && pts->latm == pts->lat0) {
+        layout.by_columns = true;
+        dl = pts->lat1 - pts->lat0;
+        dn = pts->lonm - pts->lon0;
+      } else {
         return GribError{GribErrorKind::GridUnsupported, {}};
+      }
+      layout.westward = dn < 0;
+      if (layout.westward) dn = -dn;
+      if (!std::isfinite(dl) || dl == 0 || !(dn > 0 && dn < 90)) return GribError{GribErrorKind::GridUnsupported, {}};
       g.kind = GridKind::LatLon;
-      g.lat0 = pts->lat0; g.lon0 = pts->lon0; g.dlat = dl; g.dlon = dn;
+      g.lat0 = pts->lat0; g.dlat = dl; g.dlon = dn;
+      g.lon0 = layout.westward ? pts->lon0 - dn * static_cast<double>(f.ni - 1) : pts->lon0;
       g.ni = static_cast<unsigned>(f.ni);
       g.nj = static_cast<unsigned>(f.nj);
     } else {
@@ -215,6 +246,7 @@ GribResult scan_with(std::string_view bytes, GribDecoder& dec) {
     if (auto* why = std::get_if<std::string>(&values)) return damaged(*why);
     auto& vals = std::get<std::vector<float>>(values);
     if (vals.size() != n) return damaged("its values don't fill its grid");
+    if (layout.by_columns || layout.westward) vals = eastward_rows(vals, layout, grid->ni, grid->nj);
     decoded += n;
     Slot& s = times[valid];
     (num == 2 ? s.u : num == 3 ? s.v : s.gust) = std::move(vals);

@@ -8,7 +8,11 @@
   repeated), made from single-field messages made with grib_filter; ecCodes reads them as
   several fields (grib_ls -p shortName) and our reader gives the same values as for the
   single-field messages, at every point grib_get_data lists.
-Run as: grib_fields_test.py rotation|multi"""
+- scanning: latitude/longitude grids stored with every combination of scanning bits 0x80 (points
+  run westward), 0x40 (rows run northward) and 0x20 (points run along meridians), one of them
+  across the 0 meridian; our samples at every point grib_get_data lists equal its values.
+The Lambert grids are sampled exactly at ecCodes' positions of their nodes, edge nodes included.
+Run as: grib_fields_test.py rotation|multi|scanning"""
 import json
 import math
 import os
@@ -59,16 +63,9 @@ def cone(latin1, latin2):
 
 
 def node_points(refs, nx, ny):
-    """Every grid node, edge nodes moved 1e-7 degree inward (ecCodes' printed positions round
-    to either side of the edge)."""
-    pts = []
-    for j in range(ny):
-        for i in range(nx):
-            lat, lon = refs[j * nx + i][0], refs[j * nx + i][1]
-            lat += 1e-7 if j == 0 else -1e-7 if j == ny - 1 else 0
-            lon += 1e-7 if i == 0 else -1e-7 if i == nx - 1 else 0
-            pts.append((lat, lon))
-    return pts
+    """Every grid node where ecCodes puts it (its positions of edge nodes fall a hair to either
+    side of the edge)."""
+    return [(refs[k][0], refs[k][1]) for k in range(nx * ny)]
 
 
 def rotation_case(folder, name, latin1, latin2):
@@ -246,10 +243,47 @@ def multi_case(folder):
     bitmap_case(folder, geometry, ni, nj)
 
 
+def scanning_case(folder):
+    ni, nj, d = 12, 8, 0.5
+    north, south = 50.0, 50.0 - d * (nj - 1)
+    for mode in (0x00, 0x40, 0x80, 0xC0, 0x20, 0x60, 0xA0, 0xE0):
+        west = -3.0 if mode == 0x80 else 10.0  # one grid across the 0 meridian
+        east = west + d * (ni - 1)
+        first_lon, last_lon = (east, west) if mode & 0x80 else (west, east)
+        first_lat, last_lat = (south, north) if mode & 0x40 else (north, south)
+        geometry = [("Ni", ni), ("Nj", nj), ("scanningMode", mode),
+                    ("latitudeOfFirstGridPointInDegrees", first_lat), ("longitudeOfFirstGridPointInDegrees", first_lon % 360),
+                    ("latitudeOfLastGridPointInDegrees", last_lat), ("longitudeOfLastGridPointInDegrees", last_lon % 360),
+                    ("iDirectionIncrementInDegrees", d), ("jDirectionIncrementInDegrees", d)]
+        path = os.path.join(folder, f"scan_{mode:02x}.grib2")
+        with open(path, "wb") as out:
+            for comp, number in (("u", 2), ("v", 3)):
+                vals = [(1 if comp == "u" else -1) * (k % 17) + k / 7.0 for k in range(ni * nj)]
+                out.write(open(field(folder, f"scan_{mode:02x}_{comp}", number, geometry, vals), "rb").read())
+        refs = reference(path)
+        check(len(refs) == 2 * ni * nj, f"scanning {mode:#04x}: grib_get_data lists both fields")
+        n = ni * nj
+        pts = [(refs[k][0], refs[k][1]) for k in range(n)]
+        head, got = sample(path, pts)
+        check(head.get("kind") == "latlon", f"scanning {mode:#04x}: grid {head}")
+        check(len(got) == n, f"scanning {mode:#04x}: {len(got)} answers for {n} points")
+        bad = 0 if len(got) == n else n
+        for k, g in enumerate(got):
+            want_u, want_v = refs[k][2], refs[n + k][2]
+            if g is None or not close(g["u"], want_u, 2e-4) or not close(g["v"], want_v, 2e-4):
+                bad += 1
+                if bad <= 3:
+                    check(False, f"scanning {mode:#04x} point {k} at {pts[k]}: ours {g}, ecCodes {want_u} {want_v}")
+        check(bad == 0, f"scanning {mode:#04x}: {bad} of {n} points differ")
+        print(f"scanning {mode:#04x}: {n} points compared, {bad} differ", flush=True)
+
+
 with tempfile.TemporaryDirectory() as tmp:
     if sys.argv[1] == "rotation":
         rotation_case(tmp, "tangent", 38.5, 38.5)
         rotation_case(tmp, "secant", 33.0, 45.0)
+    elif sys.argv[1] == "scanning":
+        scanning_case(tmp)
     else:
         multi_case(tmp)
 
