@@ -1,9 +1,16 @@
 // Wind forecasts: reading and sampling one GFS 0.25 degree message set for a 20 x 20 degree
 // box (41 forecast hours of u, v and gust, 81 x 81 points, made here with ecCodes), with
-// time and peak memory; and the wind map answer (barbs and speed raster) for a 1280 x 800 view.
+// time and peak memory; reading 18 global 0.25 degree messages beside ecCodes' own
+// `grib_get -p max` on the same file; and the wind map answer (barbs and speed raster) for a
+// 1280 x 800 view.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -77,6 +84,87 @@ void BM_ReadAndSampleGfsQuarter(benchmark::State& state) {
   state.counters["peak_over_start_MiB"] = peak - base;
 }
 BENCHMARK(BM_ReadAndSampleGfsQuarter)->Unit(benchmark::kMillisecond);
+
+// 18 messages: u, v and gust for 6 forecast hours on the global 1440 x 721 grid, 16 bits.
+std::string global_set() {
+  static std::string out;
+  if (!out.empty()) return out;
+  const long ni = 1440, nj = 721;
+  for (long hour = 0; hour < 18; hour += 3)
+    for (long number : {2L, 3L, 22L}) {
+      TestGribField f;
+      f.number = number;
+      f.surface = number == 22 ? 1 : 103;
+      f.level = number == 22 ? 0 : 10;
+      f.hour = hour;
+      f.ni = ni;
+      f.nj = nj;
+      f.north = 90;
+      f.west = 0;
+      f.south = -90;
+      f.east = 359.75;
+      f.step = 0.25;
+      f.bits = 16;
+      f.values.resize(static_cast<std::size_t>(ni * nj));
+      for (std::size_t k = 0; k < f.values.size(); ++k)
+        f.values[k] = 8 * std::sin(static_cast<double>(k) / 977.0 + static_cast<double>(hour + number)) + 2;
+      out += test_grib_message(f);
+    }
+  return out;
+}
+
+// Wall time and peak resident size of `grib_get -p max FILE`, ecCodes decoding every field.
+// The size comes from GNU time, which runs grib_get from its own small process: a child spawned
+// from here would count this process's peak as its own.
+bool eccodes_own(const std::string& path, double& ms, double& peak) {
+  const std::string out = path + ".rss";
+  const char* argv[] = {"/usr/bin/time", "-f", "%M", "-o", out.c_str(), "grib_get", "-p", "max", path.c_str(), nullptr};
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  auto t0 = std::chrono::steady_clock::now();
+  int rc = posix_spawn(&pid, "/usr/bin/time", &fa, nullptr, const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  double kib = 0;
+  std::ifstream(out) >> kib;
+  std::remove(out.c_str());
+  peak = kib / 1024.0;
+  return kib > 0;
+}
+
+void BM_ReadGfsQuarterGlobal18(benchmark::State& state) {
+  const std::string& bytes = global_set();
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/navorin-bench-gfs-quarter-18.grib2";
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  double peak = 0, base = 0;
+  for (auto _ : state) {
+    reset_peak();
+    base = peak_mib();
+    auto r = scan_grib(bytes);
+    if (!std::holds_alternative<ForecastGrid>(r)) {
+      state.SkipWithError("the message set didn't read");
+      return;
+    }
+    peak = peak_mib();
+    benchmark::DoNotOptimize(r);
+  }
+  double ec_ms = 0, ec_peak = 0, best = 1e300;
+  for (int k = 0; k < 3; ++k)
+    if (eccodes_own(path, ec_ms, ec_peak)) best = std::min(best, ec_ms);
+  std::remove(path.c_str());
+  state.counters["file_MiB"] = static_cast<double>(bytes.size()) / 1048576.0;
+  state.counters["peak_MiB"] = peak;
+  state.counters["peak_over_start_MiB"] = peak - base;
+  state.counters["grib_get_ms"] = best < 1e300 ? best : -1;
+  state.counters["grib_get_peak_MiB"] = ec_peak;
+}
+BENCHMARK(BM_ReadGfsQuarterGlobal18)->Unit(benchmark::kMillisecond);
 
 void BM_WindMap1280x800(benchmark::State& state) {
   auto r = scan_grib(message_set());
