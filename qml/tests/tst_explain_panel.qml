@@ -213,13 +213,19 @@ TestCase {
         var w = open({ startView: "38.95,-76.45,12" })
         openSpot(w, {})
         var panel = w.explainPanelItem
+        var under = Qt.point(panel.x + panel.width / 2, panel.y + panel.height - 8)
         var before = sent("explain_at").length
-        mouseClick(w.contentItem, panel.x + panel.width / 2, panel.y + panel.height - 8)
-        wait(350)
-        compare(sent("explain_at").length, before)       // the panel took it
-        w.tapAt = null
-        mouseClick(w.contentItem, panel.x + panel.width / 2, panel.y + panel.height - 8)
+        // A tap on the panel, then one on the chart beside it: only the second asks the core.
+        mouseClick(w.contentItem, under.x, under.y)
+        mouseClick(w.contentItem, panel.x + panel.width + 200, under.y)
         tryCompare(sent("explain_at"), "length", before + 1)
+        var beside = w.chartView.screenToLatLon(panel.x + panel.width + 200 - w.chartView.x, under.y - w.chartView.y)
+        compare(sent("explain_at").pop().lat, beside[0])
+        // Closed, the panel's place is the chart's again.
+        w.tapAt = null
+        compare(panel.visible, false)
+        mouseClick(w.contentItem, under.x, under.y)
+        tryCompare(sent("explain_at"), "length", before + 2)
     }
 
     // ---- the action block
