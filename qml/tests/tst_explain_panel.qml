@@ -208,6 +208,29 @@ TestCase {
         compare(w.explainPanelItem.visible, false)
     }
 
+    // The panel and the wind key share the chart's left edge: at the side the panel ends 8 px
+    // above the key, along the bottom the key ends 8 px above the panel.
+    function test_windKeyAndPanel() {
+        var w = open()
+        state({ settings: { ready: true, values: { "map.wind": true } } })
+        tryCompare(w.windKey, "visible", true)
+        var many = []
+        for (var i = 0; i < 12; ++i) many.push({ title: "Depth area " + i, lines: ["A line that is long enough to wrap in the panel at least once or twice."], callout: [] })
+        openSpot(w, { entries: many })
+        var panel = w.explainPanelItem
+        settle(panel)
+        compare(panel.side, true)
+        compare(panel.y + panel.height, w.windKey.y - 8)
+        w.width = 700; w.height = 1000
+        tryCompare(w.chartArea, "width", 700)
+        settle(panel)
+        compare(panel.side, false)
+        compare(panel.width, 676)
+        compare(panel.height, w.chartArea.height / 2)
+        compare(panel.y + panel.height, w.chartArea.y + w.chartArea.height - 12)
+        compare(w.windKey.y + w.windKey.height, panel.y - 8)
+    }
+
     // A closed panel leaves nothing behind that takes taps: the chart under its place answers.
     function test_noInvisibleLayer() {
         var w = open({ startView: "38.95,-76.45,12" })
