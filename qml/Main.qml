@@ -86,8 +86,6 @@ Window {
     readonly property var windColorsSwap: shownChart ? shownChart.windColorsSwap : null
     readonly property var windHider: shownChart ? shownChart.windHider : null
     readonly property var chartsItem: charts
-    readonly property var explainPanelItem: null
-    readonly property var watchListItem: null
     readonly property var dashboardsItem: null
     // Panels of the window (subsystem 18) that the chart page reads; not built yet.
     property bool speedShown: false
@@ -643,7 +641,7 @@ Window {
     Item { id: chartArea; x: stage.x; y: stage.y; width: stage.width; height: stage.height }
     Item {
         id: topLane
-        readonly property real leftEdge: chartArea.x
+        readonly property real leftEdge: window.panelsRightEdge
         readonly property real rightEdge: window.speedShown ? chartArea.x + chartArea.width - (window.speedChip ? window.speedChip.width : 0) - 24
                                           : chartArea.x + chartArea.width
         x: leftEdge; y: chartArea.y; width: rightEdge - leftEdge; height: chartArea.height
@@ -682,6 +680,16 @@ Window {
     ChartStatusChip { id: chartStatus; app: window }
     LayersCard { id: layersCard; app: window }
     WindKeyCard { id: windKey; app: window }
+
+    // ---- panels over the chart: the watched ships and the explanation of a tapped spot
+    WatchList { id: watchList; app: window }
+    ExplainPanel { id: explainPanel; app: window }
+    readonly property var explainPanelItem: explainPanel
+    readonly property var watchListItem: watchList
+    // The cards along the top start right of the panel (or of the watched ships while it is closed).
+    readonly property real panelsRightEdge: explainPanel.visible && explainPanel.side ? explainPanel.x + explainPanel.width + 12
+                                            : watchList.visible && watchList.side ? watchList.x + watchList.width + 12 : chartArea.x
+    // ---- end of the panels over the chart
 
     // The latest notice for the user: the core's, or the front end's when a style could not be
     // prepared or repainted.

@@ -14,6 +14,9 @@ Rectangle {
         var b = Math.min(app.chartArea.y + app.chartArea.height, app.timeBarHeight > 0 ? app.stage.y + app.stage.height : 1e9) - 12
         var chip = app.tideChipBox
         if (chip && chip.visible && app.chartArea.x + chip.x < x + width + 8) b = Math.min(b, app.chartArea.y + chip.y - 8)
+        // Above the explanation panel while it runs along the bottom (at the side it makes room itself).
+        var panel = app.explainPanelItem
+        if (panel && panel.visible && !panel.side) b = Math.min(b, panel.y - 8)
         return b
     }
     readonly property real listRoom: bottomEdge - app.chartArea.y - 12 - 20 - keyRow.height - 70
