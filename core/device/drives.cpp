@@ -100,12 +100,16 @@ std::vector<Drive> drives_from_lsblk(const std::string& json, const std::string&
       if (g.key == f.key && system_mount(text_of(*g.block, "mountpoint").value_or(""))) system = true;
     if (system) continue;
     auto path = text_of(b, "path");
-    if (!path) continue;
+    // The device path and mount point are used as they are, so overlong ones are not cut but
+    // the drive is left out; the label and file system are only shown.
+    if (!path || path->size() > kShownNameLimit) continue;
+    auto mount = text_of(b, "mountpoint");
+    if (mount && mount->size() > 4096) continue;
     Drive d;
     d.id = *path;
-    d.label = text_of(b, "label").value_or("");
-    d.fstype = fstype;
-    if (auto m = text_of(b, "mountpoint"); m && !m->empty() && (*m)[0] == '/') d.mount_point = *m;
+    d.label = bounded_text(text_of(b, "label").value_or(""), kShownNameLimit);
+    d.fstype = bounded_text(fstype, 32);
+    if (mount && !mount->empty() && (*mount)[0] == '/') d.mount_point = *mount;
     d.size_bytes = size_of(b);
     d.kind = kind;
     out.push_back(std::move(d));
@@ -126,7 +130,7 @@ DriveResult<std::string> run_udisksctl(std::vector<std::string> args) {
   if (!r.started) {
     out.error = {"Drives can't be opened on this device.", r.start_error};
   } else if (!r.ok()) {
-    auto detail = r.timed_out ? r.failure() : trimmed(r.err);
+    auto detail = r.timed_out ? r.failure() : bounded_text(trimmed(r.err), kShownTextLimit);
     out.error = {detail.find("NotAuthorized") != std::string::npos ? "This device doesn't let the app open drives."
                                                                     : "Couldn't open the drive.",
                  detail};

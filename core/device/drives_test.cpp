@@ -1,5 +1,6 @@
 // Drives through fake lsblk and udisksctl programs on PATH.
 #include "device/drives.h"
+#include "device/process.h"
 
 #include "device/fake_commands_test.h"
 
@@ -89,6 +90,24 @@ TEST_F(FakeDrives, Listing) {
     EXPECT_TRUE(drives_from_lsblk(bad, sys()).empty()) << bad;
   fake("lsblk", "echo 'lsblk: failed to access sysfs directory: /sys/dev/block: No such file or directory' >&2\nexit 32\n");
   EXPECT_TRUE(list_block_devices(sys()).empty());
+}
+
+TEST_F(FakeDrives, LongTextsFromLsblkAndUdisksctlAreBounded) {
+  const std::string huge(200 * 1024, 'L');
+  const std::string json = R"({"blockdevices":[
+      {"path":"/dev/sdb1", "pkname":null, "label":")" + huge + R"(", "size":1, "fstype":"vfat", "mountpoint":null, "tran":"usb", "type":"part"},
+      {"path":"/dev/)" + huge + R"(", "pkname":null, "label":"X", "size":1, "fstype":"vfat", "mountpoint":null, "tran":"usb", "type":"part"},
+      {"path":"/dev/sdc1", "pkname":null, "label":"Y", "size":1, "fstype":"vfat", "mountpoint":"/media/)" + huge + R"(", "tran":"usb", "type":"part"}]})";
+  const auto drives = drives_from_lsblk(json, sys());
+  // The label is cut; a device path or mount point that can't be used whole leaves its drive out.
+  ASSERT_EQ(drives.size(), 1u);
+  EXPECT_EQ(drives[0].id, "/dev/sdb1");
+  EXPECT_LE(drives[0].label.size(), kShownNameLimit + 3);
+  EXPECT_EQ(drives[0].label.rfind("LLL", 0), 0u);
+
+  fake("udisksctl", "/usr/bin/head -c 300000 /dev/zero | /usr/bin/tr '\\0' e >&2; exit 1\n");
+  auto r = run_udisksctl({"mount", "-b", "/dev/sdb1"});
+  EXPECT_LE(r.error.detail.value_or("").size(), kShownTextLimit + 3);
 }
 
 TEST_F(FakeDrives, MountingAndErrors) {

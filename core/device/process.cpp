@@ -3,11 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/base.h"
@@ -33,11 +34,19 @@ struct Fd {
 
 std::string trimmed(std::string_view s) { return std::string(trim_white_space(s)); }
 
+std::string bounded_text(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  std::size_t cut = limit;
+  // Back to the start of a character (the text is valid UTF-8).
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "\u2026";
+}
+
 std::string ProcessResult::failure() const {
   if (!started) return start_error;
   if (timed_out) return "it didn't answer in time";
   if (exit_status == 0) return {};
-  auto e = trimmed(err);
+  auto e = bounded_text(trimmed(err), kShownTextLimit);
   if (!e.empty()) return e;
   return exit_status < 0 ? "it was stopped by a signal" : "it ended with status " + std::to_string(exit_status);
 }
@@ -57,24 +66,6 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
   }
   Fd err_r{err_pipe[0]}, err_w{err_pipe[1]};
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out_w.fd, 1);
-  posix_spawn_file_actions_adddup2(&actions, err_w.fd, 2);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  // Its own process group, so that a time-out also ends what it started.
-  posix_spawnattr_setpgroup(&attr, 0);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attr, &none);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
   std::vector<std::string> env_text;
   for (char** e = environ; e && *e; ++e)
     if (std::strncmp(*e, "LC_ALL=", 7) != 0) env_text.emplace_back(*e);
@@ -87,16 +78,84 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
   std::vector<char*> argv;
   for (auto& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
-
-  pid_t pid = -1;
   // A name with a slash would bypass the PATH search; device programs are always plain names.
-  const int rc = program.find('/') != std::string::npos
-                     ? ENOENT
-                     : ::posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
+  if (program.empty() || program.find('/') != std::string::npos) {
+    r.start_error = program + " isn't installed on this device";
+    return r;
+  }
+  // Everything the child needs is made here: between fork and exec it may only make system calls.
+  std::vector<std::string> candidates;
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path ? path : "/bin:/usr/bin";
+  for (;;) {
+    const auto colon = dirs.find(':');
+    const auto dir = dirs.substr(0, colon);
+    candidates.push_back((dir.empty() ? std::string(".") : std::string(dir)) + "/" + program);
+    if (colon == std::string_view::npos) break;
+    dirs.remove_prefix(colon + 1);
+  }
+  std::vector<const char*> tries;
+  for (auto& c : candidates) tries.push_back(c.c_str());
+  int status_pipe[2];
+  if (::pipe2(status_pipe, O_CLOEXEC) != 0) {
+    r.start_error = std::strerror(errno);
+    return r;
+  }
+  Fd status_r{status_pipe[0]}, status_w{status_pipe[1]};
+  const pid_t parent = ::getpid();
+
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // The child ends with the core, even when the core is killed outright, so a join's nmcli
+    // never outlives it (its own process group keeps the time limit's kill to what it started).
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    ::setpgid(0, 0);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    ::sigaction(SIGPIPE, &dfl, nullptr);
+    const int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int e = 0;
+    auto onto = [&](int from, int to) {
+      if (from < 0) return false;
+      if (from == to) return ::fcntl(to, F_SETFD, 0) == 0;
+      return ::dup2(from, to) == to;
+    };
+    if (!onto(null_fd, 0) || !onto(out_w.fd, 1) || !onto(err_w.fd, 2)) {
+      e = errno;
+    } else {
+      e = ENOENT;
+      for (const char* t : tries) {
+        ::execve(t, argv.data(), envp.data());
+        // Like execvp: a name found but not runnable is remembered; a later match may still run.
+        if (errno != ENOENT && errno != ENOTDIR) e = errno;
+      }
+    }
+    while (::write(status_w.fd, &e, sizeof e) < 0 && errno == EINTR) {
+    }
+    ::_exit(127);
+  }
+  const int fork_error = pid < 0 ? errno : 0;
+  if (pid > 0) ::setpgid(pid, pid);  // also here, so a kill after a quick time-out reaches its group
+  status_w.reset();
   out_w.reset();
   err_w.reset();
+  int rc = fork_error;
+  if (pid > 0) {
+    int child_error = 0;
+    ssize_t got;
+    while ((got = ::read(status_r.fd, &child_error, sizeof child_error)) < 0 && errno == EINTR) {
+    }
+    if (got == static_cast<ssize_t>(sizeof child_error)) {
+      rc = child_error;
+      int ignored;
+      while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+      }
+    }
+  }
   if (rc != 0) {
     r.start_error = rc == ENOENT ? program + " isn't installed on this device" : program + ": " + std::strerror(rc);
     return r;

@@ -19,7 +19,8 @@ struct ProcessResult {
   std::string out, err;  // standard output and error, invalid UTF-8 replaced
 
   bool ok() const { return started && !timed_out && exit_status == 0; }
-  // Plain words for a failure: the reason it couldn't start, the time-out, or its trimmed error output.
+  // Plain words for a failure: the reason it couldn't start, the time-out, or its trimmed error
+  // output (cut to kShownTextLimit).
   std::string failure() const;
 };
 
@@ -30,5 +31,12 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
                           std::chrono::milliseconds limit = kProgramTimeLimit);
 
 std::string trimmed(std::string_view s);
+
+// Texts taken from a program's output into the state document are cut to these lengths.
+constexpr std::size_t kShownNameLimit = 128;  // names: networks, drive labels, time zones
+constexpr std::size_t kShownTextLimit = 500;  // a program's own words for a failure
+// text itself when it has at most limit bytes, else its first whole characters within limit
+// followed by "…".
+std::string bounded_text(std::string_view text, std::size_t limit);
 
 }  // namespace navorin::device

@@ -1,8 +1,14 @@
 // The device's outside programs replaced by small fake programs on PATH that record their
 // argument vectors and answer with captured outputs.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -104,6 +110,57 @@ TEST_F(FakePrograms, TimeLimitEndsTheProgramAndItsChildren) {
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(r.failure(), "it didn't answer in time");
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+}
+
+TEST_F(FakePrograms, AProgramEndsWhenTheProcessThatRanItIsKilled) {
+  // This test adopts the orphan, so it can see how the program ends.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const auto pid_file = (dir_ / "pid").string();
+  fake("waiter", {{"", 0, "", ""}}, "echo $$ > '" + pid_file + ".part'; /bin/mv '" + pid_file + ".part' '" + pid_file +
+                                        "'\nexec /bin/sleep 60\n");
+  const pid_t caller = ::fork();
+  if (caller == 0) {
+    (void)run_program("waiter", {}, std::chrono::seconds(60));
+    ::_exit(0);
+  }
+  ASSERT_GT(caller, 0);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!fs::exists(pid_file) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const pid_t program = static_cast<pid_t>(std::atoi(slurp(pid_file).c_str()));
+  ::kill(caller, SIGKILL);
+  int status = 0;
+  ::waitpid(caller, &status, 0);
+  ASSERT_GT(program, 0);
+  bool ended = false;
+  while (!ended && std::chrono::steady_clock::now() < until + std::chrono::seconds(5)) {
+    ended = ::waitpid(program, &status, WNOHANG) == program;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (!ended) {
+    ::kill(program, SIGKILL);
+    ::waitpid(program, &status, 0);
+  }
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  ASSERT_TRUE(ended) << "the program outlived the process that ran it";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+TEST_F(FakePrograms, WhatIsShownOfAProgramsOutputIsBounded) {
+  EXPECT_EQ(bounded_text("short", 10), "short");
+  EXPECT_EQ(bounded_text("abcdef", 3), "abc\u2026");
+  EXPECT_EQ(bounded_text("ab\u00E9", 3), "ab\u2026");  // never half a character
+  // A time zone name, and the words of a failure, from timedatectl.
+  const std::string zone = "Europe/" + std::string(300000, 'x');
+  fake("timedatectl", {{"set-timezone", 1, "", std::string(300000, 'd') + "\n"}, {"show", 0, zone + "\n", ""},
+                       {"list-timezones", 0, "UTC\n" + zone + "\nEurope/London\n", ""}});
+  auto doc = nlohmann::json::parse(set_time_zone("Europe/Paris").value_or("null"));
+  ASSERT_TRUE(doc.is_object());
+  EXPECT_LE(doc["zone"].get<std::string>().size(), kShownNameLimit + 3);
+  EXPECT_LE(doc["name"].get<std::string>().size(), kShownNameLimit + 3);
+  EXPECT_LE(doc["detail"].get<std::string>().size(), kShownTextLimit + 3);
+  auto list = nlohmann::json::parse(time_zones_json());
+  EXPECT_EQ(list["all"], nlohmann::json::array({"UTC", "Europe/London"}));
 }
 
 TEST_F(FakePrograms, TimeZoneRead) {

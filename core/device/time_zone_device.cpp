@@ -72,7 +72,8 @@ std::string time_zones_json() {
   while (pos <= text.size()) {
     const auto end = std::min(text.find('\n', pos), text.size());
     auto line = trimmed(std::string_view(text).substr(pos, end - pos));
-    if (!line.empty()) names.push_back(line);
+    // A name longer than any real zone's is not offered: cut, it would name no zone.
+    if (!line.empty() && line.size() <= kShownNameLimit) names.push_back(line);
     pos = end + 1;
   }
   for (const auto& n : names) all.push_back(n);
@@ -98,7 +99,7 @@ bool acceptable_zone_name(std::string_view zone) {
 std::optional<std::string> read_time_zone() {
   auto r = run_timedatectl(kShow);
   if (!r) return std::nullopt;
-  auto s = zone_display_name(r.value());
+  auto s = zone_display_name(bounded_text(r.value(), kShownNameLimit));
   if (!s) return std::nullopt;
   return time_zone_state_json(*s);
 }
@@ -107,7 +108,7 @@ std::optional<std::string> set_time_zone(const std::string& zone) {
   auto set = run_timedatectl({"set-timezone", zone});
   auto now = run_timedatectl(kShow);
   if (!now) return std::nullopt;
-  auto s = zone_display_name(now.value());
+  auto s = zone_display_name(bounded_text(now.value(), kShownNameLimit));
   if (!s) return std::nullopt;
   if (!set) {
     s->error = "The time zone couldn't be changed on this device.";

@@ -1,6 +1,8 @@
 #include "device/wifi.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <set>
 
 #include "base/base.h"
@@ -70,13 +73,66 @@ std::size_t utf8_length(std::string_view s) {
   return n;
 }
 
-std::optional<NmcliFailure> join_with_password(const std::string& uuid, const std::string& device,
-                                               const std::string& password) {
+// Where the password file is made: the runtime folder, else the temporary folder.
+std::string password_file_base() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   const char* tmp = std::getenv("TMPDIR");
-  std::string base = runtime && *runtime ? runtime : tmp && *tmp ? tmp : "/tmp";
+  return runtime && *runtime ? runtime : tmp && *tmp ? tmp : "/tmp";
+}
+
+constexpr std::string_view kFilePrefix = "navorin-wifi-";
+
+// The process id in a password file's name "navorin-wifi-<pid>", if it is one.
+std::optional<pid_t> owner_of(std::string_view name) {
+  if (name.substr(0, kFilePrefix.size()) != kFilePrefix) return std::nullopt;
+  const auto digits = name.substr(kFilePrefix.size());
+  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  return static_cast<pid_t>(parse_uint64(digits).value_or(0));
+}
+
+// A file of a process that has ended, or of an earlier process that had this one's id.
+bool left_behind(pid_t pid) {
+  return pid > 0 && (pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH));
+}
+
+// A password in nmcli's passwd-file is read with C-style backslash escapes, and white space at
+// either end is dropped unless escaped: every backslash is doubled and the white space at the
+// ends is escaped, so the network gets the password exactly as typed.
+std::string escaped_for_passwd_file(std::string_view password) {
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
+  std::size_t lead = 0;
+  while (lead < password.size() && space(password[lead])) ++lead;
+  std::size_t tail = password.size();
+  while (tail > lead && space(password[tail - 1])) --tail;
+  std::string out;
+  for (std::size_t i = 0; i < password.size(); ++i) {
+    const char c = password[i];
+    if (c == '\\' || i < lead || i >= tail) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// nmcli's words, with the password taken out should they ever hold it.
+std::optional<NmcliFailure> without_password(std::optional<NmcliFailure> f, const std::string& password) {
+  if (!f || !f->detail || password.empty()) return f;
+  // As typed, as written to the file, and either without the white space at its ends (which
+  // the words may have lost when they were trimmed or echoed).
+  const auto escaped = escaped_for_passwd_file(password);
+  for (const auto& secret : {password, escaped, trimmed(password), trimmed(escaped)}) {
+    if (secret.empty()) continue;
+    static constexpr std::string_view kShown = "\u2026";
+    for (auto at = f->detail->find(secret); at != std::string::npos; at = f->detail->find(secret, at + kShown.size()))
+      f->detail->replace(at, secret.size(), kShown);
+  }
+  return f;
+}
+
+std::optional<NmcliFailure> join_with_password(const std::string& uuid, const std::string& device,
+                                               const std::string& password) {
   // A private folder of our own (0700), so no other user can see, replace or race the file.
-  std::string folder = base + "/navorin-wifi-XXXXXX";
+  std::string folder = password_file_base() + "/navorin-wifi-XXXXXX";
   if (!::mkdtemp(folder.data())) return NmcliFailure{"Couldn't connect.", std::string(std::strerror(errno))};
   const std::string file = folder + "/navorin-wifi-" + std::to_string(::getpid());
   std::optional<NmcliFailure> outcome;
@@ -84,7 +140,7 @@ std::optional<NmcliFailure> join_with_password(const std::string& uuid, const st
   if (fd < 0) {
     outcome = NmcliFailure{"Couldn't connect.", std::string(std::strerror(errno))};
   } else {
-    const std::string line = "802-11-wireless-security.psk:" + password + "\n";
+    const std::string line = passwd_file_line(password);
     const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
     const int e = errno;
     const bool closed = ::close(fd) == 0;
@@ -96,7 +152,7 @@ std::optional<NmcliFailure> join_with_password(const std::string& uuid, const st
   }
   ::unlink(file.c_str());
   ::rmdir(folder.c_str());
-  return outcome;
+  return without_password(outcome, password);
 }
 
 }  // namespace
@@ -106,7 +162,7 @@ NmcliResult<std::string> run_nmcli(const std::vector<std::string>& args) {
   if (!r.started) return NmcliFailure{"Wi-Fi can't be set up here.", r.start_error};
   if (r.timed_out) return NmcliFailure{"The network didn't answer. Move closer to it, or try again.", r.failure()};
   if (r.exit_status != 0) {
-    const auto detail = trimmed(r.err);
+    const auto detail = bounded_text(trimmed(r.err), kShownTextLimit);
     const auto l = ascii_lower(detail);
     auto has = [&](const char* w) { return l.find(w) != std::string::npos; };
     const char* message = has("secrets were required")                       ? "The password wasn't accepted. Check it and try again."
@@ -140,7 +196,9 @@ NmcliResult<std::optional<std::string>> wifi_device() {
   if (auto f = failure_of(r)) return *f;
   for (const auto& line : lines_of(std::get<std::string>(r))) {
     auto f = split_nmcli_fields(line);
-    if (f.size() == 3 && f[1] == "wifi" && f[0].rfind("p2p", 0) != 0 && f[2] != "unmanaged")
+    // An interface name has at most 15 bytes; a longer one would be cut into another's name.
+    if (f.size() == 3 && f[1] == "wifi" && f[0].rfind("p2p", 0) != 0 && f[2] != "unmanaged" && !f[0].empty() &&
+        f[0].size() <= 15)
       return std::optional<std::string>(f[0]);
   }
   return std::optional<std::string>();
@@ -176,13 +234,15 @@ std::optional<WifiState> scan_wifi(bool watch, bool rescan) {
   std::vector<WifiNetwork> kept;
   for (const auto& line : lines_of(text)) {
     auto f = split_nmcli_fields(line);
-    if (f.size() != 4 || f[1].empty()) continue;
+    // nmcli shows a name that isn't UTF-8 converted, which can make it longer than its 32
+    // bytes, never longer than this; anything longer isn't a network in range.
+    if (f.size() != 4 || f[1].empty() || f[1].size() > kShownNameLimit) continue;
     WifiNetwork n;
     n.ssid = f[1];
     auto sec = trimmed(f[3]);
     while (!sec.empty() && sec.front() == '-') sec.erase(0, 1);
     while (!sec.empty() && sec.back() == '-') sec.pop_back();
-    n.security = trimmed(sec);
+    n.security = bounded_text(trimmed(sec), 64);
     auto sig = f[2];
     if (!sig.empty() && sig[0] == '+') sig.erase(0, 1);
     auto v = sig.find_first_not_of("0123456789") == std::string::npos ? parse_uint64(sig) : std::nullopt;
@@ -211,8 +271,18 @@ std::optional<WifiState> scan_wifi(bool watch, bool rescan) {
   return s;
 }
 
-std::optional<NmcliFailure> connect_wifi(const std::string& ssid, const std::optional<WifiNetwork>& network,
-                                         const std::optional<std::string>& password) {
+std::optional<std::string> wifi_name_problem(const std::string& ssid) {
+  if (ssid.empty()) return "A Wi-Fi network needs a name.";
+  if (ssid.size() > kSsidLimit) return "A Wi-Fi network name has at most 32 bytes.";
+  return std::nullopt;
+}
+
+std::string passwd_file_line(const std::string& password) {
+  return "802-11-wireless-security.psk:" + escaped_for_passwd_file(password) + "\n";
+}
+
+static std::optional<NmcliFailure> join_network(const std::string& ssid, const std::optional<WifiNetwork>& network,
+                                                const std::optional<std::string>& password) {
   auto dev = wifi_device();
   if (auto* f = std::get_if<NmcliFailure>(&dev)) return *f;
   if (!std::get<0>(dev)) return NmcliFailure{"There's no Wi-Fi here.", std::nullopt};
@@ -233,7 +303,7 @@ std::optional<NmcliFailure> connect_wifi(const std::string& ssid, const std::opt
                             "wifi-sec.key-mgmt", sae ? "sae" : "wpa-psk"});
     if (auto f = failure_of(added)) return f;
     const auto uuid = added_uuid(std::get<std::string>(added));
-    if (!uuid) return NmcliFailure{"Couldn't connect.", trimmed(std::get<std::string>(added))};
+    if (!uuid) return NmcliFailure{"Couldn't connect.", bounded_text(trimmed(std::get<std::string>(added)), kShownTextLimit)};
     if (auto f = join_with_password(*uuid, device, p)) {
       (void)run_nmcli({"connection", "delete", "uuid", *uuid});
       return f;
@@ -253,6 +323,53 @@ std::optional<NmcliFailure> connect_wifi(const std::string& ssid, const std::opt
     return std::nullopt;
   }
   return NmcliFailure{"This network needs its password.", std::nullopt};
+}
+
+std::optional<NmcliFailure> connect_wifi(const std::string& ssid, const std::optional<WifiNetwork>& network,
+                                         const std::optional<std::string>& password) {
+  if (auto problem = wifi_name_problem(ssid)) return NmcliFailure{*problem, std::nullopt};
+  auto outcome = join_network(ssid, network, password);
+  return password ? without_password(std::move(outcome), *password) : outcome;
+}
+
+void remove_leftover_wifi_files() {
+  const std::string base = password_file_base();
+  DIR* d = ::opendir(base.c_str());
+  if (!d) return;
+  const uid_t me = ::geteuid();
+  const std::time_t now = std::time(nullptr);
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.rfind(kFilePrefix, 0) != 0) continue;
+    const std::string path = base + "/" + name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || st.st_uid != me) continue;
+    if (S_ISREG(st.st_mode)) {
+      // A file made straight in the folder, as earlier versions did.
+      if (auto pid = owner_of(name); pid && left_behind(*pid)) ::unlink(path.c_str());
+      continue;
+    }
+    if (!S_ISDIR(st.st_mode)) continue;
+    // One of our private folders: its file names the process that made it.
+    DIR* inner = ::opendir(path.c_str());
+    if (!inner) continue;
+    bool keep = false, any = false;
+    std::vector<std::string> files;
+    while (const dirent* f = ::readdir(inner)) {
+      const std::string n = f->d_name;
+      if (n == "." || n == "..") continue;
+      any = true;
+      auto pid = owner_of(n);
+      if (!pid || !left_behind(*pid)) keep = true;
+      files.push_back(path + "/" + n);
+    }
+    ::closedir(inner);
+    // An empty folder may be a join of another process that is about to write its file.
+    if (keep || (!any && now - st.st_mtime < 60)) continue;
+    for (const auto& f : files) ::unlink(f.c_str());
+    ::rmdir(path.c_str());
+  }
+  ::closedir(d);
 }
 
 std::optional<NmcliFailure> forget_wifi(const std::string& ssid) {

@@ -44,6 +44,13 @@ std::vector<std::string> split_nmcli_fields(std::string_view line);
 NmcliResult<std::optional<std::string>> wifi_device();
 SavedProfiles saved_wifi_profiles();
 std::optional<WifiState> scan_wifi(bool watch, bool rescan);
+constexpr std::size_t kSsidLimit = 32;  // bytes, as the radio carries it
+// Why a name can't be a network's: empty or longer than 32 bytes; none when it can.
+std::optional<std::string> wifi_name_problem(const std::string& ssid);
+// The password file's one line, escaped as nmcli reads it.
+std::string passwd_file_line(const std::string& password);
+// Removes password files that a join of an ended process (one killed outright) left behind.
+void remove_leftover_wifi_files();
 std::optional<NmcliFailure> connect_wifi(const std::string& ssid, const std::optional<WifiNetwork>& network,
                                          const std::optional<std::string>& password);
 std::optional<NmcliFailure> forget_wifi(const std::string& ssid);

@@ -3,10 +3,17 @@
 #include "device/wifi.h"
 
 #include "device/fake_commands_test.h"
+#include "device/process.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -50,6 +57,8 @@ case "$*" in
   'connection|delete|uuid|'*) /bin/grep -v "^$4:" "$D/profiles" > "$D/p2"; /bin/mv "$D/p2" "$D/profiles"
      echo "Connection successfully deleted.";;
   '-w|30|connection|up|uuid|'*'|passwd-file|'*)
+     if [ -e "$D/hang-up" ]; then echo $$ > "$D/nmcli-pid.part"; /bin/mv "$D/nmcli-pid.part" "$D/nmcli-pid"; exec /bin/sleep 60; fi
+     if [ -e "$D/echo-password" ]; then echo "Error: bad secret in ${10}: $(/bin/cat "${10}")" >&2; exit 4; fi
      /bin/cat "${10}" > "$D/seen-password"; /usr/bin/stat -c '%a' "${10}" > "$D/seen-mode"
      /usr/bin/stat -c '%a' "$(/usr/bin/dirname "${10}")" > "$D/seen-folder-mode"
      if [ -e "$D/fail-up" ]; then
@@ -80,6 +89,62 @@ esac
     return out;
   }
 };
+
+// NetworkManager's reading of a passwd-file line, written from its documented rules and
+// independent of the writer: the text after the first ':' or '=', leading ASCII white space
+// skipped, C-style backslash escapes (up to three octal digits, \b \f \n \r \t \v, any other
+// character taken literally, a lone trailing backslash dropped), and trailing white space
+// after the last escape dropped.
+std::string read_like_nmcli(const std::string& file) {
+  const std::string line = file.substr(0, file.find_first_of("\r\n"));
+  std::string v = line.substr(line.find_first_of(":=") + 1);
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+  std::size_t i = 0;
+  while (i < v.size() && space(v[i])) ++i;
+  std::string out;
+  std::size_t keep = 0;  // the value's length up to its last escaped character
+  while (i < v.size()) {
+    if (v[i] != '\\') {
+      out += v[i++];
+      continue;
+    }
+    if (++i == v.size()) break;
+    char c = v[i++];
+    if (c >= '0' && c <= '9') {
+      unsigned value = static_cast<unsigned>(c - '0');
+      for (int k = 0; k < 2 && i < v.size() && v[i] >= '0' && v[i] <= '7'; ++k) value = value * 8 + static_cast<unsigned>(v[i++] - '0');
+      c = static_cast<char>(value & 0xFF);
+    } else {
+      switch (c) {
+        case 'b': c = '\b'; break;
+        case 'f': c = '\f'; break;
+        case 'n': c = '\n'; break;
+        case 'r': c = '\r'; break;
+        case 't': c = '\t'; break;
+        case 'v': c = '\v'; break;
+        default: break;
+      }
+    }
+    out += c;
+    keep = out.size();
+  }
+  while (out.size() > keep && space(out.back())) out.pop_back();
+  return out;
+}
+
+TEST(NmcliPasswordFile, TheReaderSeesThePasswordAsTyped) {
+  // The reader above, on lines as NetworkManager's own examples write them.
+  EXPECT_EQ(read_like_nmcli("wifi.psk:tajne heslo\n"), "tajne heslo");
+  EXPECT_EQ(read_like_nmcli("wifi.psk:  padded  \n"), "padded");
+  EXPECT_EQ(read_like_nmcli("wifi.psk:a\\\\b\\ \n"), "a\\b ");
+  for (const std::string p : {"  harbour secret  ", "back\\slash\\\\twice", "ends in a backslash\\", "\\0123 looks octal",
+                              "\\n not a line break", "\ttabs at both ends\t", " \\ ", "plain-password", "\xC3\xA9t\xC3\xA9 \xE2\x9B\xB5 "}) {
+    const auto line = passwd_file_line(p);
+    EXPECT_EQ(line.rfind("802-11-wireless-security.psk:", 0), 0u);
+    EXPECT_EQ(line.find_first_of("\r\n"), line.size() - 1) << line;
+    EXPECT_EQ(read_like_nmcli(line), p) << line;
+  }
+}
 
 TEST(NmcliFields, Split) {
   EXPECT_EQ(split_nmcli_fields("Cafe\\:Bar:WPA2"), (std::vector<std::string>{"Cafe:Bar", "WPA2"}));
@@ -149,6 +214,115 @@ TEST_F(FakeNmcli, JoinKeepsTheWorkingProfileUntilTheNewOneConnects) {
   auto del = std::find(calls.begin(), calls.end(), std::string("connection|delete|uuid|") + kOld);
   ASSERT_NE(del, calls.end());
   EXPECT_GT(del - calls.begin(), calls.rend() - up - 1);
+}
+
+TEST_F(FakeNmcli, APasswordWithEdgeSpacesAndBackslashesReachesNmcliAsTyped) {
+  WifiNetwork harbour{"Harbour", 72, "WPA2", true, true, true, true};
+  const std::string typed = "  sea\\breeze \\ ";
+  EXPECT_FALSE(connect_wifi("Harbour", harbour, typed));
+  const auto seen = get("seen-password");
+  EXPECT_NE(seen, std::string("802-11-wireless-security.psk:") + typed + "\n");
+  EXPECT_EQ(read_like_nmcli(seen), typed) << seen;
+}
+
+TEST_F(FakeNmcli, ThePasswordNeverShowsInWhatNmcliSays) {
+  WifiNetwork harbour{"Harbour", 72, "WPA2", true, true, true, true};
+  answer_file("echo-password", "");
+  for (const std::string& p : {std::string(kPassword), std::string("back\\slash and space "), std::string("password")}) {
+    auto f = connect_wifi("Harbour", harbour, p);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->detail);
+    EXPECT_NE(f->detail->find("Error: bad secret"), std::string::npos) << *f->detail;
+    EXPECT_EQ(f->detail->find(trimmed(p)), std::string::npos) << *f->detail;
+    EXPECT_EQ(f->message.find(trimmed(p)), std::string::npos);
+  }
+  for (const auto& c : log()) EXPECT_EQ(c.find(kPassword), std::string::npos) << c;
+}
+
+TEST_F(FakeNmcli, LongNamesAreRefusedAndWhatNmcliPrintsIsBounded) {
+  const std::string huge(200 * 1024, 'A');
+  for (const std::string& ssid : {std::string(33, 'x'), huge}) {
+    auto f = connect_wifi(ssid, std::nullopt, std::string(kPassword));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->message, "A Wi-Fi network name has at most 32 bytes.");
+    EXPECT_FALSE(f->detail);
+  }
+  EXPECT_EQ(wifi_name_problem(std::string(32, 'x')), std::nullopt);
+  EXPECT_TRUE(get("log").empty());  // nothing was asked of nmcli
+
+  // A 200 kB name in the list is not a network in range; a long security text is cut.
+  answer_file("list", "*:Harbour:72:WPA2 " + std::string(300, 'Z') + "\n :" + huge + ":90:WPA2\n :" +
+                          std::string(32, 'n') + ":50:WPA2\n");
+  auto s = scan_wifi(true, false);
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->networks.size(), 2u);
+  EXPECT_EQ(s->networks[1].ssid, std::string(32, 'n'));
+  EXPECT_LE(s->networks[0].security.size(), 64u + 3);
+  EXPECT_EQ(s->networks[0].security.rfind("WPA2 ZZZ", 0), 0u);
+  EXPECT_LT(wifi_state_json(*s).size(), 1000u);
+
+  // An interface name longer than Linux allows is not used (it would name another when cut).
+  answer_file("devices", std::string(16, 'w') + ":wifi:connected\n");
+  EXPECT_FALSE(scan_wifi(true, false));
+
+  // nmcli's error words are cut to a few hundred bytes.
+  answer_file("devices", "wlan0:wifi:connected\n");
+  answer_file("bin/nmcli", "#!/bin/sh\n/usr/bin/head -c 300000 /dev/zero | /usr/bin/tr '\\0' e >&2; exit 1\n");
+  auto radio = set_wifi_radio(true);
+  ASSERT_TRUE(radio && radio->detail);
+  EXPECT_LE(radio->detail->size(), kShownTextLimit + 3);
+  EXPECT_EQ(radio->detail->substr(radio->detail->size() - 3), "\u2026");
+}
+
+TEST_F(FakeNmcli, AJoinKilledOutrightLeavesNoNmcliAndItsFileGoesAtTheNextStart) {
+  // This test adopts what the killed process leaves, so it can see how nmcli ends.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  answer_file("hang-up", "");
+  const pid_t core = ::fork();
+  if (core == 0) {
+    (void)connect_wifi("Harbour", WifiNetwork{"Harbour", 72, "WPA2", true, true, true, true}, std::string(kPassword));
+    ::_exit(0);
+  }
+  ASSERT_GT(core, 0);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!fs::exists(dir_ / "nmcli-pid") && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const pid_t nmcli = static_cast<pid_t>(std::atoi(get("nmcli-pid").c_str()));
+  ::kill(core, SIGKILL);
+  int status = 0;
+  ::waitpid(core, &status, 0);
+  ASSERT_GT(nmcli, 0);
+
+  bool ended = false;
+  while (std::chrono::steady_clock::now() < until + std::chrono::seconds(5)) {
+    if (::waitpid(nmcli, &status, WNOHANG) == nmcli) {
+      ended = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (!ended) {
+    ::kill(nmcli, SIGKILL);
+    ::waitpid(nmcli, &status, 0);
+  }
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  EXPECT_TRUE(ended) << "nmcli outlived the process that ran it";
+
+  // The password file is still there: the killed process had no chance to remove it.
+  std::vector<fs::path> left;
+  for (const auto& e : fs::recursive_directory_iterator(dir_ / "run"))
+    if (e.is_regular_file()) left.push_back(e.path());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].filename(), "navorin-wifi-" + std::to_string(core));
+  // One of a process still running, and files of other names, are left alone.
+  const auto live = dir_ / "run" / ("navorin-wifi-" + std::to_string(::getppid()));
+  answer_file("run/" + live.filename().string(), "802-11-wireless-security.psk:x\n");
+  answer_file("run/navorin-wifi-notes", "mine");
+  remove_leftover_wifi_files();
+  EXPECT_FALSE(fs::exists(left[0]));
+  EXPECT_FALSE(fs::exists(left[0].parent_path()));
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_TRUE(fs::exists(dir_ / "run" / "navorin-wifi-notes"));
 }
 
 TEST_F(FakeNmcli, JoinChecksAndOtherPaths) {

@@ -220,9 +220,17 @@ struct Step {
   void operator()(const cmd::WifiConnect& c) {
     std::optional<device::WifiNetwork> network;
     bool start = false;
+    // A name no network can have is refused here, before it is echoed as the one being joined.
+    const auto problem = device::wifi_name_problem(c.ssid);
     locked([&](CoreState& s) {
       auto& w = s.wifi_watch;
       if (!w.record || w.joining) return;
+      if (problem) {
+        w.message = *problem;
+        w.message_detail.reset();
+        publish_wifi(s);
+        return;
+      }
       for (const auto& n : w.record->networks)
         if (n.ssid == c.ssid) network = n;
       w.joining = c.ssid;

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "device/display.h"
+#include "device/process.h"
 #include "device/system.h"
 #include "device/time_zone.h"
 #include "routes/reach.h"
@@ -93,6 +94,8 @@ awaitable<void> watch_boat_wifi(LoopContext ctx) {
       // A failed check keeps the last list.
     }
     if (found) {
+      // Names from nmcli or iwgetid go into the state document: never more than a name's length.
+      for (auto& name : *found) name = device::bounded_text(name, device::kShownNameLimit);
       std::lock_guard l(ctx.state->mutex);
       ctx.state->state.joined_networks = std::move(*found);
     }
@@ -194,6 +197,17 @@ void publish_wifi(CoreState& s) {
 
 awaitable<void> run_wifi_status(LoopContext ctx) {
   using Clock = std::chrono::steady_clock;
+  {
+    // A password file left by a join that was killed outright goes before anything else.
+    std::function<bool()> sweep = [] {
+      device::remove_leftover_wifi_files();
+      return true;
+    };
+    try {
+      co_await run_blocking(*ctx.pool, std::move(sweep));
+    } catch (const std::exception&) {
+    }
+  }
   std::optional<Clock::time_point> refreshed_at;
   Interval tick(ctx.executor, 250ms);
   for (;;) {

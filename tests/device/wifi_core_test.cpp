@@ -1,0 +1,176 @@
+// Wi-Fi and pictures through a running core with a fake nmcli on PATH: what the state document,
+// the notices and the core's standard error show, and what a killed join leaves behind.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "runtime/runtime.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kPassword = "  Salty\\Dog 42  ";
+
+std::string read(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+class DeviceCore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char t[] = "/tmp/navorin-device-core-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(t));
+    dir_ = t;
+    fs::create_directories(dir_ / "bin");
+    fs::create_directories(dir_ / "run");
+    std::ofstream(dir_ / "long-name") << std::string(200 * 1024, 'B');
+    std::ofstream(dir_ / "bin" / "nmcli") << "#!/bin/sh\nD='" << dir_.string() << R"sh('
+IFS='|'
+printf '%s\n' "$*" >> "$D/nmcli.log"
+case "$*" in
+  '-t|-f|DEVICE,TYPE,STATE|device') echo 'wlan0:wifi:connected';;
+  '-t|radio|wifi') echo enabled;;
+  '-t|-f|IN-USE,SSID,SIGNAL,SECURITY|device|wifi|list|ifname|wlan0|--rescan|no') echo '*:Harbour:72:WPA2';;
+  '-t|-f|ACTIVE,SSID|device|wifi|list|--rescan|no') printf 'yes:%s\n' "$(/bin/cat "$D/long-name")";;
+  'connection|add|'*) echo "Connection 'Harbour' (7f0e9d8c-1b2a-4c3d-9e8f-0a1b2c3d4e5f) successfully added.";;
+  *'|passwd-file|'*) eval "f=\${$#}"; echo "psk $(/bin/cat "$f")"
+     echo "Error: Connection activation failed: secret $(/bin/cat "$f") was refused" >&2; exit 4;;
+  *) exit 0;;
+esac
+)sh";
+    ::chmod((dir_ / "bin" / "nmcli").c_str(), 0755);
+    std::ofstream(dir_ / "bin" / "lsblk") << "#!/bin/sh\necho '{\"blockdevices\":[]}'\n";
+    ::chmod((dir_ / "bin" / "lsblk").c_str(), 0755);
+    old_path_ = std::getenv("PATH");
+    ::setenv("PATH", (dir_ / "bin").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+    // The core's standard error goes to a file for the test to read.
+    std::fflush(stderr);
+    saved_err_ = ::dup(2);
+    const int f = ::open((dir_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(f, 2);
+    ::close(f);
+  }
+  void TearDown() override {
+    started_.core.reset();
+    std::fflush(stderr);
+    ::dup2(saved_err_, 2);
+    ::close(saved_err_);
+    ::setenv("PATH", old_path_.c_str(), 1);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    fs::remove_all(dir_);
+  }
+  void start() {
+    started_ = navorin::runtime::start();
+    ASSERT_TRUE(started_.core);
+  }
+  void send(const nlohmann::json& c) { ASSERT_FALSE(started_.core->command(c.dump())) << c.dump().substr(0, 200); }
+  template <typename P>
+  nlohmann::json wait_for(P pred) {
+    auto until = std::chrono::steady_clock::now() + 10s;
+    nlohmann::json doc;
+    while (std::chrono::steady_clock::now() < until) {
+      doc = nlohmann::json::parse(started_.core->state_json());
+      if (pred(doc)) break;
+      std::this_thread::sleep_for(10ms);
+    }
+    return doc;
+  }
+  fs::path dir_;
+  std::string old_path_;
+  int saved_err_ = -1;
+  navorin::runtime::StartResult started_;
+};
+
+TEST_F(DeviceCore, APasswordFileLeftByAKilledJoinGoesAtStart) {
+  // The folder and file a join makes, of a process that has ended.
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const auto folder = dir_ / "run" / "navorin-wifi-Ab12Cd";
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::owner_all);
+  std::ofstream(folder / ("navorin-wifi-" + std::to_string(gone))) << "802-11-wireless-security.psk:secret\n";
+  std::ofstream(dir_ / "run" / ("navorin-wifi-" + std::to_string(gone))) << "802-11-wireless-security.psk:secret\n";
+  start();
+  auto until = std::chrono::steady_clock::now() + 10s;
+  while (!fs::is_empty(dir_ / "run") && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(fs::is_empty(dir_ / "run"));
+}
+
+TEST_F(DeviceCore, TheWifiPasswordIsNeverShownAndLongNamesAreRefusedOrCut) {
+  start();
+  send({{"cmd", "wifi_watch"}, {"on", true}});
+  auto doc = wait_for([](auto& d) { return d["wifi"].is_object() && !d["wifi"]["networks"].empty(); });
+  ASSERT_TRUE(doc["wifi"].is_object()) << doc["wifi"].dump();
+
+  // A refused command's words don't hold the password either.
+  auto refused = started_.core->command(nlohmann::json{{"cmd", "wifi_connect"}, {"ssid", 7}, {"password", kPassword}}.dump());
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->text().find("Salty"), std::string::npos) << refused->text();
+
+  send({{"cmd", "wifi_connect"}, {"ssid", "Harbour"}, {"password", kPassword}});
+  doc = wait_for([](auto& d) { return d["wifi"].is_object() && d["wifi"]["error"].is_string() && d["wifi"]["joining"].is_null(); });
+  ASSERT_TRUE(doc["wifi"]["error"].is_string()) << doc["wifi"].dump();
+  EXPECT_EQ(doc["wifi"]["error"], "Couldn't join \u201CHarbour\u201D.");
+  const auto detail = doc["wifi"]["detail"].get<std::string>();
+  EXPECT_EQ(detail.rfind("Error: Connection activation failed: secret ", 0), 0u) << detail;
+  EXPECT_NE(detail.find("\u2026"), std::string::npos) << detail;  // nmcli's echo of it, taken out
+  const std::string text = started_.core->state_json();
+  EXPECT_EQ(text.find("Salty"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(dir_ / "run"));
+
+  // A 200 kB name: refused with plain words, never echoed as the network being joined.
+  const std::string huge(200 * 1024, 'A');
+  send({{"cmd", "wifi_connect"}, {"ssid", huge}, {"password", kPassword}});
+  doc = wait_for([](auto& d) { return d["wifi"]["error"] == "A Wi-Fi network name has at most 32 bytes."; });
+  EXPECT_EQ(doc["wifi"]["error"], "A Wi-Fi network name has at most 32 bytes.");
+  EXPECT_TRUE(doc["wifi"]["joining"].is_null());
+  EXPECT_TRUE(doc["wifi"]["detail"].is_null());
+  // Nor is a 200 kB name that nmcli says the device is on copied whole.
+  doc = wait_for([](auto& d) { return d["network"].dump().find("BBBB") != std::string::npos; });
+  const auto final_text = started_.core->state_json();
+  EXPECT_NE(final_text.find("BBBB"), std::string::npos);
+  EXPECT_EQ(final_text.find(std::string(1000, 'B')), std::string::npos);
+  EXPECT_EQ(final_text.find(std::string(1000, 'A')), std::string::npos);
+  EXPECT_EQ(final_text.find("Salty"), std::string::npos);
+
+  started_.core.reset();
+  std::fflush(stderr);
+  EXPECT_EQ(read(dir_ / "stderr").find("Salty"), std::string::npos);
+  EXPECT_EQ(read(dir_ / "nmcli.log").find("Salty"), std::string::npos);
+}
+
+TEST_F(DeviceCore, APictureFromAFifoIsRefusedWithoutHoldingAWorker) {
+  start();
+  send({{"cmd", "settings_open"}, {"path", (dir_ / "settings.db").string()}});
+  auto doc = wait_for([](auto& d) { return d["pictures_dir"].is_string(); });
+  ASSERT_TRUE(doc["pictures_dir"].is_string());
+  const auto fifo = dir_ / "pipe.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  send({{"cmd", "picture_add"}, {"path", fifo.string()}});
+  doc = wait_for([](auto& d) {
+    return d["notice"].is_object() && d["notice"]["text"] == "Couldn't use this picture: it isn't an ordinary file.";
+  });
+  // Should the job be waiting in the open for a writer, this lets it go so the core can stop.
+  const int w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  if (w >= 0) ::close(w);
+  ASSERT_TRUE(doc["notice"].is_object()) << doc["notice"].dump();
+  EXPECT_EQ(doc["notice"]["text"], "Couldn't use this picture: it isn't an ordinary file.");
+  EXPECT_TRUE(doc["picture_added"].is_null());
+}
+
+}  // namespace
