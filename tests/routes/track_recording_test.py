@@ -100,13 +100,21 @@ def main():
             check(len(points) >= first["points"], "every point shown is in the log (%d lines, %d points)"
                   % (len(points), first["points"]))
 
-            # A kill loses nothing recorded: the next start goes on in a new segment.
-            held = recording(shell.state())["points"]
+            # A kill loses nothing recorded: the next start goes on in a new segment. Nor does it
+            # lose a marker, a route point or a setting that the state document already shows.
+            shell.send({"cmd": "marker_add", "lat": 52.849, "lon": 5.31, "icon": "rock", "name": "Kept"})
+            shell.send({"cmd": "route_add", "lat": 52.86, "lon": 5.32})
+            s = shell.until(lambda s: len(s["markers"]) == 1 and len(s["route"]["waypoints"]) == 1, 10)
+            check(len(s["markers"]) == 1 and len(s["route"]["waypoints"]) == 1, "marker and route point shown")
+            held = recording(s)["points"]
             shell.p.send_signal(signal.SIGKILL)
             shell.p.wait(10)
             shell = None
             shell, s = connected_shell(settings, port)
             check(recording(s).get("points", 0) >= held, "the recording is back after the kill: %r" % s["track_recording"])
+            check([m["name"] for m in s["markers"]] == ["Kept"] and s["route"]["waypoints"] == [[52.86, 5.32]]
+                  and s["settings"]["values"]["boat.track_spacing"] == SPACING,
+                  "marker, route point and setting shown before the kill are there after it")
             with open(log) as f:
                 check("seg" in f.read().splitlines(), "recording.log holds a segment line after the restart")
             s = shell.until(lambda s: recording(s).get("points", 0) >= held + 3, 30)
