@@ -255,7 +255,6 @@ device::PlacesHost places_host(const StatePtr& state, BlockingPool* pool) {
     if (pool) pool->submit(std::move(job));
   };
   h.post_notice = [s](std::string text) { s->post_notice(std::move(text)); };
-  h.write_export = [](const std::string&) { return std::optional<std::string>(); };
   return h;
 }
 
