@@ -64,7 +64,6 @@ std::optional<std::string> look_store(views::AheadView& record, AheadMemory& m, 
   views::AheadView next;
   if (!result.hazards) {
     forget(m);
-    next.inactive = result.inactive;
   } else {
     std::set<std::int64_t> keep;
     for (auto& h : *result.hazards) keep.insert(h.key);

@@ -156,20 +156,20 @@ TEST(AheadSafety, UnreadableIndexIsReportedNotSilent) {
   ASSERT_TRUE(notice);
   EXPECT_EQ(*notice, kAheadIndexUnreadable);
   EXPECT_FALSE(r.active);
-  EXPECT_EQ(r.inactive, "charts unreadable");
+  EXPECT_EQ(res.inactive, "charts unreadable");
   // The notice is posted once, not at every look.
   EXPECT_FALSE(look_store(r, m, in, look_compute(in)));
+  // The section holds its listed members only; why a look did not run stays inside.
   std::string json;
   JsonWriter w(json);
   views::write(w, r);
-  EXPECT_NE(json.find(R"("inactive":"charts unreadable")"), std::string::npos) << json;
+  EXPECT_EQ(json, R"({"active":false,"length_m":0.0,"half_width_m":0.0,"hazards":[],"alert":false,)"
+                  R"("warning":null,"can_ack":false,"chime":0,"sounding":false})");
 
   in.chart_path.reset();
-  look_store(r, m, in, look_compute(in));
-  EXPECT_EQ(r.inactive, "no charts");
+  EXPECT_EQ(look_compute(in).inactive, "no charts");
   in.moving = false;
-  look_store(r, m, in, look_compute(in));
-  EXPECT_EQ(r.inactive, "not moving");
+  EXPECT_EQ(look_compute(in).inactive, "not moving");
 }
 
 TEST(AheadTexts, WarningWords) {

@@ -267,19 +267,23 @@ void handle_import_add(const RoutesHost& h, const std::vector<std::uint64_t>& ro
     if (save("tracks", name, first_time ? *first_time : doc->time ? *doc->time : now, std::move(out))) ++tracks_added;
   }
   auto candidates = candidates_of(*doc);
+  std::vector<MarkerView> with_new;
   {
     std::lock_guard l(*h.mutex);
-    for (auto i : markers) {
-      if (i >= candidates.size()) continue;
-      if (h.markers->size() >= kMarkerLimit) break;
-      auto m = candidates[i];
-      if (mark_known_markers({m}, *h.markers)[0].second) continue;
-      if (m.at_unix <= 0) m.at_unix = std::round(now);
-      h.markers->push_back(std::move(m));
-      ++markers_added;
-    }
+    with_new = *h.markers;
   }
-  if (markers_added) save_markers(h);
+  for (auto i : markers) {
+    if (i >= candidates.size()) continue;
+    if (with_new.size() >= kMarkerLimit) break;
+    auto m = candidates[i];
+    if (mark_known_markers({m}, with_new)[0].second) continue;
+    if (m.at_unix <= 0) m.at_unix = std::round(now);
+    with_new.push_back(std::move(m));
+    ++markers_added;
+  }
+  // The markers show only once they are on disk; a failed save adds none.
+  bool markers_failed = markers_added && !commit_markers(h, std::move(with_new));
+  if (markers_failed) markers_added = 0;
   std::optional<std::string> error;
   if (!failures.empty()) error = "Couldn't add everything: " + failures.front();
   auto list = list_saved_routes(join(*dir, "routes"));
@@ -287,7 +291,7 @@ void handle_import_add(const RoutesHost& h, const std::vector<std::uint64_t>& ro
   std::lock_guard l(*h.mutex);
   *h.saved_routes = std::move(list);
   // A markers save that failed keeps its own message unless an add failed too.
-  if (error || !markers_added || !*h.saved_error) *h.saved_error = error;
+  if (error || !markers_failed) *h.saved_error = error;
   auto parts = count_parts(routes_added, tracks_added, markers_added, "marker");
   h.post_notice(parts.empty() ? "Nothing new to add" : "Added " + join_with_and(parts));
 }

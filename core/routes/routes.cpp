@@ -494,35 +494,65 @@ LoadedMarkers load_markers(const std::string& saved_dir, std::vector<MarkerView>
   return out;
 }
 
-void save_markers(const RoutesHost& h) {
-  std::string dir, gpx, cleared;
+bool commit_markers(const RoutesHost& h, std::vector<MarkerView> list) {
+  std::string dir;
   {
     std::lock_guard l(*h.mutex);
-    if (!*h.saved_dir) return;
-    dir = **h.saved_dir;
-    GpxDocument doc;
-    doc.name = "Markers";
-    for (auto& m : *h.markers) {
-      doc.waypoints.push_back(marker_to_waypoint(m));
-      if (!m.shown) cleared += cleared_marker_key(m) + "\n";
+    if (!*h.saved_dir) {
+      // Nothing can be kept before the settings open; loading the saved folder replaces this.
+      *h.markers = std::move(list);
+      return true;
     }
-    gpx = write_gpx(doc);
+    dir = **h.saved_dir;
+  }
+  GpxDocument doc;
+  doc.name = "Markers";
+  std::string cleared;
+  for (auto& m : list) {
+    doc.waypoints.push_back(marker_to_waypoint(m));
+    if (!m.shown) cleared += cleared_marker_key(m) + "\n";
   }
   std::optional<std::string> error;
   if (auto a = set_aside_unreadable(dir); !a) error = a.message();
   if (!error)
-    if (auto w = write_file_atomically(join(dir, "markers.gpx"), gpx); !w) error = w.message();
+    if (auto w = write_file_atomically(join(dir, "markers.gpx"), write_gpx(doc)); !w) error = w.message();
   if (!error)
     if (auto w = write_file_atomically(join(dir, "markers-cleared.txt"), cleared); !w) error = w.message();
-  set_error(h, error ? std::optional<std::string>("Couldn't save the markers: " + *error) : std::nullopt);
+  std::lock_guard l(*h.mutex);
+  if (error) {
+    *h.saved_error = "Couldn't save the markers: " + *error;
+    return false;
+  }
+  *h.markers = std::move(list);
+  *h.saved_error = std::nullopt;
+  return true;
 }
+
+void save_markers(const RoutesHost& h) {
+  std::vector<MarkerView> list;
+  {
+    std::lock_guard l(*h.mutex);
+    list = *h.markers;
+  }
+  commit_markers(h, std::move(list));
+}
+
+namespace {
+// The marker list with one command's change, or none when the command changes nothing.
+template <typename F>
+std::optional<std::vector<MarkerView>> edited_markers(const RoutesHost& h, F change) {
+  std::lock_guard l(*h.mutex);
+  auto list = *h.markers;
+  if (!change(list)) return std::nullopt;
+  return list;
+}
+}  // namespace
 
 void add_marker(const RoutesHost& h, const std::string& icon, const std::string& name, double lat, double lon,
                 double now) {
   if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90 || std::fabs(lon) > 180) return;
-  {
-    std::lock_guard l(*h.mutex);
-    if (h.markers->size() >= kMarkerLimit) return;
+  auto list = edited_markers(h, [&](std::vector<MarkerView>& list) {
+    if (list.size() >= kMarkerLimit) return false;
     MarkerView m;
     m.lat = lat;
     m.lon = lon;
@@ -530,9 +560,10 @@ void add_marker(const RoutesHost& h, const std::string& icon, const std::string&
     m.icon = normalize_marker_kind(icon);
     m.name = marker_name(name, m.icon);
     m.shown = true;
-    h.markers->push_back(std::move(m));
-  }
-  save_markers(h);
+    list.push_back(std::move(m));
+    return true;
+  });
+  if (list) commit_markers(h, std::move(*list));
 }
 
 void handle_marker_at_boat(const RoutesHost& h, double now) {
@@ -545,33 +576,33 @@ void handle_marker_at_boat(const RoutesHost& h, double now) {
 }
 
 void handle_marker_delete(const RoutesHost& h, std::uint64_t index) {
-  {
-    std::lock_guard l(*h.mutex);
-    if (index >= h.markers->size()) return;
-    h.markers->erase(h.markers->begin() + static_cast<std::ptrdiff_t>(index));
-  }
-  save_markers(h);
+  auto list = edited_markers(h, [&](std::vector<MarkerView>& list) {
+    if (index >= list.size()) return false;
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+    return true;
+  });
+  if (list) commit_markers(h, std::move(*list));
 }
 
 void handle_marker_show(const RoutesHost& h, std::uint64_t index, bool shown) {
-  {
-    std::lock_guard l(*h.mutex);
-    if (index >= h.markers->size() || (*h.markers)[index].shown == shown) return;
-    (*h.markers)[index].shown = shown;
-  }
-  save_markers(h);
+  auto list = edited_markers(h, [&](std::vector<MarkerView>& list) {
+    if (index >= list.size() || list[index].shown == shown) return false;
+    list[index].shown = shown;
+    return true;
+  });
+  if (list) commit_markers(h, std::move(*list));
 }
 
 void handle_marker_rename(const RoutesHost& h, std::uint64_t index, const std::string& name) {
-  {
-    std::lock_guard l(*h.mutex);
-    if (index >= h.markers->size()) return;
-    auto& m = (*h.markers)[index];
+  auto list = edited_markers(h, [&](std::vector<MarkerView>& list) {
+    if (index >= list.size()) return false;
+    auto& m = list[index];
     std::string n = marker_name(name, m.icon);
-    if (n == m.name) return;
+    if (n == m.name) return false;
     m.name = n;
-  }
-  save_markers(h);
+    return true;
+  });
+  if (list) commit_markers(h, std::move(*list));
 }
 
 // ---- Loading the saved folder -----------------------------------------------------------

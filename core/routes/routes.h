@@ -98,6 +98,12 @@ void handle_marker_at_boat(const RoutesHost& h, double now);
 void handle_marker_delete(const RoutesHost& h, std::uint64_t index);
 void handle_marker_show(const RoutesHost& h, std::uint64_t index, bool shown);
 void handle_marker_rename(const RoutesHost& h, std::uint64_t index, const std::string& name);
+// Writes the list to markers.gpx and markers-cleared.txt, and only once both are on disk puts
+// it in the state, so that the state document never shows a marker a kill could still lose.
+// A failed write leaves the state's list as it was and sets saved_error. Only the command
+// loop changes the list, so nothing changes it between the copy and the store.
+bool commit_markers(const RoutesHost& h, std::vector<MarkerView> list);
+// Writes the list as it stands.
 void save_markers(const RoutesHost& h);
 
 // Import and export of GPX and dashboards files.

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <thread>
 #include <fstream>
 #include <map>
 
@@ -271,6 +274,60 @@ TEST(Markers, UnreadableFileIsSetAsideNeverOverwritten) {
   EXPECT_NE(slurp(d.path / "saved" / "markers.gpx").find("new"), std::string::npos);
 }
 
+// A marker reaches the state only once it is on disk: a failed write shows nothing and says
+// why; a successful one is in markers.gpx by the time the list shows it.
+TEST(Markers, StateShowsOnlyWhatIsOnDisk) {
+  TempDir d;
+  FakeCore c;
+  auto h = c.host();
+  c.settings_path = (d.path / "settings.db").string();
+  load_saved_files(h);
+  add_marker(h, "rock", "Reef", 1, 1, 1);
+  ASSERT_EQ(c.markers.size(), 1u);
+  // A folder where the write's temporary file goes makes every markers.gpx write fail.
+  auto blocker = d.path / "saved" / "markers.gpx.part";
+  fs::create_directories(blocker);
+  std::string before = slurp(d.path / "saved" / "markers.gpx");
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+  } cases[] = {{"add", [&] { add_marker(h, "fish", "", 2, 2, 2); }},
+               {"hide", [&] { handle_marker_show(h, 0, false); }},
+               {"rename", [&] { handle_marker_rename(h, 0, "Ledge"); }},
+               {"delete", [&] { handle_marker_delete(h, 0); }}};
+  for (auto& k : cases) {
+    c.saved_error.reset();
+    k.run();
+    ASSERT_EQ(c.markers.size(), 1u) << k.what;
+    EXPECT_EQ(c.markers[0].name, "Reef") << k.what;
+    EXPECT_TRUE(c.markers[0].shown) << k.what;
+    ASSERT_TRUE(c.saved_error) << k.what;
+    EXPECT_EQ(c.saved_error->rfind("Couldn't save the markers: cannot create", 0), 0u) << *c.saved_error;
+    EXPECT_EQ(slurp(d.path / "saved" / "markers.gpx"), before) << k.what;
+  }
+  fs::remove(blocker);
+
+  // Each time the list grows, markers.gpx already holds every marker it shows.
+  std::atomic<bool> done{false};
+  std::size_t seen = 1, early = 0;
+  std::thread watch([&] {
+    while (!done) {
+      std::lock_guard l(c.mutex);
+      if (c.markers.size() == seen) continue;
+      seen = c.markers.size();
+      auto doc = parse_gpx(slurp(d.path / "saved" / "markers.gpx"));
+      auto* g = std::get_if<GpxDocument>(&doc);
+      if (!g || g->waypoints.size() < seen) ++early;
+    }
+  });
+  for (int i = 0; i < 20; ++i) add_marker(h, "fish", "", 10 + i * 0.01, 10, 3);
+  done = true;
+  watch.join();
+  EXPECT_EQ(early, 0u);
+  EXPECT_EQ(c.markers.size(), 21u);
+  EXPECT_FALSE(c.saved_error);
+}
+
 TEST(Markers, Limit) {
   FakeCore c;
   auto h = c.host();
@@ -374,6 +431,22 @@ TEST(Import, PreviewAddAndExport) {
   handle_export(h, (d.path / "out" / "dash").string(), {}, {}, {}, {nlohmann::json::object(), nlohmann::json::object(), nlohmann::json::object()}, 0);
   EXPECT_EQ(c.notices.back(), "Exported 3 dashboards to dash.tldash");
   EXPECT_EQ(join_with_and({"a", "b", "c"}), "a, b and c");
+}
+
+TEST(Import, MarkersThatCannotBeSavedAreNotAdded) {
+  TempDir d;
+  ImportCore c;
+  auto h = c.host();
+  c.settings_path = (d.path / "settings.db").string();
+  load_saved_files(h);
+  fs::create_directories(d.path / "saved" / "markers.gpx.part");
+  std::ofstream(d.path / "pts.gpx") << R"(<gpx><wpt lat="2" lon="2"><name>New</name></wpt></gpx>)";
+  handle_import_read(h, (d.path / "pts.gpx").string());
+  handle_import_add(h, {}, {}, {0}, 0, 5);
+  EXPECT_TRUE(c.markers.empty());
+  ASSERT_TRUE(c.saved_error);
+  EXPECT_EQ(c.saved_error->rfind("Couldn't save the markers: ", 0), 0u) << *c.saved_error;
+  EXPECT_EQ(c.notices.back(), "Nothing new to add");
 }
 
 }  // namespace

@@ -124,7 +124,6 @@ struct CoreStarter {
         // Jobs already on the pool finish and store their results; then every remaining
         // task ends with the runtime.
         pool.shutdown();
-        for (auto& t : loop.tasks) (void)t;
       });
     } catch (const std::system_error& e) {
       result.error = CoreError{CoreError::Kind::Start, e.what()};

@@ -1,7 +1,7 @@
-// The dispatch step of every command. Commands whose owning subsystem has not landed yet go
-// to that owner's entry at the end of this file, which drops them; the rules the loop applies
-// itself (timer, anchor, silence, boxes, clock shift, views, departure text, model choice,
-// tide-chart window, report) are complete here.
+// The dispatch step of every command: one call into the owning subsystem each, besides the
+// rules the loop applies itself (timer, anchor, silence, boxes, clock shift, views, departure
+// text, model choice, tide-chart window, report). Every command has its own entry, so one
+// added to the command table without a handler does not build.
 #include "runtime/dispatch.h"
 
 #include <sys/stat.h>
@@ -389,7 +389,7 @@ struct Step {
       const auto& open = s.settings.store;
       if (open && open->read_only() && s.settings.path == c.path) s.post_notice(*open->read_only());
     });
-    // Saved tracks come with their subsystem.
+    // The saved routes, markers and tracks of the folder beside the settings file.
     routes::load_saved_files(routes_host(state));
     open_weather_folder();
     send_display_brightness(loop);
@@ -974,10 +974,6 @@ struct Step {
     };
     device::place_export(h, c.name, !c.dashboards.empty());
   }
-
-  // Commands without an owner of their own: nothing is done.
-  template <typename T>
-  void operator()(const T&) {}
 };
 
 }  // namespace

@@ -142,18 +142,6 @@ void add_route_estimates(RouteView& r, const VesselView& v, double cruise_kn, do
   }
 }
 
-// The route's waypoints and legs; progress, ETAs and the distance to go come with routes.
-RouteView route_view(const std::vector<LatLon>& points, bool following) {
-  RouteView r;
-  r.waypoints = points;
-  r.following = following;
-  if (points.size() > 1) r.legs.reserve(points.size() - 1);
-  for (std::size_t i = 1; i < points.size(); ++i)
-    r.legs.push_back({haversine_m(points[i - 1].lat, points[i - 1].lon, points[i].lat, points[i].lon),
-                      initial_bearing_deg(points[i - 1].lat, points[i - 1].lon, points[i].lat, points[i].lon)});
-  return r;
-}
-
 bool route_unsaved(const CoreState& s, const std::vector<LatLon>& route) {
   if (route.empty() || !s.routes_folder) return false;
   auto saved_id = setting_text(s, "nav.route_saved");

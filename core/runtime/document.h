@@ -18,15 +18,12 @@ routes::RoutePlanInputs route_plan_inputs(const CoreState& s, const VesselView& 
 NetworkView build_network_view(const CoreState& s);
 std::optional<TapFromBoat> tap_from_boat(const VesselView& v, const std::optional<LatLon>& explain_point);
 void add_route_estimates(RouteView& r, const VesselView& v, double cruise_kn, double fuel_per_hour);
-RouteView route_view(const std::vector<LatLon>& points, bool following);
 bool route_unsaved(const CoreState& s, const std::vector<LatLon>& route);
 std::optional<std::string> pictures_dir(const CoreState& s);
 
-// The owners' views, built under the lock at the moment of writing. Until the vessel model,
-// the chart library and the settings store land these give their initial values.
+// The owners' views, built under the lock at the moment of writing.
 VesselView build_vessel_view(const CoreState& s, MonoTime now);
 std::vector<ShipView> build_ship_views(const CoreState& s, MonoTime now);
-std::vector<BoatValue> build_boat_values(CoreState& s, MonoTime now);
 ChartsView build_charts_view(const CoreState& s);
 void write_settings_view(JsonWriter& w, const CoreState& s);
 // The folder of the open settings file; none without one.

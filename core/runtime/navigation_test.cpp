@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "routes/progress.h"
 #include "runtime/runtime.h"
 
 using namespace navorin::runtime;
@@ -160,6 +161,9 @@ TEST(Document, NetworkTrustAndTapFromBoat) {
 }
 
 TEST(Document, RouteEstimates) {
+  auto route_view = [](std::vector<LatLon> points, bool following) {
+    return navorin::routes::route_view(points, following, std::nullopt, false, 0, std::nullopt);
+  };
   auto r = route_view({{38.9, -76.4}, {39.0, -76.4}}, false);
   VesselView v;
   add_route_estimates(r, v, 5, 2);

@@ -1,17 +1,10 @@
-// The owners' views for the state document. Each function here is replaced by a call into its
-// subsystem when that subsystem lands.
+// The owners' views for the state document, each made by its subsystem.
 #include "runtime/document.h"
 
 namespace navorin::runtime {
 
 VesselView build_vessel_view(const CoreState& s, MonoTime now) { return vessel::build_vessel_view(s.vessel, now); }
 std::vector<ShipView> build_ship_views(const CoreState& s, MonoTime now) { return vessel::build_ship_views(s.vessel, now); }
-std::vector<BoatValue> build_boat_values(CoreState& s, MonoTime now) {
-  auto list = vessel::build_boat_values(s.vessel, now);
-  // The route's course values join the list while following, once routes land.
-  vessel::track_value_ranges(s.value_ranges, list);
-  return list;
-}
 ChartsView build_charts_view(const CoreState& s) {
   charts::ChartsSection c = charts::charts_view(s.charts, s.clock->wall_now());
   ChartsView v;

@@ -8,6 +8,8 @@
 #include "device/system.h"
 #include "device/time_zone.h"
 #include "routes/reach.h"
+#include "routes/tracks.h"
+#include "runtime/dispatch.h"
 #include "runtime/document.h"
 #include "settings/state.h"
 #include "tides/stations.h"
@@ -71,11 +73,6 @@ Queue<double>::Sender spawn_display_thread(StatePtr state) {
     std::fprintf(stderr, "display: can't start: %s\n", e.what());
   }
   return std::move(tx);
-}
-
-static awaitable<void> every(Executor ex, std::chrono::steady_clock::duration period) {
-  Interval tick(ex, period);
-  for (;;) co_await tick.tick();
 }
 
 awaitable<void> run_gpsd_reader(LoopContext ctx) {
@@ -246,7 +243,16 @@ awaitable<void> run_wifi_status(LoopContext ctx) {
     publish_wifi(ctx.state->state);
   }
 }
-awaitable<void> run_track_recorder(LoopContext ctx) { co_await every(ctx.executor, 2s); }
+// One point every 2 s while recording, when the boat has moved the track spacing. The log
+// line is appended under the lock, which a small append allows.
+awaitable<void> run_track_recorder(LoopContext ctx) {
+  Interval tick(ctx.executor, 2s);
+  for (;;) {
+    co_await tick.tick();
+    const double now = std::max(ctx.state->state.clock->wall_now(), 0.0);
+    routes::record_track_point(tracks_host(ctx.state), now);
+  }
+}
 device::PlacesHost places_host(const StatePtr& state, BlockingPool* pool) {
   device::PlacesHost h;
   h.keep = state;
@@ -263,7 +269,6 @@ device::PlacesHost places_host(const StatePtr& state, BlockingPool* pool) {
     if (pool) pool->submit(std::move(job));
   };
   h.post_notice = [s](std::string text) { s->post_notice(std::move(text)); };
-  h.write_export = [](const std::string&) { return std::optional<std::string>(); };
   return h;
 }
 

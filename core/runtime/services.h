@@ -1,6 +1,5 @@
-// The background services the command loop starts. Each belongs to another subsystem; until
-// that subsystem lands, its entry here does the least the loop relies on (its thread or task
-// exists, keeps its period and ends when told), and is replaced when the owner arrives.
+// The background services the command loop starts: each task reaches its owning subsystem
+// through a host over this core's state, lock, clock and blocking jobs.
 #pragma once
 
 #include <atomic>
@@ -40,7 +39,7 @@ awaitable<void> run_wifi_status(LoopContext ctx);
 void publish_wifi(CoreState& s);     // 0.25 s
 awaitable<void> run_track_recorder(LoopContext ctx);  // 2 s
 awaitable<void> run_places_watch(LoopContext ctx);    // 0.25 s
-// How the places browser reaches this core (the export writer is set per command).
+// How the places browser reaches this core; the place_export command sets the export writer.
 device::PlacesHost places_host(const StatePtr& state, BlockingPool* pool);
 awaitable<void> run_chart_status(LoopContext ctx);    // 3 s
 

@@ -1,5 +1,5 @@
 // The one shared state record of the core, behind one mutex. Each subsystem keeps its part
-// here; parts whose subsystem has not landed yet hold only what the runtime itself needs.
+// here.
 #pragma once
 
 #include <atomic>
@@ -68,7 +68,6 @@ using ChartsPart = charts::ChartsState;
 struct WeatherPart {
   // Read by the running forecast download without the lock; none when no download runs.
   std::shared_ptr<std::atomic<bool>> cancel;
-  double download_retry_at = 0;
   // The kept forecast and the answers' figures; `json` is rewritten from it on each change.
   weather::WeatherStore store;
   // The "weather" section as its owner writes it.

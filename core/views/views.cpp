@@ -115,7 +115,7 @@ void write(JsonWriter& w, const AheadView& a) {
   }
   w.end_array();
   w.member("alert", a.alert).member("warning", a.warning).member("can_ack", a.can_ack).member("chime", a.chime);
-  w.member("sounding", a.sounding).member("inactive", a.inactive).end_object();
+  w.member("sounding", a.sounding).end_object();
 }
 
 static void write_leg(JsonWriter& w, const RouteLeg& l) {

@@ -143,9 +143,6 @@ struct AheadView {
   bool can_ack = false;
   std::uint64_t chime = 0;
   bool sounding = false;
-  // Why the look did not run ("off", "no position", "not moving", "no charts",
-  // "charts unreadable"); null while active.
-  std::optional<std::string> inactive;
 };
 
 struct RouteLeg {

@@ -137,7 +137,6 @@ TEST(AheadCell, NoWarningInDeepWater) {
   views::AheadView r;
   look_store(r, m, in, look_compute(in));
   EXPECT_TRUE(r.active);
-  EXPECT_FALSE(r.inactive);
   for (auto& h : r.hazards) ADD_FAILURE() << h.kind << " at " << h.along_m << " m";
   EXPECT_FALSE(r.alert);
 }
