@@ -189,6 +189,11 @@ ChartsSection charts_view(const ChartsState& s, double now) {
   v.installed_size = s.installed_size;
   if (s.job) v.job_json = job_json(*s.job);
   v.last_error = s.last_error;
+  // Said until the cell is removed or a build reads it, whatever jobs run in between.
+  if (!v.last_error && s.unreadable_cell)
+    v.last_error = "The chart " + *s.unreadable_cell +
+                   " on this device can't be read, so the charts shown are not up to date. Remove it, or get it "
+                   "again.";
   v.chartset = s.chartset;
   v.coverage_version = s.coverage_version;
   v.veil_version = s.veil_version;
@@ -394,7 +399,10 @@ Status rebuild_chart_set(const ChartsHost& h, const std::string& folder, ChartSt
   auto rows = list_installed(store);
   if (!rows) return rows.error();
   if (rows->empty()) {
-    locked(h, [](ChartsState& s) { s.chartset.reset(); });
+    locked(h, [](ChartsState& s) {
+      s.chartset.reset();
+      s.unreadable_cell.reset();
+    });
     return ok();
   }
   auto cancel = locked(h, [](ChartsState& s) { return s.cancel; });
@@ -419,7 +427,10 @@ Status rebuild_chart_set(const ChartsHost& h, const std::string& folder, ChartSt
     return built.error();
   }
   log_build_warnings(*built);
-  locked(h, [&](ChartsState& s) { s.chartset = built->name; });
+  locked(h, [&](ChartsState& s) {
+    s.chartset = built->name;
+    s.unreadable_cell.reset();
+  });
   return ok();
 }
 
@@ -622,7 +633,6 @@ void run_chart_job(const ChartsHost& h, const JobRequest& req) {
     *s.cancel = false;
     s.last_error.reset();
     s.job_notes.clear();
-    s.unreadable_cell.reset();
     ChartJob j;
     j.kind = kind_name(req.kind);
     j.phase = req.kind == JobKind::upgrade ? "building" : req.kind == JobKind::catalogue ? "checking" : "downloading";

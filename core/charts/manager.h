@@ -57,7 +57,8 @@ struct ChartsState {
   std::optional<std::string> last_error, chartset;
   // What the running job has to say even when it succeeds (a cell not fully updated).
   std::vector<std::string> job_notes;
-  // The installed cell that the last chart set build could not read; cleared when a job starts.
+  // The installed cell that the last chart set build could not read; cleared by a build that
+  // succeeds (or finds nothing to build).
   std::optional<std::string> unreadable_cell;
   std::optional<double> checked_at;  // unix seconds
   std::shared_ptr<const Catalogue> catalogue = std::make_shared<const Catalogue>();

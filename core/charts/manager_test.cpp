@@ -479,6 +479,11 @@ TEST(OpenFolder, AnUnreadableCellIsListedAndNamed) {
   EXPECT_NE(log.find("charts: US4MD8EE is on the device but can't be read: "), std::string::npos) << log;
   auto v = charts_view(h.state, h.now);
   EXPECT_EQ(v.unreadable_cell, "US4MD8EE");
+  // Jobs in between (a catalogue check) clear the build's message, not the cell's.
+  h.state.last_error.reset();
+  v = charts_view(h.state, h.now);
+  EXPECT_EQ(v.last_error, "The chart US4MD8EE on this device can't be read, so the charts shown are not up to date. "
+                          "Remove it, or get it again.");
 
   // Removing it lets the set build, and the name goes.
   run_chart_job(h.host(), {JobKind::remove, "US4MD8EE"});
