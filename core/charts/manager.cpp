@@ -382,6 +382,20 @@ void set_job_progress(const ChartsHost& h, const char* phase, std::uint64_t done
   });
 }
 
+// The build counts in the compiler's own units, not in bytes: it starts from nothing of an
+// unknown total, so that the bar does not show the downloads' full total and then drop back.
+void enter_building(const ChartsHost& h, std::uint64_t done) {
+  locked(h, [&](ChartsState& s) {
+    if (!s.job) return;
+    s.job->phase = "building";
+    s.job->done = done;
+    s.job->bytes_done = 0;
+    s.job->bytes_total = 0;
+    s.job->current.clear();
+    job_changed(h, s);
+  });
+}
+
 // A set built with problems (features left out, updates that miss their records) is still
 // the best chart there is, so it goes in; the problems go to the log, each naming its file.
 void log_build_warnings(const BuiltSet& built) {
@@ -506,7 +520,7 @@ Status download_and_install(const ChartsHost& h, const std::string& folder, std:
     reload_installed_charts(h);
   }
   if (!failure) {
-    set_job_progress(h, "building", cells.size(), bytes_total, "");
+    enter_building(h, cells.size());
     return rebuild_chart_set(h, folder, *store);
   }
   if (!installed_any) return *failure;
@@ -516,7 +530,7 @@ Status download_and_install(const ChartsHost& h, const std::string& folder, std:
     locked(h, [](ChartsState& s) { s.cancel = std::make_shared<std::atomic<bool>>(false); });
   }
   // The set is built with the cells before the failed one; the job still shows where it stopped.
-  set_job_progress(h, "building", at, before, "");
+  enter_building(h, at);
   auto r = rebuild_chart_set(h, folder, *store);
   if (!r) return r.error();
   return *failure;

@@ -418,7 +418,7 @@ TEST(GetJob, AFailedCellKeepsItsPlaceAndProgressOnlyGrows) {
 
   ASSERT_FALSE(h.seen.empty());
   bool built = false;
-  std::uint64_t last_bytes = 0;
+  std::uint64_t last_bytes = 0, last_units = 0;
   for (const ChartJob& j : h.seen) {
     EXPECT_EQ(j.total, 3u);
     EXPECT_LE(j.done, 1u) << j.phase;
@@ -426,6 +426,9 @@ TEST(GetJob, AFailedCellKeepsItsPlaceAndProgressOnlyGrows) {
     if (j.phase == "building") {
       built = true;
       EXPECT_EQ(j.done, 1u) << "the failed cell's index";
+      // The compiler's units, from the first report of the phase on.
+      EXPECT_GE(j.bytes_done, last_units) << "the build's progress ran backwards";
+      last_units = j.bytes_done;
       continue;
     }
     EXPECT_FALSE(built) << "downloads after the build began";

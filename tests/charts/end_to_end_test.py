@@ -401,6 +401,14 @@ def main():
               f"unreadable cell: {c['last_error']}")
         s.close()
 
+        # A certificate-authority file that isn't there is the plotter's problem, not the network's.
+        folder = os.path.join(tmp, "charts-no-ca")
+        s = Shell(folder, base, os.path.join(tmp, "no-such-ca.pem"))
+        c = s.wait(lambda c: c["job"] is None and c["last_error"] is not None, "the missing CA file", timeout=60)
+        check((c["last_error"] or "").startswith("The plotter couldn't read the certificate authority file "
+                                                 + os.path.join(tmp, "no-such-ca.pem")), f"missing CA file: {c['last_error']}")
+        s.close()
+
         # TLS refusals, from the verification result.
         for name, want in (("expired", "date and time look wrong"), ("future", "date and time look wrong"),
                            ("selfsigned", "wasn't trusted"), ("wrongname", "wasn't trusted")):
