@@ -435,8 +435,8 @@ S57Result<Cell> read_cell_files(const std::string& base_path) {
     if (!fs::exists(base, ec))
       return S57Error::file(base_path + ": this is an update file, and its base cell " + file_name(base.string()) +
                             " is missing");
-    return S57Error::file(base_path + ": this is an update file; read its base cell " + base.string() +
-                          ", which takes its updates with it");
+    return S57Error::file(base_path + ": this is an update file, not a cell: open its base cell " + base.string() +
+                          ", which is read with its updates");
   }
   CellUpdateFiles files = cell_update_files(base_path);
   auto base = read_file(base_path, kCellFileLimit);
