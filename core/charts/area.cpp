@@ -111,19 +111,34 @@ std::vector<CellStatus> cells_in_area(const std::shared_ptr<const Catalogue>& ca
 }
 
 std::optional<Point> coverage_centre(const CatalogueEntry& e) {
-  bool any = false;
-  double w = 0, east = 0, s = 0, n = 0;
+  std::vector<double> lons;
+  double s = 0, n = 0;
   for (const Ring& r : e.coverage)
     for (const Point& p : r) {
-      if (!any) {
-        w = east = p[0], s = n = p[1];
-        any = true;
-      }
-      w = std::min(w, p[0]), east = std::max(east, p[0]);
+      if (lons.empty()) s = n = p[1];
+      lons.push_back(p[0]);
       s = std::min(s, p[1]), n = std::max(n, p[1]);
     }
-  if (!any) return std::nullopt;
-  return Point{(w + east) / 2, (s + n) / 2};
+  if (lons.empty()) return std::nullopt;
+  return Point{middle_longitude(lons), (s + n) / 2};
+}
+
+double middle_longitude(std::vector<double> lons) {
+  if (lons.empty()) return 0;
+  std::sort(lons.begin(), lons.end());
+  // The box leaves out the widest stretch of longitudes without a point. That is the one
+  // across 180° for all but a cell that lies across 180° itself: its box runs from west to
+  // east through 180° (west > east) and its middle is near 180°, not near 0°.
+  double west = lons.front(), east = lons.back(), widest = lons.front() + 360 - lons.back();
+  for (std::size_t i = 0; i + 1 < lons.size(); ++i)
+    if (lons[i + 1] - lons[i] > widest) {
+      widest = lons[i + 1] - lons[i];
+      west = lons[i + 1];
+      east = lons[i];
+    }
+  if (west <= east) return (west + east) / 2;
+  double c = (west + east + 360) / 2;
+  return c > 180 ? c - 360 : c;
 }
 
 std::vector<std::string> installed_names_in_area(const std::optional<Area>& area, const std::vector<CellStatus>& cells) {

@@ -27,6 +27,12 @@ struct ChartsError {
   enum class Kind { Catalog, Db, Io, Download, Canceled, Install, Read };
   Kind kind = Kind::Io;
   std::string inner;  // the carried text; empty for Canceled
+  // What the chart manager words on its own beyond the kind: a download over its size limit,
+  // and a certificate-authority file that cannot be read (nothing to do with the network).
+  enum class Cause { none, too_big, trust_store };
+  Cause cause = Cause::none;
+  // The cell a Read error is about, or the certificate-authority file of trust_store.
+  std::string subject;
 
   static ChartsError catalog(std::string t) { return {Kind::Catalog, std::move(t)}; }
   static ChartsError db(std::string t) { return {Kind::Db, std::move(t)}; }
@@ -149,6 +155,9 @@ struct HttpAgent {
 HttpAgent http_agent();
 
 constexpr std::uint64_t kUnsizedLimit = 104857600;
+// A size the catalogue states is trusted only up to this: no cell archive comes near it, and a
+// damaged or hostile catalogue cannot make a download fill the disk.
+constexpr std::uint64_t kSizedLimit = std::uint64_t{512} << 20;
 Status download_file(const HttpAgent& agent, const std::string& url, const std::string& destination,
                      std::optional<std::uint64_t> expected, const CancelFlag& cancel,
                      const DownloadProgress& progress);
@@ -160,8 +169,13 @@ constexpr std::uint64_t kArchiveLimit = 4 * kEntryLimit;  // all of one cell's f
 
 std::string cell_folder(const std::string& folder, const std::string& name);
 // hook(step) is called after each step of the folder swap (tests kill the process there).
+// `note`, when given, gets a plain-English line when the cell was installed but is not fully
+// updated (an update file is missing from its numbered sequence).
 Outcome<InstalledChart> install_cell(const std::string& archive, const std::string& source, const std::string& name,
-                                     const std::string& folder, const std::function<void(int)>& hook = {});
+                                     const std::string& folder, const std::function<void(int)>& hook = {},
+                                     std::string* note = nullptr);
+// The line above for a read cell, or empty when it is fully updated.
+std::string not_fully_updated_note(const std::string& name, const enc::Cell& cell);
 Status remove_cell(const std::string& folder, const std::string& name);
 // Finishes or undoes a folder swap cut short by a crash; returns the names whose folder it
 // changed, so that their store rows can be brought in line.
@@ -210,7 +224,10 @@ struct CellStatus {
 
 std::vector<CellStatus> cells_in_area(const std::shared_ptr<const Catalogue>& catalogue,
                                       const std::vector<InstalledChart>& installed, const Area& area);
+// The middle of the cell's coverage box; for a cell across 180° the box runs through 180°.
 std::optional<Point> coverage_centre(const CatalogueEntry& e);
+// The middle of the smallest span on the circle of longitudes that holds them all.
+double middle_longitude(std::vector<double> lons);
 std::vector<std::string> installed_names_in_area(const std::optional<Area>& area, const std::vector<CellStatus>& cells);
 bool ring_meets_area(const Ring& ring, const Area& area);
 

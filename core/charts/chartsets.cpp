@@ -187,7 +187,19 @@ Outcome<BuiltSet> build_chartset(const std::string& folder, const std::vector<In
     remove_quietly(building);
     remove_quietly(building_style);
     switch (e->kind) {
-      case CompileErrorKind::cell: return ChartsError{ChartsError::Kind::Read, e->message};
+      case CompileErrorKind::cell: {
+        // Named by its cell, so the user can tell which chart to remove or get again; the
+        // reader's message names the file within the cell's folder.
+        ChartsError err{ChartsError::Kind::Read, e->message};
+        if (e->cell && *e->cell < installed.size()) {
+          const std::string& cell = installed[*e->cell].name;
+          std::string dir = join(join(folder, "cells"), cell) + "/";
+          for (std::size_t at = 0; (at = err.inner.find(dir, at)) != std::string::npos;) err.inner.erase(at, dir.size());
+          if (err.inner.find(cell) == std::string::npos) err.inner = cell + ": " + err.inner;
+          err.subject = cell;
+        }
+        return err;
+      }
       case CompileErrorKind::stopped: return ChartsError::canceled();
       default: return ChartsError::install(compile_error_message(*e));
     }

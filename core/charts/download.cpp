@@ -20,6 +20,12 @@ namespace navorin::charts {
 
 namespace {
 
+ChartsError too_big(const std::string& url) {
+  ChartsError e = ChartsError::download(url + ": too big");
+  e.cause = ChartsError::Cause::too_big;
+  return e;
+}
+
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
@@ -128,7 +134,7 @@ struct Transfer {
     }
     done += n;
     if (!expected && done > kUnsizedLimit) {
-      failure = ChartsError::download(url + ": too big");
+      failure = too_big(url);
       delete_part = true;
       return false;
     }
@@ -233,6 +239,7 @@ Status download_file(const HttpAgent& agent, const std::string& url, const std::
                      std::optional<std::uint64_t> expected, const CancelFlag& cancel,
                      const DownloadProgress& progress) {
   if (url.rfind("https://", 0) != 0) return ChartsError::download(url + ": not HTTPS");
+  if (expected && *expected > kSizedLimit) return too_big(url);
   global_init();
   Transfer t;
   t.url = url;
@@ -308,6 +315,14 @@ Status download_file(const HttpAgent& agent, const std::string& url, const std::
   if (rc != CURLE_OK) {
     close_part();
     std::string text = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+    if (rc == CURLE_SSL_CACERT_BADFILE) {
+      // Not the network's doing: the certificates that vouch for the server can't be read.
+      std::string file = agent.ca_file ? *agent.ca_file : std::string("of the system");
+      ChartsError e = ChartsError::download(url + ": the certificate authority file " + file + " can't be read");
+      e.cause = ChartsError::Cause::trust_store;
+      e.subject = agent.ca_file ? *agent.ca_file : std::string();
+      return e;
+    }
     if (rc == CURLE_PEER_FAILED_VERIFICATION) text = tls_text(verify);
     else if (rc == CURLE_UNSUPPORTED_PROTOCOL) text = "an address that isn't HTTPS was refused";
     else if (rc == CURLE_OPERATION_TIMEDOUT) text = "timed out: " + text;

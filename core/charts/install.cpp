@@ -126,12 +126,23 @@ std::vector<std::string> recover_cells(const std::string& folder) {
 
 namespace {
 Outcome<InstalledChart> install_into(const std::string& archive, const std::string& source, const std::string& name,
-                                     const std::string& folder, const std::function<void(int)>& hook);
+                                     const std::string& folder, const std::function<void(int)>& hook,
+                                     std::string* note);
+}
+
+std::string not_fully_updated_note(const std::string& name, const enc::Cell& cell) {
+  if (!cell.missing_update) return {};
+  std::string missing = *cell.missing_update;
+  if (auto cut = missing.find_last_of('/'); cut != std::string::npos) missing.erase(0, cut + 1);
+  return name + " is not fully updated: its update file " + missing +
+         " is missing, so the updates after it are not applied. Get the chart again once NOAA has the "
+         "missing update.";
 }
 
 Outcome<InstalledChart> install_cell(const std::string& archive, const std::string& source, const std::string& name,
-                                     const std::string& folder, const std::function<void(int)>& hook) {
-  auto r = install_into(archive, source, name, folder, hook);
+                                     const std::string& folder, const std::function<void(int)>& hook,
+                                     std::string* note) {
+  auto r = install_into(archive, source, name, folder, hook, note);
   // A failed install leaves nothing half done behind: its staging folder goes too.
   if (!r && is_cell_name(name)) (void)remove_tree(cell_folder(folder, name) + ".installing");
   return r;
@@ -139,7 +150,8 @@ Outcome<InstalledChart> install_cell(const std::string& archive, const std::stri
 
 namespace {
 Outcome<InstalledChart> install_into(const std::string& archive, const std::string& source, const std::string& name,
-                                     const std::string& folder, const std::function<void(int)>& hook) {
+                                     const std::string& folder, const std::function<void(int)>& hook,
+                                     std::string* note) {
   if (!is_cell_name(name)) return ChartsError::install("not a cell name: " + name);
   std::string cells = join(folder, "cells");
   std::string cell = join(cells, name), staging = cell + ".installing", old = cell + ".old";
@@ -229,9 +241,23 @@ Outcome<InstalledChart> install_into(const std::string& archive, const std::stri
   za.z = nullptr;
 
   std::string base_file = join(staging, name + ".000");
-  if (!exists(base_file)) return ChartsError::install(name + ".000 not found in the download");
+  if (!exists(base_file)) {
+    auto updates = enc::cell_update_files(base_file);
+    if (!updates.paths.empty() || !updates.not_applied.empty())
+      return ChartsError::install(name + ".000 not found in the download: it holds update files of " + name +
+                                  " but its base cell is missing");
+    return ChartsError::install(name + ".000 not found in the download");
+  }
   auto read = read_installed_cell(base_file);
-  if (!read) return ChartsError::read(read.error());
+  if (!read) {
+    // The reader names its file by the staging path, which is gone after this.
+    ChartsError e = ChartsError::read(read.error());
+    for (std::size_t at = 0; (at = e.inner.find(staging + "/", at)) != std::string::npos;)
+      e.inner.erase(at, staging.size() + 1);
+    e.subject = name;
+    return e;
+  }
+  if (note) *note = not_fully_updated_note(name, *read);
   sync_path(staging);
   if (hook) hook(0);
 

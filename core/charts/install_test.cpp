@@ -206,3 +206,39 @@ TEST(Install, FolderSizeAndTimestamp) {
   EXPECT_EQ(folder_size(d / "missing"), 0u);
   EXPECT_EQ(utc_timestamp().size(), 20u);
 }
+
+// Before, a gap in the update files (.001 and .003 without .002) refused the whole install.
+// The cell is read as far as the updates go, every update file is still copied, and the note
+// names the cell; an archive of updates alone says that the base cell is missing.
+TEST(Install, AGapInTheUpdatesInstallsTheCellAsFarAsItGoes) {
+  auto cell = require_cell();
+  if (cell.empty()) return;
+  TempDir d;
+  auto entries = noaa_entries(cell, 3);
+  entries.erase(entries.begin() + 2);  // US4MD81M.002
+  make_zip(d / "gap.zip", entries);
+  std::string note;
+  auto r = install_cell(d / "gap.zip", "noaa", "US4MD81M", d.path, {}, &note);
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_EQ(r->update_no, 1u);
+  EXPECT_EQ(names_in(d / "cells/US4MD81M"), (std::vector<std::string>{"US4MD81M.000", "US4MD81M.001", "US4MD81M.003"}));
+  EXPECT_EQ(note,
+            "US4MD81M is not fully updated: its update file US4MD81M.002 is missing, so the updates after it are not "
+            "applied. Get the chart again once NOAA has the missing update.");
+
+  // A complete archive afterwards leaves nothing to say.
+  make_zip(d / "whole.zip", noaa_entries(cell, 3));
+  r = install_cell(d / "whole.zip", "noaa", "US4MD81M", d.path, {}, &note);
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_EQ(r->update_no, 3u);
+  EXPECT_EQ(note, "");
+
+  auto updates_only = noaa_entries(cell, 2);
+  updates_only.erase(updates_only.begin());
+  make_zip(d / "updates.zip", updates_only);
+  r = install_cell(d / "updates.zip", "noaa", "US4MD81M", d.path);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.message(), "couldn't install the chart: US4MD81M.000 not found in the download: it holds update files "
+                         "of US4MD81M but its base cell is missing");
+  EXPECT_EQ(read_installed_cell(d / "cells/US4MD81M/US4MD81M.000")->update_number, 3u);  // untouched
+}

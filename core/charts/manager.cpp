@@ -72,6 +72,15 @@ std::optional<std::pair<double, double>> home_of(const std::vector<CellStatus>& 
   if (cs.empty()) return std::nullopt;
   std::vector<double> lats, lons;
   for (const auto& c : cs) lats.push_back(c.lat), lons.push_back(c.lon);
+  // Longitudes are taken on the set's own side of 180°: a set across it has its west edge
+  // east of its east edge, and its middle near 180°, not on the far side of the world.
+  double mid = middle_longitude(lons);
+  auto unwrap = [mid](double lon) {
+    while (lon - mid > 180) lon -= 360;
+    while (lon - mid < -180) lon += 360;
+    return lon;
+  };
+  for (double& l : lons) l = unwrap(l);
   std::sort(lats.begin(), lats.end());
   std::sort(lons.begin(), lons.end());
   double mlat = lats[lats.size() / 2], mlon = lons[lons.size() / 2];
@@ -82,7 +91,7 @@ std::optional<std::pair<double, double>> home_of(const std::vector<CellStatus>& 
   double k = std::cos(mlat * M_PI / 180);
   for (const auto& c : cs) {
     if (c.band != top) continue;
-    double dx = (c.lon - mlon) * k, dy = c.lat - mlat, d = dx * dx + dy * dy;
+    double dx = (unwrap(c.lon) - mlon) * k, dy = c.lat - mlat, d = dx * dx + dy * dy;
     if (!best || d < best_d || (d == best_d && *c.name < *best->name)) best = &c, best_d = d;
   }
   return std::pair{best->lat, best->lon};
@@ -180,6 +189,11 @@ ChartsSection charts_view(const ChartsState& s, double now) {
   v.installed_size = s.installed_size;
   if (s.job) v.job_json = job_json(*s.job);
   v.last_error = s.last_error;
+  // Said until the cell is removed or a build reads it, whatever jobs run in between.
+  if (!v.last_error && s.unreadable_cell)
+    v.last_error = "The chart " + *s.unreadable_cell +
+                   " on this device can't be read, so the charts shown are not up to date. Remove it, or get it "
+                   "again.";
   v.chartset = s.chartset;
   v.coverage_version = s.coverage_version;
   v.veil_version = s.veil_version;
@@ -203,6 +217,7 @@ ChartsSection charts_view(const ChartsState& s, double now) {
     d += '}';
   }
   v.on_device_json = d + "]";
+  v.unreadable_cell = s.unreadable_cell;
   return v;
 }
 
@@ -249,8 +264,15 @@ void reload_installed_charts(const ChartsHost& h) {
   });
   if (!go) return;
   std::vector<InstalledChart> rows;
-  if (auto store = open_chart_store(join(folder, "charts.db")))
-    if (auto l = list_installed(*store)) rows = std::move(*l);
+  {
+    // A store that can't be read now (busy, or its folder unreachable) says nothing about
+    // which charts are installed: the lists stay as they were rather than go empty.
+    auto store = open_chart_store(join(folder, "charts.db"));
+    if (!store) return;
+    auto l = list_installed(*store);
+    if (!l) return;
+    rows = std::move(*l);
+  }
   std::vector<CellStatus> area_list;
   if (area) area_list = cells_in_area(cat, rows, *area);
   std::vector<VeilKey> keys;
@@ -322,6 +344,19 @@ std::optional<std::string> tls_refusal_message(const std::string& text) {
 std::string job_error_text(const ChartsError& e, JobKind kind) {
   if (e.kind == ChartsError::Kind::Canceled) return "Stopped. Charts already downloaded are kept.";
   if (e.kind == ChartsError::Kind::Download) {
+    if (e.cause == ChartsError::Cause::too_big) {
+      if (kind == JobKind::catalogue)
+        return "NOAA's chart catalogue was bigger than the plotter accepts (" + std::to_string(kUnsizedLimit >> 20) +
+               " MiB), so it wasn't used. The charts list stays as it was.";
+      return "A chart download was bigger than the plotter accepts (" + std::to_string(kSizedLimit >> 20) +
+             " MiB), so it wasn't downloaded. The chart catalogue may be damaged: check for new charts and try "
+             "again.";
+    }
+    if (e.cause == ChartsError::Cause::trust_store)
+      return "The plotter couldn't read the certificate authority file " +
+             (e.subject.empty() ? std::string("of the system") : e.subject) +
+             " that it checks NOAA's secure connection with, so nothing was downloaded. This is a problem on the "
+             "plotter, not with the internet connection.";
     if (auto m = tls_refusal_message(e.inner)) return *m;
     if (kind == JobKind::catalogue) return "Couldn't reach NOAA to check for new charts. Is the internet connected?";
     return "A download failed. Is the internet connected? Try again to carry on where it stopped.";
@@ -331,6 +366,10 @@ std::string job_error_text(const ChartsError& e, JobKind kind) {
 
 namespace {
 
+void job_changed(const ChartsHost& h, const ChartsState& s) {
+  if (h.job_seen && s.job) h.job_seen(*s.job);
+}
+
 void set_job_progress(const ChartsHost& h, const char* phase, std::uint64_t done, std::uint64_t bytes_done,
                       const std::string& current) {
   locked(h, [&](ChartsState& s) {
@@ -339,6 +378,21 @@ void set_job_progress(const ChartsHost& h, const char* phase, std::uint64_t done
     s.job->done = done;
     s.job->bytes_done = bytes_done;
     s.job->current = current;
+    job_changed(h, s);
+  });
+}
+
+// The build counts in the compiler's own units, not in bytes: it starts from nothing of an
+// unknown total, so that the bar does not show the downloads' full total and then drop back.
+void enter_building(const ChartsHost& h, std::uint64_t done) {
+  locked(h, [&](ChartsState& s) {
+    if (!s.job) return;
+    s.job->phase = "building";
+    s.job->done = done;
+    s.job->bytes_done = 0;
+    s.job->bytes_total = 0;
+    s.job->current.clear();
+    job_changed(h, s);
   });
 }
 
@@ -359,7 +413,10 @@ Status rebuild_chart_set(const ChartsHost& h, const std::string& folder, ChartSt
   auto rows = list_installed(store);
   if (!rows) return rows.error();
   if (rows->empty()) {
-    locked(h, [](ChartsState& s) { s.chartset.reset(); });
+    locked(h, [](ChartsState& s) {
+      s.chartset.reset();
+      s.unreadable_cell.reset();
+    });
     return ok();
   }
   auto cancel = locked(h, [](ChartsState& s) { return s.cancel; });
@@ -371,13 +428,23 @@ Status rebuild_chart_set(const ChartsHost& h, const std::string& folder, ChartSt
           s.job->phase = "building";
           s.job->bytes_done = d;
           s.job->bytes_total = t;
+          job_changed(h, s);
         });
         return !cancel->load();
       },
       h.compile_workers);
-  if (!built) return built.error();
+  if (!built) {
+    if (built.error().kind == ChartsError::Kind::Read && !built.error().subject.empty()) {
+      // The page offers to remove the cell that stops every build.
+      locked(h, [&](ChartsState& s) { s.unreadable_cell = built.error().subject; });
+    }
+    return built.error();
+  }
   log_build_warnings(*built);
-  locked(h, [&](ChartsState& s) { s.chartset = built->name; });
+  locked(h, [&](ChartsState& s) {
+    s.chartset = built->name;
+    s.unreadable_cell.reset();
+  });
   return ok();
 }
 
@@ -397,6 +464,7 @@ Status download_and_install(const ChartsHost& h, const std::string& folder, std:
     if (!s.job) return;
     s.job->total = cells.size();
     s.job->bytes_total = bytes_total;
+    job_changed(h, s);
   });
   std::string downloads = join(folder, "downloads");
   std::error_code ec;
@@ -405,15 +473,23 @@ Status download_and_install(const ChartsHost& h, const std::string& folder, std:
   std::optional<ChartsError> failure;
   bool installed_any = false;
   std::uint64_t before = 0;
+  std::size_t at = 0;  // the cell being worked on, or the one that failed
+  auto fetch = h.download ? h.download : download_file;
   for (std::size_t i = 0; i < cells.size() && !failure; ++i) {
+    at = i;
     const CatalogueEntry& e = *cells[i].entry;
     set_job_progress(h, "downloading", i, before, e.title);
     std::string archive = join(downloads, e.name + ".zip");
     std::optional<std::uint64_t> expected;
     if (e.zip_size > 0) expected = e.zip_size;
-    auto got = download_file(agent, e.zip_location, archive, expected, cancel, [&](std::uint64_t d, std::uint64_t) {
+    auto got = fetch(agent, e.zip_location, archive, expected, cancel, [&](std::uint64_t d, std::uint64_t) {
       locked(h, [&](ChartsState& s) {
-        if (s.job) s.job->bytes_done = before + d;
+        if (!s.job) return;
+        // Within this cell's share of the total, and never back: a server that starts a
+        // resumed file again from its first byte does not move the bar back.
+        std::uint64_t shown = before + std::min<std::uint64_t>(d, e.zip_size);
+        if (shown > s.job->bytes_done) s.job->bytes_done = shown;
+        job_changed(h, s);
       });
     });
     if (!got) {
@@ -425,7 +501,8 @@ Status download_and_install(const ChartsHost& h, const std::string& folder, std:
       failure = m.error();
       break;
     }
-    auto row = install_cell(archive, e.source, e.name, folder);
+    std::string note;
+    auto row = install_cell(archive, e.source, e.name, folder, {}, &note);
     if (!row) {
       mark_recorded(folder, e.name);  // nothing changed on disk
       failure = row.error();
@@ -436,13 +513,14 @@ Status download_and_install(const ChartsHost& h, const std::string& folder, std:
       break;
     }
     mark_recorded(folder, e.name);
+    if (!note.empty()) locked(h, [&](ChartsState& s) { s.job_notes.push_back(note); });
     ::unlink(archive.c_str());
     installed_any = true;
     before += e.zip_size;
     reload_installed_charts(h);
   }
   if (!failure) {
-    set_job_progress(h, "building", cells.size(), bytes_total, "");
+    enter_building(h, cells.size());
     return rebuild_chart_set(h, folder, *store);
   }
   if (!installed_any) return *failure;
@@ -451,7 +529,8 @@ Status download_and_install(const ChartsHost& h, const std::string& folder, std:
     // with them, and a second stop request can end that build.
     locked(h, [](ChartsState& s) { s.cancel = std::make_shared<std::atomic<bool>>(false); });
   }
-  set_job_progress(h, "building", cells.size(), bytes_total, "");
+  // The set is built with the cells before the failed one; the job still shows where it stopped.
+  enter_building(h, at);
   auto r = rebuild_chart_set(h, folder, *store);
   if (!r) return r.error();
   return *failure;
@@ -567,6 +646,7 @@ void run_chart_job(const ChartsHost& h, const JobRequest& req) {
     folder = *s.folder;
     *s.cancel = false;
     s.last_error.reset();
+    s.job_notes.clear();
     ChartJob j;
     j.kind = kind_name(req.kind);
     j.phase = req.kind == JobKind::upgrade ? "building" : req.kind == JobKind::catalogue ? "checking" : "downloading";
@@ -586,10 +666,14 @@ void run_chart_job(const ChartsHost& h, const JobRequest& req) {
   reload_installed_charts(h);
   locked(h, [&](ChartsState& s) {
     s.job.reset();
-    if (outcome)
+    std::string text;
+    if (!outcome) text = job_error_text(outcome.error(), req.kind);
+    for (const std::string& n : s.job_notes) text += (text.empty() ? "" : " ") + n;
+    s.job_notes.clear();
+    if (text.empty())
       s.last_error.reset();
     else
-      s.last_error = job_error_text(outcome.error(), req.kind);
+      s.last_error = std::move(text);
   });
 }
 
@@ -615,15 +699,22 @@ void reconcile_store(const std::string& dir, const std::vector<std::string>& cha
     if (has_row && std::find(changed.begin(), changed.end(), name) == changed.end()) continue;
     std::string cell = cell_folder(dir, name);
     auto read = read_installed_cell(join(cell, name + ".000"));
-    if (!read) continue;
     InstalledChart row;
     row.source = "noaa";
     for (const auto& r : *rows)
       if (r.name == name) row.source = r.source;
     row.name = name;
-    row.edition = read->edition;
-    row.update_no = read->update_number;
-    row.issue_date = read->issue_date;
+    if (read) {
+      row.edition = read->edition;
+      row.update_no = read->update_number;
+      row.issue_date = read->issue_date;
+    } else {
+      // Still recorded: left out, the cell would sit in the folder unseen. Recorded, it is
+      // listed (edition 0, so an update replaces it), and the chart set build names it with
+      // the reader's message so that the user can remove it.
+      std::fprintf(stderr, "charts: %s is on the device but can't be read: %s\n", name.c_str(),
+                   read.error().message().c_str());
+    }
     row.size = folder_size(cell);
     row.installed_at = utc_timestamp();
     (void)upsert_installed(*store, row);

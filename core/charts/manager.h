@@ -55,6 +55,11 @@ struct ChartsState {
   std::optional<std::string> folder;
   std::optional<ChartJob> job;
   std::optional<std::string> last_error, chartset;
+  // What the running job has to say even when it succeeds (a cell not fully updated).
+  std::vector<std::string> job_notes;
+  // The installed cell that the last chart set build could not read; cleared by a build that
+  // succeeds (or finds nothing to build).
+  std::optional<std::string> unreadable_cell;
   std::optional<double> checked_at;  // unix seconds
   std::shared_ptr<const Catalogue> catalogue = std::make_shared<const Catalogue>();
   // Read by the running job without the lock.
@@ -74,6 +79,12 @@ struct ChartsHost {
   std::function<double()> wall_now;
   std::function<void(std::function<void()>)> submit;
   unsigned compile_workers = 0;  // 0: the machine's
+  // The cell archive download; download_file when empty (tests put local copies in place).
+  std::function<Status(const HttpAgent&, const std::string& url, const std::string& destination,
+                       std::optional<std::uint64_t> expected, const CancelFlag&, const DownloadProgress&)>
+      download;
+  // Called under the lock with every change of the running job's progress (tests follow it).
+  std::function<void(const ChartJob&)> job_seen;
 };
 
 // ---- The "charts" section -------------------------------------------------------------------
@@ -90,6 +101,7 @@ struct ChartsSection {
   std::optional<std::pair<double, double>> home;  // lat, lon
   std::optional<std::string> offer_json;
   std::string on_device_json = "[]";
+  std::optional<std::string> unreadable_cell;
 };
 ChartsSection charts_view(const ChartsState& s, double now);
 std::string purpose_name(std::uint8_t band);

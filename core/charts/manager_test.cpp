@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cmath>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -323,4 +329,262 @@ TEST(OpenFolder, ASetBuiltWithProblemsIsKeptAndItsProblemsLogged) {
   EXPECT_NE(log.find("US5WARN1.000: feature 2 points at connected node 99, which the cell does not have"),
             std::string::npos)
       << log;
+}
+
+// ---- Get jobs with local archives --------------------------------------------------------------
+
+namespace {
+
+const Ring kMaryland = box(-76.6, 38.4, -76.0, 39.0);
+
+// An archive of the NOAA cell under another name, with the update files given.
+std::uint64_t renamed_zip(const std::string& path, const std::string& cell, const std::string& name,
+                          std::vector<int> updates) {
+  std::vector<ZipEntry> entries{{name + "/" + name + ".000", slurp(cell + "/US4MD81M.000")}};
+  for (int k : updates)
+    entries.push_back({name + "/" + name + ".00" + std::to_string(k), slurp(cell + "/US4MD81M.00" + std::to_string(k))});
+  make_zip(path, entries);
+  return std::filesystem::file_size(path);
+}
+
+// A host whose downloads are local copies: the archive of a URL is the file of that name in
+// `server`; "fail" in the name is a lost connection; "stop" asks to stop, as charts_cancel does.
+struct LocalHost : Host {
+  std::string server;
+  std::vector<ChartJob> seen;
+  std::vector<std::string> asked;
+  ChartsHost host() {
+    ChartsHost h = Host::host();
+    h.job_seen = [this](const ChartJob& j) { seen.push_back(j); };
+    h.download = [this](const HttpAgent&, const std::string& url, const std::string& dest,
+                        std::optional<std::uint64_t> expected, const CancelFlag& cancel,
+                        const DownloadProgress& progress) -> Status {
+      asked.push_back(url);
+      std::string file = url.substr(url.find_last_of('/') + 1);
+      if (file.find("fail") != std::string::npos) return ChartsError::download(url + ": connection reset");
+      if (file.find("stop") != std::string::npos) {
+        progress(10, expected.value_or(0));
+        *cancel = true;
+        return ChartsError::canceled();
+      }
+      std::uint64_t size = std::filesystem::file_size(server + "/" + file);
+      // A server that starts a resumed file again, and says more than the archive holds.
+      progress(size / 2, size);
+      progress(0, size);
+      progress(size + 5000, size);
+      std::filesystem::copy_file(server + "/" + file, dest, std::filesystem::copy_options::overwrite_existing);
+      return ok();
+    };
+    return h;
+  }
+};
+
+CatalogueEntry sized(const std::string& name, const std::string& file, std::uint64_t size, std::uint32_t updn = 3) {
+  CatalogueEntry e = entry(name, 31, updn, kMaryland);
+  e.zip_location = "https://charts.noaa.gov/ENCs/" + file;
+  e.zip_size = size;
+  return e;
+}
+
+}  // namespace
+
+// Before, the job showed every cell done once one had failed, the bytes ran back and past the
+// total with a server that restarts or overshoots, and a gap in a cell's updates refused it.
+TEST(GetJob, AFailedCellKeepsItsPlaceAndProgressOnlyGrows) {
+  auto cell = noaa_cell_dir();
+  ASSERT_FALSE(cell.empty()) << "NAVORIN_SHARED_DATA does not hold enc/US4MD81M";
+  TempDir server, d;
+  auto gap = renamed_zip(server / "US4MD8AA.zip", cell, "US4MD8AA", {1, 3});
+  auto whole = renamed_zip(server / "US4MD8CC.zip", cell, "US4MD8CC", {1, 2, 3});
+  LocalHost h;
+  h.server = server.path;
+  h.state.folder = d.path;
+  h.state.area = Area{-77, 38, -75, 40};
+  h.state.catalogue = std::make_shared<const Catalogue>(
+      Catalogue{sized("US4MD8AA", "US4MD8AA.zip", gap), sized("US4MD8BB", "US4MD8BB-fail.zip", 1000),
+                sized("US4MD8CC", "US4MD8CC.zip", whole)});
+  run_chart_job(h.host(), {JobKind::get, {}});
+
+  EXPECT_EQ(h.asked.size(), 2u);  // the third is never asked for
+  EXPECT_EQ(h.state.last_error,
+            "A download failed. Is the internet connected? Try again to carry on where it stopped. US4MD8AA is not fully "
+            "updated: its update file US4MD8AA.002 is missing, so the updates after it are not applied. Get the chart "
+            "again once NOAA has the missing update.");
+  EXPECT_EQ(h.state.installed_count, 1u);
+  EXPECT_EQ(h.state.chartset, "chartset-1");
+  ASSERT_EQ(h.state.installed_cells.size(), 1u);
+  EXPECT_EQ(h.state.installed_cells[0].installed->update_no, 1u);
+  EXPECT_EQ(h.state.installed_cells[0].status, CellState::update);  // still wants its updates
+
+  ASSERT_FALSE(h.seen.empty());
+  bool built = false;
+  std::uint64_t last_bytes = 0, last_units = 0;
+  for (const ChartJob& j : h.seen) {
+    EXPECT_EQ(j.total, 3u);
+    EXPECT_LE(j.done, 1u) << j.phase;
+    EXPECT_LE(j.bytes_done, j.bytes_total) << j.phase;
+    if (j.phase == "building") {
+      built = true;
+      EXPECT_EQ(j.done, 1u) << "the failed cell's index";
+      // The compiler's units, from the first report of the phase on.
+      EXPECT_GE(j.bytes_done, last_units) << "the build's progress ran backwards";
+      last_units = j.bytes_done;
+      continue;
+    }
+    EXPECT_FALSE(built) << "downloads after the build began";
+    EXPECT_GE(j.bytes_done, last_bytes) << j.phase << " " << j.done << " ran backwards";
+    last_bytes = j.bytes_done;
+  }
+  EXPECT_TRUE(built);
+
+  // A stop during the next get keeps what was installed, listed as it was.
+  h.state.catalogue = std::make_shared<const Catalogue>(
+      Catalogue{sized("US4MD8AA", "US4MD8AA.zip", gap, 1), sized("US4MD8BB", "US4MD8BB-stop.zip", 1000)});
+  h.seen.clear();
+  run_chart_job(h.host(), {JobKind::get, {}});
+  EXPECT_EQ(h.state.last_error, "Stopped. Charts already downloaded are kept.");
+  EXPECT_EQ(h.state.installed_count, 1u);
+  ASSERT_EQ(h.state.installed_cells.size(), 1u);
+  EXPECT_EQ(h.state.installed_cells[0].name(), "US4MD8AA");
+  EXPECT_EQ(h.state.chartset, "chartset-1");
+  for (const ChartJob& j : h.seen) EXPECT_LE(j.bytes_done, j.bytes_total);
+}
+
+// Before, a cell folder that could not be read was left out of the store without a word, and
+// a build that failed on a cell named only a file path. Now the cell is listed, and the
+// message and the state name it so that the page can offer to remove it.
+TEST(OpenFolder, AnUnreadableCellIsListedAndNamed) {
+  auto cell = noaa_cell_dir();
+  ASSERT_FALSE(cell.empty()) << "NAVORIN_SHARED_DATA does not hold enc/US4MD81M";
+  TempDir d;
+  make_zip(d / "a.zip", noaa_entries(cell, 3));
+  auto good = install_cell(d / "a.zip", "noaa", "US4MD81M", d.path);
+  ASSERT_TRUE(good.ok()) << good.message();
+  {
+    auto store = open_chart_store(d / "charts.db");
+    ASSERT_TRUE(upsert_installed(*store, *good).ok());
+  }
+  // US4MD8EE's first update file is really update 2: it cannot be applied.
+  std::filesystem::create_directories(d / "cells/US4MD8EE");
+  std::filesystem::copy_file(cell + "/US4MD81M.000", d / "cells/US4MD8EE/US4MD8EE.000");
+  std::filesystem::copy_file(cell + "/US4MD81M.002", d / "cells/US4MD8EE/US4MD8EE.001");
+  spit(d / "noaa-catalogue.xml", "<c></c>");
+  Host h;
+  h.now = static_cast<double>(std::time(nullptr));
+  ::testing::internal::CaptureStderr();
+  open_charts_folder(h.host(), d.path);
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(h.state.installed_count, 2u);
+  EXPECT_EQ(h.state.last_error, "couldn't read the chart: US4MD8EE.001: update files out of order: have update 0, "
+                                "next file is update 2");
+  EXPECT_EQ(h.state.unreadable_cell, "US4MD8EE");
+  EXPECT_FALSE(h.state.chartset);
+  EXPECT_NE(log.find("charts: US4MD8EE is on the device but can't be read: "), std::string::npos) << log;
+  auto v = charts_view(h.state, h.now);
+  EXPECT_EQ(v.unreadable_cell, "US4MD8EE");
+  // Jobs in between (a catalogue check) clear the build's message, not the cell's.
+  h.state.last_error.reset();
+  v = charts_view(h.state, h.now);
+  EXPECT_EQ(v.last_error, "The chart US4MD8EE on this device can't be read, so the charts shown are not up to date. "
+                          "Remove it, or get it again.");
+
+  // Removing it lets the set build, and the name goes.
+  run_chart_job(h.host(), {JobKind::remove, "US4MD8EE"});
+  EXPECT_FALSE(h.state.last_error) << *h.state.last_error;
+  EXPECT_FALSE(h.state.unreadable_cell);
+  EXPECT_EQ(h.state.chartset, "chartset-1");
+}
+
+// Before, a store that could not be read emptied the installed lists.
+TEST(Reload, AStoreThatCantBeReadKeepsTheLists) {
+  TempDir d;
+  Host h;
+  h.state.folder = d.path;
+  h.state.catalogue = std::make_shared<const Catalogue>(Catalogue{entry("US5AAAAA", 1, 0, box(1, 1, 2, 2))});
+  {
+    auto store = open_chart_store(d / "charts.db");
+    ASSERT_TRUE(upsert_installed(*store, row("US5AAAAA", 1, 0, 7)).ok());
+  }
+  reload_installed_charts(h.host());
+  ASSERT_EQ(h.state.installed_count, 1u);
+  std::filesystem::remove(d / "charts.db");
+  std::filesystem::remove(d / "charts.db-wal");
+  std::filesystem::remove(d / "charts.db-shm");
+  std::filesystem::create_directory(d / "charts.db");  // can't be opened as a database
+  reload_installed_charts(h.host());
+  EXPECT_EQ(h.state.installed_count, 1u);
+  EXPECT_EQ(h.state.installed_cells.size(), 1u);
+}
+
+// Before, a catalogue over the size limit read "Couldn't reach NOAA", a missing certificate
+// file "Is the internet connected?", and the catalogue's archive size lifted the size cap.
+TEST(Jobs, SizeLimitsAndTheCertificateFileAreToldApart) {
+  CancelFlag cancel = std::make_shared<std::atomic<bool>>(false);
+  TempDir d;
+  // Port 9 on loopback answers nothing: the refusal comes before any connection.
+  auto big = download_file(http_agent(), "https://127.0.0.1:9/huge.zip", d / "huge.zip", kSizedLimit + 1, cancel, {});
+  ASSERT_FALSE(big.ok());
+  EXPECT_EQ(big.error().cause, ChartsError::Cause::too_big);
+  EXPECT_EQ(big.message(), "download failed: https://127.0.0.1:9/huge.zip: too big");
+  EXPECT_FALSE(std::filesystem::exists(d / "huge.zip.part"));
+
+  // A listening socket that never speaks TLS: the certificate file is read before it would.
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(fd, 4), 0);
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  std::string url = "https://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/ENCs/ENCProdCat.xml";
+  HttpAgent agent = http_agent();
+  agent.ca_file = d / "no-such-ca.pem";
+  agent.connect_timeout_s = 5;
+  auto ca = download_file(agent, url, d / "cat.xml", std::nullopt, cancel, {});
+  ::close(fd);
+  ASSERT_FALSE(ca.ok());
+  EXPECT_EQ(ca.error().cause, ChartsError::Cause::trust_store) << ca.message();
+  EXPECT_EQ(ca.error().subject, d / "no-such-ca.pem");
+
+  struct Case {
+    ChartsError error;
+    JobKind kind;
+    std::string text;
+  } cases[] = {
+      {big.error(), JobKind::get,
+       "A chart download was bigger than the plotter accepts (512 MiB), so it wasn't downloaded. The chart catalogue "
+       "may be damaged: check for new charts and try again."},
+      {[] {
+         ChartsError e = ChartsError::download("https://x/ENCProdCat.xml: too big");
+         e.cause = ChartsError::Cause::too_big;
+         return e;
+       }(),
+       JobKind::catalogue,
+       "NOAA's chart catalogue was bigger than the plotter accepts (100 MiB), so it wasn't used. The charts list "
+       "stays as it was."},
+      {ca.error(), JobKind::catalogue,
+       "The plotter couldn't read the certificate authority file " + (d / "no-such-ca.pem") +
+           " that it checks NOAA's secure connection with, so nothing was downloaded. This is a problem on the "
+           "plotter, not with the internet connection."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(job_error_text(c.error, c.kind), c.text);
+}
+
+// Before, a cell across 180° had its centre at 0°, on the far side of the world, and so did
+// the home of a set of such cells.
+TEST(ChartsView, CentreAndHomeAcross180) {
+  Ring across{{179.5, -17}, {-179.5, -17}, {-179.5, -16}, {179.5, -16}, {179.5, -17}};
+  auto c = coverage_centre(entry("US5FIJI1", 1, 0, across));
+  ASSERT_TRUE(c);
+  EXPECT_NEAR(std::fabs((*c)[0]), 180, 1e-9);
+  EXPECT_NEAR((*c)[1], -16.5, 1e-9);
+  EXPECT_EQ((*coverage_centre(entry("US5AAAAA", 1, 0, box(10, 0, 12, 1))))[0], 11);
+  Catalogue cat{entry("US5FIJI1", 1, 0, box(178, -18, 179, -17)), entry("US5FIJI2", 1, 0, box(-179.8, -18, -179.2, -17)),
+                entry("US5FIJI3", 1, 0, box(-178.5, -18, -177.5, -17))};
+  auto s = state_with(cat, {row("US5FIJI1", 1, 0), row("US5FIJI2", 1, 0), row("US5FIJI3", 1, 0)});
+  auto v = charts_view(s, kNow);
+  ASSERT_TRUE(v.home);
+  EXPECT_EQ(*v.home, (std::pair<double, double>{-17.5, -179.5}));  // the middle cell of the set
 }

@@ -327,6 +327,7 @@ S57Result<Cell> read_cell(std::string_view base, const std::vector<std::string_v
   }();
   if (!cell_r) return fail(0, cell_r.error());
   CellRecords cell = std::move(*cell_r);
+  const std::uint32_t base_update = cell.id.update_number;
   std::vector<std::string> dangling = dangling_pointers(cell);
   add_warnings(warnings, name_of(0), dangling, "; that part of its geometry is left out");
   for (std::size_t i = 0; i < updates.size(); ++i) {
@@ -342,7 +343,13 @@ S57Result<Cell> read_cell(std::string_view base, const std::vector<std::string_v
     dangling = std::move(now);
   }
   // Updates never carry dataset parameters, so only the base cell's count.
-  if (!cell.parameters) return fail(0, S57Error::no_parameters());
+  if (!cell.parameters) {
+    // An update file read as a cell: what is missing is its base cell, not its parameters.
+    if (base_update > 0)
+      return fail(0, S57Error::file("this is update " + std::to_string(base_update) +
+                                    " of a cell, not a base cell: its base cell (.000) is missing"));
+    return fail(0, S57Error::no_parameters());
+  }
   const DatasetParameters& p = *cell.parameters;
   Cell out;
   out.name = cell.id.name;
@@ -364,7 +371,7 @@ S57Result<Cell> read_cell(std::string_view base, const std::vector<std::string_v
 
 S57Result<Cell> read_cell(std::string_view base) { return read_cell(base, {}, {}); }
 
-S57Result<std::vector<std::string>> cell_update_files(const std::string& base_path) {
+CellUpdateFiles cell_update_files(const std::string& base_path) {
   namespace fs = std::filesystem;
   fs::path p(base_path);
   std::string stem = p.stem().string();
@@ -381,7 +388,7 @@ S57Result<std::vector<std::string>> cell_update_files(const std::string& base_pa
     int n = (ext[1] - '0') * 100 + (ext[2] - '0') * 10 + (ext[3] - '0');
     if (n > 0) present.insert(n);
   }
-  std::vector<std::string> out;
+  CellUpdateFiles out;
   auto path_of = [&](int n) {
     std::string ext = std::to_string(n);
     ext.insert(0, 3 - ext.size(), '0');
@@ -391,29 +398,74 @@ S57Result<std::vector<std::string>> cell_update_files(const std::string& base_pa
   };
   int expected = 1;
   for (int n : present) {
-    if (n != expected)
-      return S57Error::file("update file " + path_of(expected) + " is missing (" + path_of(n) + " is there)");
-    out.push_back(path_of(n));
-    ++expected;
+    if (!out.missing && n != expected) out.missing = path_of(expected);
+    if (out.missing) {
+      out.not_applied.push_back(path_of(n));
+    } else {
+      out.paths.push_back(path_of(n));
+      ++expected;
+    }
   }
   return out;
 }
 
+namespace {
+
+std::string file_name(const std::string& path) {
+  auto cut = path.find_last_of('/');
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+bool is_update_name(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  return ext.size() == 4 && ext != ".000" && std::all_of(ext.begin() + 1, ext.end(), [](char c) {
+           return c >= '0' && c <= '9';
+         });
+}
+
+}  // namespace
+
 S57Result<Cell> read_cell_files(const std::string& base_path) {
+  namespace fs = std::filesystem;
+  // An update file given in place of its cell, or update files whose base cell is gone: say
+  // which base cell is missing rather than what the update lacks.
+  if (is_update_name(base_path)) {
+    fs::path base = fs::path(base_path).replace_extension(".000");
+    std::error_code ec;
+    if (!fs::exists(base, ec))
+      return S57Error::file(base_path + ": this is an update file, and its base cell " + file_name(base.string()) +
+                            " is missing");
+    return S57Error::file(base_path + ": this is an update file, not a cell: open its base cell " + base.string() +
+                          ", which is read with its updates");
+  }
+  CellUpdateFiles files = cell_update_files(base_path);
   auto base = read_file(base_path, kCellFileLimit);
-  if (!base) return S57Error::file(base.message());
-  auto update_paths = cell_update_files(base_path);
-  if (!update_paths) return update_paths.error();
+  if (!base) {
+    std::error_code ec;
+    if (!files.paths.empty() && !fs::exists(base_path, ec))
+      return S57Error::file("the base cell " + base_path + " is missing, so its update files (" +
+                            file_name(files.paths.front()) + " …) cannot be read");
+    return S57Error::file(base.message());
+  }
   std::vector<std::string> updates;
   std::vector<std::string> names{base_path};
-  for (const std::string& up : *update_paths) {
+  for (const std::string& up : files.paths) {
     auto data = read_file(up, kCellFileLimit);
     if (!data) return S57Error::file(data.message());
     updates.push_back(std::move(*data));
     names.push_back(up);
   }
   std::vector<std::string_view> views(updates.begin(), updates.end());
-  return read_cell(*base, views, names);
+  auto cell = read_cell(*base, views, names);
+  if (cell && files.missing) {
+    cell->missing_update = files.missing;
+    std::string later = file_name(files.not_applied.front());
+    if (files.not_applied.size() > 1) later += " to " + file_name(files.not_applied.back());
+    cell->warnings.push_back("update file " + *files.missing + " is missing, so " + later +
+                             (files.not_applied.size() > 1 ? " were" : " was") +
+                             " not applied and the cell is not fully updated");
+  }
+  return cell;
 }
 
 }  // namespace navorin::enc

@@ -117,6 +117,9 @@ struct Cell {
   // Things the reader let pass but the user should hear of (an update pointing at records the
   // cell does not have, a vertex outside the world), each naming the file it comes from.
   std::vector<std::string> warnings;
+  // The first update file missing from the numbered sequence while later ones are there: the
+  // cell was read without those later updates and is not fully up to date.
+  std::optional<std::string> missing_update;
 };
 
 // ---- The working set while a cell is read and updated ---------------------------------------
@@ -208,13 +211,20 @@ S57Result<Cell> read_cell(std::string_view base);
 S57Result<Cell> read_cell(std::string_view base, const std::vector<std::string_view>& updates,
                           const std::vector<std::string>& names);
 
-// Reads "<name>.000" from disk with its updates ".001", ".002", …. A gap in the numbers (an
-// update file missing while a later one is there) is an error, not the end of the sequence.
-// Errors are of the File kind and name the file.
+// Reads "<name>.000" from disk with its updates ".001", ".002", … up to the first missing
+// number. Updates after such a gap cannot be applied (each builds on the one before), so the
+// cell is read as far as it goes and `missing_update` says so. Errors are of the File kind
+// and name the file.
 constexpr std::size_t kCellFileLimit = std::size_t{128} << 20;
 S57Result<Cell> read_cell_files(const std::string& base_path);
-// The update files beside a base cell, in order, or the error of a gap in their numbers.
-S57Result<std::vector<std::string>> cell_update_files(const std::string& base_path);
+// The update files beside a base cell: the ones that can be applied, in order, and when the
+// numbers have a gap, the first missing file and those after it.
+struct CellUpdateFiles {
+  std::vector<std::string> paths;
+  std::optional<std::string> missing;
+  std::vector<std::string> not_applied;
+};
+CellUpdateFiles cell_update_files(const std::string& base_path);
 
 // The steps of read_cell.
 S57Result<CellRecords> read_records(const std::vector<Iso8211Record>& records);

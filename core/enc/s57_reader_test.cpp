@@ -367,13 +367,39 @@ TEST(S57Files, ErrorsAndWarningsNameTheirFile) {
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.message(), two + ": update targets record version 5, but the record is at version 1");
 
-  // A missing update in the sequence is reported.
+  // A gap in the numbers ends the updates there: the cell is read with the ones before it
+  // and says which file is missing and what was left unapplied.
   fs::remove(two);
   std::string four = put("CELL.004", update_file("4", {}));
+  std::string five = put("CELL.005", update_file("5", {}));
   put("CELL.003x", "not an update");
   auto gap = read_cell_files(base);
-  ASSERT_FALSE(gap.ok());
-  EXPECT_EQ(gap.message(), "update file " + (dir / "CELL.002").string() + " is missing (" + four + " is there)");
+  ASSERT_TRUE(gap.ok()) << gap.message();
+  EXPECT_EQ(gap->update_number, 1u);
+  EXPECT_EQ(gap->missing_update, (dir / "CELL.002").string());
+  ASSERT_FALSE(gap->warnings.empty());
+  EXPECT_EQ(gap->warnings.back(), "update file " + (dir / "CELL.002").string() +
+                                      " is missing, so CELL.004 to CELL.005 were not applied and the cell is not "
+                                      "fully updated");
+  auto files = cell_update_files(base);
+  EXPECT_EQ(files.paths, std::vector<std::string>{one});
+  EXPECT_EQ(files.not_applied, (std::vector<std::string>{four, five}));
+  fs::remove(five);
+
+  // Update files without their base cell say that the base cell is missing.
+  {
+    std::string lone = (dir / "LONE.000").string();
+    std::string up = put("LONE.001", update_file("1", {}));
+    auto no_base = read_cell_files(lone);
+    ASSERT_FALSE(no_base.ok());
+    EXPECT_EQ(no_base.message(), "the base cell " + lone + " is missing, so its update files (LONE.001 …) cannot be read");
+    auto as_base = read_cell_files(up);
+    ASSERT_FALSE(as_base.ok());
+    EXPECT_EQ(as_base.message(), up + ": this is an update file, and its base cell LONE.000 is missing");
+    auto in_memory = read_cell(update_file("1", {}));
+    ASSERT_FALSE(in_memory.ok());
+    EXPECT_EQ(in_memory.message(), "this is update 1 of a cell, not a base cell: its base cell (.000) is missing");
+  }
 
   // A FIFO named as an update is refused at once instead of waiting for a writer.
   fs::remove(four);

@@ -23,6 +23,7 @@ ChartsView build_charts_view(const CoreState& s) {
   if (c.home) v.home = LatLon{c.home->first, c.home->second};
   v.offer_json = std::move(c.offer_json);
   v.on_device_json = std::move(c.on_device_json);
+  v.unreadable_cell = std::move(c.unreadable_cell);
   return v;
 }
 

@@ -44,7 +44,9 @@ const char* kFailed = "a chart failed to compile";
 
 CompileError io_error(std::string m) { return {CompileErrorKind::io, std::move(m)}; }
 CompileError db_error(const Error& e) { return {CompileErrorKind::database, e.message}; }
-CompileError cell_error(const Error& e) { return {CompileErrorKind::cell, e.message}; }
+CompileError cell_error(const Error& e, std::optional<std::uint64_t> cell = std::nullopt) {
+  return {CompileErrorKind::cell, e.message, cell};
+}
 
 bool box_holds(const std::array<double, 4>& b, GeoPoint p) {
   return p.x >= b[0] && p.x <= b[2] && p.y >= b[1] && p.y <= b[3];
@@ -572,7 +574,7 @@ std::optional<CompileError> run_compile_workers(const std::vector<CellSummary>& 
       try {
         auto t = work ? work(p) : tile_cell(sorted, p, provider);
         if (t) r = std::move(*t);
-        else r = cell_error(t.error());
+        else r = cell_error(t.error(), sorted[p].index / 2);
       } catch (...) {
         // In a compile of many cells the message says which one.
         r = io_error(sorted[p].name.empty() ? std::string(kFailed) : std::string(kFailed) + ": " + sorted[p].name);
@@ -867,7 +869,7 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
     for (std::uint64_t i = 0; i < chunk; ++i) {
       auto& r = results[i];
       if (!r) return io_error(std::string(kFailed) + ": cell " + std::to_string(start + i + 1) + " of " + std::to_string(count));
-      if (!*r) return cell_error(r->error());
+      if (!*r) return cell_error(r->error(), start + i);
       for (CellSummary& c : r->value()) summaries.push_back(std::move(c));
     }
     start += chunk;
@@ -1029,7 +1031,7 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
         try {
           auto t = tile_cell_with(summaries, p, provider, &early, workers > 1 ? &share_cutting : nullptr,
                                   keep ? &kept_features[summaries[p].index] : nullptr);
-          if (!t) error = cell_error(t.error());
+          if (!t) error = cell_error(t.error(), summaries[p].index / 2);
           else if (!handed) error = io_error(kFailed);
           else if (auto r = shards[w]->append(t->pieces); !r) error = io_error(r.message());
           else run = *r;
@@ -1089,7 +1091,7 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
         CellObjects o = std::move(*states[written].objects);
         states[written].objects.reset();
         lock.unlock();
-        auto r = write_cell_objects(*index, o.cell, o.prepared);
+        auto r = write_cell_objects(*index, o.cell, o.prepared, summaries[written].index / 2);
         lock.lock();
         if (!r) {
           failure = db_error(r.error());
@@ -1105,7 +1107,9 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
           break;
         }
         ++finished;
-        ++done;
+        // A cell across 180° is tiled as two charts: the count moves by cells, so that it
+        // reaches 2 × count with the last chart and never passes what the merge reports next.
+        done = count + static_cast<std::uint64_t>(finished) * count / std::max<std::size_t>(n, 1);
         lock.unlock();
         bool go = progress(done, total);
         lock.lock();

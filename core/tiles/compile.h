@@ -50,6 +50,8 @@ enum class CompileErrorKind { database, io, json, cell, stopped };
 struct CompileError {
   CompileErrorKind kind = CompileErrorKind::io;
   std::string message;
+  // For a cell that cannot be read: its index in the caller's list, so the caller can name it.
+  std::optional<std::uint64_t> cell;
 };
 std::string compile_error_message(const CompileError& e);
 

@@ -412,19 +412,26 @@ PreparedObjects prepare_cell_objects(const ChartCell& cell, const std::vector<Ti
   return out;
 }
 
-Result<void> write_cell_objects(ObjectIndexWriter& w, const ChartCell& cell, const PreparedObjects& p) {
+Result<void> write_cell_objects(ObjectIndexWriter& w, const ChartCell& cell, const PreparedObjects& p,
+                                std::optional<std::uint64_t> source) {
   if (p.features.empty()) return {};
-  std::int64_t chart_id = ++w.charts;
-  w.chart.bind(1, chart_id);
-  w.chart.bind(2, chart_name(cell.name));
-  w.chart.bind(3, std::int64_t{cell.edition});
-  w.chart.bind(4, std::int64_t{cell.update_no});
-  w.chart.bind(5, cell.update_date);
-  w.chart.bind(6, cell.issue_date);
-  w.chart.bind(7, std::int64_t{cell.scale});
-  w.chart.bind(8, std::int64_t{cell.vertical_datum});
-  w.chart.bind(9, std::int64_t{cell.sounding_datum});
-  if (auto r = w.chart.run(); !r) return r;
+  std::int64_t chart_id = 0;
+  if (auto it = source ? w.chart_of_source.find(*source) : w.chart_of_source.end(); it != w.chart_of_source.end()) {
+    chart_id = it->second;
+  } else {
+    chart_id = ++w.charts;
+    if (source) w.chart_of_source.emplace(*source, chart_id);
+    w.chart.bind(1, chart_id);
+    w.chart.bind(2, chart_name(cell.name));
+    w.chart.bind(3, std::int64_t{cell.edition});
+    w.chart.bind(4, std::int64_t{cell.update_no});
+    w.chart.bind(5, cell.update_date);
+    w.chart.bind(6, cell.issue_date);
+    w.chart.bind(7, std::int64_t{cell.scale});
+    w.chart.bind(8, std::int64_t{cell.vertical_datum});
+    w.chart.bind(9, std::int64_t{cell.sounding_datum});
+    if (auto r = w.chart.run(); !r) return r;
+  }
   // Rows go in as one pass over the cell would write them: each feature just before the
   // objects that followed it.
   std::int64_t first_feature = w.features + 1;

@@ -40,6 +40,9 @@ struct ObjectIndexWriter {
   std::vector<BoxEntry> leaves;
   std::int64_t next_node = 2;  // node 1 is the root
   std::size_t node_bytes = 0, node_cells = 0;
+  // The chart row of each source cell written so far: the two halves of a cell cut at 180°
+  // share one row.
+  std::map<std::uint64_t, std::int64_t> chart_of_source;
 };
 
 Result<ObjectIndexWriter> open_object_index(const std::string& path, std::uint8_t top_zoom);
@@ -63,7 +66,9 @@ struct PreparedObjects {
   std::vector<Object> objects;
 };
 PreparedObjects prepare_cell_objects(const ChartCell& cell, const std::vector<TileFeature>& objects, std::uint8_t top_zoom);
-Result<void> write_cell_objects(ObjectIndexWriter& writer, const ChartCell& cell, const PreparedObjects& prepared);
+// `source` names the cell the chart came from: charts of one source get one chart row.
+Result<void> write_cell_objects(ObjectIndexWriter& writer, const ChartCell& cell, const PreparedObjects& prepared,
+                                std::optional<std::uint64_t> source = std::nullopt);
 Result<void> finish_object_index(ObjectIndexWriter& writer);
 
 struct ObjectRow {

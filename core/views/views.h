@@ -215,6 +215,7 @@ struct ChartsView {
   std::optional<LatLon> home;
   std::optional<std::string> offer_json;
   std::string on_device_json = "[]";
+  std::optional<std::string> unreadable_cell;  // the installed cell the last build could not read
 };
 
 struct NetworkLookView {

@@ -55,11 +55,22 @@ class Shell(CoreShell):
         self.wait(lambda c: c["job"] is None, "no job before " + what)
         self.send(dict(cmd=cmd, **members))
         phases, started = [], time.time()
+        last = {}  # the last progress seen, per unit: bytes while downloading, compiler units while building
         while time.time() - started < timeout:
             c = self.charts()
             if c["job"]:
-                if not phases or phases[-1] != c["job"]["phase"]:
-                    phases.append(c["job"]["phase"])
+                j = c["job"]
+                if not phases or phases[-1] != j["phase"]:
+                    phases.append(j["phase"])
+                # Progress never runs back and never passes its total.
+                unit = "building" if j["phase"] == "building" else "bytes"
+                if unit == "bytes" and "building" in last:
+                    check(False, f"{what}: downloads after the build began")
+                if j["done"] > j["total"] or (j["bytes_total"] and j["bytes_done"] > j["bytes_total"]):
+                    check(False, f"{what}: progress past its total: {j}")
+                if unit in last and (j["bytes_done"] < last[unit][0] or (unit == "bytes" and j["done"] < last[unit][1])):
+                    check(False, f"{what}: progress ran back from {last[unit]} to {j}")
+                last[unit] = (j["bytes_done"], j["done"])
             elif phases or time.time() - started > 1.5:
                 return phases, c
             time.sleep(0.02)
@@ -257,6 +268,23 @@ def main():
         check(c["installed_count"] == 0 and c["chartset"] is None and c["last_error"] is None, "removed")
         nothing_half_installed(charts, [], "after remove")
 
+        # A gap in the update files (.001 and .003, no .002): installed as far as the updates
+        # go, every file kept, and the message names the cell that is not fully updated.
+        gap_zip = os.path.join(encs, "gap.zip")
+        with zipfile.ZipFile(gap_zip, "w", zipfile.ZIP_DEFLATED) as z:
+            for k in (0, 1, 3):
+                z.write(os.path.join(CELL, f"US4MD81M.00{k}"), f"ENC_ROOT/US4MD81M/US4MD81M.00{k}")
+        serve([dict(good, url=base + "/ENCs/gap.zip", size=os.path.getsize(gap_zip), updn=3)])
+        shell.job("charts_refresh", "catalogue with a gap in the updates")
+        phases, c = shell.job("charts_get", "get with a gap in the updates")
+        check(c["installed_count"] == 1 and c["chartset"] is not None, f"gap: installed ({c['last_error']})")
+        check((c["last_error"] or "").startswith("US4MD81M is not fully updated: its update file US4MD81M.002 is missing"),
+              f"gap: {c['last_error']}")
+        check(os.path.isfile(os.path.join(charts, "cells", "US4MD81M", "US4MD81M.003")), "gap: US4MD81M.003 is kept")
+        check(c["updates"] == 1 and c["unreadable_cell"] is None, f"gap: still wants its updates ({c['updates']})")
+        phases, c = shell.job("charts_remove", "remove after the gap", name="US4MD81M")
+        check(c["installed_count"] == 0 and c["last_error"] is None, "removed after the gap")
+
         # Failures: each with its message, nothing installed half.
         with open(os.path.join(encs, "US4MD81M.zip"), "rb") as f:
             zip_bytes = f.read()
@@ -352,6 +380,34 @@ def main():
         nothing_half_installed(charts, ["US4MD81M", "US4MD8AA"], "after the stop")
         shell.close()
         shell = None
+
+        # A cell on the device that can't be read (its first update file is really update 2):
+        # listed, and the failed build names it, so the page can offer to remove it.
+        folder = os.path.join(tmp, "charts-unreadable")
+        os.makedirs(os.path.join(folder, "cells", "US4MD81M"))
+        for src, dst in (("000", "000"), ("002", "001")):
+            with open(os.path.join(CELL, "US4MD81M." + src), "rb") as f, \
+                    open(os.path.join(folder, "cells", "US4MD81M", "US4MD81M." + dst), "wb") as g:
+                g.write(f.read())
+        s = Shell(folder, base, ca.cert)
+        c = s.wait(lambda c: c["job"] is None and c["unreadable_cell"] is not None
+                   and os.path.exists(os.path.join(folder, "noaa-catalogue.xml")), "the unreadable cell's build",
+                   timeout=60)
+        check(c["unreadable_cell"] == "US4MD81M" and c["installed_count"] == 1 and c["chartset"] is None,
+              f"unreadable cell listed: {c['unreadable_cell']}")
+        # The build's own message, or once the catalogue check has run, the cell's.
+        check((c["last_error"] or "").startswith(("couldn't read the chart: US4MD81M.001: update files out of order",
+                                                  "The chart US4MD81M on this device can't be read")),
+              f"unreadable cell: {c['last_error']}")
+        s.close()
+
+        # A certificate-authority file that isn't there is the plotter's problem, not the network's.
+        folder = os.path.join(tmp, "charts-no-ca")
+        s = Shell(folder, base, os.path.join(tmp, "no-such-ca.pem"))
+        c = s.wait(lambda c: c["job"] is None and c["last_error"] is not None, "the missing CA file", timeout=60)
+        check((c["last_error"] or "").startswith("The plotter couldn't read the certificate authority file "
+                                                 + os.path.join(tmp, "no-such-ca.pem")), f"missing CA file: {c['last_error']}")
+        s.close()
 
         # TLS refusals, from the verification result.
         for name, want in (("expired", "date and time look wrong"), ("future", "date and time look wrong"),

@@ -324,12 +324,34 @@ def compare_cell(tools, cell, attrs, classes):
     return faults
 
 
+def with_update_gap(cell, tmp):
+    """A copy of the cell with its update .002 taken away and .003 kept, or None when it has no
+    .003: GDAL applies the updates up to the gap and stops there, and so must the reader."""
+    base = cell[:-4]
+    if not (os.path.exists(base + ".002") and os.path.exists(base + ".003")):
+        return None
+    import shutil
+    stem = os.path.basename(base)
+    for ext in (".000", ".001", ".003"):
+        shutil.copy(base + ext, os.path.join(tmp, stem + ext))
+    return os.path.join(tmp, stem + ".000")
+
+
 def main():
     tools, cells = sys.argv[1], sys.argv[2:]
     attrs, classes = read_catalogue()
     faults = []
     for cell in cells:
         faults += [f"{os.path.basename(cell)}: {f}" for f in compare_cell(tools, cell, attrs, classes)]
+    gaps = 0
+    for cell in cells:
+        with tempfile.TemporaryDirectory() as tmp:
+            gap = with_update_gap(cell, tmp)
+            if gap:
+                gaps += 1
+                faults += [f"{os.path.basename(cell)} without .002: {f}" for f in compare_cell(tools, gap, attrs, classes)]
+    if not gaps:
+        faults.append("no cell with updates .002 and .003 to check a gap in the updates with")
     print(f"deliberate: {STATS['rings turned']} of {STATS['rings']} rings run the other way round in GDAL "
           "(the reader keeps the cell's own winding)")
     if STATS["failed assemblies"]:
@@ -340,7 +362,7 @@ def main():
     if faults:
         print(f"{len(faults)} differences")
         return 1
-    print(f"{len(cells)} cells agree with GDAL")
+    print(f"{len(cells)} cells agree with GDAL, and {gaps} copy with a gap in its updates")
     return 0
 
 

@@ -141,6 +141,48 @@ TEST(EdgeCells, CellAcrossTheAntimeridianIsCutThere) {
   EXPECT_EQ(center, "180,-17,14");
 }
 
+// Before, the two halves of a cell cut at 180° were two charts in the object index, and the
+// compile's progress ran past the tiling's share and back when the merge began.
+TEST(EdgeCells, CellCutAt180IsOneChartAndProgressOnlyGrows) {
+  TempDir dir;
+  std::string across = write(dir.path, "XX3EDGE.000",
+                             cell_file({at(-16, 177), at(-16, -177), at(-18, -177), at(-18, 177)}, at(-17, -178),
+                                       {at(-16.5, 178), at(-16.6, 179.5), at(-16.7, -179)}));
+  fs::create_directories(dir.path / "b");
+  std::string plain = write(dir.path / "b", "XX3EDGE.000",
+                            cell_file({at(-16, 170), at(-16, 172), at(-18, 172), at(-18, 170)}, at(-17, 171),
+                                      {at(-16.5, 170.5), at(-16.6, 171), at(-16.7, 171.5)}));
+  std::string out = (dir.path / "edge.mbtiles").string();
+  std::vector<std::string> cells{across, plain};
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> seen;
+  CellProvider provider = [&](std::uint64_t i) { return read_chart_cell_file(cells.at(i)); };
+  auto r = compile_charts(cells.size(), provider, "edge", out, [&](std::uint64_t d, std::uint64_t t) {
+    seen.emplace_back(d, t);
+    return true;
+  }, 2);
+  ASSERT_TRUE(std::holds_alternative<CompileSummary>(r)) << compile_error_message(std::get<CompileError>(r));
+  ASSERT_FALSE(seen.empty());
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].second, 6u);
+    EXPECT_LE(seen[i].first, seen[i].second) << "report " << i;
+    if (i) {
+      EXPECT_GE(seen[i].first, seen[i - 1].first) << "report " << i << " ran backwards";
+    }
+  }
+  auto db = sqlite::Database::open(out, SQLITE_OPEN_READONLY);
+  auto charts = db->prepare("SELECT group_concat(id || ':' || name, ' ') FROM object_charts");
+  ASSERT_TRUE(charts);
+  auto row = charts->step();
+  ASSERT_TRUE(row && *row);
+  EXPECT_EQ(std::string(charts->column_text(0)), "1:XX3EDGE 2:XX3EDGE");
+  // Features of both halves point at the one row of their cell.
+  auto halves = db->prepare("SELECT count(DISTINCT chart) FROM object_features");
+  ASSERT_TRUE(halves);
+  row = halves->step();
+  ASSERT_TRUE(row && *row);
+  EXPECT_EQ(halves->column_int(0), 2);
+}
+
 // Before, a FIFO named as a cell hung the reader until something wrote to it.
 TEST(EdgeCells, FifoNamedAsACellIsRefused) {
   TempDir dir;
