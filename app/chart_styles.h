@@ -31,7 +31,8 @@ struct PreparedStyle {
 bool isSafeFileName(const QString& name);
 // "day", "dusk" or "night", exactly.
 bool isPaletteName(const QString& palette);
-// The folder every file of the style object lives in; empty when there is no private one.
+// The folder every file of the style object lives in: this process's own folder inside the
+// private runtime folder ("navorin-styles-<pid>"); empty when there is no private one.
 QString styleFolder();
 // The URL of a local file, encoded as the renderer expects ("file:///…").
 QString localFileUrl(const QString& path);

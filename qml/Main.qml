@@ -120,6 +120,8 @@ Window {
             var parts = startPage.split("/")
             page = parts[0]
             if (parts.length > 1) pageSections[parts[0]] = parts.slice(1)
+        } else if (startPage === "charts") {
+            charts.open()
         }
         loadTideStations()
         chartView.styleObjects.addParameters()
