@@ -406,6 +406,11 @@ Window {
     readonly property int routeGrab: PointerHandler.CanTakeOverFromAnything | PointerHandler.ApprovesTakeOverByHandlersOfDifferentType
     property real clockNow: Date.now()
     readonly property real routeBarShift: routeBar.visible ? routeBar.height + 12 : 0
+    // How far down from the top of the chart the cards over it reach on the Chart page: the
+    // followed boat is kept below them.
+    function coverBottom(item) { return item && item.visible ? item.y + item.height + 12 - chartArea.y : 0 }
+    readonly property real chartTopCover: page !== "chart" ? 0
+        : Math.max(coverBottom(routeBar), coverBottom(aheadCard), coverBottom(shipAlarmCard), coverBottom(banner), coverBottom(offerCard))
     function routeCommit(kind, index, p) {
         routeLog("COMMIT " + kind + " " + index)
         var ll = shownChart.screenToLatLon(p.x, p.y)
