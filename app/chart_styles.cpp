@@ -418,6 +418,15 @@ QString ChartStyles::colour(const QColor& day, const QString& palette, bool keep
   return QString::asprintf("#%02x%06x", alpha, out & 0xffffffu);
 }
 
+QString ChartStyles::vividColour(const QColor& day, const QString& palette) {
+  const std::uint32_t rgb = static_cast<std::uint32_t>(day.rgb()) & 0xffffffu;
+  const QByteArray name = palette.toUtf8();
+  const std::uint32_t out = chartcore_ffi::ffi::palette_rgb_vivid(rgb, std::string_view(name.constData(), name.size()));
+  const int alpha = day.alpha();
+  if (alpha == 255) return QString::asprintf("#%06x", out & 0xffffffu);
+  return QString::asprintf("#%02x%06x", alpha, out & 0xffffffu);
+}
+
 QString ChartStyles::repaint(const QString& url, const QString& palette) {
   if (url.isEmpty() || palette == QLatin1String("day")) return url;
   const QString key = url + QLatin1Char(' ') + palette;

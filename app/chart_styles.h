@@ -86,6 +86,9 @@ class ChartStyles : public QObject {
 
   Q_INVOKABLE QVariantMap prepare(const QString& name);
   Q_INVOKABLE QString colour(const QColor& day, const QString& palette, bool keep);
+  // The vivid role: the own ship's outline, alarming ships, the selected ship's ring and the
+  // route's casing keep a clear contrast against dark water at night.
+  Q_INVOKABLE QString vividColour(const QColor& day, const QString& palette);
   Q_INVOKABLE QString repaint(const QString& url, const QString& palette);
   Q_INVOKABLE QString boatIcon(const QColor& fill, const QColor& outline, const QString& name);
   Q_INVOKABLE QString shipIcon(const QColor& fill, const QColor& outline, const QString& name, bool lost);

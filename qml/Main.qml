@@ -215,8 +215,9 @@ Window {
     readonly property bool gpsOk: core.hasPosition && !core.positionStale
     readonly property bool shipOnScreen: core.hasPosition && !bench
     readonly property string noShip: '{"type":"FeatureCollection","features":[]}'
-    readonly property string boatIcon: chartStyles.boatIcon(Theme.keep("#e0201b"), Theme.c("#ffffff"), "boat-red-" + Theme.palette)
-    readonly property string boatIconStale: chartStyles.boatIcon(Theme.keep("#8a8f98"), Theme.c("#ffffff"), "boat-stale-" + Theme.palette)
+    // The outline stays light at night: the boat must stand out on dark water.
+    readonly property string boatIcon: chartStyles.boatIcon(Theme.keep("#e0201b"), Theme.vivid("#ffffff"), "boat-red-" + Theme.palette)
+    readonly property string boatIconStale: chartStyles.boatIcon(Theme.keep("#8a8f98"), Theme.vivid("#ffffff"), "boat-stale-" + Theme.palette)
     readonly property string arrowInk: chartStyles.boatIcon(Theme.c("#1b1f24"), "transparent", "arrow-ink-" + Theme.palette)
     readonly property string arrowInkSelected: chartStyles.boatIcon(Theme.c("#ffffff"), "transparent", "arrow-ink-selected-" + Theme.palette)
     readonly property var layerSwitches: Cards.layerSwitches(settings)

@@ -114,6 +114,11 @@ Item {
     // A day colour for the palette: converted (light turns dark) or kept (only dimmed).
     function c(day) { return colourFor(day, false) }
     function keep(day) { return colourFor(day, true) }
+    function vivid(day) {
+        var styles = window.chartStyles
+        var palette = window.palette || "day"
+        return styles && palette !== "day" ? styles.vividColour(day, palette) : String(day)
+    }
     function colourFor(day, kept) {
         var styles = window.chartStyles
         var palette = window.palette || "day"

@@ -34,7 +34,8 @@ Item {
         layer.enabled: true
         layer.samples: 4
         ShapePath {
-            strokeColor: rl.view.keep("#ffffff")
+            // The casing stays light at night, so the route stands out on dark water.
+            strokeColor: rl.view.vivid("#ffffff")
             strokeWidth: 9
             fillColor: "transparent"
             capStyle: ShapePath.RoundCap

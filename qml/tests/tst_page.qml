@@ -21,6 +21,7 @@ TestCase {
         function prepare(name) { prepared++; return { url: Qt.resolvedUrl("maplibre/water.style.json") + "?" + name, contours: [2, 5, 10, 20], bounds: [-77, 38, -76, 39] } }
         function repaint(url, palette) { return palette === "day" || url === "" ? url : url + "#" + palette }
         function colour(day, palette, keep) { return String(day) }
+        function vividColour(day, palette) { return String(day) }
         function boatIcon(fill, outline, name) { return "/tmp/navorin-" + name + ".png" }
         function markerIcon(kind, fill, ink, outline, name) { return "/tmp/navorin-" + name + ".png" }
         function windScale(palette) { return ["c0", "c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8", "c9"] }
