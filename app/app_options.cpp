@@ -66,7 +66,7 @@ bool needsNoDisplay(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.addHelpOption();
   parser.addOptions(navorinOptions());
-  if (!parser.parse(arguments)) return true;
+  if (!parser.parse(arguments) || !optionValueError(parser).isEmpty()) return true;
   const QStringList given = parser.optionNames();
   return parser.isSet(QStringLiteral("help")) || given.contains(QStringLiteral("help-all"));
 }
@@ -94,6 +94,40 @@ QString settingsFileFrom(const QString& option, const QString& appDataDir) {
 }
 
 QStringList hiddenPrefixesFrom(const QString& option) { return option.split(QLatin1Char(','), Qt::SkipEmptyParts); }
+
+QString optionValueError(const QCommandLineParser& parser) {
+  if (parser.isSet(QStringLiteral("size"))) {
+    const QString value = parser.value(QStringLiteral("size"));
+    const QStringList wh = value.split(QLatin1Char('x'));
+    bool okW = false, okH = false;
+    const int w = wh.size() == 2 ? wh[0].toInt(&okW) : 0;
+    const int h = wh.size() == 2 ? wh[1].toInt(&okH) : 0;
+    if (!okW || !okH || w < 200 || h < 200 || w > 10000 || h > 10000)
+      return QStringLiteral("--size wants WxH in pixels, each from 200 to 10000, e.g. 800x480 (got %1)").arg(value);
+  }
+  if (parser.isSet(QStringLiteral("view"))) {
+    const QString value = parser.value(QStringLiteral("view"));
+    const QStringList parts = value.split(QLatin1Char(','));
+    bool ok[3] = {false, false, false};
+    double v[3] = {0, 0, 0};
+    for (int i = 0; i < 3 && parts.size() == 3; ++i) v[i] = parts[i].trimmed().toDouble(&ok[i]);
+    if (!ok[0] || !ok[1] || !ok[2] || !(v[0] >= -85.0511 && v[0] <= 85.0511) || !(v[1] >= -180 && v[1] <= 180) ||
+        !(v[2] >= 0 && v[2] <= 22))
+      return QStringLiteral("--view wants lat,lon,zoom with the latitude from -85 to 85, the longitude from -180 to 180 "
+                            "and the zoom from 0 to 22, e.g. 47.68,-122.41,14 (got %1)")
+          .arg(value);
+  }
+  if (parser.isSet(QStringLiteral("page"))) {
+    const QString value = parser.value(QStringLiteral("page"));
+    static const QStringList pages{QStringLiteral("chart"), QStringLiteral("dashboard"), QStringLiteral("storage"),
+                                   QStringLiteral("settings"), QStringLiteral("charts")};
+    if (!pages.contains(value.section(QLatin1Char('/'), 0, 0)))
+      return QStringLiteral("--page wants one of chart, dashboard, storage, settings or charts, optionally with a section "
+                            "after a slash, e.g. settings/units (got %1)")
+          .arg(value);
+  }
+  return QString();
+}
 
 QString startPageFrom(const QCommandLineParser& parser) {
   QString page = parser.value(QStringLiteral("page"));

@@ -27,6 +27,10 @@ QString chartsFolderFrom(const QString& option, const QString& environment, cons
 QString settingsFileFrom(const QString& option, const QString& appDataDir);
 QStringList hiddenPrefixesFrom(const QString& option);
 
+// What is wrong with the option values that have a form (--size, --view, --page), in the words
+// the program prints before it exits; empty when all are right.
+QString optionValueError(const QCommandLineParser& parser);
+
 // "chart" when any option that opens on the chart is given, else "dashboard"; --page wins.
 QString startPageFrom(const QCommandLineParser& parser);
 

@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
+#include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "alarm_sound.h"
 #include "base/base.h"
@@ -76,7 +79,30 @@ bool isPaletteName(const QString& palette) {
   return palette == QLatin1String("day") || palette == QLatin1String("dusk") || palette == QLatin1String("night");
 }
 
-QString styleFolder() { return privateTempFolder(); }
+QString styleFolder() {
+  // Each running copy prepares its styles in a folder of its own, so that two windows (a second
+  // screen, the tests) never write the same file at once; folders of copies that ended go.
+  const QString base = privateTempFolder();
+  if (base.isEmpty()) return QString();
+  const QString prefix = QStringLiteral("navorin-styles-");
+  static bool swept = false;
+  if (!swept) {
+    swept = true;
+    for (const QString& name : QDir(base).entryList({prefix + QStringLiteral("*")}, QDir::Dirs | QDir::NoSymLinks)) {
+      bool ok = false;
+      const qint64 pid = name.mid(prefix.size()).toLongLong(&ok);
+      if (ok && pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+        QDir(base + QLatin1Char('/') + name).removeRecursively();
+    }
+  }
+  const QString folder = base + QLatin1Char('/') + prefix + QString::number(::getpid());
+  const QByteArray name = QFile::encodeName(folder);
+  ::mkdir(name.constData(), 0700);
+  struct stat st {};
+  if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
+    return QString();
+  return folder;
+}
 
 QString localFileUrl(const QString& path) { return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded); }
 
@@ -387,6 +413,15 @@ QString ChartStyles::colour(const QColor& day, const QString& palette, bool keep
   const std::uint32_t rgb = static_cast<std::uint32_t>(day.rgb()) & 0xffffffu;
   const QByteArray name = palette.toUtf8();
   const std::uint32_t out = chartcore_ffi::ffi::palette_rgb(rgb, std::string_view(name.constData(), name.size()), keep);
+  const int alpha = day.alpha();
+  if (alpha == 255) return QString::asprintf("#%06x", out & 0xffffffu);
+  return QString::asprintf("#%02x%06x", alpha, out & 0xffffffu);
+}
+
+QString ChartStyles::vividColour(const QColor& day, const QString& palette) {
+  const std::uint32_t rgb = static_cast<std::uint32_t>(day.rgb()) & 0xffffffu;
+  const QByteArray name = palette.toUtf8();
+  const std::uint32_t out = chartcore_ffi::ffi::palette_rgb_vivid(rgb, std::string_view(name.constData(), name.size()));
   const int alpha = day.alpha();
   if (alpha == 255) return QString::asprintf("#%06x", out & 0xffffffu);
   return QString::asprintf("#%02x%06x", alpha, out & 0xffffffu);

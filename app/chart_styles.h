@@ -31,7 +31,8 @@ struct PreparedStyle {
 bool isSafeFileName(const QString& name);
 // "day", "dusk" or "night", exactly.
 bool isPaletteName(const QString& palette);
-// The folder every file of the style object lives in; empty when there is no private one.
+// The folder every file of the style object lives in: this process's own folder inside the
+// private runtime folder ("navorin-styles-<pid>"); empty when there is no private one.
 QString styleFolder();
 // The URL of a local file, encoded as the renderer expects ("file:///…").
 QString localFileUrl(const QString& path);
@@ -85,6 +86,9 @@ class ChartStyles : public QObject {
 
   Q_INVOKABLE QVariantMap prepare(const QString& name);
   Q_INVOKABLE QString colour(const QColor& day, const QString& palette, bool keep);
+  // The vivid role: the own ship's outline, alarming ships, the selected ship's ring and the
+  // route's casing keep a clear contrast against dark water at night.
+  Q_INVOKABLE QString vividColour(const QColor& day, const QString& palette);
   Q_INVOKABLE QString repaint(const QString& url, const QString& palette);
   Q_INVOKABLE QString boatIcon(const QColor& fill, const QColor& outline, const QString& name);
   Q_INVOKABLE QString shipIcon(const QColor& fill, const QColor& outline, const QString& name, bool lost);

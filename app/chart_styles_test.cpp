@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "chart_styles.h"
 #include "core_boundary.h"
@@ -78,8 +79,15 @@ class ChartStylesTest : public QObject {
     QVERIFY(runtime_.isValid());
     QFile::setPermissions(runtime_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime_.path().toUtf8());
+    // The folder of a copy that has ended goes; that of one still running stays.
+    const QString gone = runtime_.path() + "/navorin-styles-999999999";
+    const QString running = runtime_.path() + "/navorin-styles-" + QString::number(::getppid());
+    QVERIFY(QDir().mkpath(gone + "/navorin-wind-colors") && QDir().mkpath(running));
     folder_ = styleFolder();
-    QCOMPARE(folder_, runtime_.path());
+    QVERIFY(!QFileInfo::exists(gone));
+    QVERIFY(QFileInfo::exists(running));
+    QCOMPARE(folder_, runtime_.path() + "/navorin-styles-" + QString::number(QCoreApplication::applicationPid()));
+    QCOMPARE(styleFolder(), folder_);
   }
 
   void names() {

@@ -74,6 +74,10 @@ std::uint32_t palette_rgb(std::uint32_t rgb, std::string_view palette, bool keep
   return boundary_call(NAVORIN_FFI("palette_rgb"), [&] { return navorin::palette_rgb(rgb, palette, keep); });
 }
 
+std::uint32_t palette_rgb_vivid(std::uint32_t rgb, std::string_view palette) {
+  return boundary_call(NAVORIN_FFI("palette_rgb_vivid"), [&] { return navorin::palette_rgb_vivid(rgb, palette); });
+}
+
 std::string palette_style(std::string_view style, std::string_view palette) {
   auto result = boundary_call(NAVORIN_FFI("palette_style"), [&] { return navorin::palette_style(style, palette); });
   if (!result) throw BoundaryError(result.message());

@@ -72,6 +72,7 @@ class Core final : public CoreLink {
 std::unique_ptr<Core> start();
 
 std::uint32_t palette_rgb(std::uint32_t rgb, std::string_view palette, bool keep);
+std::uint32_t palette_rgb_vivid(std::uint32_t rgb, std::string_view palette);
 // Throws BoundaryError "not a style: ..." for text that is not JSON.
 std::string palette_style(std::string_view style, std::string_view palette);
 

@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app_options.h"
 #include "chart_styles.h"
@@ -73,6 +75,29 @@ void markDrawn(QQuickWindow* window) {
 }
 
 
+// Qt warns on every look-up of the runtime folder while XDG_RUNTIME_DIR is unset (on a bare
+// virtual display, twice a second): a private folder made as Qt would make it keeps standard
+// error quiet.
+void ensureRuntimeFolder() {
+  if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
+  const QByteArray path = QFile::encodeName(QDir::tempPath()) + "/runtime-" + QByteArray::number(::getuid());
+  ::mkdir(path.constData(), 0700);
+  struct stat st {};
+  if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return;
+  if ((st.st_mode & 0777) != 0700 && ::chmod(path.constData(), 0700) != 0) return;
+  qputenv("XDG_RUNTIME_DIR", path);
+}
+
+// The user's own folder: <data home>/Navorin. Earlier versions kept it one level deeper
+// (Navorin/Navorin); a settings file there is used where it is.
+QString userDataFolder() {
+  const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Navorin");
+  const QString earlier = base + QStringLiteral("/Navorin");
+  if (!QFileInfo::exists(base + QStringLiteral("/settings.db")) && QFileInfo::exists(earlier + QStringLiteral("/settings.db")))
+    return earlier;
+  return base;
+}
+
 }  // namespace
 
 int navorinMain(int argc, char* argv[]) {
@@ -90,6 +115,7 @@ int navorinMain(int argc, char* argv[]) {
     for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
     if (needsNoDisplay(arguments)) qputenv("QT_QPA_PLATFORM", "offscreen");
   }
+  ensureRuntimeFolder();
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Navorin"));
   QGuiApplication::setOrganizationName(QStringLiteral("Navorin"));
@@ -105,8 +131,13 @@ int navorinMain(int argc, char* argv[]) {
   parser.addHelpOption();
   parser.addOptions(navorinOptions());
   parser.process(app);
+  if (const QString error = optionValueError(parser); !error.isEmpty()) {
+    // The same words and status as the parser's own refusals.
+    std::fprintf(stderr, "%s\n", qPrintable(error));
+    return 1;
+  }
 
-  const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+  const QString appData = userDataFolder();
   const QString dataDir = dataFolderFrom(parser.value(QStringLiteral("data")), qEnvironmentVariable("NAVORIN_DATA"),
                                          QCoreApplication::applicationDirPath());
   // The settings, and the reports and tokens beside them, are the user's own.

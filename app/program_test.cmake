@@ -69,11 +69,13 @@ if(NOT out MATCHES "screenshot FAILED: ")
 endif()
 
 # Start-up values that end the start with 1.
-foreach(bad "--nmea;:10110" "--nmea;host:0" "--nmea;host:65536" "--nmea;host:x" "--nmea;host" "--set;=x" "--set;novalue")
+foreach(bad "--nmea;:10110" "--nmea;host:0" "--nmea;host:65536" "--nmea;host:x" "--nmea;host" "--set;=x" "--set;novalue"
+            "--size;12x" "--size;x480" "--size;800x480x2" "--size;10x10" "--view;100,200,3" "--view;47,-122"
+            "--view;47,-122,zoom" "--page;nosuch" "--page;chartz/units")
   execute_process(COMMAND ${ENVRUN} ${NAVORIN} ${COMMON} --new-instance ${bad}
                   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 20)
   expect_status("${bad}" 1 "${rc}")
-  if(NOT err MATCHES "wants (host:port|key=value)")
+  if(NOT err MATCHES "wants (host:port|key=value|WxH|lat,lon,zoom|one of chart)")
     message(FATAL_ERROR "${bad}: message ${err}")
   endif()
 endforeach()

@@ -118,6 +118,8 @@ Window {
             var parts = startPage.split("/")
             page = parts[0]
             if (parts.length > 1) pageSections[parts[0]] = parts.slice(1)
+        } else if (startPage === "charts") {
+            charts.open()
         }
         loadTideStations()
         chartView.styleObjects.addParameters()
@@ -211,8 +213,9 @@ Window {
     readonly property bool gpsOk: core.hasPosition && !core.positionStale
     readonly property bool shipOnScreen: core.hasPosition && !bench
     readonly property string noShip: '{"type":"FeatureCollection","features":[]}'
-    readonly property string boatIcon: chartStyles.boatIcon(Theme.keep("#e0201b"), Theme.c("#ffffff"), "boat-red-" + Theme.palette)
-    readonly property string boatIconStale: chartStyles.boatIcon(Theme.keep("#8a8f98"), Theme.c("#ffffff"), "boat-stale-" + Theme.palette)
+    // The outline stays light at night: the boat must stand out on dark water.
+    readonly property string boatIcon: chartStyles.boatIcon(Theme.keep("#e0201b"), Theme.vivid("#ffffff"), "boat-red-" + Theme.palette)
+    readonly property string boatIconStale: chartStyles.boatIcon(Theme.keep("#8a8f98"), Theme.vivid("#ffffff"), "boat-stale-" + Theme.palette)
     readonly property string arrowInk: chartStyles.boatIcon(Theme.c("#1b1f24"), "transparent", "arrow-ink-" + Theme.palette)
     readonly property string arrowInkSelected: chartStyles.boatIcon(Theme.c("#ffffff"), "transparent", "arrow-ink-selected-" + Theme.palette)
     readonly property var layerSwitches: Cards.layerSwitches(settings)
@@ -402,6 +405,11 @@ Window {
     readonly property int routeGrab: PointerHandler.CanTakeOverFromAnything | PointerHandler.ApprovesTakeOverByHandlersOfDifferentType
     property real clockNow: Date.now()
     readonly property real routeBarShift: routeBar.visible ? routeBar.height + 12 : 0
+    // How far down from the top of the chart the cards over it reach on the Chart page: the
+    // followed boat is kept below them.
+    function coverBottom(item) { return item && item.visible ? item.y + item.height + 12 - chartArea.y : 0 }
+    readonly property real chartTopCover: page !== "chart" ? 0
+        : Math.max(coverBottom(routeBar), coverBottom(aheadCard), coverBottom(shipAlarmCard), coverBottom(banner), coverBottom(offerCard))
     function routeCommit(kind, index, p) {
         routeLog("COMMIT " + kind + " " + index)
         var ll = shownChart.screenToLatLon(p.x, p.y)

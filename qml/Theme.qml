@@ -13,6 +13,12 @@ QtObject {
     }
     function c(day) { return convert(day, false) }
     function keep(day) { return convert(day, true) }
+    // Marks that must stand out against dark water at night (the own ship's outline, alarming
+    // ships, the selected ship's ring, the route's casing): the palette's vivid role.
+    function vivid(day) {
+        if (palette === "day" || !styles) return day
+        return styles.vividColour(day, palette)
+    }
     function at(day, otherPalette, kept) {
         if (otherPalette === "day" || !styles) return day
         return styles.colour(day, otherPalette, kept)

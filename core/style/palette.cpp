@@ -142,11 +142,21 @@ int palette_mode(std::string_view palette) {
   return 0;
 }
 
-std::uint32_t palette_rgb(std::uint32_t rgb, std::string_view palette, bool keep) {
+namespace {
+std::uint32_t palette_rgb_in(std::uint32_t rgb, std::string_view palette, ColourRole role) {
   Rgb c{static_cast<std::uint8_t>((rgb >> 16) & 0xff), static_cast<std::uint8_t>((rgb >> 8) & 0xff),
         static_cast<std::uint8_t>(rgb & 0xff)};
-  Rgb out = palette_colour(c, palette_mode(palette), keep ? ColourRole::keep : ColourRole::normal);
+  Rgb out = palette_colour(c, palette_mode(palette), role);
   return (std::uint32_t{out.r} << 16) | (std::uint32_t{out.g} << 8) | out.b;
+}
+}  // namespace
+
+std::uint32_t palette_rgb(std::uint32_t rgb, std::string_view palette, bool keep) {
+  return palette_rgb_in(rgb, palette, keep ? ColourRole::keep : ColourRole::normal);
+}
+
+std::uint32_t palette_rgb_vivid(std::uint32_t rgb, std::string_view palette) {
+  return palette_rgb_in(rgb, palette, ColourRole::vivid);
 }
 
 }  // namespace navorin

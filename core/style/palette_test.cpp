@@ -58,6 +58,8 @@ TEST(PaletteColour, DayAndUnknownValues) {
 TEST(PaletteRgb, PaletteTextsAndBits) {
   EXPECT_EQ(palette_rgb(0xffffff, "night", false), 0x000000u);
   EXPECT_EQ(palette_rgb(0xffffff, "night", true), 0x634d3fu);
+  EXPECT_EQ(palette_rgb_vivid(0xffffff, "night"), 0xbebebeu);
+  EXPECT_EQ(palette_rgb_vivid(0xffffff, "day"), 0xffffffu);
   EXPECT_EQ(palette_rgb(0xffffff, "dusk", false), 0x0f0f0fu);
   // Only bits 0–23 are read and the top byte of the result is 0.
   EXPECT_EQ(palette_rgb(0x80ffffff, "night", false), 0x000000u);

@@ -34,6 +34,8 @@ int palette_mode(std::string_view palette);
 
 // Boundary function: only bits 0–23 of rgb are read; the result's top byte is 0.
 std::uint32_t palette_rgb(std::uint32_t rgb, std::string_view palette, bool keep);
+// The same in the vivid role: marks that must stand out against dark water at night.
+std::uint32_t palette_rgb_vivid(std::uint32_t rgb, std::string_view palette);
 
 // ---- Style document recolouring ------------------------------------------------------
 

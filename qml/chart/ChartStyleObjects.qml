@@ -15,6 +15,7 @@ Item {
     readonly property string noShip: '{"type":"FeatureCollection","features":[]}'
     function c(day) { return view.c(day) }
     function keep(day) { return view.keep(day) }
+    function vivid(day) { return view.vivid(day) }
     function icon(path) { return path ? String(path) : "" }
 
     readonly property var iconsOn: ["icon-allow-overlap", true]
@@ -176,8 +177,8 @@ Item {
     Picture { id: curMarkB; styleId: "cur-mark-back"; source: so.styles ? so.styles.currentMarkIcon(so.keep(so.window.currentMarkInk || "#10151a"), "cur-mark-back-" + so.palette, false) : "" }
     Picture { id: shipImg; styleId: "ais-ship"; source: so.styles ? so.styles.shipIcon(so.keep("#138a3d"), so.c("#ffffff"), "ais-ship-" + so.palette, false) : "" }
     Picture { id: shipLostImg; styleId: "ais-ship-lost"; source: so.styles ? so.styles.shipIcon(so.keep("#8a8f98"), so.c("#ffffff"), "ais-ship-lost-" + so.palette, true) : "" }
-    Picture { id: shipAlarmImg; styleId: "ais-ship-alarm"; source: so.styles ? so.styles.shipIcon(so.keep("#d92d20"), so.c("#ffffff"), "ais-ship-alarm-" + so.palette, false) : "" }
-    Picture { id: beaconImg; styleId: "ais-beacon"; source: so.styles ? so.styles.beaconIcon(so.keep("#d92d20"), so.c("#ffffff"), "ais-beacon-" + so.palette) : "" }
+    Picture { id: shipAlarmImg; styleId: "ais-ship-alarm"; source: so.styles ? so.styles.shipIcon(so.keep("#d92d20"), so.vivid("#ffffff"), "ais-ship-alarm-" + so.palette, false) : "" }
+    Picture { id: beaconImg; styleId: "ais-beacon"; source: so.styles ? so.styles.beaconIcon(so.keep("#d92d20"), so.vivid("#ffffff"), "ais-beacon-" + so.palette) : "" }
     readonly property var atonKinds: ["real", "virtual", "north", "east", "south", "west", "port", "starboard", "danger", "safe", "special"]
     Instantiator {
         id: atonImages

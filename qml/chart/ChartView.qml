@@ -114,6 +114,11 @@ Item {
     // A day colour for the palette: converted (light turns dark) or kept (only dimmed).
     function c(day) { return colourFor(day, false) }
     function keep(day) { return colourFor(day, true) }
+    function vivid(day) {
+        var styles = window.chartStyles
+        var palette = window.palette || "day"
+        return styles && palette !== "day" ? styles.vividColour(day, palette) : String(day)
+    }
     function colourFor(day, kept) {
         var styles = window.chartStyles
         var palette = window.palette || "day"
@@ -166,14 +171,19 @@ Item {
     property var glideTo: []
     property real glideAt: 0
     readonly property real boatBelowMiddle: following && courseUp && !window.bench ? Geo.boatBelow(map.height, map.zoomLevel) : 0
-    readonly property point boatOnScreen: Qt.point(width / 2, height / 2 + boatBelowMiddle)
+    // The height the window's cards (route bar, red alarm cards) cover at the top of this view:
+    // a followed boat sits in the middle of the part left free, so no card ever hides it. At
+    // most half the view is given up.
+    readonly property real coveredTop: window.bench ? 0 : Math.max(0, Math.min(height / 2, Number(window.chartTopCover) || 0))
+    readonly property point boatOnScreen: Qt.point(width / 2, coveredTop + (height - coveredTop) / 2
+                                                   + boatBelowMiddle * (height - coveredTop) / Math.max(1, height))
     property real followAcrossNm: 50
 
     function boat() { return [window.core.latitude, window.core.longitude] }
     function hasFix() { return !!(window.core && window.core.hasPosition) }
 
     function cameraFor(lat, lon, bearing) {
-        return Geo.ahead(lat, lon, boatBelowMiddle * metresPerPixel(lat), bearing)
+        return Geo.ahead(lat, lon, (boatOnScreen.y - height / 2) * metresPerPixel(lat), bearing)
     }
     function updateShownCourse() {
         if (!courseUp || !following) {
@@ -263,7 +273,7 @@ Item {
         if (pixelsBetween(map.coordinate, to) >= 1)
             map.coordinate = to
     }
-    onBoatBelowMiddleChanged: keepOnBoat()
+    onBoatOnScreenChanged: keepOnBoat()
     function onOwnShip() {
         if (!following || !hasFix() || window.bench || !startDone || gliding)
             return

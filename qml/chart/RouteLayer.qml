@@ -21,8 +21,9 @@ Item {
     property int holders: 0
     readonly property var shownPts: Geo.shownPoints(pts.map(function (p) { return p || Qt.point(0, 0) }), dragKind, dragIndex, dragAt)
     readonly property bool editable: !!window.routeEditable
-    readonly property int selected: window.selectedWp === undefined ? -1 : window.selectedWp
-    readonly property int nextIndex: window.routeFollowing && window.route && window.route.next !== undefined ? window.route.next : -1
+    // The core writes null for "none": an int property takes only numbers.
+    readonly property int selected: typeof window.selectedWp === "number" ? window.selectedWp : -1
+    readonly property int nextIndex: window.routeFollowing && window.route && typeof window.route.next === "number" ? window.route.next : -1
     function ptOr(i, fallback) { return i >= 0 && i < pts.length && pts[i] ? pts[i] : fallback }
 
     visible: wps.length > 0 && (view.overlaysShown || view.onChartsPage) && !window.bench && view.showRoute
@@ -33,7 +34,8 @@ Item {
         layer.enabled: true
         layer.samples: 4
         ShapePath {
-            strokeColor: rl.view.keep("#ffffff")
+            // The casing stays light at night, so the route stands out on dark water.
+            strokeColor: rl.view.vivid("#ffffff")
             strokeWidth: 9
             fillColor: "transparent"
             capStyle: ShapePath.RoundCap

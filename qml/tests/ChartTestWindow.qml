@@ -64,6 +64,7 @@ Item {
     property string trackTailData: noShip
     property string tideStationsJson: ""
     property real routeBarShift: 0
+    property real chartTopCover: 0
 
     // Route members.
     readonly property var wps: core.route && core.route.waypoints ? core.route.waypoints : []

@@ -160,6 +160,28 @@ Item {
             compare(chart.boatBelowMiddle, 0)
         }
 
+        // Cards over the top of the chart: the boat sits in the middle of what they leave free
+        // (course up, still below that middle), and never more than half the view is given up.
+        function test_boatBelowTheCards_data() {
+            return [
+                { tag: "north up under 200 px of cards", cover: 200, up: false, zoom: 12, y: 500 },
+                { tag: "course up at 13.5 under 200 px", cover: 200, up: true, zoom: 13.5, y: 575 },
+                { tag: "cards over most of the view", cover: 700, up: false, zoom: 12, y: 600 },
+                { tag: "no cards", cover: 0, up: false, zoom: 12, y: 400 },
+            ]
+        }
+        function test_boatBelowTheCards(d) {
+            chart.tileOrientation = d.up ? "course_up" : "north_up"
+            chart.map.zoomLevel = d.zoom
+            win.chartTopCover = d.cover
+            compare(chart.boatOnScreen.y, d.y)
+            var p = chart.latLonToScreen(lat0, lon0)
+            fuzzyCompare(p.y, d.y, 1.0)
+            fuzzyCompare(p.x, 400, 1e-6)
+            win.chartTopCover = 0
+            fuzzyCompare(chart.latLonToScreen(lat0, lon0).y, 400 + chart.boatBelowMiddle, 1.0)
+        }
+
         function test_cameraForTurnedMap() {
             chart.tileOrientation = "course_up"
             chart.map.zoomLevel = 15

@@ -175,6 +175,15 @@ Item {
             compare(win.explainedAt.length, 1)
         }
 
+        // The core writes "next": null once the last waypoint is passed.
+        function test_followedRouteWithoutANextWaypoint() {
+            failOnWarning(/Unable to assign/)
+            var wps = [[200, 200], [400, 200]].map(function (p) { return chart.screenToLatLon(p[0], p[1]) })
+            win.setState({ route: { waypoints: wps, following: true, next: null }, route_plan: null })
+            compare(chart.routeLayer.nextIndex, -1)
+            verify(!chart.routeLayer.waypoints.itemAt(1).isNext)
+        }
+
         function test_tapMovesTheTimeToTheArrival() {
             routeAt([[200, 200], [400, 200]], false, { arrivals: [null, win.clockNow / 1000 + 3600] })
             win.timeBarOpen = true

@@ -273,6 +273,18 @@ Item {
             expectColour(map, 128, 128, "#00c0c0", "water without the removed filter")
         }
 
+        // An object that restyles a layer the style does not have yet (the window names the
+        // chart set's layers before its style loads) waits without a warning.
+        function test_restylingObjectWaitsQuietlyForItsLayer() {
+            failOnWarning(/missing source/)
+            var map = makeMap()
+            addFill(map, "water", "", "#800080")
+            expectColour(map, 128, 128, plainBg, "nothing drawn for a layer the style lacks")
+            map.style = waterStyle
+            tryVerify(function () { return map.styleLoaded }, 5000)
+            expectColour(map, 128, 128, "#800080", "the style's layer in the waiting object's paint")
+        }
+
         function test_objectNamingAStyleLayerModifiesAndRemovesIt() {
             var map = makeMap(waterStyle)
             expectColour(map, 128, 128, "#00c0c0", "the style's water")

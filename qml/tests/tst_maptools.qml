@@ -411,6 +411,7 @@ TestCase {
             if (kept) return Qt.rgba(c.r * 0.5, c.g * 0.5, c.b * 0.5, c.a)
             return Qt.rgba(1 - c.r, 1 - c.g, 1 - c.b, c.a)
         }
+        function vividColour(day, palette) { return day }
     }
     function test_palette() {
         var b = createTemporaryObject(buttonComponent, tc)

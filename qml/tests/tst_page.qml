@@ -21,6 +21,7 @@ TestCase {
         function prepare(name) { prepared++; return { url: Qt.resolvedUrl("maplibre/water.style.json") + "?" + name, contours: [2, 5, 10, 20], bounds: [-77, 38, -76, 39] } }
         function repaint(url, palette) { return palette === "day" || url === "" ? url : url + "#" + palette }
         function colour(day, palette, keep) { return String(day) }
+        function vividColour(day, palette) { return String(day) }
         function boatIcon(fill, outline, name) { return "/tmp/navorin-" + name + ".png" }
         function markerIcon(kind, fill, ink, outline, name) { return "/tmp/navorin-" + name + ".png" }
         function windScale(palette) { return ["c0", "c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8", "c9"] }
@@ -62,7 +63,7 @@ TestCase {
             { tag: "settings/units", start: "settings/units", page: "settings", section: ["units"] },
             { tag: "storage/tracks", start: "storage/tracks", page: "storage", section: ["tracks"] },
             { tag: "dashboard/t2", start: "dashboard/t2", page: "dashboard", section: ["t2"] },
-            { tag: "charts stays on chart", start: "charts", page: "chart", section: undefined },
+            { tag: "charts opens the chart manager", start: "charts", page: "charts", section: undefined },
             { tag: "empty stays on chart", start: "", page: "chart", section: undefined },
             { tag: "unknown page is kept", start: "sky", page: "sky", section: undefined }
         ]
@@ -294,6 +295,35 @@ TestCase {
         w.routeBar.followOrStop()
         compare(sent("route_follow").pop().on, true)
         verify(w.routeBarShift > 0)
+    }
+
+    // At 800x480, following a route with a ship alarm and dangers ahead: the boat stays in
+    // the part of the chart that the route bar and the red cards leave free.
+    function test_followedBoatClearOfTheCards() {
+        var w = open({ startSize: "800x480" })
+        tryVerify(function () { return w.chartView.map.height > 0 })
+        state({ vessel: { position: { value: { lat: 38.97, lon: -76.47 }, stale: false }, sog_knots: { value: 5 } },
+                route: { waypoints: [[38.97, -76.47], [38.9, -76.4], [38.8, -76.35]], legs: [{ distance_m: 9000 }, { distance_m: 12000 }],
+                         following: true, next: 1 },
+                ahead: { active: true, alert: true, warning: "Rock 0.2 nm ahead", can_ack: true, sounding: true, hazards: [] },
+                alarm: { sounding: true, ships: [9] },
+                ships: [{ mmsi: 9, name: "TEST FERRY", cpa_m: 555.6, tcpa_s: 240, position: { lat: 38.98, lon: -76.46 } }] })
+        verify(w.routeBar.visible && w.shipAlarmCard.visible && w.aheadCard.visible)
+        var c = w.chartView
+        c.following = true
+        var boat = c.mapToItem(w.contentItem, c.boatOnScreen.x, c.boatOnScreen.y)
+        var cards = [w.routeBar, w.aheadCard, w.shipAlarmCard]
+        for (var i = 0; i < cards.length; ++i) {
+            var r = cards[i].mapToItem(w.contentItem, 0, 0)
+            verify(boat.y - 20 > r.y + cards[i].height, "the boat's icon (" + boat.y + ") clears card " + i + " (bottom " + (r.y + cards[i].height) + ")")
+        }
+        verify(boat.y + 20 < c.mapToItem(w.contentItem, 0, c.height).y, "the boat is on the chart")
+        // North up, the middle of the free part.
+        fuzzyCompare(c.boatOnScreen.y, w.chartTopCover + (c.height - w.chartTopCover) / 2, 0.5)
+        c.map.zoomLevel = 14
+        c.keepOnBoat()
+        var p = c.latLonToScreen(38.97, -76.47)
+        fuzzyCompare(p.y, c.boatOnScreen.y, 1.5, "the map keeps the boat there")
     }
 
     function test_brightnessDims() {

@@ -250,6 +250,7 @@ TestCase {
     QtObject {
         id: darkStyles
         function colour(day, palette, kept) { return kept ? "#101010" : "#202020" }
+        function vividColour(day, palette) { return "#303030" }
     }
     function test_stripPalette() {
         var s = makeBar({ palette: "dusk" })

@@ -109,7 +109,9 @@ for (const palette of ['day', 'night']) {
     { env: { ...process.env, HOME: home, XDG_RUNTIME_DIR: run, QT_QPA_PLATFORM: 'offscreen' }, encoding: 'utf8', timeout: 60000 });
     assert.strictEqual(r.status, 0, r.stdout + r.stderr);
     const suffix = palette === 'day' ? '' : `-${palette}`;
-    const style = JSON.parse(fs.readFileSync(path.join(run, `navorin-style-blank${suffix}.json`), 'utf8'));
+    const own = fs.readdirSync(run).filter((n) => n.startsWith('navorin-styles-'));
+    assert.strictEqual(own.length, 1, own.join(','));
+    const style = JSON.parse(fs.readFileSync(path.join(run, own[0], `navorin-style-blank${suffix}.json`), 'utf8'));
     const paint = (id, member) => style.layers.find((l) => l.id === id).paint[member];
     const colours = [paint('world-sea', 'background-color'), paint('world-land', 'fill-color')];
     const stats = JSON.parse(execFileSync(helper, ['stats', shot, ...colours], { env, encoding: 'utf8' }));

@@ -68,7 +68,9 @@ class ChartScreenshotTest : public QObject {
               env, &status);
     QVERIFY2(status == 0, qPrintable(out));
     // The program wrote the style it showed into its private runtime folder.
-    const QString style = runtime + "/navorin-style-US4MD81M.json";
+    const QStringList own = QDir(runtime).entryList({"navorin-styles-*"}, QDir::Dirs);
+    QVERIFY2(own.size() == 1, qPrintable(own.join(',')));
+    const QString style = runtime + "/" + own[0] + "/navorin-style-US4MD81M.json";
     QVERIFY2(QFileInfo::exists(style), qPrintable(out));
     const QStringList camera = view.split(',');
     const QString reference = tmp.filePath("engine.png");

@@ -507,6 +507,13 @@ bool MapLibreItem::apply(StyleParameter* p) {
     return true;
   }
   if (qobject_cast<LayerParameter*>(p)) {
+    // An object that restyles a layer of the style (no source of its own) waits, without a
+    // word, for a style that has that layer: the window names the chart set's layers before
+    // the chart set's style has loaded.
+    const QVariant source = values.value(QStringLiteral("source"));
+    if ((!source.isValid() || source.isNull() || source.toString().isEmpty()) && type != QStringLiteral("background") &&
+        !renderer_->has_layer(id))
+      return false;
     nlohmann::json layer = {{"id", id}, {"type", type.toStdString()}};
     auto copy = [&](const char* from, const char* to) {
       QVariant v = values.value(QString::fromLatin1(from));

@@ -23,7 +23,7 @@ Item {
             readonly property bool lit: brackets.window.openWatch === modelData
             readonly property point at: ship && ship.position ? brackets.place(ship.position.lat, ship.position.lon)
                                                               : Qt.point(0, 0)
-            readonly property string edge: Theme.c("#ffffff")
+            readonly property string edge: Theme.vivid("#ffffff")
             property alias canvas: canvas
 
             objectName: "bracket" + modelData
