@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <numeric>
+#include <ostream>
 
 #include "base/base.h"
 
@@ -567,6 +568,8 @@ std::optional<std::string> read_xml(std::string_view doc, XmlEvents& events) {
   if (doc.substr(0, 3) == "\xEF\xBB\xBF") doc.remove_prefix(3);
   return Reader(doc, events).run();
 }
+
+void PrintTo(const GpxText& t, std::ostream* os) { *os << (t ? "\"" + *t + "\"" : std::string("(absent)")); }
 
 std::string GpxError::text() const {
   if (kind == TooManyPoints) return "it holds more than " + group_thousands(point_limit) + " points";

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,7 +42,14 @@ class GpxText {
   std::string value_or(std::string_view fallback) const { return p_ ? *p_ : std::string(fallback); }
   std::optional<std::string> optional() const { return p_ ? std::optional<std::string>(*p_) : std::nullopt; }
   void reset() { p_.reset(); }
+  // One overload per kind of text, so that no comparison goes through std::optional's own
+  // operators, which would take an absent text as unequal to an absent optional.
   friend bool operator==(const GpxText& a, const GpxText& b) { return a.p_ ? b.p_ && *a.p_ == *b.p_ : !b.p_; }
+  friend bool operator==(const GpxText& a, const std::optional<std::string>& b) { return a.p_ ? b && *a.p_ == *b : !b; }
+  friend bool operator==(const GpxText& a, const std::string& b) { return a.p_ && *a.p_ == b; }
+  friend bool operator==(const GpxText& a, const char* b) { return a.p_ && *a.p_ == b; }
+  friend bool operator==(const GpxText& a, std::nullopt_t) { return !a.p_; }
+  friend void PrintTo(const GpxText& t, std::ostream* os);  // for test messages
 
  private:
   std::unique_ptr<std::string> p_;

@@ -233,5 +233,27 @@ TEST(GpxDecoding, Utf16AndReplacement) {
   for (auto& c : cases) EXPECT_EQ(decode_gpx_bytes(c.in), c.out) << c.in;
 }
 
+// A point's text compares as the optional text it stands for, absent equal to absent from
+// either side (std::optional's own operators would call them unequal).
+TEST(GpxText, ComparesLikeAnOptionalText) {
+  const std::optional<std::string> none, a = "a";
+  EXPECT_TRUE(GpxText() == none);
+  EXPECT_TRUE(none == GpxText());
+  EXPECT_TRUE(GpxText("a") == a);
+  EXPECT_TRUE(a == GpxText("a"));
+  EXPECT_FALSE(GpxText() == a);
+  EXPECT_FALSE(a == GpxText());
+  EXPECT_FALSE(GpxText("a") == none);
+  EXPECT_TRUE(GpxText() == std::nullopt);
+  EXPECT_TRUE(GpxText("a") == "a");
+  EXPECT_TRUE(GpxText("a") == std::string("a"));
+  EXPECT_FALSE(GpxText("") == "a");
+  EXPECT_EQ(GpxText(a).optional(), a);
+  GpxText copy = GpxText("b");
+  GpxText other = copy;
+  *other = "c";
+  EXPECT_EQ(*copy, "b");  // copies own their text
+}
+
 }  // namespace
 }  // namespace navorin::routes
