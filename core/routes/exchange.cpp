@@ -230,7 +230,14 @@ void handle_import_add(const RoutesHost& h, const std::vector<std::uint64_t>& ro
     if (!stem) return failures.push_back("every file name for " + name + " is taken"), false;
     out.name = name;
     out.time = std::round(time);
-    if (auto w = write_file_atomically(join(folder, *stem + ".gpx"), write_gpx(out)); !w)
+    std::string text = write_gpx(out);
+    // A file beyond the read limit would be saved but never listed: refuse it in words.
+    if (text.size() > kSavedFileLimit)
+      return failures.push_back("the " + std::string(sub == "routes" ? "route " : "track ") + name + " is too large to keep (" +
+                                std::to_string((text.size() + (std::size_t{1} << 20) - 1) >> 20) + " MB; saved files hold at most " +
+                                std::to_string(kSavedFileLimit >> 20) + " MB)"),
+             false;
+    if (auto w = write_file_atomically(join(folder, *stem + ".gpx"), text); !w)
       return failures.push_back(w.message()), false;
     return true;
   };

@@ -17,8 +17,6 @@ namespace navorin::routes {
 
 namespace {
 
-constexpr std::size_t kSavedFileLimit = std::size_t{64} << 20;
-
 std::string join(const std::string& folder, const std::string& name) {
   return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
 }

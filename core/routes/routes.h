@@ -100,6 +100,9 @@ void handle_marker_show(const RoutesHost& h, std::uint64_t index, bool shown);
 void handle_marker_rename(const RoutesHost& h, std::uint64_t index, const std::string& name);
 void save_markers(const RoutesHost& h);
 
+// Saved files are read up to this size; nothing larger is written there.
+constexpr std::size_t kSavedFileLimit = std::size_t{64} << 20;
+
 // Import and export of GPX and dashboards files.
 constexpr std::uint64_t kGpxImportLimit = 67108864;
 constexpr std::uint64_t kDashboardsImportLimit = 4194304;

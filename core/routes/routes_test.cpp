@@ -477,6 +477,28 @@ std::set<std::string> names_in(const fs::path& dir) {
   return out;
 }
 
+// A track whose saved file would be larger than saved files are read is not written: the
+// add says so, instead of counting a track that would never be listed.
+TEST(Import, RefusesATrackTooLargeToKeep) {
+  TempDir d;
+  ImportCore c;
+  auto h = c.host();
+  c.settings_path = (d.path / "settings.db").string();
+  load_saved_files(h);
+  {
+    std::ofstream f(d.path / "log.gpx");
+    f << "<gpx><trk><name>Log</name><trkseg>";
+    for (int i = 0; i < 700000; ++i) f << "<trkpt lat='1' lon='2'><time>2024-01-05T10:00:00Z</time></trkpt>";
+    f << "</trkseg></trk><trk><name>Short</name><trkseg><trkpt lat='1' lon='2'/><trkpt lat='1.1' lon='2'/></trkseg></trk></gpx>";
+  }
+  handle_import_read(h, (d.path / "log.gpx").string());
+  ASSERT_TRUE(c.preview()["error"].is_null()) << c.preview()["error"];
+  handle_import_add(h, {}, {0, 1}, {}, 0, 1736067900);
+  EXPECT_EQ(c.notices.back(), "Added 1 track");
+  EXPECT_EQ(c.saved_error.value_or(""), "Couldn't add everything: the track Log is too large to keep (69 MB; saved files hold at most 64 MB)");
+  EXPECT_EQ(names_in(d.path / "saved" / "tracks").count("2024-01-05 1000 Log.gpx"), 0u);
+}
+
 // An export touches no file but its own: a user's "<target>.part" stays, a taken name stays,
 // and an export that fails while writing leaves the folder as it was.
 TEST(Export, NeverTouchesTheUsersFiles) {
