@@ -88,8 +88,7 @@ struct GpxError {
 };
 
 // What one import may hold: waypoints, route points and track points together. A million
-// points is eleven days of a one-second log, and a track that large still fits the size
-// limit of a saved file once written.
+// points is eleven days of a one-second log and takes about 64 MB held.
 constexpr std::size_t kGpxImportPointLimit = 1'000'000;
 
 std::string write_gpx(const GpxDocument& doc);
