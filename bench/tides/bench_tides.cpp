@@ -80,6 +80,19 @@ void BM_SubordinateTideYearOfHeights(benchmark::State& state) {
 }
 BENCHMARK(BM_SubordinateTideYearOfHeights)->Unit(benchmark::kMillisecond);
 
+// The same year in a table just loaded: none of the reference's highs and lows kept yet.
+void BM_SubordinateTideYearOfHeightsCold(benchmark::State& state) {
+  const auto times = year_times();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto loaded = TideTable::load(embedded_tide_document());
+    const TideTable& table = std::get<TideTable>(loaded);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(table.heights("9447265", times));
+  }
+}
+BENCHMARK(BM_SubordinateTideYearOfHeightsCold)->Unit(benchmark::kMillisecond);
+
 void BM_TideYearOfHighsAndLows(benchmark::State& state) {
   const TideTable* table = tide_table();
   for (auto _ : state) benchmark::DoNotOptimize(table->events("9447130", k2026, k2026 + 365 * 86400.0));

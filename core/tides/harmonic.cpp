@@ -507,36 +507,47 @@ std::vector<TideEvent> Predictor::extremes(double from, double to) const {
   std::optional<Sum> sum(std::in_place, *this, from);
   auto v = [&](double x) { return (*sum)(x); };
   double C = v(from - 600), A = v(from), t = from;
+  // The golden-section search of a high or low bracketed at the step at.
+  auto settle = [&](double at, bool high) {
+    double lo = at - 600, hi = at + 600;
+    for (int i = 0; i < 30; ++i) {
+      const double g = 0.381966 * (hi - lo);
+      const double x1 = lo + g, x2 = hi - g;
+      const double v1 = v(x1), v2 = v(x2);
+      if (high ? v2 >= v1 : v2 < v1)
+        lo = x1;
+      else
+        hi = x2;
+    }
+    const double R = (lo + hi) / 2;
+    if (from <= R && R <= to) {
+      const double height = value_at(R);
+      if (!out.empty() && out.back().high == high) {
+        if (high ? height > out.back().height_m : height <= out.back().height_m) out.back() = {R, height, high};
+      } else {
+        out.push_back({R, height, high});
+      }
+    }
+  };
+  bool found_before = false;
   while (t <= to + 600) {
     if (!sum->covers(t)) {
       sum.emplace(*this, t);
       C = v(t - 600);
       A = v(t);
+      // The new year's node factors move the curve by a hair: a flat high or low between the
+      // last step and this one may then look like neither from either side. The last step is
+      // looked at again with them (a high found twice is merged like any two highs in a row).
+      if (!found_before) {
+        const double B = v(t - 1200);
+        if ((C > B && C >= A) || (C < B && C <= A)) settle(t - 600, C > B);
+      }
     }
     const double E = v(t + 600);
     const bool high = A > C && A >= E;
     const bool low = A < C && A <= E;
-    if (high || low) {
-      double lo = t - 600, hi = t + 600;
-      for (int i = 0; i < 30; ++i) {
-        const double g = 0.381966 * (hi - lo);
-        const double x1 = lo + g, x2 = hi - g;
-        const double v1 = v(x1), v2 = v(x2);
-        if (high ? v2 >= v1 : v2 < v1)
-          lo = x1;
-        else
-          hi = x2;
-      }
-      const double R = (lo + hi) / 2;
-      if (from <= R && R <= to) {
-        const double height = value_at(R);
-        if (!out.empty() && out.back().high == high) {
-          if (high ? height > out.back().height_m : height <= out.back().height_m) out.back() = {R, height, high};
-        } else {
-          out.push_back({R, height, high});
-        }
-      }
-    }
+    found_before = high || low;
+    if (high || low) settle(t, high);
     C = A;
     A = E;
     t += 600;

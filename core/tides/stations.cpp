@@ -4,6 +4,7 @@
 #include <cmath>
 #include <compare>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -225,6 +226,7 @@ StationResult<TideTable> TideTable::load(std::string_view text_in) {
     check_version(doc, 1);
     const auto names = constituent_names(doc);
     TideTable table;
+    table.event_cache_ = std::make_shared<EventCache>();
     for (const json& item : array(doc, "harmonic")) {
       const json& e = object_item(item, "harmonic");
       TideStation s;
@@ -309,11 +311,79 @@ const TideStation* TideTable::reference_of(const TideStation& s) const {
   return r && r->harmonic ? r : nullptr;
 }
 
+struct TideTable::EventCache {
+  struct Piece {
+    std::vector<TideEvent> events;
+    std::uint64_t used = 0;
+  };
+  std::mutex mutex;
+  std::map<std::pair<std::size_t, std::int64_t>, Piece> pieces;  // (reference index, piece number)
+  std::uint64_t uses = 0;
+};
+
+namespace {
+
+// Pieces of 30 days from 1970, a whole number of the extremes search's 600-s steps, so that
+// each piece is searched on the same grid as a single search over many of them would be.
+constexpr double kPieceSeconds = 30 * 86400.0;
+constexpr std::size_t kMaxPieces = 1024;  // about 60 events each: some 1.5 MB at most
+
+}  // namespace
+
+std::vector<TideEvent> TideTable::reference_extremes(const TideStation& ref, double from, double to) const {
+  const double first = std::floor(from / kPieceSeconds), last = std::floor(to / kPieceSeconds);
+  // A search far from any year a sailor asks about, or over centuries, isn't kept.
+  if (!event_cache_ || !(first >= -1e6 && last <= 1e6 && last - first <= 1200)) return ref.predictor.extremes(from, to);
+  const std::size_t station = static_cast<std::size_t>(&ref - stations_.data());
+  std::vector<TideEvent> out;
+  auto add = [&](const TideEvent& e) {
+    if (e.unix < from || e.unix > to) return;
+    // Two highs (or lows) in a row across a join: the same rule as within one search.
+    if (!out.empty() && out.back().high == e.high) {
+      if (e.high ? e.height_m > out.back().height_m : e.height_m <= out.back().height_m) out.back() = e;
+      return;
+    }
+    out.push_back(e);
+  };
+  for (auto k = static_cast<std::int64_t>(first); k <= static_cast<std::int64_t>(last); ++k) {
+    const std::pair<std::size_t, std::int64_t> key{station, k};
+    std::vector<TideEvent> events;
+    bool kept = false;
+    {
+      std::lock_guard l(event_cache_->mutex);
+      if (auto it = event_cache_->pieces.find(key); it != event_cache_->pieces.end()) {
+        it->second.used = ++event_cache_->uses;
+        events = it->second.events;
+        kept = true;
+      }
+    }
+    if (!kept) {
+      const double a = static_cast<double>(k) * kPieceSeconds, b = a + kPieceSeconds;
+      events = ref.predictor.extremes(a, b);
+      // An event exactly on the join belongs to the later piece.
+      while (!events.empty() && events.back().unix >= b) events.pop_back();
+      std::lock_guard l(event_cache_->mutex);
+      auto& pieces = event_cache_->pieces;
+      if (pieces.size() >= kMaxPieces) {
+        auto oldest = pieces.begin();
+        for (auto it = pieces.begin(); it != pieces.end(); ++it)
+          if (it->second.used < oldest->second.used) oldest = it;
+        pieces.erase(oldest);
+      }
+      pieces[key] = {events, ++event_cache_->uses};
+    }
+    for (const TideEvent& e : events) add(e);
+  }
+  return out;
+}
+
 std::vector<TideEvent> TideTable::corrected_events(const TideStation& s, const TideStation& ref, double from,
                                                    double to) const {
   const double pad = 43200.0 + 60.0 * std::max(std::fabs(s.th), std::fabs(s.tl));
   std::vector<TideEvent> out;
-  for (const TideEvent& e : ref.predictor.extremes(from - pad, to + pad)) {
+  // The reference's events come from pieces kept between asks: a year at a subordinate station
+  // would otherwise search the reference's whole year again at every ask.
+  for (const TideEvent& e : reference_extremes(ref, from - pad, to + pad)) {
     TideEvent c = e;
     const double shift = e.high ? s.th : s.tl;
     const double k = e.high ? s.hh : s.hl;
