@@ -397,14 +397,20 @@ std::vector<TideEvent> TideTable::corrected_events(const TideStation& s, const T
 
 namespace {
 
-std::optional<double> interpolate_height(const std::vector<TideEvent>& events, double t) {
-  // e1: the first event after t; e0 the one before it.
-  auto it = std::upper_bound(events.begin(), events.end(), t, [](double x, const TideEvent& e) { return x < e.unix; });
+using EventIt = std::vector<TideEvent>::const_iterator;
+
+// Between the events before and after t (it: the first event after t).
+std::optional<double> interpolate_between(const std::vector<TideEvent>& events, EventIt it, double t) {
   if (it == events.begin() || it == events.end()) return std::nullopt;
   const TideEvent& e1 = *it;
   const TideEvent& e0 = *(it - 1);
   const double r = (t - e0.unix) / (e1.unix - e0.unix);
   return e0.height_m + (e1.height_m - e0.height_m) * (1 - std::cos(kPi * r)) / 2;
+}
+
+std::optional<double> interpolate_height(const std::vector<TideEvent>& events, double t) {
+  auto it = std::upper_bound(events.begin(), events.end(), t, [](double x, const TideEvent& e) { return x < e.unix; });
+  return interpolate_between(events, it, t);
 }
 
 // Harmonic heights at many instants, with one set of node factors per calendar year.
@@ -445,7 +451,21 @@ std::optional<std::vector<std::optional<double>>> TideTable::heights(std::string
     return out;
   }
   const auto events = corrected_events(*s, *ref, lo - 93600, hi + 93600);
-  for (double t : times) out.push_back(std::isnan(t) ? std::nullopt : interpolate_height(events, t));
+  out.reserve(times.size());
+  // Times in order (a curve) walk the events once; others look each one up.
+  EventIt next = events.begin();
+  double last = -INFINITY;
+  for (double t : times) {
+    if (std::isnan(t)) {
+      out.push_back(std::nullopt);
+      continue;
+    }
+    if (t < last)
+      next = std::upper_bound(events.begin(), events.end(), t, [](double x, const TideEvent& e) { return x < e.unix; });
+    last = t;
+    while (next != events.end() && next->unix <= t) ++next;
+    out.push_back(interpolate_between(events, next, t));
+  }
   return out;
 }
 

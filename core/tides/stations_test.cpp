@@ -247,6 +247,18 @@ TEST(StationQueries, SubordinateTideCorrections) {
   EXPECT_NEAR(*hs[0], *t.height("R", times[0]), 1e-6);
   EXPECT_FALSE(hs[2]);
   EXPECT_NEAR(*hs[3], *t.height("R", times[3]), 1e-6);
+  // Times out of order give the same heights as in order.
+  const std::vector<double> mixed = {k2026 + 40000, k2026 + 3600, NAN, k2026 + 7200, k2026 + 3600, k2026 + 90000};
+  const auto hm = *t.heights("R", mixed);
+  ASSERT_EQ(hm.size(), mixed.size());
+  for (std::size_t i = 0; i < mixed.size(); ++i) {
+    if (std::isnan(mixed[i])) {
+      EXPECT_FALSE(hm[i]);
+      continue;
+    }
+    ASSERT_TRUE(hm[i]);
+    EXPECT_NEAR(*hm[i], *t.height("R", mixed[i]), 1e-12) << i;
+  }
   EXPECT_TRUE(t.heights("R", {})->empty());
   // Harmonic stations answer every instant, however far.
   EXPECT_TRUE(t.heights("REF1", {1e10, NAN}).value()[0].has_value());
