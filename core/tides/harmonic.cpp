@@ -320,9 +320,13 @@ NAVORIN_WIDE_CLONES void rotate_terms(double* zr, double* zi, const double* rr,
         zr[i] = r;
       }
     }
-    double sum = 0;
-    for (std::size_t i = 0; i < n; ++i) sum += zr[i];
-    out[k] = mean + sum;
+    // Four running sums in a fixed order: as fast as the processor allows, alike in every build.
+    double lane[4] = {0, 0, 0, 0};
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+      for (std::size_t j = 0; j < 4; ++j) lane[j] += zr[i + j];
+    for (; i < n; ++i) lane[0] += zr[i];
+    out[k] = mean + ((lane[0] + lane[1]) + (lane[2] + lane[3]));
   }
 }
 
@@ -550,8 +554,10 @@ std::vector<TideEvent> Predictor::extremes(double from, double to) const {
   double C = step_value(from - 600), A = step_value(from), t = from;
   // A high or low bracketed at the step at: Newton's steps on the slope, which settle in a few;
   // a golden-section search where they don't (a stand, where the curve hardly bends).
-  auto settle = [&](double at, bool high) {
-    double R = at;
+  auto settle = [&](double at, bool high, double before, double here, double after) {
+    // From the top of the parabola through the three steps' values.
+    const double bend = before - 2 * here + after;
+    double R = at + (bend != 0 ? std::clamp(300 * (before - after) / bend, -300.0, 300.0) : 0.0);
     bool settled = false;
     for (int i = 0; i < 12 && !settled; ++i) {
       double d1, d2;
@@ -596,14 +602,14 @@ std::vector<TideEvent> Predictor::extremes(double from, double to) const {
       // looked at again with them (a high found twice is merged like any two highs in a row).
       if (!found_before) {
         const double B = step_value(t - 1200);
-        if ((C > B && C >= A) || (C < B && C <= A)) settle(t - 600, C > B);
+        if ((C > B && C >= A) || (C < B && C <= A)) settle(t - 600, C > B, B, C, A);
       }
     }
     const double E = step_value(t + 600);
     const bool high = A > C && A >= E;
     const bool low = A < C && A <= E;
     found_before = high || low;
-    if (high || low) settle(t, high);
+    if (high || low) settle(t, high, C, A, E);
     C = A;
     A = E;
     t += 600;
