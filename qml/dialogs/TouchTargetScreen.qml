@@ -10,6 +10,8 @@ Rectangle {
     readonly property var targets: [[0.1, 0.1], [0.9, 0.1], [0.1, 0.9], [0.9, 0.9], [0.5, 0.5]]
     property var taps: []
     readonly property real reach: 120
+    // Each printed line, also for those who watch the screen.
+    signal logged(string line)
     objectName: "touchTest"
     parent: app.contentItem
     anchors.fill: parent
@@ -25,8 +27,10 @@ Rectangle {
         var tx = targets[n][0] * width, ty = targets[n][1] * height
         // A palm or a stray finger is no tap on the crosshair.
         if (Math.hypot(x - tx, y - ty) > reach) return false
-        console.log(["TOUCH", n + 1, x.toFixed(1), y.toFixed(1), "target", tx.toFixed(1), ty.toFixed(1),
-                     "size", plain(width), plain(height)].join(" "))
+        var line = ["TOUCH", n + 1, x.toFixed(1), y.toFixed(1), "target", tx.toFixed(1), ty.toFixed(1),
+                    "size", plain(width), plain(height)].join(" ")
+        console.log(line)
+        logged(line)
         taps = taps.concat([[x, y]])
         return true
     }

@@ -33,7 +33,11 @@ Rectangle {
         textFormat: Text.PlainText
         text: chip.app.noticeText
     }
-    // The chip keeps its taps and wheel turns from the chart under it.
-    MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; onWheel: (w) => w.accepted = true }
-    TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: chip.app.noticeText = "" }
+    // A tap released on the chip hides it; its presses and wheel turns never reach the chart.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        onClicked: (m) => { if (m.button === Qt.LeftButton) chip.app.noticeText = "" }
+        onWheel: (w) => w.accepted = true
+    }
 }
