@@ -12,13 +12,18 @@ QtObject {
     readonly property string chartsText: core && core.charts && core.charts.last_error ? String(core.charts.last_error) : ""
     readonly property string weatherText: core && core.weather && core.weather.error ? String(core.weather.error) : ""
     property var told: ({ settings: "", charts: "", weather: "" })
+    // What this put on the chip last: errors arriving together (settings and charts at start)
+    // are joined rather than replace each other.
+    property string shown: ""
 
     function check(kind, text) {
         if (told[kind] === text) return
         var t = Object.assign({}, told)
         t[kind] = text
         told = t
-        if (text !== "" && text !== app.noticeText) app.showNotice(text)
+        if (text === "" || app.noticeText.split("\n").indexOf(text) >= 0) return
+        shown = shown !== "" && app.noticeText === shown ? shown + "\n" + text : text
+        app.showNotice(shown)
     }
     onSettingsTextChanged: check("settings", settingsText)
     onChartsTextChanged: check("charts", chartsText)

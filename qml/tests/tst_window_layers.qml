@@ -359,6 +359,18 @@ TestCase {
         verify(!w.firstRunNotice.visible)
     }
 
+    // Errors that come together are all shown; a notice of the core's in between starts afresh.
+    function test_errorsTogetherAreJoined() {
+        var w = open()
+        state({ settings: { ready: false, values: {}, last_error: "Couldn't open the settings: file is not a database" } })
+        state({ charts: { last_error: "Can't use the charts folder /c: Not a directory" } })
+        compare(w.noticeText, "Couldn't open the settings: file is not a database\nCan't use the charts folder /c: Not a directory")
+        verify(w.noticeChip.height >= 52 + 18)
+        notice("Route saved")
+        state({ weather: { error: "Couldn't reach NOAA for the forecast." } })
+        compare(w.noticeText, "Couldn't reach NOAA for the forecast.")
+    }
+
     // A read-only file is told by the core's notice; its "last_error" in the ready settings is
     // the settings page's to show, not a second chip.
     function test_readySettingsErrorIsNotToldTwice() {
