@@ -3,8 +3,10 @@
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/home ${WORK}/runtime)
 file(CHMOD ${WORK}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+# The chart and forecast servers are dead ports on this machine: no run reaches NOAA.
 set(ENVRUN ${CMAKE_COMMAND} -E env HOME=${WORK}/home XDG_RUNTIME_DIR=${WORK}/runtime
-    XDG_CONFIG_HOME=${WORK}/home/config XDG_DATA_HOME=${WORK}/home/data QT_QPA_PLATFORM=offscreen)
+    XDG_CONFIG_HOME=${WORK}/home/config XDG_DATA_HOME=${WORK}/home/data QT_QPA_PLATFORM=offscreen
+    NAVORIN_CHART_SERVER=https://127.0.0.1:9 NAVORIN_FORECAST_SERVER=https://127.0.0.1:9)
 set(COMMON --settings ${WORK}/settings.db --charts ${WORK}/charts --data ${WORK}/data)
 
 function(expect_status what want got)
@@ -58,6 +60,31 @@ endif()
 file(READ ${WORK}/shot.png magic LIMIT 8 HEX)
 if(NOT magic STREQUAL "89504e470d0a1a0a")
   message(FATAL_ERROR "shot.png is no PNG (${magic})")
+endif()
+
+# Settings that can't be opened and a charts folder that is a file: the window still opens,
+# tells both (the picture is kept for a person to look at) and the run ends with 0.
+file(WRITE ${WORK}/broken.db "not a database, only words\n")
+file(WRITE ${WORK}/charts-file "a file, not a folder\n")
+execute_process(COMMAND ${ENVRUN} ${NAVORIN} --settings ${WORK}/broken.db --charts ${WORK}/charts-file --data ${WORK}/data
+                        --new-instance --screenshot ${WORK}/broken.png --screenshot-after 3
+                OUTPUT_VARIABLE out RESULT_VARIABLE rc TIMEOUT 30)
+expect_status("broken settings and charts folder" 0 "${rc}")
+if(NOT out MATCHES "screenshot saved: ${WORK}/broken.png")
+  message(FATAL_ERROR "broken settings and charts folder: ${out}")
+endif()
+
+# The touch targets: taps through the real input path, the second one too far from crosshair 2.
+execute_process(COMMAND ${ENVRUN} ${NAVORIN} ${COMMON} --new-instance --size 1280x800 --touch-targets --tap-after 1
+                        --tap 130,82 --tap 1300,80 --tap 1150,83 --screenshot ${WORK}/touch.png --screenshot-after 8
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 30)
+expect_status("--touch-targets" 0 "${rc}")
+string(REGEX MATCHALL "TOUCH [^\n]*" touches "${err}")
+if(NOT touches STREQUAL "TOUCH 1 130.0 82.0 target 128.0 80.0 size 1280 800;TOUCH 2 1150.0 83.0 target 1152.0 80.0 size 1280 800")
+  message(FATAL_ERROR "--touch-targets printed: ${touches}")
+endif()
+if(err MATCHES "touch-targets: ")
+  message(FATAL_ERROR "--touch-targets is told as not built: ${err}")
 endif()
 
 # A path that cannot be written: FAILED and 1.

@@ -81,8 +81,6 @@ QStringList unbuiltOptionNotes(const QCommandLineParser& parser, const QString& 
     notes << QStringLiteral("--page %1: the %2 page is not built yet; its place says so.").arg(startPage, pages.value(page));
   if (parser.isSet(QStringLiteral("open-charts")))
     notes << QStringLiteral("--open-charts: the chart manager page is not built yet; its place opens instead.");
-  if (parser.isSet(QStringLiteral("touch-targets")))
-    notes << QStringLiteral("--touch-targets: the window's panels with the calibration marks are not built yet.");
   if (parser.isSet(QStringLiteral("in-app-files")))
     notes << QStringLiteral("--in-app-files: the storage page, which imports and exports files, is not built yet.");
   return notes;

@@ -623,9 +623,8 @@ Window {
             anchors.fill: parent
             visible: window.page !== "dashboard"
         }
-        PagePlaceholder { anchors.fill: parent; visible: window.page === "dashboard"; name: "Dashboard" }
-        PagePlaceholder { anchors.fill: parent; visible: window.page === "storage"; name: "Storage" }
-        PagePlaceholder { anchors.fill: parent; visible: window.page === "settings"; name: "Settings" }
+        // Under the cards and panels drawn over its chart tile; a placeholder until built.
+        PagePlaceholder { id: dashboardPage; window: window; z: -1; anchors.fill: parent; visible: window.page === "dashboard"; name: "Dashboard" }
         PagePlaceholder { id: charts; anchors.fill: parent; visible: opened; name: "Chart manager"
             property bool opened: false
             function open() { opened = true }
@@ -699,39 +698,62 @@ Window {
                                             : watchList.visible && watchList.side ? watchList.x + watchList.width + 12 : chartArea.x
     // ---- end of the panels over the chart
 
-    // The latest notice for the user: the core's, or the front end's when a style could not be
-    // prepared or repainted.
-    property string noticeText: chartStyles && chartStyles.noticeSeq > 0 ? chartStyles.notice : (core ? core.notice : "")
+    // ---- notices, hosted pages, first-run layers and the test modes
+    // The notice shown now ("" for none): the core's, the chart styles', a core error's, or one
+    // the window sets itself with showNotice. Each shows for six seconds from its arrival.
+    property string noticeText: ""
+    Timer { id: noticeTimer; interval: 6000; onTriggered: window.noticeText = "" }
+    property alias noticeTimer: noticeTimer
+    function showNotice(text) { noticeText = text; noticeTimer.restart() }
     Connections {
         target: window.core
         ignoreUnknownSignals: true
-        function onNoticeChanged() { window.noticeText = window.core.notice }
+        function onNoticeChanged() { window.showNotice(window.core.notice) }
     }
     Connections {
         target: window.chartStyles
         ignoreUnknownSignals: true
-        function onNoticeChanged() { window.noticeText = window.chartStyles.notice }
+        function onNoticeChanged() { window.showNotice(window.chartStyles.notice) }
     }
-    Rectangle {
-        visible: window.noticeText !== ""
-        z: 6
-        x: window.stage.x + (window.stage.width - width) / 2
-        y: window.stage.y + window.stage.height - height - 24
-        width: Math.min(window.stage.width - 32, noticeWords.implicitWidth + 32)
-        height: noticeWords.implicitHeight + 16
-        radius: 8
-        color: Theme.keep("#e00b2030")
-        Text {
-            id: noticeWords
-            anchors.centerIn: parent
-            width: Math.min(implicitWidth, parent.width - 32)
-            text: window.noticeText
-            color: Theme.keep("#f0d080")
-            font.pixelSize: 18
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
+    // A notice already there when the window opens is shown too.
+    QtObject {
+        Component.onCompleted: {
+            var t = window.chartStyles && window.chartStyles.noticeSeq > 0 ? window.chartStyles.notice
+                  : window.core && window.core.noticeSeq > 0 ? window.core.notice : ""
+            if (t) window.showNotice(t)
         }
     }
+    CoreErrorNotices { app: window }
+    NoticeChip { id: noticeChip; app: window }
+    property alias noticeChip: noticeChip
+    // The Storage and Settings pages cover the chart and its cards; placeholders until built.
+    PagePlaceholder {
+        id: storagePage
+        core: window.core; app: window
+        x: stage.x; y: stage.y; width: stage.width; height: stage.height
+        visible: window.page === "storage"
+        name: "Storage"
+    }
+    PagePlaceholder {
+        id: settingsPage
+        core: window.core; app: window
+        x: stage.x; y: stage.y; width: stage.width; height: stage.height
+        visible: window.page === "settings"
+        name: "Settings"
+        onOpenCharts: window.page = "charts"
+    }
+    property alias dashboardPage: dashboardPage
+    property alias storagePage: storagePage
+    property alias settingsPage: settingsPage
+    FirstRunNotice { id: firstRunNotice; app: window }
+    BoatWifiQuestion { id: boatWifiAsk; app: window }
+    property alias firstRunNotice: firstRunNotice
+    property alias boatWifiAsk: boatWifiAsk
+    BenchmarkRun { id: benchRun; app: window }
+    TouchTargetScreen { id: touchTest; app: window }
+    property alias benchRun: benchRun
+    property alias touchTest: touchTest
+    // ---- end of notices, hosted pages, first-run layers and the test modes
 
     // The brightness setting, where the core cannot dim the screen itself.
     Rectangle {

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <filesystem>
 #include <map>
@@ -730,6 +732,12 @@ void reconcile_store(const std::string& dir, const std::vector<std::string>& cha
 void open_charts_folder(const ChartsHost& h, const std::string& dir) {
   std::error_code ec;
   std::filesystem::create_directories(join(dir, "downloads"), ec);
+  // A folder that can't hold charts is told, and nothing is fetched that couldn't be kept.
+  if (ec || ::access(dir.c_str(), R_OK | W_OK | X_OK) != 0) {
+    std::string why = ec ? ec.message() : std::strerror(errno);
+    locked(h, [&](ChartsState& s) { s.last_error = "Can't use the charts folder " + dir + ": " + why; });
+    return;
+  }
   reconcile_store(dir, recover_cells(dir));
   remove_old_chartsets(dir);
   auto current = current_chartset(dir);

@@ -395,7 +395,13 @@ struct Step {
     send_display_brightness(loop);
   }
   void operator()(const cmd::SettingsSet& c) {
-    set_setting(state, c.key, c.value);
+    locked([&](CoreState& s) {
+      settings::set_setting_locked(s.settings, c.key, c.value);
+      // A refused change is told as a notice too: the next change that succeeds clears
+      // "last_error", often before the screen has seen it.
+      const auto& why = s.settings.view.last_error;
+      if (s.settings.store && why) s.post_notice("Setting not changed: " + *why);
+    });
     send_display_brightness(loop);
   }
   void operator()(const cmd::SettingsReset& c) {

@@ -157,6 +157,32 @@ TEST(Dispatch, ReadOnlySettingsAreToldAsANotice) {
   std::filesystem::remove_all(dir);
 }
 
+// Errors a user must see even when the state holds them only for a moment or nowhere else: a
+// refused setting (the next change clears "last_error") and a charts folder that is a file.
+TEST(Dispatch, RefusedSettingsAndAnUnusableChartsFolderAreTold) {
+  auto dir = std::filesystem::temp_directory_path() / ("navorin-told-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  TestLoop t;
+  t.run(cmd::SettingsOpen{(dir / "settings.db").string()});
+  t.run(cmd::SettingsSet{"units.depth", "furlongs"});
+  t.run(cmd::SettingsSet{"units.speed", "kmh"});
+  ASSERT_TRUE(t.s().notice);
+  EXPECT_EQ(t.s().notice->text, "Setting not changed: units.depth must be one of metres, feet, fathoms");
+  EXPECT_FALSE(t.s().settings.view.last_error);
+  auto seq = t.s().notice->seq;
+  t.run(cmd::SettingsSet{"units.depth", "feet"});
+  EXPECT_EQ(t.s().notice->seq, seq);  // a change that succeeds tells nothing
+
+  std::string file = (dir / "charts-file").string();
+  ASSERT_TRUE(write_file_atomic(file, "not a folder"));
+  t.run(cmd::ChartsOpen{file});
+  t.pool.shutdown();
+  ASSERT_TRUE(t.s().charts.last_error);
+  EXPECT_EQ(*t.s().charts.last_error, "Can't use the charts folder " + file + ": Not a directory");
+  EXPECT_FALSE(t.s().charts.folder);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(Dispatch, SaveReportNeedsASettingsFolder) {
   TestLoop t;
   t.run(cmd::SaveReport{"hello"});

@@ -542,10 +542,10 @@ Item {
             zoomLevel = z
         }
 
-        // --bench: the map moves every frame. "pan" glides at one zoom; "panzoom" also zooms in
-        // and out; "pinch" zooms fast about a point off the middle, as two fingers do.
+        // --bench-mode pinch: the map zooms fast about a point off the middle, as two fingers do.
+        // The window flies the other benchmark runs ("pan", "panzoom") itself.
         FrameAnimation {
-            running: !!root.window.bench && root.window.benchMode !== "drag" && map.styleLoaded
+            running: !!root.window.bench && root.window.benchMode === "pinch" && map.styleLoaded
             property real t: 0
             property real startZoom: NaN
             onRunningChanged: if (running && isNaN(startZoom)) startZoom = map.zoomLevel

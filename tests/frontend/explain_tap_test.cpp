@@ -133,6 +133,10 @@ class ExplainTapTest : public QObject {
     core_ = std::make_unique<CoreBridge>();
     const QString settings = work_.filePath("settings.db");
     core_->settingsOpen(settings);
+    // A user who has read the first-run notice and answered the boat Wi-Fi question: the
+    // blocking layers stay away from the taps.
+    core_->setSetting("app.notice_accepted", true);
+    core_->setSetting("connections.boat_wifi_asked", true);
     core_->chartsOpen(charts);
 
     QCommandLineParser parser;
