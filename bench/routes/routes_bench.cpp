@@ -1,5 +1,7 @@
-// Import of a large GPX file (100,000 track points: read, parsed, previewed) and the state
-// document with a 1,000-point route being followed.
+// Import of a large GPX file (100,000 track points: read, parsed, previewed), of files of
+// bare track points up to the 64 MiB limit (peak memory; run each alone with
+// --benchmark_filter, as the peak is the process's), a tag with tens of thousands of
+// attributes, and the state document with a 1,000-point route being followed.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -63,6 +65,50 @@ void BM_ImportGpx(benchmark::State& st) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ImportGpx)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Bare points, 24 bytes each: 2,796,201 of them fill the 64 MiB limit.
+void BM_ImportDenseGpx(benchmark::State& st) {
+  std::string text = "<gpx><trk><trkseg>";
+  for (std::int64_t i = 0; i < st.range(0); ++i) text += "<trkpt lat=\"1\" lon=\"2\"/>";
+  text += "</trkseg></trk></gpx>";
+  char tmpl[] = "/tmp/navorin-bench-XXXXXX";
+  std::filesystem::path dir = ::mkdtemp(tmpl);
+  auto file = dir / "dense.gpx";
+  std::ofstream(file) << text;
+  std::string().swap(text);
+  std::mutex mutex;
+  std::optional<std::string> saved_dir, error, suggested, json;
+  std::vector<views::MarkerView> markers;
+  std::vector<views::SavedRouteView> saved;
+  std::optional<routes::GpxDocument> doc;
+  routes::RoutesHost h;
+  h.mutex = &mutex, h.saved_dir = &saved_dir, h.markers = &markers, h.saved_routes = &saved;
+  h.saved_error = &error, h.suggested_name = &suggested, h.import_document = &doc;
+  h.set_import_json = [&](std::optional<std::string> j) { json = std::move(j); };
+  long before = max_rss_kb();
+  for (auto _ : st) {
+    routes::handle_import_read(h, file.string());
+    benchmark::DoNotOptimize(json);
+  }
+  st.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
+  st.counters["peak_rss_growth_MB"] = static_cast<double>(max_rss_kb() - before) / 1024;
+  st.counters["refused"] = json && json->find("\"error\":null") == std::string::npos ? 1 : 0;
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ImportDenseGpx)->Arg(1000000)->Arg(2796201)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One waypoint with n attributes besides its position, half of them repeated names.
+void BM_ManyAttributes(benchmark::State& st) {
+  std::string text = "<gpx><wpt";
+  for (std::int64_t i = 0; i < st.range(0); ++i) text += " name" + std::to_string(i % (st.range(0) / 2 + 1)) + "=\"x\"";
+  text += " lat=\"1\" lon=\"2\"/></gpx>";
+  for (auto _ : st) {
+    auto r = routes::parse_gpx(text);
+    benchmark::DoNotOptimize(r);
+  }
+  st.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_ManyAttributes)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 std::string with_checksum(const std::string& body) {
   unsigned x = 0;

@@ -5,8 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "base/base.h"
 #include "routes/routes.h"
@@ -90,12 +91,15 @@ std::string preview_json(const std::string& file_name, const GpxDocument* doc, c
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// Writes a new file at path and never replaces one: the text goes to a temporary file, is
-// synced, and is linked to the final name, which fails when that name is taken.
+// Writes a new file at path and never replaces one, nor any other file: the text goes to a
+// hidden temporary file of our own (a fresh name, created exclusively), is synced, and is
+// linked to the final name, which fails when that name is taken. Only that temporary file is
+// ever removed, so a failure leaves the folder as it was.
 Result<void> write_new_file(const std::string& path, std::string_view bytes) {
-  std::string part = path + ".part";
-  ::unlink(part.c_str());
-  int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  auto slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  std::string part = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".navorin-export-XXXXXX";
+  int fd = ::mkostemp(part.data(), O_CLOEXEC);  // O_EXCL, mode 0600
   if (fd < 0) return make_error(errno_message(errno));
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -111,16 +115,15 @@ Result<void> write_new_file(const std::string& path, std::string_view bytes) {
   }
   int failed = ::fsync(fd) != 0 ? errno : 0;
   if (::close(fd) != 0 && !failed) failed = errno;
+  bool moved = false;
   if (!failed && ::link(part.c_str(), path.c_str()) != 0) failed = errno;
   // FAT and exFAT drives have no hard links; a rename that refuses to replace does the same there.
   if ((failed == EPERM || failed == EOPNOTSUPP || failed == ENOSYS) &&
       ::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
-    failed = 0;
-  ::unlink(part.c_str());
+    failed = 0, moved = true;
+  if (!moved) ::unlink(part.c_str());
   if (failed == EEXIST) return make_error("a file named " + last_component(path) + " is already there");
   if (failed) return make_error(errno_message(failed));
-  auto slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
@@ -177,7 +180,10 @@ void handle_import_read(const RoutesHost& h, const std::string& path, const std:
     if (!r) error = r.message();
     else dashboards = r->dashboards, left_out = r->skipped;
   } else {
-    auto parsed = parse_gpx(*text);
+    // Files from other programs come in Latin-1 or UTF-16 too; the reading itself is UTF-8.
+    std::string utf8 = decode_gpx_bytes(std::move(*text));
+    auto parsed = parse_gpx(utf8, kGpxImportPointLimit);
+    std::string().swap(utf8);
     if (auto* e = std::get_if<GpxError>(&parsed)) error = e->text();
     else doc = std::move(std::get<GpxDocument>(parsed));
   }
@@ -224,7 +230,14 @@ void handle_import_add(const RoutesHost& h, const std::vector<std::uint64_t>& ro
     if (!stem) return failures.push_back("every file name for " + name + " is taken"), false;
     out.name = name;
     out.time = std::round(time);
-    if (auto w = write_file_atomically(join(folder, *stem + ".gpx"), write_gpx(out)); !w)
+    std::string text = write_gpx(out);
+    // A file beyond the read limit would be saved but never listed: refuse it in words.
+    if (text.size() > kSavedFileLimit)
+      return failures.push_back("the " + std::string(sub == "routes" ? "route " : "track ") + name + " is too large to keep (" +
+                                std::to_string((text.size() + (std::size_t{1} << 20) - 1) >> 20) + " MB; saved files hold at most " +
+                                std::to_string(kSavedFileLimit >> 20) + " MB)"),
+             false;
+    if (auto w = write_file_atomically(join(folder, *stem + ".gpx"), text); !w)
       return failures.push_back(w.message()), false;
     return true;
   };

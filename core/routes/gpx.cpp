@@ -1,8 +1,12 @@
 #include "routes/gpx.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <numeric>
+#include <ostream>
 
 #include "base/base.h"
 
@@ -51,6 +55,7 @@ class Reader {
     while (i_ < d_.size()) {
       if (d_[i_] == '<') {
         if (auto e = markup()) return e;
+        if (!ev_.wants_more()) return std::nullopt;
         if (done_root_ && stack_.empty()) after_root_ = true;
       } else {
         if (stack_.empty()) {
@@ -172,8 +177,6 @@ class Reader {
       char q = d_[i_++];
       XmlAttribute a;
       a.name = *an;
-      for (auto& o : attrs_)
-        if (o.name == a.name) a.faulty = true;
       while (i_ < d_.size() && d_[i_] != q) {
         char c = d_[i_];
         if (c == '<') return fault("'<' in the value of attribute " + std::string(*an));
@@ -189,6 +192,7 @@ class Reader {
       ++i_;
       attrs_.push_back(std::move(a));
     }
+    mark_repeated_attributes();
     bool empty = d_[i_] == '/';
     i_ += empty ? 2 : 1;
     if (!empty && stack_.size() >= static_cast<std::size_t>(kXmlDepthLimit))
@@ -202,6 +206,23 @@ class Reader {
       done_root_ = true;
     }
     return std::nullopt;
+  }
+
+  // Every repeat of a name after its first is faulty. A tag can hold tens of thousands of
+  // attributes, so beyond a few they are sorted rather than compared pair by pair.
+  void mark_repeated_attributes() {
+    const std::size_t n = attrs_.size();
+    if (n <= 16) {
+      for (std::size_t k = 1; k < n; ++k)
+        for (std::size_t j = 0; j < k && !attrs_[k].faulty; ++j) attrs_[k].faulty = attrs_[j].name == attrs_[k].name;
+      return;
+    }
+    order_.resize(n);
+    std::iota(order_.begin(), order_.end(), std::uint32_t{0});
+    std::sort(order_.begin(), order_.end(), [&](std::uint32_t x, std::uint32_t y) {
+      return attrs_[x].name != attrs_[y].name ? attrs_[x].name < attrs_[y].name : x < y;
+    });
+    for (std::size_t k = 1; k < n; ++k) attrs_[order_[k]].faulty = attrs_[order_[k]].name == attrs_[order_[k - 1]].name;
   }
 
   std::optional<std::string> end_tag() {
@@ -301,6 +322,7 @@ class Reader {
   std::size_t i_ = 0, line_ = 1;
   std::vector<std::string_view> stack_;
   std::vector<XmlAttribute> attrs_;
+  std::vector<std::uint32_t> order_;
   std::string buf_;
   bool done_root_ = false, after_root_ = false;
 };
@@ -343,8 +365,11 @@ constexpr std::size_t kTextLimit = 1 << 20;  // longer texts only lose their tai
 
 class GpxBuilder : public XmlEvents {
  public:
+  explicit GpxBuilder(std::size_t point_limit) : point_limit_(point_limit) {}
   GpxDocument doc;
-  bool root_seen = false, not_gpx = false;
+  bool root_seen = false, not_gpx = false, too_many = false;
+
+  bool wants_more() const override { return !too_many; }
 
   void start(std::string_view qname, const std::vector<XmlAttribute>& attrs, bool) override {
     text_.clear();
@@ -398,13 +423,13 @@ class GpxBuilder : public XmlEvents {
     } else if (parent == "metadata" && n == "time") {
       doc.time = parse_gpx_time(text_);
     } else if (n == "wpt" && parent == "gpx") {
-      if (point_) doc.waypoints.push_back(std::move(*point_));
+      if (point_ && count_point()) doc.waypoints.push_back(std::move(*point_));
       point_.reset();
     } else if (n == "rtept" && parent == "rte") {
-      if (point_ && route_) route_->points.push_back(std::move(*point_));
+      if (point_ && route_ && count_point()) route_->points.push_back(std::move(*point_));
       point_.reset();
     } else if (n == "trkpt" && parent == "trkseg") {
-      if (point_ && seg_) seg_->push_back(std::move(*point_));
+      if (point_ && seg_ && count_point()) seg_->push_back(std::move(*point_));
       point_.reset();
     } else if (n == "trkseg" && parent == "trk") {
       if (seg_ && track_ && !seg_->empty()) track_->segments.push_back(std::move(*seg_));
@@ -441,6 +466,12 @@ class GpxBuilder : public XmlEvents {
     point_ = GpxPoint{*lat, *lon, {}, {}, {}, {}, {}};
     return true;
   }
+  // Points kept so far; one past the limit ends the reading.
+  bool count_point() {
+    if (++points_ <= point_limit_) return true;
+    too_many = true;
+    return false;
+  }
 
   std::vector<std::string_view> stack_;
   std::string text_;
@@ -449,6 +480,7 @@ class GpxBuilder : public XmlEvents {
   std::optional<GpxRoute> route_;
   std::optional<GpxTrack> track_;
   std::optional<std::vector<GpxPoint>> seg_;
+  std::size_t points_ = 0, point_limit_;
 };
 
 void append_coord(std::string& out, double v) {
@@ -457,7 +489,8 @@ void append_coord(std::string& out, double v) {
   out.append(buf, static_cast<std::size_t>(n));
 }
 
-void text_element(std::string& out, int level, const char* tag, const std::optional<std::string>& v) {
+template <typename Text>
+void text_element(std::string& out, int level, const char* tag, const Text& v) {
   if (!v) return;
   out.append(static_cast<std::size_t>(level) * 2, ' ');
   out += '<';
@@ -518,6 +551,16 @@ bool valid_utf8(std::string_view s) {
   return true;
 }
 
+// 1000000 as 1,000,000.
+std::string group_thousands(std::size_t n) {
+  std::string digits = std::to_string(n), out;
+  for (std::size_t k = 0; k < digits.size(); ++k) {
+    if (k && (digits.size() - k) % 3 == 0) out += ',';
+    out += digits[k];
+  }
+  return out;
+}
+
 }  // namespace
 
 std::optional<std::string> read_xml(std::string_view doc, XmlEvents& events) {
@@ -526,13 +569,47 @@ std::optional<std::string> read_xml(std::string_view doc, XmlEvents& events) {
   return Reader(doc, events).run();
 }
 
-std::string GpxError::text() const { return kind == NotGpx ? "not a GPX file" : "not readable as XML: " + xml_message; }
+void PrintTo(const GpxText& t, std::ostream* os) { *os << (t ? "\"" + *t + "\"" : std::string("(absent)")); }
 
-std::variant<GpxDocument, GpxError> parse_gpx(std::string_view text) {
-  GpxBuilder b;
-  if (auto e = read_xml(text, b)) return GpxError{GpxError::Xml, *e};
-  if (!b.root_seen || b.not_gpx) return GpxError{GpxError::NotGpx, {}};
+std::string GpxError::text() const {
+  if (kind == TooManyPoints) return "it holds more than " + group_thousands(point_limit) + " points";
+  return kind == NotGpx ? "not a GPX file" : "not readable as XML: " + xml_message;
+}
+
+std::variant<GpxDocument, GpxError> parse_gpx(std::string_view text, std::size_t point_limit) {
+  GpxBuilder b(point_limit);
+  if (auto e = read_xml(text, b)) return GpxError{GpxError::Xml, *e, 0};
+  if (b.too_many) return GpxError{GpxError::TooManyPoints, {}, point_limit};
+  if (!b.root_seen || b.not_gpx) return GpxError{GpxError::NotGpx, {}, 0};
   return std::move(b.doc);
+}
+
+std::string decode_gpx_bytes(std::string bytes) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  bool le = bytes.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE;
+  bool be = bytes.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF;
+  if (!le && !be) return valid_utf8(bytes) ? std::move(bytes) : replace_invalid_utf8(bytes);
+  auto unit = [&](std::size_t k) -> char32_t {
+    return le ? byte(k) | (byte(k + 1) << 8) : (byte(k) << 8) | byte(k + 1);
+  };
+  std::string out;
+  out.reserve(bytes.size() / 2 * 3 / 2);
+  std::size_t k = 2;
+  for (; k + 1 < bytes.size(); k += 2) {
+    char32_t c = unit(k);
+    if (c >= 0xD800 && c <= 0xDBFF && k + 3 < bytes.size()) {
+      char32_t low = unit(k + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        append_utf8(out, 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
+        k += 2;
+        continue;
+      }
+    }
+    // A surrogate without its partner cannot be told; it becomes the replacement character.
+    append_utf8(out, c >= 0xD800 && c <= 0xDFFF ? char32_t{0xFFFD} : c);
+  }
+  if (k < bytes.size()) append_utf8(out, 0xFFFD);  // an odd byte at the end
+  return out;
 }
 
 std::string xml_escape(std::string_view s) {

@@ -1,4 +1,6 @@
-// The GPX reader on arbitrary bytes: it must never crash or hang; whatever it accepts must be
+// The GPX reader on arbitrary bytes, decoded as an import decodes them (UTF-16 with a
+// byte-order mark, else UTF-8 with bad bytes replaced): it must never crash or hang, the
+// decoded text must be valid UTF-8, and whatever it accepts must be
 // written as a file that reads again with every point kept, and after that one round (which
 // drops control characters and rounds positions) a further write and read changes nothing.
 #include <cstddef>
@@ -10,7 +12,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace navorin::routes;
-  auto first = parse_gpx(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string text = decode_gpx_bytes(std::string(reinterpret_cast<const char*>(data), size));
+  auto first = parse_gpx(text, 100000);
+  if (auto* e = std::get_if<GpxError>(&first); e && e->text() == "not readable as XML: the text is not valid UTF-8")
+    std::abort();  // the decoding left invalid UTF-8 behind
   auto* doc = std::get_if<GpxDocument>(&first);
   if (!doc) {
     (void)std::get<GpxError>(first).text();

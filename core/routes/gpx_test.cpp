@@ -166,5 +166,94 @@ TEST(GpxReader, HostileInputs) {
   EXPECT_EQ(d.waypoints.size(), 1u);
 }
 
+// A repeated attribute is passed over and the first of its name counts, whether a tag has a
+// few attributes or eighty thousand (sorted then, so the check grows as n log n).
+TEST(GpxReader, RepeatedAttributes) {
+  struct Case {
+    std::size_t filler;
+    std::string tail;
+    double lat, lon;
+  } cases[] = {{0, "lat='1' lat='2' lon='3'", 1, 3}, {40, "lat='1' lat='2' lon='3'", 1, 3},
+               {40, "lon='4' lat='5' lon='6' lat='7'", 5, 4}, {80000, "lat='8' lon='9' lat='95'", 8, 9}};
+  for (auto& c : cases) {
+    std::string tag = "<gpx><wpt";
+    for (std::size_t i = 0; i < c.filler; ++i) tag += " a" + std::to_string(i % (c.filler / 2 + 1)) + "='x'";
+    auto d = parse_ok(tag + " " + c.tail + "/></gpx>");
+    ASSERT_EQ(d.waypoints.size(), 1u) << c.filler << " " << c.tail;
+    EXPECT_EQ(d.waypoints[0].lat, c.lat) << c.filler;
+    EXPECT_EQ(d.waypoints[0].lon, c.lon) << c.filler;
+  }
+  XmlAttribute seen[3];
+  struct Keep : XmlEvents {
+    XmlAttribute* out;
+    void start(std::string_view, const std::vector<XmlAttribute>& attrs, bool) override {
+      for (std::size_t i = 0; i < 3; ++i) out[i] = attrs[attrs.size() - 3 + i];
+    }
+    void end(std::string_view) override {}
+    void text(std::string_view) override {}
+  } keep;
+  keep.out = seen;
+  std::string many = "<a";
+  for (int i = 0; i < 30; ++i) many += " b" + std::to_string(i) + "='1'";
+  EXPECT_FALSE(read_xml(many + " b7='2' x:b7='3' c='4'/>", keep));
+  EXPECT_TRUE(seen[0].faulty);
+  EXPECT_FALSE(seen[1].faulty);  // another name: prefixes count here
+  EXPECT_FALSE(seen[2].faulty);
+}
+
+// A document over the point limit is refused while reading; points left out (bad positions)
+// do not count.
+TEST(GpxReader, PointLimit) {
+  const std::string three = "<gpx><wpt lat='1' lon='1'/><wpt lat='99' lon='1'/><rte><rtept lat='1' lon='1'/></rte>"
+                            "<trk><trkseg><trkpt lat='1' lon='1'/></trkseg></trk></gpx>";
+  EXPECT_EQ(parse_ok(three).waypoints.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<GpxDocument>(parse_gpx(three, 3)));
+  auto r = parse_gpx(three, 2);
+  ASSERT_TRUE(std::holds_alternative<GpxError>(r));
+  EXPECT_EQ(std::get<GpxError>(r).text(), "it holds more than 2 points");
+  EXPECT_EQ(std::get<GpxError>(parse_gpx(three + "x", 2)).text(), "it holds more than 2 points");
+  EXPECT_EQ((GpxError{GpxError::TooManyPoints, {}, kGpxImportPointLimit}.text()), "it holds more than 1,000,000 points");
+  static_assert(sizeof(GpxPoint) <= 64);
+}
+
+// Bytes from outside become UTF-8: UTF-16 by its byte-order mark, else bad bytes replaced.
+TEST(GpxDecoding, Utf16AndReplacement) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"plain <gpx/>", "plain <gpx/>"},
+      {"Caf\xE9", "Caf\uFFFD"},
+      {"\xEF\xBB\xBFx", "\xEF\xBB\xBFx"},  // the UTF-8 mark is the XML reader's to pass over
+      {std::string("\xFF\xFEx\0\xE9\0", 6), "x\u00e9"},
+      {std::string("\xFE\xFF\0x\xD8\x34\xDD\x1E", 8), "x\U0001D11E"},
+      {std::string("\xFE\xFF\xDD\x1E\0x", 6), "\uFFFDx"},  // a low half alone
+      {std::string("\xFF\xFEx\0y", 5), "x\uFFFD"},         // an odd byte at the end
+      {"\xFF\xFE", ""},
+  };
+  for (auto& c : cases) EXPECT_EQ(decode_gpx_bytes(c.in), c.out) << c.in;
+}
+
+// A point's text compares as the optional text it stands for, absent equal to absent from
+// either side (std::optional's own operators would call them unequal).
+TEST(GpxText, ComparesLikeAnOptionalText) {
+  const std::optional<std::string> none, a = "a";
+  EXPECT_TRUE(GpxText() == none);
+  EXPECT_TRUE(none == GpxText());
+  EXPECT_TRUE(GpxText("a") == a);
+  EXPECT_TRUE(a == GpxText("a"));
+  EXPECT_FALSE(GpxText() == a);
+  EXPECT_FALSE(a == GpxText());
+  EXPECT_FALSE(GpxText("a") == none);
+  EXPECT_TRUE(GpxText() == std::nullopt);
+  EXPECT_TRUE(GpxText("a") == "a");
+  EXPECT_TRUE(GpxText("a") == std::string("a"));
+  EXPECT_FALSE(GpxText("") == "a");
+  EXPECT_EQ(GpxText(a).optional(), a);
+  GpxText copy = GpxText("b");
+  GpxText other = copy;
+  *other = "c";
+  EXPECT_EQ(*copy, "b");  // copies own their text
+}
+
 }  // namespace
 }  // namespace navorin::routes

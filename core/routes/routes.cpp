@@ -17,8 +17,6 @@ namespace navorin::routes {
 
 namespace {
 
-constexpr std::size_t kSavedFileLimit = std::size_t{64} << 20;
-
 std::string join(const std::string& folder, const std::string& name) {
   return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
 }
@@ -200,14 +198,12 @@ std::vector<SavedRouteView> list_saved_routes(const std::string& folder) {
     v.id = id;
     v.name = r.name ? *r.name : id;
     v.saved_unix = doc->time;
-    double s = 90, w = 180, n = -90, e = -180;
     for (auto& p : r.points) {
       v.route_points.push_back({p.lat, p.lon});
-      s = std::min(s, p.lat), w = std::min(w, p.lon), n = std::max(n, p.lat), e = std::max(e, p.lon);
+      v.bounds.add(p.lat, p.lon);
     }
     v.points = v.route_points.size();
     v.length_m = polyline_length(v.route_points);
-    v.bounds = {w, s, e, n};
     out.push_back(std::move(v));
   }
   std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.id > b.id; });

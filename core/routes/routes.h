@@ -106,6 +106,9 @@ bool commit_markers(const RoutesHost& h, std::vector<MarkerView> list);
 // Writes the list as it stands.
 void save_markers(const RoutesHost& h);
 
+// Saved files are read up to this size; nothing larger is written there.
+constexpr std::size_t kSavedFileLimit = std::size_t{64} << 20;
+
 // Import and export of GPX and dashboards files.
 constexpr std::uint64_t kGpxImportLimit = 67108864;
 constexpr std::uint64_t kDashboardsImportLimit = 4194304;

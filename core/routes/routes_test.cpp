@@ -1,6 +1,8 @@
 #include "routes/routes.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,11 @@
 #include <thread>
 #include <fstream>
 #include <map>
+#include <numeric>
+#include <set>
+
+#include "base/json_writer.h"
+#include "routes/tracks.h"
 
 namespace navorin::routes {
 namespace {
@@ -188,7 +195,39 @@ TEST(SavedRoutes, SaveOpenRenameDelete) {
   EXPECT_EQ(c.settings["nav.route_saved"], "");
   ASSERT_EQ(c.saved_routes.size(), 2u);
   EXPECT_EQ(c.saved_routes[0].id, "Empty");  // ids sort descending by their bytes
-  EXPECT_EQ(c.saved_routes[0].bounds.south, 90);
+  auto& box = c.saved_routes[0].bounds;  // no points: the empty box
+  EXPECT_EQ((std::vector<double>{box.min_lat, box.min_lon, box.max_lat, box.max_lon}), (std::vector<double>{90, 180, -90, -180}));
+}
+
+// The state document gives the box of a saved route or track latitude first: smallest
+// latitude, smallest longitude, largest latitude, largest longitude. Nothing of it is stored,
+// so files saved before read with the same box.
+TEST(SavedRoutes, BoundsAreLatitudeFirst) {
+  TempDir d;
+  FakeCore c;
+  auto h = c.host();
+  c.settings_path = (d.path / "settings.db").string();
+  load_saved_files(h);
+  std::ofstream(d.path / "saved" / "routes" / "R.gpx")
+      << R"(<gpx><rte><rtept lat="47.6" lon="-122.3"/><rtept lat="47.5" lon="-122.4"/><rtept lat="47.7" lon="-122.35"/></rte></gpx>)";
+  fs::create_directories(d.path / "saved" / "tracks");
+  std::ofstream(d.path / "saved" / "tracks" / "T.gpx")
+      << R"(<gpx><trk><trkseg><trkpt lat="-33.9" lon="151.2"/></trkseg><trkseg><trkpt lat="-33.8" lon="151.3"/></trkseg></trk></gpx>)";
+  std::ofstream(d.path / "saved" / "tracks" / "Empty.gpx") << "<gpx><trk/></gpx>";
+  load_saved_files(h);
+  auto json = [](const auto& view) {
+    std::string out;
+    JsonWriter w(out);
+    views::write(w, view);
+    return nlohmann::json::parse(out)["bounds"];
+  };
+  ASSERT_EQ(c.saved_routes.size(), 1u);
+  EXPECT_EQ(json(c.saved_routes[0]), nlohmann::json::parse("[47.5,-122.4,47.7,-122.3]"));
+  auto tracks = load_tracks(*c.saved_dir).tracks;
+  ASSERT_EQ(tracks.size(), 2u);
+  EXPECT_EQ(tracks[0].id, "T");
+  EXPECT_EQ(json(tracks[0]), nlohmann::json::parse("[-33.9,151.2,-33.8,151.3]"));
+  EXPECT_EQ(json(tracks[1]), nlohmann::json::parse("[90.0,180.0,-90.0,-180.0]"));
 }
 
 TEST(Markers, KindsNamesKeys) {
@@ -431,6 +470,137 @@ TEST(Import, PreviewAddAndExport) {
   handle_export(h, (d.path / "out" / "dash").string(), {}, {}, {}, {nlohmann::json::object(), nlohmann::json::object(), nlohmann::json::object()}, 0);
   EXPECT_EQ(c.notices.back(), "Exported 3 dashboards to dash.tldash");
   EXPECT_EQ(join_with_and({"a", "b", "c"}), "a, b and c");
+}
+
+// Files from other programs: Latin-1 names (invalid UTF-8) are read with U+FFFD in place of
+// each bad byte, UTF-16 with a byte-order mark in either order is read as UTF-16.
+TEST(Import, ReadsLatin1AndUtf16Files) {
+  TempDir d;
+  ImportCore c;
+  auto h = c.host();
+  const std::u16string doc = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><gpx><wpt lat=\"54.3\" lon=\"10.1\"><name>Kiel F\u00f6rde \u2693 \U0001D11E</name></wpt></gpx>";
+  auto utf16 = [](const std::u16string& units, bool le) {
+    std::string out = le ? "\xFF\xFE" : "\xFE\xFF";
+    for (char16_t u : units) {
+      char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+      out += le ? lo : hi;
+      out += le ? hi : lo;
+    }
+    return out;
+  };
+  std::u16string lone = u"<gpx><wpt lat=\"1\" lon=\"2\"><name>x";
+  lone += char16_t{0xD801};  // a high surrogate without its low half
+  lone += u"y</name></wpt></gpx>";
+  const std::string utf8 = "<gpx><wpt lat=\"54.3\" lon=\"10.1\"><name>Kiel F\u00f6rde \u2693 \U0001D11E</name></wpt></gpx>";
+  struct Case {
+    std::string file, bytes, name;
+  } cases[] = {
+      {"latin1.gpx", "<gpx><wpt lat=\"43.3\" lon=\"-1.9\"><name>Caf\xE9 Espa\xF1" "a</name></wpt></gpx>", "Caf\uFFFD Espa\uFFFDa"},
+      {"broken.gpx", "<gpx><wpt lat=\"1\" lon=\"2\"><name>a\xE2\x82" "b\xC0\xAF</name></wpt></gpx>", "a\uFFFD\uFFFDb\uFFFD\uFFFD"},
+      {"utf16le.gpx", utf16(doc, true), "Kiel F\u00f6rde \u2693 \U0001D11E"},
+      {"utf16be.gpx", utf16(doc, false), "Kiel F\u00f6rde \u2693 \U0001D11E"},
+      {"bom8.gpx", "\xEF\xBB\xBF" + utf8, "Kiel F\u00f6rde \u2693 \U0001D11E"},
+      {"lone.gpx", utf16(lone, true), "x\uFFFDy"},
+  };
+  for (auto& k : cases) {
+    std::ofstream(d.path / k.file, std::ios::binary) << k.bytes;
+    handle_import_read(h, (d.path / k.file).string());
+    auto p = c.preview();
+    EXPECT_TRUE(p["error"].is_null()) << k.file << ": " << p["error"];
+    ASSERT_EQ(p["markers"].size(), 1u) << k.file;
+    EXPECT_EQ(p["markers"][0]["name"], k.name) << k.file;
+  }
+}
+
+// One import holds at most a million points: one more is refused while reading, in words.
+TEST(Import, RefusesMoreThanAMillionPoints) {
+  TempDir d;
+  ImportCore c;
+  auto h = c.host();
+  {
+    std::ofstream f(d.path / "huge.gpx");
+    f << "<gpx><wpt lat=\"1\" lon=\"1\"/><trk><trkseg>";
+    for (std::size_t i = 1; i < kGpxImportPointLimit; ++i) f << "<trkpt lat=\"1\" lon=\"2\"/>";
+    f << "</trkseg></trk><rte><rtept lat=\"1\" lon=\"1\"/></rte></gpx>";
+  }
+  handle_import_read(h, (d.path / "huge.gpx").string());
+  EXPECT_EQ(c.preview()["error"], "Couldn't read this file: it holds more than 1,000,000 points");
+  EXPECT_EQ(c.import_doc, GpxDocument{});
+}
+
+std::set<std::string> names_in(const fs::path& dir) {
+  std::set<std::string> out;
+  for (auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+  return out;
+}
+
+// A track whose saved file would be larger than saved files are read is not written: the
+// add says so, instead of counting a track that would never be listed.
+TEST(Import, RefusesATrackTooLargeToKeep) {
+  TempDir d;
+  ImportCore c;
+  auto h = c.host();
+  c.settings_path = (d.path / "settings.db").string();
+  load_saved_files(h);
+  {
+    std::ofstream f(d.path / "log.gpx");
+    f << "<gpx><trk><name>Log</name><trkseg>";
+    for (int i = 0; i < 700000; ++i) f << "<trkpt lat='1' lon='2'><time>2024-01-05T10:00:00Z</time></trkpt>";
+    f << "</trkseg></trk><trk><name>Short</name><trkseg><trkpt lat='1' lon='2'/><trkpt lat='1.1' lon='2'/></trkseg></trk></gpx>";
+  }
+  handle_import_read(h, (d.path / "log.gpx").string());
+  ASSERT_TRUE(c.preview()["error"].is_null()) << c.preview()["error"];
+  handle_import_add(h, {}, {0, 1}, {}, 0, 1736067900);
+  EXPECT_EQ(c.notices.back(), "Added 1 track");
+  EXPECT_EQ(c.saved_error.value_or(""), "Couldn't add everything: the track Log is too large to keep (69 MB; saved files hold at most 64 MB)");
+  EXPECT_EQ(names_in(d.path / "saved" / "tracks").count("2024-01-05 1000 Log.gpx"), 0u);
+}
+
+// An export touches no file but its own: a user's "<target>.part" stays, a taken name stays,
+// and an export that fails while writing leaves the folder as it was.
+TEST(Export, NeverTouchesTheUsersFiles) {
+  TempDir d;
+  ImportCore c;
+  auto h = c.host();
+  c.settings_path = (d.path / "settings.db").string();
+  load_saved_files(h);
+  for (int i = 0; i < 20; ++i) c.markers.push_back(MarkerView{1 + i * 0.01, 2, 5, "marker", "Mark " + std::to_string(i), true});
+  std::vector<std::uint64_t> all(20);
+  std::iota(all.begin(), all.end(), 0);
+  fs::create_directories(d.path / "out");
+  auto out = d.path / "out";
+  std::ofstream(out / "trip.gpx.part") << "my notes";
+  std::ofstream(out / "taken.gpx") << "keep me";
+  std::ofstream(out / "taken.gpx.part") << "mine too";
+
+  handle_export(h, (out / "trip").string(), {}, {}, all, {}, 1700000000);
+  EXPECT_EQ(c.notices.back(), "Exported 20 waypoints to trip.gpx");
+  EXPECT_EQ(slurp(out / "trip.gpx.part"), "my notes");
+  EXPECT_EQ(std::get<GpxDocument>(parse_gpx(slurp(out / "trip.gpx"))).waypoints.size(), 20u);
+  EXPECT_EQ(mode_of(out / "trip.gpx"), 0600u);
+
+  handle_export(h, (out / "taken.gpx").string(), {}, {}, all, {}, 0);
+  EXPECT_EQ(*c.saved_error, "Couldn't export: a file named taken.gpx is already there");
+  EXPECT_EQ(slurp(out / "taken.gpx"), "keep me");
+  EXPECT_EQ(slurp(out / "taken.gpx.part"), "mine too");
+  const std::set<std::string> before{"trip.gpx", "trip.gpx.part", "taken.gpx", "taken.gpx.part"};
+  EXPECT_EQ(names_in(out), before);
+
+  // A write that fails part way (the file size limit stands in for a full drive).
+  std::ofstream(out / "full.gpx.part") << "still mine";
+  ::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 512;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  handle_export(h, (out / "full").string(), {}, {}, all, {}, 0);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(*c.saved_error, "Couldn't export: File too large");
+  EXPECT_EQ(slurp(out / "full.gpx.part"), "still mine");
+  auto after = before;
+  after.insert("full.gpx.part");
+  EXPECT_EQ(names_in(out), after);
 }
 
 TEST(Import, MarkersThatCannotBeSavedAreNotAdded) {

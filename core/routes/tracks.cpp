@@ -74,7 +74,7 @@ std::optional<ReadTrack> read_saved_track(const std::string& folder, const std::
     r.view.length_m += polyline_length(pts);
     r.segments.push_back(std::move(pts));
   }
-  r.view.bounds = {w, s, e, n};
+  r.view.bounds = {s, w, n, e};
   return r;
 }
 

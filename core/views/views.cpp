@@ -17,6 +17,10 @@ void write(JsonWriter& w, const Bounds& b) {
   w.begin_array().number(b.west).number(b.south).number(b.east).number(b.north).end_array();
 }
 
+void write(JsonWriter& w, const LatLonBox& b) {
+  w.begin_array().number(b.min_lat).number(b.min_lon).number(b.max_lat).number(b.max_lon).end_array();
+}
+
 static void write_timed(JsonWriter& w, const std::optional<TimedValue>& v) {
   if (!v) {
     w.null();

@@ -177,12 +177,21 @@ struct MarkerView {
 struct Bounds {
   double west = 0, south = 0, east = 0, north = 0;
 };
+// The box of a saved route or track: smallest latitude, smallest longitude, largest latitude,
+// largest longitude, in that order; with no points 90, 180, -90, -180.
+struct LatLonBox {
+  double min_lat = 90, min_lon = 180, max_lat = -90, max_lon = -180;
+  void add(double lat, double lon) {
+    min_lat = lat < min_lat ? lat : min_lat, min_lon = lon < min_lon ? lon : min_lon;
+    max_lat = lat > max_lat ? lat : max_lat, max_lon = lon > max_lon ? lon : max_lon;
+  }
+};
 struct SavedRouteView {
   std::string id, name;
   std::uint64_t points = 0;
   double length_m = 0;
   std::optional<double> saved_unix;
-  Bounds bounds;
+  LatLonBox bounds;
   std::vector<LatLon> route_points;  // not written: compared for "route_unsaved"
 };
 struct SavedTrackView {
@@ -190,7 +199,7 @@ struct SavedTrackView {
   std::uint64_t points = 0;
   double length_m = 0;
   std::optional<double> start_unix, end_unix;
-  Bounds bounds;
+  LatLonBox bounds;
   bool shown = false;
 };
 struct TrackRecordingView {
@@ -252,6 +261,7 @@ void write(JsonWriter& w, const NetworkLookView& v);
 void write(JsonWriter& w, const NetworkView& v);
 void write(JsonWriter& w, const TapFromBoat& v);
 void write(JsonWriter& w, const Bounds& b);
+void write(JsonWriter& w, const LatLonBox& b);
 
 template <typename T>
 void write(JsonWriter& w, const std::optional<T>& v) {

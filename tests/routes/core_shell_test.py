@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 # End to end through `navorin-tools core-shell`: route points added, saved, cleared and
 # opened again; exported, imported back; markers added, moved (renamed and hidden) and
-# removed; a file gpsbabel wrote from an NMEA log imported with its points. The state
-# document's sections are checked after each step.
+# removed; a file gpsbabel wrote from an NMEA log imported with its points and box; UTF-16
+# and Latin-1 files imported; an export beside a user's ".part" file. The state document's
+# sections are checked after each step.
 import json, os, subprocess, sys, tempfile
 
 tools = sys.argv[1]
@@ -51,6 +52,8 @@ with tempfile.TemporaryDirectory() as tmp:
     saved = states[1]["saved_routes"]
     check(len(saved) == 1 and saved[0]["name"] == "Harbor run" and saved[0]["points"] == 3, "saved routes %r" % saved)
     check(states[1]["route_unsaved"] is False and states[1]["saved_error"] is None, "saved")
+    # Latitude first: smallest latitude, smallest longitude, largest latitude, largest longitude.
+    check(saved[0]["bounds"] == [47.6, -122.5, 47.7, -122.4], "route bounds %r" % saved[0]["bounds"])
     check(states[2]["route"]["waypoints"] == [], "cleared")
     markers = states[3]["markers"]
     check([m["name"] for m in markers] == ["Rock", "Moved spot"], "markers %r" % markers)
@@ -64,6 +67,16 @@ with tempfile.TemporaryDirectory() as tmp:
     subprocess.run(["gpsbabel", "-i", "nmea", "-f", os.path.join(data, "nmea0183", "haicom-305N.nmea"),
                     "-o", "gpx,gpxver=1.1", "-F", gps], check=True, timeout=60)
     sid = saved[0]["id"]
+    # Files from other programs: UTF-16 with its mark, Latin-1 without a declaration.
+    utf16 = os.path.join(tmp, "utf16.gpx")
+    with open(utf16, "wb") as f:
+        f.write(b"\xff\xfe" + '<?xml version="1.0" encoding="UTF-16"?><gpx><wpt lat="54.3" lon="10.1"><name>Kiel F\u00f6rde \u2693</name></wpt></gpx>'.encode("utf-16-le"))
+    latin1 = os.path.join(tmp, "latin1.gpx")
+    with open(latin1, "wb") as f:
+        f.write('<gpx><wpt lat="43.3" lon="-1.9"><name>Caf\u00e9 Espa\u00f1a</name></wpt></gpx>'.encode("latin-1"))
+    # A user's own file that happens to have the name of our old temporary file.
+    with open(os.path.join(export, "trip.gpx.part"), "w") as f:
+        f.write("my notes")
     states = shell(settings, [
         wait, ":state",
         json.dumps({"cmd": "route_open", "id": sid}), wait, ":state",
@@ -73,8 +86,10 @@ with tempfile.TemporaryDirectory() as tmp:
         '{"cmd":"import_add","tracks":[0],"utc_offset_min":0}', wait, ":state",
         json.dumps({"cmd": "import_read", "path": os.path.join(export, "trip.gpx")}), wait, ":state",
         json.dumps({"cmd": "export", "path": os.path.join(export, "trip.gpx"), "markers": [0]}), wait, ":state",
+        json.dumps({"cmd": "import_read", "path": utf16}), wait, ":state",
+        json.dumps({"cmd": "import_read", "path": latin1}), wait, ":state",
     ])
-    check(len(states) == 7, "seven state documents")
+    check(len(states) == 9, "nine state documents")
     check(len(states[0]["markers"]) == 2 and states[0]["markers"][0]["shown"] is False, "markers loaded again")
     check(len(states[0]["saved_routes"]) == 1, "saved routes loaded again")
     check(len(states[1]["route"]["waypoints"]) == 3 and states[1]["route_unsaved"] is False, "route opened")
@@ -91,4 +106,15 @@ with tempfile.TemporaryDirectory() as tmp:
     check(len(back["routes"]) == 1 and back["routes"][0]["points"] == 3, "exported route reads back")
     check([m["here"] for m in back["markers"]] == [True, True], "exported markers known")
     check(states[6]["saved_error"] == "Couldn't export: a file named trip.gpx is already there", "no replacing")
+    with open(os.path.join(export, "trip.gpx.part")) as f:
+        check(f.read() == "my notes", "the user's .part file kept")
+    check(sorted(os.listdir(export)) == ["trip.gpx", "trip.gpx.part"], "nothing else left in the folder: %r" % os.listdir(export))
+    # The imported track's box against the points gpsbabel lists (6 decimals).
+    lats = [float(l.split(",")[1]) for l in expected[1:]]
+    lons = [float(l.split(",")[2]) for l in expected[1:]]
+    box = states[4]["tracks"][0]["bounds"]
+    check(all(abs(a - b) < 1e-6 for a, b in zip(box, [min(lats), min(lons), max(lats), max(lons)])), "track bounds %r" % box)
+    imp16, imp1 = states[7]["import"], states[8]["import"]
+    check(imp16["error"] is None and [m["name"] for m in imp16["markers"]] == ["Kiel F\u00f6rde \u2693"], "UTF-16 file %r" % imp16)
+    check(imp1["error"] is None and [m["name"] for m in imp1["markers"]] == ["Caf\ufffd Espa\ufffda"], "Latin-1 file %r" % imp1)
 print("core-shell routes end to end: ok")

@@ -1,6 +1,6 @@
 // Our GPX against gpsbabel: gpsbabel reads the files we write with the same points, names and
-// times, and the GPX that gpsbabel writes from the NMEA logs reads here with the points that
-// gpsbabel itself lists for them.
+// times, the GPX that gpsbabel writes from the NMEA logs reads here with the points that
+// gpsbabel itself lists for them, and UTF-16 and Latin-1 files import with gpsbabel's points.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -67,10 +67,29 @@ class Gpsbabel : public ::testing::Test {
     return rows;
   }
   static std::string slurp(const fs::path& p) {
-    std::ifstream f(p);
+    std::ifstream f(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), {}};
   }
 };
+
+std::vector<GpxPoint> all_points(const GpxDocument& doc) {
+  std::vector<GpxPoint> ours = doc.waypoints;
+  for (auto& r : doc.routes) ours.insert(ours.end(), r.points.begin(), r.points.end());
+  for (auto& t : doc.tracks)
+    for (auto& s : t.segments) ours.insert(ours.end(), s.begin(), s.end());
+  return ours;
+}
+
+// Each character beyond ASCII as U+FFFD: a Latin-1 letter is one invalid byte to us.
+std::string ascii_or_replacement(const std::string& utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) out += static_cast<char>(c);
+    else if ((c & 0xC0) != 0x80) out += "\xEF\xBF\xBD";
+  }
+  return out;
+}
 
 TEST_F(Gpsbabel, ReadsOurFilesWithTheSamePoints) {
   GpxDocument d;
@@ -122,6 +141,61 @@ TEST_F(Gpsbabel, ReadsOurFilesWithTheSamePoints) {
   EXPECT_EQ(back.tracks[0].segments[0], d.tracks[0].segments[0]);
 }
 
+// A UTF-16 file (either byte order, with its mark) gives gpsbabel's points and names exactly;
+// a Latin-1 file gives its points, and its names with U+FFFD for each letter that gpsbabel
+// decodes by the file's declaration (we read every file as UTF-8, replacing what is invalid).
+TEST_F(Gpsbabel, ImportsUtf16AndLatin1FilesWithTheirPoints) {
+  const std::u16string doc16 =
+      u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<gpx version=\"1.1\" creator=\"x\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+      u"<wpt lat=\"54.3231\" lon=\"10.1394\"><name>Kiel F\u00f6rde \u2693 \U0001D11E</name></wpt>\n"
+      u"<rte><rtept lat=\"54.33\" lon=\"10.15\"><name>\u00c5r\u00f8</name></rtept></rte>\n"
+      u"<trk><trkseg><trkpt lat=\"54.31\" lon=\"10.12\"><time>2024-05-01T10:00:00Z</time></trkpt>"
+      u"<trkpt lat=\"-54.32\" lon=\"-10.13\"/></trkseg></trk></gpx>\n";
+  for (bool le : {true, false}) {
+    std::string bytes = le ? "\xFF\xFE" : "\xFE\xFF";
+    for (char16_t u : doc16) {
+      char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+      bytes += le ? lo : hi;
+      bytes += le ? hi : lo;
+    }
+    std::ofstream(dir / "utf16.gpx", std::ios::binary) << bytes;
+    auto rows = gpsbabel_points(dir / "utf16.gpx", "gpx");
+    auto parsed = parse_gpx(decode_gpx_bytes(slurp(dir / "utf16.gpx")));
+    ASSERT_TRUE(std::holds_alternative<GpxDocument>(parsed)) << std::get<GpxError>(parsed).text();
+    auto ours = all_points(std::get<GpxDocument>(parsed));
+    ASSERT_EQ(ours.size(), rows.size()) << le;
+    ASSERT_EQ(rows.size(), 4u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_NEAR(ours[i].lat, rows[i].lat, 1e-9) << i;
+      EXPECT_NEAR(ours[i].lon, rows[i].lon, 1e-9) << i;
+      EXPECT_EQ(ours[i].time, rows[i].time) << i;
+      if (ours[i].name) {
+        EXPECT_EQ(*ours[i].name, rows[i].name) << i;
+      }
+    }
+    EXPECT_EQ(*ours[0].name, "Kiel F\u00f6rde \u2693 \U0001D11E");
+  }
+  std::ofstream(dir / "latin1.gpx", std::ios::binary)
+      << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<gpx version=\"1.1\" creator=\"x\">\n"
+         "<wpt lat=\"43.3214\" lon=\"-1.9276\"><name>Pasaia, Espa\xF1" "a</name></wpt>\n"
+         "<wpt lat=\"48.3904\" lon=\"-4.4861\"><name>Brest, caf\xE9 du port</name></wpt>\n"
+         "<trk><trkseg><trkpt lat=\"48.38\" lon=\"-4.49\"><time>2024-05-01T10:00:00Z</time></trkpt></trkseg></trk></gpx>\n";
+  auto rows = gpsbabel_points(dir / "latin1.gpx", "gpx");
+  auto parsed = parse_gpx(decode_gpx_bytes(slurp(dir / "latin1.gpx")));
+  ASSERT_TRUE(std::holds_alternative<GpxDocument>(parsed)) << std::get<GpxError>(parsed).text();
+  auto ours = all_points(std::get<GpxDocument>(parsed));
+  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_EQ(ours.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_NEAR(ours[i].lat, rows[i].lat, 1e-9) << i;
+    EXPECT_NEAR(ours[i].lon, rows[i].lon, 1e-9) << i;
+    EXPECT_EQ(ours[i].time, rows[i].time) << i;
+  }
+  EXPECT_EQ(rows[0].name, "Pasaia, Espa\u00f1" "a");  // gpsbabel's own reading
+  EXPECT_EQ(*ours[0].name, ascii_or_replacement(rows[0].name));
+  EXPECT_EQ(*ours[1].name, ascii_or_replacement(rows[1].name));
+}
+
 TEST_F(Gpsbabel, TheirGpxFromNmeaLogsReadsWithTheSamePoints) {
   const char* data = std::getenv("NAVORIN_SHARED_DATA");
   fs::path logs = fs::path(data ? data : "tests/data") / "nmea0183";
@@ -134,10 +208,7 @@ TEST_F(Gpsbabel, TheirGpxFromNmeaLogsReadsWithTheSamePoints) {
     auto parsed = parse_gpx(slurp(gpx));
     ASSERT_TRUE(std::holds_alternative<GpxDocument>(parsed)) << std::get<GpxError>(parsed).text();
     auto& doc = std::get<GpxDocument>(parsed);
-    std::vector<GpxPoint> ours = doc.waypoints;
-    for (auto& r : doc.routes) ours.insert(ours.end(), r.points.begin(), r.points.end());
-    for (auto& t : doc.tracks)
-      for (auto& s : t.segments) ours.insert(ours.end(), s.begin(), s.end());
+    auto ours = all_points(doc);
     ASSERT_EQ(ours.size(), rows.size()) << e.path();
     for (std::size_t i = 0; i < rows.size(); ++i) {
       EXPECT_NEAR(ours[i].lat, rows[i].lat, 1e-9);

@@ -55,7 +55,7 @@ std::optional<std::string> line_name(const std::optional<std::string>& own,
   if (own) return own;
   for (auto* l : lines)
     for (auto& p : *l)
-      if (p.name) return p.name;
+      if (p.name) return p.name.optional();
   return std::nullopt;
 }
 
