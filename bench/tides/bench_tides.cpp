@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,21 @@ void BM_SubordinateTideYearOfHeights(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(table->heights("9447265", times));
 }
 BENCHMARK(BM_SubordinateTideYearOfHeights)->Unit(benchmark::kMillisecond);
+
+// The same year in a table just loaded: none of the reference's highs and lows kept yet.
+void BM_SubordinateTideYearOfHeightsCold(benchmark::State& state) {
+  const auto times = year_times();
+  std::optional<StationResult<TideTable>> loaded;
+  for (auto _ : state) {
+    state.PauseTiming();
+    loaded.reset();  // the last table goes outside the timing
+    loaded.emplace(TideTable::load(embedded_tide_document()));
+    const TideTable& table = std::get<TideTable>(*loaded);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(table.heights("9447265", times));
+  }
+}
+BENCHMARK(BM_SubordinateTideYearOfHeightsCold)->Unit(benchmark::kMillisecond);
 
 void BM_TideYearOfHighsAndLows(benchmark::State& state) {
   const TideTable* table = tide_table();

@@ -1,5 +1,7 @@
 #include "connections/signalk.h"
 
+#include <deque>
+
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -22,6 +24,7 @@ using namespace asio::experimental::awaitable_operators;
 using namespace std::chrono_literals;
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 constexpr auto kWebSocketAnswerLimit = 5s;
+constexpr std::size_t kReadPiece = 65536;
 
 awaitable<void> check_aborted() {
   auto cs = co_await asio::this_coro::cancellation_state;
@@ -38,6 +41,116 @@ bool header_safe(const std::string& v) {
   return !v.empty();
 }
 
+// A layer under the WebSocket stream that marks every text message as binary on its way in,
+// and remembers which messages were text. The WebSocket library fails the whole connection
+// on a text message that is not UTF-8; a server that sends one would then meet it again at
+// every reconnection, and the user would get no data at all. The delta reader checks the
+// text itself, so such a message is counted and skipped instead.
+template <typename Next>
+class TextAsBinary {
+ public:
+  using executor_type = typename Next::executor_type;
+  using next_layer_type = Next;
+
+  template <typename... Args>
+  explicit TextAsBinary(Args&&... args) : next_(std::forward<Args>(args)...) {}
+
+  Next& next_layer() { return next_; }
+  const Next& next_layer() const { return next_; }
+  executor_type get_executor() { return next_.get_executor(); }
+
+  // Whether the next data message the WebSocket stream hands out was sent as text.
+  bool take_text_flag() {
+    if (kinds_.empty()) return false;
+    const bool text = kinds_.front();
+    kinds_.pop_front();
+    return text;
+  }
+
+  template <typename Buffers, typename Token>
+  auto async_read_some(const Buffers& buffers, Token&& token) {
+    return asio::async_compose<Token, void(boost::system::error_code, std::size_t)>(
+        [this, buffers, started = false](auto& self, boost::system::error_code ec = {}, std::size_t n = 0) mutable {
+          if (!started) {
+            started = true;
+            next_.async_read_some(buffers, std::move(self));
+            return;
+          }
+          std::size_t left = n;
+          for (auto it = asio::buffer_sequence_begin(buffers); left && it != asio::buffer_sequence_end(buffers); ++it) {
+            const asio::mutable_buffer b = *it;
+            const std::size_t k = std::min(left, b.size());
+            scan(static_cast<unsigned char*>(b.data()), k);
+            left -= k;
+          }
+          self.complete(ec, n);
+        },
+        token, next_);
+  }
+
+  template <typename Buffers, typename Token>
+  auto async_write_some(const Buffers& buffers, Token&& token) {
+    return next_.async_write_some(buffers, std::forward<Token>(token));
+  }
+
+  template <typename Handler>
+  friend void async_teardown(beast::role_type role, TextAsBinary& s, Handler&& handler) {
+    using beast::websocket::async_teardown;
+    async_teardown(role, s.next_, std::forward<Handler>(handler));
+  }
+  friend void teardown(beast::role_type role, TextAsBinary& s, boost::system::error_code& ec) {
+    using beast::websocket::teardown;
+    teardown(role, s.next_, ec);
+  }
+
+ private:
+  // Follows the server's bytes: the HTTP answer to the upgrade, then frame after frame.
+  void scan(unsigned char* p, std::size_t n) {
+    std::size_t i = 0;
+    while (i < n) {
+      if (in_head_) {
+        tail_ = (tail_ << 8) | p[i++];
+        if (tail_ == 0x0D0A0D0A) in_head_ = false;
+        continue;
+      }
+      if (payload_left_) {
+        const auto k = static_cast<std::size_t>(std::min<std::uint64_t>(payload_left_, n - i));
+        i += k;
+        payload_left_ -= k;
+        continue;
+      }
+      if (head_len_ == 0) {
+        const unsigned opcode = p[i] & 0x0F;
+        if (opcode == 1) p[i] = static_cast<unsigned char>((p[i] & 0xF0) | 2);
+        if (opcode == 1 || opcode == 2) kinds_.push_back(opcode == 1);
+      }
+      head_[head_len_++] = p[i++];
+      if (head_len_ == 2) {
+        const unsigned len7 = head_[1] & 0x7F;
+        head_need_ = 2 + (len7 == 126 ? 2 : len7 == 127 ? 8 : 0) + ((head_[1] & 0x80) ? 4 : 0);
+      }
+      if (head_len_ >= 2 && head_len_ == head_need_) {
+        const unsigned len7 = head_[1] & 0x7F;
+        std::uint64_t len = len7;
+        if (len7 >= 126) {
+          len = 0;
+          for (std::size_t b = 2; b < (len7 == 126 ? 4u : 10u); ++b) len = (len << 8) | head_[b];
+        }
+        payload_left_ = len;
+        head_len_ = 0;
+      }
+    }
+  }
+
+  Next next_;
+  bool in_head_ = true;
+  std::uint32_t tail_ = 0;
+  unsigned char head_[14] = {};
+  std::size_t head_len_ = 0, head_need_ = 2;
+  std::uint64_t payload_left_ = 0;
+  std::deque<bool> kinds_;
+};
+
 template <typename Ws>
 awaitable<AttemptOutcome> run_stream(Ws& ws, const LinkHost& host, const std::string& id, const ServerTarget& target,
                                      const std::optional<std::string>& token) {
@@ -47,7 +160,9 @@ awaitable<AttemptOutcome> run_stream(Ws& ws, const LinkHost& host, const std::st
     // A token that is not a valid header value is left out rather than sent broken.
     if (token && header_safe(*token)) req.set(http::field::authorization, "Bearer " + *token);
   }));
-  ws.read_message_max(vessel::kMaxDeltaBytes + 1);
+  // Messages are read in pieces and one over the delta reader's limit is dropped as it comes,
+  // so the library's own limit (which ends the connection) is off.
+  ws.read_message_max(0);
   websocket::response_type res;
   beast::get_lowest_layer(ws).expires_after(kWebSocketAnswerLimit);
   auto [hec] = co_await ws.async_handshake(res, host_port(target), "/signalk/v1/stream?subscribe=all", kTuple);
@@ -95,8 +210,10 @@ awaitable<AttemptOutcome> run_stream(Ws& ws, const LinkHost& host, const std::st
   };
   auto reading = [&]() -> awaitable<Boxed> {
     beast::flat_buffer buffer;
+    bool fresh = true, text = false;
+    std::size_t length = 0;
     for (;;) {
-      auto [ec, n] = co_await ws.async_read(buffer, kTuple);
+      auto [ec, n] = co_await ws.async_read_some(buffer, kReadPiece, kTuple);
       if (ec == websocket::error::closed) {
         if (ws.reason().code == websocket::close_code::policy_error) {
           set_signalk_token(host, id, std::nullopt);  // the next attempt asks anew
@@ -109,18 +226,29 @@ awaitable<AttemptOutcome> run_stream(Ws& ws, const LinkHost& host, const std::st
       if (ec)
         co_return Boxed{attempt::Failure{fill_in("The connection to the Signal K server at {} dropped.", {server}),
                                          ec.message()}};
-      if (!ws.got_text()) {
-        buffer.consume(buffer.size());
-        continue;
+      if (fresh) {
+        text = ws.next_layer().take_text_flag();
+        length = 0;
+        fresh = false;
       }
+      length += n;
+      // Only text messages are read; an oversized one is dropped piece by piece.
+      if (!text || length > vessel::kMaxDeltaBytes) buffer.consume(buffer.size());
+      if (!ws.is_message_done()) continue;
+      fresh = true;
+      if (!text) continue;
       const auto now = host.mono_now();
-      auto text = beast::buffers_to_string(buffer.data());
-      buffer.consume(buffer.size());
-      auto got = vessel::read_signalk_delta(reader, text, unix_time_ms());
+      std::variant<vessel::DeltaMessage, vessel::DeltaError> got = vessel::DeltaError{vessel::DeltaError::Kind::TooLong, length, {}};
+      if (length <= vessel::kMaxDeltaBytes) {
+        auto message = beast::buffers_to_string(buffer.data());
+        buffer.consume(buffer.size());
+        got = vessel::read_signalk_delta(reader, message, unix_time_ms());
+      }
       std::lock_guard l(*host.mutex);
       auto it = host.statuses->find(id);
       if (it == host.statuses->end()) continue;
       auto& s = it->second;
+      // A message too long, not UTF-8 or not JSON is counted and skipped; the stream goes on.
       if (std::holds_alternative<vessel::DeltaError>(got)) {
         ++s.bad_sentences;
         continue;
@@ -158,7 +286,7 @@ awaitable<AttemptOutcome> signalk_stream(const LinkHost& host, const std::string
   if (!header_safe(target.host) || target.host.find(' ') != std::string::npos)
     co_return attempt::Failure{fill_in("{} isn't an address.", {target.host}), "invalid host"};
   if (!target.tls) {
-    websocket::stream<beast::tcp_stream> ws(ex);
+    websocket::stream<TextAsBinary<beast::tcp_stream>> ws(ex);
     if (auto e = co_await connect_within(beast::get_lowest_layer(ws), target))
       co_return failure_of(*e, target.host, target.port);
     co_return co_await run_stream(ws, host, id, target, token);
@@ -170,10 +298,10 @@ awaitable<AttemptOutcome> signalk_stream(const LinkHost& host, const std::string
   } catch (const boost::system::system_error& e) {
     co_return failure_of(http_error::TlsFailed{e.code().message()}, target.host, target.port);
   }
-  websocket::stream<TlsStream> ws(ex, *ctx);
+  websocket::stream<TextAsBinary<TlsStream>> ws(ex, *ctx);
   if (auto e = co_await connect_within(beast::get_lowest_layer(ws), target))
     co_return failure_of(*e, target.host, target.port);
-  if (auto e = co_await handshake_within(ws.next_layer(), target, pinned))
+  if (auto e = co_await handshake_within(ws.next_layer().next_layer(), target, pinned))
     co_return failure_of(*e, target.host, target.port);
   co_return co_await run_stream(ws, host, id, target, token);
 }

@@ -130,10 +130,11 @@ TEST(TimeZoneTable, Saturation) {
 TEST(TimeZoneBuiltin, Table) {
   auto t = load_time_zone_table(builtin_time_zone_table());
   ASSERT_TRUE(t) << t.message();
-  ASSERT_GE(t->names.size(), 63u);
+  ASSERT_GE(t->names.size(), 67u);
   EXPECT_EQ(t->names[0], "Africa/Abidjan");
   EXPECT_EQ(t->names[5], "Europe/Paris");
   EXPECT_EQ(t->names[62], "Etc/GMT+12");
+  EXPECT_EQ(t->names[66], "Africa/Casablanca");
   // A name index equal to the name count makes the table unreadable.
   std::string bytes(builtin_time_zone_table());
   std::size_t pos = 6;
@@ -172,6 +173,11 @@ TEST(TimeZoneBuiltin, Cases) {
       {89.9, 0, "Etc/GMT"},                         // North Pole sea
       {-90.0, 0, nullptr},                          // South Pole: Antarctica, whatever the data say
       {-77.85, 166.67, "Pacific/Auckland"},         // McMurdo
+      {33.65, -7.58, "Africa/Casablanca"},          // Morocco: UTC+1 outside Ramadan
+      {27.15, -13.2, "Africa/Casablanca"},          // Laayoune, Western Sahara: the same clocks
+      {35.89, -5.32, "Europe/Paris"},               // Ceuta, inside Morocco's box
+      {35.29, -2.94, "Europe/Paris"},               // Melilla
+      {18.09, -15.98, "Africa/Abidjan"},            // Nouakchott, Mauritania: UTC+0
       {0, -140, "Etc/GMT+9"},                       // open Pacific
       {30, -40, "Etc/GMT+3"},                       // open Atlantic
       {-40, 80, "Etc/GMT-5"},                       // Indian Ocean

@@ -285,6 +285,29 @@ NAVORIN_WIDE_CLONES double sum_terms(const double* a, const double* th,
   return sum;
 }
 
+// The first and second derivatives in t of Σ a·cos(φ), φ = θ + δ·(ω + δ·α) degrees, at δ.
+NAVORIN_WIDE_CLONES void slope_terms(const double* a, const double* th, const double* w, const double* ac,
+                                     std::size_t n, double dt, double& d1, double& d2) {
+  constexpr std::size_t kChunk = 64;
+  d1 = 0;
+  d2 = 0;
+  for (std::size_t at = 0; at < n; at += kChunk) {
+    const std::size_t m = std::min(kChunk, n - at);
+    double s1[kChunk], s2[kChunk];
+    for (std::size_t i = 0; i < m; ++i) {
+      const double phase = th[at + i] + dt * (w[at + i] + dt * ac[at + i]);
+      const double rate = (w[at + i] + 2 * dt * ac[at + i]) * kDeg;  // radians per second
+      const double c = a[at + i] * cos_deg(phase), sn = a[at + i] * cos_deg(phase - 90.0);
+      s1[i] = -sn * rate;
+      s2[i] = -c * rate * rate - sn * 2 * ac[at + i] * kDeg;
+    }
+    for (std::size_t i = 0; i < m; ++i) {
+      d1 += s1[i];
+      d2 += s2[i];
+    }
+  }
+}
+
 // out[k] = mean + Σ Re z, turning each z by its r between steps.
 NAVORIN_WIDE_CLONES void rotate_terms(double* zr, double* zi, const double* rr,
                                                                     const double* ri, std::size_t n, double mean,
@@ -297,9 +320,13 @@ NAVORIN_WIDE_CLONES void rotate_terms(double* zr, double* zi, const double* rr,
         zr[i] = r;
       }
     }
-    double sum = 0;
-    for (std::size_t i = 0; i < n; ++i) sum += zr[i];
-    out[k] = mean + sum;
+    // Four running sums in a fixed order: as fast as the processor allows, alike in every build.
+    double lane[4] = {0, 0, 0, 0};
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+      for (std::size_t j = 0; j < 4; ++j) lane[j] += zr[i + j];
+    for (; i < n; ++i) lane[0] += zr[i];
+    out[k] = mean + ((lane[0] + lane[1]) + (lane[2] + lane[3]));
   }
 }
 
@@ -390,6 +417,11 @@ class Predictor::Sum {
   }
 
   bool covers(double t) const { return start_ <= t && t < end_; }
+
+  // The first and second derivatives at t (metres or knots per second, and per second squared).
+  void slopes(double t, double& d1, double& d2) const {
+    slope_terms(amp(), theta(), omega(), accel(), n_, t - anchor_, d1, d2);
+  }
   double anchor() const { return anchor_; }
 
   // With this year's node factors, whatever year t is in.
@@ -506,18 +538,38 @@ std::vector<TideEvent> Predictor::extremes(double from, double to) const {
   // One year's sum at a time, held for every instant the search asks about that year.
   std::optional<Sum> sum(std::in_place, *this, from);
   auto v = [&](double x) { return (*sum)(x); };
-  double C = v(from - 600), A = v(from), t = from;
-  while (t <= to + 600) {
-    if (!sum->covers(t)) {
-      sum.emplace(*this, t);
-      C = v(t - 600);
-      A = v(t);
+  // The steps' values come a day at a time from a sweep of the year's sum.
+  constexpr std::size_t kBlock = 144;
+  std::vector<double> block(kBlock + 3);
+  double block_from = NAN;
+  auto step_value = [&](double x) {
+    const double k = (x - block_from) / 600;
+    if (!(k >= 0 && k <= kBlock + 2)) {
+      block_from = x - 1200;
+      sum->sweep(block_from, 600, block.size(), block.data());
+      return block[2];
     }
-    const double E = v(t + 600);
-    const bool high = A > C && A >= E;
-    const bool low = A < C && A <= E;
-    if (high || low) {
-      double lo = t - 600, hi = t + 600;
+    return block[static_cast<std::size_t>(k + 0.5)];
+  };
+  double C = step_value(from - 600), A = step_value(from), t = from;
+  // A high or low bracketed at the step at: Newton's steps on the slope, which settle in a few;
+  // a golden-section search where they don't (a stand, where the curve hardly bends).
+  auto settle = [&](double at, bool high, double before, double here, double after) {
+    // From the top of the parabola through the three steps' values.
+    const double bend = before - 2 * here + after;
+    double R = at + (bend != 0 ? std::clamp(300 * (before - after) / bend, -300.0, 300.0) : 0.0);
+    bool settled = false;
+    for (int i = 0; i < 12 && !settled; ++i) {
+      double d1, d2;
+      sum->slopes(R, d1, d2);
+      if (high ? !(d2 < 0) : !(d2 > 0)) break;
+      const double step = d1 / d2;
+      R -= step;
+      if (!(std::fabs(R - at) <= 600)) break;
+      settled = std::fabs(step) < 1e-3;
+    }
+    if (!settled) {
+      double lo = at - 600, hi = at + 600;
       for (int i = 0; i < 30; ++i) {
         const double g = 0.381966 * (hi - lo);
         const double x1 = lo + g, x2 = hi - g;
@@ -527,16 +579,37 @@ std::vector<TideEvent> Predictor::extremes(double from, double to) const {
         else
           hi = x2;
       }
-      const double R = (lo + hi) / 2;
-      if (from <= R && R <= to) {
-        const double height = value_at(R);
-        if (!out.empty() && out.back().high == high) {
-          if (high ? height > out.back().height_m : height <= out.back().height_m) out.back() = {R, height, high};
-        } else {
-          out.push_back({R, height, high});
-        }
+      R = (lo + hi) / 2;
+    }
+    if (from <= R && R <= to) {
+      const double height = value_at(R);
+      if (!out.empty() && out.back().high == high) {
+        if (high ? height > out.back().height_m : height <= out.back().height_m) out.back() = {R, height, high};
+      } else {
+        out.push_back({R, height, high});
       }
     }
+  };
+  bool found_before = false;
+  while (t <= to + 600) {
+    if (!sum->covers(t)) {
+      sum.emplace(*this, t);
+      block_from = NAN;
+      C = step_value(t - 600);
+      A = step_value(t);
+      // The new year's node factors move the curve by a hair: a flat high or low between the
+      // last step and this one may then look like neither from either side. The last step is
+      // looked at again with them (a high found twice is merged like any two highs in a row).
+      if (!found_before) {
+        const double B = step_value(t - 1200);
+        if ((C > B && C >= A) || (C < B && C <= A)) settle(t - 600, C > B, B, C, A);
+      }
+    }
+    const double E = step_value(t + 600);
+    const bool high = A > C && A >= E;
+    const bool low = A < C && A <= E;
+    found_before = high || low;
+    if (high || low) settle(t, high, C, A, E);
     C = A;
     A = E;
     t += 600;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <compare>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -225,6 +226,7 @@ StationResult<TideTable> TideTable::load(std::string_view text_in) {
     check_version(doc, 1);
     const auto names = constituent_names(doc);
     TideTable table;
+    table.event_cache_ = std::make_shared<EventCache>();
     for (const json& item : array(doc, "harmonic")) {
       const json& e = object_item(item, "harmonic");
       TideStation s;
@@ -309,11 +311,79 @@ const TideStation* TideTable::reference_of(const TideStation& s) const {
   return r && r->harmonic ? r : nullptr;
 }
 
+struct TideTable::EventCache {
+  struct Piece {
+    std::vector<TideEvent> events;
+    std::uint64_t used = 0;
+  };
+  std::mutex mutex;
+  std::map<std::pair<std::size_t, std::int64_t>, Piece> pieces;  // (reference index, piece number)
+  std::uint64_t uses = 0;
+};
+
+namespace {
+
+// Pieces of 30 days from 1970, a whole number of the extremes search's 600-s steps, so that
+// each piece is searched on the same grid as a single search over many of them would be.
+constexpr double kPieceSeconds = 30 * 86400.0;
+constexpr std::size_t kMaxPieces = 1024;  // about 60 events each: some 1.5 MB at most
+
+}  // namespace
+
+std::vector<TideEvent> TideTable::reference_extremes(const TideStation& ref, double from, double to) const {
+  const double first = std::floor(from / kPieceSeconds), last = std::floor(to / kPieceSeconds);
+  // A search far from any year a sailor asks about, or over centuries, isn't kept.
+  if (!event_cache_ || !(first >= -1e6 && last <= 1e6 && last - first <= 1200)) return ref.predictor.extremes(from, to);
+  const std::size_t station = static_cast<std::size_t>(&ref - stations_.data());
+  std::vector<TideEvent> out;
+  auto add = [&](const TideEvent& e) {
+    if (e.unix < from || e.unix > to) return;
+    // Two highs (or lows) in a row across a join: the same rule as within one search.
+    if (!out.empty() && out.back().high == e.high) {
+      if (e.high ? e.height_m > out.back().height_m : e.height_m <= out.back().height_m) out.back() = e;
+      return;
+    }
+    out.push_back(e);
+  };
+  for (auto k = static_cast<std::int64_t>(first); k <= static_cast<std::int64_t>(last); ++k) {
+    const std::pair<std::size_t, std::int64_t> key{station, k};
+    std::vector<TideEvent> events;
+    bool kept = false;
+    {
+      std::lock_guard l(event_cache_->mutex);
+      if (auto it = event_cache_->pieces.find(key); it != event_cache_->pieces.end()) {
+        it->second.used = ++event_cache_->uses;
+        events = it->second.events;
+        kept = true;
+      }
+    }
+    if (!kept) {
+      const double a = static_cast<double>(k) * kPieceSeconds, b = a + kPieceSeconds;
+      events = ref.predictor.extremes(a, b);
+      // An event exactly on the join belongs to the later piece.
+      while (!events.empty() && events.back().unix >= b) events.pop_back();
+      std::lock_guard l(event_cache_->mutex);
+      auto& pieces = event_cache_->pieces;
+      if (pieces.size() >= kMaxPieces) {
+        auto oldest = pieces.begin();
+        for (auto it = pieces.begin(); it != pieces.end(); ++it)
+          if (it->second.used < oldest->second.used) oldest = it;
+        pieces.erase(oldest);
+      }
+      pieces[key] = {events, ++event_cache_->uses};
+    }
+    for (const TideEvent& e : events) add(e);
+  }
+  return out;
+}
+
 std::vector<TideEvent> TideTable::corrected_events(const TideStation& s, const TideStation& ref, double from,
                                                    double to) const {
   const double pad = 43200.0 + 60.0 * std::max(std::fabs(s.th), std::fabs(s.tl));
   std::vector<TideEvent> out;
-  for (const TideEvent& e : ref.predictor.extremes(from - pad, to + pad)) {
+  // The reference's events come from pieces kept between asks: a year at a subordinate station
+  // would otherwise search the reference's whole year again at every ask.
+  for (const TideEvent& e : reference_extremes(ref, from - pad, to + pad)) {
     TideEvent c = e;
     const double shift = e.high ? s.th : s.tl;
     const double k = e.high ? s.hh : s.hl;
@@ -327,14 +397,20 @@ std::vector<TideEvent> TideTable::corrected_events(const TideStation& s, const T
 
 namespace {
 
-std::optional<double> interpolate_height(const std::vector<TideEvent>& events, double t) {
-  // e1: the first event after t; e0 the one before it.
-  auto it = std::upper_bound(events.begin(), events.end(), t, [](double x, const TideEvent& e) { return x < e.unix; });
+using EventIt = std::vector<TideEvent>::const_iterator;
+
+// Between the events before and after t (it: the first event after t).
+std::optional<double> interpolate_between(const std::vector<TideEvent>& events, EventIt it, double t) {
   if (it == events.begin() || it == events.end()) return std::nullopt;
   const TideEvent& e1 = *it;
   const TideEvent& e0 = *(it - 1);
   const double r = (t - e0.unix) / (e1.unix - e0.unix);
   return e0.height_m + (e1.height_m - e0.height_m) * (1 - std::cos(kPi * r)) / 2;
+}
+
+std::optional<double> interpolate_height(const std::vector<TideEvent>& events, double t) {
+  auto it = std::upper_bound(events.begin(), events.end(), t, [](double x, const TideEvent& e) { return x < e.unix; });
+  return interpolate_between(events, it, t);
 }
 
 // Harmonic heights at many instants, with one set of node factors per calendar year.
@@ -375,7 +451,21 @@ std::optional<std::vector<std::optional<double>>> TideTable::heights(std::string
     return out;
   }
   const auto events = corrected_events(*s, *ref, lo - 93600, hi + 93600);
-  for (double t : times) out.push_back(std::isnan(t) ? std::nullopt : interpolate_height(events, t));
+  out.reserve(times.size());
+  // Times in order (a curve) walk the events once; others look each one up.
+  EventIt next = events.begin();
+  double last = -INFINITY;
+  for (double t : times) {
+    if (std::isnan(t)) {
+      out.push_back(std::nullopt);
+      continue;
+    }
+    if (t < last)
+      next = std::upper_bound(events.begin(), events.end(), t, [](double x, const TideEvent& e) { return x < e.unix; });
+    last = t;
+    while (next != events.end() && next->unix <= t) ++next;
+    out.push_back(interpolate_between(events, next, t));
+  }
   return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,9 +67,13 @@ class TideTable {
  private:
   const TideStation* reference_of(const TideStation& s) const;
   std::vector<TideEvent> corrected_events(const TideStation& s, const TideStation& ref, double from, double to) const;
+  std::vector<TideEvent> reference_extremes(const TideStation& ref, double from, double to) const;
 
   std::vector<TideStation> stations_;
   std::unordered_map<std::string, std::size_t> index_;
+  // The highs and lows of reference stations, kept in 30-day pieces for their subordinates.
+  struct EventCache;
+  std::shared_ptr<EventCache> event_cache_;
 };
 
 struct CurrentStation {

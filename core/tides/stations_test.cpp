@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -246,11 +247,86 @@ TEST(StationQueries, SubordinateTideCorrections) {
   EXPECT_NEAR(*hs[0], *t.height("R", times[0]), 1e-6);
   EXPECT_FALSE(hs[2]);
   EXPECT_NEAR(*hs[3], *t.height("R", times[3]), 1e-6);
+  // Times out of order give the same heights as in order.
+  const std::vector<double> mixed = {k2026 + 40000, k2026 + 3600, NAN, k2026 + 7200, k2026 + 3600, k2026 + 90000};
+  const auto hm = *t.heights("R", mixed);
+  ASSERT_EQ(hm.size(), mixed.size());
+  for (std::size_t i = 0; i < mixed.size(); ++i) {
+    if (std::isnan(mixed[i])) {
+      EXPECT_FALSE(hm[i]);
+      continue;
+    }
+    ASSERT_TRUE(hm[i]);
+    EXPECT_NEAR(*hm[i], *t.height("R", mixed[i]), 1e-12) << i;
+  }
   EXPECT_TRUE(t.heights("R", {})->empty());
   // Harmonic stations answer every instant, however far.
   EXPECT_TRUE(t.heights("REF1", {1e10, NAN}).value()[0].has_value());
   EXPECT_FALSE(t.height("nope", k2026));
   EXPECT_FALSE(t.events("nope", k2026, k2026 + 1));
+}
+
+// At 9817583 (Panama) a high falls three minutes after midnight on 1 January 2027, where the
+// sum takes the new year's node factors: a search stepping across midnight must still find it
+// and the low before it, whatever instant it started from.
+TEST(StationQueries, AHighAtNewYearIsFoundFromAnyStart) {
+  const TideTable* table = tide_table();
+  ASSERT_TRUE(table);
+  const TideStation* s = table->station("9817583");
+  ASSERT_TRUE(s);
+  const double low = 1798744935, high = 1798761780;  // 2026-12-31 19:22 and 2027-01-01 00:03 UTC
+  for (int j = 0; j < 10; ++j) {
+    const double from = 1767181680 + 60.0 * j;  // late on 31 December 2025
+    int found = 0;
+    for (const TideEvent& e : s->predictor.extremes(from, high + 86400))
+      if ((!e.high && std::fabs(e.unix - low) < 60) || (e.high && std::fabs(e.unix - high) < 60)) ++found;
+    EXPECT_EQ(found, 2) << "from " << from;
+  }
+}
+
+// A subordinate station's events from its reference's highs and lows kept in pieces agree with
+// one search of the reference over the whole span on the same 600-s grid, asked again or not,
+// for spans of any start.
+TEST(StationQueries, SubordinateTideEventsAgreeWithOneSearchOfTheReference) {
+  const TideTable* table = tide_table();
+  ASSERT_TRUE(table);
+  std::vector<const TideStation*> subs;
+  for (const TideStation& s : table->stations())
+    if (!s.harmonic) subs.push_back(&s);
+  ASSERT_GT(subs.size(), 100u);
+  auto direct = [&](const TideStation& s, double from, double to) {
+    const TideStation& ref = *table->station(s.reference);
+    const double pad = 43200.0 + 60.0 * std::max(std::fabs(s.th), std::fabs(s.tl));
+    std::vector<TideEvent> out;
+    // One search from the 600-s step at or before the padded start: the grid the pieces use.
+    for (TideEvent e : ref.predictor.extremes(std::floor((from - pad) / 600) * 600, to + pad)) {
+      if (e.unix < from - pad) continue;
+      e.height_m = s.ratio ? e.height_m * (e.high ? s.hh : s.hl) : e.height_m + (e.high ? s.hh : s.hl);
+      e.unix += (e.high ? s.th : s.tl) * 60.0;
+      if (from <= e.unix && e.unix <= to) out.push_back(e);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const TideEvent& a, const TideEvent& b) { return a.unix < b.unix; });
+    return out;
+  };
+  struct Span { double from, to; std::size_t every; } spans[] = {
+      {k2026, k2026 + 365 * 86400.0, 400},                  // a year at a few stations
+      {k2026 - 20 * 86400.0 + 1234.5, k2026 + 21 * 86400.0, 20},  // across the new year, odd start
+      {k2026 + 100 * 86400.0 + 17, k2026 + 101 * 86400.0, 7},    // a day
+  };
+  for (const auto& span : spans)
+    for (std::size_t i = 0; i < subs.size(); i += span.every) {
+      const auto want = direct(*subs[i], span.from, span.to);
+      for (int round = 0; round < 2; ++round) {  // from the search, then from the pieces kept
+        const auto got = *table->events(subs[i]->id, span.from, span.to);
+        ASSERT_EQ(got.size(), want.size()) << subs[i]->id << " from " << span.from;
+        for (std::size_t k = 0; k < got.size(); ++k) {
+          EXPECT_EQ(got[k].high, want[k].high) << subs[i]->id;
+          // A top is flat: a picometre of rounding in the sum moves it by hundredths of a second.
+          EXPECT_NEAR(got[k].unix, want[k].unix, 0.05) << subs[i]->id;
+          EXPECT_NEAR(got[k].height_m, want[k].height_m, 1e-9) << subs[i]->id;
+        }
+      }
+    }
 }
 
 TEST(StationQueries, SubordinateCurrents) {

@@ -136,6 +136,26 @@ void apply_own_update(VesselStore& store, const Update& u, MonoTime now) {
   }
 }
 
+// Room for a key the map doesn't hold yet: a text key beyond the cap first purges text keys
+// older than 1200 s, and is refused when the map is still full.
+bool room_for(VesselMap& map, const PathKey& key, MonoTime now) {
+  if (key.is_known()) return true;
+  // Text keys sort after the known ones, so they are the tail of the map.
+  auto count_text = [&] {
+    std::size_t n = 0;
+    for (auto i = map.rbegin(); i != map.rend() && !i->first.is_known(); ++i) ++n;
+    return n;
+  };
+  if (count_text() < kMaxTextPaths) return true;
+  for (auto i = map.begin(); i != map.end();) {
+    if (!i->first.is_known() && older_than(i->second.received, now, kTextPurgeAge))
+      i = map.erase(i);
+    else
+      ++i;
+  }
+  return count_text() < kMaxTextPaths;
+}
+
 void apply_target_updates(VesselStore& store, std::uint32_t mmsi, const std::vector<Update>& updates, MonoTime now) {
   for (const auto& u : updates) {
     auto& cur = store.ais_source;
@@ -145,8 +165,14 @@ void apply_target_updates(VesselStore& store, std::uint32_t mmsi, const std::vec
     cur = SourceMark{now, u.source_number, u.preference};
     auto [it, created] = store.targets.try_emplace(mmsi);
     Target& t = it->second;
-    for (const auto& pv : u.values)
-      t.values.insert_or_assign(pv.key, PathEntry{pv.value, now, u.source_number, u.preference});
+    // A target's text paths are capped as the own vessel's are: a sender of ever-new paths
+    // would otherwise grow the store without bound.
+    for (const auto& pv : u.values) {
+      if (auto it2 = t.values.find(pv.key); it2 != t.values.end())
+        it2->second = PathEntry{pv.value, now, u.source_number, u.preference};
+      else if (room_for(t.values, pv.key, now))
+        t.values.emplace(pv.key, PathEntry{pv.value, now, u.source_number, u.preference});
+    }
     t.heard = now;
     t.source = u.source_number;
   }
@@ -188,23 +214,7 @@ bool is_stale(const PathKey& key, const PathEntry& e, MonoTime now) {
 bool insert_path_value(VesselMap& map, const PathKey& key, Value value, MonoTime now, std::uint8_t source,
                        std::uint8_t preference) {
   auto it = map.find(key);
-  if (it == map.end() && !key.is_known()) {
-    // Text keys sort after the known ones, so they are the tail of the map.
-    auto count_text = [&] {
-      std::size_t n = 0;
-      for (auto i = map.rbegin(); i != map.rend() && !i->first.is_known(); ++i) ++n;
-      return n;
-    };
-    if (count_text() >= kMaxTextPaths) {
-      for (auto i = map.begin(); i != map.end();) {
-        if (!i->first.is_known() && older_than(i->second.received, now, kTextPurgeAge))
-          i = map.erase(i);
-        else
-          ++i;
-      }
-      if (count_text() >= kMaxTextPaths) return false;
-    }
-  }
+  if (it == map.end() && !room_for(map, key, now)) return false;
   if (it != map.end()) {
     const PathEntry& old = it->second;
     const bool replace = old.source == source || old.preference > preference || is_stale(key, old, now);

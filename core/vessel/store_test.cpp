@@ -148,6 +148,40 @@ TEST(VesselStore, TextPathCapPurgesOldTextPathsFirst) {
   EXPECT_TRUE(find_entry(s.own, PathKey::from_text("x.p10")));
 }
 
+// Signal K deltas for another vessel with ever-new paths: the target keeps at most 1000 text
+// paths, as the own vessel does, and old ones make room after 1200 s.
+TEST(VesselStore, TargetTextPathsAreCappedLikeTheOwnVessels) {
+  VesselStore s;
+  auto stream = new_signalk_stream(1, 1, "sk");
+  auto send = [&](int first, int count, double t) {
+    std::string text = R"({"context":"vessels.urn:mrn:imo:mmsi:244123456","updates":[{"values":[)";
+    for (int i = first; i < first + count; ++i)
+      text += (i > first ? "," : "") + (R"({"path":"propulsion.p)" + std::to_string(i) + R"(.revolutions","value":1})");
+    text += R"(,{"path":"navigation.position","value":{"latitude":52,"longitude":4}}]}]})";
+    auto got = read_signalk_delta(stream, text, 0);
+    ASSERT_TRUE(std::holds_alternative<DeltaMessage>(got));
+    apply_path_values(s, std::get<Delta>(std::get<DeltaMessage>(got)), at(t));
+  };
+  auto text_paths = [&] {
+    std::size_t n = 0;
+    for (const auto& [k, e] : s.targets.at(244123456).values) n += !k.is_known();
+    return n;
+  };
+  for (int d = 0; d < 300; ++d) send(d * 20, 20, d < 10 ? 0 : 100);  // 6000 new paths
+  EXPECT_EQ(text_paths(), 1000u);
+  EXPECT_TRUE(find_entry(s.targets.at(244123456).values, Known::Position));
+  EXPECT_TRUE(find_entry(s.targets.at(244123456).values, PathKey::from_text("propulsion.p999.revolutions")));
+  EXPECT_FALSE(find_entry(s.targets.at(244123456).values, PathKey::from_text("propulsion.p1000.revolutions")));
+  // Paths already held are still updated when the target is full.
+  send(990, 1, 1000);
+  EXPECT_EQ(s.targets.at(244123456).values.at(PathKey::from_text("propulsion.p990.revolutions")).received, at(1000));
+  // 1201 s on, the 200 paths heard at 0 s are purged for new ones.
+  send(6000, 20, 1200.5);
+  EXPECT_EQ(text_paths(), 820u);
+  EXPECT_FALSE(find_entry(s.targets.at(244123456).values, PathKey::from_text("propulsion.p0.revolutions")));
+  EXPECT_TRUE(find_entry(s.targets.at(244123456).values, PathKey::from_text("propulsion.p6019.revolutions")));
+}
+
 TEST(VesselStore, OneAisSourceAtATime) {
   VesselStore s;
   apply_path_values(s, target_delta(111, {pv("name", std::string("A"))}, 2, 2), at(0));

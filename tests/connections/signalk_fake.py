@@ -62,9 +62,9 @@ class Certs:
         return cf, kf, hashlib.sha256(cert.public_bytes(serialization.Encoding.DER)).hexdigest()
 
 
-def ws_frame(payload, opcode=1):
+def ws_frame(payload, opcode=1, fin=True):
     n = len(payload)
-    head = bytes([0x80 | opcode])
+    head = bytes([(0x80 if fin else 0) | opcode])
     if n < 126:
         head += bytes([n])
     elif n < 65536:
@@ -86,13 +86,14 @@ class FakeSignalK:
     request_reply: (status, json) in place of the usual 202 with an href."""
 
     def __init__(self, tls=None, secured=False, decide="approve", polls_before=1, token="tok-0123456789abcdef",
-                 request_reply=None, ws_port=None, ws_silent=False, discovery=None):
+                 request_reply=None, ws_port=None, ws_silent=False, discovery=None, stream_first=b""):
         self.tls = tls  # (cert file, key file) or None
         self.secured, self.decide, self.polls_before, self.token = secured, decide, polls_before, token
         self.request_reply = request_reply
         self.ws_port = ws_port
         self.ws_silent = ws_silent  # takes the stream's upgrade and never answers it
         self.discovery = discovery  # in place of the usual "/signalk" document
+        self.stream_first = stream_first  # raw frames sent after the hello of every stream
         self.lock = threading.Lock()
         self.requests = []  # (method, path) of every request
         self.access_bodies = []
@@ -238,6 +239,8 @@ class FakeSignalK:
         with self.lock:
             self.streams.append(conn)
         conn.sendall(ws_frame(json.dumps({"name": "fake", "version": "0.0.1", "self": "vessels.urn:mrn:imo:mmsi:1"}).encode()))
+        if self.stream_first:
+            conn.sendall(self.stream_first)
         lat = 55.0
         while True:
             if self.secured and self.revoked:

@@ -90,8 +90,10 @@ function report(title, points, theirs, limit) {
   const causes = { table: [], grouping: [], border: [] };
   points.forEach(([la, lo, label], i) => {
     if (theirs[i].some((z) => sameClock(mine[i], z))) return;
-    const source = geoTzNow.find(la, lo);
     const fine = geoTz.find(la, lo);
+    // The table takes Morocco and Western Sahara from geo-tz's full data (its "now" data gives
+    // them UTC+0 all year), so either answer of the package is the table's source.
+    const source = geoTzNow.find(la, lo).concat(fine);
     const cause = !source.some((z) => sameClock(z, mine[i])) ? 'table'
       : fine.some((z) => theirs[i].some((t) => sameClock(z, t))) ? 'grouping' : 'border';
     causes[cause].push([la, lo, label, mine[i], theirs[i].join(' or '), fine.join(' or ')]);
@@ -137,5 +139,5 @@ report('coastal Natural Earth places vs tz-lookup', coastal, coastal.map(([la, l
 // Anywhere, sea included: the whole-hour zones at sea must match the source's.
 const anywhere = [];
 for (let i = 0; i < 20000; i++) anywhere.push([Math.asin(2 * random() - 1) * 180 / Math.PI, random() * 360 - 180]);
-report('random points anywhere vs geo-tz', anywhere, anywhere.map(([la, lo]) => geoTzNow.find(la, lo)), 0.998);
+report('random points anywhere vs geo-tz', anywhere, anywhere.map(([la, lo]) => geoTzNow.find(la, lo).concat(geoTz.find(la, lo))), 0.998);
 process.exit(failed ? 1 : 0);

@@ -34,10 +34,18 @@ const ORDER = ['Africa/Abidjan', 'Europe/Moscow', 'Africa/Lagos', 'Africa/Johann
   'Pacific/Honolulu', 'Pacific/Kiritimati', 'Pacific/Marquesas', 'Pacific/Pago_Pago', 'Pacific/Norfolk',
   'Pacific/Pitcairn', 'Etc/GMT+12'];
 
-const index = require(path.join(pkgDir, 'data', 'timezones-now.geojson.index.json'));
-const dat = fs.readFileSync(path.join(pkgDir, 'data', 'timezones-now.geojson.geo.dat'));
+const load = (base) => ({
+  index: require(path.join(pkgDir, 'data', `${base}.index.json`)),
+  dat: fs.readFileSync(path.join(pkgDir, 'data', `${base}.geo.dat`)),
+});
+const now = load('timezones-now.geojson');
+// The "now" data puts Morocco and Western Sahara under Africa/Abidjan (UTC+0 all year), though
+// their clocks keep UTC+1 outside Ramadan. Their areas come from the full data instead, as one
+// more set of clock rules (the two zones have kept the same clocks since 2018).
+const OWN_RULES = new Map([['Africa/Casablanca', 'Africa/Casablanca'], ['Africa/El_Aaiun', 'Africa/Casablanca']]);
 const names = ORDER.slice();
-for (const n of index.timezones) if (!names.includes(n)) names.push(n);
+for (const n of now.index.timezones) if (!names.includes(n)) names.push(n);
+for (const n of OWN_RULES.values()) if (!names.includes(n)) names.push(n);
 const nameIndex = new Map(names.map((n, i) => [n, i]));
 
 const q = (v) => Math.sign(v) * Math.round(Math.abs(v) * 10000);
@@ -95,23 +103,28 @@ function addZone(name, rings) {
   zones.push({ i, w, s, e, n, rings });
 }
 
-(function walk(node, box) {
+// Walks one data set's quadtree; nameOf gives the table's name of a package zone, or undefined
+// to leave the zone out.
+function walk({ index, dat }, nameOf, node = index.lookup, box = { top: 89.9999, bottom: -89.9999, left: -179.9999, right: 179.9999 }) {
   if (node.pos >= 0 && node.len) {
     const fc = geobuf.decode(new Pbf(dat.subarray(node.pos, node.pos + node.len)));
     for (const f of fc.features) {
+      const name = nameOf(f.properties.tzid);
+      if (name === undefined) continue;
       const g = f.geometry;
       const polys = g.type === 'Polygon' ? [g.coordinates] : g.type === 'MultiPolygon' ? g.coordinates : [];
       const rings = [];
       for (const p of polys) for (const c of p) { const r = ring(c); if (r) rings.push(r); }
-      addZone(f.properties.tzid, rings);
+      addZone(name, rings);
     }
     return;
   }
   if (Array.isArray(node)) {
     // A leaf wholly inside one zone (a few list two, where the package's zones overlap: the first wins).
-    if (node.length) {
+    const name = node.length ? nameOf(index.timezones[node[0]]) : undefined;
+    if (name !== undefined) {
       const w = edgeX(box.left), e = edgeX(box.right), s = edgeY(box.bottom), n = edgeY(box.top);
-      addZone(index.timezones[node[0]], [[[w, s], [e, s], [e, n], [w, n]]]);
+      addZone(name, [[[w, s], [e, s], [e, n], [w, n]]]);
     }
     return;
   }
@@ -122,8 +135,12 @@ function addZone(name, rings) {
     c: { top: midLat, bottom: box.bottom, left: box.left, right: midLon },
     d: { top: midLat, bottom: box.bottom, left: midLon, right: box.right },
   };
-  for (const k of ['a', 'b', 'c', 'd']) if (node[k]) walk(node[k], kids[k]);
-})(index.lookup, { top: 89.9999, bottom: -89.9999, left: -179.9999, right: 179.9999 });
+  for (const k of ['a', 'b', 'c', 'd']) if (node[k]) walk({ index, dat }, nameOf, node[k], kids[k]);
+}
+// The zones of their own rules go first: the first zone containing a point wins, and the "now"
+// zones under them still cover their areas.
+walk(load('timezones.geojson'), (tzid) => OWN_RULES.get(tzid));
+walk(now, (tzid) => tzid);
 
 const parts = [];
 let buf = Buffer.alloc(1 << 16), used = 0;
