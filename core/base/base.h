@@ -119,6 +119,8 @@ bool json_nested_deeper(std::string_view text, int limit = kJsonDepthLimit);
 // The text with A-Z turned to a-z and every other byte kept: for names, keywords and
 // protocol texts, never for what a person reads.
 std::string ascii_lower(std::string_view s);
+// The fixed place-name substitutions applied wherever a charted place name is shown.
+std::string substitute_names(std::string_view text);
 // "12 MB", "512 kB", "100 bytes": a size for error messages.
 std::string size_text(std::size_t bytes);
 

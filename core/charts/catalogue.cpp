@@ -12,7 +12,7 @@
 
 #include "charts/charts.h"
 #include "charts/xml.h"
-#include "explain/names.h"
+#include "base/base.h"
 
 namespace navorin::charts {
 

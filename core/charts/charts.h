@@ -132,6 +132,9 @@ std::string mbtiles_path(const std::string& folder, const std::string& set_name)
 std::string style_path(const std::string& folder, std::uint64_t n);
 std::optional<std::string> current_chartset(const std::string& folder);
 bool chartset_format_outdated(const std::string& folder, const std::string& set_name);
+// The middle (lat, lon) of the bounds the chart set's style records, across 180° for a set
+// whose west edge lies east of its east edge; nothing when the style has none.
+std::optional<std::pair<double, double>> chartset_middle(const std::string& folder, const std::string& set_name);
 bool chartset_cells_differ(const std::string& folder, const std::string& set_name,
                            const std::vector<InstalledChart>& installed);
 void remove_old_chartsets(const std::string& folder);

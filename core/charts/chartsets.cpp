@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 
@@ -117,6 +118,23 @@ bool chartset_format_outdated(const std::string& folder, const std::string& set_
   const nlohmann::json* f = metadata_member(*doc, "navorin:format");
   if (!f || !(f->is_number_unsigned() || (f->is_number_integer() && f->get<std::int64_t>() >= 0))) return true;
   return f->get<std::uint64_t>() < static_cast<std::uint64_t>(kStyleFormat);
+}
+
+std::optional<std::pair<double, double>> chartset_middle(const std::string& folder, const std::string& set_name) {
+  auto doc = read_style(folder, set_name);
+  if (!doc) return std::nullopt;
+  const nlohmann::json* b = metadata_member(*doc, "navorin:bounds");
+  if (!b || !b->is_array() || b->size() != 4) return std::nullopt;
+  double v[4];
+  for (int i = 0; i < 4; ++i) {
+    if (!(*b)[i].is_number()) return std::nullopt;
+    v[i] = (*b)[i].get<double>();
+    if (!std::isfinite(v[i])) return std::nullopt;
+  }
+  if (v[1] < -90 || v[3] > 90 || v[1] > v[3]) return std::nullopt;
+  double lon = (v[0] + v[2] + (v[0] > v[2] ? 360.0 : 0.0)) / 2;
+  if (lon > 180) lon -= 360;
+  return std::pair{(v[1] + v[3]) / 2, lon};
 }
 
 bool chartset_cells_differ(const std::string& folder, const std::string& set_name,

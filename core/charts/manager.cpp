@@ -200,6 +200,7 @@ ChartsSection charts_view(const ChartsState& s, double now) {
   v.coverage_version = s.coverage_version;
   v.veil_version = s.veil_version;
   v.home = home_of(s.installed_cells);
+  if (!v.home) v.home = s.chartset_home;
   if (s.offer) {
     std::string o = "{";
     put_uint(o, "seq", s.offer->seq), o += ',';
@@ -417,6 +418,7 @@ Status rebuild_chart_set(const ChartsHost& h, const std::string& folder, ChartSt
   if (rows->empty()) {
     locked(h, [](ChartsState& s) {
       s.chartset.reset();
+      s.chartset_home.reset();
       s.unreadable_cell.reset();
     });
     return ok();
@@ -443,8 +445,10 @@ Status rebuild_chart_set(const ChartsHost& h, const std::string& folder, ChartSt
     return built.error();
   }
   log_build_warnings(*built);
+  auto middle = chartset_middle(folder, built->name);
   locked(h, [&](ChartsState& s) {
     s.chartset = built->name;
+    s.chartset_home = middle;
     s.unreadable_cell.reset();
   });
   return ok();
@@ -741,9 +745,11 @@ void open_charts_folder(const ChartsHost& h, const std::string& dir) {
   reconcile_store(dir, recover_cells(dir));
   remove_old_chartsets(dir);
   auto current = current_chartset(dir);
+  auto middle = current ? chartset_middle(dir, *current) : std::nullopt;
   locked(h, [&](ChartsState& s) {
     s.folder = dir;
     s.chartset = current;
+    s.chartset_home = middle;
   });
   reload_installed_charts(h);
   std::vector<InstalledChart> rows;

@@ -55,6 +55,9 @@ struct ChartsState {
   std::optional<std::string> folder;
   std::optional<ChartJob> job;
   std::optional<std::string> last_error, chartset;
+  // The middle of the chart set's own bounds (lat, lon): the home when the catalogue at hand
+  // does not know the installed cells (a set got from a mirror, opened without it).
+  std::optional<std::pair<double, double>> chartset_home;
   // What the running job has to say even when it succeeds (a cell not fully updated).
   std::vector<std::string> job_notes;
   // The installed cell that the last chart set build could not read; cleared by a build that

@@ -302,6 +302,55 @@ TEST(OpenFolder, BuildsTheMissingSetAndKeepsTheCatalogue) {
   EXPECT_FALSE(std::filesystem::exists(d / "chartset-2.mbtiles"));
 }
 
+// A set got from a mirror and opened without it: the catalogue at hand does not know the
+// installed cell, and the home comes from the set itself, not from nowhere.
+TEST(OpenFolder, ASetFromAMirrorOpensAtItsOwnHome) {
+  auto cell = noaa_cell_dir();
+  ASSERT_FALSE(cell.empty()) << "NAVORIN_SHARED_DATA does not hold enc/US4MD81M";
+  TempDir d;
+  make_zip(d / "a.zip", noaa_entries(cell, 2));
+  auto r = install_cell(d / "a.zip", "noaa", "US4MD81M", d.path);
+  ASSERT_TRUE(r.ok()) << r.message();
+  spit(d / "noaa-catalogue.xml",
+       "<c><cell><name>US4MD81M</name><lname>Chesapeake</lname><edtn>31</edtn><updn>2</updn><status>Active</status>"
+       "<zipfile_location>https://127.0.0.1:9/ENCs/US4MD81M.zip</zipfile_location><cov><panel><type>CATCOV=1</type>"
+       "<vertex><lat>38.4</lat><long>-76.6</long></vertex><vertex><lat>38.4</lat><long>-76.0</long></vertex>"
+       "<vertex><lat>39</lat><long>-76.0</long></vertex></panel></cov></cell></c>");
+  Host h;
+  h.now = static_cast<double>(std::time(nullptr));
+  open_charts_folder(h.host(), d.path);
+  ASSERT_EQ(h.state.chartset, "chartset-1");
+  EXPECT_TRUE(h.state.installed_cells.empty());
+  auto home = charts_view(h.state, h.now).home;
+  ASSERT_TRUE(home);
+  EXPECT_NEAR(home->first, 38.70, 0.05);
+  EXPECT_NEAR(home->second, -76.31, 0.05);
+}
+
+TEST(ChartSets, MiddleOfTheRecordedBounds) {
+  TempDir d;
+  struct Case {
+    const char* bounds;
+    std::optional<std::pair<double, double>> want;
+  } cases[] = {
+      {"[-76.6, 38.3, -76.0, 39.1]", std::pair{38.7, -76.3}},
+      {"[170, -20, -170, -10]", std::pair{-15.0, 180.0}},
+      {"[175, 50, -165, 52]", std::pair{51.0, -175.0}},
+      {"[1, 2, 3]", std::nullopt},
+      {"[\"a\", 2, 3, 4]", std::nullopt},
+      {"[0, 10, 1, 5]", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    spit(d / "chartset-7.style.json", std::string("{\"metadata\":{\"navorin:bounds\":") + c.bounds + "}}");
+    auto got = chartset_middle(d.path, "chartset-7");
+    ASSERT_EQ(got.has_value(), c.want.has_value()) << c.bounds;
+    if (!got) continue;
+    EXPECT_NEAR(got->first, c.want->first, 1e-9) << c.bounds;
+    EXPECT_NEAR(got->second, c.want->second, 1e-9) << c.bounds;
+  }
+  EXPECT_FALSE(chartset_middle(d.path, "chartset-8"));
+}
+
 // A cell with a fault the reader tolerates (a buoy on a node the cell does not have) still
 // makes a set; what was left out goes to the log, naming the cell's file.
 TEST(OpenFolder, ASetBuiltWithProblemsIsKeptAndItsProblemsLogged) {

@@ -6,10 +6,10 @@
 #include <cstdio>
 
 #include "enc/codes.h"
-#include "explain/names.h"
 #include "style/style.h"
 #include "tiles/convert.h"
 #include "tiles/mbtiles.h"
+#include "base/base.h"
 
 namespace navorin {
 

@@ -1,4 +1,5 @@
 #include "tiles/convert.h"
+#include "base/base.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +8,6 @@
 #include <set>
 #include <unordered_map>
 
-#include "explain/names.h"
 
 namespace navorin {
 

@@ -1,4 +1,4 @@
-#include "explain/names.h"
+#include "base/base.h"
 
 #include <gtest/gtest.h>
 
