@@ -147,6 +147,8 @@ function(navorin_reference_missing out)
 endfunction()
 
 # navorin_reference_test(NAME NEEDS ids... COMMAND ... [LABELS ...] [TIMEOUT s] [ENVIRONMENT ...])
+# The label servers marks a test that drives real servers against timers: scripts/test runs
+# those apart and gives them two more tries, reporting each retry; every other test runs once.
 # A comparison with reference tools. It exits 77 when it skips on purpose; when a tool it needs
 # is missing (possible only outside the full build) it is registered as a test that reports
 # itself skipped, never left out.
