@@ -4,7 +4,6 @@ holds it at one place, looks at the running window (--grab) until the boat's ico
 that place's pixel over land and water where the chart has them, then moves it and looks
 again. Needs NAVORIN_PROGRAM, NAVORIN_TOOLS, NAVORIN_SHARED_DATA; writes its pictures into
 NAVORIN_PICTURE_FOLDER."""
-import math
 import os
 import socket
 import subprocess
@@ -13,7 +12,8 @@ import tempfile
 import threading
 import time
 
-from PIL import Image
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "support"))
+from window_picture import Chart, Window, count  # noqa: E402
 
 VIEW = (38.972, -76.466, 14.0)
 SIZE = (800, 480)
@@ -71,47 +71,14 @@ class Gateway:
             conn.close()
 
 
-def merc(lat, lon):
-    return (lon + 180) / 360, (1 - math.log(math.tan(math.pi / 4 + math.radians(lat) / 2)) / math.pi) / 2
-
-
-def near(p, colours, tol):
-    return any(all(abs(p[i] - c[i]) <= tol for i in range(3)) for c in colours)
-
-
-def count(img, centre, half, colours, tol):
-    cx, cy = centre
-    w, h = img.size
-    return sum(1 for x in range(int(cx) - half, int(cx) + half + 1) for y in range(int(cy) - half, int(cy) + half + 1)
-               if 0 <= x < w and 0 <= y < h and near(img.getpixel((x, y)), colours, tol))
-
-
-class Chart:
-    """Where a point of the chart is in the picture: the view's centre is the middle of the
-    part right of the side rail, whose dark columns the picture shows."""
-
-    def __init__(self, img):
-        w, h = img.size
-        rail = 0
-        while rail < w // 3 and sum(1 for y in range(0, h, 4) if max(img.getpixel((rail, y))) < 70) > h // 8:
-            rail += 1
-        self.left, self.width, self.height = rail, w - rail, h
-
-    def pixel(self, lat, lon):
-        scale = 512 * 2 ** VIEW[2]
-        x0, y0 = merc(VIEW[0], VIEW[1])
-        x, y = merc(lat, lon)
-        return self.left + self.width / 2 + (x - x0) * scale, self.height / 2 + (y - y0) * scale
-
-
 def unseen(img, chart, boat, away):
     """What the picture lacks; empty when the boat is at `boat`, not at `away`, over the chart."""
     missed = []
     for lat, lon in LAND:
-        if count(img, chart.pixel(lat, lon), 3, LAND_COLOURS, 10) < 40:
+        if not chart.area_is(img, lat, lon, LAND_COLOURS):
             missed.append("land at %.4f, %.4f" % (lat, lon))
     for lat, lon in WATER:
-        if count(img, chart.pixel(lat, lon), 3, WATER_COLOURS, 10) < 40:
+        if not chart.area_is(img, lat, lon, WATER_COLOURS):
             missed.append("water at %.4f, %.4f" % (lat, lon))
     p = chart.pixel(*boat)
     if count(img, p, 12, [BOAT_RED], 40) < 40 or count(img, p, 12, [BOAT_OUTLINE], 20) < 10:
@@ -134,45 +101,20 @@ def main():
                        env=env, check=True, capture_output=True, timeout=120)
         first, second = (38.9700, -76.4700), (38.9700, -76.4600)
         gateway = Gateway(*first)
-        settings = os.path.join(tmp, "settings.db")
         # Its own settings file and runtime folder: --grab reaches this copy only.
-        window = subprocess.Popen([program, "--settings", settings, "--charts", os.path.join(tmp, "charts"),
-                                   "--data", data, "--chart", "US4MD81M", "--nmea", "127.0.0.1:%d" % gateway.port,
-                                   "--view", "%s,%s,%s" % VIEW, "--size", "%dx%d" % SIZE],
-                                  env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        shots = [0]
-
-        def grab():
-            shots[0] += 1
-            path = os.path.join(tmp, "grab-%d.png" % shots[0])
-            r = subprocess.run([program, "--settings", settings, "--grab", path], env=env, capture_output=True,
-                               text=True, timeout=30)
-            return Image.open(path).convert("RGB") if r.returncode == 0 and os.path.exists(path) else None
-
-        def look(boat, away, name, seconds=60):
-            end, missed, img = time.monotonic() + seconds, ["no picture from the window"], None
-            while time.monotonic() < end:
-                img = grab()
-                if img is not None:
-                    missed = unseen(img, Chart(img), boat, away)
-                    if not missed:
-                        break
-                time.sleep(0.2)
-            if img is not None:
-                img.save(os.path.join(out_dir, name))
-            return missed
-
+        window = Window(program, os.path.join(tmp, "settings.db"),
+                        ["--charts", os.path.join(tmp, "charts"), "--data", data, "--chart", "US4MD81M",
+                         "--nmea", "127.0.0.1:%d" % gateway.port, "--view", "%s,%s,%s" % VIEW, "--size", "%dx%d" % SIZE],
+                        env)
         try:
-            missed = look(first, None, "boat-moves-1.png")
+            missed = window.look(lambda img: unseen(img, Chart(img, VIEW), first, None),
+                                 os.path.join(out_dir, "boat-moves-1.png"))
             if not missed:
                 gateway.fix = second
-                missed = look(second, first, "boat-moves-2.png")
+                missed = window.look(lambda img: unseen(img, Chart(img, VIEW), second, first),
+                                     os.path.join(out_dir, "boat-moves-2.png"))
         finally:
-            window.terminate()
-            try:
-                window.wait(20)
-            except subprocess.TimeoutExpired:
-                window.kill()
+            window.close()
             gateway.srv.close()
         if missed:
             print("not seen:", "; ".join(missed), "(pictures in %s)" % out_dir)
