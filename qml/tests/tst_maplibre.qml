@@ -516,21 +516,19 @@ Item {
             var a = makeMap(waterStyle)
             a.coordinate = [0.5, 0.5]
             a.zoomLevel = 5.25
-            // The water drawn in each of the four tiles it spans (parted near x 87, y 141): all
-            // of them uploaded.
-            var everywhere = function (map, what) {
-                var points = [[60, 120], [120, 120], [60, 180], [120, 180]]
-                for (var i = 0; i < points.length; ++i)
-                    expectColour(map, points[i][0], points[i][1], "#00c0c0", what)
+            // A complete frame: every tile shows its own picture, all of them uploaded.
+            var complete = function (map, what) {
+                expectColour(map, 128, 128, "#00c0c0", what)
+                tryVerify(function () { grabImage(map); return map.lastFrameComplete() }, 5000, what + " drawn complete")
             }
-            everywhere(a, "the first map")
+            complete(a, "the first map")
             var before = a.textureUploads()
             verify(before > 0, "the first map's pictures uploaded")
             // The same tiles in a second map: their pictures are on the graphics card already.
             var b = createTemporaryObject(mapComponent, root, { style: waterStyle, x: 256, coordinate: [0.5, 0.5], zoomLevel: 5.25 })
             tryVerify(function () { return b.styleLoaded }, 5000)
-            // Once the second map shows all its tiles it has had every chance to upload them.
-            everywhere(b, "the second map")
+            // Once the second map has drawn a complete frame it has had every chance to upload.
+            complete(b, "the second map")
             compare(a.textureUploads(), before, "no texture uploaded again")
             // Either map going leaves the other's textures in place.
             a.destroy()
