@@ -11,6 +11,7 @@ import sqlite3
 import stat
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -151,6 +152,10 @@ def main():
               and c7["last_error"].endswith("the one whose Identifier starts %s." % client7[:8]),
               "c7: a denied request shows the refusal: %r" % (c7.get("last_error"),))
         filed = len(servers["c7"].access_bodies)
+        # The refused connection looks for Ask again once a second and shows nothing of it: this
+        # pause is its chance to file a request on its own, which it must not take.
+        time.sleep(2)
+        check(len(servers["c7"].access_bodies) == filed, "c7: no new request without Ask again")
         shell.send({"cmd": "connection_ask_again", "id": "c7"})
         # Waiting again comes after the new request is filed: by then a request filed without
         # Ask again would be there as well.
