@@ -380,8 +380,12 @@ class CoreBridgeTest : public QObject {
     b.poll(doc);
     b.poll(doc);
     QTRY_COMPARE(readLines(aplayLog_).filter("tidelark-chime.wav").size(), 1);
-    QTest::qWait(200);
-    QCOMPARE(readLines(aplayLog_).filter("tidelark-chime.wav").size(), 1);
+    // Then 2 -> 4, one chime more: once its player has run, one for 5 -> 2 (started before it)
+    // would have too.
+    doc["ahead"]["chime"] = 4;
+    b.poll(doc);
+    QTRY_VERIFY(readLines(aplayLog_).filter("tidelark-chime.wav").size() >= 2);
+    QCOMPARE(readLines(aplayLog_).filter("tidelark-chime.wav").size(), 2);
     QCOMPARE(readLines(aplayLog_).filter("tidelark-alarm.wav").size(), 1);
   }
 

@@ -50,8 +50,8 @@ if(NOT nd_err MATCHES "Unknown option 'no-such-option'" OR nd_err MATCHES "displ
   message(FATAL_ERROR "an unknown option without a display: ${nd_err}")
 endif()
 
-# A screenshot run writes a PNG and ends with 0.
-execute_process(COMMAND ${ENVRUN} ${NAVORIN} ${COMMON} --screenshot ${WORK}/shot.png --screenshot-after 1
+# A screenshot run writes a PNG of the window's size and ends with 0.
+execute_process(COMMAND ${ENVRUN} ${NAVORIN} ${COMMON} --size 1024x600 --screenshot ${WORK}/shot.png --screenshot-after 1
                 OUTPUT_VARIABLE out RESULT_VARIABLE rc TIMEOUT 30)
 expect_status("--screenshot" 0 "${rc}")
 if(NOT out MATCHES "screenshot saved: ${WORK}/shot.png")
@@ -60,6 +60,18 @@ endif()
 file(READ ${WORK}/shot.png magic LIMIT 8 HEX)
 if(NOT magic STREQUAL "89504e470d0a1a0a")
   message(FATAL_ERROR "shot.png is no PNG (${magic})")
+endif()
+file(READ ${WORK}/shot.png size OFFSET 16 LIMIT 8 HEX)
+if(NOT size STREQUAL "0000040000000258")
+  message(FATAL_ERROR "shot.png is not 1024 x 600 (${size})")
+endif()
+
+# What the window shows with no chart installed, looked at until it is there: the world's land
+# and sea in their places, the side rail and the offer to get charts.
+execute_process(COMMAND ${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/program_picture.py ${NAVORIN} ${WORK}
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 120)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the first look at the window: ${out}${err}")
 endif()
 
 # Settings that can't be opened and a charts folder that is a file: the window still opens,
@@ -114,15 +126,12 @@ if(NOT out STREQUAL "grab: no copy is running\n")
   message(FATAL_ERROR "--grab alone printed: ${out}")
 endif()
 
-# A benchmark run prints its frame rate every 2 s; the missing test tile set is no error.
-execute_process(COMMAND ${ENVRUN} ${NAVORIN} ${COMMON} --new-instance --bench --screenshot ${WORK}/bench.png --screenshot-after 3
-                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 30)
-expect_status("--bench" 0 "${rc}")
-if(NOT out MATCHES "fps [0-9]+\\.[0-9]\n")
-  message(FATAL_ERROR "--bench printed no rate: ${out}")
-endif()
-if(NOT err MATCHES "No puget-sound.mbtiles in ")
-  message(FATAL_ERROR "--bench without test tiles: ${err}")
+# A benchmark run prints its frame rate every 2 s; the missing test tile set is no error. The
+# run is read until its first rate line.
+execute_process(COMMAND ${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/program_bench_line.py ${NAVORIN} ${WORK} ${COMMON}
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 120)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${out}${err}")
 endif()
 
 # Commands still queued when the window closes are applied before the process ends: the last

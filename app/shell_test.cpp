@@ -253,8 +253,11 @@ class ShellTest : public QObject {
     Recorder quiet;
     other.installEventFilter(&quiet);
     installTestHooks(&other, *parsedPtr({"--tap-after", "0", "--drag", "0,0,200"}));
-    QTest::qWait(600);
-    QVERIFY(quiet.seen.isEmpty());
+    // A good tap at the same moment, installed after it: once it has come, a drag would have
+    // begun before it.
+    installTestHooks(&other, *parsedPtr({"--tap-after", "0", "--tap", "10,20"}));
+    QTRY_COMPARE_WITH_TIMEOUT(quiet.seen.size(), 2, 4000);
+    for (const auto& e : quiet.seen) QCOMPARE(e.at, QPointF(10, 20));
   }
 
   // ---- Single-instance guard ----
@@ -537,7 +540,9 @@ class ShellTest : public QObject {
     QTemporaryDir bin;
     QFile script(bin.path() + "/aplay");
     QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\n[ -e '" + bin.path().toUtf8() + "/works' ] && exit 0\n"
+    // A player that works leaves a mark of each sound it played.
+    script.write("#!/bin/sh\n[ -e '" + bin.path().toUtf8() + "/works' ] && echo >> '" + bin.path().toUtf8() +
+                 "/played' && exit 0\n"
                  "echo 'aplay: main: audio open error: No such file or directory' >&2\nexit 1\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -555,7 +560,7 @@ class ShellTest : public QObject {
     sound.chime();  // drowned: nothing changes
     sound.setAlarming(false);
     sound.chime();  // plays
-    QTest::qWait(500);
+    QTRY_VERIFY(QFile::exists(bin.path() + "/played"));
     QFile::remove(bin.path() + "/works");
     sound.chime();
     QTRY_COMPARE(told.size(), 2);

@@ -135,8 +135,8 @@ class WindowTest : public QObject {
     if (window.rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL) {
       QTRY_VERIFY_WITH_TIMEOUT(window.property("gpu").toString().contains(", "), 5000);
     } else {
-      // Without an OpenGL context (Qt fell back to its software renderer) it stays empty.
-      QTest::qWait(100);
+      // Without an OpenGL context (Qt fell back to its software renderer) it stays empty. The
+      // probe's answer would be queued from the frame before the frame's end was.
       QCOMPARE(window.property("gpu").toString(), QString());
     }
   }

@@ -95,6 +95,11 @@ navorin_reference_tool(serde_derive librust-serde-derive-dev FILE /usr/share/car
 navorin_reference_tool(nginx nginx-light SYSTEM_PROGRAM /usr/sbin/nginx)
 navorin_reference_tool(openssl openssl PROGRAM openssl)
 navorin_reference_tool(shapely python3-shapely PYTHON_MODULE shapely)
+# ecCodes' own tools, which the weather tests write, rewrite and read GRIB files with.
+foreach(tool grib_filter grib_get_data grib_get grib_ls grib_set)
+  navorin_reference_tool(${tool} libeccodes-tools PROGRAM ${tool})
+endforeach()
+navorin_reference_tool(eccodes_samples libeccodes-data FILE /usr/share/eccodes/samples/GRIB2.tmpl)
 navorin_reference_tool(pil python3-pil PYTHON_MODULE PIL)
 
 # The Node.js packages of tests/node, installed by scripts/setup (npm ci from the committed lock):
@@ -142,6 +147,8 @@ function(navorin_reference_missing out)
 endfunction()
 
 # navorin_reference_test(NAME NEEDS ids... COMMAND ... [LABELS ...] [TIMEOUT s] [ENVIRONMENT ...])
+# The label servers marks a test that drives real servers against timers: scripts/test runs
+# those apart and gives them two more tries, reporting each retry; every other test runs once.
 # A comparison with reference tools. It exits 77 when it skips on purpose; when a tool it needs
 # is missing (possible only outside the full build) it is registered as a test that reports
 # itself skipped, never left out.

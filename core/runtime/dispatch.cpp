@@ -14,6 +14,8 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <type_traits>
+#include <variant>
 
 #include "base/base.h"
 #include "device/pictures.h"
@@ -981,6 +983,13 @@ struct Step {
     device::place_export(h, c.name, !c.dashboards.empty());
   }
 };
+
+// Every command has its handler in Step: a new command without one stops the build here.
+template <typename V>
+struct HandlesAll;
+template <typename... T>
+struct HandlesAll<std::variant<T...>> : std::bool_constant<(std::is_invocable_v<Step&, const T&> && ...)> {};
+static_assert(HandlesAll<CommandVariant>::value, "a command has no handler in Step (core/runtime/dispatch.cpp)");
 
 }  // namespace
 

@@ -1,15 +1,29 @@
 #!/usr/bin/env python3
-"""The program against a replayed NMEA log: two screenshots a few seconds apart show the boat
-at two places on the compiled NOAA chart. Needs NAVORIN_PROGRAM, NAVORIN_TOOLS,
-NAVORIN_SHARED_DATA; writes its pictures into NAVORIN_PICTURE_FOLDER."""
+"""The program following a boat on the compiled NOAA chart: the test is the boat's gateway,
+holds it at one place, looks at the running window (--grab) until the boat's icon is drawn at
+that place's pixel over land and water where the chart has them, then moves it and looks
+again. Needs NAVORIN_PROGRAM, NAVORIN_TOOLS, NAVORIN_SHARED_DATA; writes its pictures into
+NAVORIN_PICTURE_FOLDER."""
 import os
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE = os.path.join(HERE, "..", "..", "tests", "connections", "nmea_source.py")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "support"))
+from window_picture import Chart, Window, count  # noqa: E402
+
+VIEW = (38.972, -76.466, 14.0)
+SIZE = (800, 480)
+# Points of the NOAA cell US4MD81M: Eastport's land (LNDARE) and the harbour's water (DEPARE),
+# with the day palette's land and depth-area colours.
+LAND = [(38.9715, -76.4770)]
+WATER = [(38.9733, -76.4617), (38.9673, -76.4681)]
+LAND_COLOURS = [(0xe4, 0xd5, 0xa5)]
+WATER_COLOURS = [(0x86, 0xb6, 0xe0), (0xaa, 0xcd, 0xea), (0xcf, 0xe2, 0xf2), (0xf4, 0xf8, 0xfb)]
+BOAT_RED, BOAT_OUTLINE = (0xe0, 0x20, 0x1b), (0xff, 0xff, 0xff)
 
 
 def checksum(body):
@@ -28,6 +42,52 @@ def rmc(t, lat, lon, sog, cog):
     return "$%s*%s" % (body, checksum(body))
 
 
+class Gateway:
+    """An NMEA gateway on 127.0.0.1 sending the boat's current fix four times a second."""
+
+    def __init__(self, lat, lon):
+        self.fix = (lat, lon)
+        self.srv = socket.socket()
+        self.srv.bind(("127.0.0.1", 0))
+        self.srv.listen(4)
+        self.port = self.srv.getsockname()[1]
+        threading.Thread(target=self.accept, daemon=True).start()
+
+    def accept(self):
+        while True:
+            try:
+                conn, _ = self.srv.accept()
+            except OSError:
+                return
+            threading.Thread(target=self.serve, args=(conn,), daemon=True).start()
+
+    def serve(self, conn):
+        try:
+            while True:
+                lat, lon = self.fix
+                conn.sendall((rmc(time.time(), lat, lon, 0.5, 90.0) + "\r\n").encode())
+                time.sleep(0.25)
+        except OSError:
+            conn.close()
+
+
+def unseen(img, chart, boat, away):
+    """What the picture lacks; empty when the boat is at `boat`, not at `away`, over the chart."""
+    missed = []
+    for lat, lon in LAND:
+        if not chart.area_is(img, lat, lon, LAND_COLOURS):
+            missed.append("land at %.4f, %.4f" % (lat, lon))
+    for lat, lon in WATER:
+        if not chart.area_is(img, lat, lon, WATER_COLOURS):
+            missed.append("water at %.4f, %.4f" % (lat, lon))
+    p = chart.pixel(*boat)
+    if count(img, p, 12, [BOAT_RED], 40) < 40 or count(img, p, 12, [BOAT_OUTLINE], 20) < 10:
+        missed.append("the boat's icon at %.4f, %.4f (pixel %d, %d)" % (boat[0], boat[1], p[0], p[1]))
+    if away and count(img, chart.pixel(*away), 12, [BOAT_RED], 40) >= 40:
+        missed.append("the boat gone from %.4f, %.4f" % away)
+    return missed
+
+
 def main():
     program, tools = os.environ["NAVORIN_PROGRAM"], os.environ["NAVORIN_TOOLS"]
     cell = os.path.join(os.environ["NAVORIN_SHARED_DATA"], "enc", "US4MD81M", "US4MD81M.000")
@@ -39,48 +99,27 @@ def main():
         env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="offscreen")
         subprocess.run([tools, "compile", "-j", "4", os.path.join(data, "US4MD81M.mbtiles"), cell],
                        env=env, check=True, capture_output=True, timeout=120)
-        # The boat runs east along the harbour, four fixes a second, 40 m apart.
-        now = time.time()
-        log = os.path.join(tmp, "run.nmea")
-        with open(log, "w") as f:
-            for i in range(400):
-                f.write(rmc(now + i * 0.25, 38.9700, -76.4760 + i * 0.00046, 20.0, 90.0) + "\r\n")
-        source = subprocess.Popen([sys.executable, SOURCE, log, "--rate", "4", "--once"],
-                                  stdout=subprocess.PIPE, text=True)
+        first, second = (38.9700, -76.4700), (38.9700, -76.4600)
+        gateway = Gateway(*first)
+        # Its own settings file and runtime folder: --grab reaches this copy only.
+        window = Window(program, os.path.join(tmp, "settings.db"),
+                        ["--charts", os.path.join(tmp, "charts"), "--data", data, "--chart", "US4MD81M",
+                         "--nmea", "127.0.0.1:%d" % gateway.port, "--view", "%s,%s,%s" % VIEW, "--size", "%dx%d" % SIZE],
+                        env)
         try:
-            port = int(source.stdout.readline().split()[-1])
-            shots = []
-            for n, after in ((1, 4), (2, 9)):
-                shot = os.path.join(out_dir, "boat-moves-%d.png" % n)
-                r = subprocess.run([program, "--new-instance", "--settings", os.path.join(tmp, "s%d.db" % n),
-                                    "--charts", os.path.join(tmp, "charts"), "--data", data, "--chart", "US4MD81M",
-                                    "--nmea", "127.0.0.1:%d" % port, "--view", "38.972,-76.466,14",
-                                    "--size", "800x480", "--screenshot", shot, "--screenshot-after", str(after)],
-                                   env=env, capture_output=True, text=True, timeout=60)
-                if r.returncode != 0 or not os.path.exists(shot):
-                    print(r.stdout, r.stderr)
-                    return 1
-                shots.append(shot)
+            missed = window.look(lambda img: unseen(img, Chart(img, VIEW), first, None),
+                                 os.path.join(out_dir, "boat-moves-1.png"))
+            if not missed:
+                gateway.fix = second
+                missed = window.look(lambda img: unseen(img, Chart(img, VIEW), second, first),
+                                     os.path.join(out_dir, "boat-moves-2.png"))
         finally:
-            source.kill()
-            source.wait()
-        # Where the boat's red is in each picture: it must have moved east, by the 5 s between.
-        from PIL import Image
-        xs = []
-        for shot in shots:
-            img = Image.open(shot).convert("RGB")
-            w, h = img.size
-            pts = [(x, y) for x in range(0, w, 2) for y in range(0, h, 2)
-                   if (lambda p: p[0] > 190 and p[1] < 70 and p[2] < 70)(img.getpixel((x, y)))]
-            if len(pts) < 10:
-                print("no boat in", shot)
-                return 1
-            # The boat's arrow is where the red is leftmost (the course line runs east of it).
-            xs.append(min(p[0] for p in pts))
-        print("boat's left edge at x =", xs, "pictures in", out_dir)
-        if not xs[1] > xs[0] + 40:
-            print("the boat did not move east")
+            window.close()
+            gateway.srv.close()
+        if missed:
+            print("not seen:", "; ".join(missed), "(pictures in %s)" % out_dir)
             return 1
+        print("the boat was drawn at both places; pictures in", out_dir)
     return 0
 
 

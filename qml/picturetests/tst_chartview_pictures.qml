@@ -4,6 +4,7 @@ import Navorin
 import NavorinTest
 import "../tests"
 import "../tests/harness.js" as H
+import "../js/geometry.js" as Geo
 
 // The compiled NOAA chart of Annapolis in a chart view, with the boat, AIS targets, a route and
 // a danger ahead from a scripted state, in each palette and in feet. The pictures are saved
@@ -70,18 +71,65 @@ Item {
             var img = grabImage(chart)
             return img
         }
-        // Pixels near a colour in a grid over the picture.
-        function count(img, day, tol) {
+        // Pixels near a colour in a grid over the picture (or over a box of it).
+        function count(img, day, tol, box) {
             var c0 = Qt.color(chart.keep(day))
+            return countColour(img, c0, tol, box || { x0: 2, y0: 2, x1: 1024, y1: 640, step: 3 })
+        }
+        function countColour(img, c0, tol, box) {
             var r = c0.r * 255, g = c0.g * 255, b = c0.b * 255
             var n = 0
-            for (var x = 2; x < 1024; x += 3)
-                for (var y = 2; y < 640; y += 3) {
+            for (var x = Math.max(0, Math.round(box.x0)); x < Math.min(1024, box.x1); x += box.step)
+                for (var y = Math.max(0, Math.round(box.y0)); y < Math.min(640, box.y1); y += box.step) {
                     var c = img.pixel(x, y)
                     if (Math.abs(c.r * 255 - r) <= tol && Math.abs(c.g * 255 - g) <= tol && Math.abs(c.b * 255 - b) <= tol)
                         ++n
                 }
             return n
+        }
+        function pixelOf(lat, lon) {
+            return Geo.latLonToScreen({ lat: chart.map.coordinate[0], lon: chart.map.coordinate[1], zoom: chart.map.zoomLevel,
+                                        bearing: 0, width: 1024, height: 640 }, lat, lon)
+        }
+        // Most of the 7 x 7 pixels around a point of the chart in one of the palette's forms of
+        // the given day colours.
+        function areaIs(img, lat, lon, days, palette) {
+            var p = pixelOf(lat, lon), n = 0
+            for (var i = 0; i < days.length; ++i)
+                n += countColour(img, Qt.color(win.chartStyles.colour(days[i], palette, false)), 10,
+                                 { x0: p.x - 3, y0: p.y - 3, x1: p.x + 4, y1: p.y + 4, step: 1 })
+            return n >= 40
+        }
+        // Texts a person would read as a fault: a value never filled in.
+        function placeholders(item, found) {
+            if (!item || !item.visible) return found
+            if (typeof item.text === "string" && /undefined|NaN|null|\[object|%[0-9]|\{[a-z_]+\}/.test(item.text))
+                found.push(item.text)
+            for (var i = 0; i < item.children.length; ++i) placeholders(item.children[i], found)
+            return found
+        }
+        // What a person sees in the picture, each item with its failure text; empty when all hold.
+        function unseen(img, palette) {
+            var missed = []
+            // Points of the NOAA cell US4MD81M: Eastport's land (LNDARE) and the harbour's water (DEPARE).
+            var land = ["#e4d5a5"], water = ["#86b6e0", "#aacdea", "#cfe2f2", "#f4f8fb"]
+            if (!areaIs(img, 38.9720, -76.4810, land, palette)) missed.push("land at Eastport")
+            if (!areaIs(img, 38.9715, -76.4800, land, palette)) missed.push("land at Eastport, east")
+            if (!areaIs(img, 38.9740, -76.4720, water, palette)) missed.push("water of the harbour")
+            if (!areaIs(img, 38.9790, -76.4700, water, palette)) missed.push("water north of the route")
+            if (missed.length) return missed  // the full counts only once the chart is there
+            // The boat's icon at the boat's pixel: its red fill and white outline (the colours
+            // the window gives it in every palette), more than its course line alone would give.
+            var b = pixelOf(lat, lon), box = { x0: b.x - 12, y0: b.y - 12, x1: b.x + 13, y1: b.y + 13, step: 1 }
+            if (countColour(img, Qt.color("#e0201b"), 30, box) < 60 || countColour(img, Qt.color("#ffffff"), 20, box) < 15)
+                missed.push("the boat's icon at its position")
+            if (count(img, "#e0201b", 30) <= 20) missed.push("own ship and course line")
+            if (count(img, "#1d4ed8", 30) <= 20) missed.push("route line")
+            if (count(img, "#d92d20", 30) <= 5) missed.push("the danger's ring and countdown")
+            if (count(img, "#138a3d", 40) <= 5) missed.push("AIS ships")
+            var texts = placeholders(chart, [])
+            if (texts.length) missed.push("texts not filled in: " + texts.join(", "))
+            return missed
         }
 
         function test_pictures_data() {
@@ -105,13 +153,13 @@ Item {
             chart.map.coordinate = [lat + 0.006, lon]
             chart.map.zoomLevel = 14.2
             tryVerify(function () { return chart.map.styleLoaded }, 10000)
-            wait(2500)
-            var img = shoot("chart-" + d.tag)
-            // The boat's course line (red, kept), the route (blue, kept) and the corridor's ring.
-            verify(count(img, "#e0201b", 30) > 20, "own ship and course line")
-            verify(count(img, "#1d4ed8", 30) > 20, "route line")
-            verify(count(img, "#d92d20", 30) > 5, "the danger's ring and countdown")
-            verify(count(img, "#138a3d", 40) > 5, "AIS ships")
+            // The tiles arrive in their own time: the picture is looked at until it shows all
+            // it should, within a deadline.
+            var missed = unseen(grabImage(chart), d.palette)
+            for (var end = Date.now() + 20000; missed.length && Date.now() < end; missed = unseen(grabImage(chart), d.palette))
+                wait(100)
+            shoot("chart-" + d.tag)
+            compare(missed, [], "what the " + d.tag + " picture lacks")
         }
     }
 }

@@ -3,6 +3,8 @@
 // sent), TestCase's synthetic touch (touchEvent) and wheel (mouseWheel) input, and the
 // injected clock and timer firing of harness.js.
 #include <QDir>
+#include <QMutex>
+#include <QRegularExpression>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
@@ -25,6 +27,54 @@ class TestStyles : public QObject {
   }
 };
 
+// The messages logged since start(), so that a test can wait for a warning that proves a
+// background step has ended (a picture that failed to load, a style refused). The handler is put
+// in front of QtTest's own when a test first asks, and passes every message on to it.
+class LoggedMessages : public QObject {
+  Q_OBJECT
+
+ public:
+  using QObject::QObject;
+  Q_INVOKABLE void start() {
+    static bool installed = false;
+    if (!installed) {
+      previous() = qInstallMessageHandler(&LoggedMessages::keep);
+      installed = true;
+    }
+    QMutexLocker l(&mutex());
+    kept().clear();
+  }
+  // How many messages since start() match the regular expression.
+  Q_INVOKABLE int count(const QString& pattern) const {
+    const QRegularExpression re(pattern);
+    QMutexLocker l(&mutex());
+    int n = 0;
+    for (const QString& m : kept()) n += re.match(m).hasMatch() ? 1 : 0;
+    return n;
+  }
+
+ private:
+  static QtMessageHandler& previous() {
+    static QtMessageHandler h = nullptr;
+    return h;
+  }
+  static QMutex& mutex() {
+    static QMutex m;
+    return m;
+  }
+  static QStringList& kept() {
+    static QStringList k;
+    return k;
+  }
+  static void keep(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    {
+      QMutexLocker l(&mutex());
+      kept().append(message);
+    }
+    if (previous()) previous()(type, context, message);
+  }
+};
+
 class Setup : public QObject {
   Q_OBJECT
 
@@ -40,6 +90,7 @@ class Setup : public QObject {
     engine->rootContext()->setContextProperty(QStringLiteral("testChartStyles"), new ChartStyles(data, data, engine));
     if (qEnvironmentVariableIsSet("NAVORIN_SHOTS_DATA")) navorin::maplibre::add_known_folder(QDir(data).absolutePath().toStdString());
     engine->rootContext()->setContextProperty(QStringLiteral("shotsDir"), qEnvironmentVariable("NAVORIN_SHOTS"));
+    engine->rootContext()->setContextProperty(QStringLiteral("loggedMessages"), new LoggedMessages(engine));
   }
 };
 

@@ -19,6 +19,11 @@ Item {
         now: function () { return win.clockNow }
     }
 
+    // A short animation on the same clock as the glide: once it has run to its end, a glide
+    // still running would have moved the map.
+    QtObject { id: tick; property real at: 0 }
+    NumberAnimation { id: ticks; target: tick; property: "at"; from: 0; to: 1; duration: 60 }
+
     TestCase {
         name: "ChartCamera"
         when: windowShown
@@ -79,7 +84,8 @@ Item {
             chart.following = false
             verify(!chart.gliding)
             verify(isNaN(chart.glideZoom))
-            wait(50)
+            ticks.start()
+            tryVerify(function () { return !ticks.running && tick.at === 1 }, 5000)
             compare(chart.map.coordinate[0], at)
             // Positions are no longer followed.
             boatAt(pixelsNorth(50), lon0, null)

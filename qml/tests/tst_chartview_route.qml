@@ -41,6 +41,13 @@ Item {
             win.timeBarOpen = false
             win.feed.clearCommands()
         }
+        // A drag's edit is committed by a call made later (Qt.callLater); one of ours made after
+        // it runs after it, so once ours has run a commit would have come.
+        function settled() {
+            var ran = false
+            Qt.callLater(function () { ran = true })
+            tryVerify(function () { return ran }, 5000)
+        }
         function drag(x0, y0, dx, dy) {
             var t = touchEvent(top)
             t.press(0, top, x0, y0).commit()
@@ -118,7 +125,7 @@ Item {
             routeAt([[200, 200], [400, 200]])
             chart.lastPinchEnd = win.clockNow - 1000
             drag(400, 200, 60, 80)
-            wait(20)
+            settled()
             compare(win.committed.length, 0)
             compare(chart.routeLayer.dragKind, "")
             // After 1.5 s it does.
@@ -147,7 +154,7 @@ Item {
             compare(chart.routeLayer.dragKind, "")
             compare(chart.routeLayer.shownPts.length, 2)
             t.release(0, top, 420, 200).release(1, top, 660, 330).commit()
-            wait(20)
+            settled()
             compare(win.committed.length, 0)
             compare(chart.routeLayer.holders, 0)
             // The fingers pinched the map instead.
@@ -167,7 +174,7 @@ Item {
             compare(next.children[0].width, 34)
             // A drag does nothing; a tap still selects and explains.
             drag(400, 200, 60, 80)
-            wait(20)
+            settled()
             compare(win.committed.length, 0)
             win.selectedWp = -1
             mouseClick(top, 200, 200)
@@ -207,7 +214,7 @@ Item {
             chart.showRoute = false
             verify(!chart.routeLayer.visible)
             drag(400, 200, 60, 0)
-            wait(20)
+            settled()
             compare(win.committed.length, 0)
             verify(chart.map.coordinate[1] < -122.3)
             chart.showRoute = true
@@ -226,7 +233,7 @@ Item {
             compare(chart.routeLayer.holders, 0)
             compare(chart.routeLayer.dragKind, "")
             t.release(0, top, 450, 200).commit()
-            wait(20)
+            settled()
             compare(win.committed.length, 0)
         }
     }

@@ -158,9 +158,10 @@ Item {
             // The water square lies around the map's middle: 200 px into the map, 400 in the window.
             check(400, 128, "#00c0c0", "water in the map's middle")
             check(300, 20, "#f0f0f0", "background above the water")
-            // Left of the holder nothing of the map shows (no water drawn from the window's corner).
-            wait(200)
+            // Left of the holder nothing of the map shows (no water drawn from the window's corner),
+            // in a picture that has the water drawn.
             var shot = grabImage(root)
+            verify(near(shot.pixel(400, 128), "#00c0c0"), "the picture looked at has the water")
             for (var x = 10; x < 200; x += 30) {
                 var p = shot.pixel(x, 128)
                 verify(p === undefined || !near(p, "#00c0c0"), "no water left of the map at " + x)
@@ -387,8 +388,12 @@ Item {
             expectColour(map, moved.x, moved.y, "#00ff00", "the picture at its new corners")
             expectColour(map, 128, 128, plainBg, "where the picture was")
             // A picture that cannot be read leaves the last one.
+            loggedMessages.start()
             src.url = Qt.resolvedUrl("maplibre/missing.png")
-            wait(200)
+            // The failed load ends with its warning: only then has the picture had its chance to go.
+            tryVerify(function () { return loggedMessages.count("pic: cannot read the picture .*missing.png") > 0 }, 5000,
+                      "the missing picture reported")
+            waitForRendering(map, 5000)
             expectColour(map, moved.x, moved.y, "#00ff00", "after a missing picture")
         }
 
@@ -408,8 +413,11 @@ Item {
             var map = makeMap()
             // A style that cannot be read: said so, the old map stays.
             ignoreWarning(new RegExp("MapLibre: cannot load the style .*broken.style.json"))
+            loggedMessages.start()
             map.style = Qt.resolvedUrl("maplibre/broken.style.json")
-            wait(300)
+            // The refusal is the load's end: by then a loaded style would show.
+            tryVerify(function () { return loggedMessages.count("cannot load the style .*broken.style.json") > 0 }, 5000,
+                      "the broken style reported")
             verify(!map.styleLoaded)
             expectColour(map, 128, 128, plainBg, "the old map")
             map.style = waterStyle
@@ -520,15 +528,19 @@ Item {
             var a = makeMap(waterStyle)
             a.coordinate = [0.5, 0.5]
             a.zoomLevel = 5.25
-            expectColour(a, 128, 128, "#00c0c0")
-            wait(300)
+            // A complete frame: every tile shows its own picture, all of them uploaded.
+            var complete = function (map, what) {
+                expectColour(map, 128, 128, "#00c0c0", what)
+                tryVerify(function () { grabImage(map); return map.lastFrameComplete() }, 5000, what + " drawn complete")
+            }
+            complete(a, "the first map")
             var before = a.textureUploads()
             verify(before > 0, "the first map's pictures uploaded")
             // The same tiles in a second map: their pictures are on the graphics card already.
             var b = createTemporaryObject(mapComponent, root, { style: waterStyle, x: 256, coordinate: [0.5, 0.5], zoomLevel: 5.25 })
             tryVerify(function () { return b.styleLoaded }, 5000)
-            expectColour(b, 128, 128, "#00c0c0")
-            wait(300)
+            // Once the second map has drawn a complete frame it has had every chance to upload.
+            complete(b, "the second map")
             compare(a.textureUploads(), before, "no texture uploaded again")
             // Either map going leaves the other's textures in place.
             a.destroy()

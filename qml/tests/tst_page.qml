@@ -172,9 +172,10 @@ TestCase {
         w.tapAt = [47.6, -122.4]
         var before = sent("tide_at").length
         w.setTimeOffset(600)
-        wait(100)
         w.setTimeOffset(1200)
-        wait(400)
+        compare(sent("tide_at").length, before, "nothing asked while the time slides")
+        // Once the slide's timer has run out it has had its chance to ask again.
+        tryVerify(function () { return sent("tide_at").length > before && !w.timeState.tideSlide.running }, 5000)
         compare(sent("tide_at").length, before + 1)
     }
 

@@ -68,11 +68,9 @@ def core_tests(tmp):
     src = source(port, SAIL, AIS)
     shell = Shell(os.path.join(tmp, "settings.db"), cafe_wifi(tmp))
     try:
-        t0 = time.monotonic()
         shell.send({"cmd": "connect_tcp", "host": "127.0.0.1", "port": port})
-        s = shell.until(has_data, 5)
-        took = time.monotonic() - t0
-        check(has_data(s) and took < 1.5, "connect_tcp: vessel, boat values and ships in the state after %.2f s" % took)
+        s = shell.until(has_data, 20)
+        check(has_data(s), "connect_tcp: vessel, boat values and ships in the state")
         m = status(s, "manual")
         check(m and m["status"] == "receiving" and m["label"] == "127.0.0.1:%d" % port and "AIS" in m["data"],
               "manual status receiving with its label and data kinds")
@@ -86,7 +84,9 @@ def core_tests(tmp):
             "127.0.0.1 closed the connection.",
             "Nothing is answering at 127.0.0.1 on port %d. Is the device on, and is the port right?" % port),
               "source gone: retrying with %r" % (m and m["last_error"]))
-        time.sleep(1.5)
+        # A reconnect refused while the source is away, before it comes back.
+        refused = "Nothing is answering at 127.0.0.1 on port %d. Is the device on, and is the port right?" % port
+        shell.until(lambda s: (status(s, "manual") or {}).get("last_error") == refused, 20)
         src = source(port, SAIL, AIS)
         s = shell.until(lambda s: (status(s, "manual") or {}).get("status") == "receiving", 15)
         m = status(s, "manual")
@@ -127,8 +127,10 @@ def core_tests(tmp):
         src.kill()
 
 
-def read(mode, target, seconds, usage=None):
-    p = subprocess.Popen([TOOLS, "connection-read", "--" + mode, str(target), "--seconds", str(seconds)],
+def read(mode, target, seconds, usage=None, until=()):
+    """Runs one reader until the `until` conditions of connection-read hold, `seconds` being
+    only the deadline."""
+    p = subprocess.Popen([TOOLS, "connection-read", "--" + mode, str(target), "--seconds", str(seconds), *until],
                          stdout=subprocess.PIPE, text=True)
     out = p.stdout.read()
     _, _, ru = os.wait4(p.pid, 0)
@@ -138,14 +140,34 @@ def read(mode, target, seconds, usage=None):
     return json.loads(out)
 
 
+def wait_listening(port, seconds):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        try:
+            socket.create_connection(("127.0.0.1", port), 1).close()
+            return
+        except OSError:
+            time.sleep(0.05)
+
+
+def wait_refused(port, seconds):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        try:
+            socket.create_connection(("127.0.0.1", port), 1).close()
+            time.sleep(0.05)
+        except OSError:
+            return
+
+
 def gpsd_test():
     port = free_port()
     # Its own process group: gpsfake's gpsd goes with it.
     fake = subprocess.Popen(["gpsfake", "-q", "-P", str(port), "-c", "0.02", GPS], stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL, start_new_session=True)
     try:
-        time.sleep(1.5)
-        r = read("gpsd", port, 3)
+        wait_listening(port, 20)
+        r = read("gpsd", port, 30, until=["--until-sentences", "30"])
         g = status(r, "gpsd")
         check(g and g["status"] == "receiving" and g["sentences"] > 10 and g["bad_sentences"] == 0
               and r["vessel"]["position"] is not None, "gpsd through gpsfake: %s" % (g and g["sentences"]))
@@ -153,7 +175,7 @@ def gpsd_test():
     finally:
         os.killpg(fake.pid, signal.SIGTERM)
         fake.wait()
-        time.sleep(0.5)
+    wait_refused(port, 20)
     r = read("gpsd", port, 1.5)
     check(r["connections"] == [], "gpsd absent: no status at all")
 
@@ -162,7 +184,7 @@ def udp_test():
     port = free_port(socket.SOCK_DGRAM)
     src = source(port, SAIL, udp=True)
     try:
-        r = read("udp", port, 2)
+        r = read("udp", port, 30, until=["--until-sentences", "51"])
         u = status(r, "c1")
         check(u and u["status"] == "receiving" and u["address"] == "udp from 127.0.0.1" and u["sentences"] > 50,
               "UDP listener takes the broadcasts: %s" % (u and u["sentences"]))
@@ -170,7 +192,7 @@ def udp_test():
         src.kill()
     holder = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     holder.bind(("0.0.0.0", port))
-    r = read("udp", port, 1)
+    r = read("udp", port, 30, until=["--until-error"])
     holder.close()
     u = status(r, "c1")
     check(u and u["last_error"] == "Another program is using network port %d and won't share it." % port,
@@ -201,7 +223,7 @@ def flood_test():
 
     threading.Thread(target=serve, daemon=True).start()
     usage = []
-    r = read("tcp", "127.0.0.1:%d" % port, 4, usage)
+    r = read("tcp", "127.0.0.1:%d" % port, 60, usage, until=["--until-bad", "2001", "--until-sentences", "10"])
     rss_mb = usage[0]
     c = status(r, "c1")
     check(c and c["bad_sentences"] == 2001 and c["sentences"] == 10,

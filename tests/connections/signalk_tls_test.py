@@ -152,14 +152,19 @@ def main():
               and c7["last_error"].endswith("the one whose Identifier starts %s." % client7[:8]),
               "c7: a denied request shows the refusal: %r" % (c7.get("last_error"),))
         filed = len(servers["c7"].access_bodies)
+        # The refused connection looks for Ask again once a second and shows nothing of it: this
+        # pause is its chance to file a request on its own, which it must not take.
         time.sleep(2)
         check(len(servers["c7"].access_bodies) == filed, "c7: no new request without Ask again")
         shell.send({"cmd": "connection_ask_again", "id": "c7"})
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline and len(servers["c7"].access_bodies) == filed:
-            time.sleep(0.1)
+        # Waiting again comes after the new request is filed: by then a request filed without
+        # Ask again would be there as well.
+        s = shell.until(lambda s: (status(s, "c7") or {}).get("status") == "waiting", 20)
+        check((status(s, "c7") or {}).get("status") == "waiting", "c7: Ask again waits for approval again")
         check(len(servers["c7"].access_bodies) == filed + 1
-              and servers["c7"].access_bodies[-1][1]["clientId"] == client7, "c7: Ask again files a new request, same id")
+              and servers["c7"].access_bodies[-1][1]["clientId"] == client7,
+              "c7: Ask again files one new request, same id, and none came without it (%d after %d)"
+              % (len(servers["c7"].access_bodies), filed))
 
         needs_login = ("This Signal K server needs a user name and password, which Tidelark can't use yet. Allow read "
                        "access without logging in, in its Security settings.")

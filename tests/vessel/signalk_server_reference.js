@@ -172,18 +172,40 @@ async function main() {
   });
   for (const sig of ['SIGINT', 'SIGTERM']) process.on(sig, () => process.exit(1));
 
-  // ---- Collect the stream: at most 5 s after opening, at most 4000 messages -------------
+  // ---- Collect the stream: until it holds what the checks below need (both feeds, twice
+  // the values and the distinct paths they ask for) or 4000 messages, within a deadline ----
   const messages = [];
+  const seenPaths = new Set(), seenFeeds = new Set();
+  let seenValues = 0;
+  const enough = () => messages.length >= 4000 ||
+    (seenFeeds.has('sample-0183') && seenFeeds.has('sample-n2k') && seenValues >= 1000 && seenPaths.size >= 40);
+  const note = (text) => {
+    let m;
+    try { m = JSON.parse(text); } catch (e) { return; }
+    for (const u of (m && Array.isArray(m.updates)) ? m.updates : []) {
+      const label = typeof u.$source === 'string' ? u.$source : (u.source && u.source.label) || '';
+      for (const v of Array.isArray(u.values) ? u.values : []) {
+        if (!v || typeof v.path !== 'string' || v.value === null || v.value === undefined) continue;
+        seenFeeds.add(String(label).split('.')[0]);
+        seenPaths.add(v.path);
+        seenValues++;
+      }
+    }
+  };
   try {
     let full = () => {};
     const ws = await connectStream(WebSocket, port, Date.now() + 60000, (data) => {
-      if (messages.length < 4000) messages.push(data.toString());
-      if (messages.length >= 4000) full();
+      if (messages.length < 4000) {
+        messages.push(data.toString());
+        note(messages[messages.length - 1]);
+      }
+      if (enough()) full();
     });
     await new Promise((resolve) => {
-      const timer = setTimeout(resolve, 5000);
+      // Only a deadline: a stream that never holds enough fails the checks below.
+      const timer = setTimeout(resolve, 90000);
       full = () => { clearTimeout(timer); resolve(); };
-      if (messages.length >= 4000) full();
+      if (enough()) full();
       ws.once('close', full);
     });
     ws.terminate();

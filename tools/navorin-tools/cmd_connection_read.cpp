@@ -1,8 +1,13 @@
 // connection-read: runs one reader of the data connections against a local source for a
 // while, then prints the statuses, the own vessel and the counts of boat values and ships.
 //   navorin-tools connection-read (--tcp HOST:PORT | --udp PORT | --gpsd PORT) [--seconds S]
+//                                 [--until-sentences N] [--until-bad N] [--until-error]
+// With an --until condition it stops as soon as the statuses meet all of them (counts summed
+// over the statuses), and --seconds is only its deadline: tests wait for what they check.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include <boost/asio.hpp>
@@ -18,20 +23,30 @@ using namespace navorin::connections;
 static int run_connection_read(std::vector<std::string> args) {
   std::string mode, target;
   double seconds = 3;
-  for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
-    if (args[i] == "--tcp" || args[i] == "--udp" || args[i] == "--gpsd") {
+  std::optional<std::int64_t> until_sentences, until_bad;
+  bool until_error = false, bad_count = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const bool has_value = i + 1 < args.size();
+    if (args[i] == "--until-error") {
+      until_error = true;
+    } else if (has_value && (args[i] == "--tcp" || args[i] == "--udp" || args[i] == "--gpsd")) {
       mode = args[i].substr(2);
-      target = args[i + 1];
-    } else if (args[i] == "--seconds") {
-      seconds = parse_double(args[i + 1]).value_or(3);
+      target = args[++i];
+    } else if (has_value && args[i] == "--seconds") {
+      seconds = parse_double(args[++i]).value_or(3);
+    } else if (has_value && (args[i] == "--until-sentences" || args[i] == "--until-bad")) {
+      auto& into = args[i] == "--until-bad" ? until_bad : until_sentences;
+      into = parse_int64(args[++i]);
+      bad_count = bad_count || !into || *into < 0;
     }
   }
   std::string host = "127.0.0.1";
   auto colon = target.rfind(':');
   if (mode == "tcp" && colon != std::string::npos) host = target.substr(0, colon);
   auto port = parse_int64(colon == std::string::npos ? target : target.substr(colon + 1));
-  if (mode.empty() || !port || *port <= 0 || *port > 65535) {
-    std::fprintf(stderr, "usage: navorin-tools connection-read (--tcp HOST:PORT | --udp PORT | --gpsd PORT) [--seconds S]\n");
+  if (mode.empty() || !port || *port <= 0 || *port > 65535 || bad_count) {
+    std::fprintf(stderr, "usage: navorin-tools connection-read (--tcp HOST:PORT | --udp PORT | --gpsd PORT) [--seconds S]\n"
+                         "       [--until-sentences N] [--until-bad N] [--until-error]\n");
     return 2;
   }
   boost::asio::io_context io;
@@ -54,7 +69,23 @@ static int run_connection_read(std::vector<std::string> args) {
   if (mode == "tcp") boost::asio::co_spawn(io, run_tcp_connection(h, "c1", host, p, "NMEA 0183 gateway", "manual", t), boost::asio::detached);
   else if (mode == "udp") boost::asio::co_spawn(io, run_udp_connection(h, "c1", p, "NMEA 0183 gateway", t), boost::asio::detached);
   else boost::asio::co_spawn(io, run_gpsd_connection(h, t), boost::asio::detached);
-  io.run_for(std::chrono::milliseconds(static_cast<long>(seconds * 1000)));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+  auto met = [&] {
+    if (!until_sentences && !until_bad && !until_error) return false;
+    std::lock_guard l(mutex);
+    std::uint64_t good = 0, bad = 0;
+    bool error = false;
+    for (auto& [id, s] : statuses) {
+      good += s.sentences;
+      bad += s.bad_sentences;
+      error = error || s.last_error.has_value();
+    }
+    return (!until_sentences || good >= static_cast<std::uint64_t>(*until_sentences)) &&
+           (!until_bad || bad >= static_cast<std::uint64_t>(*until_bad)) && (!until_error || error);
+  };
+  while (std::chrono::steady_clock::now() < deadline && !met() && !io.stopped())
+    io.run_for(std::min<std::chrono::steady_clock::duration>(std::chrono::milliseconds(20),
+                                                               deadline - std::chrono::steady_clock::now()));
 
   std::lock_guard l(mutex);
   auto now = std::chrono::steady_clock::now();

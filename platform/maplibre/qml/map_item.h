@@ -53,7 +53,7 @@ class MapLibreItem : public QQuickItem {
   Q_INVOKABLE int textureUploads() const;
   // For measurements: the camera's bearing, and whether the last frame was complete.
   const Camera& camera() const { return camera_; }
-  bool lastFrameComplete() const { return complete_; }
+  Q_INVOKABLE bool lastFrameComplete() const { return complete_; }
 
  signals:
   void styleChanged();
