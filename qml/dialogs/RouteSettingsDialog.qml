@@ -60,6 +60,10 @@ DialogVeil {
         else if (app.routeReloadAsked) app.routeReloadAsked = false
         else app.estimatesOpen = false
     }
+    // On a short screen the card scrolls: a question asked, near its end, is scrolled into sight.
+    readonly property bool asking: app.routeDeleteAsked || app.routeReloadAsked
+    function reveal() { if (asking) flick.contentY = Math.max(0, flick.contentHeight - flick.height) }
+    onAskingChanged: reveal()
     function clearRoute() {
         if (!app.routeDeleteAsked) { app.routeDeleteAsked = true; return }
         core.routeClear()
@@ -86,6 +90,7 @@ DialogVeil {
             contentHeight: column.implicitHeight + 20
             flickableDirection: Flickable.VerticalFlick
             boundsBehavior: Flickable.StopAtBounds
+            onContentHeightChanged: dialog.reveal()
             Column {
                 id: column
                 width: flick.width
