@@ -144,6 +144,7 @@ class WindowSavedTest : public QObject {
     QCOMPARE(m.value("icon").toString(), QStringLiteral("fish"));
     QCOMPARE(m.value("lat").toDouble(), 38.975);
     QCOMPARE(m.value("lon").toDouble(), -76.48);
+    QVERIFY(m.value("id").toDouble() >= 1);  // what later commands address it by
     QString gpx = readAll(dir_.path() + "/saved/markers.gpx");
     QVERIFY2(gpx.contains(QStringLiteral("&lt;b&gt;Rockfish&lt;/b&gt; hole")), qPrintable(gpx));
   }

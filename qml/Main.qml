@@ -99,6 +99,7 @@ Window {
     readonly property bool speedShown: core.hasPosition && !core.positionStale && core.moving && isFinite(shownSpeed)
                                        && chartShown && !bench
     property bool speedDialogOpen: false
+    function depthText(m) { return Units.unitText(m, depthU) }
     Connections {
         target: window.core
         function onOwnShipChanged() {
@@ -152,7 +153,7 @@ Window {
     function showMarker(index) {
         var m = (core.markers || [])[index]
         if (!m) return
-        if (m.shown === false) core.markerShow(index, true)
+        if (m.shown === false) core.markerShow(index, true, m.id || 0)
         page = "chart"
         explainSpot(m.lat, m.lon)
         tappedShips = []

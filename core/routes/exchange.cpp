@@ -278,6 +278,7 @@ void handle_import_add(const RoutesHost& h, const std::vector<std::uint64_t>& ro
       h.markers->push_back(std::move(m));
       ++markers_added;
     }
+    number_markers(*h.markers);
   }
   if (markers_added) save_markers(h);
   std::optional<std::string> error;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -531,6 +532,7 @@ void add_marker(const RoutesHost& h, const std::string& icon, const std::string&
     m.name = marker_name(name, m.icon);
     m.shown = true;
     h.markers->push_back(std::move(m));
+    number_markers(*h.markers);
   }
   save_markers(h);
 }
@@ -544,27 +546,47 @@ void handle_marker_at_boat(const RoutesHost& h, double now) {
   if (p) add_marker(h, "marker", "", p->lat, p->lon, now);
 }
 
-void handle_marker_delete(const RoutesHost& h, std::uint64_t index) {
+void number_markers(std::vector<MarkerView>& markers) {
+  static std::atomic<std::uint64_t> next{1};
+  for (auto& m : markers)
+    if (m.id == 0) m.id = next++;
+}
+
+namespace {
+// Where the addressed marker is now, or the list's size when there is none.
+std::size_t marker_place(const std::vector<MarkerView>& markers, std::uint64_t index, std::optional<std::uint64_t> id) {
+  if (!id) return std::min<std::uint64_t>(index, markers.size());
+  for (std::size_t i = 0; i < markers.size(); ++i)
+    if (markers[i].id == *id) return i;
+  return markers.size();
+}
+}  // namespace
+
+void handle_marker_delete(const RoutesHost& h, std::uint64_t index, std::optional<std::uint64_t> id) {
   {
     std::lock_guard l(*h.mutex);
+    index = marker_place(*h.markers, index, id);
     if (index >= h.markers->size()) return;
     h.markers->erase(h.markers->begin() + static_cast<std::ptrdiff_t>(index));
   }
   save_markers(h);
 }
 
-void handle_marker_show(const RoutesHost& h, std::uint64_t index, bool shown) {
+void handle_marker_show(const RoutesHost& h, std::uint64_t index, bool shown, std::optional<std::uint64_t> id) {
   {
     std::lock_guard l(*h.mutex);
+    index = marker_place(*h.markers, index, id);
     if (index >= h.markers->size() || (*h.markers)[index].shown == shown) return;
     (*h.markers)[index].shown = shown;
   }
   save_markers(h);
 }
 
-void handle_marker_rename(const RoutesHost& h, std::uint64_t index, const std::string& name) {
+void handle_marker_rename(const RoutesHost& h, std::uint64_t index, const std::string& name,
+                          std::optional<std::uint64_t> id) {
   {
     std::lock_guard l(*h.mutex);
+    index = marker_place(*h.markers, index, id);
     if (index >= h.markers->size()) return;
     auto& m = (*h.markers)[index];
     std::string n = marker_name(name, m.icon);
@@ -595,6 +617,7 @@ void load_saved_files(const RoutesHost& h) {
     std::lock_guard l(*h.mutex);
     *h.saved_dir = dir;
     *h.markers = std::move(markers.markers);
+    number_markers(*h.markers);
     *h.saved_routes = std::move(list);
     *h.saved_error = markers.error;
   }

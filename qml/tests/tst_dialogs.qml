@@ -152,6 +152,14 @@ TestCase {
         compare(r.map(function (x) { return x.label }), ["Speed (SOG)", "Course over ground (COG)"])
         compare(r.map(function (x) { return x.value }), ["6.3 kn", "005° T"])
         compare(w.speedDialog.card.width, 420)
+        // The depth the instruments send, in the user's unit, once fresh; a stale one is left out.
+        var depth = { path: "environment.depth.belowTransducer", name: "Depth", kind: "depth", value: 4.26, stale: false }
+        state({ vessel: v, boat_values: [depth] }, { "units.depth": "feet" })
+        compare(w.speedDialog.rows[2], { label: "Depth", value: w.depthText(4.26) })
+        verify(w.depthText(4.26).indexOf("ft") > 0)
+        depth.stale = true
+        state({ vessel: v, boat_values: [depth] })
+        compare(w.speedDialog.rows.length, 2)
         // Following a route: the arrival, or "—" before there is an estimate.
         state({ vessel: v, route: { waypoints: [[38.9, -76.4], [38.8, -76.3]], following: true, final_eta_s: 0 } })
         compare(w.speedDialog.rows[2].label, "Arrival at the end of the route (route point 2)")
@@ -522,7 +530,7 @@ TestCase {
     function test_showSavedThings() {
         var w = open({}, {
             tracks: [{ id: "t1", name: "Morning", points: 9, length_m: 3000, start_unix: 1000, end_unix: 4000, bounds: [38.9, -76.5, 38.95, -76.45], shown: true }],
-            markers: [{ lat: 38.96, lon: -76.46, at_unix: 5, icon: "fish", name: "Rockfish", shown: false }],
+            markers: [{ lat: 38.96, lon: -76.46, at_unix: 5, icon: "fish", name: "Rockfish", shown: false, id: 7 }],
             saved_routes: [{ id: "r1", name: "Bay", points: 2, length_m: 9000, bounds: [38.8, -76.5, 39.0, -76.3] }]
         }, { "nav.route_saved": "r1" })
         w.page = "storage"
@@ -537,7 +545,8 @@ TestCase {
         fuzzyCompare(w.map.coordinate[0], 38.9, 1e-9)
         w.page = "storage"
         w.showMarker(0)
-        compare(H.lastSent(feed, "marker_show"), { cmd: "marker_show", index: 0, shown: true })
+        // By the marker's id, which the core follows even when the list has changed since.
+        compare(H.lastSent(feed, "marker_show"), { cmd: "marker_show", index: 0, shown: true, id: 7 })
         compare(w.page, "chart")
         compare(w.tapAt, [38.96, -76.46])
         compare(w.tappedMarker, 0)
