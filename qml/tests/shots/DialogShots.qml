@@ -35,6 +35,7 @@ TestCase {
                                   "boat.cruise_speed": 6.5, "boat.fuel_per_hour": 0 } },
             vessel: { position: { value: { lat: 38.962, lon: -76.468 }, stale: false }, sog_knots: { value: 6.2 },
                       cog_true_deg: { value: 35 }, orientation: { deg: 35, source: "cog" }, moving: true },
+            boat_values: [{ path: "environment.depth.belowTransducer", name: "Depth", kind: "depth", value: 4.3, stale: false }],
             charts: { chartset: "US4MD81M", installed_count: 1, indicator: "green", indicator_text: "Up to date" },
             route: { waypoints: [[38.962, -76.468], [38.972, -76.455], [38.985, -76.44]], legs: [{ distance_m: 1500 }, { distance_m: 1900 }],
                      following: false, plan_s: 1800 },
