@@ -290,9 +290,11 @@ class CoreBridge : public QObject {
   Q_INVOKABLE void valueRangeReset(const QString& path);
   Q_INVOKABLE void pictureAdd(const QString& path);
   Q_INVOKABLE void markerAdd(double lat, double lon, const QString& icon, const QString& name);
-  Q_INVOKABLE void markerDelete(int index);
-  Q_INVOKABLE void markerRename(int index, const QString& name);
-  Q_INVOKABLE void markerShow(int index, bool shown);
+  // With the marker's id (its "id" in `markers`) the core finds the marker by it, so that a
+  // list changed since the tap can't make the command reach another marker.
+  Q_INVOKABLE void markerDelete(int index, double id = 0);
+  Q_INVOKABLE void markerRename(int index, const QString& name, double id = 0);
+  Q_INVOKABLE void markerShow(int index, bool shown, double id = 0);
   Q_INVOKABLE void saveReport(const QString& text);
 
  signals:

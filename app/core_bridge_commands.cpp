@@ -1,6 +1,8 @@
 // The command side of CoreBridge: each invokable writes one command object for the core.
 #include <QDir>
 #include <QJsonDocument>
+#include <cmath>
+#include <cstdint>
 
 #include "commands/commands.h"
 #include "core_bridge.h"
@@ -26,6 +28,11 @@ struct CoreBridge::Object {
   }
   Object& integer(const char* key, int v) {
     json[key] = v;
+    return *this;
+  }
+  // A marker's id, left out when there is none (0, or not a whole positive number).
+  Object& idIf(const char* key, double v) {
+    if (std::isfinite(v) && v >= 1 && v == std::floor(v)) json[key] = static_cast<std::uint64_t>(v);
     return *this;
   }
   Object& boolean(const char* key, bool v) {
@@ -294,11 +301,13 @@ void CoreBridge::pictureAdd(const QString& path) { sendObject(Object("picture_ad
 void CoreBridge::markerAdd(double lat, double lon, const QString& icon, const QString& name) {
   sendObject(Object("marker_add").number("lat", lat).number("lon", lon).text("icon", icon).text("name", name));
 }
-void CoreBridge::markerDelete(int index) { sendObject(Object("marker_delete").integer("index", index)); }
-void CoreBridge::markerRename(int index, const QString& name) {
-  sendObject(Object("marker_rename").integer("index", index).text("name", name));
+void CoreBridge::markerDelete(int index, double id) {
+  sendObject(Object("marker_delete").integer("index", index).idIf("id", id));
 }
-void CoreBridge::markerShow(int index, bool shown) {
-  sendObject(Object("marker_show").integer("index", index).boolean("shown", shown));
+void CoreBridge::markerRename(int index, const QString& name, double id) {
+  sendObject(Object("marker_rename").integer("index", index).text("name", name).idIf("id", id));
+}
+void CoreBridge::markerShow(int index, bool shown, double id) {
+  sendObject(Object("marker_show").integer("index", index).boolean("shown", shown).idIf("id", id));
 }
 void CoreBridge::saveReport(const QString& text) { sendObject(Object("save_report").text("text", text)); }

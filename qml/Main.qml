@@ -4,6 +4,7 @@ import MapLibre 4.0
 import "js/Units.js" as Units
 import "js/Cards.js" as Cards
 import "js/Timeline.js" as Timeline
+import "js/Dialogs.js" as Dialogs
 
 // The application window and the one shared state of the user interface: every page, card and
 // chart view reads these members through `window` (or `app`).
@@ -87,11 +88,102 @@ Window {
     readonly property var windHider: shownChart ? shownChart.windHider : null
     readonly property var chartsItem: charts
     readonly property var dashboardsItem: null
-    // Panels of the window (subsystem 18) that the chart page reads; not built yet.
-    property bool speedShown: false
-    property bool estimatesOpen: false
+    // ==== Speed box, marker drop, route settings and name, track chip: begin ====
+    // Speed: the instruments' speed over ground, else one worked out from the last 15 s of fixes.
+    property var recentFixes: []
+    readonly property real fixSpeed: Dialogs.fixSpeed(recentFixes)
+    readonly property real shownSpeed: core.hasSog ? core.sogKnots : fixSpeed
+    readonly property string speedSource: core.hasSog ? "SOG" : "from GPS positions"
+    readonly property bool speedShown: core.hasPosition && !core.positionStale && core.moving && isFinite(shownSpeed)
+                                       && chartShown && !bench
     property bool speedDialogOpen: false
+    function depthText(m) { return Units.unitText(m, depthU) }
+    Connections {
+        target: window.core
+        function onOwnShipChanged() {
+            if (window.core.hasPosition)
+                window.recentFixes = Dialogs.keepFixes(window.recentFixes, Date.now(), window.core.latitude, window.core.longitude)
+        }
+    }
+    // Marker drop.
     property var markerSpot: null
+    property string markerIcon: "marker"
+    property bool markerNameTyped: false
+    function openMarkerPick(spot) { markerDialog.open(spot) }
+    function dropMarker() { markerDialog.drop() }
+    // Another page drops the marker spot, also when no explained spot was open.
+    Connections { target: window; function onPageChanged() { window.markerSpot = null } }
+    // Route settings and its name dialog.
+    property bool estimatesOpen: false
+    property bool routeDeleteAsked: false
+    property bool routeReloadAsked: false
+    property bool routeJustSaved: false
+    property bool routeJustReloaded: false
+    property bool routeNameOpen: false
+    property bool routeNameTyped: false
+    readonly property var linkedRoute: Dialogs.byId(core.savedRoutes, String(setting("nav.route_saved", "")))
+    onRouteDeleteAskedChanged: if (routeDeleteAsked) routeReloadAsked = false
+    onRouteReloadAskedChanged: if (routeReloadAsked) routeDeleteAsked = false
+    onEstimatesOpenChanged: {
+        routeDeleteAsked = false; routeReloadAsked = false; routeNameOpen = false
+        routeJustSaved = false; routeJustReloaded = false
+    }
+    function askRouteName() { routeNameDialog.ask() }
+    function saveRouteNamed() { routeNameDialog.save() }
+    // Saved things shown on the chart (from the storage page).
+    function showBounds(b) {
+        if (!b || b.length !== 4 || !shownChart) return
+        var v = Dialogs.boundsView(b, shownChart.viewAcross)
+        shownChart.following = false
+        map.coordinate = [v.lat, v.lon]
+        map.zoomLevel = v.zoom
+    }
+    function showRouteOnChart() {
+        page = "chart"
+        if (linkedRoute && linkedRoute.bounds) showBounds(linkedRoute.bounds)
+    }
+    function showTrack(id) {
+        var t = Dialogs.byId(core.tracks, id)
+        core.trackShow(id, true)
+        page = "chart"
+        if (t && t.bounds) showBounds(t.bounds)
+    }
+    function showMarker(index) {
+        var m = (core.markers || [])[index]
+        if (!m) return
+        if (m.shown === false) core.markerShow(index, true, m.id || 0)
+        page = "chart"
+        explainSpot(m.lat, m.lon)
+        tappedShips = []
+        boatTapped = false
+        tappedMarker = index
+        if (shownChart.bringIntoView) shownChart.bringIntoView(m.lat, m.lon)
+    }
+    // Track recording and the saved track.
+    property bool trackStopAsked: false
+    property real recordingNow: nowS()
+    property var trackIdsBefore: null
+    property string trackNamedId: ""
+    readonly property var trackNamed: Dialogs.byId(core.tracks, trackNamedId)
+    onTrackNamedChanged: if (trackNamed === null) trackNamedId = ""
+    function openTrackNamed(id) {
+        trackNamedId = id
+        if (trackNamed) trackSavedDialog.openWith(String(trackNamed.name))
+    }
+    function renameTrackNamed() { trackSavedDialog.rename() }
+    SpeedDialog { id: speedDialog; app: window }
+    MarkerDropDialog { id: markerDialog; app: window }
+    RouteSettingsDialog { id: routeDialog; app: window }
+    RouteNameDialog { id: routeNameDialog; app: window }
+    TrackRecordingChip { id: trackChip; app: window }
+    TrackSavedDialog { id: trackSavedDialog; app: window }
+    property alias speedDialog: speedDialog
+    property alias markerDialog: markerDialog
+    property alias routeDialog: routeDialog
+    property alias routeNameDialog: routeNameDialog
+    property alias trackChip: trackChip
+    property alias trackSavedDialog: trackSavedDialog
+    // ==== Speed box, marker drop, route settings and name, track chip: end ====
 
     function toggleFullScreen() {
         if (!hasWindowSystem) return

@@ -297,18 +297,22 @@ struct MarkerAdd {
   std::string name;  // default ""
   bool operator==(const MarkerAdd&) const = default;
 };
+// With "id", the marker of that id (none: nothing happens); else the one at "index".
 struct MarkerDelete {
   std::uint64_t index = 0;
+  std::optional<std::uint64_t> id;
   bool operator==(const MarkerDelete&) const = default;
 };
 struct MarkerShow {
   std::uint64_t index = 0;
   bool shown = false;
+  std::optional<std::uint64_t> id;
   bool operator==(const MarkerShow&) const = default;
 };
 struct MarkerRename {
   std::uint64_t index = 0;
   std::string name;
+  std::optional<std::uint64_t> id;
   bool operator==(const MarkerRename&) const = default;
 };
 

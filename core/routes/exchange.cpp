@@ -294,6 +294,7 @@ void handle_import_add(const RoutesHost& h, const std::vector<std::uint64_t>& ro
     with_new.push_back(std::move(m));
     ++markers_added;
   }
+  number_markers(with_new);
   // The markers show only once they are on disk; a failed save adds none.
   bool markers_failed = markers_added && !commit_markers(h, std::move(with_new));
   if (markers_failed) markers_added = 0;

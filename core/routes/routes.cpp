@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -557,6 +558,7 @@ void add_marker(const RoutesHost& h, const std::string& icon, const std::string&
     m.name = marker_name(name, m.icon);
     m.shown = true;
     list.push_back(std::move(m));
+    number_markers(list);
     return true;
   });
   if (list) commit_markers(h, std::move(*list));
@@ -571,28 +573,48 @@ void handle_marker_at_boat(const RoutesHost& h, double now) {
   if (p) add_marker(h, "marker", "", p->lat, p->lon, now);
 }
 
-void handle_marker_delete(const RoutesHost& h, std::uint64_t index) {
+void number_markers(std::vector<MarkerView>& markers) {
+  static std::atomic<std::uint64_t> next{1};
+  for (auto& m : markers)
+    if (m.id == 0) m.id = next++;
+}
+
+namespace {
+// Where the addressed marker is now, or the list's size when there is none.
+std::size_t marker_place(const std::vector<MarkerView>& markers, std::uint64_t index, std::optional<std::uint64_t> id) {
+  if (!id) return std::min<std::uint64_t>(index, markers.size());
+  for (std::size_t i = 0; i < markers.size(); ++i)
+    if (markers[i].id == *id) return i;
+  return markers.size();
+}
+}  // namespace
+
+void handle_marker_delete(const RoutesHost& h, std::uint64_t index, std::optional<std::uint64_t> id) {
   auto list = edited_markers(h, [&](std::vector<MarkerView>& list) {
-    if (index >= list.size()) return false;
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+    auto at = marker_place(list, index, id);
+    if (at >= list.size()) return false;
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
     return true;
   });
   if (list) commit_markers(h, std::move(*list));
 }
 
-void handle_marker_show(const RoutesHost& h, std::uint64_t index, bool shown) {
+void handle_marker_show(const RoutesHost& h, std::uint64_t index, bool shown, std::optional<std::uint64_t> id) {
   auto list = edited_markers(h, [&](std::vector<MarkerView>& list) {
-    if (index >= list.size() || list[index].shown == shown) return false;
-    list[index].shown = shown;
+    auto at = marker_place(list, index, id);
+    if (at >= list.size() || list[at].shown == shown) return false;
+    list[at].shown = shown;
     return true;
   });
   if (list) commit_markers(h, std::move(*list));
 }
 
-void handle_marker_rename(const RoutesHost& h, std::uint64_t index, const std::string& name) {
+void handle_marker_rename(const RoutesHost& h, std::uint64_t index, const std::string& name,
+                          std::optional<std::uint64_t> id) {
   auto list = edited_markers(h, [&](std::vector<MarkerView>& list) {
-    if (index >= list.size()) return false;
-    auto& m = list[index];
+    auto at = marker_place(list, index, id);
+    if (at >= list.size()) return false;
+    auto& m = list[at];
     std::string n = marker_name(name, m.icon);
     if (n == m.name) return false;
     m.name = n;
@@ -622,6 +644,7 @@ void load_saved_files(const RoutesHost& h) {
     std::lock_guard l(*h.mutex);
     *h.saved_dir = dir;
     *h.markers = std::move(markers.markers);
+    number_markers(*h.markers);
     *h.saved_routes = std::move(list);
     *h.saved_error = markers.error;
   }

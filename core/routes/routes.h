@@ -95,9 +95,14 @@ LoadedMarkers load_markers(const std::string& saved_dir, std::vector<MarkerView>
 void add_marker(const RoutesHost& h, const std::string& icon, const std::string& name, double lat, double lon,
                 double now);
 void handle_marker_at_boat(const RoutesHost& h, double now);
-void handle_marker_delete(const RoutesHost& h, std::uint64_t index);
-void handle_marker_show(const RoutesHost& h, std::uint64_t index, bool shown);
-void handle_marker_rename(const RoutesHost& h, std::uint64_t index, const std::string& name);
+// Each marker without an id gets the next one of the core's run.
+void number_markers(std::vector<MarkerView>& markers);
+// The marker commands act on the marker with `id` when given (none with it: nothing), else on
+// the one at `index`.
+void handle_marker_delete(const RoutesHost& h, std::uint64_t index, std::optional<std::uint64_t> id = std::nullopt);
+void handle_marker_show(const RoutesHost& h, std::uint64_t index, bool shown, std::optional<std::uint64_t> id = std::nullopt);
+void handle_marker_rename(const RoutesHost& h, std::uint64_t index, const std::string& name,
+                          std::optional<std::uint64_t> id = std::nullopt);
 // Writes the list to markers.gpx and markers-cleared.txt, and only once both are on disk puts
 // it in the state, so that the state document never shows a marker a kill could still lose.
 // A failed write leaves the state's list as it was and sets saved_error. Only the command

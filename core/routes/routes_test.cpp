@@ -296,6 +296,34 @@ TEST(Markers, CommandsAndFiles) {
   EXPECT_FALSE(again.saved_error);
 }
 
+// A command carries the index the front end saw at the tap; a marker removed before it
+// arrives must not turn it onto the next marker. The id finds the one tapped.
+TEST(Markers, CommandsWithAnIdReachTheMarkerTapped) {
+  TempDir d;
+  FakeCore c;
+  auto h = c.host();
+  c.settings_path = (d.path / "settings.db").string();
+  load_saved_files(h);
+  for (auto name : {"A", "B", "C"}) add_marker(h, "fish", name, 1, 1, 1);
+  ASSERT_EQ(c.markers.size(), 3u);
+  std::uint64_t a = c.markers[0].id, b = c.markers[1].id;
+  EXPECT_NE(a, 0u);
+  EXPECT_EQ(std::set<std::uint64_t>({a, b, c.markers[2].id}).size(), 3u);
+  handle_marker_delete(h, 0, a);      // A goes; B is now at index 0
+  handle_marker_show(h, 1, false, b);  // B was tapped at index 1
+  handle_marker_rename(h, 1, "Reef", b);
+  ASSERT_EQ(c.markers.size(), 2u);
+  EXPECT_EQ(c.markers[0].name, "Reef");
+  EXPECT_FALSE(c.markers[0].shown);
+  EXPECT_EQ(c.markers[1].name, "C");
+  EXPECT_TRUE(c.markers[1].shown);
+  handle_marker_delete(h, 1, a);  // gone already: nothing, not the marker now at 1
+  EXPECT_EQ(c.markers.size(), 2u);
+  handle_marker_delete(h, 1);  // without an id, the index
+  ASSERT_EQ(c.markers.size(), 1u);
+  EXPECT_EQ(c.markers[0].id, b);
+}
+
 TEST(Markers, UnreadableFileIsSetAsideNeverOverwritten) {
   TempDir d;
   FakeCore c;

@@ -473,9 +473,9 @@ struct Step {
   void operator()(const cmd::MarkerAdd& c) {
     routes::add_marker(routes_host(state), c.icon, c.name, c.lat, c.lon, std::max(now_of(loop), 0.0));
   }
-  void operator()(const cmd::MarkerDelete& c) { routes::handle_marker_delete(routes_host(state), c.index); }
-  void operator()(const cmd::MarkerShow& c) { routes::handle_marker_show(routes_host(state), c.index, c.shown); }
-  void operator()(const cmd::MarkerRename& c) { routes::handle_marker_rename(routes_host(state), c.index, c.name); }
+  void operator()(const cmd::MarkerDelete& c) { routes::handle_marker_delete(routes_host(state), c.index, c.id); }
+  void operator()(const cmd::MarkerShow& c) { routes::handle_marker_show(routes_host(state), c.index, c.shown, c.id); }
+  void operator()(const cmd::MarkerRename& c) { routes::handle_marker_rename(routes_host(state), c.index, c.name, c.id); }
   void operator()(const cmd::ImportRead& c) {
     // Reading and parsing up to 64 MiB runs on the pool; only the newest read is shown.
     static std::atomic<std::uint64_t> reads{0};

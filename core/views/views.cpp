@@ -155,7 +155,7 @@ void write(JsonWriter& w, const RoutePlan& p) {
 
 void write(JsonWriter& w, const MarkerView& m) {
   w.begin_object().member("lat", m.lat).member("lon", m.lon).member("at_unix", m.at_unix).member("icon", m.icon);
-  w.member("name", m.name).member("shown", m.shown).end_object();
+  w.member("name", m.name).member("shown", m.shown).member("id", m.id).end_object();
 }
 
 void write(JsonWriter& w, const SavedRouteView& r) {

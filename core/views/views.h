@@ -173,6 +173,9 @@ struct MarkerView {
   double lat = 0, lon = 0, at_unix = 0;
   std::string icon = "marker", name;
   bool shown = true;
+  // The marker's identity in commands for as long as the core runs (not stored): an index
+  // can point at another marker once one before it has gone.
+  std::uint64_t id = 0;
 };
 struct Bounds {
   double west = 0, south = 0, east = 0, north = 0;

@@ -287,16 +287,19 @@ enum Command {
     #[serde(rename = "marker_delete")]
     MarkerDelete {
         index: usize,
+        #[serde(default)] id: Option<usize>,
     },
     #[serde(rename = "marker_show")]
     MarkerShow {
         index: usize,
         shown: bool,
+        #[serde(default)] id: Option<usize>,
     },
     #[serde(rename = "marker_rename")]
     MarkerRename {
         index: usize,
         name: String,
+        #[serde(default)] id: Option<usize>,
     },
     #[serde(rename = "explain_at")]
     ExplainAt {
