@@ -41,7 +41,8 @@ SectionBox {
             text: "Clear from the chart"
             onClicked: {
                 var i = Explain.markerIndex(section.core.markers, section.key)
-                if (i >= 0) section.core.markerShow(i, false)
+                // The core acts on the marker with this id, or on none once it has gone.
+                if (i >= 0) section.core.markerShow(i, false, Number(section.core.markers[i].id) || 0)
                 section.app.tapAt = null
             }
         }
@@ -49,7 +50,7 @@ SectionBox {
             text: "Delete"
             onClicked: {
                 var i = Explain.markerIndex(section.core.markers, section.key)
-                if (i >= 0) section.core.markerDelete(i)
+                if (i >= 0) section.core.markerDelete(i, Number(section.core.markers[i].id) || 0)
                 section.app.tapAt = null
             }
         }

@@ -406,8 +406,8 @@ TestCase {
     // and the button never sends another marker's index.
     function test_markerCommandsFollowTheMarker() {
         var w = open()
-        var a = { lat: 38.951, lon: -76.451, at_unix: 1700000000, icon: "fish", name: "A", shown: true }
-        var b = { lat: 38.952, lon: -76.452, at_unix: 1700000100, icon: "rock", name: "B", shown: true }
+        var a = { id: 11, lat: 38.951, lon: -76.451, at_unix: 1700000000, icon: "fish", name: "A", shown: true }
+        var b = { id: 12, lat: 38.952, lon: -76.452, at_unix: 1700000100, icon: "rock", name: "B", shown: true }
         state({ markers: [a, b] })
         w.tapAt = spot
         w.tappedMarker = 1
@@ -415,11 +415,11 @@ TestCase {
         var section = find(w.explainPanelItem, "markerSection")
         tryCompare(section, "visible", true)
         // Another marker goes in front of it (an import, the Storage page) before the tap lands.
-        state({ markers: [a, { lat: 1, lon: 1, at_unix: 5, icon: "marker", name: "", shown: true }, b] })
+        state({ markers: [a, { id: 13, lat: 1, lon: 1, at_unix: 5, icon: "marker", name: "", shown: true }, b] })
         compare(shownTexts(section)[0], "B")
         var buttons = findAll(section, "").filter(function (x) { return x.primary !== undefined })
         click(buttons[0])
-        compare(sent("marker_show").pop(), { cmd: "marker_show", index: 2, shown: false })
+        compare(sent("marker_show").pop(), { cmd: "marker_show", index: 2, shown: false, id: 12 })
         compare(w.tapAt, null)
 
         w.tapAt = spot

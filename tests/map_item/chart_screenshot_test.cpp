@@ -56,6 +56,16 @@ class ChartScreenshotTest : public QObject {
     env.insert("HOME", tmp.filePath("home"));
     env.insert("XDG_RUNTIME_DIR", runtime);
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    // No run reaches the real chart or forecast service; a catalogue checked just now keeps
+    // the charts folder from asking for one (and its notice off the compared band).
+    env.insert("NAVORIN_CHART_SERVER", "https://127.0.0.1:9");
+    env.insert("NAVORIN_FORECAST_SERVER", "https://127.0.0.1:9");
+    QVERIFY(QDir().mkpath(tmp.filePath("charts")));
+    {
+      QFile catalogue(tmp.filePath("charts/noaa-catalogue.xml"));
+      QVERIFY(catalogue.open(QIODevice::WriteOnly));
+      catalogue.write("<EncProductCatalog></EncProductCatalog>");
+    }
     const QString tools = qEnvironmentVariable("NAVORIN_TOOLS");
     int status = 0;
     QString out = run(tools, {"compile", "-j", "4", data + "/US4MD81M.mbtiles", cell}, env, &status);
