@@ -75,10 +75,15 @@ class WindowSavedTest : public QObject {
   void initTestCase() {
     QVERIFY(dir_.isValid());
     qputenv("XDG_RUNTIME_DIR", dir_.path().toUtf8());
+    qputenv("NAVORIN_CHART_SERVER", "https://127.0.0.1:9");
+    qputenv("NAVORIN_FORECAST_SERVER", "https://127.0.0.1:9");
     QQuickWindow::setGraphicsApi(graphicsApiForRenderer());
     bridge_ = std::make_unique<CoreBridge>();
     bridge_->settingsOpen(dir_.path() + "/settings.db");
     QTRY_VERIFY_WITH_TIMEOUT(bridge_->settingsReady(), 10000);
+    // A sailor who has read the first-run notice and answered the boat Wi-Fi question.
+    bridge_->setSetting("app.notice_accepted", true);
+    bridge_->setSetting("connections.boat_wifi_asked", true);
 
     // Twenty knots northward, four fixes a second.
     QVERIFY(server_.listen(QHostAddress::LocalHost));

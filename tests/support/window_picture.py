@@ -58,7 +58,13 @@ class Window:
         self.program, self.settings, self.env, self.shots = program, settings, env, 0
         self.folder = os.path.dirname(os.path.abspath(settings))
         self.log = open(os.path.join(self.folder, "window.log"), "w")
-        self.p = subprocess.Popen([program, "--settings", settings, *args], env=env, stdout=self.log,
+        # A sailor who has read the first-run notice and answered the boat Wi-Fi question (their
+        # own tests show them); dead local servers, so no run reaches the real chart service.
+        env = dict(env)
+        env.setdefault("NAVORIN_CHART_SERVER", "https://127.0.0.1:9")
+        env.setdefault("NAVORIN_FORECAST_SERVER", "https://127.0.0.1:9")
+        self.p = subprocess.Popen([program, "--settings", settings, "--set", "app.notice_accepted=true",
+                                   "--set", "connections.boat_wifi_asked=true", *args], env=env, stdout=self.log,
                                   stderr=subprocess.STDOUT)
 
     def grab(self):
