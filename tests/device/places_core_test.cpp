@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/runtime.h"
+#include "../support/running_core.h"
 
 #ifdef NAVORIN_NO_HARD_LINKS
 #include <linux/audit.h>
@@ -72,35 +73,22 @@ class PlacesCore : public ::testing::Test {
     ::chmod((dir_ / "bin" / "lsblk").c_str(), 0755);
     old_path_ = std::getenv("PATH");
     ::setenv("PATH", (dir_ / "bin").c_str(), 1);
-    started_ = navorin::runtime::start();
-    ASSERT_TRUE(started_.core);
+    ASSERT_TRUE(core_.start());
   }
   void TearDown() override {
-    started_.core.reset();
+    core_.stop();
     ::setenv("PATH", old_path_.c_str(), 1);
     fs::remove_all(dir_);
   }
-  void send(const nlohmann::json& c) { ASSERT_FALSE(started_.core->command(c.dump())) << c.dump(); }
-  template <typename P>
-  nlohmann::json wait_for(P pred) {
-    auto until = std::chrono::steady_clock::now() + 10s;
-    nlohmann::json doc;
-    while (std::chrono::steady_clock::now() < until) {
-      doc = nlohmann::json::parse(started_.core->state_json());
-      if (pred(doc)) break;
-      std::this_thread::sleep_for(10ms);
-    }
-    return doc;
-  }
   fs::path dir_;
   std::string old_path_;
-  navorin::runtime::StartResult started_;
+  navorin::testing::RunningCore core_;
 };
 
 TEST_F(PlacesCore, WatchMoveAndExport) {
   const auto home = (dir_ / "home").string(), boat = (dir_ / "home" / "boat").string();
-  send({{"cmd", "places_watch"}, {"on", true}, {"home", home}, {"folder", boat}});
-  auto doc = wait_for([](auto& d) { return d["places"].is_object() && !d["places"]["files"].empty(); });
+  core_.send({{"cmd", "places_watch"}, {"on", true}, {"home", home}, {"folder", boat}});
+  auto doc = core_.wait_for([](auto& d) { return d["places"].is_object() && !d["places"]["files"].empty(); });
   auto p = doc["places"];
   ASSERT_TRUE(p.is_object()) << doc["places"].dump();
   EXPECT_EQ(p["path"], boat);
@@ -108,32 +96,32 @@ TEST_F(PlacesCore, WatchMoveAndExport) {
   EXPECT_EQ(p["folders"], nlohmann::json::array({"old"}));  // the link out is not offered
   EXPECT_EQ(p["files"][0]["name"], "Passage.tldash");
   std::vector<std::string> keys;
-  auto ordered = nlohmann::ordered_json::parse(started_.core->state_json())["places"];
+  auto ordered = nlohmann::ordered_json::parse(core_.state_text())["places"];
   for (auto it = ordered.begin(); it != ordered.end(); ++it) keys.push_back(it.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"places", "open", "folder", "path", "folders", "files", "busy", "read_only",
                                             "error", "detail"}));
 
-  send({{"cmd", "place_folder"}, {"into", "escape"}});
-  send({{"cmd", "place_folder"}, {"into", "../outside"}});
-  send({{"cmd", "place_folder"}, {"into", "old"}});
-  doc = wait_for([](auto& d) { return d["places"]["folder"] == "boat/old"; });
+  core_.send({{"cmd", "place_folder"}, {"into", "escape"}});
+  core_.send({{"cmd", "place_folder"}, {"into", "../outside"}});
+  core_.send({{"cmd", "place_folder"}, {"into", "old"}});
+  doc = core_.wait_for([](auto& d) { return d["places"]["folder"] == "boat/old"; });
   EXPECT_EQ(doc["places"]["folder"], "boat/old");
-  send({{"cmd", "place_folder"}, {"into", ".."}});
-  doc = wait_for([](auto& d) { return d["places"]["folder"] == "boat" && !d["places"]["files"].empty(); });
+  core_.send({{"cmd", "place_folder"}, {"into", ".."}});
+  doc = core_.wait_for([](auto& d) { return d["places"]["folder"] == "boat" && !d["places"]["files"].empty(); });
   ASSERT_EQ(doc["places"]["folder"], "boat");
 
   // The dashboards export needs no settings folder; the existing file keeps its contents.
-  send({{"cmd", "place_export"},
+  core_.send({{"cmd", "place_export"},
         {"name", " Passage.tldash "},
         {"dashboards", nlohmann::json::array({{{"name", "Helm"}, {"pages", nlohmann::json::array()}}})}});
-  doc = wait_for([](auto& d) { return d["places"]["files"].size() == 2; });
+  doc = core_.wait_for([](auto& d) { return d["places"]["files"].size() == 2; });
   EXPECT_EQ(read(dir_ / "home" / "boat" / "Passage.tldash"), "mine");
   EXPECT_TRUE(fs::exists(dir_ / "home" / "boat" / "Passage (2).tldash")) << doc["saved_error"].dump();
   ASSERT_TRUE(doc["notice"].is_object()) << doc["notice"].dump();
   EXPECT_NE(doc["notice"]["text"].get<std::string>().find("Passage (2).tldash"), std::string::npos);
 
-  send({{"cmd", "places_watch"}, {"on", false}});
-  doc = wait_for([](auto& d) { return d["places"].is_null(); });
+  core_.send({{"cmd", "places_watch"}, {"on", false}});
+  doc = core_.wait_for([](auto& d) { return d["places"].is_null(); });
   EXPECT_TRUE(doc["places"].is_null());
 }
 

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/runtime.h"
+#include "../support/running_core.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ esac
     ::close(f);
   }
   void TearDown() override {
-    started_.core.reset();
+    core_.stop();
     std::fflush(stderr);
     ::dup2(saved_err_, 2);
     ::close(saved_err_);
@@ -74,25 +75,12 @@ esac
     fs::remove_all(dir_);
   }
   void start() {
-    started_ = navorin::runtime::start();
-    ASSERT_TRUE(started_.core);
-  }
-  void send(const nlohmann::json& c) { ASSERT_FALSE(started_.core->command(c.dump())) << c.dump().substr(0, 200); }
-  template <typename P>
-  nlohmann::json wait_for(P pred) {
-    auto until = std::chrono::steady_clock::now() + 10s;
-    nlohmann::json doc;
-    while (std::chrono::steady_clock::now() < until) {
-      doc = nlohmann::json::parse(started_.core->state_json());
-      if (pred(doc)) break;
-      std::this_thread::sleep_for(10ms);
-    }
-    return doc;
+    ASSERT_TRUE(core_.start());
   }
   fs::path dir_;
   std::string old_path_;
   int saved_err_ = -1;
-  navorin::runtime::StartResult started_;
+  navorin::testing::RunningCore core_;
 };
 
 TEST_F(DeviceCore, APasswordFileLeftByAKilledJoinGoesAtStart) {
@@ -113,42 +101,42 @@ TEST_F(DeviceCore, APasswordFileLeftByAKilledJoinGoesAtStart) {
 
 TEST_F(DeviceCore, TheWifiPasswordIsNeverShownAndLongNamesAreRefusedOrCut) {
   start();
-  send({{"cmd", "wifi_watch"}, {"on", true}});
-  auto doc = wait_for([](auto& d) { return d["wifi"].is_object() && !d["wifi"]["networks"].empty(); });
+  core_.send({{"cmd", "wifi_watch"}, {"on", true}});
+  auto doc = core_.wait_for([](auto& d) { return d["wifi"].is_object() && !d["wifi"]["networks"].empty(); });
   ASSERT_TRUE(doc["wifi"].is_object()) << doc["wifi"].dump();
 
   // A refused command's words don't hold the password either.
-  auto refused = started_.core->command(nlohmann::json{{"cmd", "wifi_connect"}, {"ssid", 7}, {"password", kPassword}}.dump());
+  auto refused = core_.core().command(nlohmann::json{{"cmd", "wifi_connect"}, {"ssid", 7}, {"password", kPassword}}.dump());
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->text().find("Salty"), std::string::npos) << refused->text();
 
-  send({{"cmd", "wifi_connect"}, {"ssid", "Harbour"}, {"password", kPassword}});
-  doc = wait_for([](auto& d) { return d["wifi"].is_object() && d["wifi"]["error"].is_string() && d["wifi"]["joining"].is_null(); });
+  core_.send({{"cmd", "wifi_connect"}, {"ssid", "Harbour"}, {"password", kPassword}});
+  doc = core_.wait_for([](auto& d) { return d["wifi"].is_object() && d["wifi"]["error"].is_string() && d["wifi"]["joining"].is_null(); });
   ASSERT_TRUE(doc["wifi"]["error"].is_string()) << doc["wifi"].dump();
   EXPECT_EQ(doc["wifi"]["error"], "Couldn't join \u201CHarbour\u201D.");
   const auto detail = doc["wifi"]["detail"].get<std::string>();
   EXPECT_EQ(detail.rfind("Error: Connection activation failed: secret ", 0), 0u) << detail;
   EXPECT_NE(detail.find("\u2026"), std::string::npos) << detail;  // nmcli's echo of it, taken out
-  const std::string text = started_.core->state_json();
+  const std::string text = core_.state_text();
   EXPECT_EQ(text.find("Salty"), std::string::npos);
   EXPECT_TRUE(fs::is_empty(dir_ / "run"));
 
   // A 200 kB name: refused with plain words, never echoed as the network being joined.
   const std::string huge(200 * 1024, 'A');
-  send({{"cmd", "wifi_connect"}, {"ssid", huge}, {"password", kPassword}});
-  doc = wait_for([](auto& d) { return d["wifi"]["error"] == "A Wi-Fi network name has at most 32 bytes."; });
+  core_.send({{"cmd", "wifi_connect"}, {"ssid", huge}, {"password", kPassword}});
+  doc = core_.wait_for([](auto& d) { return d["wifi"]["error"] == "A Wi-Fi network name has at most 32 bytes."; });
   EXPECT_EQ(doc["wifi"]["error"], "A Wi-Fi network name has at most 32 bytes.");
   EXPECT_TRUE(doc["wifi"]["joining"].is_null());
   EXPECT_TRUE(doc["wifi"]["detail"].is_null());
   // Nor is a 200 kB name that nmcli says the device is on copied whole.
-  doc = wait_for([](auto& d) { return d["network"].dump().find("BBBB") != std::string::npos; });
-  const auto final_text = started_.core->state_json();
+  doc = core_.wait_for([](auto& d) { return d["network"].dump().find("BBBB") != std::string::npos; });
+  const auto final_text = core_.state_text();
   EXPECT_NE(final_text.find("BBBB"), std::string::npos);
   EXPECT_EQ(final_text.find(std::string(1000, 'B')), std::string::npos);
   EXPECT_EQ(final_text.find(std::string(1000, 'A')), std::string::npos);
   EXPECT_EQ(final_text.find("Salty"), std::string::npos);
 
-  started_.core.reset();
+  core_.stop();
   std::fflush(stderr);
   EXPECT_EQ(read(dir_ / "stderr").find("Salty"), std::string::npos);
   EXPECT_EQ(read(dir_ / "nmcli.log").find("Salty"), std::string::npos);
@@ -156,13 +144,13 @@ TEST_F(DeviceCore, TheWifiPasswordIsNeverShownAndLongNamesAreRefusedOrCut) {
 
 TEST_F(DeviceCore, APictureFromAFifoIsRefusedWithoutHoldingAWorker) {
   start();
-  send({{"cmd", "settings_open"}, {"path", (dir_ / "settings.db").string()}});
-  auto doc = wait_for([](auto& d) { return d["pictures_dir"].is_string(); });
+  core_.send({{"cmd", "settings_open"}, {"path", (dir_ / "settings.db").string()}});
+  auto doc = core_.wait_for([](auto& d) { return d["pictures_dir"].is_string(); });
   ASSERT_TRUE(doc["pictures_dir"].is_string());
   const auto fifo = dir_ / "pipe.png";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  send({{"cmd", "picture_add"}, {"path", fifo.string()}});
-  doc = wait_for([](auto& d) {
+  core_.send({{"cmd", "picture_add"}, {"path", fifo.string()}});
+  doc = core_.wait_for([](auto& d) {
     return d["notice"].is_object() && d["notice"]["text"] == "Couldn't use this picture: it isn't an ordinary file.";
   });
   // Should the job be waiting in the open for a writer, this lets it go so the core can stop.

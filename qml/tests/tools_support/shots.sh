@@ -8,14 +8,7 @@ build=$(realpath "$1")
 out=$(realpath -m "$2")
 here=$(dirname "$(realpath "$0")")
 src=$(realpath "$here/../../..")
-mkdir -p "$out/data" "$out/runtime" "$out/home"
-chmod 700 "$out/data" "$out/runtime"
-export HOME="$out/home" XDG_RUNTIME_DIR="$out/runtime" QT_QPA_PLATFORM=offscreen
-"$build/tools/navorin-tools" compile -j 4 "$out/data/US4MD81M.mbtiles" "$src/tests/data/enc/US4MD81M/US4MD81M.000"
-"$build/app/navorin" --new-instance --settings "$out/settings.db" --charts "$out/charts" --data "$out/data" \
-  --chart US4MD81M --view 38.97,-76.48,13 --size 1000x700 --screenshot "$out/plain.png" --screenshot-after 4
-cp -r "$out/runtime/navorin-world-"*.geojson "$out/runtime/navorin-wind-colors" "$out/data/"
-sed "s#$out/runtime/#$out/data/#g" "$out/runtime/navorin-style-US4MD81M.json" > "$out/data/shot.style.json"
+. "$here/../shots/prepare_chart.sh"
 /usr/bin/python3 - "$out" <<'PY'
 import sys
 from PIL import Image, ImageDraw
