@@ -305,7 +305,8 @@ Window {
     function clearanceField() { return Cards.clearanceField(heightsInMetres) }
     function noCharts() { return !!(core.charts && core.charts.installed_count === 0) }
     function angleOrZero(deg) { return Cards.angleOrZero(deg) }
-    function fileUrl(path) { return Cards.fileUrl(path) }
+    // Made by QUrl, so that a path with spaces, '#' or '%' stays the same file.
+    function fileUrl(path) { return core && core.localFileUrl ? core.localFileUrl(path ? String(path) : "") : Cards.fileUrl(path) }
 
     // ---- tap to explain, tides and currents
     TapState { id: tapState; window: window }
@@ -624,7 +625,7 @@ Window {
             visible: window.page !== "dashboard"
         }
         PagePlaceholder { anchors.fill: parent; visible: window.page === "dashboard"; name: "Dashboard" }
-        PagePlaceholder { anchors.fill: parent; visible: window.page === "storage"; name: "Storage" }
+        StoragePage { id: storagePage; anchors.fill: parent; core: window.core; app: window; visible: window.page === "storage" }
         PagePlaceholder { anchors.fill: parent; visible: window.page === "settings"; name: "Settings" }
         PagePlaceholder { id: charts; anchors.fill: parent; visible: opened; name: "Chart manager"
             property bool opened: false
