@@ -74,7 +74,6 @@ QStringList unbuiltOptionNotes(const QCommandLineParser& parser, const QString& 
   QStringList notes;
   const QString page = startPage.section(QLatin1Char('/'), 0, 0);
   static const QMap<QString, QString> pages{{QStringLiteral("dashboard"), QStringLiteral("dashboard")},
-                                            {QStringLiteral("storage"), QStringLiteral("storage")},
                                             {QStringLiteral("settings"), QStringLiteral("settings")},
                                             {QStringLiteral("charts"), QStringLiteral("chart manager")}};
   if (parser.isSet(QStringLiteral("page")) && pages.contains(page))
@@ -83,7 +82,5 @@ QStringList unbuiltOptionNotes(const QCommandLineParser& parser, const QString& 
     notes << QStringLiteral("--open-charts: the chart manager page is not built yet; its place opens instead.");
   if (parser.isSet(QStringLiteral("touch-targets")))
     notes << QStringLiteral("--touch-targets: the window's panels with the calibration marks are not built yet.");
-  if (parser.isSet(QStringLiteral("in-app-files")))
-    notes << QStringLiteral("--in-app-files: the storage page, which imports and exports files, is not built yet.");
   return notes;
 }

@@ -75,9 +75,11 @@ class WindowTest : public QObject {
              QStringList{"--page settings/units: the settings page is not built yet; its place says so."});
     QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "chart"}), "chart"), QStringList());
     QStringList all = unbuiltOptionNotes(*parsed({"--open-charts", "--keyboard", "--touch-targets", "--in-app-files"}), "dashboard");
-    QCOMPARE(all.size(), 3);
+    // The storage page, which takes --in-app-files, is built.
+    QCOMPARE(all.size(), 2);
     QVERIFY(all[0].startsWith("--open-charts: "));
-    QVERIFY(all[2].startsWith("--in-app-files: "));
+    QVERIFY(all[1].startsWith("--touch-targets: "));
+    QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "storage/tracks"}), "storage/tracks"), QStringList());
   }
 
   void windowOverScriptedCore() {
