@@ -4,7 +4,8 @@ waypoints is imported through the page's places list, then exported again, route
 stand-in USB drive (a folder that a fake lsblk reports mounted, as the device tests do) and
 tracks and markers to this device. gpsbabel reads both the file given and the files written,
 and must find the same points. Needs NAVORIN_QML_TEST (the Qt Quick test program); exits 77
-(skipped) without gpsbabel."""
+(skipped) without gpsbabel. With --shots OUT_DIR it makes the page's pictures instead
+(StoragePageShots.qml) over the same files and drive."""
 import json
 import os
 import shutil
@@ -65,18 +66,19 @@ def main():
         print("gpsbabel is not installed: skipped")
         return 77
     program = os.environ["NAVORIN_QML_TEST"]
+    shots = sys.argv[2] if len(sys.argv) > 2 and sys.argv[1] == "--shots" else None
     with tempfile.TemporaryDirectory() as tmp:
         home = os.path.join(tmp, "home")
         transfer = os.path.join(home, "Documents", "Tidelark")
         # The stick's folder stands where removable drives are mounted, as a real one would.
         stick = tempfile.mkdtemp(prefix="navorin-stick-", dir="/mnt")
         try:
-            return run(tmp, home, transfer, stick, program)
+            return run(tmp, home, transfer, stick, program, shots)
         finally:
             shutil.rmtree(stick, ignore_errors=True)
 
 
-def run(tmp, home, transfer, stick, program):
+def run(tmp, home, transfer, stick, program, shots):
     odd = os.path.join(tmp, "båt #1")
     bin_dir = os.path.join(tmp, "bin")
     runtime = os.path.join(tmp, "runtime")
@@ -105,10 +107,17 @@ def run(tmp, home, transfer, stick, program):
             f.write("#!/bin/sh\n" + body)
         os.chmod(p, 0o755)
 
-    given = babel_read(trip)
     env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="offscreen",
                PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""), NAVORIN_E2E_DIR=tmp,
                NAVORIN_E2E_STICK=stick)
+    if shots:
+        os.makedirs(shots, exist_ok=True)
+        env.update(NAVORIN_SHOTS=os.path.abspath(shots), NAVORIN_SHOTS_DATA=runtime)
+        r = subprocess.run([program, "-input", os.path.join(HERE, "StoragePageShots.qml")], env=env,
+                           capture_output=True, text=True, timeout=280)
+        print("\n".join(l for l in (r.stdout + r.stderr).splitlines() if l.startswith(("FAIL", "   Loc", "Totals"))))
+        return r.returncode
+    given = babel_read(trip)
     r = subprocess.run([program, "-input", os.path.join(HERE, "tst_storage_core.qml")], env=env,
                        capture_output=True, text=True, timeout=240)
     failures = [l for l in (r.stdout + r.stderr).splitlines() if l.startswith(("FAIL", "   Loc", "   Actual", "   Expected", "Totals"))]
