@@ -3,6 +3,7 @@ import QtTest
 import Navorin
 import NavorinTest
 import "../js/StorageRows.js" as Rows
+import "harness.js" as H
 
 // The Storage page over a scripted core: sections and counts, rows, search and sort, tick
 // boxes and export, import, the save-first question, dashboards, charts and the places list.
@@ -565,6 +566,27 @@ TestCase {
         page.visible = true
         compare(page.search, "home")
         verify(typeof page.use.free === "number")
+    }
+
+    // The space is counted again once, a second after a run of chart or saved changes, and only
+    // while the page is shown; a change of the markers alone starts no count.
+    function test_spaceCountedAfterChanges() {
+        var page = open({ charts: { on_device: [] } })
+        verify(!page.useTimer.running)
+        for (var i = 1; i <= 10; ++i) state({ charts: { on_device: [], job: { kind: "get", done: i } } })
+        verify(page.useTimer.running)
+        page.use = ({})
+        verify(H.fire(page.useTimer))
+        verify(typeof page.use.free === "number")
+        state({ charts: { on_device: [], job: { kind: "get", done: 11 } }, markers: [{ lat: 1, lon: 2 }] })
+        page.useTimer.stop()
+        state({ charts: { on_device: [], job: { kind: "get", done: 11 } }, markers: [{ lat: 1, lon: 3 }] })
+        verify(!page.useTimer.running)
+        page.visible = false
+        state({ saved_routes: routes })
+        page.use = ({})
+        H.fire(page.useTimer)
+        compare(page.use.free, undefined)
     }
 
     function test_startSection() {
