@@ -348,6 +348,8 @@ Rectangle {
     }
 
     // ---- what the page shows
+    // Taps and the wheel stay on the page, off the chart under it.
+    MouseArea { anchors.fill: parent; z: -1; onWheel: (w) => w.accepted = true }
     SectionList { id: sectionList; page: page }
     property alias sectionList: sectionList
     Flickable {
