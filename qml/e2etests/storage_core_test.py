@@ -71,7 +71,11 @@ def main():
         home = os.path.join(tmp, "home")
         transfer = os.path.join(home, "Documents", "Tidelark")
         # The stick's folder stands where removable drives are mounted, as a real one would.
-        stick = tempfile.mkdtemp(prefix="navorin-stick-", dir="/mnt")
+        try:
+            stick = tempfile.mkdtemp(prefix="navorin-stick-", dir="/mnt")
+        except OSError as e:
+            print("no folder for a stand-in drive under /mnt (%s): skipped" % e)
+            return 77
         try:
             return run(tmp, home, transfer, stick, program, shots)
         finally:

@@ -302,7 +302,13 @@ Rectangle {
     property bool routeSaving: false
     property bool routeSaveFailed: false
     property string saveErrorBefore: ""
-    readonly property string routeSaveError: routeSaveFailed && core.savedError ? String(core.savedError) : ""
+    // The reason a save failed; also the same reason left from an earlier try, since a second
+    // failure with the same words changes nothing in the core's state.
+    readonly property string routeSaveError: {
+        var e = core && core.savedError ? String(core.savedError) : ""
+        if (e.indexOf("Couldn't save the route: ") !== 0) return ""
+        return routeSaveFailed || (routeSaving && e === saveErrorBefore) ? e : ""
+    }
     function routeAct(what) {
         if (core.routeUnsaved === true && wps.length > 0) {
             routeDialog.name = linkedRoute ? "" : String(core.routeSuggestedName || "")
@@ -324,7 +330,7 @@ Rectangle {
         picked = ""
     }
     function routeSaveThenDo() {
-        if (routeSaving) return
+        if (routeSaving && routeSaveError === "") return
         var name = routeDialog.name.trim()
         if (!linkedRoute && name === "") return
         saveErrorBefore = core.savedError ? String(core.savedError) : ""

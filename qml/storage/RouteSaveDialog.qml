@@ -12,7 +12,8 @@ Item {
     property alias name: nameField.text
     property alias nameField: nameField
     readonly property var linked: page.linkedRoute
-    readonly property bool canSave: !page.routeSaving && (linked !== null || nameField.text.trim() !== "")
+    readonly property bool waiting: page.routeSaving && page.routeSaveError === ""
+    readonly property bool canSave: !waiting && (linked !== null || nameField.text.trim() !== "")
     function dropFocus() { nameField.input.focus = false }
     function cancel() { dropFocus(); page.routePending = null; page.routeSaving = false }
 
@@ -84,7 +85,7 @@ Item {
                         height: 48
                         room: 48
                         textSize: 17
-                        text: dialog.page.routeSaving ? "Saving\u2026" : "Save"
+                        text: dialog.waiting ? "Saving\u2026" : "Save"
                         active: dialog.canSave
                         onClicked: dialog.page.routeSaveThenDo()
                     }

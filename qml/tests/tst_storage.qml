@@ -467,6 +467,10 @@ TestCase {
         tap(page, "Save")
         compare(sent("route_save").length, 2)
         compare(sent("route_open").length, 0)
+        // Failing again in the same words changes nothing the page could see: the reason stays
+        // up and Save can be tried once more.
+        verify(find(page.routeDialog, "Couldn't save the route: no space left on the device"))
+        verify(page.routeDialog.canSave)
         doc.saved_error = null
         doc.route_unsaved = false
         doc.saved_routes = routes.concat([{ id: "evening", name: "Evening", points: 2, length_m: 5 }])
