@@ -886,6 +886,24 @@ QUrl CoreBridge::transferFolder() const {
   return QUrl::fromLocalFile(documents);
 }
 
+// File URLs are made and taken apart by QUrl, never by joining texts, so that names with
+// spaces, '#', '%' or letters beyond ASCII survive the trip.
+QString CoreBridge::localFileUrl(const QString& path) const {
+  return path.isEmpty() ? QString() : QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+}
+
+QUrl CoreBridge::folderOfUrl(const QUrl& file) const {
+  if (!file.isLocalFile()) return QUrl();
+  return QUrl::fromLocalFile(QFileInfo(file.toLocalFile()).absolutePath());
+}
+
+QUrl CoreBridge::fileInFolder(const QUrl& folder, const QString& name) const {
+  if (!folder.isLocalFile()) return QUrl();
+  return QUrl::fromLocalFile(QDir(folder.toLocalFile()).filePath(name));
+}
+
+QString CoreBridge::localPathOf(const QUrl& file) const { return file.isLocalFile() ? file.toLocalFile() : QString(); }
+
 namespace {
 
 double folderBytes(const QString& folder, const QString& chartset) {

@@ -184,6 +184,12 @@ class CoreBridge : public QObject {
   Q_INVOKABLE QVariantMap zoneOffset(const QString& zone, double unixMs) const;
   Q_INVOKABLE QUrl transferFolder() const;
   Q_INVOKABLE QVariantMap diskUse() const;
+  // A local path as a file URL (empty for an empty path), a file URL's folder, a file of a
+  // folder URL, and a file URL's local path (empty for one that is not a local file).
+  Q_INVOKABLE QString localFileUrl(const QString& path) const;
+  Q_INVOKABLE QUrl folderOfUrl(const QUrl& file) const;
+  Q_INVOKABLE QUrl fileInFolder(const QUrl& folder, const QString& name) const;
+  Q_INVOKABLE QString localPathOf(const QUrl& file) const;
   Q_INVOKABLE void copyText(const QString& text) const;
   Q_INVOKABLE QString licenceText(const QString& file) const;
 

@@ -64,6 +64,20 @@ void CoreBridge::sendObject(const Object& object) { send(QString::fromStdString(
 
 namespace {
 QString localPath(const QUrl& url) { return url.isLocalFile() ? url.toLocalFile() : QString(); }
+
+// Script numbers arrive as doubles even when whole ("3" turned into a number gives 3.0); the
+// core takes indexes as whole numbers only, so whole values go as integers.
+QVariantList indexList(const QVariantList& list) {
+  QVariantList out;
+  out.reserve(list.size());
+  for (const QVariant& v : list) {
+    bool ok = false;
+    double d = v.toDouble(&ok);
+    if (ok && std::isfinite(d) && d >= 0 && d == std::floor(d) && d < 9.0e15) out.push_back(static_cast<qlonglong>(d));
+    else out.push_back(v);
+  }
+  return out;
+}
 }  // namespace
 
 // ---- Without members -----------------------------------------------------------------
@@ -273,13 +287,13 @@ void CoreBridge::importRead(const QUrl& file) { importReadPath(localPath(file));
 void CoreBridge::importReadPath(const QString& path) { sendObject(Object("import_read").text("path", path)); }
 void CoreBridge::importAdd(const QVariantList& routes, const QVariantList& tracks, const QVariantList& markers,
                            int utcOffsetMin) {
-  sendObject(Object("import_add").array("routes", routes).array("tracks", tracks).array("markers", markers)
+  sendObject(Object("import_add").array("routes", indexList(routes)).array("tracks", indexList(tracks)).array("markers", indexList(markers))
                  .integer("utc_offset_min", utcOffsetMin));
 }
 void CoreBridge::exportTo(const QUrl& file, const QVariantList& routes, const QVariantList& tracks,
                           const QVariantList& markers, const QVariantList& dashboards) {
   sendObject(Object("export").text("path", localPath(file)).array("routes", routes).array("tracks", tracks)
-                 .array("markers", markers).array("dashboards", dashboards));
+                 .array("markers", indexList(markers)).array("dashboards", dashboards));
 }
 void CoreBridge::placesWatch(bool on) {
   sendObject(Object("places_watch").boolean("on", on).text("home", QDir::homePath())
@@ -290,7 +304,7 @@ void CoreBridge::placeFolder(const QString& into) { sendObject(Object("place_fol
 void CoreBridge::placeExport(const QString& name, const QVariantList& routes, const QVariantList& tracks,
                              const QVariantList& markers, const QVariantList& dashboards) {
   sendObject(Object("place_export").text("name", name).array("routes", routes).array("tracks", tracks)
-                 .array("markers", markers).array("dashboards", dashboards));
+                 .array("markers", indexList(markers)).array("dashboards", dashboards));
 }
 
 // ---- Timer, values, pictures, markers, report ----------------------------------------

@@ -115,7 +115,8 @@ class CoreBridgeTest : public QObject {
       if (m.methodType() == QMetaMethod::Method) invokables.insert(m.name());
     }
     QCOMPARE(signalCount, 31);
-    QCOMPARE(invokables.size(), 112);
+    // With the four file URL helpers of the Storage page.
+    QCOMPARE(invokables.size(), 116);
     QVERIFY(!invokables.contains("poll"));
     for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i) {
       QMetaProperty p = mo->property(i);
@@ -230,6 +231,13 @@ class CoreBridgeTest : public QObject {
         {[&] { c.importRead(QUrl("https://example.org/a.gpx")); }, R"({"cmd":"import_read","path":""})"},
         {[&] { c.exportTo(QUrl::fromLocalFile("/o.gpx"), {"r"}, {}, {2}); },
          R"({"cmd":"export","dashboards":[],"markers":[2],"path":"/o.gpx","routes":["r"],"tracks":[]})"},
+        // Indexes made from texts by the page arrive as whole doubles; the core takes integers.
+        {[&] { c.exportTo(QUrl::fromLocalFile("/o.gpx"), {}, {}, {1.0, 3.0}); },
+         R"({"cmd":"export","dashboards":[],"markers":[1,3],"path":"/o.gpx","routes":[],"tracks":[]})"},
+        {[&] { c.importAdd({0.0}, {}, {2.0}, 60); },
+         R"({"cmd":"import_add","markers":[2],"routes":[0],"tracks":[],"utc_offset_min":60})"},
+        {[&] { c.placeExport("x", {}, {}, {4.0}); },
+         R"({"cmd":"place_export","dashboards":[],"markers":[4],"name":"x","routes":[],"tracks":[]})"},
         {[&] { c.anchorDropHere(); }, R"({"cmd":"anchor_drop"})"},
     };
     for (const auto& test : cases) {
@@ -563,6 +571,18 @@ class CoreBridgeTest : public QObject {
     QCOMPARE(b.bridge->zoneOffset("Mars/Olympus", 0), (QVariantMap{{"valid", false}}));
 
     for (const char* bad : {"../MIT.txt", "C:MIT.txt", "a\\b"}) QVERIFY(b.bridge->licenceText(bad).isEmpty());
+
+    // File URLs made and taken apart by QUrl: spaces, '#', '%' and letters beyond ASCII stay
+    // in the name, where joining texts would cut them off as a fragment or misread an escape.
+    const QString odd = QString::fromUtf8("/tmp/B\u00e5t #1 100%");
+    QCOMPARE(b.bridge->localFileUrl(odd), QString::fromUtf8("file:///tmp/B%C3%A5t%20%231%20100%25"));
+    QCOMPARE(b.bridge->localFileUrl(QString()), QString());
+    QUrl file = b.bridge->fileInFolder(QUrl::fromLocalFile(odd), "Trip #2.gpx");
+    QCOMPARE(file.toLocalFile(), odd + "/Trip #2.gpx");
+    QCOMPARE(b.bridge->folderOfUrl(file).toLocalFile(), odd);
+    QCOMPARE(b.bridge->localPathOf(QUrl(b.bridge->localFileUrl(odd))), odd);
+    QVERIFY(b.bridge->folderOfUrl(QUrl("https://example.org/a.gpx")).isEmpty());
+    QCOMPARE(b.bridge->localPathOf(QUrl("https://example.org/a.gpx")), QString());
 
     // A deleted transfer folder falls back to Documents/Tidelark, made on the way.
     Json doc = baseDocument();

@@ -75,10 +75,10 @@ class WindowTest : public QObject {
              QStringList{"--page settings/units: the settings page is not built yet; its place says so."});
     QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "chart"}), "chart"), QStringList());
     QStringList all = unbuiltOptionNotes(*parsed({"--open-charts", "--keyboard", "--touch-targets", "--in-app-files"}), "dashboard");
-    // The touch targets are built: only the pages not yet built are told.
-    QCOMPARE(all.size(), 2);
+    // The touch targets and the storage page are built: only the pages not yet built are told.
+    QCOMPARE(all.size(), 1);
     QVERIFY(all[0].startsWith("--open-charts: "));
-    QVERIFY(all[1].startsWith("--in-app-files: "));
+    QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "storage/tracks"}), "storage/tracks"), QStringList());
   }
 
   void windowOverScriptedCore() {

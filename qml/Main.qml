@@ -397,7 +397,8 @@ Window {
     function clearanceField() { return Cards.clearanceField(heightsInMetres) }
     function noCharts() { return !!(core.charts && core.charts.installed_count === 0) }
     function angleOrZero(deg) { return Cards.angleOrZero(deg) }
-    function fileUrl(path) { return Cards.fileUrl(path) }
+    // Made by QUrl, so that a path with spaces, '#' or '%' stays the same file.
+    function fileUrl(path) { return core && core.localFileUrl ? core.localFileUrl(path ? String(path) : "") : Cards.fileUrl(path) }
 
     // ---- tap to explain, tides and currents
     TapState { id: tapState; window: window }
@@ -819,12 +820,11 @@ Window {
     NoticeChip { id: noticeChip; app: window }
     property alias noticeChip: noticeChip
     // The Storage and Settings pages cover the chart and its cards; placeholders until built.
-    PagePlaceholder {
+    StoragePage {
         id: storagePage
         core: window.core; app: window
         x: stage.x; y: stage.y; width: stage.width; height: stage.height
         visible: window.page === "storage"
-        name: "Storage"
     }
     PagePlaceholder {
         id: settingsPage

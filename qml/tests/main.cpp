@@ -3,6 +3,8 @@
 // sent), TestCase's synthetic touch (touchEvent) and wheel (mouseWheel) input, and the
 // injected clock and timer firing of harness.js.
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QQmlContext>
@@ -75,6 +77,27 @@ class LoggedMessages : public QObject {
   }
 };
 
+// The real core for end-to-end tests of the pages: a bridge over a started core with its
+// settings file, and the few file looks a test needs.
+class RealCore : public QObject {
+  Q_OBJECT
+
+ public:
+  using QObject::QObject;
+  Q_INVOKABLE QObject* start(const QString& settingsFile) {
+    auto* bridge = new CoreBridge(this);
+    bridge->settingsOpen(settingsFile);
+    return bridge;
+  }
+  Q_INVOKABLE bool exists(const QString& path) const { return QFileInfo::exists(path); }
+  Q_INVOKABLE QString readFile(const QString& path) const {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  }
+  Q_INVOKABLE QStringList files(const QString& folder) const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+  Q_INVOKABLE QString env(const QString& name) const { return qEnvironmentVariable(name.toUtf8().constData()); }
+};
+
 class Setup : public QObject {
   Q_OBJECT
 
@@ -83,6 +106,7 @@ class Setup : public QObject {
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     qmlRegisterType<ScriptedFeed>("NavorinTest", 1, 0, "ScriptedFeed");
     qmlRegisterType<TestStyles>("NavorinTest", 1, 0, "TestStyles");
+    qmlRegisterType<RealCore>("NavorinTest", 1, 0, "RealCore");
     qmlRegisterUncreatableType<CoreBridge>("NavorinTest", 1, 0, "CoreBridge", "made by ScriptedFeed");
     // The screenshot script of the chart page (qml/tests/shots) paints with the real styles and
     // writes its pictures where NAVORIN_SHOTS says.

@@ -75,6 +75,26 @@ TestCase {
         compare(w.chartShown, row.page === "chart")
     }
 
+    // A file URL is made by QUrl: '#', '%' and spaces in a path stay part of the file's name.
+    function test_fileUrlKeepsOddNames() {
+        var w = open()
+        compare(w.fileUrl("/tmp/fish #1 100%.png"), "file:///tmp/fish%20%231%20100%25.png")
+        compare(w.fileUrl(""), "")
+        // The Storage page stands in the window's page area, shown while its page is.
+        w.page = "storage"
+        var found = null
+        function look(item) {
+            if (!item || found) return
+            if (item.sectionList !== undefined && item.routeAct !== undefined) { found = item; return }
+            for (var i = 0; i < item.children.length; ++i) look(item.children[i])
+        }
+        look(w.stage)
+        verify(found)
+        verify(found.visible)
+        w.page = "chart"
+        verify(!found.visible)
+    }
+
     function test_escClosesTheCardFirst() {
         var w = open()
         w.tapAt = [47, -122]

@@ -1,0 +1,172 @@
+import QtQuick
+import QtTest
+import Navorin
+import NavorinTest
+import "../js/StorageRows.js" as Rows
+import "../tests"
+
+// The Storage page against the real core (started by storage_core_test.py with HOME, a GPX
+// file in the transfer folder and a stand-in USB drive behind a fake lsblk): a file imported
+// through the places list shows in each section; routes go out to the drive, tracks and
+// markers to this device; files the readers refuse are refused in their words, and a failed
+// export leaves the file it would have replaced as it was.
+TestCase {
+    id: test
+    name: "StorageCore"
+    visible: true
+    when: windowShown
+    width: 1000
+    height: 700
+
+    RealCore { id: real }
+    Component { id: appComponent; StorageTestApp {} }
+    Component { id: dashComponent; StorageTestDashboards {} }
+    Component { id: pageComponent; StoragePage {} }
+
+    readonly property string dir: real.env("NAVORIN_E2E_DIR")
+    readonly property string home: dir + "/home"
+    readonly property string transfer: home + "/Documents/Tidelark"
+    readonly property string stick: real.env("NAVORIN_E2E_STICK")
+    property var core: null
+    property var page: null
+
+    function settle(root) {
+        if (!root) return
+        for (var i = 0; i < root.children.length; ++i) settle(root.children[i])
+        if (root.forceLayout) root.forceLayout()
+    }
+    function find(root, text) {
+        if (!root || !root.visible) return null
+        if (root.text === text && root.width > 0) return root
+        for (var i = 0; i < root.children.length; ++i) {
+            var f = find(root.children[i], text)
+            if (f) return f
+        }
+        return null
+    }
+    function tap(text) {
+        var item = null
+        tryVerify(function () { settle(page); item = find(page, text); return item !== null }, 10000, "no " + text)
+        mouseClick(item)
+    }
+    function shows(text) {
+        tryVerify(function () { settle(page); return find(page, text) !== null }, 10000, "not shown: " + text)
+    }
+
+    function initTestCase() {
+        verify(dir !== "", "NAVORIN_E2E_DIR names the test's folder")
+        core = real.start(dir + "/settings.db")
+        tryVerify(function () { return core.settingsReady }, 10000)
+        // Made to last the whole test case, not one function.
+        var dash = dashComponent.createObject(test, { allDashes: [] })
+        var app = appComponent.createObject(test, { core: core, dashboardsItem: dash })
+        page = pageComponent.createObject(test, { core: core, app: app, width: 1000, height: 700 })
+        verify(page)
+    }
+
+    // Import the file "trip.gpx" of the transfer folder in the section shown, adding all.
+    function importTrip(section, addText) {
+        page.section = section
+        page.importPick()
+        shows("This device")
+        tap("trip.gpx")
+        tryVerify(function () { return page.importing }, 10000)
+        shows(addText)
+        tap(addText)
+        tryVerify(function () { return !page.importing }, 10000)
+    }
+
+    function test_1_importShowsInEachSection() {
+        importTrip("routes", "Add 2 routes")
+        tryCompare(page, "sectionTotal", 2, 10000)
+        shows("Harbour to Point")
+        shows("Point # 2 \u00e5 100%")
+        importTrip("tracks", "Add 2 tracks")
+        tryCompare(page, "sectionTotal", 2, 10000)
+        shows("Morning run")
+        importTrip("markers", "Add 3 markers")
+        tryCompare(page, "sectionTotal", 3, 10000)
+        shows("Green can")
+        // The same file again: its waypoints are here already.
+        page.importPick()
+        tap("trip.gpx")
+        shows("Here already")
+        tap("Cancel")
+        tryVerify(function () { return !page.importing }, 10000)
+    }
+
+    function test_2_exportToTheDriveAndHere() {
+        // Routes to the stand-in USB drive.
+        page.section = "routes"
+        page.startExport()
+        compare(page.chosen.length, 2)
+        page.exportPick()
+        shows("USB drive STICK")
+        tap("USB drive STICK")
+        tryVerify(function () { return page.places.path === stick && page.places.open === "/dev/sdz1" }, 10000)
+        shows("USB drive STICK")
+        verify(page.placesPanel.canSave)
+        tap("Save here")
+        tryVerify(function () { return real.files(stick).length === 1 }, 10000)
+        compare(real.files(stick)[0], page.exportName + ".gpx")
+        // Tracks and markers to this device's transfer folder.
+        page.section = "tracks"
+        page.startExport()
+        page.exportPick()
+        tryVerify(function () { return page.places.path === transfer }, 10000)
+        tap("Save here")
+        page.section = "markers"
+        page.startExport()
+        page.exportPick()
+        tryVerify(function () { return page.places.path === transfer }, 10000)
+        tap("Save here")
+        tryVerify(function () { return real.exists(transfer + "/Tidelark markers " + Rows.dateStamp(new Date()) + ".gpx") }, 10000)
+        verify(real.exists(transfer + "/Tidelark tracks " + Rows.dateStamp(new Date()) + ".gpx"))
+        // The folder of this device is remembered for the next time.
+        tryCompare(core.settings, "files.folder", transfer, 10000)
+    }
+
+    // A name with spaces, '#', '%' and letters beyond ASCII reaches the disk as it was chosen,
+    // through the dialogs' path (file URLs both ways).
+    function test_3_oddNamesThroughUrls() {
+        page.section = "markers"
+        page.startExport()
+        var file = core.fileInFolder(core.localFileUrl(dir + "/b\u00e5t #1"), "Sj\u00f8 100% #2.gpx")
+        page.exportChosen(file)
+        tryVerify(function () { return real.exists(dir + "/b\u00e5t #1/Sj\u00f8 100% #2.gpx") }, 10000)
+        compare(core.localPathOf(page.folderOf(file)), dir + "/b\u00e5t #1")
+    }
+
+    function test_4_failuresSayWhyAndKeepFiles() {
+        // Over a file that is there already: refused in words, the file as it was.
+        var kept = dir + "/b\u00e5t #1/kept.gpx"
+        var before = real.readFile(kept)
+        verify(before.length > 0)
+        page.section = "markers"
+        page.startExport()
+        page.exportChosen(core.localFileUrl(kept))
+        tryVerify(function () { return String(core.savedError).indexOf("Couldn't export: ") === 0 }, 10000)
+        shows(String(core.savedError))
+        compare(real.readFile(kept), before)
+        // Not GPX: the reader's words, and nothing to add.
+        page.section = "routes"
+        page.importPick()
+        tap("notes.gpx")
+        tryVerify(function () { return page.importing }, 10000)
+        var error = String(page.importFile.error)
+        verify(error.indexOf("Couldn't read this file: ") === 0, error)
+        shows(error)
+        verify(!find(page, "Add"))
+        tap("Close")
+        tryVerify(function () { return !page.importing }, 10000)
+        // Not a dashboards file.
+        page.section = "dashboards"
+        page.importPick()
+        tap("wrong.tldash")
+        tryVerify(function () { return page.importing }, 10000)
+        compare(String(page.importFile.error), "Couldn't read this file: it isn't a dashboards file")
+        shows("Couldn't read this file: it isn't a dashboards file")
+        tap("Close")
+        tryVerify(function () { return !page.importing }, 10000)
+    }
+}

@@ -1,0 +1,41 @@
+import QtQuick
+import Navorin
+
+// A tick box for a whole list, with its words: a tap ticks every key, or none when all were.
+Item {
+    id: all
+    property string text: ""
+    property var keys: []
+    property var ticked: []
+    property bool onRight: false
+    readonly property int count: keys.filter(function (k) { return ticked.indexOf(k) >= 0 }).length
+    signal toggled(var keys)
+
+    width: parent ? parent.width : 0
+    height: 48
+    enabled: keys.length > 0
+    opacity: enabled ? 1 : 0.5
+    TickBox {
+        id: box
+        x: all.onRight ? all.width - 26 - 14 : 12
+        anchors.verticalCenter: parent.verticalCenter
+        enabled: true
+        ticked: all.keys.length > 0 && all.count === all.keys.length
+        partly: all.count > 0
+    }
+    Text {
+        x: all.onRight ? 12 : 50
+        width: all.width - 26 - 38
+        anchors.verticalCenter: parent.verticalCenter
+        horizontalAlignment: all.onRight ? Text.AlignRight : Text.AlignLeft
+        text: all.text
+        elide: Text.ElideRight
+        font.pixelSize: 16
+        color: Theme.c("#1b1f24")
+        textFormat: Text.PlainText
+    }
+    TapHandler {
+        gesturePolicy: TapHandler.ReleaseWithinBounds
+        onTapped: all.toggled(box.ticked ? [] : all.keys.slice())
+    }
+}

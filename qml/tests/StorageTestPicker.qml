@@ -1,0 +1,14 @@
+import QtQuick
+
+// Stands in for the system's file dialogs (which need Qt Quick Controls, not installed here):
+// the same members as FilePicker, with the folder and name it was asked for kept.
+Item {
+    property bool dashboards: false
+    property bool pictures: false
+    property var core: null
+    signal saveChosen(url file)
+    signal openChosen(url file)
+    property var asked: null
+    function save(folder, name) { asked = { what: "save", folder: String(folder), name: name, dashboards: dashboards, file: String(core.fileInFolder(folder, name)) } }
+    function open(folder) { asked = { what: "open", folder: String(folder), dashboards: dashboards } }
+}
