@@ -80,7 +80,7 @@ TestCase {
         var w = open()
         compare(w.fileUrl("/tmp/fish #1 100%.png"), "file:///tmp/fish%20%231%20100%25.png")
         compare(w.fileUrl(""), "")
-        // The Storage page stands in the window's page area, shown while its page is.
+        // The Storage page stands over the window's page area, shown while its page is.
         w.page = "storage"
         var found = null
         function look(item) {
@@ -88,7 +88,7 @@ TestCase {
             if (item.sectionList !== undefined && item.routeAct !== undefined) { found = item; return }
             for (var i = 0; i < item.children.length; ++i) look(item.children[i])
         }
-        look(w.stage)
+        look(w.contentItem)
         verify(found)
         verify(found.visible)
         w.page = "chart"
