@@ -350,6 +350,35 @@ def main():
         check(any(e.startswith("US4MD8AA/") for e in cells_listed),
               f"the chart set {c['chartset']} shows the cell installed before the stop: {cells_listed}")
         nothing_half_installed(charts, ["US4MD81M", "US4MD8AA"], "after the stop")
+
+        # The download offer: a harbour cell of the catalogue covers the map view better than
+        # the installed ones; dismissing it ends the offer there.
+        serve([dict(good, size=size3, updn=3),
+               dict(good, name="US4MD8AA", title="Severn River", url=base + "/ENCs/US4MD8AA.zip", size=size_a, updn=3),
+               dict(good, name="US4MD8ZZ", url=base + "/slow/US4MD8ZZ.zip", size=size_z, updn=3),
+               dict(good, name="US5MD8YY", url=base + "/ENCs/US5MD8YY.zip", size=size_a, updn=3)])
+        shell.job("charts_refresh", "catalogue with a harbour cell")
+        home = shell.charts()["home"]
+        shell.send(dict(cmd="charts_map_view", lat=home[0], lon=home[1], zoom=12))
+        c = shell.wait(lambda c: c["offer"] is not None, "the download offer", timeout=10)
+        check(c["offer"] is not None and c["offer"]["at"] == "map" and c["offer"]["some_installed"],
+              f"charts_map_view over a better cell: offer {c['offer']}")
+        shell.send(dict(cmd="charts_offer_dismiss"))
+        c = shell.wait(lambda c: c["offer"] is None, "the offer dismissed", timeout=10)
+        check(c["offer"] is None, "charts_offer_dismiss ends the offer")
+        # Removing by title, then by area.
+        titles = [g["title"] for g in c["on_device"]]
+        check("Severn River" in titles, f"the second cell listed under its own title {titles}")
+        phases, c = shell.job("charts_remove_titled", "remove by title", title="Severn River")
+        check(c["installed_count"] == 1 and c["last_error"] is None,
+              f"charts_remove_titled removed the titled chart ({c['installed_count']} left, {c['last_error']})")
+        nothing_half_installed(charts, ["US4MD81M"], "after removing by title")
+        shell.send(dict(cmd="charts_set_area", west=-76.7, south=38.3, east=-75.9, north=39.1))
+        shell.wait(lambda c: c["area"] is not None, "the area", timeout=10)
+        phases, c = shell.job("charts_remove_area", "remove the area")
+        check(c["installed_count"] == 0 and c["last_error"] is None,
+              f"charts_remove_area removed the area's charts ({c['installed_count']} left, {c['last_error']})")
+        nothing_half_installed(charts, [], "after removing the area")
         shell.close()
         shell = None
 
