@@ -5,15 +5,43 @@
 // n2k_canboat.js (@canboat/canboatjs): a wrong value in a .chk file fails here, whatever
 // marine_regression says.
 //
-// gpsdecode's NMEA 0183 output is no help here: it merges sentences into fixes and reports at
-// the end of a cycle that it must first learn, so no report belongs to one sentence. The
-// Signal K parser reads each sentence on its own, and is the reference for NMEA 0183.
+// gpsdecode merges NMEA 0183 sentences into fixes and reports at the end of a cycle that it must
+// first learn, so most of its reports belong to no one sentence: the Signal K parser, which
+// reads each sentence on its own, is the reference for NMEA 0183 sentences. The satellites in
+// view are the exception: gpsdecode's sky reports list every satellite of a GSV group with its
+// elevation, azimuth and signal strength, so each satellite of our GSV records must be found
+// there with the same three values.
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const { checkRecords: checkAis } = require('./ais_gpsdecode');
 const { checkLines: checkNmea } = require('./nmea_signalk');
 const { checkRecords: checkN2k } = require('./n2k_canboat');
+const { run, Tally } = require('./common');
+
+// Every satellite of our GSV records against gpsdecode's sky reports of the same sentences.
+function checkGsv(name, records, sentences, minimum) {
+  const t = new Tally(name);
+  const sky = run('gpsdecode', ['-j'], sentences.join('\n') + '\n').split('\n').filter((l) => l.startsWith('{'))
+    .map((l) => JSON.parse(l)).filter((r) => r.class === 'SKY').flatMap((r) => r.satellites || []);
+  for (const r of records) {
+    if (r.class !== 'NMEA' || r.sentence !== 'GSV') continue;
+    for (const sat of r.satellites || []) {
+      const ctx = `${r.talker}GSV satellite ${sat.id}`;
+      // gpsd numbers satellites of other systems from 65 and 301 up: their own number is svid.
+      const same = sky.filter((g) => g.PRN === sat.id || g.svid === sat.id);
+      const snr = (g) => (g.ss === 0 ? undefined : g.ss);
+      const match = same.find((g) => g.el === sat.elevation && g.az === sat.azimuth && snr(g) === sat.snr);
+      if (match) {
+        for (const f of ['elevation', 'azimuth', 'snr']) if (sat[f] !== undefined) t.ok(`GSV ${f}`);
+      } else {
+        const seen = same.map((g) => `${g.el}/${g.az}/${snr(g)}`).join(', ');
+        t.bad('GSV satellite', `ours ${sat.elevation}/${sat.azimuth}/${sat.snr}, gpsdecode ${seen || 'none'} (${ctx})`);
+      }
+    }
+  }
+  t.finish(minimum);
+}
 
 const dir = process.argv[2] || path.join(__dirname, 'regress');
 
@@ -54,6 +82,9 @@ const MINIMUM = {
   'nmea-instruments': 64,
 };
 
+// The same for the satellites in view of the files that hold GSV sentences.
+const GSV_MINIMUM = { 'nmea-gnss': 58, 'nmea-gsv-signal-id': 42, 'nmea-instruments': 36 };
+
 const files = fs.readdirSync(dir).filter((f) => f.endsWith('.log.chk')).sort();
 if (!files.length) throw new Error(`no .chk files in ${dir}`);
 for (const f of files) {
@@ -73,4 +104,7 @@ for (const f of files) {
   if (ais.length) checkAis(`${name} AIS against gpsdecode`, records, ais.join('\n') + '\n', min, undefined, true);
   if (inputs.some((l) => l.startsWith('$')))
     checkNmea(`${name} NMEA 0183 against Signal K`, new Map([...lines].filter(([l]) => l.startsWith('$'))), min);
+  if (records.some((r) => r.sentence === 'GSV') || name in GSV_MINIMUM)
+    checkGsv(`${name} satellites in view against gpsdecode`, records, inputs.filter((l) => l.startsWith('$')),
+      GSV_MINIMUM[name] || 1);
 }
