@@ -15,12 +15,13 @@ by 9 % of its amplitude, its amplitude 5 % off by 5 %):
 - heights about their means (the tables keep different datums): rms 1 cm and worst 3 cm, or
   0.5 % and 1.5 % of the station's range where that is larger; current speeds rms 0.02 kn,
   worst 0.06 kn;
-- highs and lows, slacks and strongest flows: 90 % within 2 minutes of ours, every one within
-  20 minutes (a flat high or a weak slack moves most), event heights within the worst height
-  tolerance.
+- highs and lows, slacks and strongest flows: each within the time that a height (speed)
+  difference of the rms tolerance moves it at that event, from xtide-data's own curvature at a
+  high or low and slope at a slack (at least 2 minutes, at most an hour: a flat high or a weak
+  slack moves most), and event heights within the worst height tolerance.
 A few main ports were analysed again by NOAA since 2019 ("newer", Seattle and Boston: their
 constants differ by 1-3 cm per main term): there the tolerances are those of two analyses,
-rms 3 cm and worst 12 cm (or 2 % and 6 % of the range), 90 % of the events within 7 minutes.
+rms 3 cm and worst 12 cm (or 2 % and 6 % of the range), event times judged by those 3 cm.
 Small events (within 5 cm or 0.1 kn of a neighbour) that one side keeps and the other does
 not are left out of the matching. Puget Sound's current stations are not in the table:
 xtide-data holds another depth bin of the 2015 survey for them, not NOAA's.
