@@ -24,7 +24,7 @@ constants differ by 1-3 cm per main term): there the tolerances are those of two
 rms 3 cm and worst 12 cm (or 2 % and 6 % of the range), event times judged by those 3 cm.
 Small events (within 5 cm or 0.1 kn of a neighbour) that one side keeps and the other does
 not are left out of the matching. Puget Sound's current stations are not in the table: their
-constants in xtide-data are not those NOAA predicts from today (speeds differ by decimetres a second).
+constants in xtide-data are not NOAA's of today (speeds differ by 0.1 to 0.5 knots rms).
 usage: xtide_stations.py NAVORIN_TOOLS XTIDE_REFERENCE HARMONICS_FILE
 """
 import json
