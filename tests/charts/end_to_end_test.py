@@ -84,6 +84,27 @@ class Shell(CoreShell):
             self.p.kill()
 
 
+def boat_towards(tmp, lat, lon, knots, course):
+    """A stand-in gateway on 127.0.0.1 sending a boat at one place, on one course and speed."""
+    def nmea(body):
+        x = 0
+        for ch in body.encode():
+            x ^= ch
+        return f"${body}*{x:02X}"
+    la, lo = abs(lat), abs(lon)
+    pos = f"{int(la):02d}{(la % 1) * 60:07.4f},{'N' if lat >= 0 else 'S'},{int(lo):03d}{(lo % 1) * 60:07.4f},{'E' if lon >= 0 else 'W'}"
+    log = os.path.join(tmp, "boat.nmea")
+    with open(log, "w") as f:
+        for i in range(60):
+            t = time.gmtime(time.time() + i)
+            f.write(nmea(f"GPRMC,{time.strftime('%H%M%S', t)},A,{pos},{knots:.1f},{course:.1f},"
+                         f"{time.strftime('%d%m%y', t)},,,A") + "\n")
+    src = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "connections",
+                                                         "nmea_source.py"), log, "--port", "0", "--rate", "5"],
+                           stdout=subprocess.PIPE, text=True)
+    return src, int(src.stdout.readline())
+
+
 def cell_edition():
     out = subprocess.run([TOOLS, "s57-dump", "--header", os.path.join(CELL, "US4MD81M.000")], check=True,
                          capture_output=True, text=True).stdout
@@ -220,6 +241,25 @@ def main():
         check(style["metadata"]["navorin:cells"] == ["US4MD81M/" + str(style["metadata"]["navorin:cells"][0].split("/")[1]) + "/2"],
               "style lists the installed cell " + json.dumps(style["metadata"]["navorin:cells"]))
         check(os.path.exists(os.path.join(charts, "chartset-1.mbtiles")), "tile file")
+
+        # The look-ahead task over the installed chart: a boat in open water 2 km south of a
+        # charted shoal (0-1.8 m), heading for it at 6 knots, is warned; ahead_ack acknowledges it.
+        ahead_source = boat_towards(tmp, 38.8320435 - 2000 / 111320, -76.3909157, 6.0, 0.0)
+        try:
+            shell.send(dict(cmd="connect_tcp", host="127.0.0.1", port=ahead_source[1]))
+            a = shell.until(lambda s: s["ahead"]["can_ack"] and s["ahead"]["alert"], 30)["ahead"]
+            check(a["can_ack"] and a["alert"] and (a["warning"] or "").startswith("Shallow water (under 5 m) ahead")
+                  and any(h["kind"] == "shallow" and h["along_m"] > 1500 for h in a["hazards"]),
+                  f"look-ahead warns of the shoal ahead: {a['warning']}")
+            shell.send(dict(cmd="ahead_ack"))
+            a = shell.until(lambda s: not s["ahead"]["alert"], 10)["ahead"]
+            check(not a["alert"] and not a["can_ack"] and a["hazards"] and all(h["acked"] for h in a["hazards"]),
+                  f"ahead_ack acknowledges the warning {json.dumps(a)[:600]}")
+            shell.send(dict(cmd="disconnect"))
+            shell.until(lambda s: not any(c["id"] == "manual" for c in s["connections"]), 10)
+        finally:
+            ahead_source[0].kill()
+            ahead_source[0].wait()
 
         # The veil is the world minus the coverage.
         veil = shape(json.loads(shell.line(":get veil"))["geometry"])
@@ -378,6 +418,35 @@ def main():
         check(any(e.startswith("US4MD8AA/") for e in cells_listed),
               f"the chart set {c['chartset']} shows the cell installed before the stop: {cells_listed}")
         nothing_half_installed(charts, ["US4MD81M", "US4MD8AA"], "after the stop")
+
+        # The download offer: a harbour cell of the catalogue covers the map view better than
+        # the installed ones; dismissing it ends the offer there.
+        serve([dict(good, size=size3, updn=3),
+               dict(good, name="US4MD8AA", title="Severn River", url=base + "/ENCs/US4MD8AA.zip", size=size_a, updn=3),
+               dict(good, name="US4MD8ZZ", url=base + "/slow/US4MD8ZZ.zip", size=size_z, updn=3),
+               dict(good, name="US5MD8YY", url=base + "/ENCs/US5MD8YY.zip", size=size_a, updn=3)])
+        shell.job("charts_refresh", "catalogue with a harbour cell")
+        home = shell.charts()["home"]
+        shell.send(dict(cmd="charts_map_view", lat=home[0], lon=home[1], zoom=12))
+        c = shell.wait(lambda c: c["offer"] is not None, "the download offer", timeout=10)
+        check(c["offer"] is not None and c["offer"]["at"] == "map" and c["offer"]["some_installed"],
+              f"charts_map_view over a better cell: offer {c['offer']}")
+        shell.send(dict(cmd="charts_offer_dismiss"))
+        c = shell.wait(lambda c: c["offer"] is None, "the offer dismissed", timeout=10)
+        check(c["offer"] is None, "charts_offer_dismiss ends the offer")
+        # Removing by title, then by area.
+        titles = [g["title"] for g in c["on_device"]]
+        check("Severn River" in titles, f"the second cell listed under its own title {titles}")
+        phases, c = shell.job("charts_remove_titled", "remove by title", title="Severn River")
+        check(c["installed_count"] == 1 and c["last_error"] is None,
+              f"charts_remove_titled removed the titled chart ({c['installed_count']} left, {c['last_error']})")
+        nothing_half_installed(charts, ["US4MD81M"], "after removing by title")
+        shell.send(dict(cmd="charts_set_area", west=-76.7, south=38.3, east=-75.9, north=39.1))
+        shell.wait(lambda c: c["area"] is not None, "the area", timeout=10)
+        phases, c = shell.job("charts_remove_area", "remove the area")
+        check(c["installed_count"] == 0 and c["last_error"] is None,
+              f"charts_remove_area removed the area's charts ({c['installed_count']} left, {c['last_error']})")
+        nothing_half_installed(charts, [], "after removing the area")
         shell.close()
         shell = None
 

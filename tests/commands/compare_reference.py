@@ -17,8 +17,12 @@ Allowed differences, each one a choice the command protocol leaves open or makes
 Everything else is compared byte for byte.
 Besides the cases of the files, --mutants N adds N texts made from them by small random edits
 (a byte inserted, dropped or replaced, a stretch repeated, the text cut short), always the same
-ones for the same N.
-usage: compare_reference.py NAVORIN_TOOLS SERDE_REFERENCE [--mutants N] CASES...
+ones for the same N; and --probes MAIN_RS adds, for every command that the reference declares
+(its Rust source, written by hand from the protocol's command list), the command with every
+member given, in both forms, and with each member in turn left out, null, or given a value of
+every other kind and at the edges of the whole-number types: so that a member type, default or
+member order that differs from the core's own command table shows as a difference.
+usage: compare_reference.py NAVORIN_TOOLS SERDE_REFERENCE [--mutants N] [--probes MAIN_RS] CASES...
 """
 import json
 import math
@@ -97,6 +101,51 @@ def mutate(rng, text):
     return text.replace(b"\n", b" ")
 
 
+SAMPLE = {"f64": "1.5", "u16": "7", "usize": "3", "i32": "-4", "bool": "true", "String": '"s"',
+          "serde_json::Value": '{"b":1,"a":[2,null]}'}
+ODD_VALUES = ['"x"', "2.5", "-1", "0", "65535", "65536", "2147483647", "2147483648", "-2147483648",
+              "-2147483649", "18446744073709551615", "18446744073709551616", "true", "null", "[]", "[1]",
+              '["a"]', "[null]", "{}"]
+
+
+def sample(ty):
+    m = re.fullmatch(r"(Option|Vec)<(.*)>", ty)
+    if m:
+        return sample(m.group(2)) if m.group(1) == "Option" else "[" + sample(m.group(2)) + "]"
+    return SAMPLE[ty]
+
+
+def declared(path):
+    """The commands of the reference's Rust source: (tag, [(member, type)])."""
+    with open(path) as f:
+        src = f.read()
+    body = src[src.index("enum Command {"):]
+    out = []
+    for m in re.finditer(r'#\[serde\(rename = "(\w+)"\)\]\n\s*\w+(?: \{\n(.*?)\n\s*\})?,', body, re.S):
+        members = re.findall(r"(\w+): (.+),$", m.group(2) or "", re.M)
+        out.append((m.group(1), members))
+    return out
+
+
+def probes(path):
+    lines = []
+    def obj(tag, members):
+        return "{" + ",".join(['"cmd":"%s"' % tag] + ['"%s":%s' % kv for kv in members]) + "}"
+    for tag, members in declared(path):
+        full = [(name, sample(ty)) for name, ty in members]
+        lines.append(obj(tag, full))
+        for k in range(len(full) + 1):
+            lines.append("[" + ",".join(['"%s"' % tag] + [v for _, v in full[:k]]) + "]")
+        for i, (name, _) in enumerate(full):
+            lines.append(obj(tag, full[:i] + full[i + 1:]))
+            for odd in ODD_VALUES:
+                changed = full[:i] + [(name, odd)] + full[i + 1:]
+                lines.append(obj(tag, changed))
+                lines.append("[" + ",".join(['"%s"' % tag] + [v for _, v in changed]) + "]")
+        lines.append(obj(tag, full + [("unknown_member", "1")]))
+    return [t.encode() for t in lines]
+
+
 def main():
     args = sys.argv[1:]
     tool, ref = args[0], args[1]
@@ -104,6 +153,13 @@ def main():
     mutants = 0
     if args[:1] == ["--mutants"]:
         mutants = int(args[1])
+        args = args[2:]
+    probe_lines = []
+    if args[:1] == ["--probes"]:
+        if len(declared(args[1])) != 96:
+            print(f"{args[1]}: {len(declared(args[1]))} commands read, not the protocol's 96")
+            return 1
+        probe_lines = probes(args[1])
         args = args[2:]
     data = b""
     for path in args:
@@ -113,8 +169,8 @@ def main():
     lines = data.split(b"\n")[:-1]
     rng = random.Random(7)
     extra = [mutate(rng, rng.choice(lines)) for _ in range(mutants)]
-    lines += extra
-    data += b"".join(t + b"\n" for t in extra)
+    lines += extra + probe_lines
+    data += b"".join(t + b"\n" for t in extra + probe_lines)
     ours = run([tool, "decode", "--tagged"], data)
     theirs = run([ref], data)
     if len(ours) != len(lines) or len(theirs) != len(lines):

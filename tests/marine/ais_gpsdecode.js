@@ -18,8 +18,6 @@
 'use strict';
 const { run, decode, readLog, Tally } = require('./common');
 
-const logs = ['nmea0183/ais-nmea-type6-fid55.nmea', 'nmea0183/bundg_zeus_9.nmea'];
-const input = logs.map(readLog).join('\n').split('\n').filter((l) => l.startsWith('!')).join('\n') + '\n';
 
 const NAV_TEXT = ['Under way using engine', 'At anchor', 'Not under command', 'Restricted manoeuverability',
   'Constrained by her draught', 'Moored', 'Aground', 'Engaged in fishing', 'Under way sailing'];
@@ -91,11 +89,23 @@ function compare(t, o, g) {
 }
 
 function check(name, ourInput, refInput, minimum, keep = () => true) {
+  checkRecords(name, decode(ourInput), refInput, minimum, keep);
+}
+
+// Our AIS records (as decoded now, or as a regression file holds them) against gpsdecode's
+// reading of refInput. With split24, gpsdecode gives each part of a type 24 report as it comes
+// (-s), so a part without its other half is compared too.
+function checkRecords(name, records, refInput, minimum, keep = () => true, split24 = false) {
   const t = new Tally(name);
-  const ours = decode(ourInput).filter((r) => r.class === 'AIS' && keep(r.type));
-  const ref = run('gpsdecode', ['-j'], refInput).split('\n').filter((l) => l.startsWith('{')).map((l) => JSON.parse(l));
-  const o24 = ours.filter((r) => r.type === 24), r24 = ref.filter((r) => r.type === 24);
-  const o = ours.filter((r) => r.type !== 24), r = ref.filter((r) => r.type !== 24);
+  const ours = records.filter((r) => r.class === 'AIS' && keep(r.type));
+  const ref = run('gpsdecode', split24 ? ['-j', '-s'] : ['-j'], refInput).split('\n').filter((l) => l.startsWith('{'))
+    .map((l) => JSON.parse(l));
+  const joined = (r) => r.type === 24 && !split24;
+  const o24 = ours.filter(joined), r24 = ref.filter(joined);
+  const o = ours.filter((r) => !joined(r)), r = ref.filter((r) => !joined(r));
+  if (split24)
+    for (let i = 0; i < Math.min(o.length, r.length); ++i)
+      if (o[i].type === 24) t.same('part', o[i].part === 0 ? 'A' : 'B', r[i].part, `mmsi ${r[i].mmsi}`);
   if (o.length !== r.length) t.bad('count', `ours ${o.length}, gpsdecode ${r.length}`);
   for (let i = 0; i < Math.min(o.length, r.length); ++i) compare(t, o[i], r[i]);
   for (const g of r24) {
@@ -110,8 +120,15 @@ function check(name, ourInput, refInput, minimum, keep = () => true) {
   t.finish(minimum);
 }
 
-check('AIS against gpsdecode', input, input, 10000);
-// Our encoder's sentences must read the same in gpsdecode as the originals do.
-const reencoded = run(process.env.NAVORIN_TOOLS || 'build/tools/navorin-tools', ['marine-decode', '--reencode'], input);
-const BODIES = [1, 2, 3, 5, 14, 18, 19, 21, 24, 27];
-check('re-encoded AIS against gpsdecode', input, reencoded, 10000, (type) => BODIES.includes(type));
+module.exports = { checkRecords };
+if (require.main === module) main();
+
+function main() {
+  const logs = ['nmea0183/ais-nmea-type6-fid55.nmea', 'nmea0183/bundg_zeus_9.nmea'];
+  const input = logs.map(readLog).join('\n').split('\n').filter((l) => l.startsWith('!')).join('\n') + '\n';
+  check('AIS against gpsdecode', input, input, 10000);
+  // Our encoder's sentences must read the same in gpsdecode as the originals do.
+  const reencoded = run(process.env.NAVORIN_TOOLS || 'build/tools/navorin-tools', ['marine-decode', '--reencode'], input);
+  const BODIES = [1, 2, 3, 5, 14, 18, 19, 21, 24, 27];
+  check('re-encoded AIS against gpsdecode', input, reencoded, 10000, (type) => BODIES.includes(type));
+}

@@ -25,9 +25,6 @@
 const { FromPgn } = require('@canboat/canboatjs');
 const { run, decode, readLog, Tally, tools } = require('./common');
 
-const input = readLog('nmea2000/ydwg-raw-merrimac-2020.raw');
-
-
 const pct = (v) => v / 100;
 const hms = (t) => t.split(':').reduce((a, p) => a * 60 + Number(p), 0);
 const days = (d) => Date.UTC(...d.split('.').map(Number).map((v, i) => (i === 1 ? v - 1 : v))) / 86400000;
@@ -128,8 +125,14 @@ function compareAis(t, o, f, ctx) {
 }
 
 function check(name, text, minimum) {
+  checkRecords(name, decode(text, ['--n2k']), text, minimum);
+}
+
+// Our NMEA 2000 records (as decoded now, or as a regression file holds them) against
+// canboatjs reading the gateway lines of text.
+function checkRecords(name, records, text, minimum) {
   const t = new Tally(name);
-  const ours = decode(text, ['--n2k']).filter((r) => r.class === 'N2K');
+  const ours = records.filter((r) => r.class === 'N2K');
   const parser = new FromPgn({ useCamel: true });
   const queues = {};
   for (const line of text.split('\n')) {
@@ -196,11 +199,17 @@ function check(name, text, minimum) {
   t.finish(minimum);
 }
 
-check('NMEA 2000 against canboatjs', input, 600);
-// Pseudo-random payloads of every decoded PGN (make_n2k_synthetic.py), so that each layout is
-// checked field by field, not only those the capture holds.
-check('synthetic NMEA 2000 against canboatjs', require('fs').readFileSync(`${__dirname}/n2k-synthetic.raw`, 'utf8'), 1300);
-// Our PGN encoder and fast-packet splitter, read back by canboatjs, must give the same values.
-check('re-encoded NMEA 2000 against canboatjs', run(tools, ['marine-decode', '--n2k', '--reencode'], input), 600);
-check('re-encoded synthetic NMEA 2000 against canboatjs',
-  run(tools, ['marine-decode', '--n2k', '--reencode'], require('fs').readFileSync(`${__dirname}/n2k-synthetic.raw`)), 1000);
+module.exports = { checkRecords };
+if (require.main === module) main();
+
+function main() {
+  const input = readLog('nmea2000/ydwg-raw-merrimac-2020.raw');
+  check('NMEA 2000 against canboatjs', input, 600);
+  // Pseudo-random payloads of every decoded PGN (make_n2k_synthetic.py), so that each layout is
+  // checked field by field, not only those the capture holds.
+  check('synthetic NMEA 2000 against canboatjs', require('fs').readFileSync(`${__dirname}/n2k-synthetic.raw`, 'utf8'), 1300);
+  // Our PGN encoder and fast-packet splitter, read back by canboatjs, must give the same values.
+  check('re-encoded NMEA 2000 against canboatjs', run(tools, ['marine-decode', '--n2k', '--reencode'], input), 600);
+  check('re-encoded synthetic NMEA 2000 against canboatjs',
+    run(tools, ['marine-decode', '--n2k', '--reencode'], require('fs').readFileSync(`${__dirname}/n2k-synthetic.raw`)), 1000);
+}

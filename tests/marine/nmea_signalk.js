@@ -17,27 +17,10 @@
 //   newer receivers, whose views Signal K assembles with one satellite fewer.
 'use strict';
 const Parser = require('@signalk/nmea0183-signalk');
-const { decode, readLog, Tally } = require('./common');
+const { readLog, Tally } = require('./common');
 
 const RAD = Math.PI / 180;
 const KNOT = 1852 / 3600;
-const logs = ['bundg_zeus_9.nmea', 'haicom-305N.nmea', 'sirfstarv-nmea.nmea', 'ublox-zed-f9p-nmea.nmea'];
-// The real logs, then sentences of the kinds they lack (make_nmea_synthetic.py).
-const text = logs.map((f) => readLog(`nmea0183/${f}`)).join('\n') + '\n' +
-  require('fs').readFileSync(`${__dirname}/nmea-synthetic.nmea`, 'utf8');
-
-// Our records per input line (from --echo output).
-const ours = new Map();
-let current = null;
-for (const l of require('./common').run(require('./common').tools, ['marine-decode', '--echo'], text).split('\n')) {
-  if (l.startsWith('> ')) {
-    current = l.slice(2);
-    if (!ours.has(current)) ours.set(current, []);
-  } else if (l.startsWith('{') && current !== null) {
-    ours.get(current).push(JSON.parse(l));
-  }
-}
-void decode;
 
 const angle = (v) => (v === undefined ? undefined : v * RAD);
 const speed = (v) => (v === undefined ? undefined : v * KNOT);
@@ -148,40 +131,68 @@ function expected(r, fields, intended) {
   return e;
 }
 
-const t = new Tally('NMEA 0183 against Signal K');
-const parser = new Parser();
-for (const [line, records] of ours) {
-  const mine = records.find((r) => r.class === 'NMEA');
-  if (!mine) continue;
-  let delta;
-  try {
-    delta = parser.parse(line);
-  } catch (err) {
-    continue;  // sentences Signal K refuses are not compared
-  }
-  if (!delta) continue;
-  const values = {};
-  for (const u of delta.updates || []) for (const v of u.values || []) values[v.path] = v.value;
-  if (mine.sentence === 'GSV' && values['navigation.gnss.satellitesInView'])
-    values['gnss.in_view'] = values['navigation.gnss.satellitesInView'].count;
-  const fields = line.replace(/\*..$/, '').split(',').slice(1);
-  for (const [path, [v, absTol]] of Object.entries(expected(mine, fields, (what) => t.ok(`intended: ${what}`)))) {
-    // Signal K's own unit factors differ from the exact ones in the sixth digit.
-    const tol = Math.max(absTol, typeof v === 'number' ? 2e-6 * Math.abs(v) : 0);
-    if (!(path in values) || values[path] === null) {
-      t.bad(`${mine.sentence} ${path}`, `absent in Signal K for ${line}`);
-      continue;
+// Our records by input line (as decoded now, or as a regression file holds them) against
+// Signal K's reading of each line.
+function checkLines(name, ours, minimum) {
+  const t = new Tally(name);
+  const parser = new Parser();
+  for (const [line, records] of ours) {
+    const mine = records.find((r) => r.class === 'NMEA');
+    if (!mine) continue;
+    let delta;
+    try {
+      delta = parser.parse(line);
+    } catch (err) {
+      continue;  // sentences Signal K refuses are not compared
     }
-    const ref = values[path];
-    const label = `${mine.sentence} ${path}`;
-    if (typeof v === 'string') {
-      t.same(label, v, ref, line);
-    } else if (typeof v === 'object') {
-      for (const k of Object.keys(v)) t.num(`${label}.${k}`, v[k], ref[k], Math.max(tol, 2e-6 * Math.abs(v[k])), line);
-    } else {
-      // Wind angles are compared round the circle (±180° may come either way).
-      t.num(label, v, path.includes('angle') ? v - wrap(v - ref) : ref, tol, line);
+    if (!delta) continue;
+    const values = {};
+    for (const u of delta.updates || []) for (const v of u.values || []) values[v.path] = v.value;
+    if (mine.sentence === 'GSV' && values['navigation.gnss.satellitesInView'])
+      values['gnss.in_view'] = values['navigation.gnss.satellitesInView'].count;
+    const fields = line.replace(/\*..$/, '').split(',').slice(1);
+    for (const [path, [v, absTol]] of Object.entries(expected(mine, fields, (what) => t.ok(`intended: ${what}`)))) {
+      // Signal K's own unit factors differ from the exact ones in the sixth digit.
+      const tol = Math.max(absTol, typeof v === 'number' ? 2e-6 * Math.abs(v) : 0);
+      if (!(path in values) || values[path] === null) {
+        t.bad(`${mine.sentence} ${path}`, `absent in Signal K for ${line}`);
+        continue;
+      }
+      const ref = values[path];
+      const label = `${mine.sentence} ${path}`;
+      if (typeof v === 'string') {
+        t.same(label, v, ref, line);
+      } else if (typeof v === 'object') {
+        for (const k of Object.keys(v)) t.num(`${label}.${k}`, v[k], ref[k], Math.max(tol, 2e-6 * Math.abs(v[k])), line);
+      } else {
+        // Wind angles are compared round the circle (±180° may come either way).
+        t.num(label, v, path.includes('angle') ? v - wrap(v - ref) : ref, tol, line);
+      }
     }
   }
+  t.finish(minimum);
 }
-t.finish(5000);
+
+// Our records per input line of the real logs and the synthetic sentences (--echo output).
+function decodeLines() {
+  const logs = ['bundg_zeus_9.nmea', 'haicom-305N.nmea', 'sirfstarv-nmea.nmea', 'ublox-zed-f9p-nmea.nmea'];
+  // The real logs, then sentences of the kinds they lack (make_nmea_synthetic.py).
+  const text = logs.map((f) => readLog(`nmea0183/${f}`)).join('\n') + '\n' +
+    require('fs').readFileSync(`${__dirname}/nmea-synthetic.nmea`, 'utf8');
+
+  // Our records per input line (from --echo output).
+  const ours = new Map();
+  let current = null;
+  for (const l of require('./common').run(require('./common').tools, ['marine-decode', '--echo'], text).split('\n')) {
+    if (l.startsWith('> ')) {
+      current = l.slice(2);
+      if (!ours.has(current)) ours.set(current, []);
+    } else if (l.startsWith('{') && current !== null) {
+      ours.get(current).push(JSON.parse(l));
+    }
+  }
+  return ours;
+}
+
+module.exports = { checkLines };
+if (require.main === module) checkLines('NMEA 0183 against Signal K', decodeLines(), 5000);

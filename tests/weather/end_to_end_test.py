@@ -56,6 +56,7 @@ class Server:
             "broken": """location /cgi-bin/ { return 500 "the filter broke"; }""",
             "truncated": """location /cgi-bin/ { try_files /truncated.grib2 =404; }""",
             "oversize": """location /cgi-bin/ { try_files /oversize.grib2 =404; }""",
+            "slow": """location /cgi-bin/ { limit_rate 100; try_files $served =404; }""",
         }
         self.ports = {name: free_port() for name in loc}
         blocks = "".join(f"""
@@ -203,6 +204,12 @@ with tempfile.TemporaryDirectory() as tmp:
         sh.send(dict(cmd="wind_at", lat=0.5, lon=179.5))
         s = sh.wait(lambda s: s["wind"] is not None and s["wind"]["lon"] == 179.5, "wind across 180", 5)
         check(s["wind"]["from_deg"] == 0 and s["wind"]["resolution"] == "100 km", f"wind across 180 {s['wind']}")
+        sh.send(dict(cmd="wind_clear"))
+        s = sh.wait(lambda s: s["wind"] is None, "wind_clear", 5)
+        check(s["wind"] is None, "wind_clear drops the wind answer")
+        sh.send(dict(cmd="weather_map_clear"))
+        s = sh.wait(lambda s: "home" not in s["weather_barbs"], "weather_map_clear", 5)
+        check("home" not in s["weather_barbs"], "weather_map_clear drops the view's barbs")
         # a chart view that moves starts the automatic update for its new area (after 3 s)
         sh.send(dict(cmd="weather_map", view="home", west=10, south=50, east=11, north=51, zoom=7))
         deadline = time.time() + 60
@@ -236,6 +243,21 @@ with tempfile.TemporaryDirectory() as tmp:
             left = os.listdir(os.path.join(tmp, name, "weather"))
             check(not [n for n in left if n.endswith(".grb2") or n.endswith(".part")], f"{name}: nothing kept {left}")
             sh.close()
+
+        # weather_cancel stops a download that crawls, and nothing of it is kept.
+        other = os.path.join(tmp, "slow", "settings.db")
+        os.makedirs(os.path.dirname(other))
+        sh = Shell(other, base("slow"), ca.cert)
+        sh.send(dict(cmd="weather_download", west=-0.3, south=50.1, east=0.3, north=50.5))
+        sh.wait(lambda s: s["weather"]["downloading"] is not None, "the slow download to start", 30)
+        sh.send(dict(cmd="weather_cancel"))
+        s = sh.wait(lambda s: s["weather"]["downloading"] is None, "the cancel", 30)
+        w = s["weather"]
+        check(w["downloading"] is None and w["error"] is None and w["forecast"] is None,
+              f"weather_cancel: stopped without an error or a forecast ({w['error']})")
+        left = os.listdir(os.path.join(tmp, "slow", "weather"))
+        check(not [n for n in left if n.endswith(".grb2") or n.endswith(".part")], f"cancelled: nothing kept {left}")
+        sh.close()
     finally:
         server.stop()
 

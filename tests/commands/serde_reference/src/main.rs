@@ -1,7 +1,9 @@
 // The reference decoder for the command protocol tests: the same command set declared for
 // serde and serde_json, whose refusal texts the command decoder reproduces. It reads command
 // texts, one per line, and prints for each the decoded command as a tagged object, or
-// "refused: " and the refusal text. Made from the command table by gen_reference.py.
+// "refused: " and the refusal text. The commands are declared by hand from the protocol's own
+// list (tags in variant order, members in member order, their types and defaults), never made
+// from the core's command table, so that a wrong entry there shows as a difference.
 use serde::{Deserialize, Serialize};
 use std::io::{BufRead, Write};
 
