@@ -501,7 +501,8 @@ Window {
         if (windAlongWanted && wps.length === 0) windAlongSettle.restart()
     }
     Timer { interval: 1500; running: window.openChartsAtStart; onTriggered: window.charts.open() }
-    Timer { interval: 3000; running: window.getChartsAtStart; onTriggered: window.core.chartsGet() }
+    // Pressed on the open manager, Get sends the area on screen first.
+    Timer { interval: 3000; running: window.getChartsAtStart; onTriggered: window.charts.opened ? window.charts.bar.press() : window.core.chartsGet() }
 
     // ---- layers card and wind key
     property bool layersOpen: false
@@ -618,10 +619,13 @@ Window {
         PagePlaceholder { anchors.fill: parent; visible: window.page === "dashboard"; name: "Dashboard" }
         PagePlaceholder { anchors.fill: parent; visible: window.page === "storage"; name: "Storage" }
         PagePlaceholder { anchors.fill: parent; visible: window.page === "settings"; name: "Settings" }
-        PagePlaceholder { id: charts; anchors.fill: parent; visible: opened; name: "Chart manager"
-            property bool opened: false
-            function open() { opened = true }
-            function close() { opened = false }
+        // ---- the chart manager page, over the Home chart's map
+        ChartManager {
+            id: charts
+            anchors.fill: parent
+            map: chartView.map
+            core: window.core
+            focus: opened
             onOpenedChanged: {
                 if (opened) {
                     // The area being edited stays put, and its box assumes north up.
@@ -636,6 +640,7 @@ Window {
                 }
             }
         }
+        // ---- end of the chart manager page
     }
     property alias charts: charts
     Item { id: chartArea; x: stage.x; y: stage.y; width: stage.width; height: stage.height }
