@@ -74,10 +74,12 @@ class WindowTest : public QObject {
     QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "settings/units"}), "settings/units"),
              QStringList{"--page settings/units: the settings page is not built yet; its place says so."});
     QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "chart"}), "chart"), QStringList());
+    // The chart manager page is built: opening it, at start or as the start page, needs no note.
+    QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "charts", "--open-charts", "--charts-get"}), "charts"), QStringList());
     QStringList all = unbuiltOptionNotes(*parsed({"--open-charts", "--keyboard", "--touch-targets", "--in-app-files"}), "dashboard");
-    QCOMPARE(all.size(), 3);
-    QVERIFY(all[0].startsWith("--open-charts: "));
-    QVERIFY(all[2].startsWith("--in-app-files: "));
+    QCOMPARE(all.size(), 2);
+    QVERIFY(all[0].startsWith("--touch-targets: "));
+    QVERIFY(all[1].startsWith("--in-app-files: "));
   }
 
   void windowOverScriptedCore() {

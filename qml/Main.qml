@@ -500,7 +500,8 @@ Window {
         if (shownChart.windBarbsWanted && windSettle) windSettle.restart()
         if (windAlongWanted && wps.length === 0) windAlongSettle.restart()
     }
-    Timer { interval: 1500; running: window.openChartsAtStart; onTriggered: window.charts.open() }
+    // The start page "charts" opens the manager as --open-charts does, once the map has settled.
+    Timer { interval: 1500; running: window.openChartsAtStart || window.startPage === "charts"; onTriggered: window.charts.open() }
     // Pressed on the open manager, Get sends the area on screen first.
     Timer { interval: 3000; running: window.getChartsAtStart; onTriggered: window.charts.opened ? window.charts.bar.press() : window.core.chartsGet() }
 

@@ -279,8 +279,9 @@ def main():
                 w.stop()
             rows = agree(w.charts, f"killed during the {stage}", killed=True)
             print(f"     killed during the {stage}: charts.db holds {rows}", flush=True)
-            w.start(*taps(LIST_ALONE if rows else LIST_WITH_GET, after=2))
-            w.at(3.5)
+            # The Get button stands beside List once the core has counted the area's charts.
+            w.start(*taps(LIST_ALONE if rows else LIST_WITH_GET, after=4))
+            w.at(5.5)
             w.shot(f"09-after-kill-{stage}")
             w.stop()
             agree(w.charts, f"restarted after the {stage}")
