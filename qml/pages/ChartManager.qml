@@ -129,22 +129,28 @@ Item {
     // downloads, then the building) and never passes 1.
     property real progress: 0
     property string progressStep: ""
+    property real transferTotal: -1
     readonly property string progressText: busy ? Words.jobText(cs.job, progress) : ""
     onCsChanged: {
         var j = cs.job
         if (!j) {
             progressStep = ""
             progress = 0
+            transferTotal = -1
             return
         }
         var step = j.kind + "/" + (j.phase === "building" || j.phase === "checking" ? j.phase : "transfer")
         var f = Math.max(0, Words.jobFraction(j))
         if (step !== progressStep) {
+            // A build that starts with the downloads' figures still in place has done nothing yet.
+            if (j.phase === "building" && j.bytes_total === transferTotal && j.bytes_done === j.bytes_total)
+                f = 0
             progressStep = step
             progress = f
         } else if (f > progress) {
             progress = f
         }
+        if (step.endsWith("/transfer")) transferTotal = Number(j.bytes_total)
     }
 
     // The installed cell that no build can read, named so that it can be removed.

@@ -195,6 +195,13 @@ Item {
             compare(manager.bar.progressBar.width, manager.bar.track.width)
             top.setCharts({})
             compare(manager.progress, 0)
+            // A build that begins with the downloads' totals still in the job starts from nothing.
+            top.setCharts({ job: { kind: "get", phase: "installing", done: 0, total: 1, bytes_done: 1000, bytes_total: 1000, current: "A" } })
+            top.setCharts({ job: { kind: "get", phase: "building", done: 1, total: 1, bytes_done: 1000, bytes_total: 1000 } })
+            compare(manager.bar.mainLine.text, "Preparing the charts for the map… 0%")
+            top.setCharts({ job: { kind: "get", phase: "building", done: 1, total: 1, bytes_done: 3, bytes_total: 40 } })
+            compare(manager.bar.mainLine.text, "Preparing the charts for the map… 7%")
+            top.setCharts({})
         }
 
         function test_getSendsTheAreaFirstAndStopCancels() {

@@ -250,6 +250,9 @@ def main():
             wait_for(lambda: os.path.exists(os.path.join(w.charts, "downloads", "US4MD81M.zip.part")), "the download to start")
             time.sleep(1.0)  # the state poll and a frame; the download takes several seconds more
             w.shot("02-get-progress")
+            if wait_for(lambda: any(".building." in f for f in os.listdir(w.charts)), "the build to start", step=0.01):
+                time.sleep(0.8)
+                w.shot("02b-get-building")
             wait_for(lambda: current_set(w.charts)[0] and installed(w.charts), "the chart set", timeout=180)
             wait_for(lambda: not any(".building." in f for f in os.listdir(w.charts)), "the build's end")
             time.sleep(1.5)
