@@ -251,7 +251,7 @@ def main():
             time.sleep(1.0)  # the state poll and a frame; the download takes several seconds more
             w.shot("02-get-progress")
             if wait_for(lambda: any(".building." in f for f in os.listdir(w.charts)), "the build to start", step=0.01):
-                time.sleep(0.8)
+                time.sleep(0.15)
                 w.shot("02b-get-building")
             wait_for(lambda: current_set(w.charts)[0] and installed(w.charts), "the chart set", timeout=180)
             wait_for(lambda: not any(".building." in f for f in os.listdir(w.charts)), "the build's end")
@@ -337,6 +337,12 @@ def main():
                     w.at(4.5)
                     w.shot(f"11-{palette}-{size}")
                     w.stop()
+            # Zoomed out, the area is the 100 nm box in the middle of the map.
+            w = Window(d, env)
+            w.start("--set", "display.palette=day", view="38.9,-76.4,7.2")
+            w.at(4)
+            w.shot("11-box-1280x800")
+            w.stop()
 
         # ---- Stop during a Get: the chart already on the device stays listed as it was
         if "cancel" in steps:
