@@ -74,11 +74,8 @@ QStringList unbuiltOptionNotes(const QCommandLineParser& parser, const QString& 
   QStringList notes;
   const QString page = startPage.section(QLatin1Char('/'), 0, 0);
   static const QMap<QString, QString> pages{{QStringLiteral("dashboard"), QStringLiteral("dashboard")},
-                                            {QStringLiteral("settings"), QStringLiteral("settings")},
-                                            {QStringLiteral("charts"), QStringLiteral("chart manager")}};
+                                            {QStringLiteral("settings"), QStringLiteral("settings")}};
   if (parser.isSet(QStringLiteral("page")) && pages.contains(page))
     notes << QStringLiteral("--page %1: the %2 page is not built yet; its place says so.").arg(startPage, pages.value(page));
-  if (parser.isSet(QStringLiteral("open-charts")))
-    notes << QStringLiteral("--open-charts: the chart manager page is not built yet; its place opens instead.");
   return notes;
 }

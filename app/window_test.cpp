@@ -74,11 +74,13 @@ class WindowTest : public QObject {
     QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "settings/units"}), "settings/units"),
              QStringList{"--page settings/units: the settings page is not built yet; its place says so."});
     QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "chart"}), "chart"), QStringList());
+    // The chart manager page is built: opening it, at start or as the start page, needs no note.
+    QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "charts", "--open-charts", "--charts-get"}), "charts"), QStringList());
     QStringList all = unbuiltOptionNotes(*parsed({"--open-charts", "--keyboard", "--touch-targets", "--in-app-files"}), "dashboard");
-    // The touch targets and the storage page are built: only the pages not yet built are told.
-    QCOMPARE(all.size(), 1);
-    QVERIFY(all[0].startsWith("--open-charts: "));
+    // The touch targets, the storage page and the chart manager are built: nothing is told.
+    QCOMPARE(all.size(), 0);
     QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "storage/tracks"}), "storage/tracks"), QStringList());
+    QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "charts"}), "charts"), QStringList());
   }
 
   void windowOverScriptedCore() {

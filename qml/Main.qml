@@ -601,8 +601,10 @@ Window {
         if (shownChart.windBarbsWanted && windSettle) windSettle.restart()
         if (windAlongWanted && wps.length === 0) windAlongSettle.restart()
     }
-    Timer { interval: 1500; running: window.openChartsAtStart; onTriggered: window.charts.open() }
-    Timer { interval: 3000; running: window.getChartsAtStart; onTriggered: window.core.chartsGet() }
+    // The start page "charts" opens the manager as --open-charts does, once the map has settled.
+    Timer { interval: 1500; running: window.openChartsAtStart || window.startPage === "charts"; onTriggered: window.charts.open() }
+    // Pressed on the open manager, Get sends the area on screen first.
+    Timer { interval: 3000; running: window.getChartsAtStart; onTriggered: window.charts.opened ? window.charts.bar.press() : window.core.chartsGet() }
 
     // ---- layers card and wind key
     property bool layersOpen: false
@@ -718,10 +720,13 @@ Window {
         }
         // Under the cards and panels drawn over its chart tile; a placeholder until built.
         PagePlaceholder { id: dashboardPage; window: window; z: -1; anchors.fill: parent; visible: window.page === "dashboard"; name: "Dashboard" }
-        PagePlaceholder { id: charts; anchors.fill: parent; visible: opened; name: "Chart manager"
-            property bool opened: false
-            function open() { opened = true }
-            function close() { opened = false }
+        // ---- the chart manager page, over the Home chart's map
+        ChartManager {
+            id: charts
+            anchors.fill: parent
+            map: chartView.map
+            core: window.core
+            focus: opened
             onOpenedChanged: {
                 if (opened) {
                     // The area being edited stays put, and its box assumes north up.
@@ -736,6 +741,7 @@ Window {
                 }
             }
         }
+        // ---- end of the chart manager page
     }
     property alias charts: charts
     Item { id: chartArea; x: stage.x; y: stage.y; width: stage.width; height: stage.height }

@@ -198,6 +198,9 @@ using MultiPolygon = std::vector<Polygon>;
 
 bool is_installed(const CatalogueEntry& e, const std::vector<InstalledChart>& installed);
 MultiPolygon coverage_union(const Catalogue& entries, const std::vector<InstalledChart>& installed);
+// A ring across 180° (longitudes beyond 90° on both sides, none between 90°W and 90°E) as its
+// parts on either side, each within ±180°; any other ring as it is.
+std::vector<Ring> world_rings(const Ring& ring);
 MultiPolygon veil_polygons(const MultiPolygon& coverage);
 std::pair<std::uint8_t, std::uint8_t> best_bands_at(const Catalogue& entries,
                                                     const std::vector<InstalledChart>& installed, double lon,

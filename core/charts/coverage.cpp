@@ -56,6 +56,39 @@ ClipperLib::Paths to_paths(const MultiPolygon& mp) {
 
 }  // namespace
 
+std::vector<Ring> world_rings(const Ring& ring) {
+  bool east = false, west = false;
+  for (const Point& p : ring) {
+    if (p[0] > 90)
+      east = true;
+    else if (p[0] < -90)
+      west = true;
+    else
+      return {ring};
+  }
+  if (!east || !west) return {ring};
+  // Read as it stands the ring would run the long way round the world: unwrap it past 180°
+  // and cut it there.
+  Ring unwrapped = ring;
+  for (Point& p : unwrapped)
+    if (p[0] < 0) p[0] += 360;
+  std::vector<Ring> out;
+  for (double shift : {0.0, -360.0}) {
+    double lo = shift == 0 ? 0 : 180, hi = shift == 0 ? 180 : 360;
+    ClipperLib::Clipper c;
+    c.AddPath(to_path(unwrapped), ClipperLib::ptSubject, true);
+    c.AddPath(to_path(Ring{{lo, -90}, {hi, -90}, {hi, 90}, {lo, 90}, {lo, -90}}), ClipperLib::ptClip, true);
+    ClipperLib::Paths part;
+    c.Execute(ClipperLib::ctIntersection, part, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    for (const auto& path : part) {
+      Ring r = to_ring(path);
+      for (Point& p : r) p[0] += shift;
+      if (r.size() > 3) out.push_back(std::move(r));
+    }
+  }
+  return out;
+}
+
 bool is_installed(const CatalogueEntry& e, const std::vector<InstalledChart>& installed) {
   for (const auto& r : installed)
     if (r.source == e.source && r.name == e.name) return true;
@@ -66,17 +99,18 @@ MultiPolygon coverage_union(const Catalogue& entries, const std::vector<Installe
   ClipperLib::Paths current;
   for (const CatalogueEntry& e : entries) {
     if (e.band <= 2 || !is_installed(e, installed)) continue;
-    for (const Ring& ring : e.coverage) {
-      if (ring.size() <= 2) continue;
-      ClipperLib::Path p = to_path(ring);
-      if (p.size() < 3) continue;
-      ClipperLib::Clipper c;
-      c.AddPaths(current, ClipperLib::ptSubject, true);
-      c.AddPath(p, ClipperLib::ptClip, true);
-      ClipperLib::Paths next;
-      c.Execute(ClipperLib::ctUnion, next, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-      current = std::move(next);
-    }
+    for (const Ring& whole : e.coverage)
+      for (const Ring& ring : world_rings(whole)) {
+        if (ring.size() <= 2) continue;
+        ClipperLib::Path p = to_path(ring);
+        if (p.size() < 3) continue;
+        ClipperLib::Clipper c;
+        c.AddPaths(current, ClipperLib::ptSubject, true);
+        c.AddPath(p, ClipperLib::ptClip, true);
+        ClipperLib::Paths next;
+        c.Execute(ClipperLib::ctUnion, next, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+        current = std::move(next);
+      }
   }
   ClipperLib::Clipper c;
   c.AddPaths(current, ClipperLib::ptSubject, true);

@@ -258,6 +258,25 @@ TEST(Coverage, UnionAndVeil) {
   EXPECT_NE(text.find(R"("type":"MultiPolygon"},"properties":{},"type":"Feature"})"), std::string::npos);
 }
 
+// A cell across 180° covers two small pieces at the world's edges, not the band between them.
+TEST(Coverage, AcrossTheDateLine) {
+  Ring across{{179, 51}, {-179, 51}, {-179, 52}, {179, 52}, {179, 51}};
+  auto parts = world_rings(across);
+  ASSERT_EQ(parts.size(), 2u);
+  for (const Ring& r : parts) {
+    double lo = 999, hi = -999;
+    for (const Point& p : r) lo = std::min(lo, p[0]), hi = std::max(hi, p[0]);
+    EXPECT_TRUE((lo == 179 && hi == 180) || (lo == -180 && hi == -179)) << lo << " " << hi;
+  }
+  EXPECT_EQ(world_rings(box(0, 0, 1, 1)).size(), 1u);
+  EXPECT_EQ(world_rings(box(170, 0, 175, 1)), std::vector<Ring>{box(170, 0, 175, 1)});
+
+  Catalogue cat{entry("US5ADAKX", 1, 0, across)};
+  auto u = coverage_union(cat, {row("US5ADAKX", 1, 0)});
+  EXPECT_NEAR(area_of(u), 2, 1e-6);
+  EXPECT_NEAR(area_of(veil_polygons(u)), kWorld - 2, 1e-4);
+}
+
 TEST(Coverage, BestBands) {
   Catalogue cat{entry("US5AAAAA", 1, 0, box(0, 0, 2, 2)), entry("US6BBBBB", 1, 0, box(0, 0, 2, 2)),
                 entry("US6WWWWW", 1, 0, box(0, 0, 3, 3), true)};

@@ -227,18 +227,19 @@ ChartsSection charts_view(const ChartsState& s, double now) {
 std::string coverage_geojson(const ChartsState& s) {
   nlohmann::json features = nlohmann::json::array();
   for (const auto& c : s.area_cells)
-    for (const Ring& r : c.entry->coverage) {
-      nlohmann::json ring = nlohmann::json::array();
-      for (const Point& p : r) ring.push_back({p[0], p[1]});
-      features.push_back({{"geometry", {{"coordinates", nlohmann::json::array({ring})}, {"type", "Polygon"}}},
-                          {"properties",
-                           {{"band", c.entry->band},
-                            {"installed", c.installed.has_value()},
-                            {"name", c.entry->name},
-                            {"status", std::string(state_name(c.status))},
-                            {"title", c.entry->title}}},
-                          {"type", "Feature"}});
-    }
+    for (const Ring& whole : c.entry->coverage)
+      for (const Ring& r : world_rings(whole)) {
+        nlohmann::json ring = nlohmann::json::array();
+        for (const Point& p : r) ring.push_back({p[0], p[1]});
+        features.push_back({{"geometry", {{"coordinates", nlohmann::json::array({ring})}, {"type", "Polygon"}}},
+                            {"properties",
+                             {{"band", c.entry->band},
+                              {"installed", c.installed.has_value()},
+                              {"name", c.entry->name},
+                              {"status", std::string(state_name(c.status))},
+                              {"title", c.entry->title}}},
+                            {"type", "Feature"}});
+      }
   nlohmann::json doc = {{"features", std::move(features)}, {"type", "FeatureCollection"}};
   return doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

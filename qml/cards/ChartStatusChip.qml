@@ -21,7 +21,8 @@ Rectangle {
         spacing: 8
         Rectangle { width: 14; height: 14; radius: 7; color: Theme.keep("#ea580c"); anchors.verticalCenter: parent.verticalCenter }
         Text {
-            text: Cards.jobText(chip.app.chartsState.job)
+            // The manager's own line: its share done never goes back.
+            text: chip.app.charts && chip.app.charts.progressText !== undefined ? chip.app.charts.progressText : Cards.jobText(chip.app.chartsState.job)
             font.pixelSize: 15
             color: Theme.c("#1b1f24")
             textFormat: Text.PlainText

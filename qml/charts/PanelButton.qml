@@ -1,0 +1,34 @@
+import QtQuick
+import Navorin
+
+// Every button of the chart manager: outlined in its tone, or filled when primary; grey and
+// deaf to taps when disabled. A long label shrinks to fit.
+Rectangle {
+    id: button
+    property string text: ""
+    property bool primary: false
+    property bool danger: false
+    readonly property color tone: danger ? Theme.c("#b42318") : Theme.keep("#ea580c")
+    signal clicked()
+    implicitWidth: label.implicitWidth + 32
+    implicitHeight: 48
+    radius: 8
+    border.width: 2
+    color: !enabled ? Theme.c("#e4e8eb") : primary ? tone : "transparent"
+    border.color: !enabled || primary ? "transparent" : tone
+    Text {
+        id: label
+        anchors.centerIn: parent
+        width: Math.min(implicitWidth, button.width - 16)
+        text: button.text
+        horizontalAlignment: Text.AlignHCenter
+        font.pixelSize: 16
+        font.bold: true
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: 11
+        color: !button.enabled ? Theme.c("#5b6670") : button.primary ? Theme.keep("white") : button.tone
+        textFormat: Text.PlainText
+    }
+    readonly property alias label: label
+    TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: button.clicked() }
+}
