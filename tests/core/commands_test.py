@@ -101,8 +101,8 @@ def main():
          [{"cmd": "time_zone_set", "zone": "Europe/Amsterdam"}],
          lambda s: (s["time_zone"] or {}).get("zone") == "Europe/Amsterdam"
          and "--no-ask-password set-timezone Europe/Amsterdam" in read(os.path.join(tmp, "timedatectl.log"))),
-        ("look-ahead task: without charts it says so while the boat moves",
-         [], lambda s: s["ahead"]["inactive"] == "no charts"),
+        ("look-ahead task: without charts nothing is watched while the boat moves",
+         [], lambda s: s["ahead"]["active"] is False and s["ahead"]["hazards"] == [] and "inactive" not in s["ahead"]),
         ("anchor_drop at a point: the watch runs there and is kept in the settings",
          [{"cmd": "anchor_drop", "lat": 52.8, "lon": 5.2}],
          lambda s: (s["alarm"]["anchor"] or {}).get("lat") == 52.8
