@@ -29,6 +29,7 @@ Rectangle {
     readonly property real margin: 8 + border.width
     readonly property real startDeg: dial ? 135 : 180
     readonly property real sweepDeg: dial ? 270 : 180
+    readonly property bool rangeShown: (rangeTexts && rangeTexts.length > 0) || stale
     readonly property real span: Math.max(hi - lo, 1e-9)
     readonly property color ink: stale ? c("#9aa3ab") : c("#1b1f24")
     readonly property var majors: TileMath.gaugeMajors(lo, hi)
@@ -86,7 +87,7 @@ Rectangle {
         x: tile.margin
         y: nameText.y + nameText.height + 2
         width: tile.width - 2 * tile.margin
-        height: Math.max(0, (rangeLine.visible ? rangeLine.y - 2 : tile.height - tile.margin) - y)
+        height: Math.max(0, (tile.rangeShown ? rangeLine.y - 2 : tile.height - tile.margin) - y)
 
         readonly property real numberH: tile.dial ? 0 : Math.max(18, 0.24 * height)
         readonly property real r: tile.dial ? Math.max(12, Math.min(width / 2, height / 1.9) - 2)
@@ -224,7 +225,7 @@ Rectangle {
         }
         Rectangle {
             id: hub
-            visible: needle.visible
+            visible: !isNaN(tile.value)
             width: Math.max(8, 0.12 * room.r)
             height: width
             radius: width / 2
@@ -265,7 +266,7 @@ Rectangle {
     FontMetrics { id: rangeMetrics; font: rangeLine.font }
     Text {
         id: rangeLine
-        visible: (tile.rangeTexts && tile.rangeTexts.length > 0) || tile.stale
+        visible: tile.rangeShown
         x: tile.margin
         width: tile.width - 2 * tile.margin
         y: tile.height - tile.margin - height

@@ -103,7 +103,7 @@ Rectangle {
         id: plot
         x: tile.margin
         width: tile.width - 2 * tile.margin
-        y: (numberRow.visible ? numberRow.y + numberRow.height : nameText.y + nameText.height) + 4
+        y: (tile.numberAt === "above" ? numberRow.y + numberRow.height : nameText.y + nameText.height) + 4
         height: Math.max(20, tile.height - tile.margin - y - timeMetrics.height - 2)
 
         Shape {
