@@ -26,13 +26,13 @@ TestCase {
     // The area's picture, once the window shows the tile (its border drawn at its left edge).
     function grab(t) {
         tryVerify(function () { return Probe.near(grabImage(t).pixel(0, Math.round(t.height / 2)), String(t.border.color), 8) }, 3000)
-        return grabImage(t.area)
+        return grabImage(t)
     }
     // The area's pixel of a design point of the tile's look.
     function at(t, x, y) {
         var s = DirArt.SIZES[t.look]
         var p = Probe.place(t.area.width, t.area.height, s[0], s[1], x, y)
-        return [Math.round(p[0]), Math.round(p[1])]
+        return [Math.round(t.area.x + p[0]), Math.round(t.area.y + p[1])]
     }
 
     function test_dirText_data() {

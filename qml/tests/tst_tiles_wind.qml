@@ -26,12 +26,12 @@ TestCase {
     }
     function grab(t) {
         tryVerify(function () { return Probe.near(grabImage(t).pixel(0, Math.round(t.height / 2)), String(t.border.color), 8) }, 3000)
-        return grabImage(t.area)
+        return grabImage(t)
     }
     function colourAt(t, img, x, y) {
         var s = WindArt.SIZES[t.look]
         var p = Probe.place(t.area.width, t.area.height, s[0], s[1], x, y)
-        return img.pixel(Math.round(p[0]), Math.round(p[1]))
+        return img.pixel(Math.round(t.area.x + p[0]), Math.round(t.area.y + p[1]))
     }
 
     function test_angleTexts_data() {
