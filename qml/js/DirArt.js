@@ -35,9 +35,9 @@ function alsoText(d) {
     return (d.alsoLabel ? d.alsoLabel + " " : "") + dirText(d.also, d.alsoMag)
 }
 
-function ink(d) { return d.stale ? d.col.muted : d.col.ink }
-function accent(d) { return d.stale ? d.col.muted : d.col.accent }
-function blue(d) { return d.stale ? d.col.muted : d.col.water }
+function ink(d) { return d.stale ? W.greyed(d) : d.col.ink }
+function accent(d) { return d.stale ? W.greyed(d) : d.col.accent }
+function blue(d) { return d.stale ? W.greyed(d) : d.col.water }
 
 function ticks(ctx, d, cx, cy, r) {
     for (var i = 0; i < 72; ++i) {

@@ -120,10 +120,13 @@ function sideWord(a) {
     return a < -0.5 ? "PORT" : a > 0.5 ? "STARBOARD" : ""
 }
 
-function ink(d) { return d.stale ? d.col.muted : d.col.ink }
-function needleColor(d) { return d.stale ? d.col.muted : d.col.accent }
-function aColor(d) { return d.stale ? d.col.muted : d.col.accent }
-function tColor(d) { return d.stale ? d.col.muted : d.col.water }
+// A stale value is drawn in the stale grey of every other tile (muted where no such colour is
+// given): muted alone is also the colour of live second lines and would not mark it.
+function greyed(d) { return d.col.stale || d.col.muted }
+function ink(d) { return d.stale ? greyed(d) : d.col.ink }
+function needleColor(d) { return d.stale ? greyed(d) : d.col.accent }
+function aColor(d) { return d.stale ? greyed(d) : d.col.accent }
+function tColor(d) { return d.stale ? greyed(d) : d.col.water }
 
 function dial(ctx, d) {
     var cx = 130, cy = 130

@@ -119,7 +119,7 @@ TestCase {
         var t = make({ shape: "rose", direction: 90, stale: true })
         var img = grab(t)
         var p = Probe.polar(130, 112, 34, 90), a = at(t, p[0], p[1])
-        verify(Probe.near(img.pixel(a[0], a[1]), "#5b6670"), "stale needle " + Probe.hex(img.pixel(a[0], a[1])))
+        verify(Probe.near(img.pixel(a[0], a[1]), "#9aa3ab"), "stale needle " + Probe.hex(img.pixel(a[0], a[1])))
     }
 
     // A change of palette repaints the drawing in the new palette's colours.

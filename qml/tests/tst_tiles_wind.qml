@@ -116,7 +116,7 @@ TestCase {
         var t = make({ shape: "dial", angle: 45, stale: true })
         var img = grab(t)
         var p = Probe.polar(130, 130, 50, 45)
-        verify(Probe.near(colourAt(t, img, p[0], p[1]), "#5b6670"), "stale needle")
+        verify(Probe.near(colourAt(t, img, p[0], p[1]), "#9aa3ab"), "stale needle")
         // The starboard sector keeps its colour.
         var s = Probe.polar(130, 130, 96, 70)
         verify(Probe.near(colourAt(t, img, s[0], s[1]), "#16a34a"))

@@ -28,7 +28,7 @@ Rectangle {
         dir: direction, mag: magnetic, also: also, alsoMag: alsoMagnetic, alsoLabel: alsoLabel,
         stale: stale, family: label.fontInfo.family,
         col: {
-            ink: String(c("#1b1f24")), muted: String(c("#5b6670")), line: String(c("#d5dbe0")),
+            ink: String(c("#1b1f24")), muted: String(c("#5b6670")), stale: String(c("#9aa3ab")), line: String(c("#d5dbe0")),
             accent: String(k("#ea580c")), water: String(c("#0b6fa4")), tile: String(c("#ffffff"))
         }
     })

@@ -29,7 +29,7 @@ Rectangle {
         a: angle, speed: speedText, both: both, t: trueAngle, tspeed: trueSpeedText,
         oa: otherAngle, other: otherText, stale: stale, family: label.fontInfo.family,
         col: {
-            ink: String(c("#1b1f24")), muted: String(c("#5b6670")), line: String(c("#d5dbe0")),
+            ink: String(c("#1b1f24")), muted: String(c("#5b6670")), stale: String(c("#9aa3ab")), line: String(c("#d5dbe0")),
             track: String(c("#d5dbe0")), accent: String(k("#ea580c")), port: String(c("#d92d20")),
             stbd: String(c("#16a34a")), water: String(c("#0b6fa4")), tile: String(c("#ffffff"))
         }
