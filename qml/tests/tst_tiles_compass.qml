@@ -140,7 +140,7 @@ TestCase {
         var img = shown(t)
         verify(Probe.near(at(t, img, 0.955 * t.r, 30), "#9aa3ab", 30), "apparent mark greyed")
         // The no-go arcs keep their colours.
-        verify(Probe.near(at(t, img, 0.84 * t.r, -45), "#dc2626", 30), "port arc")
+        verify(Probe.near(at(t, img, 0.84 * t.r, -45), "#dc2626", 30), "port arc " + Probe.hex(at(t, img, 0.84 * t.r, -45)))
         verify(Probe.near(at(t, img, 0.84 * t.r, 45), "#16a34a", 30), "starboard arc")
     }
 }

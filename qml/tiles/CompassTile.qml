@@ -170,6 +170,8 @@ Rectangle {
             }
         }
 
+        // The card: its ticks are two stroked paths (the major and the minor ones) and its
+        // labels twelve texts, laid out once for a size and turned as one group.
         Item {
             id: card
             readonly property real target: tile.hasHeading ? -tile.heading : 0
@@ -178,20 +180,32 @@ Rectangle {
             Component.onCompleted: { rotation = target; ready = true }
             Behavior on rotation { enabled: card.ready; NumberAnimation { duration: 300; easing.type: Easing.Linear } }
 
-            Repeater {
-                model: 72
-                delegate: Item {
-                    required property int index
-                    readonly property bool major: index % 6 === 0
-                    rotation: 5 * index
-                    Rectangle {
-                        antialiasing: true
-                        width: parent.major ? Math.max(2, 0.018 * dial.r) : Math.max(1, 0.009 * dial.r)
-                        height: (parent.major ? 0.11 : 0.06) * dial.r
-                        x: -width / 2
-                        y: -0.97 * dial.r
-                        color: parent.major ? tile.ink : tile.c("#5b6670")
-                    }
+            function tickLines(major) {
+                var out = [], r = dial.r
+                for (var i = 0; i < 72; ++i) {
+                    if ((i % 6 === 0) !== major) continue
+                    var a = 5 * i * Math.PI / 180, len = (major ? 0.11 : 0.06) * r
+                    var s = Math.sin(a), c = Math.cos(a)
+                    out.push([Qt.point(0.97 * r * s, -0.97 * r * c), Qt.point((0.97 * r - len) * s, -(0.97 * r - len) * c)])
+                }
+                return out
+            }
+            Shape {
+                id: ticks
+                antialiasing: true
+                ShapePath {
+                    fillColor: "transparent"
+                    strokeColor: tile.c("#5b6670")
+                    strokeWidth: Math.max(1, 0.009 * dial.r)
+                    capStyle: ShapePath.FlatCap
+                    PathMultiline { paths: card.tickLines(false) }
+                }
+                ShapePath {
+                    fillColor: "transparent"
+                    strokeColor: tile.ink
+                    strokeWidth: Math.max(2, 0.018 * dial.r)
+                    capStyle: ShapePath.FlatCap
+                    PathMultiline { paths: card.tickLines(true) }
                 }
             }
             Repeater {
