@@ -8,7 +8,7 @@ import Navorin
 //   QT_QUICK_BACKEND=software QSG_RENDER_LOOP=basic QT_QPA_PLATFORM=offscreen \
 //     build/qml/navorin_qml_test -input qml/tests/bench/TileFramesBench.qml
 // prints the median and the longest frame (from the end of animating to the frame's swap,
-// plus the values' update that came before it) over a run of NAVORIN_BENCH_SECONDS (10 s).
+// plus the values' update that came before it) over a 10 s run.
 Item {
     id: bench
     width: 1280
@@ -112,7 +112,6 @@ Item {
             bench.running = false
             var f = bench.frames.slice().sort(function (a, b) { return a - b })
             verify(f.length > 0)
-            console.log("swaps " + bench.swaps + " ticks " + bench.phase / 0.35)
             console.log("frames " + f.length + " in " + seconds + " s; frame time median " + f[Math.floor(f.length / 2)]
                         + " ms, p95 " + f[Math.floor(f.length * 0.95)] + " ms, worst " + f[f.length - 1] + " ms")
         }
