@@ -1,0 +1,25 @@
+.pragma library
+// Pixel checks of the tiles' pictures: colours compared with a little room for antialiasing,
+// and design units of a drawing mapped into its area.
+
+function channels(c) { return [Math.round(c.r * 255), Math.round(c.g * 255), Math.round(c.b * 255)] }
+
+// Whether a probed colour is within tol (0..255 per channel) of the colour text want.
+function near(got, want, tol) {
+    var a = channels(got), b = channels(Qt.color(want))
+    for (var i = 0; i < 3; ++i) if (Math.abs(a[i] - b[i]) > (tol === undefined ? 24 : tol)) return false
+    return true
+}
+function hex(c) {
+    var a = channels(c)
+    return "#" + a.map(function (v) { return (v < 16 ? "0" : "") + v.toString(16) }).join("")
+}
+
+// The area's pixel of design point (x, y) of a look of design size dw x dh drawn into w x h.
+function place(w, h, dw, dh, x, y) {
+    var s = Math.min(w / dw, h / dh)
+    return [(w - dw * s) / 2 + x * s, (h - dh * s) / 2 + y * s]
+}
+function polar(cx, cy, r, deg) {
+    return [cx + r * Math.sin(deg * Math.PI / 180), cy - r * Math.cos(deg * Math.PI / 180)]
+}

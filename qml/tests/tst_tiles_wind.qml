@@ -1,0 +1,153 @@
+import QtQuick
+import QtTest
+import Navorin
+import "../js/WindArt.js" as WindArt
+import "tile_probe.js" as Probe
+
+// The wind tile: the angle texts, which look it draws, and where the needle, the arrow and the
+// pointers stand in the picture.
+Item {
+    id: top
+    width: 600
+    height: 600
+
+    Component { id: tileComponent; WindTile { width: 300; height: 300; name: "Apparent wind"; speedText: "14.2 kn" } }
+
+TestCase {
+    id: test
+    name: "WindTile"
+    when: windowShown
+
+    function make(props) {
+        var t = createTemporaryObject(tileComponent, top, props)
+        verify(t)
+        tryVerify(function () { return t.area.paints > 0 }, 3000)
+        return t
+    }
+    function grab(t) {
+        tryVerify(function () { return Probe.near(grabImage(t).pixel(0, Math.round(t.height / 2)), String(t.border.color), 8) }, 3000)
+        return grabImage(t)
+    }
+    function colourAt(t, img, x, y) {
+        var s = WindArt.SIZES[t.look]
+        var p = Probe.place(t.area.width, t.area.height, s[0], s[1], x, y)
+        return img.pixel(Math.round(t.area.x + p[0]), Math.round(t.area.y + p[1]))
+    }
+
+    function test_angleTexts_data() {
+        return [
+            { tag: "0.4", a: 0.4, text: "0°", short: "0°", word: "" },
+            { tag: "0.5 half up, no side", a: 0.5, text: "1°", short: "1°", word: "" },
+            { tag: "-0.6", a: -0.6, text: "1° port", short: "1° P", word: "PORT" },
+            { tag: "38", a: 38, text: "38° starboard", short: "38° S", word: "STARBOARD" },
+            { tag: "-179.5", a: -179.5, text: "180° port", short: "180° P", word: "PORT" },
+            { tag: "beyond 180", a: 200, text: "200° starboard", short: "200° S", word: "STARBOARD" },
+            { tag: "none", a: NaN, text: "--", short: "--", word: "" }
+        ]
+    }
+    function test_angleTexts(row) {
+        compare(WindArt.sideText(row.a), row.text)
+        compare(WindArt.sideShort(row.a), row.short)
+        compare(WindArt.sideWord(row.a), row.word)
+    }
+
+    function test_looks_data() {
+        return [
+            { tag: "dial at 119 is the mini", w: 300, h: 119, shape: "dial", want: "mini" },
+            { tag: "dial at 120", w: 300, h: 120, shape: "dial", want: "dial" },
+            { tag: "half stays", w: 60, h: 60, shape: "half", want: "half" },
+            { tag: "compass draws the dial", w: 200, h: 200, shape: "compass", want: "dial" },
+            { tag: "unknown small is the mini", w: 100, h: 100, shape: "x", want: "mini" }
+        ]
+    }
+    function test_looks(row) { compare(WindArt.lookFor(row.w, row.h, row.shape), row.want) }
+
+    function test_stripScale() {
+        verify(Math.abs(WindArt.stripX(180) - 490) < 0.01)
+        verify(Math.abs(WindArt.stripX(-180) - 30) < 0.01)
+        compare(WindArt.stripX(-250), WindArt.stripX(-180))
+    }
+
+    // The dial's needle points where the wind comes from off the bow.
+    function test_dialNeedle_data() {
+        return [-150, -90, -38, 0, 45, 100, 110].map(function (a) { return { tag: "angle " + a, a: a } })
+    }
+    function test_dialNeedle(row) {
+        var t = make({ shape: "dial", angle: row.a })
+        compare(t.look, "dial")
+        var img = grab(t)
+        var p = Probe.polar(130, 130, 50, row.a), q = Probe.polar(130, 130, 50, row.a + 180)
+        var got = colourAt(t, img, p[0], p[1])
+        verify(Probe.near(got, "#ea580c"), "needle " + Probe.hex(got))
+        verify(!Probe.near(colourAt(t, img, q[0], q[1]), "#ea580c", 60), "nothing opposite")
+    }
+
+    // The boat look's arrow comes at the boat from where the wind blows.
+    function test_boatArrow_data() {
+        return [-45, 0, 90, 135].map(function (a) { return { tag: "angle " + a, a: a } })
+    }
+    function test_boatArrow(row) {
+        var t = make({ shape: "boat", angle: row.a })
+        var img = grab(t)
+        var p = Probe.polar(130, 100, 80, row.a), q = Probe.polar(130, 100, 80, row.a + 180)
+        var got = colourAt(t, img, p[0], p[1])
+        verify(Probe.near(got, "#ea580c"), "shaft " + Probe.hex(got))
+        verify(!Probe.near(colourAt(t, img, q[0], q[1]), "#ea580c", 60), "nothing on the far side")
+    }
+
+    // Both winds: the true needle in blue, the apparent one in orange over it.
+    function test_bothWinds() {
+        var t = make({ shape: "dial", both: true, angle: -40, trueAngle: 60, trueSpeedText: "10.8 kn" })
+        var img = grab(t)
+        var a = Probe.polar(130, 130, 45, -40), b = Probe.polar(130, 130, 45, 60)
+        verify(Probe.near(colourAt(t, img, a[0], a[1]), "#ea580c"))
+        verify(Probe.near(colourAt(t, img, b[0], b[1]), "#0b6fa4"))
+    }
+
+    // The half look holds a wind from further aft at the track's end.
+    function test_halfHoldsAtTheEnd() {
+        var t = make({ shape: "half", angle: 150, width: 400, height: 260 })
+        var img = grab(t)
+        var p = Probe.polar(200, 160, 80, 100)
+        verify(Probe.near(colourAt(t, img, p[0], p[1]), "#ea580c"), "pointer at 100")
+    }
+
+    function test_staleGreys() {
+        var t = make({ shape: "dial", angle: 45, stale: true })
+        var img = grab(t)
+        var p = Probe.polar(130, 130, 50, 45)
+        verify(Probe.near(colourAt(t, img, p[0], p[1]), "#9aa3ab"), "stale needle")
+        // The starboard sector keeps its colour.
+        var s = Probe.polar(130, 130, 96, 70)
+        verify(Probe.near(colourAt(t, img, s[0], s[1]), "#16a34a"))
+    }
+
+    function test_paletteRepaints() {
+        var t = make({ shape: "dial", angle: 45 })
+        Theme.styles = testChartStyles
+        try {
+            var before = t.area.paints
+            t.palette = "night"
+            tryVerify(function () { return t.area.paints > before })
+            var img = grab(t)
+            var p = Probe.polar(130, 130, 50, 45)
+            var want = String(Theme.at("#ea580c", "night", true))
+            verify(Probe.near(colourAt(t, img, p[0], p[1]), want, 30))
+            before = t.area.paints
+            t.palette = "dusk"
+            tryVerify(function () { return t.area.paints > before }, 2000, "dusk repaints too")
+        } finally {
+            Theme.styles = null
+        }
+    }
+
+    function test_nameLine() {
+        var t = make({ height: 100 })
+        compare(t.children[0].font.pixelSize, 13)
+        verify(!t.children[0].font.bold)
+        t.layout = "far"
+        compare(t.children[0].font.pixelSize, 16)
+        verify(t.children[0].font.bold)
+    }
+}
+}

@@ -1,0 +1,346 @@
+import QtQuick
+import Navorin
+import QtQuick.Shapes
+import "../js/TileMath.js" as TileMath
+
+// Both winds on a compass card turned bow up, with the heading over it, the course and the
+// route point headed for, and both wind speeds along the bottom.
+Rectangle {
+    id: tile
+    property string name: ""
+    property string palette: "day"
+    property string layout: "standard"
+    property string labelAlign: "center"
+    property real labelSize: 0
+    property real heading: NaN
+    property bool headingIsCourse: false
+    property real apparentAngle: NaN
+    property string apparentSpeed: "--"
+    property real trueAngle: NaN
+    property string trueSpeed: "--"
+    property real course: NaN
+    property real routeBearing: NaN
+    property int routeNumber: 0
+    property bool stale: false
+
+    readonly property bool far: layout === "far"
+    readonly property real margin: 8 + border.width
+    readonly property bool hasHeading: !isNaN(heading)
+    readonly property color grey: c("#9aa3ab")
+    readonly property color ink: stale ? grey : c("#1b1f24")
+    readonly property color orange: stale ? grey : k("#ea580c")
+    readonly property color blue: stale ? grey : k("#1d4ed8")
+    readonly property color white: c("#ffffff")
+    readonly property real r: dial.r
+    readonly property string headingText: TileMath.headingDigits(heading)
+
+    function c(day) { return Theme.at(day, palette, false) }
+    function k(day) { return Theme.at(day, palette, true) }
+    function rel(deg) { return hasHeading ? deg - heading : deg }
+
+    property alias nameText: nameText
+    property alias headingBox: headingBox
+    property alias digits: digits
+    property alias cogText: cogText
+    property alias dial: dial
+    property alias card: card
+    property alias courseMark: courseMark
+    property alias routeMark: routeMark
+    property alias apparentMark: apparentMark
+    property alias trueMark: trueMark
+    property alias apparentLine: apparentLine
+    property alias trueLine: trueLine
+
+    color: c("#ffffff")
+    border.color: c("#d5dbe0")
+    border.width: 1
+
+    Text {
+        id: nameText
+        x: tile.margin
+        y: tile.margin
+        width: tile.width - 2 * tile.margin
+        text: tile.name
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        horizontalAlignment: tile.labelAlign === "left" ? Text.AlignLeft : tile.labelAlign === "right" ? Text.AlignRight : Text.AlignHCenter
+        font.pixelSize: Math.floor(tile.labelSize > 0 ? tile.labelSize
+                                   : tile.far ? TileMath.clamp(0.08 * tile.height, 16, 40) : TileMath.clamp(0.06 * tile.height, 13, 20))
+        font.bold: true
+        color: tile.c("#1b1f24")
+    }
+
+    Rectangle {
+        id: headingBox
+        readonly property real hb: TileMath.clamp(0.1 * tile.height, 24, 56)
+        y: nameText.y + nameText.height + 4
+        height: hb
+        width: boxRow.width + 0.6 * hb
+        x: (tile.width - width) / 2
+        radius: 6
+        color: tile.stale ? tile.grey : tile.c("#1b1f24")
+        Row {
+            id: boxRow
+            anchors.centerIn: parent
+            spacing: 6
+            Text {
+                id: cogText
+                visible: tile.headingIsCourse && tile.hasHeading
+                text: "COG"
+                anchors.baseline: digits.baseline
+                font.pixelSize: Math.floor(0.45 * digits.font.pixelSize)
+                color: tile.white
+            }
+            Text {
+                id: digits
+                text: tile.headingText
+                font.pixelSize: Math.floor(0.62 * headingBox.hb)
+                font.bold: true
+                color: tile.white
+            }
+        }
+    }
+
+    Item {
+        id: speeds
+        readonly property real sb: TileMath.clamp(0.09 * tile.height, 22, 48)
+        readonly property bool words: tile.width > 260
+        x: tile.margin
+        width: tile.width - 2 * tile.margin
+        height: sb
+        y: tile.height - tile.margin - sb
+        Row {
+            id: apparentLine
+            readonly property string text: tile.apparentSpeed + " " + (speeds.words ? "apparent" : "A")
+            x: 0
+            y: speeds.sb * 0.78 - aSpeed.baselineOffset
+            Text { id: aSpeed; text: tile.apparentSpeed + " "; font.bold: true; font.pixelSize: Math.floor(0.62 * speeds.sb); color: tile.orange }
+            Text { text: speeds.words ? "apparent" : "A"; font.pixelSize: aSpeed.font.pixelSize; color: tile.orange }
+        }
+        Row {
+            id: trueLine
+            readonly property string text: tile.trueSpeed + " " + (speeds.words ? "true" : "T")
+            x: speeds.width - width
+            y: speeds.sb * 0.78 - tSpeed.baselineOffset
+            Text { id: tSpeed; text: tile.trueSpeed + " "; font.bold: true; font.pixelSize: Math.floor(0.62 * speeds.sb); color: tile.blue }
+            Text { text: speeds.words ? "true" : "T"; font.pixelSize: tSpeed.font.pixelSize; color: tile.blue }
+        }
+    }
+
+    Item {
+        id: room
+        x: tile.margin
+        y: headingBox.y + headingBox.height
+        width: tile.width - 2 * tile.margin
+        height: Math.max(0, speeds.y - 2 - y)
+    }
+
+    // The dial: every turned part is a group of zero size at the centre, its contents laid out
+    // pointing straight up, turned clockwise by its angle.
+    Item {
+        id: dial
+        readonly property real r: Math.max(20, Math.min(room.width, room.height) / 2 / 1.08)
+        x: room.x + room.width / 2
+        y: room.y + room.height / 2
+
+        Rectangle {
+            x: -dial.r; y: -dial.r
+            width: 2 * dial.r; height: width; radius: dial.r
+            color: tile.c("#f6f8fa")
+            border.width: 1
+            border.color: tile.c("#d5dbe0")
+            antialiasing: true
+        }
+
+        Shape {
+            antialiasing: true
+            ShapePath {
+                fillColor: "transparent"
+                strokeColor: tile.k("#dc2626")
+                strokeWidth: 0.07 * dial.r
+                capStyle: ShapePath.FlatCap
+                PathAngleArc { radiusX: 0.84 * dial.r; radiusY: 0.84 * dial.r; startAngle: -60 - 90; sweepAngle: 35; moveToStart: true }
+            }
+            ShapePath {
+                fillColor: "transparent"
+                strokeColor: tile.k("#16a34a")
+                strokeWidth: 0.07 * dial.r
+                capStyle: ShapePath.FlatCap
+                PathAngleArc { radiusX: 0.84 * dial.r; radiusY: 0.84 * dial.r; startAngle: 25 - 90; sweepAngle: 35; moveToStart: true }
+            }
+        }
+
+        // The card: its ticks are two stroked paths (the major and the minor ones) and its
+        // labels twelve texts, laid out once for a size and turned as one group.
+        Item {
+            id: card
+            readonly property real target: tile.hasHeading ? -tile.heading : 0
+            property bool ready: false
+            onTargetChanged: rotation = TileMath.nearestTurn(rotation, target)
+            Component.onCompleted: { rotation = target; ready = true }
+            Behavior on rotation { enabled: card.ready; NumberAnimation { duration: 300; easing.type: Easing.Linear } }
+
+            function tickLines(major) {
+                var out = [], r = dial.r
+                for (var i = 0; i < 72; ++i) {
+                    if ((i % 6 === 0) !== major) continue
+                    var a = 5 * i * Math.PI / 180, len = (major ? 0.11 : 0.06) * r
+                    var s = Math.sin(a), c = Math.cos(a)
+                    out.push([Qt.point(0.97 * r * s, -0.97 * r * c), Qt.point((0.97 * r - len) * s, -(0.97 * r - len) * c)])
+                }
+                return out
+            }
+            Shape {
+                id: ticks
+                antialiasing: true
+                ShapePath {
+                    fillColor: "transparent"
+                    strokeColor: tile.c("#5b6670")
+                    strokeWidth: Math.max(1, 0.009 * dial.r)
+                    capStyle: ShapePath.FlatCap
+                    PathMultiline { paths: card.tickLines(false) }
+                }
+                ShapePath {
+                    fillColor: "transparent"
+                    strokeColor: tile.ink
+                    strokeWidth: Math.max(2, 0.018 * dial.r)
+                    capStyle: ShapePath.FlatCap
+                    PathMultiline { paths: card.tickLines(true) }
+                }
+            }
+            Repeater {
+                model: ["N", "30", "60", "E", "120", "150", "S", "210", "240", "W", "300", "330"]
+                delegate: Item {
+                    required property string modelData
+                    required property int index
+                    readonly property bool point: index % 3 === 0
+                    rotation: 30 * index
+                    Text {
+                        antialiasing: true
+                        x: -width / 2
+                        y: -0.76 * dial.r - height / 2
+                        text: parent.modelData
+                        font.bold: parent.point
+                        font.pixelSize: Math.floor(Math.max(8, (parent.point ? 0.12 : 0.085) * dial.r))
+                        color: parent.modelData === "N" ? tile.k("#b42318") : tile.ink
+                    }
+                }
+            }
+        }
+
+        Shape {
+            id: lubber
+            antialiasing: true
+            ShapePath {
+                fillColor: tile.ink
+                strokeColor: "transparent"
+                startX: -0.06 * dial.r; startY: -0.99 * dial.r
+                PathLine { x: 0.06 * dial.r; y: -0.99 * dial.r }
+                PathLine { x: 0; y: -0.87 * dial.r }
+                PathLine { x: -0.06 * dial.r; y: -0.99 * dial.r }
+            }
+        }
+
+        Item {
+            id: courseMark
+            visible: !isNaN(tile.course) && !tile.headingIsCourse
+            rotation: isNaN(tile.course) ? 0 : tile.rel(tile.course)
+            Repeater {
+                model: 6
+                delegate: Rectangle {
+                    required property int index
+                    antialiasing: true
+                    width: 2
+                    height: 0.06 * dial.r
+                    x: -1
+                    y: -(0.18 + 0.1 * index) * dial.r
+                    color: tile.ink
+                }
+            }
+        }
+
+        Item {
+            id: routeMark
+            visible: !isNaN(tile.routeBearing) && tile.routeNumber > 0
+            rotation: isNaN(tile.routeBearing) ? 0 : tile.rel(tile.routeBearing)
+            property alias number: routeText
+            Rectangle {
+                antialiasing: true
+                width: Math.max(2, 0.02 * dial.r)
+                height: 0.55 * dial.r
+                x: -width / 2
+                y: -height
+                color: tile.blue
+            }
+            Rectangle {
+                antialiasing: true
+                width: 0.16 * dial.r
+                height: width
+                radius: width / 2
+                x: -width / 2
+                y: -0.6 * dial.r - width / 2
+                color: tile.blue
+                Text {
+                    id: routeText
+                    anchors.centerIn: parent
+                    rotation: -routeMark.rotation
+                    text: String(tile.routeNumber)
+                    font.bold: true
+                    font.pixelSize: Math.max(1, Math.floor(0.6 * parent.width))
+                    color: tile.white
+                }
+            }
+        }
+
+        Shape {
+            id: boat
+            antialiasing: true
+            ShapePath {
+                fillColor: tile.white
+                strokeColor: tile.ink
+                strokeWidth: Math.max(1.5, 0.015 * dial.r)
+                joinStyle: ShapePath.RoundJoin
+                startX: 0; startY: -0.33 * dial.r
+                PathCubic { x: 0.09 * dial.r; y: 0.31 * dial.r; control1X: 0.11 * dial.r; control1Y: -0.21 * dial.r; control2X: 0.13 * dial.r; control2Y: 0.05 * dial.r }
+                PathLine { x: -0.09 * dial.r; y: 0.31 * dial.r }
+                PathCubic { x: 0; y: -0.33 * dial.r; control1X: -0.13 * dial.r; control1Y: 0.05 * dial.r; control2X: -0.11 * dial.r; control2Y: -0.21 * dial.r }
+            }
+        }
+
+        WindMark { id: trueMark; angle: tile.trueAngle; fill: tile.blue; letter: "T" }
+        WindMark { id: apparentMark; angle: tile.apparentAngle; fill: tile.orange; letter: "A" }
+    }
+
+    component WindMark: Item {
+        id: mark
+        property real angle: NaN
+        property color fill
+        property string letter
+        property bool ready: false
+        visible: !isNaN(angle)
+        // The shorter way round; a mark that goes keeps its turn for when it comes back.
+        onAngleChanged: if (!isNaN(angle)) rotation = TileMath.nearestTurn(rotation, angle)
+        Component.onCompleted: { if (!isNaN(angle)) rotation = angle; ready = true }
+        Behavior on rotation { enabled: mark.ready; NumberAnimation { duration: 300; easing.type: Easing.Linear } }
+        Shape {
+            antialiasing: true
+            ShapePath {
+                fillColor: mark.fill
+                strokeColor: tile.white
+                strokeWidth: 1
+                startX: 0; startY: -0.88 * dial.r
+                PathLine { x: 0.09 * dial.r; y: -1.07 * dial.r }
+                PathLine { x: -0.09 * dial.r; y: -1.07 * dial.r }
+                PathLine { x: 0; y: -0.88 * dial.r }
+            }
+        }
+        Text {
+            x: -width / 2
+            y: -1.02 * dial.r - height / 2
+            text: mark.letter
+            font.bold: true
+            font.pixelSize: Math.floor(Math.max(8, 0.08 * dial.r))
+            color: tile.white
+        }
+    }
+}

@@ -1,0 +1,65 @@
+import QtQuick
+import Navorin
+import "../js/DirArt.js" as DirArt
+
+// A direction (heading, course, the wind's or the current's direction) as a card, a rose, one
+// big number or a tape, with a second direction marked on it.
+Rectangle {
+    id: tile
+    property string name: ""
+    property string palette: "day"
+    property string layout: "standard"
+    property string labelAlign: "center"
+
+    property real direction: NaN
+    property bool magnetic: false
+    property real also: NaN
+    property bool alsoMagnetic: false
+    property string alsoLabel: ""
+    property bool stale: false
+    property string shape: "rose"
+
+    readonly property bool far: layout === "far"
+    readonly property real margin: 8 + border.width
+    function c(day) { return Theme.at(day, palette, false) }
+    function k(day) { return Theme.at(day, palette, true) }
+
+    readonly property var record: ({
+        dir: direction, mag: magnetic, also: also, alsoMag: alsoMagnetic, alsoLabel: alsoLabel,
+        stale: stale, family: label.fontInfo.family,
+        col: {
+            ink: String(c("#1b1f24")), muted: String(c("#5b6670")), stale: String(c("#9aa3ab")), line: String(c("#d5dbe0")),
+            accent: String(k("#ea580c")), water: String(c("#0b6fa4")), tile: String(c("#ffffff"))
+        }
+    })
+    readonly property string look: DirArt.lookFor(area.width, area.height, shape)
+    property alias area: area
+
+    color: c("#ffffff")
+    border.color: c("#d5dbe0")
+    border.width: 1
+
+    Text {
+        id: label
+        x: tile.margin
+        y: tile.margin
+        width: tile.width - 2 * tile.margin
+        text: tile.name
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        horizontalAlignment: tile.labelAlign === "left" ? Text.AlignLeft : tile.labelAlign === "right" ? Text.AlignRight : Text.AlignHCenter
+        font.pixelSize: Math.floor(tile.far ? Math.max(16, Math.min(40, 0.14 * tile.height)) : Math.max(13, Math.min(20, 0.1 * tile.height)))
+        font.bold: tile.far
+        color: tile.far ? tile.c("#1b1f24") : tile.c("#5b6670")
+    }
+
+    TileCanvas {
+        id: area
+        x: tile.margin
+        y: label.y + label.height + 2
+        width: Math.max(1, tile.width - 2 * tile.margin)
+        height: Math.max(1, tile.height - y - tile.margin)
+        key: JSON.stringify([tile.record, tile.shape, width, height, tile.palette])
+        draw: function (ctx) { DirArt.paint(ctx, width, height, tile.shape, tile.record) }
+    }
+}

@@ -1,0 +1,280 @@
+import QtQuick
+import Navorin
+import QtQuick.Shapes
+import "../js/TileMath.js" as TileMath
+
+// One value as a needle on a half circle or a 270° dial, with coloured bands, the lowest and
+// highest marks and the value written under the needle.
+Rectangle {
+    id: tile
+    property string name: ""
+    property string palette: "day"
+    property string layout: "standard"
+    property string labelAlign: "center"
+    property string shape: "half"
+    property real value: NaN
+    property real lo: 0
+    property real hi: 100
+    property var bands: []
+    property real low: NaN
+    property real high: NaN
+    property string valueText: "--"
+    property string unit: ""
+    property var rangeTexts: []
+    property bool stale: false
+    property real labelSize: 0
+
+    readonly property bool far: layout === "far"
+    readonly property bool dial: shape === "dial"
+    readonly property real margin: 8 + border.width
+    readonly property real startDeg: dial ? 135 : 180
+    readonly property real sweepDeg: dial ? 270 : 180
+    readonly property bool rangeShown: (rangeTexts && rangeTexts.length > 0) || stale
+    readonly property real span: Math.max(hi - lo, 1e-9)
+    readonly property color ink: stale ? c("#9aa3ab") : c("#1b1f24")
+    readonly property var majors: TileMath.gaugeMajors(lo, hi)
+    readonly property var minors: TileMath.gaugeMinors(lo, hi)
+    // Where the needle points: the value's angle, pinned at the scale's ends for a value beyond
+    // them (the number still says the value); the scale's start while there is none.
+    readonly property real needleDeg: isNaN(value) ? degOf(lo) : degOf(value)
+
+    function c(day) { return Theme.at(day, palette, false) }
+    function k(day) { return Theme.at(day, palette, true) }
+    function degOf(v) {
+        if (typeof v !== "number" || isNaN(v)) return NaN
+        return startDeg + sweepDeg * TileMath.clamp((v - lo) / span, 0, 1)
+    }
+    function label(v) { return TileMath.gaugeLabel(v) }
+    function bandColour(name) {
+        return name === "green" ? k("#16a34a") : name === "yellow" ? k("#eab308") : name === "red" ? k("#dc2626") : c("#8c96a0")
+    }
+    function fitting(forms, fm, room) {
+        if (!forms || forms.length === 0) return ""
+        for (var i = 0; i < forms.length; ++i)
+            if (fm.advanceWidth(forms[i]) <= room) return forms[i]
+        return forms[forms.length - 1]
+    }
+
+    property alias room: room
+    property alias needle: needle
+    property alias number: number
+    property alias unitText: unitText
+    property alias numberRow: numberRow
+    property alias rangeLine: rangeLine
+    property alias nameText: nameText
+
+    color: c("#ffffff")
+    border.color: c("#d5dbe0")
+    border.width: 1
+
+    Text {
+        id: nameText
+        x: tile.margin
+        y: tile.margin
+        width: tile.width - 2 * tile.margin
+        text: tile.name
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        horizontalAlignment: tile.labelAlign === "left" ? Text.AlignLeft : tile.labelAlign === "right" ? Text.AlignRight : Text.AlignHCenter
+        font.pixelSize: Math.floor(tile.labelSize > 0 ? tile.labelSize
+                                   : tile.far ? Math.max(16, Math.min(40, 0.12 * tile.height)) : Math.max(13, Math.min(20, 0.08 * tile.height)))
+        font.bold: true
+        color: tile.c("#1b1f24")
+    }
+
+    Item {
+        id: room
+        x: tile.margin
+        y: nameText.y + nameText.height + 2
+        width: tile.width - 2 * tile.margin
+        height: Math.max(0, (tile.rangeShown ? rangeLine.y - 2 : tile.height - tile.margin) - y)
+
+        readonly property real numberH: tile.dial ? 0 : Math.max(18, 0.24 * height)
+        readonly property real r: tile.dial ? Math.max(12, Math.min(width / 2, height / 1.9) - 2)
+                                            : Math.max(12, Math.min(width / 2, height - numberH) - 2)
+        readonly property real cx: width / 2
+        readonly property real cy: tile.dial ? (height - 1.9 * r) / 2 + r : (height - r - numberH) / 2 + r
+        readonly property real stroke: Math.max(4, 0.1 * r)
+        readonly property real fontSize: Math.max(9, Math.min(18, 0.14 * r))
+
+        Shape {
+            id: arcs
+            anchors.fill: parent
+            antialiasing: true
+            layer.enabled: false
+            ShapePath {
+                id: trackPath
+                fillColor: "transparent"
+                strokeColor: tile.c("#d5dbe0")
+                strokeWidth: room.stroke
+                capStyle: ShapePath.FlatCap
+                PathAngleArc {
+                    centerX: room.cx; centerY: room.cy
+                    radiusX: room.r - room.stroke / 2; radiusY: room.r - room.stroke / 2
+                    startAngle: tile.startDeg
+                    sweepAngle: tile.sweepDeg
+                    moveToStart: true
+                }
+            }
+        }
+
+        // Each band over the track, cut at the scale's ends; one with no width is not drawn.
+        Repeater {
+            model: tile.bands || []
+            delegate: Shape {
+                required property var modelData
+                readonly property real a: tile.degOf(Math.min(Number(modelData.lo), Number(modelData.hi)))
+                readonly property real b: tile.degOf(Math.max(Number(modelData.lo), Number(modelData.hi)))
+                visible: !isNaN(a) && !isNaN(b) && b > a
+                anchors.fill: parent
+                antialiasing: true
+                ShapePath {
+                    fillColor: "transparent"
+                    strokeColor: tile.bandColour(modelData.c)
+                    strokeWidth: room.stroke
+                    capStyle: ShapePath.FlatCap
+                    PathAngleArc {
+                        centerX: room.cx; centerY: room.cy
+                        radiusX: room.r - room.stroke / 2; radiusY: room.r - room.stroke / 2
+                        startAngle: isNaN(a) ? 0 : a
+                        sweepAngle: isNaN(a) || isNaN(b) ? 0 : b - a
+                        moveToStart: true
+                    }
+                }
+            }
+        }
+
+        // Ticks: groups at the centre turned to each value, the bar laid out towards 3 o'clock.
+        Repeater {
+            model: tile.majors.concat(tile.minors)
+            delegate: Item {
+                required property var modelData
+                required property int index
+                readonly property bool major: index < tile.majors.length
+                readonly property real len: (major ? 1.4 : 0.8) * room.stroke
+                x: room.cx; y: room.cy
+                rotation: tile.degOf(modelData)
+                Rectangle {
+                    antialiasing: true
+                    x: room.r - room.stroke - 2 - parent.len
+                    width: parent.len
+                    height: parent.major ? 2 : 1.5
+                    y: -height / 2
+                    color: tile.c("#5b6670")
+                }
+            }
+        }
+
+        Repeater {
+            id: labels
+            model: tile.majors
+            delegate: Text {
+                required property var modelData
+                readonly property real dist: room.r - 2.6 * room.stroke - 4 - 0.6 * font.pixelSize
+                readonly property real th: tile.degOf(modelData) * Math.PI / 180
+                x: room.cx + dist * Math.cos(th) - width / 2
+                y: room.cy + dist * Math.sin(th) - height / 2
+                text: tile.label(modelData)
+                font.pixelSize: Math.floor(room.fontSize)
+                color: tile.c("#5b6670")
+            }
+        }
+
+        Repeater {
+            model: [tile.low, tile.high]
+            delegate: Item {
+                required property var modelData
+                visible: !isNaN(modelData)
+                x: room.cx; y: room.cy
+                rotation: isNaN(modelData) ? 0 : tile.degOf(modelData)
+                Shape {
+                    antialiasing: true
+                    ShapePath {
+                        fillColor: tile.k("#ea580c")
+                        strokeColor: "transparent"
+                        startX: room.r - 1; startY: 0
+                        PathLine { x: room.r - 1 + 1.1 * room.stroke; y: -0.7 * room.stroke }
+                        PathLine { x: room.r - 1 + 1.1 * room.stroke; y: 0.7 * room.stroke }
+                        PathLine { x: room.r - 1; y: 0 }
+                    }
+                }
+            }
+        }
+
+        Item {
+            id: needle
+            visible: !isNaN(tile.value)
+            x: room.cx; y: room.cy
+            rotation: tile.needleDeg
+            property bool ready: false
+            Behavior on rotation {
+                enabled: needle.ready
+                NumberAnimation { duration: 250; easing.type: Easing.OutCubic }
+            }
+            Component.onCompleted: ready = true
+            Rectangle {
+                readonly property real thick: Math.max(3, 0.04 * room.r)
+                antialiasing: true
+                x: -0.12 * room.r
+                width: room.r - 0.5 * room.stroke + 0.12 * room.r
+                height: thick
+                y: -thick / 2
+                radius: thick / 2
+                color: tile.stale ? tile.c("#9aa3ab") : tile.k("#ea580c")
+            }
+        }
+        Rectangle {
+            id: hub
+            visible: !isNaN(tile.value)
+            width: Math.max(8, 0.12 * room.r)
+            height: width
+            radius: width / 2
+            x: room.cx - width / 2
+            y: room.cy - height / 2
+            color: tile.c("#1e2a33")
+        }
+
+        Row {
+            id: numberRow
+            readonly property real size: tile.dial ? 0.3 * room.r : 0.72 * room.numberH
+            readonly property real roomW: (tile.dial ? 1.3 : 1.7) * room.r
+            spacing: 4
+            x: room.cx - width / 2
+            y: tile.dial ? room.cy + 0.74 * room.r - number.height / 2 : room.cy + 0.2 * room.stroke
+            transformOrigin: Item.Top
+            scale: Math.min(1, roomW / Math.max(1, width))
+            Text {
+                id: number
+                text: tile.valueText
+                textFormat: Text.PlainText
+                font.pixelSize: Math.floor(Math.max(12, numberRow.size))
+                font.bold: true
+                color: tile.ink
+            }
+            Text {
+                id: unitText
+                visible: tile.unit !== ""
+                text: tile.unit
+                textFormat: Text.PlainText
+                font.pixelSize: Math.floor(Math.max(10, 0.4 * number.font.pixelSize))
+                anchors.baseline: number.baseline
+                color: tile.c("#5b6670")
+            }
+        }
+    }
+
+    FontMetrics { id: rangeMetrics; font: rangeLine.font }
+    Text {
+        id: rangeLine
+        visible: tile.rangeShown
+        x: tile.margin
+        width: tile.width - 2 * tile.margin
+        y: tile.height - tile.margin - height
+        horizontalAlignment: Text.AlignHCenter
+        elide: Text.ElideRight
+        textFormat: Text.PlainText
+        font.pixelSize: Math.floor(Math.max(11, Math.min(16, 0.07 * tile.height)))
+        text: tile.stale ? "Not updating" : tile.fitting(tile.rangeTexts, rangeMetrics, width)
+        color: tile.stale ? tile.c("#9a3412") : tile.c("#5b6670")
+    }
+}

@@ -1,0 +1,70 @@
+import QtQuick
+import Navorin
+import "../js/WindArt.js" as WindArt
+
+// The wind off the bow in one of the wind drawings' looks, one wind or both at once.
+Rectangle {
+    id: tile
+    property string name: ""
+    property string palette: "day"
+    property string layout: "standard"
+    property string labelAlign: "center"
+
+    property real angle: NaN
+    property string speedText: "--"
+    property real otherAngle: NaN
+    property string otherText: ""
+    property bool stale: false
+    property bool both: false
+    property real trueAngle: NaN
+    property string trueSpeedText: "--"
+    property string shape: "dial"
+
+    readonly property bool far: layout === "far"
+    readonly property real margin: 8 + border.width
+    function c(day) { return Theme.at(day, palette, false) }
+    function k(day) { return Theme.at(day, palette, true) }
+
+    readonly property var record: ({
+        a: angle, speed: speedText, both: both, t: trueAngle, tspeed: trueSpeedText,
+        oa: otherAngle, other: otherText, stale: stale, family: label.fontInfo.family,
+        col: {
+            ink: String(c("#1b1f24")), muted: String(c("#5b6670")), stale: String(c("#9aa3ab")), line: String(c("#d5dbe0")),
+            track: String(c("#d5dbe0")), accent: String(k("#ea580c")), port: String(c("#d92d20")),
+            stbd: String(c("#16a34a")), water: String(c("#0b6fa4")), tile: String(c("#ffffff"))
+        }
+    })
+    // The look drawn in the area just now (the dial turns into the mini when small).
+    readonly property string look: WindArt.lookFor(area.width, area.height, shape)
+    property alias area: area
+
+    color: c("#ffffff")
+    border.color: c("#d5dbe0")
+    border.width: 1
+
+    Text {
+        id: label
+        x: tile.margin
+        y: tile.margin
+        width: tile.width - 2 * tile.margin
+        text: tile.name
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        horizontalAlignment: tile.labelAlign === "left" ? Text.AlignLeft : tile.labelAlign === "right" ? Text.AlignRight : Text.AlignHCenter
+        font.pixelSize: Math.floor(tile.far ? Math.max(16, Math.min(40, 0.14 * tile.height)) : Math.max(13, Math.min(20, 0.1 * tile.height)))
+        font.bold: tile.far
+        color: tile.far ? tile.c("#1b1f24") : tile.c("#5b6670")
+    }
+
+    TileCanvas {
+        id: area
+        x: tile.margin
+        y: label.y + label.height + 2
+        width: Math.max(1, tile.width - 2 * tile.margin)
+        height: Math.max(1, tile.height - y - tile.margin)
+        // The palette's name is in the key as well as its colours, so a change of palette
+        // always repaints, even before the converted colours differ.
+        key: JSON.stringify([tile.record, tile.shape, width, height, tile.palette])
+        draw: function (ctx) { WindArt.paint(ctx, width, height, tile.shape, tile.record) }
+    }
+}
