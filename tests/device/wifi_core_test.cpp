@@ -44,6 +44,8 @@ printf '%s\n' "$*" >> "$D/nmcli.log"
 case "$*" in
   '-t|-f|DEVICE,TYPE,STATE|device') echo 'wlan0:wifi:connected';;
   '-t|radio|wifi') echo enabled;;
+  '-t|-f|UUID,TYPE|connection|show') [ -f "$D/profiles" ] && echo '7f0e9d8c-1b2a-4c3d-9e8f-0a1b2c3d4e5f:802-11-wireless';;
+  '-g|802-11-wireless.ssid|connection|show|uuid|'*) echo 'Harbour';;
   '-t|-f|IN-USE,SSID,SIGNAL,SECURITY|device|wifi|list|ifname|wlan0|--rescan|no') echo '*:Harbour:72:WPA2';;
   '-t|-f|ACTIVE,SSID|device|wifi|list|--rescan|no') printf 'yes:%s\n' "$(/bin/cat "$D/long-name")";;
   'connection|add|'*) echo "Connection 'Harbour' (7f0e9d8c-1b2a-4c3d-9e8f-0a1b2c3d4e5f) successfully added.";;
@@ -159,6 +161,29 @@ TEST_F(DeviceCore, APictureFromAFifoIsRefusedWithoutHoldingAWorker) {
   ASSERT_TRUE(doc["notice"].is_object()) << doc["notice"].dump();
   EXPECT_EQ(doc["notice"]["text"], "Couldn't use this picture: it isn't an ordinary file.");
   EXPECT_TRUE(doc["picture_added"].is_null());
+}
+
+// Scanning, forgetting a saved network and the radio switch, as the Settings page sends them:
+// each reaches nmcli with its own arguments.
+TEST_F(DeviceCore, ScanForgetAndTheRadioReachNmcli) {
+  std::ofstream(dir_ / "profiles") << "";
+  start();
+  core_.send({{"cmd", "wifi_watch"}, {"on", true}});
+  core_.wait_for([](auto& d) { return d["wifi"].is_object() && !d["wifi"]["networks"].empty(); });
+  auto logged = [&](const std::string& line) {
+    auto until = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < until) {
+      if (("\n" + read(dir_ / "nmcli.log")).find("\n" + line + "\n") != std::string::npos) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  };
+  core_.send({{"cmd", "wifi_scan"}});
+  EXPECT_TRUE(logged("device|wifi|rescan|ifname|wlan0")) << read(dir_ / "nmcli.log");
+  core_.send({{"cmd", "wifi_forget"}, {"ssid", "Harbour"}});
+  EXPECT_TRUE(logged("connection|delete|uuid|7f0e9d8c-1b2a-4c3d-9e8f-0a1b2c3d4e5f")) << read(dir_ / "nmcli.log");
+  core_.send({{"cmd", "wifi_enable"}, {"on", false}});
+  EXPECT_TRUE(logged("radio|wifi|off")) << read(dir_ / "nmcli.log");
 }
 
 }  // namespace
