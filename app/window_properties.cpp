@@ -75,7 +75,6 @@ QStringList unbuiltOptionNotes(const QCommandLineParser& parser, const QString& 
   const QString page = startPage.section(QLatin1Char('/'), 0, 0);
   static const QMap<QString, QString> pages{{QStringLiteral("dashboard"), QStringLiteral("dashboard")},
                                             {QStringLiteral("storage"), QStringLiteral("storage")},
-                                            {QStringLiteral("settings"), QStringLiteral("settings")},
                                             {QStringLiteral("charts"), QStringLiteral("chart manager")}};
   if (parser.isSet(QStringLiteral("page")) && pages.contains(page))
     notes << QStringLiteral("--page %1: the %2 page is not built yet; its place says so.").arg(startPage, pages.value(page));

@@ -71,8 +71,9 @@ class WindowTest : public QObject {
 
   void optionsOfPagesNotBuiltSaySo() {
     QCOMPARE(unbuiltOptionNotes(*parsed({"--chart", "X", "--view", "1,2,3", "--time-shift", "2"}), "chart"), QStringList());
-    QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "settings/units"}), "settings/units"),
-             QStringList{"--page settings/units: the settings page is not built yet; its place says so."});
+    QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "settings/units"}), "settings/units"), QStringList());
+    QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "storage"}), "storage"),
+             QStringList{"--page storage: the storage page is not built yet; its place says so."});
     QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "chart"}), "chart"), QStringList());
     QStringList all = unbuiltOptionNotes(*parsed({"--open-charts", "--keyboard", "--touch-targets", "--in-app-files"}), "dashboard");
     QCOMPARE(all.size(), 3);

@@ -625,7 +625,15 @@ Window {
         }
         PagePlaceholder { anchors.fill: parent; visible: window.page === "dashboard"; name: "Dashboard" }
         PagePlaceholder { anchors.fill: parent; visible: window.page === "storage"; name: "Storage" }
-        PagePlaceholder { anchors.fill: parent; visible: window.page === "settings"; name: "Settings" }
+        SettingsPage {
+            id: settingsPage
+            anchors.fill: parent
+            visible: window.page === "settings"
+            core: window.core
+            app: window
+            onOpenCharts: window.page = "charts"
+            Component.onCompleted: if (window.startPage.indexOf("settings/") === 0) section = window.startPage.slice(9)
+        }
         PagePlaceholder { id: charts; anchors.fill: parent; visible: opened; name: "Chart manager"
             property bool opened: false
             function open() { opened = true }
@@ -646,6 +654,7 @@ Window {
         }
     }
     property alias charts: charts
+    property alias settingsPage: settingsPage
     Item { id: chartArea; x: stage.x; y: stage.y; width: stage.width; height: stage.height }
     Item {
         id: topLane
