@@ -50,7 +50,6 @@ Column {
     }
     Loader {
         id: control
-        width: body.width
         sourceComponent: body.def.type === "number" && body.def.unit === "" ? body.page.entryControl
                        : body.def.type === "text" ? body.page.entryControl
                        : body.def.type === "number" ? body.page.numberControl

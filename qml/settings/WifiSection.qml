@@ -160,7 +160,7 @@ Column {
                     spacing: 14
                     SettingWifiBars { anchors.verticalCenter: parent.verticalCenter; strength: row.signal }
                     Column {
-                        width: row.width - 80
+                        width: rowCol.width - 33 - 14 - 14 - 16
                         anchors.verticalCenter: parent.verticalCenter
                         Text {
                             objectName: "name"

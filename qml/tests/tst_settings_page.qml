@@ -544,6 +544,16 @@ TestCase {
         var rep = page.aboutPage.report()
         compare(rep.split("\n")[0], "Tidelark Navorin diagnostics")
         verify(rep.indexOf("Settings: {") > 0 && rep.slice(-1) === "\n")
+        var about = page.aboutPage
+        tap(named(about, "licence-MIT.txt"))
+        verify(about.licenceText.indexOf("MIT License") === 0, "the built-in licence text")
+        compare(named(about, "licence-MIT.txt").light, false)
+        tap(named(about, "licence-MIT.txt"))
+        compare(about.licenceOpen, "")
+        tap(named(about, "copy"))
+        compare(named(about, "copy").text, "Copied")
+        verify(H.fire(about.copiedTimer))
+        compare(named(about, "copy").text, "Copy")
         page.section = "boat"
         compare(H.lastSent(feed, "diagnostics").on, false)
     }
