@@ -23,6 +23,30 @@ class TestStyles : public QObject {
   Q_INVOKABLE QObject* make(const QString& dataDir, const QString& chartsDir) {
     return new ChartStyles(dataDir, chartsDir, this);
   }
+  // The style the program shows with no chart: the world basemap.
+  Q_INVOKABLE QString blankStyleUrl(const QString& dataDir) { return blankStyle(dataDir).url; }
+};
+
+// The real core behind a bridge, for end-to-end tests of the window: it starts when first
+// asked for and opens the settings file and charts folder it is given.
+class RealCore : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QObject* bridge READ bridge CONSTANT)
+
+ public:
+  using QObject::QObject;
+  QObject* bridge() {
+    if (!bridge_) bridge_ = new CoreBridge(this);
+    return bridge_;
+  }
+  Q_INVOKABLE void open(const QString& settingsFile, const QString& chartsFolder) {
+    bridge();
+    bridge_->settingsOpen(settingsFile);
+    bridge_->chartsOpen(chartsFolder);
+  }
+
+ private:
+  CoreBridge* bridge_ = nullptr;
 };
 
 class Setup : public QObject {
@@ -33,6 +57,7 @@ class Setup : public QObject {
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     qmlRegisterType<ScriptedFeed>("NavorinTest", 1, 0, "ScriptedFeed");
     qmlRegisterType<TestStyles>("NavorinTest", 1, 0, "TestStyles");
+    qmlRegisterType<RealCore>("NavorinTest", 1, 0, "RealCore");
     qmlRegisterUncreatableType<CoreBridge>("NavorinTest", 1, 0, "CoreBridge", "made by ScriptedFeed");
     // The screenshot script of the chart page (qml/tests/shots) paints with the real styles and
     // writes its pictures where NAVORIN_SHOTS says.
