@@ -94,7 +94,8 @@ TestCase {
         tryVerify(function () { var s = page.statusOf(entry.id); return s && s.status === "receiving" }, 20000, "the gateway is read")
         var card = conn.cards.itemAt(w.core.connectionList.indexOf(entry) >= 0 ? w.core.connectionList.map(function (e) { return e.id }).indexOf(entry.id) : 0)
         tryVerify(function () { return named(card, "note").text.indexOf("NMEA 0183 from 127.0.0.1, port " + port + " · Receiving ") === 0 }, 10000)
-        verify(named(card, "note").text.indexOf("AIS") > 0, named(card, "note").text)
+        // The kinds of data grow as the log's sentences arrive.
+        tryVerify(function () { return named(card, "note").text.indexOf("AIS") > 0 }, 10000, "the card says AIS is received")
         if (env.env("NAVORIN_SHOTS") !== "") grabImage(w.contentItem).save(env.env("NAVORIN_SHOTS") + "/e2e-settings-connections.png")
 
         // The chart page: the boat where the log puts it, and the ships the log's AIS sends.
