@@ -24,17 +24,16 @@ Rectangle {
         repeat: true
         onTriggered: { b.repeats += 1; b.clicked() }
     }
-    TapHandler {
-        id: tap
-        onPressedChanged: {
-            if (pressed) {
-                b.repeats = 0
-                if (b.autoRepeat) hold.restart()
-            } else {
-                hold.stop()
-            }
+    MouseArea {
+        anchors.fill: parent
+        onPressed: {
+            b.repeats = 0
+            if (b.autoRepeat) hold.restart()
+        }
+        onReleased: {
+            hold.stop()
+            if (b.repeats === 0 && containsMouse) b.clicked()
         }
         onCanceled: hold.stop()
-        onTapped: if (b.repeats === 0) b.clicked()
     }
 }
