@@ -164,6 +164,8 @@ Rectangle {
     onHasWifiChanged: if (!hasWifi && section === "wifi") section = "connections"
     function wifiNote(n) { return Settings.wifiNote(n, core.wifi ? core.wifi.joining : null) }
     function chooseNetwork(n) {
+        // The join panel covers the rows: a tap on its Join is never also a tap on a row.
+        if (joinSsid !== "") return
         if (!n.supported || (core.wifi && core.wifi.joining)) return
         if (n.in_use || n.saved) { openSsid = openSsid === n.ssid ? "" : n.ssid; return }
         openSsid = ""

@@ -466,7 +466,7 @@ TestCase {
         tap(named(panel, "joinButton"))
         compare(H.lastSent(feed, "wifi_connect"), { cmd: "wifi_connect", password: "hunter2 xy", ssid: "Marina <b>Free</b>" })
         compare(panel.password.text, "", "the password is gone from its field once sent")
-        compare(page.joinSsid, "")
+        tryCompare(page, "joinSsid", "")
         // Joining: the core's state never carries the password, and the page shows none of it.
         state({ wifi: wifiState({ joining: "Marina <b>Free</b>" }) }, {})
         compare(named(wp, "statusLine").text, "Joining Marina <b>Free</b>…")
