@@ -246,6 +246,40 @@ TestCase {
         compare(w.page, "charts")
     }
 
+    // A field scrolled into view 120 ms after it takes the focus, only as far as needed.
+    function test_reveal() {
+        var w = open({}, {})
+        var page = w.settingsPage
+        page.showAdvanced = true
+        waitForRendering(page)
+        var flick = page.flick
+        verify(flick.contentHeight > flick.height, "Boat with Advanced is taller than the page")
+        var last = bodyOf(page, "boat.track_spacing")
+        var first = bodyOf(page, "boat.safety_depth")
+        page.reveal(first)
+        verify(H.fire(page.revealTimer))
+        compare(flick.contentY, 0, "in view with room to spare: no scroll")
+        page.reveal(first)
+        page.reveal(last)
+        verify(H.fire(page.revealTimer))
+        var top = last.mapToItem(page.content, 0, 0).y + page.content.y
+        compare(flick.contentY, Math.min(top + last.height + 24 - flick.height, flick.contentHeight - flick.height),
+                "the second item of two quick calls is brought up, its lower edge 24 px above the bottom")
+        page.reveal(first)
+        verify(H.fire(page.revealTimer))
+        compare(flick.contentY, Math.max(0, first.mapToItem(page.content, 0, 0).y + page.content.y - 24))
+    }
+
+    function test_startPageSection() {
+        state({}, {})
+        var w = createTemporaryObject(mainComponent, test, { startPage: "settings/units" })
+        verify(w)
+        compare(w.page, "settings")
+        compare(w.settingsPage.section, "units")
+        compare(named(w.settingsPage.content, "sectionTitle").text, "Units")
+        verify(named(w.settingsPage.list, "section-units").color !== "transparent")
+    }
+
     // ---- connections
     readonly property var list: [
         { id: "c1", type: "nmea0183_tcp", label: "Mast", name: "Mast", host: "10.0.0.5", port: 10110, on: true },
