@@ -176,9 +176,14 @@ Rectangle {
     // ---- About
     readonly property bool diagnosticsOn: visible && section === "about"
 
+    // While a panel covers the page nothing under it takes a tap: pointer handlers under a
+    // covering item still see the press, so the page's own are switched off instead.
+    readonly property bool covered: joinSsid !== "" || wrongNetwork.opened
+
     // ---- the section list
     Rectangle {
         id: list
+        enabled: !page.covered
         width: Math.min(220, page.width * 0.3)
         height: page.height
         color: Theme.c("#e9edf0")
@@ -219,6 +224,7 @@ Rectangle {
     // ---- the shown section
     Flickable {
         id: flick
+        enabled: !page.covered
         x: list.width
         width: page.width - list.width
         height: page.height

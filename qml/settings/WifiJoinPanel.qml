@@ -23,8 +23,7 @@ Rectangle {
         var typed = password.text
         password.text = ""
         page.core.wifiConnect(ssid, typed)
-        // Closed once this tap has been handled, so that the rows under the panel don't take it.
-        Qt.callLater(function () { page.joinSsid = "" })
+        page.joinSsid = ""
     }
     MouseArea { anchors.fill: parent; onWheel: (w) => w.accepted = true }
     Rectangle {
