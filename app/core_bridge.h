@@ -230,7 +230,8 @@ class CoreBridge : public QObject {
   Q_INVOKABLE void connectionMove(const QString& id, int by);
   Q_INVOKABLE void connectionRemove(const QString& id);
   Q_INVOKABLE void connectionAskAgain(const QString& id);
-  Q_INVOKABLE void connectionTrustServer(const QString& id);
+  // The fingerprint is the one the user was shown; the core pins only that certificate.
+  Q_INVOKABLE void connectionTrustServer(const QString& id, const QString& fingerprint = QString());
   Q_INVOKABLE void chartsOpen(const QString& dir);
   Q_INVOKABLE void chartsAreaAround(double lat, double lon);
   Q_INVOKABLE void chartsSetArea(double west, double south, double east, double north);

@@ -1,4 +1,5 @@
 // The command side of CoreBridge: each invokable writes one command object for the core.
+#include <cmath>
 #include <QDir>
 #include <QJsonDocument>
 #include <cmath>
@@ -123,6 +124,12 @@ void CoreBridge::connectionSet(const QString& id, const QVariantMap& changes) {
   Object o("connection_set");
   o.json = fromVariant(QVariant(changes));
   if (!o.json.is_object()) o.json = Json::object();
+  // A port typed on the page arrives as a JavaScript number (a double); the core takes a
+  // whole number only, so a whole value is sent as one.
+  if (auto p = o.json.find("port"); p != o.json.end() && p->is_number_float()) {
+    const double v = p->get<double>();
+    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e9) *p = static_cast<std::int64_t>(v);
+  }
   o.json["cmd"] = "connection_set";
   o.text("id", id);
   sendObject(o);
@@ -132,8 +139,8 @@ void CoreBridge::connectionMove(const QString& id, int by) {
 }
 void CoreBridge::connectionRemove(const QString& id) { sendObject(Object("connection_remove").text("id", id)); }
 void CoreBridge::connectionAskAgain(const QString& id) { sendObject(Object("connection_ask_again").text("id", id)); }
-void CoreBridge::connectionTrustServer(const QString& id) {
-  sendObject(Object("connection_trust_server").text("id", id));
+void CoreBridge::connectionTrustServer(const QString& id, const QString& fingerprint) {
+  sendObject(Object("connection_trust_server").text("id", id).textIf("fingerprint", fingerprint));
 }
 
 // ---- Charts and anchor ---------------------------------------------------------------

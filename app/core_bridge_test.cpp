@@ -224,6 +224,10 @@ class CoreBridgeTest : public QObject {
         {[&] { c.wifiConnect("Open", ""); }, R"({"cmd":"wifi_connect","ssid":"Open"})"},
         {[&] { c.connectionSet("c1", {{"id", "other"}, {"cmd", "disconnect"}, {"port", 5}}); },
          R"({"cmd":"connection_set","id":"c1","port":5})"},
+        // A port typed on the page comes as a script number; the core takes whole numbers only.
+        {[&] { c.connectionSet("c1", {{"port", 2000.0}}); }, R"({"cmd":"connection_set","id":"c1","port":2000})"},
+        {[&] { c.connectionTrustServer("c2", "AB:CD"); }, R"({"cmd":"connection_trust_server","fingerprint":"AB:CD","id":"c2"})"},
+        {[&] { c.connectionTrustServer("c2"); }, R"({"cmd":"connection_trust_server","id":"c2"})"},
         {[&] { c.setSetting("k", 3); }, R"({"cmd":"settings_set","key":"k","value":3})"},
         {[&] { c.setSetting("k", 3.0); }, R"({"cmd":"settings_set","key":"k","value":3.0})"},
         {[&] { c.setSetting("k", QVariant()); }, R"({"cmd":"settings_set","key":"k","value":null})"},

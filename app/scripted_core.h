@@ -38,7 +38,8 @@ class ScriptedCore final : public chartcore_ffi::ffi::CoreLink {
     return veil;
   }
   std::string settings_schema_json() override { return schema; }
-  std::string time_zones_json() override { return "{}"; }
+  std::string timeZones = "{}";
+  std::string time_zones_json() override { return timeZones; }
   std::string tide_stations_json() override { return tideStations; }
   std::string current_arrows_json(std::string_view view) override { return answer(currentArrows, view); }
   std::string weather_barbs_json(std::string_view view) override { return answer(windBarbs, view); }

@@ -8,10 +8,13 @@
 
 #include "core_bridge.h"
 #include "scripted_core.h"
+#include "settings/settings.h"
 
 ScriptedFeed::ScriptedFeed(QObject* parent) : QObject(parent) {
   auto core = std::make_unique<ScriptedCore>();
   core_ = core.get();
+  // The Settings page is built from the core's own schema, so the stand-in answers with it.
+  core_->schema = navorin::settings::settings_schema_json();
   bridge_ = new CoreBridge(std::move(core), this);
 }
 
@@ -38,6 +41,8 @@ void ScriptedFeed::setWindSpeeds(int cols, int rows, int value) {
   core_->speeds.assign(static_cast<std::size_t>(std::max(0, cols) * std::max(0, rows) * 2), static_cast<char>(value));
 }
 void ScriptedFeed::setSchema(const QString& json) { core_->schema = json.toStdString(); }
+QString ScriptedFeed::coreSchema() const { return QString::fromStdString(navorin::settings::settings_schema_json()); }
+void ScriptedFeed::setTimeZones(const QString& json) { core_->timeZones = json.toStdString(); }
 void ScriptedFeed::poll() { bridge_->poll(); }
 
 QStringList ScriptedFeed::commands() const {

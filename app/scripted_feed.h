@@ -29,6 +29,10 @@ class ScriptedFeed : public QObject {
   Q_INVOKABLE void setCurrentArrows(const QString& view, const QString& geojson);
   Q_INVOKABLE void setWindBarbs(const QString& view, const QString& geojson);
   Q_INVOKABLE void setSchema(const QString& json);
+  // The core's own settings schema document, as the real core answers it.
+  Q_INVOKABLE QString coreSchema() const;
+  // What timeZones() answers.
+  Q_INVOKABLE void setTimeZones(const QString& json);
   // The wind speeds grid's bytes the getter returns: cols × rows cells of two bytes, each `value`.
   Q_INVOKABLE void setWindSpeeds(int cols, int rows, int value);
   Q_INVOKABLE void poll();

@@ -744,6 +744,7 @@ Window {
         // ---- end of the chart manager page
     }
     property alias charts: charts
+    property alias settingsPage: settingsPage
     Item { id: chartArea; x: stage.x; y: stage.y; width: stage.width; height: stage.height }
     Item {
         id: topLane
@@ -832,13 +833,13 @@ Window {
         x: stage.x; y: stage.y; width: stage.width; height: stage.height
         visible: window.page === "storage"
     }
-    PagePlaceholder {
+    SettingsPage {
         id: settingsPage
         core: window.core; app: window
         x: stage.x; y: stage.y; width: stage.width; height: stage.height
         visible: window.page === "settings"
-        name: "Settings"
         onOpenCharts: window.page = "charts"
+        Component.onCompleted: if (window.startPage.indexOf("settings/") === 0) section = window.startPage.slice(9)
     }
     property alias dashboardPage: dashboardPage
     property alias storagePage: storagePage

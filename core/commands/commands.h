@@ -74,6 +74,7 @@ struct ConnectionAskAgain {
 };
 struct ConnectionTrustServer {
   std::string id;
+  std::optional<std::string> fingerprint;  // the certificate the user was shown
   bool operator==(const ConnectionTrustServer&) const = default;
 };
 

@@ -28,7 +28,7 @@ const Full kFull[] = {
     {"ConnectionMove", R"({"cmd":"connection_move","id":"c1","by":-3})"},
     {"ConnectionRemove", R"({"cmd":"connection_remove","id":"c1"})"},
     {"ConnectionAskAgain", R"({"cmd":"connection_ask_again","id":"c1"})"},
-    {"ConnectionTrustServer", R"({"cmd":"connection_trust_server","id":"c1"})"},
+    {"ConnectionTrustServer", R"({"cmd":"connection_trust_server","id":"c1","fingerprint":"ab:cd"})"},
     {"AnchorDrop", R"({"cmd":"anchor_drop","lat":47.6,"lon":-122.4})"},
     {"AnchorMove", R"({"cmd":"anchor_move","lat":47.6,"lon":-122.4})"},
     {"ChartsOpen", R"({"cmd":"charts_open","dir":"/charts"})"},

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -34,7 +35,7 @@ struct LinkHost {
   // The Signal K client's reach into the core; unset in tests of the other readers.
   SignalkTokens* tokens = nullptr;
   std::set<std::string>* ask_again = nullptr;  // "Ask again" taps by connection id
-  std::set<std::string>* trust = nullptr;      // "Trust it" taps by connection id
+  std::map<std::string, std::string>* trust = nullptr;  // "Trust it" taps: id to the fingerprint shown
   // Writes one member of a listed entry and stores the list when it changed. Called without
   // the lock (it takes it itself).
   std::function<void(std::string_view id, std::string_view key, const Json& value)> set_member;

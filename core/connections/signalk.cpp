@@ -264,15 +264,39 @@ awaitable<AttemptOutcome> run_stream(Ws& ws, const LinkHost& host, const std::st
   co_return std::move(std::get<0>(r).outcome);
 }
 
+// The fingerprint of the last "Trust it" tap for the connection, taken away; none without one.
+std::optional<std::string> take_trust(const LinkHost& host, const std::string& id) {
+  if (!host.trust) return std::nullopt;
+  std::lock_guard l(*host.mutex);
+  auto it = host.trust->find(id);
+  if (it == host.trust->end()) return std::nullopt;
+  auto shown = std::move(it->second);
+  host.trust->erase(it);
+  return shown;
+}
+
+// Fingerprints as hex digits, with or without colons, in either case.
+bool same_fingerprint(std::string_view a, std::string_view b) {
+  auto digits = [](std::string_view s) {
+    std::string out;
+    for (char c : s)
+      if (c != ':') out += static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
+    return out;
+  };
+  return digits(a) == digits(b);
+}
+
 // The change flow: the card shows the new fingerprint until "Trust it"; then exactly the
 // fingerprint shown becomes the pin.
 awaitable<void> certificate_changed(const LinkHost& host, const std::string& id, const std::string& server,
                                     const std::string& fingerprint) {
-  take_id(host, host.trust, id);
+  take_trust(host, id);
   host.setters().set_cert_changed(id, server, fingerprint);
   for (;;) {
     co_await sleep_for(1s);
-    if (take_id(host, host.trust, id)) break;
+    auto shown = take_trust(host, id);
+    // A tap for another certificate (one shown before the server changed again) pins nothing.
+    if (shown && (shown->empty() || same_fingerprint(*shown, fingerprint))) break;
   }
   if (host.set_member) host.set_member(id, "cert_sha256", fingerprint);
 }

@@ -191,7 +191,7 @@ struct Step {
     locked([&](CoreState& s) { s.connections_ask_again.insert(c.id); });
   }
   void operator()(const cmd::ConnectionTrustServer& c) {
-    locked([&](CoreState& s) { s.servers_to_trust.insert(c.id); });
+    locked([&](CoreState& s) { s.servers_to_trust[c.id] = c.fingerprint.value_or(std::string()); });
   }
   void operator()(const cmd::TimeZoneSet& c) {
     if (!device::acceptable_zone_name(c.zone)) return;

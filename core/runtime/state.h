@@ -104,7 +104,9 @@ struct CoreState {
   // A setting's current value by key; none when missing (each reader has its own default).
   const nlohmann::json* setting(std::string_view key) const;
 
-  std::set<std::string> connections_ask_again, servers_to_trust;
+  std::set<std::string> connections_ask_again;
+  // "Trust it" by connection id: the fingerprint the user was shown (empty when not given).
+  std::map<std::string, std::string> servers_to_trust;
   // The own boat's and the AIS targets' values, and the lowest and highest seen per path.
   vessel::VesselStore vessel;
   vessel::ValueRanges value_ranges;

@@ -1,25 +1,42 @@
 import QtQuick
 import Navorin
 
-// GPS signal bars: four bars lit by the level.
+// The strength of a GPS fix: three bars coloured by level, and the satellites in words.
 Row {
+    id: sb
     property string level: "none"
     property var satellites: undefined
-    readonly property int lit: ({ none: 0, weak: 1, fair: 2, good: 4 })[level] || 0
-    spacing: 3
-    Repeater {
-        model: 4
-        Rectangle {
-            required property int index
-            width: 6; height: 6 + 4 * index
-            anchors.bottom: parent ? parent.bottom : undefined
-            radius: 1
-            color: index < parent.lit ? Theme.keep("#2f9e44") : Theme.c("#c3cbd2")
+    property int textSize: 15
+    property color textColour: Theme.c("#1b1f24")
+    readonly property int lit: level === "good" ? 3 : level === "fair" ? 2 : level === "weak" ? 1 : 0
+    readonly property color litColour: Theme.keep(level === "good" ? "#2f9e44" : level === "fair" ? "#e0a100" : "#d92d20")
+    readonly property string text: level === "none" ? "No GPS fix"
+        : satellites === undefined || satellites === null ? (level === "weak" ? "Weak GPS signal" : "GPS fix")
+        : satellites === 1 ? "1 satellite"
+        : String(satellites) + " satellites"
+    spacing: 8
+    Item {
+        width: 3 * 6 + 2 * 3
+        height: 17
+        anchors.verticalCenter: parent.verticalCenter
+        Repeater {
+            model: 3
+            Rectangle {
+                required property int index
+                x: index * 9
+                width: 6
+                height: 7 + 5 * index
+                y: 17 - height
+                radius: 1.5
+                color: index < sb.lit ? sb.litColour : Theme.c("#c3cbd2")
+            }
         }
     }
     Text {
-        text: parent.satellites !== undefined && parent.satellites !== null ? "  " + parent.satellites + " satellites" : ""
-        font.pixelSize: 13
-        color: Theme.c("#5b6670")
+        anchors.verticalCenter: parent.verticalCenter
+        text: sb.text
+        textFormat: Text.PlainText
+        font.pixelSize: sb.textSize
+        color: sb.textColour
     }
 }

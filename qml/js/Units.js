@@ -80,7 +80,11 @@ function nmText(m, speedUnit) {
 function nextStep(def, value, direction, depthUnit, speedUnit, fuelUnit) {
     var v = known(value) ? Number(value) : Number(def["default"])
     var next
-    if (def.unit === "m") {
+    if (def.unit === "m" && !ownLengthStep(def.key) && def.step > 0) {
+        // A length without a step of its own goes by the setting's step, in metres in either
+        // unit, so the track spacing moves by 5 m and not by half a metre.
+        next = Math.round((v + direction * def.step) / def.step) * def.step
+    } else if (def.unit === "m") {
         var u = lengthUnit(def.key, depthUnit, speedUnit)
         var shown = v * u.factor
         next = Math.round((shown + direction * u.step) / u.step) * u.step / u.factor
@@ -93,7 +97,13 @@ function nextStep(def, value, direction, depthUnit, speedUnit, fuelUnit) {
     }
     if (known(def.min) && next < def.min) next = def.min
     if (known(def.max) && next > def.max) next = def.max
-    return next
+    // No binary noise in what is stored (0.1 + 0.2 is sent as 0.3).
+    return parseFloat(next.toPrecision(12))
+}
+// The lengths that step in their display unit: depth and mast by 0.1 m or 1 ft, the ship
+// alarm's distance by 0.1 of its unit.
+function ownLengthStep(key) {
+    return key === "boat.safety_depth" || key === "boat.mast_height" || key === "alarms.ships_distance"
 }
 
 function pad(n, width) {

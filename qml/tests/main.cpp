@@ -27,6 +27,30 @@ class TestStyles : public QObject {
   Q_INVOKABLE QObject* make(const QString& dataDir, const QString& chartsDir) {
     return new ChartStyles(dataDir, chartsDir, this);
   }
+  // The style the program shows with no chart: the world basemap.
+  Q_INVOKABLE QString blankStyleUrl(const QString& dataDir) { return blankStyle(dataDir).url; }
+};
+
+// The real core behind a bridge, for end-to-end tests of the window: it starts when first
+// asked for and opens the settings file and charts folder it is given.
+class RealCore : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QObject* bridge READ bridge CONSTANT)
+
+ public:
+  using QObject::QObject;
+  QObject* bridge() {
+    if (!bridge_) bridge_ = new CoreBridge(this);
+    return bridge_;
+  }
+  Q_INVOKABLE void open(const QString& settingsFile, const QString& chartsFolder) {
+    bridge();
+    bridge_->settingsOpen(settingsFile);
+    bridge_->chartsOpen(chartsFolder);
+  }
+
+ private:
+  CoreBridge* bridge_ = nullptr;
 };
 
 // The messages logged since start(), so that a test can wait for a warning that proves a

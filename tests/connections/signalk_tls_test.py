@@ -105,7 +105,19 @@ def main():
         check(receiving(status(s, "c2")) and (stored_entry(db, "c2") or {}).get("cert_sha256") == ca_1[2],
               "c2: a CA-signed certificate for the name replaces the pin without asking")
 
-        shell.send({"cmd": "connection_trust_server", "id": "c1"})
+        # "Trust it" for another certificate than the one shown (one the user saw before the
+        # server changed again) pins nothing; the device samples prove the core's time went on.
+        shell.send({"cmd": "diagnostics", "on": True})
+        s = shell.until(lambda s: (s.get("system") or {}).get("running_s") is not None, 10)
+        began = (s.get("system") or {}).get("running_s") or 0
+        shell.send({"cmd": "connection_trust_server", "id": "c1", "fingerprint": self_a[2]})
+        s = shell.until(lambda s: ((s.get("system") or {}).get("running_s") or 0) >= began + 3, 15)
+        check(((s.get("system") or {}).get("running_s") or 0) >= began + 3
+              and (status(s, "c1") or {}).get("status") == "cert_changed"
+              and (stored_entry(db, "c1") or {}).get("cert_sha256") == self_a[2],
+              "c1: Trust it naming another certificate than the one shown changes nothing")
+        shell.send({"cmd": "diagnostics", "on": False})
+        shell.send({"cmd": "connection_trust_server", "id": "c1", "fingerprint": self_b[2].lower()})
         s = shell.until(lambda s: receiving(status(s, "c1")), 15)
         check(receiving(status(s, "c1")) and (stored_entry(db, "c1") or {}).get("cert_sha256") == self_b[2],
               "c1: Trust it pins the fingerprint shown and reading goes on")

@@ -62,6 +62,7 @@ enum Command {
     #[serde(rename = "connection_trust_server")]
     ConnectionTrustServer {
         id: String,
+        fingerprint: Option<String>,
     },
     #[serde(rename = "ahead_ack")]
     AheadAck,

@@ -1,0 +1,74 @@
+import QtQuick
+import Navorin
+
+// One setting: its title, "Reset" while it isn't the default, its help, its control, and the
+// core's refusal of the last value sent for it.
+Column {
+    id: body
+    required property var def
+    required property var page
+    readonly property var words: page.words[def.key] || ({})
+    readonly property var value: page.core.settings ? page.core.settings[def.key] : undefined
+    readonly property bool isDefault: JSON.stringify(value) === JSON.stringify(def["default"])
+    readonly property string title: words.title !== undefined ? words.title : def.key
+    readonly property string refusal: page.refusalFor(def.key, title)
+    spacing: 6
+
+    Item {
+        width: body.width
+        height: 24
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - (reset.visible ? reset.width + 12 : 0)
+            text: body.title
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.pixelSize: 17
+            font.bold: true
+            color: Theme.c("#1b1f24")
+        }
+        Text {
+            id: reset
+            objectName: "reset"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            visible: !body.isDefault
+            text: "Reset"
+            font.pixelSize: 14
+            color: Theme.keep("#ea580c")
+            TapHandler { onTapped: body.page.core.resetSetting(body.def.key) }
+        }
+    }
+    Text {
+        width: body.width
+        visible: body.words.help !== undefined
+        text: body.words.help || ""
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.pixelSize: 13
+        color: Theme.c("#5b6670")
+    }
+    Loader {
+        id: control
+        sourceComponent: body.def.type === "number" && body.def.unit === "" ? body.page.entryControl
+                       : body.def.type === "text" ? body.page.entryControl
+                       : body.def.type === "number" ? body.page.numberControl
+                       : body.def.type === "choice" ? body.page.choiceControl
+                       : body.def.type === "bool" ? body.page.boolControl
+                       : null
+        visible: item !== null
+        Binding { target: control.item; property: "def"; value: body.def; when: control.item !== null }
+        Binding { target: control.item; property: "value"; value: body.value; when: control.item !== null }
+        Binding { target: control.item; property: "body"; value: body; when: control.item !== null }
+    }
+    Text {
+        objectName: "refusal"
+        width: body.width
+        visible: body.refusal !== ""
+        text: body.refusal
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.pixelSize: 14
+        color: Theme.c("#d92d20")
+    }
+}
