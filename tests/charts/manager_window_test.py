@@ -114,7 +114,9 @@ class Window:
 
     def start(self, *extra, view="38.97,-76.47,8.4"):
         log = open(os.path.join(self.tmp, "program.log"), "a")
+        # A sailor who has read the first-run notice and answered the boat Wi-Fi question.
         self.p = subprocess.Popen([PROGRAM, "--settings", self.settings, "--charts", self.charts, "--size", self.size,
+                                   "--set", "app.notice_accepted=true", "--set", "connections.boat_wifi_asked=true",
                                    "--view", view, "--open-charts"] + list(extra),
                                   env=self.env, stdout=log, stderr=log)
         # The running copy answers --grab once its window is up (and never overwrites a file).
