@@ -744,7 +744,6 @@ Window {
         // ---- end of the chart manager page
     }
     property alias charts: charts
-    property alias settingsPage: settingsPage
     Item { id: chartArea; x: stage.x; y: stage.y; width: stage.width; height: stage.height }
     Item {
         id: topLane

@@ -31,27 +31,6 @@ class TestStyles : public QObject {
   Q_INVOKABLE QString blankStyleUrl(const QString& dataDir) { return blankStyle(dataDir).url; }
 };
 
-// The real core behind a bridge, for end-to-end tests of the window: it starts when first
-// asked for and opens the settings file and charts folder it is given.
-class RealCore : public QObject {
-  Q_OBJECT
-  Q_PROPERTY(QObject* bridge READ bridge CONSTANT)
-
- public:
-  using QObject::QObject;
-  QObject* bridge() {
-    if (!bridge_) bridge_ = new CoreBridge(this);
-    return bridge_;
-  }
-  Q_INVOKABLE void open(const QString& settingsFile, const QString& chartsFolder) {
-    bridge();
-    bridge_->settingsOpen(settingsFile);
-    bridge_->chartsOpen(chartsFolder);
-  }
-
- private:
-  CoreBridge* bridge_ = nullptr;
-};
 
 // The messages logged since start(), so that a test can wait for a warning that proves a
 // background step has ended (a picture that failed to load, a style refused). The handler is put
@@ -105,9 +84,21 @@ class LoggedMessages : public QObject {
 // settings file, and the few file looks a test needs.
 class RealCore : public QObject {
   Q_OBJECT
+  Q_PROPERTY(QObject* bridge READ bridge CONSTANT)
 
  public:
   using QObject::QObject;
+  // One bridge for the test, opened on a settings file and a charts folder.
+  QObject* bridge() {
+    if (!bridge_) bridge_ = new CoreBridge(this);
+    return bridge_;
+  }
+  Q_INVOKABLE void open(const QString& settingsFile, const QString& chartsFolder) {
+    bridge();
+    bridge_->settingsOpen(settingsFile);
+    bridge_->chartsOpen(chartsFolder);
+  }
+  // A bridge of its own over a new core, on a settings file.
   Q_INVOKABLE QObject* start(const QString& settingsFile) {
     auto* bridge = new CoreBridge(this);
     bridge->settingsOpen(settingsFile);
@@ -120,6 +111,9 @@ class RealCore : public QObject {
   }
   Q_INVOKABLE QStringList files(const QString& folder) const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
   Q_INVOKABLE QString env(const QString& name) const { return qEnvironmentVariable(name.toUtf8().constData()); }
+
+ private:
+  CoreBridge* bridge_ = nullptr;
 };
 
 class Setup : public QObject {
