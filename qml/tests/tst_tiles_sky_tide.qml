@@ -3,6 +3,7 @@ import QtTest
 import Navorin
 import "../js/SkyTiles.js" as Sky
 import "data/AnnapolisSky.js" as Annapolis
+import "../js/TideDepth.js" as TideDepth
 
 // The tide tile: its arrangements, its texts and its curve, drawn from the core's own answer for
 // a tile's view off Annapolis, probed pixel by pixel.
@@ -182,6 +183,33 @@ Item {
             } finally {
                 Theme.styles = null
             }
+        }
+
+        // The depth with tide at another time is worked out from one answer's tide and the
+        // depth read with the tide it is compared with: later soundings between answers do not
+        // move it, so it cannot drift from its answer.
+        function test_depthWithTide() {
+            var now = Annapolis.tide
+            var memory = TideDepth.remember(null, now, 3.20)
+            compare(memory.tide, now.height_m)
+            compare(memory.depth, 3.20)
+            // The sounder reads a little more as the tide rises; the pair stands until the next answer.
+            compare(TideDepth.remember(memory, now, 3.26), memory)
+            // Six hours on, the predictor's tide at that time from the same station.
+            var later = now.at + 6 * 3600
+            var then = { at: later, height_m: Sky.heightAt(Annapolis.predicted.heights, later) }
+            var d = TideDepth.depthThen(memory, then)
+            fuzzyCompare(d.value, 3.20 + then.height_m - now.height_m, 1e-9)
+            compare(d.at, later)
+            compare(d.kind, "depth")
+            // No answer for the time shown yet, or nothing remembered: no value.
+            compare(TideDepth.depthThen(memory, now), null)
+            compare(TideDepth.depthThen(null, then), null)
+            compare(TideDepth.remember(null, now, NaN), null)
+            compare(TideDepth.remember(memory, { at: later }, 3.3), memory)
+            // A new answer at now pairs again.
+            var next = { at: now.at + 60, height_m: 0.08 }
+            compare(TideDepth.remember(memory, next, 3.26).depth, 3.26)
         }
     }
 }
