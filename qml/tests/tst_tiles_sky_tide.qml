@@ -83,15 +83,16 @@ Item {
             // The high of the answer stands at its height on the drawn curve: probe its water
             // colour just under it and the blank above the label.
             var g = Sky.tideGeometry(tile.curve, tile.art.width, tile.art.height, tile.labelFont)
-            // Water 5 px under the drawn line and the blank 5 px over it, at the high and a
-            // quarter of the way along.
+            // Water 5 px under the drawn line and the line itself, at the high and a quarter of
+            // the way along, and the blank over it there.
             var high = a.turns[1]
             var times = [high.unix, a.curve[0][0] + (a.curve[a.curve.length - 1][0] - a.curve[0][0]) / 4]
             tryVerify(function () { return near(artPixel(tile, g.x(times[0]), g.y(high.height_m) + 5), "#cfe3f0", 3) }, 3000)
             for (i = 0; i < times.length; ++i) {
                 var y = g.y(Sky.heightAt(a.curve, times[i]))
                 verify(near(artPixel(tile, g.x(times[i]), y + 5), "#cfe3f0", 3), "water under the curve " + i)
-                verify(near(artPixel(tile, g.x(times[i]), y - 5), "#ffffff", 3), "blank over the curve " + i)
+                // (Over the high stand its label, so the blank is probed away from it.)
+                if (i > 0) verify(near(artPixel(tile, g.x(times[i]), y - 6), "#ffffff", 3), "blank over the curve " + i)
                 verify(near(artPixel(tile, g.x(times[i]), y), "#0b6fa4", 60), "the curve itself " + i)
             }
         }

@@ -157,7 +157,7 @@ Rectangle {
             var g = Sky.tideGeometry(tile.curve, width, height, tile.labelFont)
             if (!g) return
             var font = g.font
-            ctx.font = font + "px sans-serif"
+            ctx.font = font + "px '" + Qt.application.font.family + "'"
             for (var m = 0; m < g.midnights.length; ++m) {
                 var mx = Math.round(g.x(g.midnights[m])) + 0.5
                 ctx.fillStyle = tile.c("#d5dbe0")
