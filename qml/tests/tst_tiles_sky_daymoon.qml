@@ -149,6 +149,11 @@ Item {
             compare(tile.lines, ["84% lit", "Rises 21:25", "Sets 10:13", "New moon Thu 7"])
             tile.nextText = ""
             compare(tile.lines.length, 4)
+            // The empty line keeps its place: the zone line still stands below it.
+            tile.zoneText = "Times in UTC"
+            tryVerify(function () { var a = findChild(tile, "line3"), b = findChild(tile, "line4")
+                                    return a && b && a.height > 0 && b.y >= a.y + a.height - 0.5 })
+            tile.zoneText = ""
             tile.zoneText = "Boat time UTC\u22125"
             compare(tile.lines.length, 5)
             compare(Sky.moonLines(0.004, "--", "--", "", "")[0], "0% lit")

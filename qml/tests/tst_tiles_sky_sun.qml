@@ -163,9 +163,29 @@ Item {
             tile.now = sky.at
             var at = Sky.altitudeAt(s, sky.at)
             verify(at < 0)
-            tryVerify(function () { return near(pixelIn(tile, arc, g.x(sky.at), g.y(at)), "#ffffff", 3) }, 3000)
+            tryVerify(function () { var ring = pixelIn(tile, arc, g.x(sky.at), g.y(at) - g.radius)
+                                    return ring.r < 0.6 && Math.abs(ring.r - ring.b) < 0.15 }, 3000)
+            verify(near(pixelIn(tile, arc, g.x(sky.at), g.y(at)), "#ffffff", 3))
             // One second outside the day: no mark.
             compare(Sky.altitudeAt(s, s[s.length - 1].t + 1), NaN)
+        }
+
+        // A mark at exactly 0° is the white one, and a segment whose ends average 0° is grey.
+        function test_pathAtHorizon() {
+            var s = [{ t: 0, alt: -20 }, { t: 3600, alt: 0 }, { t: 7200, alt: 20 }, { t: 10800, alt: -20 }]
+            var tile = createTemporaryObject(pathComp, root, { width: 400, height: 300, samples: s, now: 3600 })
+            var arc = tile.arc
+            var g = Sky.pathScale(s, arc.width, arc.height)
+            // Its ring, muted grey rather than dark amber, on its upper edge; white inside.
+            tryVerify(function () { var ring = pixelIn(tile, arc, g.x(3600), g.y(0) - g.radius)
+                                    return ring.r < 0.6 && Math.abs(ring.r - ring.b) < 0.15 }, 3000)
+            verify(near(pixelIn(tile, arc, g.x(3600), g.y(0) - g.radius / 2), "#ffffff", 3))
+            // On the drawn segment from 20° to −20° (mean 0°, grey) and from 0° to 20° (amber).
+            function on(t1, a1, t2, a2, f) {
+                return pixelIn(tile, arc, g.x(t1) + (g.x(t2) - g.x(t1)) * f, g.y(a1) + (g.y(a2) - g.y(a1)) * f)
+            }
+            verify(near(on(7200, 20, 10800, -20, 0.25), "#9aa5ae", 30))
+            verify(near(on(3600, 0, 7200, 20, 0.5), "#f59e0b", 30))
         }
 
         // A palette change repaints the sun icons and the path.
