@@ -1,0 +1,85 @@
+import QtQuick
+import Navorin
+import "../js/SkyTiles.js" as Sky
+
+// The application's displayed time in the tile's zone, with the date and the zone under it;
+// amber while the timeline is moved away from now.
+Rectangle {
+    id: tile
+    property string name: ""
+    property string palette: "day"
+    property string layout: "standard"
+    property string labelAlign: "center"
+    property string valueAlign: "center"
+    property real at: Date.now()
+    property real timeShift: 0
+    property string shiftText: ""
+    property real zoneOffset: NaN
+    property string zoneName: ""
+    property bool clock12: false
+    // The boat's longitude, for a clock labelled "Boat" whose zone the platform does not know:
+    // it then keeps the boat's nautical zone (15° of longitude an hour) rather than this device's.
+    property real boatLon: NaN
+
+    readonly property bool far: layout === "far"
+    readonly property bool shifted: timeShift !== 0
+    readonly property real margin: 8 + border.width
+    readonly property string align: Sky.alignOf(valueAlign)
+    readonly property real shownOffset: Sky.clockOffset(zoneOffset, zoneName, boatLon)
+    readonly property bool ownZone: isNaN(shownOffset)
+    readonly property var texts: Sky.clockTexts(at, shownOffset, clock12)
+    readonly property string timeText: texts.time
+    readonly property string dateText: texts.date
+    readonly property string offsetText: texts.offset
+    readonly property string dateLine: Sky.dateLine(texts, zoneName, shifted, shiftText)
+
+    function c(day) { return Theme.at(day, palette, false) }
+    function hAlign(a) { return a === "left" ? Text.AlignLeft : a === "right" ? Text.AlignRight : Text.AlignHCenter }
+
+    color: c("#ffffff")
+    border.color: shifted ? Theme.keep("#b7791f") : c("#d5dbe0")
+    border.width: 1
+
+    Text {
+        id: label
+        objectName: "label"
+        x: tile.margin; y: tile.margin
+        width: tile.width - 2 * tile.margin
+        text: tile.name
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        horizontalAlignment: tile.hAlign(Sky.alignOf(tile.labelAlign))
+        font.pixelSize: Sky.nameSize(tile.height, tile.far, false)
+        font.bold: tile.far
+        color: tile.c(tile.far ? "#1b1f24" : "#5b6670")
+    }
+    Text {
+        id: time
+        objectName: "time"
+        x: tile.margin; y: label.y + label.height
+        width: tile.width - 2 * tile.margin
+        height: Math.max(1, (tile.height - y - tile.margin) * 0.68)
+        text: tile.timeText
+        font.bold: true
+        font.pixelSize: 120
+        fontSizeMode: Text.Fit
+        minimumPixelSize: 12
+        verticalAlignment: Text.AlignVCenter
+        horizontalAlignment: tile.hAlign(tile.align)
+        color: tile.shifted ? Theme.keep("#b7791f") : tile.c("#1b1f24")
+    }
+    Text {
+        objectName: "date"
+        x: tile.margin; y: time.y + time.height
+        width: tile.width - 2 * tile.margin
+        height: Math.max(1, tile.height - y - tile.margin)
+        text: tile.dateLine
+        font.pixelSize: 22
+        fontSizeMode: Text.Fit
+        minimumPixelSize: 10
+        elide: Text.ElideRight
+        verticalAlignment: Text.AlignTop
+        horizontalAlignment: tile.hAlign(tile.align)
+        color: tile.shifted ? Theme.keep("#b7791f") : tile.c("#5b6670")
+    }
+}

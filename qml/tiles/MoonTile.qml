@@ -1,0 +1,144 @@
+import QtQuick
+import Navorin
+import "../js/SkyTiles.js" as Sky
+
+// The moon as it looks tonight, with its phase, how much is lit, its rise and set and the next
+// full or new moon.
+Rectangle {
+    id: tile
+    property string name: ""
+    property string palette: "day"
+    property string layout: "standard"
+    property string labelAlign: "center"
+    property real age: 0
+    property real illumination: 0
+    property bool south: false
+    property bool has: false
+    property string phaseText: ""
+    property string riseText: "--"
+    property string setText: "--"
+    property string nextText: ""
+    property string zoneText: ""
+    property string note: ""
+
+    readonly property bool far: layout === "far"
+    readonly property real margin: 8 + border.width
+    readonly property bool tallTile: height > 1.1 * width
+    readonly property real topY: label.y + label.height + 4
+    readonly property real moonSize: Sky.moonSize(tallTile, width, height, topY, margin)
+    readonly property string look: [Sky.fixed3(age), Sky.fixed3(illumination), south ? "true" : "false", palette,
+                                    Theme.palette, moonSize].join("|")
+    readonly property var lines: Sky.moonLines(illumination, riseText, setText, nextText, zoneText)
+    readonly property int small: Sky.moonSmall(words.height, lines.length)
+    readonly property int big: Sky.moonBig(small)
+    readonly property alias moon: moon
+    readonly property alias words: words
+
+    function c(day) { return Theme.at(day, palette, false) }
+    function hAlign(a) { return a === "left" ? Text.AlignLeft : a === "right" ? Text.AlignRight : Text.AlignHCenter }
+
+    color: c("#ffffff")
+    border.color: c("#d5dbe0")
+    border.width: 1
+
+    Text {
+        id: label
+        objectName: "label"
+        x: tile.margin; y: tile.margin
+        width: tile.width - 2 * tile.margin
+        text: tile.name
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        horizontalAlignment: tile.hAlign(Sky.alignOf(tile.labelAlign))
+        font.pixelSize: Sky.nameSize(tile.height, tile.far, false)
+        font.bold: tile.far
+        color: tile.c(tile.far ? "#1b1f24" : "#5b6670")
+    }
+    Text {
+        objectName: "note"
+        visible: !tile.has
+        x: tile.margin; y: label.y + label.height + tile.margin
+        width: tile.width - 2 * tile.margin
+        height: Math.max(1, tile.height - y - tile.margin)
+        text: tile.note
+        wrapMode: Text.WordWrap
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        font.pixelSize: Math.floor(Math.max(13, Math.min(20, 0.1 * tile.height)))
+        color: tile.c("#5b6670")
+    }
+    Canvas {
+        id: moon
+        objectName: "moon"
+        visible: tile.has
+        width: tile.moonSize; height: tile.moonSize
+        x: tile.tallTile ? (tile.width - width) / 2 : tile.margin
+        y: tile.topY
+        readonly property string look: tile.look
+        onLookChanged: requestPaint()
+        onVisibleChanged: if (visible) requestPaint()
+        onPaint: {
+            var ctx = getContext("2d")
+            ctx.reset()
+            ctx.clearRect(0, 0, width, height)
+            var s = width, r = s / 2 - 1, cx = s / 2, cy = s / 2
+            var dark = Theme.keep("#3d4650"), lit = Theme.keep("#f5e7a1")
+            ctx.beginPath()
+            ctx.arc(cx, cy, r, 0, 2 * Math.PI)
+            ctx.fillStyle = dark
+            ctx.fill()
+            var sh = Sky.moonShape(tile.age, tile.illumination, tile.south, r)
+            ctx.beginPath()
+            ctx.moveTo(cx, cy - r)
+            ctx.arc(cx, cy, r, -Math.PI / 2, Math.PI / 2, !sh.rightLit)
+            ctx.closePath()
+            ctx.fillStyle = lit
+            ctx.fill()
+            if (sh.rx > 0) {
+                ctx.beginPath()
+                ctx.ellipse(cx - sh.rx, cy - r, 2 * sh.rx, 2 * r)
+                ctx.fillStyle = sh.terminatorLit ? lit : dark
+                ctx.fill()
+            }
+            ctx.beginPath()
+            ctx.arc(cx, cy, r, 0, 2 * Math.PI)
+            ctx.lineWidth = 1
+            ctx.strokeStyle = tile.c("#8c96a0")
+            ctx.stroke()
+        }
+    }
+    Column {
+        id: words
+        objectName: "words"
+        visible: tile.has
+        clip: true
+        x: tile.tallTile ? tile.margin : moon.x + moon.width + 10
+        y: tile.tallTile ? moon.y + moon.height + 6 : tile.topY
+        width: tile.tallTile ? tile.width - 2 * tile.margin : tile.width - x - tile.margin
+        height: Math.max(0, tile.height - y - tile.margin)
+        Text {
+            objectName: "phase"
+            width: words.width
+            text: tile.phaseText
+            font.bold: true
+            font.pixelSize: tile.big
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 10
+            horizontalAlignment: tile.tallTile ? Text.AlignHCenter : Text.AlignLeft
+            color: tile.c("#1b1f24")
+        }
+        Repeater {
+            model: tile.lines
+            Text {
+                objectName: "line" + index
+                width: words.width
+                text: modelData
+                font.pixelSize: tile.small
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 9
+                horizontalAlignment: tile.tallTile ? Text.AlignHCenter : Text.AlignLeft
+                color: tile.c(index < 3 ? "#3d4650" : "#5b6670")
+            }
+        }
+    }
+}

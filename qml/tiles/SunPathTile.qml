@@ -1,0 +1,142 @@
+import QtQuick
+import Navorin
+import "../js/SkyTiles.js" as Sky
+
+// The sun's altitude through today in the tile's zone, over the horizon, with the sun where it
+// is now and as many of the lines below as fit.
+Rectangle {
+    id: tile
+    property string name: ""
+    property string palette: "day"
+    property string layout: "standard"
+    property string labelAlign: "center"
+    property var samples: []
+    property real now: NaN
+    property string riseText: "--"
+    property string setText: "--"
+    property string highText: ""
+    property string nowText: ""
+    property string zoneText: ""
+    property string note: ""
+
+    readonly property bool far: layout === "far"
+    readonly property real margin: 8 + border.width
+    readonly property string look: arc.look
+    readonly property var texts: Sky.nonEmpty(["Sunrise " + riseText + "  \u00b7  Sunset " + setText, nowText, highText, zoneText])
+    readonly property int fits: Sky.fitsOf(lines.height, texts.length)
+    readonly property int lineSize: Sky.lineSizeOf(lines.height, fits, 17)
+    readonly property alias arc: arc
+    readonly property alias lines: lines
+
+    function c(day) { return Theme.at(day, palette, false) }
+    function hAlign(a) { return a === "left" ? Text.AlignLeft : a === "right" ? Text.AlignRight : Text.AlignHCenter }
+
+    color: c("#ffffff")
+    border.color: c("#d5dbe0")
+    border.width: 1
+
+    Text {
+        id: label
+        objectName: "label"
+        x: tile.margin; y: tile.margin
+        width: tile.width - 2 * tile.margin
+        text: tile.name
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        horizontalAlignment: tile.hAlign(Sky.alignOf(tile.labelAlign))
+        font.pixelSize: Sky.nameSize(tile.height, tile.far, false)
+        font.bold: tile.far
+        color: tile.c(tile.far ? "#1b1f24" : "#5b6670")
+    }
+    Text {
+        objectName: "note"
+        visible: tile.note !== ""
+        x: tile.margin; y: label.y + label.height + tile.margin
+        width: tile.width - 2 * tile.margin
+        height: Math.max(1, tile.height - y - tile.margin)
+        text: tile.note
+        wrapMode: Text.WordWrap
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        font.pixelSize: Math.floor(Math.max(13, Math.min(20, 0.1 * tile.height)))
+        color: tile.c("#5b6670")
+    }
+    Canvas {
+        id: arc
+        objectName: "arc"
+        visible: tile.note === "" && tile.samples && tile.samples.length >= 2
+        x: tile.margin; y: label.y + label.height + 4
+        width: tile.width - 2 * tile.margin
+        height: Math.max(1, (tile.height - y - tile.margin) * 0.66)
+        // The palettes are in the key: a palette change must repaint the colours.
+        readonly property string look: [tile.palette, Theme.palette, width + "x" + height, tile.samples ? tile.samples.length : 0,
+                                        tile.samples && tile.samples.length ? tile.samples[0].t : 0, tile.now].join("|")
+        onLookChanged: requestPaint()
+        onVisibleChanged: if (visible) requestPaint()
+        onPaint: {
+            var ctx = getContext("2d")
+            ctx.reset()
+            ctx.clearRect(0, 0, width, height)
+            var sm = tile.samples
+            var g = Sky.pathScale(sm, width, height)
+            if (!g) return
+            var W = width
+            ctx.beginPath()
+            ctx.moveTo(0, g.horizon)
+            for (var i = 0; i < sm.length; ++i) ctx.lineTo(g.x(sm[i].t), Math.min(g.horizon, g.y(sm[i].alt)))
+            ctx.lineTo(W, g.horizon)
+            ctx.closePath()
+            ctx.fillStyle = Theme.keep("#fde68a")
+            ctx.fill()
+            ctx.lineWidth = 2
+            var up = Theme.keep("#f59e0b"), down = tile.c("#9aa5ae")
+            for (i = 1; i < sm.length; ++i) {
+                ctx.beginPath()
+                ctx.moveTo(g.x(sm[i - 1].t), g.y(sm[i - 1].alt))
+                ctx.lineTo(g.x(sm[i].t), g.y(sm[i].alt))
+                ctx.strokeStyle = (sm[i - 1].alt + sm[i].alt) / 2 > 0 ? up : down
+                ctx.stroke()
+            }
+            ctx.lineWidth = 1.5
+            ctx.strokeStyle = tile.c("#5b6670")
+            ctx.beginPath()
+            ctx.moveTo(0, g.horizon + 0.5)
+            ctx.lineTo(W, g.horizon + 0.5)
+            ctx.stroke()
+            var now = tile.now
+            if (isNaN(now) || now < g.t0 || now > g.t1) return
+            var a = Sky.altitudeAt(sm, now)
+            if (isNaN(a)) return
+            ctx.beginPath()
+            ctx.arc(g.x(now), g.y(a), g.radius, 0, 2 * Math.PI)
+            ctx.fillStyle = a > 0 ? Theme.keep("#f59e0b") : tile.c("#ffffff")
+            ctx.fill()
+            ctx.lineWidth = 2
+            ctx.strokeStyle = a > 0 ? Theme.keep("#b45309") : tile.c("#5b6670")
+            ctx.stroke()
+        }
+    }
+    Column {
+        id: lines
+        objectName: "lines"
+        visible: tile.note === ""
+        clip: true
+        x: tile.margin; y: arc.y + arc.height + 2
+        width: tile.width - 2 * tile.margin
+        height: Math.max(0, tile.height - tile.margin - y)
+        Repeater {
+            model: tile.texts.slice(0, tile.fits)
+            Text {
+                objectName: "line" + index
+                width: lines.width
+                text: modelData
+                font.pixelSize: tile.lineSize
+                font.bold: index === 0
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 9
+                horizontalAlignment: Text.AlignHCenter
+                color: tile.c(index === 0 ? "#1b1f24" : modelData === tile.zoneText ? "#5b6670" : "#3d4650")
+            }
+        }
+    }
+}
