@@ -134,6 +134,9 @@ class Window:
         time.sleep(max(0.0, self.started + seconds - time.time()))
 
     def grab(self, path, quiet=False):
+        # The running copy never writes over a file: a picture of an earlier run goes first.
+        if os.path.lexists(path):
+            os.remove(path)
         r = subprocess.run([PROGRAM, "--settings", self.settings, "--grab", path], env=self.env,
                            capture_output=True, text=True, timeout=30)
         ok = r.returncode == 0 and os.path.exists(path)
