@@ -16,12 +16,13 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(__file__))
 from https_server import Nginx, TestCA  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from checks import check, failures  # noqa: E402
 
 PROGRAM = os.environ["NAVORIN_PROGRAM"]
 CELL = os.path.join(os.environ["NAVORIN_SHARED_DATA"], "enc", "US4MD81M")
 OUT = os.environ.get("NAVORIN_PICTURE_FOLDER") or tempfile.mkdtemp(prefix="chart-manager-shots-")
 OGRINFO = os.environ.get("NAVORIN_OGRINFO", "ogrinfo")
-failures = []
 
 
 def coverage_ring():
@@ -32,11 +33,6 @@ def coverage_ring():
     first = wkt[wkt.index("((") + 2:].split(")")[0]
     return [tuple(float(v) for v in pair.split()) for pair in first.split(",")]
 
-
-def check(cond, what):
-    print(("ok   " if cond else "FAIL ") + what, flush=True)
-    if not cond:
-        failures.append(what)
 
 
 def wait_for(pred, what, timeout=120, step=0.05):

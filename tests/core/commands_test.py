@@ -18,14 +18,9 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "connections"))
 from shell_driver import CoreShell  # noqa: E402
 from end_to_end_test import free_port, source, SAIL, AIS  # noqa: E402
+from checks import check, failures  # noqa: E402
 
-failures = []
 
-
-def check(ok, what):
-    print(("ok   " if ok else "FAIL ") + what, flush=True)
-    if not ok:
-        failures.append(what)
 
 
 def stand_ins(tmp):

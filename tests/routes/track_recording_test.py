@@ -17,17 +17,12 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from shell_driver import CoreShell  # noqa: E402
+from checks import check, failures  # noqa: E402
 
 DATA = os.environ.get("NAVORIN_SHARED_DATA", "tests/data")
 LOG = os.path.join(DATA, "nmea0183", "bundg_zeus_9.nmea")
 SPACING = 25
-failures = []
 
-
-def check(ok, what):
-    print(("ok   " if ok else "FAIL ") + what, flush=True)
-    if not ok:
-        failures.append(what)
 
 
 def free_port():
