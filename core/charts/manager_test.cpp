@@ -271,19 +271,27 @@ TEST(Jobs, OneAtATimeAndOnlyWithAFolder) {
   EXPECT_FALSE(h.state.chartset);
 }
 
+// The NOAA cell installed in d with its first `updates` update files, as a crash after the
+// folder swap leaves it (no row yet), and a catalogue that names it with its archive at `zip`.
+void install_noaa_cell(const TempDir& d, const std::filesystem::path& cell, int updates, const std::string& zip) {
+  make_zip(d / "a.zip", noaa_entries(cell, updates));
+  auto r = install_cell(d / "a.zip", "noaa", "US4MD81M", d.path);
+  ASSERT_TRUE(r.ok()) << r.message();
+  spit(d / "noaa-catalogue.xml",
+       "<c><cell><name>US4MD81M</name><lname>Chesapeake</lname><edtn>31</edtn><updn>" + std::to_string(updates) +
+           "</updn><status>Active</status><zipfile_location>" + zip +
+           "</zipfile_location><cov><panel><type>CATCOV=1</type>"
+           "<vertex><lat>38.4</lat><long>-76.6</long></vertex><vertex><lat>38.4</lat><long>-76.0</long></vertex>"
+           "<vertex><lat>39</lat><long>-76.0</long></vertex></panel></cov></cell></c>");
+}
+
 TEST(OpenFolder, BuildsTheMissingSetAndKeepsTheCatalogue) {
   auto cell = noaa_cell_dir();
   ASSERT_FALSE(cell.empty()) << "NAVORIN_SHARED_DATA does not hold enc/US4MD81M";
   TempDir d;
-  make_zip(d / "a.zip", noaa_entries(cell, 3));
-  auto r = install_cell(d / "a.zip", "noaa", "US4MD81M", d.path);
-  ASSERT_TRUE(r.ok()) << r.message();
   // A crash after the folder swap, before the row was written: the next start records it.
-  spit(d / "noaa-catalogue.xml",
-       "<c><cell><name>US4MD81M</name><lname>Chesapeake</lname><edtn>31</edtn><updn>3</updn><status>Active</status>"
-       "<zipfile_location>https://charts.noaa.gov/ENCs/US4MD81M.zip</zipfile_location><cov><panel><type>CATCOV=1</type>"
-       "<vertex><lat>38.4</lat><long>-76.6</long></vertex><vertex><lat>38.4</lat><long>-76.0</long></vertex>"
-       "<vertex><lat>39</lat><long>-76.0</long></vertex></panel></cov></cell></c>");
+  install_noaa_cell(d, cell, 3, "https://charts.noaa.gov/ENCs/US4MD81M.zip");
+  if (HasFatalFailure()) return;
   Host h;
   h.now = static_cast<double>(std::time(nullptr));
   open_charts_folder(h.host(), d.path);
@@ -308,14 +316,8 @@ TEST(OpenFolder, ASetFromAMirrorOpensAtItsOwnHome) {
   auto cell = noaa_cell_dir();
   ASSERT_FALSE(cell.empty()) << "NAVORIN_SHARED_DATA does not hold enc/US4MD81M";
   TempDir d;
-  make_zip(d / "a.zip", noaa_entries(cell, 2));
-  auto r = install_cell(d / "a.zip", "noaa", "US4MD81M", d.path);
-  ASSERT_TRUE(r.ok()) << r.message();
-  spit(d / "noaa-catalogue.xml",
-       "<c><cell><name>US4MD81M</name><lname>Chesapeake</lname><edtn>31</edtn><updn>2</updn><status>Active</status>"
-       "<zipfile_location>https://127.0.0.1:9/ENCs/US4MD81M.zip</zipfile_location><cov><panel><type>CATCOV=1</type>"
-       "<vertex><lat>38.4</lat><long>-76.6</long></vertex><vertex><lat>38.4</lat><long>-76.0</long></vertex>"
-       "<vertex><lat>39</lat><long>-76.0</long></vertex></panel></cov></cell></c>");
+  install_noaa_cell(d, cell, 2, "https://127.0.0.1:9/ENCs/US4MD81M.zip");
+  if (HasFatalFailure()) return;
   Host h;
   h.now = static_cast<double>(std::time(nullptr));
   open_charts_folder(h.host(), d.path);
