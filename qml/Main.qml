@@ -825,6 +825,8 @@ Window {
     CoreErrorNotices { app: window }
     NoticeChip { id: noticeChip; app: window }
     property alias noticeChip: noticeChip
+    MapCreditLine { id: mapCredit; app: window }
+    property alias mapCredit: mapCredit
     // The Storage and Settings pages cover the chart and its cards; placeholders until built.
     StoragePage {
         id: storagePage

@@ -381,6 +381,38 @@ TestCase {
 
     // ---- hosted pages
 
+    // The map credit line: where it shows, its credit and the zoom the user asked for.
+    function test_mapCreditLine_data() {
+        return [
+            { tag: "world map on the chart page", page: "chart", zoom: 8.99, show: undefined, text: "World map: Natural Earth. Not for navigation", shown: true },
+            { tag: "zoom asked, rounded down", page: "chart", zoom: 8.99, show: true, text: "Zoom 8.9 · World map: Natural Earth. Not for navigation", shown: true },
+            { tag: "a whole level", page: "chart", zoom: 12, show: true, text: "Zoom 12.0 · World map: Natural Earth. Not for navigation", shown: true },
+            { tag: "only exactly true", page: "chart", zoom: 12, show: "true", text: "World map: Natural Earth. Not for navigation", shown: true },
+            { tag: "a chart set", page: "chart", zoom: 12, chartset: true, text: "NOAA ENC data. Test only: not for navigation", shown: true },
+            { tag: "chart manager: no zoom", page: "charts", zoom: 12, show: true, text: "World map: Natural Earth. Not for navigation", shown: true },
+            { tag: "storage page", page: "storage", zoom: 12, show: true, shown: false },
+            { tag: "settings page", page: "settings", zoom: 12, show: true, shown: false },
+        ]
+    }
+    function test_mapCreditLine(d) {
+        var w = open()
+        var values = {}
+        if (d.show !== undefined) values["display.show_zoom"] = d.show
+        settings(values)
+        if (d.chartset) state({ charts: { chartset: "chartset-1" } })
+        compare(w.chartMode, !!d.chartset)
+        w.chartView.map.zoomLevel = d.zoom
+        if (d.page === "charts") w.charts.open()
+        else w.page = d.page
+        compare(w.mapCredit.visible, d.shown)
+        if (!d.shown) return
+        compare(w.mapCredit.text, d.text)
+        compare(w.mapCredit.textFormat, Text.PlainText)
+        var at = w.mapCredit.mapToItem(w.contentItem, w.mapCredit.width, w.mapCredit.height)
+        compare(at.x, w.chartArea.x + w.chartArea.width - 4)
+        compare(at.y, w.chartArea.y + w.chartArea.height - 4)
+    }
+
     function test_hostedPages() {
         var w = open()
         settings(accepted)
