@@ -115,7 +115,7 @@ class CoreBridgeTest : public QObject {
       if (m.methodType() == QMetaMethod::Method) invokables.insert(m.name());
     }
     QCOMPARE(signalCount, 31);
-    QCOMPARE(invokables.size(), 112);
+    QCOMPARE(invokables.size(), 113);
     QVERIFY(!invokables.contains("poll"));
     for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i) {
       QMetaProperty p = mo->property(i);

@@ -73,8 +73,7 @@ QVariantMap windowProperties(const QCommandLineParser& parser, const WindowStart
 QStringList unbuiltOptionNotes(const QCommandLineParser& parser, const QString& startPage) {
   QStringList notes;
   const QString page = startPage.section(QLatin1Char('/'), 0, 0);
-  static const QMap<QString, QString> pages{{QStringLiteral("dashboard"), QStringLiteral("dashboard")},
-                                            {QStringLiteral("storage"), QStringLiteral("storage")},
+  static const QMap<QString, QString> pages{{QStringLiteral("storage"), QStringLiteral("storage")},
                                             {QStringLiteral("settings"), QStringLiteral("settings")},
                                             {QStringLiteral("charts"), QStringLiteral("chart manager")}};
   if (parser.isSet(QStringLiteral("page")) && pages.contains(page))

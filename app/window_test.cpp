@@ -74,6 +74,7 @@ class WindowTest : public QObject {
     QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "settings/units"}), "settings/units"),
              QStringList{"--page settings/units: the settings page is not built yet; its place says so."});
     QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "chart"}), "chart"), QStringList());
+    QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "dashboard/t3"}), "dashboard/t3"), QStringList());
     QStringList all = unbuiltOptionNotes(*parsed({"--open-charts", "--keyboard", "--touch-targets", "--in-app-files"}), "dashboard");
     // The touch targets are built: only the pages not yet built are told.
     QCOMPARE(all.size(), 2);
@@ -115,9 +116,12 @@ class WindowTest : public QObject {
     QQuickItem* notice = textShowing(window->contentItem(), markup);
     QVERIFY(notice);
     QCOMPARE(notice->property("textFormat").toInt(), 0);  // Text.PlainText
-    // The dashboard is not built yet: its place says so.
+    // The dashboard is built: with nothing saved the Default and Anchoring dashboards swipe.
     QCOMPARE(window->property("page").toString(), QString("dashboard"));
-    QVERIFY(textShowing(window->contentItem(), "Dashboard: this page is not built yet."));
+    QVERIFY(!textShowing(window->contentItem(), "Dashboard: this page is not built yet."));
+    QObject* dashboards = window->property("dashboardsItem").value<QObject*>();
+    QVERIFY(dashboards);
+    QCOMPARE(dashboards->property("dashes").toList().size(), 2);
     // A chart that cannot be prepared is told the same way.
     QVERIFY(styles.prepare("chartset-99").isEmpty());
     QVERIFY(textShowing(window->contentItem(), "The chart chartset-99 can't be shown: its tile file is missing."));

@@ -86,7 +86,16 @@ Window {
     readonly property var windColorsSwap: shownChart ? shownChart.windColorsSwap : null
     readonly property var windHider: shownChart ? shownChart.windHider : null
     readonly property var chartsItem: charts
-    readonly property var dashboardsItem: null
+    // ---- the Dashboard page
+    readonly property var dashboardsItem: dashboardPage
+    // A start page "dashboard/<tile id>[/<value path>]" or "dashboard/add" opens the page unlocked there.
+    QtObject {
+        Component.onCompleted: {
+            var parts = window.startPage.split("/")
+            if (parts[0] === "dashboard" && parts.length > 1 && parts[1] !== "") window.dashboardsItem.testOpen(parts.slice(1))
+        }
+    }
+    // ---- end of the Dashboard page
     // Panels of the window (subsystem 18) that the chart page reads; not built yet.
     property bool speedShown: false
     property bool estimatesOpen: false
@@ -603,7 +612,7 @@ Window {
         height: vertical ? parent.height : 68
         fullScreenAvailable: window.hasWindowSystem
         fullScreen: window.visibility === Window.FullScreen
-        onSelected: (name) => { if (name === "dashboard" && window.page === "dashboard") return; window.page = name }
+        onSelected: (name) => { if (name === "dashboard" && window.page === "dashboard") dashboardPage.poke(); else window.page = name }
         onFullScreenToggled: window.toggleFullScreen()
     }
     Item {
@@ -623,8 +632,8 @@ Window {
             anchors.fill: parent
             visible: window.page !== "dashboard"
         }
-        // Under the cards and panels drawn over its chart tile; a placeholder until built.
-        PagePlaceholder { id: dashboardPage; window: window; z: -1; anchors.fill: parent; visible: window.page === "dashboard"; name: "Dashboard" }
+        // Under the cards and panels drawn over its chart tile.
+        DashboardPage { id: dashboardPage; window: window; z: -1; anchors.fill: parent; visible: window.page === "dashboard" }
         PagePlaceholder { id: charts; anchors.fill: parent; visible: opened; name: "Chart manager"
             property bool opened: false
             function open() { opened = true }
