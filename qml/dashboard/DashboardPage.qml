@@ -286,13 +286,7 @@ Item {
         else o[dash.id] = c
         writeSetting("dashboards.offsets", JSON.stringify(o))
     }
-    readonly property var addTitles: ({
-        chart: "Chart", number: "Number", percent: "Percentage", wind: "Wind", direction: "Direction", bars: "Bars",
-        position: "Position", tide: "Tide", engine: "Engine", battery: "Battery", anchor: "Anchor watch",
-        timeline: "Timeline", clock: "Clock", sun: "Sun", moon: "Moon", sunpath: "Sun path", daylight: "Day and night",
-        tidetimes: "Tide times", current: "Current", tidedepth: "Depth with tide", eta: "Arrival", timer: "Timer",
-        follow: "Follow route", text: "Text", image: "Picture", plotter: "This plotter"
-    })
+    readonly property var addTitles: L.ADD_TITLES
     function tileTitle(t) {
         if (!t) return ""
         if (t.label) return t.label
@@ -404,11 +398,127 @@ Item {
         onTriggered: page.controlsShown = false
     }
     property alias controlsTimer: controlsTimer
+    // A tile tapped while editing: a value tile's value can be changed in the value list; the
+    // setups of the other kinds are not built yet, and such a tap opens nothing.
     function openTile(id) {
         var t = tiles.filter(function (x) { return x.id === id })[0]
-        if (!t || t.type === "timeline" || t.type === "welcome" || t.type === "follow") return
-        configuring = id
+        if (!t || L.VALUE_KINDS.indexOf(t.type) < 0) return
+        tileDraft = { mode: "edit", id: t.id, type: t.type, path: t.path || "", paths: t.paths || [], name: t.name || "", "short": t.short || "" }
+        choosingValue = true
     }
+
+    // ---- adding a tile, the tile draft and choosing a value
+    property string addCategory: ""
+    onAddAtChanged: addCategory = ""
+    readonly property var addOpen: L.ADD_CATEGORIES.filter(function (c) { return c.id === addCategory })[0] || null
+    readonly property int chartCount: tiles.filter(function (t) { return t.type === "chart" }).length
+    readonly property bool hasChart: chartCount >= 2
+    readonly property bool hasTimeline: tiles.some(function (t) { return t.type === "timeline" })
+    function addWhy(type) {
+        if (!addAt) return ""
+        if (type === "chart" && hasChart) return "Two per dashboard"
+        if (type === "timeline" && hasTimeline) return "One per dashboard"
+        if (!fitsAt(type, addAt.x, addAt.y)) { var k = L.kind(type); return "Needs " + k.min[0] + " \u00d7 " + k.min[1] + " spaces" }
+        return ""
+    }
+    function valueCount(type) { return L.valueCount(type, coreValues) }
+    function addKind(type) {
+        if (addWhy(type) !== "") return
+        if (type === "chart" || type === "timeline" || type === "follow") {
+            var at = addAt
+            addAt = null
+            addTile(type, at.x, at.y, {})
+            return
+        }
+        startDraft(type)
+    }
+    readonly property string valueFor: tileDraft ? tileDraft.type : "number"
+    function startDraft(type) {
+        if (!addAt) return
+        var r = remembered[type] || {}
+        tileDraft = { mode: "add", type: type, path: "", paths: [], name: "", "short": "", shape: r.shape || "" }
+        if (L.VALUE_KINDS.indexOf(type) >= 0) choosingValue = true
+        // The setups of the other kinds are not built yet: the tile is added with its usual look.
+        else saveDraft()
+    }
+    function setDraft(key, value) {
+        if (!tileDraft) return
+        var d = JSON.parse(JSON.stringify(tileDraft))
+        d[key] = value
+        tileDraft = d
+    }
+    function cancelDraft() { tileDraft = null; addAt = null }
+    // The answers remembered per value path and per tile type.
+    readonly property var remembered: {
+        var t = setting("dashboards.remembered", "")
+        try { var o = JSON.parse(String(t)); return o && typeof o === "object" ? o : {} } catch (e) { return {} }
+    }
+    readonly property int rememberedMost: 20000
+    // Keeps answers for a path or a type. When the remembered answers would no longer fit the
+    // store, the user is told they are not kept, rather than the store refusing them unseen.
+    function remember(key, answers) {
+        var o = JSON.parse(JSON.stringify(remembered))
+        o[key] = Object.assign({}, o[key] || {}, answers)
+        var text = JSON.stringify(o)
+        if (text.length > rememberedMost) {
+            window.showNotice("The remembered tile answers are full, so these aren't remembered.")
+            return false
+        }
+        writeSetting("dashboards.remembered", text)
+        return true
+    }
+    function draftExtra(d) {
+        var e = { label: d.label || "" }
+        if (d.type === "bars") { e.paths = d.paths; e.labels = {}; e.shape = d.shape || "vertical" }
+        else if (L.VALUE_KINDS.indexOf(d.type) >= 0) {
+            e.path = d.path; e.name = d.name; e["short"] = d["short"]
+            if (d.type === "percent") { e.shape = d.shape || "bar"; e.warn = L.suggestLimit(d.path) }
+            else if (d.type === "direction") { e.shape = L.directionShape(d.path); e.also = L.directionAlso(d.path) }
+            else e.shape = d.shape || ""
+        }
+        else if (d.type === "timer") e.seconds = 300
+        else if (d.type === "sun" || d.type === "moon" || d.type === "sunpath" || d.type === "daylight") { e.shape = ""; e.zone = "boat" }
+        else e.shape = d.shape || ""
+        return e
+    }
+    function saveDraft() {
+        var d = tileDraft
+        if (!d) return
+        var e = draftExtra(d)
+        if (d.mode === "edit") changeTile(d.id, d.type === "bars" ? { paths: e.paths } : { path: e.path, name: e.name, "short": e["short"] })
+        else if (addAt) addTile(d.type, addAt.x, addAt.y, e)
+        if (d.path) remember(d.type, { path: d.path })
+        cancelDraft()
+    }
+    property string valueSearch: ""
+    property string valueSort: "useful"
+    readonly property bool signalkNames: setting("dashboards.signalk_names", false) === true
+    readonly property var valueRows: choosingValue ? L.valueRows(coreValues, valueFor, valueSearch, valueSort) : []
+    function valuePicked(row) {
+        var d = tileDraft
+        if (!d) return
+        if (d.type === "bars") {
+            if (d.paths.indexOf(row.path) >= 0 || d.paths.length >= L.MAX_BARS) return
+            setDraft("paths", d.paths.concat([row.path]))
+        } else {
+            if (row.path === d.path) return
+            setDraft("path", row.path)
+            setDraft("name", row.name)
+            setDraft("short", row["short"])
+        }
+    }
+    // A row tapped: the value goes to the draft and, with no setup to return to yet, is saved.
+    function pickValue(row) {
+        valuePicked(row)
+        choosingValue = false
+        if (tileDraft && (tileDraft.path || tileDraft.paths.length)) saveDraft()
+    }
+    function leaveValueList() {
+        choosingValue = false
+        if (tileDraft && !tileDraft.path && !(tileDraft.paths && tileDraft.paths.length)) tileDraft = null
+        else if (tileDraft && tileDraft.mode === "edit") tileDraft = null
+    }
+    function openRename() { renameOpen = true }
     function testOpen(parts) { testParts = parts; testTimer.start() }
     Timer {
         id: testTimer
@@ -1036,7 +1146,7 @@ Item {
                         c.beginPath(); c.moveTo(4, 18); c.lineTo(5, 13); c.lineTo(15, 3); c.lineTo(19, 7); c.lineTo(9, 17); c.closePath(); c.stroke()
                     }
                 }
-                TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: page.renameOpen = true }
+                TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: page.openRename() }
             }
             BarButton { text: "Style"; onClicked: page.styleOpen = true }
             BarButton { text: "New dashboard"; onClicked: page.newAsked = true }
@@ -1080,4 +1190,6 @@ Item {
         font.pixelSize: 17
         color: Theme.c("#5b6670")
     }
+    DashboardDialogs { id: dialogs; page: page; anchors.fill: parent }
+    property alias dialogs: dialogs
 }

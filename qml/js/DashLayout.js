@@ -549,3 +549,60 @@ function sampleHistory(h, x, nowMs, everys, points, angle) {
         }
     }
 }
+
+// ---- adding a tile and choosing its value
+
+var ADD_CATEGORIES = [
+    { id: "number", title: "Single number", types: ["number"] },
+    { id: "percent", title: "Single percentage", types: ["percent"] },
+    { id: "bars", title: "Multiple percentages", types: ["bars"] },
+    { id: "tools", title: "Tools", types: ["anchor", "chart", "timeline", "timer"] },
+    { id: "clock", title: "Clock", types: ["clock", "sun", "sunpath", "daylight", "moon", "eta", "follow", "timer"] },
+    { id: "direction", title: "Direction", types: ["direction", "position"] },
+    { id: "systems", title: "Systems", types: ["engine", "battery", "plotter"] },
+    { id: "yours", title: "Text and pictures", types: ["text", "image"] },
+    { id: "environment", title: "Environment", types: ["tide", "tidetimes", "tidedepth", "current", "wind"] }
+]
+var ADD_TITLES = {
+    number: "Number", percent: "Percentage", bars: "Percentages", anchor: "Anchor alarm", timeline: "Timeline",
+    chart: "Chart", clock: "Clock", sun: "Sunrise and sunset", sunpath: "Sun path", daylight: "Day and night",
+    moon: "Moon", eta: "Arrival time", timer: "Timer", direction: "Direction", position: "Position",
+    engine: "Engine", battery: "Battery", tide: "Tide", wind: "Wind", plotter: "This plotter", text: "Text",
+    image: "Picture", tidetimes: "Tide times", current: "Current", tidedepth: "Depth with tide", follow: "Follow route"
+}
+var VALUE_KINDS = ["number", "percent", "direction", "bars"]
+
+// How many values a new tile of that kind can be set to show.
+function valueCount(type, values) {
+    var pct = type === "percent" || type === "bars"
+    var paths = (values || []).filter(function (v) { return !pct || v.kind === "percent" }).map(function (v) { return v.path })
+    if (type === "number") FALLBACK_VALUES.forEach(function (p) { if (paths.indexOf(p) < 0) paths.push(p) })
+    return paths.length
+}
+function valueCountText(n) {
+    return n === 0 ? "None sent yet" : n === 1 ? "1 value to choose from" : n + " values to choose from"
+}
+
+// The rows of the value list for a tile of kind `valueFor`: what the boat sends (of the kind the
+// tile shows), then the usual values it does not send yet, searched and ordered.
+function valueRows(values, valueFor, search, sort) {
+    var pct = valueFor === "percent" || valueFor === "bars", dir = valueFor === "direction"
+    var rows = []
+    ;(values || []).forEach(function (v) {
+        if (pct && v.kind !== "percent") return
+        if (dir && v.kind !== "bearing") return
+        rows.push({ path: v.path, name: v.name || nameFromPath(v.path), short: v.short || "" })
+    })
+    if (!pct) {
+        var usual = dir ? ["navigation.headingTrue", "navigation.courseOverGroundTrue"] : FALLBACK_VALUES
+        usual.forEach(function (p) {
+            if (!rows.some(function (r) { return r.path === p })) rows.push({ path: p, name: nameFromPath(p), short: USUAL_SHORT[p] || "" })
+        })
+    }
+    rows.forEach(function (r, i) { r.group = groupOf(r.path); r.order = i })
+    var s = String(search || "").trim().toLowerCase()
+    if (s !== "") rows = rows.filter(function (r) { return (r.name + " " + r.short + " " + r.path).toLowerCase().indexOf(s) >= 0 })
+    if (sort === "az") rows.sort(function (a, b) { return a.name.localeCompare(b.name) || a.order - b.order })
+    else if (sort === "group") rows.sort(function (a, b) { return GROUPS.indexOf(a.group) - GROUPS.indexOf(b.group) || a.order - b.order })
+    return rows
+}

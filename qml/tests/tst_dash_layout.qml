@@ -364,4 +364,39 @@ TestCase {
         var bars = V.barsOf(["tanks.fuel.0.currentLevel"], {}, function () { return {} }, [], false, knots)
         compare(bars, [{ label: "Fuel", fraction: -1, text: "--", side: "", level: 25, stale: false }])
     }
+
+    // ---- the value list
+    readonly property var sent: [
+        { path: "environment.depth.belowKeel", name: "Depth below keel", short: "DBK", kind: "depth" },
+        { path: "environment.rpi.cpu.temperature", name: "CPU temperature", short: "", kind: "temperature" },
+        { path: "environment.current.drift", name: "Current drift", short: "", kind: "speed" },
+        { path: "navigation.speedOverGround", name: "Speed over ground", short: "SOG", kind: "speed" },
+        { path: "tanks.fuel.0.currentLevel", name: "Fuel level", short: "FUEL", kind: "percent" },
+        { path: "navigation.headingMagnetic", name: "Heading (magnetic)", short: "HDG M", kind: "bearing" }
+    ]
+    function paths(rows) { return rows.map(function (r) { return r.path }) }
+    function test_valueRows_data() {
+        return [
+            { tag: "nothing sent: the usual four", values: [], for: "number", search: "", sort: "useful",
+              want: ["navigation.speedOverGround", "navigation.courseOverGroundTrue", "environment.depth.belowTransducer", "navigation.headingTrue"] },
+            { tag: "percentages only", values: sent, for: "bars", search: "", sort: "useful", want: ["tanks.fuel.0.currentLevel"] },
+            { tag: "no percentage sent", values: [], for: "percent", search: "", sort: "useful", want: [] },
+            { tag: "directions and the true pair", values: sent, for: "direction", search: "", sort: "useful",
+              want: ["navigation.headingMagnetic", "navigation.headingTrue", "navigation.courseOverGroundTrue"] },
+            { tag: "search by short name", values: sent, for: "number", search: "sog", sort: "useful", want: ["navigation.speedOverGround"] },
+            { tag: "search by path", values: sent, for: "number", search: "belowkeel", sort: "useful", want: ["environment.depth.belowKeel"] },
+            { tag: "search in capitals with spaces", values: sent, for: "number", search: " DEPTH ", sort: "useful",
+              want: ["environment.depth.belowKeel", "environment.depth.belowTransducer"] },
+            { tag: "by group", values: sent, for: "number", search: "", sort: "group",
+              want: ["navigation.speedOverGround", "navigation.headingMagnetic", "navigation.courseOverGroundTrue", "navigation.headingTrue",
+                     "environment.depth.belowKeel", "environment.depth.belowTransducer", "environment.current.drift",
+                     "tanks.fuel.0.currentLevel", "environment.rpi.cpu.temperature"] }
+        ]
+    }
+    function test_valueRows(row) { compare(paths(L.valueRows(row.values, row.for, row.search, row.sort)), row.want) }
+    function test_valueCounts() {
+        compare(L.valueCountText(L.valueCount("number", [])), "4 values to choose from")
+        compare(L.valueCountText(L.valueCount("percent", [])), "None sent yet")
+        compare(L.valueCountText(L.valueCount("percent", [sent[4]])), "1 value to choose from")
+    }
 }

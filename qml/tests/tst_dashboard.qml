@@ -353,4 +353,118 @@ TestCase {
         drag(p, 500, 300, -300, 0)
         compare(p.dash.id, "d3")
     }
+
+    function findNamed(item, name) {
+        if (item.objectName === name) return item
+        var kids = item.children
+        for (var i = 0; i < kids.length; i++) { var f = findNamed(kids[i], name); if (f) return f }
+        return null
+    }
+    function findText(item, text) {
+        if (item.visible === false) return null
+        if (item.text === text) return item
+        var kids = item.children
+        for (var i = 0; i < kids.length; i++) { var f = findText(kids[i], text); if (f) return f }
+        return null
+    }
+
+    // A tap on an empty cell, "Single number", then a value: the tile is added at that cell.
+    function test_addingATileByTouch() {
+        var w = open()
+        var p = w.dashboardPage
+        push({ "dashboards.list": [{ id: "d1", name: "One", layouts: [{ cols: 31, rows: 21, tiles: [] }] }] })
+        p.editing = true
+        tryCompare(p, "boardScale", p.editScale)
+        tap(p.board, 4.5 * p.grid.cellW, 3.5 * p.grid.cellH)
+        compare(p.addAt, { x: 4, y: 3 })
+        var d = p.dialogs
+        verify(d.addDialog.visible)
+        var number = findNamed(d.addDialog, "addCard_number")
+        verify(number)
+        verify(findText(number, "4 values to choose from"), "the usual four are offered before the boat sends them")
+        compare(findText(findNamed(d.addDialog, "addCard_percent"), "None sent yet") !== null, true)
+        // "Tools" opens its page; its chart fits here, and the back link returns.
+        waitForItemPolished(number.parent)
+        tap(findNamed(d.addDialog, "addCard_tools"), 20, 20)
+        compare(p.addCategory, "tools")
+        verify(findNamed(d.addDialog, "addCard_chart"))
+        p.addCategory = ""
+        waitForItemPolished(findNamed(d.addDialog, "addCard_number").parent)
+        tap(findNamed(d.addDialog, "addCard_number"), 20, 20)
+        verify(d.valueDialog.visible)
+        verify(!d.addDialog.visible)
+        compare(d.valueModel.count, 4)
+        // Back without a choice: the Add dialog again.
+        p.leaveValueList()
+        verify(d.addDialog.visible)
+        compare(p.tileDraft, null)
+        p.addKind("number")
+        tryCompare(d.valueModel, "count", 4)
+        compare(d.valueModel.get(3).path, "navigation.headingTrue")
+        p.pickValue({ path: "navigation.headingTrue", name: "Heading", "short": "HDG" })
+        compare(p.addAt, null)
+        var list = lastList()
+        var t = list[0].layouts[0].tiles[0]
+        compare([t.type, t.x, t.y, t.w, t.h, t.path, t.name], ["number", 4, 3, 3, 2, "navigation.headingTrue", "Heading"])
+        echo()
+        compare(p.tiles.length, 1)
+    }
+    function test_addWhy() {
+        var w = open("800x480")
+        var p = w.dashboardPage
+        push({ "dashboards.list": [{ id: "d1", name: "One", layouts: [{ cols: 18, rows: 12, tiles: [
+            { id: "t1", type: "chart", x: 0, y: 0, w: 6, h: 4 }, { id: "t2", type: "chart", x: 6, y: 0, w: 6, h: 4 },
+            { id: "t3", type: "timeline", x: 0, y: 9, w: 18, h: 3 }] }] }] })
+        p.editing = true
+        p.addAt = { x: 14, y: 1 }
+        compare(p.addWhy("chart"), "Two per dashboard")
+        compare(p.addWhy("timeline"), "One per dashboard")
+        compare(p.addWhy("anchor"), "")
+        p.addAt = { x: 0, y: 6 }
+        compare(p.addWhy("anchor"), "Needs 4 \u00d7 4 spaces")
+        compare(p.addWhy("number"), "")
+        p.addKind("follow")
+        compare(p.addAt, null)
+        var f = lastList()[0].layouts[0].tiles[3]
+        compare([f.type, f.x, f.y, f.w, f.h], ["follow", 0, 6, 3, 2])
+    }
+
+    // The remembered answers have a limit in the store: past it the user is told.
+    function test_rememberedFullSaysSo() {
+        var w = open()
+        var p = w.dashboardPage
+        push({ "dashboards.remembered": JSON.stringify({ big: { text: "x".repeat(19990) } }) })
+        verify(!p.remember("number", { path: "navigation.headingTrue" }))
+        compare(w.noticeText, "The remembered tile answers are full, so these aren't remembered.")
+        compare(feed.sent("settings_set").filter(function (c) { return c.key === "dashboards.remembered" }).length, 0)
+        push({ "dashboards.remembered": "{}" })
+        verify(p.remember("number", { path: "navigation.headingTrue" }))
+    }
+
+    // A number typed into the Style dialog is kept when the field loses the focus, without Enter.
+    function test_typedNumberKeptOnLeaving() {
+        var w = open()
+        var p = w.dashboardPage
+        push({ "dashboards.list": [{ id: "d1", name: "One", layouts: [{ cols: 4, rows: 4, tiles: [] }] }] })
+        p.editing = true
+        p.styleOpen = true
+        var gap = findNamed(p.dialogs.styleDialog, "styleNumber_gap")
+        verify(gap)
+        gap.input.forceActiveFocus()
+        gap.input.selectAll()
+        keyClick(Qt.Key_1)
+        keyClick(Qt.Key_2)
+        compare(lastList(), null, "nothing is written while typing")
+        findNamed(p.dialogs.styleDialog, "styleNumber_border").input.forceActiveFocus()
+        compare(lastList()[0].style.gap, 12)
+        echo()
+        compare(p.tileGap, 12)
+        // Too large a number is held to the slider's range.
+        gap.input.forceActiveFocus()
+        gap.input.selectAll()
+        keyClick(Qt.Key_9)
+        keyClick(Qt.Key_9)
+        keyClick(Qt.Key_Return)
+        compare(lastList()[0].style.gap, 36)
+    }
 }
