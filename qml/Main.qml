@@ -55,7 +55,7 @@ Window {
     color: Theme.c("#a9cde8")
 
     property alias chartView: chartView
-    readonly property var dashChart: null   // the dashboard page is not built yet
+    readonly property var dashChart: dashboardPage.chartView
     readonly property var shownChart: page === "dashboard" && dashChart ? dashChart : chartView
     readonly property bool chartShown: page === "chart"
     readonly property bool chartRoomy: chartShown && (page === "chart" || chartArea.width >= 440)
@@ -379,7 +379,7 @@ Window {
     readonly property bool timeShifted: timeOffset !== 0
     readonly property real latestOffset: Timeline.latestOffset
     readonly property real trackBack: Timeline.trackBack(core.trackRecording, page === "chart", clockNow)
-    readonly property real earliestOffset: Timeline.earliestOffset(bench, trackBack, 0)
+    readonly property real earliestOffset: Timeline.earliestOffset(bench, trackBack, page === "dashboard" ? dashboardPage.historyBack : 0)
     onEarliestOffsetChanged: if (timeOffset < earliestOffset) setTimeOffset(earliestOffset)
     property bool timeFine: false
     property real planShift: 0
@@ -654,7 +654,15 @@ Window {
         }
     }
     property alias charts: charts
-    Item { id: chartArea; x: stage.x; y: stage.y; width: stage.width; height: stage.height }
+    // Over the dashboard, the chart area is the chart tile in use.
+    readonly property bool onDashChart: page === "dashboard" && !!dashChart
+    Item {
+        id: chartArea
+        x: window.onDashChart ? dashboardPage.chartRect.x : stage.x
+        y: window.onDashChart ? dashboardPage.chartRect.y : stage.y
+        width: window.onDashChart ? dashboardPage.chartRect.width : stage.width
+        height: window.onDashChart ? dashboardPage.chartRect.height : stage.height
+    }
     Item {
         id: topLane
         readonly property real leftEdge: window.panelsRightEdge

@@ -412,6 +412,40 @@ Item {
     onAddAtChanged: addCategory = ""
     readonly property var addOpen: L.ADD_CATEGORIES.filter(function (c) { return c.id === addCategory })[0] || null
     readonly property int chartCount: tiles.filter(function (t) { return t.type === "chart" }).length
+
+    // ---- chart tiles: the one in use is the chart the window serves on this page
+    property var chartBoxes: []
+    readonly property var dashChartBoxes: chartBoxes.filter(function (b) {
+        return b && b.tile && dash && b.tile.key === dash.id + "/" + b.tile.tid
+    })
+    property string activeChartTid: ""
+    readonly property var chartBox: {
+        var l = dashChartBoxes
+        for (var i = 0; i < l.length; i++) if (l[i].tile.tid === activeChartTid) return l[i]
+        return l.length ? l[0] : null
+    }
+    readonly property var chartView: chartBox ? chartBox.chart : null
+    readonly property var chartTiles: dashChartBoxes.map(function (b) { return b.chart })
+    readonly property rect chartRect: {
+        var c = chartView
+        if (!c || !window.contentItem) return Qt.rect(0, 0, 0, 0)
+        void c.x; void c.y; void c.width; void c.height; void board.x; void board.y; void boardScale
+        void page.x; void page.y; void page.width; void page.height; void chartBox.x; void chartBox.y
+        var a = c.mapToItem(window.contentItem, 0, 0), b = c.mapToItem(window.contentItem, c.width, c.height)
+        return Qt.rect(a.x, a.y, b.x - a.x, b.y - a.y)
+    }
+    function chartBoxOf(tid) { return dashChartBoxes.filter(function (b) { return b.tile.tid === tid })[0] || null }
+    function setChartLayer(key, value) {
+        var c = chartView
+        if (!c) return
+        var own = null
+        try { own = JSON.parse(chartBox.tile.layers) } catch (e) { own = null }
+        if (!own || typeof own !== "object")
+            own = { ais: c.shipsLayerOn, tides: c.tidesLayerOn, currents: c.currentsLayerOn, wind: c.windLayerOn,
+                    wind_style: c.windStyle, wind_drawn: c.windDrawn }
+        own[key] = value
+        changeTile(chartBox.tile.tid, { layers: own })
+    }
     readonly property bool hasChart: chartCount >= 2
     readonly property bool hasTimeline: tiles.some(function (t) { return t.type === "timeline" })
     function addWhy(type) {
@@ -572,7 +606,6 @@ Item {
     property real swipe: 0
     property bool chartTouched: false
     property int slideDir: 0
-    property var chartTiles: []
     function onCard(x, y) {
         var cards = [window.explainPanelItem, window.watchListItem]
         for (var i = 0; i < cards.length; i++) {
@@ -649,7 +682,7 @@ Item {
             yScale: page.boardScale
         }
         // 1: the board's own taps
-        TapHandler { id: boardTap; onTapped: (point) => page.boardTapped(point.position) }
+        TapHandler { id: boardTap; enabled: !page.dialogOpen; onTapped: (point) => page.boardTapped(point.position) }
         // 2: the cell lines while editing
         Canvas {
             id: cellLines
@@ -911,12 +944,52 @@ Item {
         resetAsk = { path: t.path, name: t.label ? t.label : v && v.name ? v.name : nameOf(t.path) }
     }
 
+    // ---- the graph history: every graphed value sampled once a second, by the monotonic clock
+    readonly property int graphPoints: 720
+    readonly property var graphEvery: [1, 10, 30, 60]
+    property var history: ({})
+    property int historyTick: 0
+    readonly property var graphPaths: {
+        var out = []
+        allDashes.forEach(function (d) {
+            var l = L.layoutOf(d)
+            ;(l && l.tiles && l.tiles.length !== undefined ? l.tiles : []).forEach(function (t) {
+                if (t.type === "number" && t.shape === "graph" && t.path && out.indexOf(t.path) < 0) out.push(t.path)
+            })
+        })
+        return out
+    }
+    readonly property real historyBack: {
+        var back = 0
+        tiles.forEach(function (t) {
+            if (t.type !== "number" || t.shape !== "graph") return
+            var e = [1, 10, 30, 60].indexOf(t.every) >= 0 ? t.every : 10
+            back = Math.max(back, (graphPoints - 1) * e)
+        })
+        return back
+    }
+    function sampleHistory() {
+        var h = history, kept = {}
+        var now = clockMs()
+        graphPaths.forEach(function (p) {
+            var v = valueOf(p, coreValues)
+            var x = v && typeof v.value === "number" && !v.stale ? v.value : NaN
+            var g = h[p] || L.newHistory(graphEvery)
+            L.sampleHistory(g, x, now, graphEvery, graphPoints, !!v && v.kind === "angle")
+            kept[p] = g
+        })
+        history = kept
+        historyTick++
+    }
+    Timer { id: historyTimer; interval: 1000; repeat: true; running: page.graphPaths.length > 0; onTriggered: page.sampleHistory() }
+
     // ---- the tile delegates
     function componentFor(type, shape) {
         if (type === "number" && (shape === "half" || shape === "dial")) return unbuiltTile
         if (type === "number" && shape === "graph") return unbuiltTile
         if (type === "number" || type === "percent") return numberTile
         if (type === "welcome") return welcomeTile
+        if (type === "chart") return chartTile
         return unbuiltTile
     }
     // The name of a value tile: its label, else the short name on a short-labelled dashboard,
@@ -951,6 +1024,98 @@ Item {
             radius: page.tileRadius
             border.width: page.tileBorder
             TapHandler { enabled: !page.editing; onTapped: page.poke() }
+        }
+    }
+    Component {
+        id: chartTile
+        Rectangle {
+            id: cbox
+            property var tile: null
+            property string dashId: ""
+            readonly property alias chart: tileChart
+            color: Theme.c("#ffffff")
+            clip: true
+            Component.onCompleted: {
+                dashId = page.dash ? page.dash.id : ""
+                page.chartBoxes = page.chartBoxes.concat([cbox])
+            }
+            Component.onDestruction: page.chartBoxes = page.chartBoxes.filter(function (b) { return b !== cbox })
+            readonly property var ownLayers: { try { var l = tile ? JSON.parse(tile.layers) : null; return l && typeof l === "object" ? l : {} } catch (e) { return {} } }
+            ChartView {
+                id: tileChart
+                window: page.window
+                viewName: cbox.tile && cbox.dashId !== "" ? "dash_" + cbox.dashId + "_" + cbox.tile.tid : "dash_none"
+                shown: page.shown && cbox.tile !== null
+                width: parent.width
+                height: parent.height - (chartTimeBar.visible ? chartTimeBar.height : 0)
+                roomHeight: parent.height
+                layers: cbox.ownLayers
+                showRoute: cbox.tile ? cbox.tile.troute : true
+                showRouteBar: cbox.tile ? cbox.tile.troutebar : true
+                showSpeed: cbox.tile ? cbox.tile.tspeed : true
+                showLayersButton: cbox.tile ? cbox.tile.tlayersbutton : true
+                showTimelineButton: cbox.tile ? cbox.tile.ttimeline : true
+                showZoomButtons: cbox.tile ? cbox.tile.tzoom : true
+                showFollowButtons: cbox.tile ? cbox.tile.tfollow : true
+            }
+            TimeBar {
+                id: chartTimeBar
+                app: page.window
+                core: page.core
+                palette: page.tilePalette
+                visible: tileChart.timelineOpen && tileChart.timelineAvailable && !page.editing
+                y: parent.height - height
+                width: parent.width
+                height: visible ? tileChart.timelineHeight : 0
+            }
+            // Rounded corners and the border painted over the map, which itself is clipped square.
+            Canvas {
+                anchors.fill: parent
+                property real r: Math.min(page.tileRadius, width / 2, height / 2)
+                property real bw: page.tileBorder
+                property color bg: page.backgroundColor
+                property color line: Theme.at("#d5dbe0", page.tilePalette, false)
+                onRChanged: requestPaint(); onBwChanged: requestPaint(); onBgChanged: requestPaint()
+                onLineChanged: requestPaint(); onWidthChanged: requestPaint(); onHeightChanged: requestPaint()
+                function outline(g, inset, radius) {
+                    var w = width - inset, h = height - inset
+                    g.moveTo(inset + radius, inset)
+                    g.arcTo(w, inset, w, h, radius)
+                    g.arcTo(w, h, inset, h, radius)
+                    g.arcTo(inset, h, inset, inset, radius)
+                    g.arcTo(inset, inset, w, inset, radius)
+                    g.closePath()
+                }
+                onPaint: {
+                    var g = getContext("2d")
+                    g.reset()
+                    if (r > 0) {
+                        g.beginPath()
+                        g.rect(0, 0, width, height)
+                        outline(g, 0, r)
+                        g.fillStyle = bg
+                        g.fillRule = Qt.OddEvenFill
+                        g.fill()
+                    }
+                    if (bw > 0) {
+                        g.beginPath()
+                        outline(g, bw / 2, Math.max(0, r - bw / 2))
+                        g.lineWidth = bw
+                        g.strokeStyle = line
+                        g.stroke()
+                    }
+                }
+            }
+            // Watchers only: the map under them still gets every touch.
+            PointHandler {
+                target: null
+                acceptedDevices: PointerDevice.AllDevices
+                grabPermissions: PointerHandler.ApprovesTakeOverByAnything
+                onActiveChanged: {
+                    if (active && cbox.tile) page.activeChartTid = cbox.tile.tid
+                    page.chartTouched = active
+                }
+            }
         }
     }
     Component {

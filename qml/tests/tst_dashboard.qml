@@ -394,6 +394,7 @@ TestCase {
         verify(d.valueDialog.visible)
         verify(!d.addDialog.visible)
         compare(d.valueModel.count, 4)
+        compare(p.addAt, { x: 4, y: 3 })
         // Back without a choice: the Add dialog again.
         p.leaveValueList()
         verify(d.addDialog.visible)
@@ -401,6 +402,7 @@ TestCase {
         p.addKind("number")
         tryCompare(d.valueModel, "count", 4)
         compare(d.valueModel.get(3).path, "navigation.headingTrue")
+        compare(p.addAt, { x: 4, y: 3 }, "no tap on a dialog reaches the board under it")
         p.pickValue({ path: "navigation.headingTrue", name: "Heading", "short": "HDG" })
         compare(p.addAt, null)
         var list = lastList()
@@ -466,5 +468,28 @@ TestCase {
         keyClick(Qt.Key_9)
         keyClick(Qt.Key_Return)
         compare(lastList()[0].style.gap, 36)
+    }
+
+    // Graphs count time by the page's monotonic clock: a wall clock set back an hour neither
+    // freezes them nor makes them spin.
+    function test_graphHistoryByTheMonotonicClock() {
+        var w = open()
+        var p = w.dashboardPage
+        var now = 5000
+        p.clockMs = function () { return now }
+        boat = [{ path: "environment.depth.belowTransducer", name: "Depth", kind: "depth", value: 3, stale: false }]
+        push({ "dashboards.list": [{ id: "d1", name: "One", layouts: [{ cols: 8, rows: 4, tiles: [
+            { id: "t1", type: "number", shape: "graph", every: 1, path: "environment.depth.belowTransducer", x: 0, y: 0, w: 3, h: 2 }] }] }] })
+        compare(p.graphPaths, ["environment.depth.belowTransducer"])
+        compare(p.historyBack, 719)
+        compare(w.earliestOffset, -719)
+        p.sampleHistory()
+        now += 1000
+        p.sampleHistory()
+        compare(p.history["environment.depth.belowTransducer"].rings[1], [3, 3])
+        now += 1000
+        p.sampleHistory()
+        compare(p.history["environment.depth.belowTransducer"].rings[1].length, 3)
+        verify(p.clockMs() !== Date.now(), "the page times by its own clock")
     }
 }
