@@ -492,4 +492,18 @@ TestCase {
         compare(p.history["environment.depth.belowTransducer"].rings[1].length, 3)
         verify(p.clockMs() !== Date.now(), "the page times by its own clock")
     }
+
+    function test_showAnotherDashboardWithCharts() {
+        var w = open()
+        var p = w.dashboardPage
+        tryCompare(p.tileRepeater, "count", 3)
+        verify(p.chartView, "the Default's chart is the chart in use")
+        compare(w.dashChart, p.chartView)
+        p.currentId = "anchoring"
+        compare(p.dash.id, "anchoring")
+        wait(300)
+        compare(p.dash.id, "anchoring")
+        tryCompare(p.tileRepeater, "count", 7)
+        compare(p.chartView.viewName, "dash_anchoring_t3")
+    }
 }
