@@ -113,7 +113,8 @@ class DashboardCoreTest : public QObject {
 
   QImage settledPicture() {
     QImage last = window_->grabWindow();
-    QDeadlineTimer deadline(10000);
+    // A live chart and live values keep changing: a short wait, then the picture as it is.
+    QDeadlineTimer deadline(2500);
     while (!deadline.hasExpired()) {
       QTest::qWait(300);
       QImage next = window_->grabWindow();
@@ -215,14 +216,14 @@ class DashboardCoreTest : public QObject {
         core_->setSetting("display.palette", palette);
         QTRY_COMPARE(window_->property("palette").toString(), QString(palette));
         p->setProperty("editing", false);
-        p->setProperty("currentId", "default");
+        call(p, "showDash", {"default"});
         QTRY_VERIFY(tileText("t2").contains('.'));
         save("dashboard-default-" + tag + "-" + palette);
         p->setProperty("editing", true);
         QTRY_COMPARE(p->property("boardScale").toDouble(), p->property("editScale").toDouble());
         save("dashboard-default-editing-" + tag + "-" + palette);
         p->setProperty("editing", false);
-        p->setProperty("currentId", "anchoring");
+        call(p, "showDash", {"anchoring"});
         QTRY_VERIFY(tileText("t5").contains('.'));
         save("dashboard-anchoring-" + tag + "-" + palette);
       }
@@ -230,7 +231,7 @@ class DashboardCoreTest : public QObject {
     core_->setSetting("display.palette", "day");
     window_->resize(1280, 800);
     QTRY_COMPARE(window_->contentItem()->width(), 1280.0);
-    p->setProperty("currentId", "default");
+    call(p, "showDash", {"default"});
   }
 
   // A tile added while editing is stored whole by the core and is there when the settings are
