@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QImage>
 #include <QJSValue>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -271,6 +273,28 @@ class DashboardCoreTest : public QObject {
     startCore();
     QTRY_VERIFY_WITH_TIMEOUT(core_->settingsReady(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!stored().isEmpty(), 5000);
+  }
+
+  // A stored list that no longer reads is kept aside when the settings open, and the user is
+  // told where; the starting dashboards are used meanwhile.
+  void unreadableDashboardsAreKeptAside() {
+    const QString sqlite = QStandardPaths::findExecutable("sqlite3");
+    if (sqlite.isEmpty()) QSKIP("sqlite3 (package sqlite3) is needed to damage the stored list");
+    core_->finish(10000);
+    core_.reset();
+    QProcess damage;
+    damage.start(sqlite, {settings_, "UPDATE settings SET value = '[{\"id\":' WHERE key = 'dashboards.list'"});
+    QVERIFY(damage.waitForFinished(10000));
+    QCOMPARE(damage.exitCode(), 0);
+    startCore();
+    QTRY_VERIFY_WITH_TIMEOUT(core_->notice().startsWith("Your saved dashboards couldn't be read: they are kept in "), 10000);
+    QCOMPARE(core_->settings().value("dashboards.list").toList().size(), 0);
+    const QStringList kept = QDir(work_.path()).entryList({"unreadable-dashboards.list-*.json"}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QFile f(work_.filePath(kept[0]));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("[{\"id\":"));
+    QVERIFY(core_->notice().contains(kept[0]));
   }
 };
 
