@@ -134,9 +134,8 @@ QString startPageFrom(const QCommandLineParser& parser) {
   if (!page.isEmpty()) return page;
   for (const char* name : {"bench", "chart", "view", "tap", "drag", "wheel", "palette-change", "safety-change", "touch-targets"})
     if (parser.isSet(QString::fromLatin1(name))) return QStringLiteral("chart");
-  // A normal run opens on the dashboard once it is built; until then on the chart, so that a
-  // new user starts on a page that works.
-  return QStringLiteral("chart");
+  // A normal run opens on the dashboard: the boat's values beside the chart.
+  return QStringLiteral("dashboard");
 }
 
 std::optional<std::pair<QString, int>> parseNmea(const QString& value) {

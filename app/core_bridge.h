@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -190,6 +191,10 @@ class CoreBridge : public QObject {
   Q_INVOKABLE QUrl folderOfUrl(const QUrl& file) const;
   Q_INVOKABLE QUrl fileInFolder(const QUrl& folder, const QString& name) const;
   Q_INVOKABLE QString localPathOf(const QUrl& file) const;
+  // Milliseconds of a clock that never jumps with the wall clock, for graphs and timers.
+  Q_INVOKABLE double monotonicMs() const {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  }
   Q_INVOKABLE void copyText(const QString& text) const;
   Q_INVOKABLE QString licenceText(const QString& file) const;
 

@@ -115,8 +115,8 @@ class CoreBridgeTest : public QObject {
       if (m.methodType() == QMetaMethod::Method) invokables.insert(m.name());
     }
     QCOMPARE(signalCount, 31);
-    // With the four file URL helpers of the Storage page.
-    QCOMPARE(invokables.size(), 116);
+    // With the four file URL helpers of the Storage page and the dashboard's steady clock.
+    QCOMPARE(invokables.size(), 117);
     QVERIFY(!invokables.contains("poll"));
     for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i) {
       QMetaProperty p = mo->property(i);

@@ -126,7 +126,7 @@ class ShellTest : public QObject {
   }
 
   void startPageAndFolders() {
-    QCOMPARE(startPageFrom(parsed({})), QString("chart"));
+    QCOMPARE(startPageFrom(parsed({})), QString("dashboard"));
     QCOMPARE(startPageFrom(parsed({"--view", "47.68,-122.41,14"})), QString("chart"));
     QCOMPARE(startPageFrom(parsed({"--touch-targets"})), QString("chart"));
     QCOMPARE(startPageFrom(parsed({"--bench", "--page", "settings/units"})), QString("settings/units"));

@@ -77,6 +77,7 @@ class WindowTest : public QObject {
     QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "chart"}), "chart"), QStringList());
     // The chart manager page is built: opening it, at start or as the start page, needs no note.
     QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "charts", "--open-charts", "--charts-get"}), "charts"), QStringList());
+    QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "dashboard/t3"}), "dashboard/t3"), QStringList());
     QStringList all = unbuiltOptionNotes(*parsed({"--open-charts", "--keyboard", "--touch-targets", "--in-app-files"}), "dashboard");
     // The touch targets, the storage page and the chart manager are built: nothing is told.
     QCOMPARE(all.size(), 0);
@@ -118,9 +119,12 @@ class WindowTest : public QObject {
     QQuickItem* notice = textShowing(window->contentItem(), markup);
     QVERIFY(notice);
     QCOMPARE(notice->property("textFormat").toInt(), 0);  // Text.PlainText
-    // The dashboard is not built yet: its place says so.
+    // The dashboard is built: with nothing saved the Default and Anchoring dashboards swipe.
     QCOMPARE(window->property("page").toString(), QString("dashboard"));
-    QVERIFY(textShowing(window->contentItem(), "Dashboard: this page is not built yet."));
+    QVERIFY(!textShowing(window->contentItem(), "Dashboard: this page is not built yet."));
+    QObject* dashboards = window->property("dashboardsItem").value<QObject*>();
+    QVERIFY(dashboards);
+    QCOMPARE(dashboards->property("dashes").toList().size(), 2);
     // A chart that cannot be prepared is told the same way.
     QVERIFY(styles.prepare("chartset-99").isEmpty());
     QVERIFY(textShowing(window->contentItem(), "The chart chartset-99 can't be shown: its tile file is missing."));

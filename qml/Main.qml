@@ -56,7 +56,7 @@ Window {
     color: Theme.c("#a9cde8")
 
     property alias chartView: chartView
-    readonly property var dashChart: null   // the dashboard page is not built yet
+    readonly property var dashChart: dashboardPage.chartView
     readonly property var shownChart: page === "dashboard" && dashChart ? dashChart : chartView
     readonly property bool chartShown: page === "chart"
     readonly property bool chartRoomy: chartShown && (page === "chart" || chartArea.width >= 440)
@@ -87,7 +87,16 @@ Window {
     readonly property var windColorsSwap: shownChart ? shownChart.windColorsSwap : null
     readonly property var windHider: shownChart ? shownChart.windHider : null
     readonly property var chartsItem: charts
-    readonly property var dashboardsItem: null
+    // ---- the Dashboard page
+    readonly property var dashboardsItem: dashboardPage
+    // A start page "dashboard/<tile id>[/<value path>]" or "dashboard/add" opens the page unlocked there.
+    QtObject {
+        Component.onCompleted: {
+            var parts = window.startPage.split("/")
+            if (parts[0] === "dashboard" && parts.length > 1 && parts[1] !== "") window.dashboardsItem.testOpen(parts.slice(1))
+        }
+    }
+    // ---- end of the Dashboard page
     // ==== Speed box, marker drop, route settings and name, track chip: begin ====
     // Speed: the instruments' speed over ground, else one worked out from the last 15 s of fixes.
     property var recentFixes: []
@@ -463,7 +472,7 @@ Window {
     readonly property bool timeShifted: timeOffset !== 0
     readonly property real latestOffset: Timeline.latestOffset
     readonly property real trackBack: Timeline.trackBack(core.trackRecording, page === "chart", clockNow)
-    readonly property real earliestOffset: Timeline.earliestOffset(bench, trackBack, 0)
+    readonly property real earliestOffset: Timeline.earliestOffset(bench, trackBack, page === "dashboard" ? dashboardPage.historyBack : 0)
     onEarliestOffsetChanged: if (timeOffset < earliestOffset) setTimeOffset(earliestOffset)
     property bool timeFine: false
     property real planShift: 0
@@ -698,7 +707,7 @@ Window {
         height: vertical ? parent.height : 68
         fullScreenAvailable: window.hasWindowSystem
         fullScreen: window.visibility === Window.FullScreen
-        onSelected: (name) => { if (name === "dashboard" && window.page === "dashboard") return; window.page = name }
+        onSelected: (name) => { if (name === "dashboard" && window.page === "dashboard") dashboardPage.poke(); else window.page = name }
         onFullScreenToggled: window.toggleFullScreen()
     }
     Item {
@@ -718,8 +727,8 @@ Window {
             anchors.fill: parent
             visible: window.page !== "dashboard"
         }
-        // Under the cards and panels drawn over its chart tile; a placeholder until built.
-        PagePlaceholder { id: dashboardPage; window: window; z: -1; anchors.fill: parent; visible: window.page === "dashboard"; name: "Dashboard" }
+        // Under the cards and panels drawn over its chart tile.
+        DashboardPage { id: dashboardPage; window: window; z: -1; anchors.fill: parent; visible: window.page === "dashboard" }
         // ---- the chart manager page, over the Home chart's map
         ChartManager {
             id: charts
@@ -744,7 +753,15 @@ Window {
         // ---- end of the chart manager page
     }
     property alias charts: charts
-    Item { id: chartArea; x: stage.x; y: stage.y; width: stage.width; height: stage.height }
+    // Over the dashboard, the chart area is the chart tile in use.
+    readonly property bool onDashChart: page === "dashboard" && !!dashChart
+    Item {
+        id: chartArea
+        x: window.onDashChart ? dashboardPage.chartRect.x : stage.x
+        y: window.onDashChart ? dashboardPage.chartRect.y : stage.y
+        width: window.onDashChart ? dashboardPage.chartRect.width : stage.width
+        height: window.onDashChart ? dashboardPage.chartRect.height : stage.height
+    }
     Item {
         id: topLane
         readonly property real leftEdge: window.panelsRightEdge

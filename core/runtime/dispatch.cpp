@@ -390,6 +390,8 @@ struct Step {
       // Settings that can't be saved are told at once, not only on the settings page.
       const auto& open = s.settings.store;
       if (open && open->read_only() && s.settings.path == c.path) s.post_notice(*open->read_only());
+      for (auto& text : s.settings.notices) s.post_notice(std::move(text));
+      s.settings.notices.clear();
     });
     // The saved routes, markers and tracks of the folder beside the settings file.
     routes::load_saved_files(routes_host(state));

@@ -1,6 +1,7 @@
 #include "settings/state.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "settings/registry.h"
 
@@ -39,6 +40,35 @@ void refresh_settings_view(SettingsState& settings, const Result<void>& outcome)
     view.last_error = outcome.message();
 }
 
+namespace {
+
+// A stored value that no longer reads would be overwritten by the next change of its key, and
+// the user would lose it without a word: it goes into a private file beside the settings file
+// first, its row goes only once that file is written, and the user is told where it is.
+void set_aside_unreadable(SettingsState& settings, const std::string& path) {
+  auto found = settings.store->unreadable();
+  if (!found) return;
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  for (const auto& [key, text] : *found) {
+    const std::string file = (folder.empty() ? std::string(".") : folder) + "/unreadable-" + key + "-" +
+                             std::to_string(now_millis()) + ".json";
+    if (!write_file_atomic(file, text, true)) {
+      // Kept in the database, unchanged, until it can be kept elsewhere.
+      settings.notices.push_back("The saved " + key + " couldn't be read, and couldn't be kept aside either.");
+      continue;
+    }
+    if (!settings.store->reset(key)) continue;
+    if (key == "dashboards.list")
+      settings.notices.push_back("Your saved dashboards couldn't be read: they are kept in " + file +
+                                 ", and the starting dashboards are shown.");
+    else
+      settings.notices.push_back("The saved " + key + " couldn't be read: it is kept in " + file +
+                                 ", and its usual value is used.");
+  }
+}
+
+}  // namespace
+
 bool open_settings_locked(SettingsState& settings, connections::SignalkTokens& tokens, const std::string& path) {
   auto store = Store::open(path);
   if (!store) {
@@ -53,10 +83,12 @@ bool open_settings_locked(SettingsState& settings, connections::SignalkTokens& t
   tokens = connections::load_signalk_tokens(path);
   settings.tokens = &tokens;
   // A file that can only be read is in force, and the user learns that changes won't stay.
-  if (const auto& why = settings.store->read_only())
+  if (const auto& why = settings.store->read_only()) {
     refresh_settings_view(settings, make_error(*why));
-  else
+  } else {
+    set_aside_unreadable(settings, path);
     refresh_settings_view(settings, {});
+  }
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "base/base.h"
@@ -36,6 +37,9 @@ struct SettingsState {
   // The token store beside the open file (kept behind the same lock): a connection list that
   // is stored with tokens gives them to it, so that no token rests in the database.
   connections::SignalkTokens* tokens = nullptr;
+  // What the user must be told about the open file (stored values that no longer read and were
+  // kept aside); the runtime posts them as notices and empties the list.
+  std::vector<std::string> notices;
 };
 
 // Each of these takes `lock` itself, so the caller must not hold it.

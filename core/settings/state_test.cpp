@@ -214,6 +214,53 @@ TEST(SettingsState, OpeningMovesTokensOfAnOlderListOut) {
   EXPECT_FALSE(std::filesystem::exists(tokens_file));
 }
 
+// A stored list of dashboards that no longer reads is not overwritten by the next change: it is
+// kept aside in a private file beside the settings, and the user is told where.
+TEST(SettingsState, UnreadableValuesAreKeptAsideNotOverwritten) {
+  TempDir dir;
+  std::string path = dir.file("settings.db");
+  std::string boat;
+  {
+    auto store = Store::open(path);
+    ASSERT_TRUE(store);
+    boat = store->active_boat();
+  }
+  const std::string broken = R"([{"id":"d1","name":"Sailing","layouts":[{"cols":26,"rows":15,"tiles":[)";
+  {
+    auto db = testing::raw(path);
+    auto insert = db.prepare("INSERT INTO settings VALUES ('boat', ?1, 'dashboards.list', ?2, 1, 'old')");
+    ASSERT_TRUE(insert->bind(1, boat));
+    ASSERT_TRUE(insert->bind(2, std::string_view(broken)));
+    ASSERT_TRUE(insert->run());
+  }
+  Core core;
+  core.open(path);
+  // The starting dashboards are used meanwhile: the list reads as empty.
+  EXPECT_EQ(compact_json(core.value("dashboards.list")), "[]");
+  ASSERT_EQ(core.settings.notices.size(), 1u);
+  const std::string& notice = core.settings.notices[0];
+  EXPECT_EQ(notice.rfind("Your saved dashboards couldn't be read: they are kept in ", 0), 0u) << notice;
+  std::string kept;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path))
+    if (e.path().filename().string().rfind("unreadable-dashboards.list-", 0) == 0) kept = e.path().string();
+  ASSERT_FALSE(kept.empty());
+  EXPECT_NE(notice.find(kept), std::string::npos);
+  EXPECT_EQ(*read_file(kept), broken);
+  struct stat st {};
+  ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // A change now writes a new list; the old one stays where it was kept.
+  core.set("dashboards.list", J(R"([{"id":"d1","name":"New","layouts":[{"cols":2,"rows":2,"tiles":[]}]}])"));
+  EXPECT_EQ(core.value("dashboards.list")[0]["name"], "New");
+  EXPECT_EQ(*read_file(kept), broken);
+  // Opening again finds nothing to keep aside.
+  Core again;
+  again.open(path);
+  EXPECT_TRUE(again.settings.notices.empty());
+  EXPECT_EQ(again.value("dashboards.list")[0]["name"], "New");
+}
+
 TEST(SettingsState, ReadOnlyFileIsInForceAndSaysSo) {
   GTEST_FLAG_SET(death_test_style, "fast");
   TempDir dir;

@@ -425,6 +425,23 @@ Result<Json> Store::values() {
   return out;
 }
 
+Result<std::vector<std::pair<std::string, std::string>>> Store::unreadable() {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& def : registry()) {
+    sqlite::Reset done(get_);
+    if (auto r = get_.bind(1, scope_name(def.scope)); !r) return r.error();
+    if (auto r = get_.bind(2, owner_for(def.scope)); !r) return r.error();
+    if (auto r = get_.bind(3, def.key); !r) return r.error();
+    auto row = get_.step();
+    if (!row) return row.error();
+    if (!*row) continue;
+    std::string text(get_.column_text(0));
+    auto v = parse_json(text);
+    if (!v || validate_value(def, *v)) out.emplace_back(std::string(def.key), std::move(text));
+  }
+  return out;
+}
+
 Result<std::pair<std::string, std::string>> Store::boat_name() {
   sqlite::Reset done(boat_);
   if (auto r = boat_.bind(1, active_boat_); !r) return r.error();

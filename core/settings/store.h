@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/base.h"
 #include "settings/json_text.h"
@@ -41,6 +42,9 @@ class Store {
   Result<void> set_erasing(std::string_view key, const Json& value);
   // Every registry key with its value as get gives it: a JSON object.
   Result<Json> values();
+  // The stored texts that no longer read (not JSON, or refused by the registry's rules as they
+  // are now), by key: get gives the usual value for them, and the next set would overwrite them.
+  Result<std::vector<std::pair<std::string, std::string>>> unreadable();
   // (active boat id, its name); the name is empty when the boat has no row.
   Result<std::pair<std::string, std::string>> boat_name();
 

@@ -417,7 +417,7 @@ TestCase {
         var w = open()
         settings(accepted)
         var table = [
-            { page: "dashboard", item: w.dashboardPage, z: -1, name: "Dashboard" },
+            { page: "dashboard", item: w.dashboardPage, z: -1 },
             { page: "storage", item: w.storagePage, z: 0, name: "Storage" },
             { page: "settings", item: w.settingsPage, z: 0, name: "Settings" }
         ]
@@ -431,7 +431,7 @@ TestCase {
                 var at = row.item.mapToItem(w.contentItem, 0, 0)
                 compare([at.x, at.y, row.item.width, row.item.height], [w.stage.x, w.stage.y, w.stage.width, w.stage.height])
                 // A page that is built has no placeholder's name.
-                if (row.item.name !== undefined) compare(row.item.name, row.name)
+                if (row.name && row.item.name !== undefined) compare(row.item.name, row.name)
             }
         }
         compare(w.dashboardPage.window, w)

@@ -1,0 +1,1360 @@
+import QtQuick
+import QtQuick.Window
+import Navorin
+import "../js/DashLayout.js" as L
+import "../js/DashValues.js" as V
+
+// The Dashboard page: the user's dashboards one at a time, each a grid of cells of about 1 cm
+// holding tiles. Locked it shows values; unlocked (the padlock) its tiles are moved, resized,
+// added and removed, and every change is saved at once as the whole list of dashboards.
+Item {
+    id: page
+    required property var window
+    readonly property var core: window ? window.core : null
+    readonly property bool shown: visible
+    clip: offset[0] !== 0 || offset[1] !== 0
+
+    // The clock the page times with: monotonic where the core gives one, so that a change of the
+    // wall clock neither freezes a graph nor makes it spin. Tests put their own in its place.
+    property var clockMs: function () { return page.core && page.core.monotonicMs ? page.core.monotonicMs() : Date.now() }
+
+    // ---- settings, with the page's own writes kept until the core's state echoes them
+    readonly property var settings: core && core.settings ? core.settings : ({})
+    // key → {value, text, since}: a value written and not yet seen back. A state poll that
+    // arrives before the core applied the write would otherwise show the old value again.
+    property var pending: ({})
+    readonly property int pendingLimitMs: 5000
+    function canonical(v) {
+        if (v === null || v === undefined) return "null"
+        if (Array.isArray(v) || (typeof v === "object" && v.length !== undefined && typeof v !== "string"))
+            return "[" + Array.prototype.map.call(v, canonical).join(",") + "]"
+        if (typeof v === "object") {
+            var keys = Object.keys(v).sort()
+            return "{" + keys.map(function (k) { return JSON.stringify(k) + ":" + canonical(v[k]) }).join(",") + "}"
+        }
+        return JSON.stringify(v)
+    }
+    function setting(key, fallback) {
+        if (pending[key] !== undefined) return pending[key].value
+        var v = settings[key]
+        return v === undefined || v === null ? fallback : v
+    }
+    function writeSetting(key, value) {
+        var p = Object.assign({}, pending)
+        p[key] = { value: value, text: canonical(value), since: clockMs() }
+        pending = p
+        if (core) core.setSetting(key, value)
+    }
+    function settle() {
+        var keys = Object.keys(pending)
+        if (keys.length === 0) return
+        var err = core && core.settingsError ? String(core.settingsError) : ""
+        var now = clockMs(), p = {}, changed = false
+        keys.forEach(function (k) {
+            var e = pending[k]
+            var echoed = canonical(settings[k]) === e.text
+            // A refused write never comes back: the store's error names the key.
+            var refused = err !== "" && err !== settledError && err.indexOf(k) === 0
+            if (echoed || refused || now - e.since > pendingLimitMs) changed = true
+            else p[k] = e
+        })
+        settledError = err
+        if (changed) pending = p
+    }
+    property string settledError: ""
+    Connections {
+        target: page.core
+        ignoreUnknownSignals: true
+        function onSettingsChanged() { page.settle() }
+    }
+    Timer { interval: 1000; repeat: true; running: Object.keys(page.pending).length > 0; onTriggered: page.settle() }
+
+    // ---- the user's units
+    readonly property bool fahrenheit: { var t = setting("units.temperature", "fahrenheit"); return t === "fahrenheit" || t === "" }
+    readonly property var units: ({
+        speed: window.speedU, depth: window.depthU, distance: window.distanceU, fuel: window.fuelU, fahrenheit: fahrenheit
+    })
+    function valueText(v) { return V.valueText(v, units) }
+    function unitConv(kind) { return V.unitConv(kind, units) }
+    function shownOf(kind, si) { return V.shownOf(kind, si, units) }
+    function siOf(kind, shown) { return V.siOf(kind, shown, units) }
+    function gaugeStart(path, kind, now) { return V.gaugeStart(path, kind, now) }
+    function rangeLine(v, which) { return V.rangeLine(v, which, units) }
+    function barsOf(paths, labels, limitOf, values) { return V.barsOf(paths, labels, limitOf, values, shortLabels, units) }
+    function nameOf(path) { return L.nameFromPath(path) }
+    function valueOf(path, values) { return V.find(values === undefined ? boatValues : values, path) }
+
+    // ---- what the Default dashboard is made from
+    readonly property var coreValues: core && core.boatValues ? core.boatValues : []
+    readonly property var boatPaths: coreValues.filter(function (v) { return v.kind !== "text" }).map(function (v) { return v.path })
+    property var boatPathsKept: []
+    property var boatNamesKept: ({})
+    property var boatShortsKept: ({})
+    onBoatPathsChanged: {
+        if (JSON.stringify(boatPaths) === JSON.stringify(boatPathsKept)) return
+        var names = {}, shorts = {}
+        coreValues.forEach(function (v) {
+            names[v.path] = v.name
+            if (v.short) shorts[v.path] = v.short
+        })
+        boatNamesKept = names
+        boatShortsKept = shorts
+        boatPathsKept = boatPaths.slice()
+    }
+
+    // ---- the dashboards
+    readonly property var storedList: setting("dashboards.list", [])
+    readonly property var saved: storedList && typeof storedList === "object" && typeof storedList.length === "number"
+                                 ? JSON.parse(JSON.stringify(storedList)) : []
+    // The built-in pair carry no style, so their grid is the one of the usual gap (which keeps
+    // the Default's own grid from depending on the shown dashboard's style).
+    readonly property var builtInGrid: L.grid(Math.max(1, width - 6), Math.max(1, height - 6), pxPerMm)
+    readonly property var allDashes: saved.length > 0 ? saved
+        : [L.makeDefault(builtInGrid.cols, builtInGrid.rows, boatPathsKept, boatNamesKept, boatShortsKept), L.anchoringDashboard()]
+    readonly property var dashes: {
+        var d = allDashes.filter(function (x) { return x.hidden !== true })
+        return d.length > 0 ? d : allDashes
+    }
+    property string currentId: String(setting("dashboards.shown", ""))
+    readonly property int index: {
+        for (var i = 0; i < dashes.length; i++) if (dashes[i].id === currentId) return i
+        return 0
+    }
+    readonly property var dash: dashes.length > 0 ? dashes[index] : null
+
+    function saveDashList(list) {
+        var out = list.map(function (d) { var c = JSON.parse(JSON.stringify(d)); delete c.made; return c })
+        writeSetting("dashboards.list", out)
+    }
+    function saveDash(d) {
+        var list = allDashes.slice(), found = false
+        for (var i = 0; i < list.length; i++) if (list[i].id === d.id) { list[i] = d; found = true }
+        if (!found) list.push(d)
+        saveDashList(list)
+    }
+    function setShown(id) { currentId = id; writeSetting("dashboards.shown", id) }
+    function show(i) {
+        var n = dashes.length
+        if (n === 0) return
+        setShown(dashes[((i % n) + n) % n].id)
+    }
+    function saveTiles(newTiles) {
+        if (!dash) return
+        saveDash(L.withTiles(dash, grid.cols, grid.rows, newTiles))
+    }
+    function changeTile(id, change) {
+        saveTiles(tiles.map(function (t) {
+            if (t.id !== id) return t
+            var c = L.copyTile(t)
+            for (var k in change) c[k] = change[k]
+            return c
+        }))
+    }
+    function removeTile(id) { saveTiles(tiles.filter(function (t) { return t.id !== id })) }
+    function addTile(type, x, y, extra) {
+        extra = extra || {}
+        var p = L.placeNew(tiles, grid.cols, grid.rows, type, extra.shape, x, y)
+        if (!p) return ""
+        var t = { id: L.newTileId(tiles), type: type, x: p.x, y: p.y, w: p.w, h: p.h }
+        for (var k in extra) t[k] = extra[k]
+        saveTiles(tiles.concat([t]))
+        return t.id
+    }
+    function fitsAt(type, x, y) { return L.fits(tiles, grid.cols, grid.rows, type, x, y) }
+    function newDashboard(withTiles) {
+        var id = L.newDashId(saved)
+        var n = allDashes.length + 1
+        var names = allDashes.map(function (d) { return d.name })
+        while (names.indexOf("Dashboard " + n) >= 0) n++
+        var d = withTiles ? L.makeDefault(screenGrid.cols, screenGrid.rows, boatPathsKept, boatNamesKept, boatShortsKept)
+                          : { layouts: [{ cols: screenGrid.cols, rows: screenGrid.rows, tiles: [] }] }
+        d.id = id
+        d.name = "Dashboard " + n
+        delete d.made
+        delete d.style
+        saveDashList(allDashes.concat([d]))
+        setShown(id)
+    }
+    function moveDash(id, by) { saveDashList(L.moved(allDashes, id, by)) }
+    function renameDash(id, name) {
+        var n = String(name || "").trim().slice(0, 40)
+        if (n === "") return
+        saveDashList(allDashes.map(function (d) {
+            if (d.id !== id) return d
+            var c = JSON.parse(JSON.stringify(d)); c.name = n; return c
+        }))
+    }
+    function deleteDash(id) {
+        var rest = allDashes.filter(function (d) { return d.id !== id })
+        var wasShown = dash && dash.id === id
+        saveDashList(rest)
+        if (wasShown) {
+            var open = rest.filter(function (d) { return d.hidden !== true })
+            currentId = open.length ? open[0].id : rest.length ? rest[0].id : ""
+        }
+        if (rest.length === 0) editing = false
+    }
+    function hideDash(id, hidden) {
+        var before = allDashes
+        var wasShown = dash && dash.id === id
+        saveDashList(before.map(function (d) {
+            if (d.id !== id) return d
+            var c = JSON.parse(JSON.stringify(d))
+            if (hidden) c.hidden = true; else delete c.hidden
+            return c
+        }))
+        if (hidden && wasShown) {
+            var other = before.filter(function (d) { return d.hidden !== true && d.id !== id })
+            if (other.length) setShown(other[0].id)
+        }
+    }
+    function importDashes(list) {
+        var r = L.withImported(allDashes, list)
+        if (r.added > 0) saveDashList(r.list)
+        return r
+    }
+    function showDash(id) { setShown(id); window.page = "dashboard" }
+
+    // ---- the style of the dashboard shown
+    readonly property var style: dash && dash.style && typeof dash.style === "object" ? dash.style : ({})
+    readonly property string tilePalette: style.colors === "dark" && Theme.palette === "day" ? "dusk" : Theme.palette
+    readonly property bool shortLabels: style.labels === "short"
+    readonly property string tileLayout: style.layout === "far" ? "far" : "standard"
+    function alignOf(a) { return a === "left" || a === "right" ? a : "center" }
+    readonly property string labelAlign: alignOf(style.labelAlign)
+    readonly property string valueAlign: alignOf(style.valueAlign)
+    property var styleDragged: null
+    function styleNumber(key, otherwise, low, high) {
+        if (styleDragged && styleDragged.key === key) return styleDragged.value
+        var v = style[key]
+        return typeof v === "number" && isFinite(v) ? Math.max(low, Math.min(high, v)) : otherwise
+    }
+    readonly property var tileNumbers: [
+        { key: "gap", title: "Space between tiles", otherwise: 6, low: 0, high: 36 },
+        { key: "border", title: "Border", otherwise: 1, low: 0, high: 6 },
+        { key: "radius", title: "Rounded corners", otherwise: 10, low: 0, high: 30 }
+    ]
+    readonly property real tileGap: styleNumber("gap", 6, 0, 36)
+    readonly property real tileBorder: styleNumber("border", 1, 0, 6)
+    readonly property real tileRadius: styleNumber("radius", 10, 0, 30)
+    readonly property real handleSize: 36 / Math.max(0.5, editScale)
+    readonly property real handleInset: tileGap / 2
+    readonly property real handleReach: tileGap / 2 + 16 / Math.max(0.5, editScale)
+    function handleCorner(w, h) { return Math.min(handleInset + handleSize + 10 / Math.max(0.5, editScale), w / 2, h / 2) }
+    readonly property bool backgroundAsTiles: style.background === "tiles"
+    readonly property color backgroundColor: Theme.at(backgroundAsTiles ? "#ffffff" : "#e6eaee", tilePalette, false)
+    function labelFor(h) { return tileLayout === "far" ? Math.max(16, Math.min(56, h * 0.18)) : Math.max(13, Math.min(40, h * 0.14)) }
+    function setStyles(change) {
+        if (!dash) return
+        var d = JSON.parse(JSON.stringify(dash))
+        var s = d.style && typeof d.style === "object" ? d.style : {}
+        for (var k in change) s[k] = change[k]
+        d.style = s
+        delete d.made
+        saveDash(d)
+    }
+    function setStyle(key, value) { var c = {}; c[key] = value; setStyles(c) }
+
+    // ---- the board: this screen's cells and the grid the dashboard is on
+    property real pixelDensity: Screen.pixelDensity
+    readonly property real pxPerMm: pixelDensity > 2 && pixelDensity < 20 ? pixelDensity : 96 / 25.4
+    readonly property real pad: tileGap / 2
+    readonly property var screenGrid: L.grid(Math.max(1, width - 2 * pad), Math.max(1, height - 2 * pad), pxPerMm)
+    readonly property var layout: L.layoutOf(dash)
+    readonly property var tiles: layout && layout.tiles && layout.tiles.length !== undefined ? layout.tiles.map(L.copyTile) : []
+    readonly property bool stretched: !editing && style.size === "fill" && L.stretches(screenGrid, layout)
+    readonly property var grid: stretched ? L.stretchedGrid(screenGrid, layout) : L.fullGrid(screenGrid, layout)
+    readonly property bool oversized: grid.cols > screenGrid.cols || grid.rows > screenGrid.rows
+    readonly property var offsets: {
+        var t = setting("dashboards.offsets", "")
+        if (!t) return {}
+        try { var o = JSON.parse(String(t)); return o && typeof o === "object" ? o : {} } catch (e) { return {} }
+    }
+    readonly property var offset: L.clampOffset(dash ? offsets[dash.id] : null, grid, screenGrid)
+    readonly property real editBarHeight: 64
+    readonly property real editScale: (height - editBarHeight - 8) / Math.max(1, height)
+    property real boardScale: editing ? editScale : 1
+    Behavior on boardScale { NumberAnimation { duration: 150 } }
+    readonly property bool notNow: window.timeShifted === true
+    readonly property var boatValues: notNow ? [] : coreValues
+    property string timeDashId: ""
+    function setOffset(x, y) {
+        if (!dash) return
+        var c = L.clampOffset([x, y], grid, screenGrid)
+        var o = JSON.parse(JSON.stringify(offsets))
+        if (c[0] === 0 && c[1] === 0) delete o[dash.id]
+        else o[dash.id] = c
+        writeSetting("dashboards.offsets", JSON.stringify(o))
+    }
+    readonly property var addTitles: L.ADD_TITLES
+    function tileTitle(t) {
+        if (!t) return ""
+        if (t.label) return t.label
+        if (t.name) return t.name
+        if (addTitles[t.type]) return addTitles[t.type]
+        return t.type === "welcome" ? "Getting started" : ""
+    }
+
+    // ---- the tile model
+    ListModel { id: tileModel }
+    property alias tileModel: tileModel
+    function str(v) { return v === undefined || v === null || v === false ? "" : String(v) }
+    function json(v, none) { return v === undefined || v === null || v === false ? none : JSON.stringify(v) }
+    function rowOf(d, t) {
+        var every = [1, 10, 30, 60].indexOf(t.every) >= 0 ? t.every : 10
+        var points = [60, 120, 360, 720].indexOf(t.points) >= 0 ? t.points : 0
+        return {
+            key: d.id + "/" + t.id, tid: String(t.id), type: String(t.type), cx: t.x, cy: t.y, cw: t.w, ch: t.h,
+            path: str(t.path), tname: str(t.name), tshort: str(t.short), tlabel: str(t.label), tshape: str(t.shape),
+            tsource: str(t.source), talso: str(t.also), tkind: str(t.kind), ttext: str(t.text), tpicture: str(t.picture),
+            tpaths: json(t.paths, "[]"), tlabels: json(t.labels, "{}"), tbands: json(t.bands, "[]"),
+            twarn: json(t.warn, "null"), layers: json(t.layers, "null"), tscale: json(t.scale, "null"), tframe: json(t.frame, "null"),
+            tredline: typeof t.redline === "number" ? t.redline : 0, tevery: every, tpoints: points,
+            tnumber: ["above", "over", "none"].indexOf(t.number) >= 0 ? t.number : "above",
+            tsize: typeof t.size === "number" && t.size > 0 ? t.size : 0,
+            tbox: t.box !== false,
+            tminmax: t.minmax === true ? "both" : ["low", "high", "both"].indexOf(t.minmax) >= 0 ? t.minmax : "",
+            troute: t.route !== false, troutebar: t.route_bar !== false, tspeed: t.speed !== false,
+            ttimeline: t.timeline_button !== false, tzoom: t.zoom_buttons !== false, tfollow: t.follow_buttons !== false,
+            tzone: t.zone === undefined || t.zone === null ? "boat" : String(t.zone),
+            tlayersbutton: !!t.layers && t.layers_button !== false,
+            tchart: t.chart === true
+        }
+    }
+    function syncTiles() {
+        var l = L.layoutOf(dash)
+        var ts = l && l.tiles && l.tiles.length !== undefined ? l.tiles : []
+        var rows = dash ? ts.map(function (t) { return rowOf(dash, t) }) : []
+        var keys = rows.map(function (r) { return r.key })
+        for (var i = tileModel.count - 1; i >= 0; i--)
+            if (keys.indexOf(tileModel.get(i).key) < 0) tileModel.remove(i)
+        rows.forEach(function (r) {
+            var at = -1
+            for (var j = 0; j < tileModel.count; j++) if (tileModel.get(j).key === r.key) { at = j; break }
+            if (at < 0) { tileModel.append(r); return }
+            var old = tileModel.get(at)
+            for (var k in r) if (old[k] !== r[k]) tileModel.setProperty(at, k, r[k])
+        })
+    }
+    onTilesChanged: syncTiles()
+    onDashChanged: {
+        chartTouched = false
+        syncTiles()
+        if (dash && dash.id !== timeDashId) {
+            var first = timeDashId === ""
+            timeDashId = dash.id
+            if (!first && window.timeShifted) window.setTimeOffset(0)
+        }
+    }
+    Component.onCompleted: syncTiles()
+
+    // ---- modes: locked, editing, resetting lows and highs
+    property bool editing: false
+    property bool controlsShown: false
+    property bool lockHint: false
+    property bool resetting: false
+    property var resetAsk: null
+    readonly property var rangeTiles: tiles.filter(function (t) {
+        return (t.type === "number" || t.type === "percent") && !!t.minmax
+    })
+    property var testParts: []
+    // Dialog flags (the dialogs themselves follow their flags).
+    property bool choosingValue: false
+    property var tileDraft: null
+    property var addAt: null
+    property string configuring: ""
+    property bool renameOpen: false
+    property bool removeAsked: false
+    property bool newAsked: false
+    property bool styleOpen: false
+    property bool viewPicking: false
+    readonly property bool dialogOpen: choosingValue || tileDraft !== null || addAt !== null || configuring !== ""
+                                       || renameOpen || removeAsked || newAsked || styleOpen || viewPicking || resetAsk !== null
+    function closeDialogs() {
+        choosingValue = false
+        tileDraft = null
+        addAt = null
+        configuring = ""
+        renameOpen = false
+        removeAsked = false
+        newAsked = false
+        styleOpen = false
+        viewPicking = false
+        resetAsk = null
+    }
+    function poke() {
+        if (editing) return
+        controlsShown = true
+        controlsTimer.restart()
+    }
+    function showLock() { lockHint = true; poke() }
+    onShownChanged: if (!shown) { editing = false; controlsShown = false; resetting = false; closeDialogs() }
+    onEditingChanged: { controlsShown = false; resetting = false; closeDialogs() }
+    onControlsShownChanged: { if (!controlsShown) lockHint = false; window.dashControlsUp = controlsShown }
+    onRangeTilesChanged: if (rangeTiles.length === 0) resetting = false
+    Timer {
+        id: controlsTimer
+        interval: page.lockHint ? 12000 : 4000
+        onTriggered: page.controlsShown = false
+    }
+    property alias controlsTimer: controlsTimer
+    // A tile tapped while editing: a value tile's value can be changed in the value list; the
+    // setups of the other kinds are not built yet, and such a tap opens nothing.
+    function openTile(id) {
+        var t = tiles.filter(function (x) { return x.id === id })[0]
+        if (!t || L.VALUE_KINDS.indexOf(t.type) < 0) return
+        tileDraft = { mode: "edit", id: t.id, type: t.type, path: t.path || "", paths: t.paths || [], name: t.name || "", "short": t.short || "" }
+        choosingValue = true
+    }
+
+    // ---- adding a tile, the tile draft and choosing a value
+    property string addCategory: ""
+    onAddAtChanged: addCategory = ""
+    readonly property var addOpen: L.ADD_CATEGORIES.filter(function (c) { return c.id === addCategory })[0] || null
+    readonly property int chartCount: tiles.filter(function (t) { return t.type === "chart" }).length
+
+    // ---- chart tiles: the one in use is the chart the window serves on this page
+    property var chartBoxes: []
+    readonly property var dashChartBoxes: chartBoxes.filter(function (b) {
+        return b && b.tile && dash && b.tile.key === dash.id + "/" + b.tile.tid
+    })
+    property string activeChartTid: ""
+    readonly property var chartBox: {
+        var l = dashChartBoxes
+        for (var i = 0; i < l.length; i++) if (l[i].tile.tid === activeChartTid) return l[i]
+        return l.length ? l[0] : null
+    }
+    readonly property var chartView: chartBox ? chartBox.chart : null
+    readonly property var chartTiles: dashChartBoxes.map(function (b) { return b.chart })
+    readonly property rect chartRect: {
+        var c = chartView
+        if (!c || !window.contentItem) return Qt.rect(0, 0, 0, 0)
+        void c.x; void c.y; void c.width; void c.height; void board.x; void board.y; void boardScale
+        void page.x; void page.y; void page.width; void page.height; void chartBox.x; void chartBox.y
+        var a = c.mapToItem(window.contentItem, 0, 0), b = c.mapToItem(window.contentItem, c.width, c.height)
+        return Qt.rect(a.x, a.y, b.x - a.x, b.y - a.y)
+    }
+    function chartBoxOf(tid) { return dashChartBoxes.filter(function (b) { return b.tile.tid === tid })[0] || null }
+    function setChartLayer(key, value) {
+        var c = chartView
+        if (!c) return
+        var own = null
+        try { own = JSON.parse(chartBox.tile.layers) } catch (e) { own = null }
+        if (!own || typeof own !== "object")
+            own = { ais: c.shipsLayerOn, tides: c.tidesLayerOn, currents: c.currentsLayerOn, wind: c.windLayerOn,
+                    wind_style: c.windStyle, wind_drawn: c.windDrawn }
+        own[key] = value
+        changeTile(chartBox.tile.tid, { layers: own })
+    }
+    readonly property bool hasChart: chartCount >= 2
+    readonly property bool hasTimeline: tiles.some(function (t) { return t.type === "timeline" })
+    function addWhy(type) {
+        if (!addAt) return ""
+        if (type === "chart" && hasChart) return "Two per dashboard"
+        if (type === "timeline" && hasTimeline) return "One per dashboard"
+        if (!fitsAt(type, addAt.x, addAt.y)) { var k = L.kind(type); return "Needs " + k.min[0] + " \u00d7 " + k.min[1] + " spaces" }
+        return ""
+    }
+    function valueCount(type) { return L.valueCount(type, coreValues) }
+    function addKind(type) {
+        if (addWhy(type) !== "") return
+        if (type === "chart" || type === "timeline" || type === "follow") {
+            var at = addAt
+            addAt = null
+            addTile(type, at.x, at.y, {})
+            return
+        }
+        startDraft(type)
+    }
+    readonly property string valueFor: tileDraft ? tileDraft.type : "number"
+    function startDraft(type) {
+        if (!addAt) return
+        var r = remembered[type] || {}
+        tileDraft = { mode: "add", type: type, path: "", paths: [], name: "", "short": "", shape: r.shape || "" }
+        if (L.VALUE_KINDS.indexOf(type) >= 0) choosingValue = true
+        // The setups of the other kinds are not built yet: the tile is added with its usual look.
+        else saveDraft()
+    }
+    function setDraft(key, value) {
+        if (!tileDraft) return
+        var d = JSON.parse(JSON.stringify(tileDraft))
+        d[key] = value
+        tileDraft = d
+    }
+    function cancelDraft() { tileDraft = null; addAt = null }
+    // The answers remembered per value path and per tile type.
+    readonly property var remembered: {
+        var t = setting("dashboards.remembered", "")
+        try { var o = JSON.parse(String(t)); return o && typeof o === "object" ? o : {} } catch (e) { return {} }
+    }
+    readonly property int rememberedMost: 20000
+    // Keeps answers for a path or a type. When the remembered answers would no longer fit the
+    // store, the user is told they are not kept, rather than the store refusing them unseen.
+    function remember(key, answers) {
+        var o = JSON.parse(JSON.stringify(remembered))
+        o[key] = Object.assign({}, o[key] || {}, answers)
+        var text = JSON.stringify(o)
+        if (text.length > rememberedMost) {
+            window.showNotice("The remembered tile answers are full, so these aren't remembered.")
+            return false
+        }
+        writeSetting("dashboards.remembered", text)
+        return true
+    }
+    function draftExtra(d) {
+        var e = { label: d.label || "" }
+        if (d.type === "bars") { e.paths = d.paths; e.labels = {}; e.shape = d.shape || "vertical" }
+        else if (L.VALUE_KINDS.indexOf(d.type) >= 0) {
+            e.path = d.path; e.name = d.name; e["short"] = d["short"]
+            if (d.type === "percent") { e.shape = d.shape || "bar"; e.warn = L.suggestLimit(d.path) }
+            else if (d.type === "direction") { e.shape = L.directionShape(d.path); e.also = L.directionAlso(d.path) }
+            else e.shape = d.shape || ""
+        }
+        else if (d.type === "timer") e.seconds = 300
+        else if (d.type === "sun" || d.type === "moon" || d.type === "sunpath" || d.type === "daylight") { e.shape = ""; e.zone = "boat" }
+        else e.shape = d.shape || ""
+        return e
+    }
+    function saveDraft() {
+        var d = tileDraft
+        if (!d) return
+        var e = draftExtra(d)
+        if (d.mode === "edit") changeTile(d.id, d.type === "bars" ? { paths: e.paths } : { path: e.path, name: e.name, "short": e["short"] })
+        else if (addAt) addTile(d.type, addAt.x, addAt.y, e)
+        if (d.path) remember(d.type, { path: d.path })
+        cancelDraft()
+    }
+    property string valueSearch: ""
+    property string valueSort: "useful"
+    readonly property bool signalkNames: setting("dashboards.signalk_names", false) === true
+    readonly property var valueRows: choosingValue ? L.valueRows(coreValues, valueFor, valueSearch, valueSort) : []
+    function valuePicked(row) {
+        var d = tileDraft
+        if (!d) return
+        if (d.type === "bars") {
+            if (d.paths.indexOf(row.path) >= 0 || d.paths.length >= L.MAX_BARS) return
+            setDraft("paths", d.paths.concat([row.path]))
+        } else {
+            if (row.path === d.path) return
+            setDraft("path", row.path)
+            setDraft("name", row.name)
+            setDraft("short", row["short"])
+        }
+    }
+    // A row tapped: the value goes to the draft and, with no setup to return to yet, is saved.
+    function pickValue(row) {
+        valuePicked(row)
+        choosingValue = false
+        if (tileDraft && (tileDraft.path || tileDraft.paths.length)) saveDraft()
+    }
+    function leaveValueList() {
+        choosingValue = false
+        if (tileDraft && !tileDraft.path && !(tileDraft.paths && tileDraft.paths.length)) tileDraft = null
+        else if (tileDraft && tileDraft.mode === "edit") tileDraft = null
+    }
+    function openRename() { renameOpen = true }
+    function testOpen(parts) { testParts = parts; testTimer.start() }
+    Timer {
+        id: testTimer
+        interval: 500
+        repeat: true
+        onTriggered: {
+            var parts = page.testParts
+            if (parts[0] === "add") { stop(); page.editing = true; page.addAt = { x: 0, y: 0 }; return }
+            if (!page.tiles.some(function (t) { return t.id === parts[0] })) return
+            stop()
+            page.editing = true
+            page.openTile(parts[0])
+        }
+    }
+    property alias testTimer: testTimer
+
+    // ---- editing
+    property var wanted: null
+    readonly property bool wantedFree: wanted !== null && L.free(tiles, grid.cols, grid.rows, wanted.x, wanted.y, wanted.w, wanted.h, wanted.id)
+    function fingerAt(handler) { return page.mapFromItem(null, handler.centroid.scenePosition.x, handler.centroid.scenePosition.y) }
+    // Where the drag's finger came down: a drag counts from there, not from where it passed
+    // the drag threshold, so the tile (or the board) keeps up with the finger.
+    function fingerFrom(handler) { return page.mapFromItem(null, handler.centroid.scenePressPosition.x, handler.centroid.scenePressPosition.y) }
+    function want(id, kind, x, y, w, h) {
+        var o = wanted
+        if (o && o.id === id && o.kind === kind && o.x === x && o.y === y && o.w === w && o.h === h) return
+        wanted = { id: id, kind: kind, x: x, y: y, w: w, h: h }
+    }
+    function dropWanted(id, kind) {
+        var w = wanted
+        if (!w || w.id !== id) return
+        wanted = null
+        if (w.kind !== kind) return
+        var t = tiles.filter(function (x) { return x.id === id })[0]
+        if (!t || !L.free(tiles, grid.cols, grid.rows, w.x, w.y, w.w, w.h, id)) return
+        if (t.x !== w.x || t.y !== w.y || t.w !== w.w || t.h !== w.h) changeTile(id, { x: w.x, y: w.y, w: w.w, h: w.h })
+    }
+    function boardTapped(p) {
+        var x = Math.floor(p.x / grid.cellW), y = Math.floor(p.y / grid.cellH)
+        if (editing) {
+            if (L.free(tiles, grid.cols, grid.rows, x, y, 1, 1)) addAt = { x: x, y: y }
+            return
+        }
+        var under = tiles.filter(function (t) { return x >= t.x && x < t.x + t.w && y >= t.y && y < t.y + t.h })[0]
+        if (under && (under.type === "chart" || under.type === "follow")) return
+        if (resetting) resetting = false
+        else poke()
+    }
+
+    // ---- swiping
+    property real swipe: 0
+    property bool chartTouched: false
+    property int slideDir: 0
+    function onCard(x, y) {
+        var cards = [window.explainPanelItem, window.watchListItem]
+        for (var i = 0; i < cards.length; i++) {
+            var c = cards[i]
+            if (!c || !c.visible) continue
+            var p = c.mapFromItem(page, x, y)
+            if (c.contains(p)) return true
+        }
+        return false
+    }
+    function slideTo(dir) {
+        if (slideOut.running || slideIn.running) return
+        slideDir = dir
+        slideOut.from = swipe
+        slideOut.to = -dir * width
+        slideOut.start()
+    }
+    NumberAnimation {
+        id: slideOut
+        target: page; property: "swipe"; duration: 140; easing.type: Easing.InQuad
+        onFinished: {
+            page.show(page.index + page.slideDir)
+            page.swipe = page.slideDir * page.width
+            slideIn.start()
+        }
+    }
+    NumberAnimation { id: slideIn; target: page; property: "swipe"; to: 0; duration: 180; easing.type: Easing.OutQuad }
+
+    // ---- what is drawn, bottom to top
+    Rectangle { anchors.fill: parent; color: page.backgroundColor }
+    Item {
+        id: swipeArea
+        anchors.fill: parent
+        containmentMask: QtObject { function contains(p: point): bool { return !page.onCard(p.x, p.y) } }
+        DragHandler {
+            id: swiper
+            property point start
+            property bool cancelled: false
+            target: null
+            yAxis.enabled: false
+            grabPermissions: PointerHandler.CanTakeOverFromItems | PointerHandler.ApprovesTakeOverByAnything
+            enabled: !page.editing && !page.dialogOpen && page.dashes.length > 1 && !page.chartTouched
+                     && !page.chartTiles.some(function (c) { return c && c.routeDragging })
+            onActiveChanged: {
+                if (active) {
+                    cancelled = false
+                    start = page.fingerFrom(swiper)
+                } else if (!cancelled) {
+                    if (Math.abs(page.swipe) > Math.min(160, page.width * 0.2)) page.slideTo(page.swipe < 0 ? 1 : -1)
+                    else page.swipe = 0
+                }
+            }
+            onCentroidChanged: if (active) page.swipe = page.fingerAt(swiper).x - start.x
+            onGrabChanged: (transition, point) => {
+                // Another handler taking the finger over (a route point's drag on a chart tile).
+                if (active && (transition === PointerDevice.CancelGrabExclusive || transition === PointerDevice.OverrideGrabExclusive)) {
+                    cancelled = true
+                    page.swipe = 0
+                }
+            }
+        }
+    }
+    property alias swiper: swiper
+    Item {
+        id: board
+        width: page.grid.cols * page.grid.cellW
+        height: page.grid.rows * page.grid.cellH
+        x: page.pad + page.swipe - page.offset[0] * page.grid.cellW
+        y: page.pad - page.offset[1] * page.grid.cellH
+        transform: Scale {
+            origin.x: page.offset[0] * page.grid.cellW + (page.width - 2 * page.pad) / 2
+            origin.y: page.offset[1] * page.grid.cellH + page.height - 2 * page.pad
+            xScale: page.boardScale
+            yScale: page.boardScale
+        }
+        // 1: the board's own taps
+        TapHandler { id: boardTap; enabled: !page.dialogOpen; onTapped: (point) => page.boardTapped(point.position) }
+        // 2: the cell lines while editing
+        Canvas {
+            id: cellLines
+            anchors.fill: parent
+            visible: page.editing
+            property color ink: Theme.c("#b8c1c9")
+            property var g: page.grid
+            onGChanged: requestPaint()
+            onInkChanged: requestPaint()
+            onVisibleChanged: requestPaint()
+            onPaint: {
+                var c = getContext("2d")
+                c.reset()
+                if (!visible) return
+                c.strokeStyle = ink
+                c.lineWidth = 1
+                c.setLineDash([3, 4])
+                for (var i = 1; i < g.cols; i++) {
+                    var x = Math.round(i * g.cellW) + 0.5
+                    c.beginPath(); c.moveTo(x, 0); c.lineTo(x, height); c.stroke()
+                }
+                for (var j = 1; j < g.rows; j++) {
+                    var y = Math.round(j * g.cellH) + 0.5
+                    c.beginPath(); c.moveTo(0, y); c.lineTo(width, y); c.stroke()
+                }
+            }
+        }
+        // 3: an empty dashboard says what to do
+        Text {
+            visible: page.tiles.length === 0 && !page.editing
+            anchors.centerIn: parent
+            width: parent.width - 64
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: "This dashboard is empty. Tap, then the padlock, to add tiles."
+            font.pixelSize: 18
+            color: Theme.c("#5b6670")
+        }
+        // 4: the tiles
+        Item {
+            id: tileLayer
+            anchors.fill: parent
+            clip: true
+            enabled: !page.dialogOpen && !page.editing
+            Repeater {
+                id: tileRepeater
+                model: tileModel
+                delegate: TileBox {
+                    id: box
+                    host: page
+                    clip: type !== "chart"
+                    Loader {
+                        id: loader
+                        anchors.fill: parent
+                        sourceComponent: page.componentFor(box.type, box.tshape)
+                        onLoaded: item.tile = box
+                    }
+                    property alias item: loader.item
+                }
+            }
+        }
+        // 5: the reset marks
+        Item {
+            anchors.fill: parent
+            clip: true
+            visible: page.resetting && !page.editing
+            Repeater {
+                model: tileModel
+                delegate: TileBox {
+                    id: mark
+                    host: page
+                    visible: tminmax !== "" && (type === "number" || type === "percent")
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: page.tileRadius
+                        color: Theme.keep("#26ea580c")
+                        border.width: 4
+                        border.color: Theme.keep("#ea580c")
+                        Rectangle {
+                            anchors.centerIn: parent
+                            height: 40; radius: 20
+                            width: tapText.implicitWidth + 28
+                            color: Theme.keep("#ea580c")
+                            Text { id: tapText; anchors.centerIn: parent; text: "Tap to reset"; font.pixelSize: 17; font.bold: true; color: Theme.keep("#ffffff") }
+                        }
+                    }
+                    TapHandler {
+                        enabled: mark.visible
+                        gesturePolicy: TapHandler.ReleaseWithinBounds
+                        grabPermissions: PointerHandler.CanTakeOverFromAnything
+                        onTapped: page.askReset(mark.tid)
+                    }
+                }
+            }
+        }
+        // 6: the edit overlays
+        Item {
+            id: overlayLayer
+            anchors.fill: parent
+            clip: true
+            visible: page.editing
+            enabled: page.editing && !page.dialogOpen
+            Repeater {
+                id: overlays
+                model: tileModel
+                delegate: TileBox {
+                    id: ov
+                    host: page
+                    objectName: "overlay_" + tid
+                    readonly property real corner: page.handleCorner(width, height)
+                    containmentMask: QtObject {
+                        function contains(p: point): bool {
+                            if (p.x < 0 || p.y < 0 || p.x > ov.width || p.y > ov.height) return false
+                            if (p.x < ov.corner && p.y < ov.corner) return false
+                            if (p.x > ov.width - ov.corner && p.y > ov.height - ov.corner) return false
+                            return true
+                        }
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: page.tileRadius
+                        color: Theme.keep("#331e2a33")
+                        border.width: 2
+                        border.color: Theme.keep("#1e2a33")
+                    }
+                    TapHandler {
+                        gesturePolicy: TapHandler.ReleaseWithinBounds
+                        onTapped: page.openTile(ov.tid)
+                    }
+                    DragHandler {
+                        id: mover
+                        target: null
+                        property point start
+                        property int fromX
+                        property int fromY
+                        grabPermissions: PointerHandler.CanTakeOverFromItems | PointerHandler.CanTakeOverFromHandlersOfDifferentType
+                                         | PointerHandler.ApprovesTakeOverByAnything
+                        onActiveChanged: {
+                            if (active) { fromX = ov.cx; fromY = ov.cy; start = page.fingerFrom(mover) }
+                            else page.dropWanted(ov.tid, "move")
+                        }
+                        onCentroidChanged: {
+                            if (!active) return
+                            var p = page.fingerAt(mover)
+                            var x = fromX + Math.round((p.x - start.x) / page.boardScale / page.grid.cellW)
+                            var y = fromY + Math.round((p.y - start.y) / page.boardScale / page.grid.cellH)
+                            x = Math.max(0, Math.min(x, page.grid.cols - ov.cw))
+                            y = Math.max(0, Math.min(y, page.grid.rows - ov.ch))
+                            page.want(ov.tid, "move", x, y, ov.cw, ov.ch)
+                        }
+                    }
+                }
+            }
+        }
+        // 7: the remove and resize handles
+        Item {
+            anchors.fill: parent
+            visible: page.editing
+            enabled: page.editing && !page.dialogOpen
+            Repeater {
+                id: handles
+                model: tileModel
+                delegate: TileBox {
+                    id: hb
+                    host: page
+                    readonly property real corner: page.handleCorner(width, height)
+                    Item {
+                        id: removeArea
+                        objectName: "remove_" + hb.tid
+                        width: hb.corner; height: hb.corner
+                        Rectangle {
+                            x: page.handleInset - hb.g; y: page.handleInset - hb.g
+                            width: page.handleSize; height: width; radius: width / 2
+                            color: Theme.keep("#b91c1c")
+                            border.width: 2; border.color: Theme.keep("#ffffff")
+                            Text {
+                                anchors.centerIn: parent
+                                text: "✕"; font.bold: true; color: "white"
+                                font.pixelSize: Math.max(1, Math.floor(page.handleSize * 0.47))
+                            }
+                        }
+                        TapHandler {
+                            gesturePolicy: TapHandler.ReleaseWithinBounds
+                            onTapped: page.removeTile(hb.tid)
+                        }
+                    }
+                    Item {
+                        id: resizeArea
+                        objectName: "resize_" + hb.tid
+                        x: hb.width - hb.corner; y: hb.height - hb.corner
+                        width: hb.corner + page.handleReach; height: width
+                        Rectangle {
+                            x: hb.corner - page.handleSize - (page.handleInset - hb.g)
+                            y: x
+                            width: page.handleSize; height: width; radius: 8
+                            color: Theme.keep("#1e2a33")
+                            border.width: 2; border.color: "white"
+                            Canvas {
+                                anchors.fill: parent
+                                onWidthChanged: requestPaint()
+                                onPaint: {
+                                    var c = getContext("2d"), k = width / 36
+                                    c.reset()
+                                    c.strokeStyle = "white"; c.lineWidth = 2.5 * k; c.lineCap = "round"
+                                    c.beginPath(); c.moveTo(10 * k, 26 * k); c.lineTo(26 * k, 10 * k); c.stroke()
+                                    c.beginPath(); c.moveTo(18 * k, 26 * k); c.lineTo(26 * k, 18 * k); c.stroke()
+                                }
+                            }
+                        }
+                        DragHandler {
+                            id: resizer
+                            target: null
+                            property point start
+                            property int fromW
+                            property int fromH
+                            grabPermissions: PointerHandler.CanTakeOverFromAnything
+                            onActiveChanged: {
+                                if (active) { fromW = hb.cw; fromH = hb.ch; start = page.fingerFrom(resizer) }
+                                else page.dropWanted(hb.tid, "resize")
+                            }
+                            onCentroidChanged: {
+                                if (!active) return
+                                var p = page.fingerAt(resizer), k = L.kind(hb.type)
+                                var w = Math.max(k.min[0], Math.min(fromW + Math.round((p.x - start.x) / page.boardScale / page.grid.cellW), page.grid.cols - hb.cx))
+                                var h = Math.max(k.min[1], Math.min(fromH + Math.round((p.y - start.y) / page.boardScale / page.grid.cellH), page.grid.rows - hb.cy))
+                                page.want(hb.tid, "resize", hb.cx, hb.cy, w, h)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        // 8: the drop target
+        Rectangle {
+            id: dropTarget
+            visible: page.wanted !== null
+            readonly property real g: page.tileGap / 2
+            x: page.wanted ? page.wanted.x * page.grid.cellW + g : 0
+            y: page.wanted ? page.wanted.y * page.grid.cellH + g : 0
+            width: page.wanted ? page.wanted.w * page.grid.cellW - 2 * g : 0
+            height: page.wanted ? page.wanted.h * page.grid.cellH - 2 * g : 0
+            radius: page.tileRadius
+            border.width: 3
+            color: page.wantedFree ? Theme.keep("#3316a34a") : Theme.keep("#33dc2626")
+            border.color: page.wantedFree ? Theme.keep("#16a34a") : Theme.keep("#dc2626")
+        }
+    }
+    property alias board: board
+    property alias tileRepeater: tileRepeater
+    property alias overlays: overlays
+    property alias handles: handles
+    property alias slideOut: slideOut
+    property alias slideIn: slideIn
+    property alias dropTarget: dropTarget
+    function askReset(tid) {
+        var t = tiles.filter(function (x) { return x.id === tid })[0]
+        if (!t) return
+        var v = valueOf(t.path, coreValues)
+        resetAsk = { path: t.path, name: t.label ? t.label : v && v.name ? v.name : nameOf(t.path) }
+    }
+
+    // ---- the graph history: every graphed value sampled once a second, by the monotonic clock
+    readonly property int graphPoints: 720
+    readonly property var graphEvery: [1, 10, 30, 60]
+    property var history: ({})
+    property int historyTick: 0
+    readonly property var graphPaths: {
+        var out = []
+        allDashes.forEach(function (d) {
+            var l = L.layoutOf(d)
+            ;(l && l.tiles && l.tiles.length !== undefined ? l.tiles : []).forEach(function (t) {
+                if (t.type === "number" && t.shape === "graph" && t.path && out.indexOf(t.path) < 0) out.push(t.path)
+            })
+        })
+        return out
+    }
+    readonly property real historyBack: {
+        var back = 0
+        tiles.forEach(function (t) {
+            if (t.type !== "number" || t.shape !== "graph") return
+            var e = [1, 10, 30, 60].indexOf(t.every) >= 0 ? t.every : 10
+            back = Math.max(back, (graphPoints - 1) * e)
+        })
+        return back
+    }
+    function sampleHistory() {
+        var h = history, kept = {}
+        var now = clockMs()
+        graphPaths.forEach(function (p) {
+            var v = valueOf(p, coreValues)
+            var x = v && typeof v.value === "number" && !v.stale ? v.value : NaN
+            var g = h[p] || L.newHistory(graphEvery)
+            L.sampleHistory(g, x, now, graphEvery, graphPoints, !!v && v.kind === "angle")
+            kept[p] = g
+        })
+        history = kept
+        historyTick++
+    }
+    Timer { id: historyTimer; interval: 1000; repeat: true; running: page.graphPaths.length > 0; onTriggered: page.sampleHistory() }
+
+    // ---- the tile delegates
+    function componentFor(type, shape) {
+        if (type === "number" && (shape === "half" || shape === "dial")) return unbuiltTile
+        if (type === "number" && shape === "graph") return unbuiltTile
+        if (type === "number" || type === "percent") return numberTile
+        if (type === "welcome") return welcomeTile
+        if (type === "chart") return chartTile
+        return unbuiltTile
+    }
+    // The name of a value tile: its label, else the short name on a short-labelled dashboard,
+    // else the full name.
+    function valueName(tile, v) {
+        if (!tile) return ""
+        if (tile.tlabel) return tile.tlabel
+        var full = v && v.name ? v.name : tile.tname ? tile.tname : nameOf(tile.path)
+        var brief = v && v.short ? v.short : tile.tshort ? tile.tshort : L.USUAL_SHORT[tile.path] || ""
+        return shortLabels && brief ? brief : full
+    }
+    Component {
+        id: numberTile
+        NumberTile {
+            id: nt
+            property var tile: null
+            readonly property var warn: { try { return tile ? JSON.parse(tile.twarn) : null } catch (e) { return null } }
+            value: tile ? page.valueOf(tile.path) : null
+            path: tile ? tile.path : ""
+            name: page.valueName(tile, value)
+            shown: page.valueText(value)
+            fraction: tile && tile.type === "percent" && value && typeof value.value === "number" ? Math.max(0, Math.min(1, value.value)) : -1
+            limitSide: warn && warn.side ? String(warn.side) : ""
+            limitLevel: warn && typeof warn.level === "number" ? warn.level : 0
+            shape: tile && tile.tshape ? tile.tshape : "bar"
+            rangeTexts: tile && tile.tminmax ? page.rangeLine(value, tile.tminmax) : []
+            labelSize: page.labelFor(height)
+            palette: page.tilePalette
+            layout: page.tileLayout
+            labelAlign: page.labelAlign
+            valueAlign: page.valueAlign
+            radius: page.tileRadius
+            border.width: page.tileBorder
+            TapHandler { enabled: !page.editing; onTapped: page.poke() }
+        }
+    }
+    Component {
+        id: chartTile
+        Rectangle {
+            id: cbox
+            property var tile: null
+            property string dashId: ""
+            readonly property alias chart: tileChart
+            color: Theme.c("#ffffff")
+            clip: true
+            Component.onCompleted: {
+                dashId = page.dash ? page.dash.id : ""
+                page.chartBoxes = page.chartBoxes.concat([cbox])
+            }
+            Component.onDestruction: page.chartBoxes = page.chartBoxes.filter(function (b) { return b !== cbox })
+            readonly property var ownLayers: { try { var l = tile ? JSON.parse(tile.layers) : null; return l && typeof l === "object" ? l : {} } catch (e) { return {} } }
+            ChartView {
+                id: tileChart
+                window: page.window
+                viewName: cbox.tile && cbox.dashId !== "" ? "dash_" + cbox.dashId + "_" + cbox.tile.tid : "dash_none"
+                shown: page.shown && cbox.tile !== null
+                width: parent.width
+                height: parent.height - (chartTimeBar.visible ? chartTimeBar.height : 0)
+                roomHeight: parent.height
+                layers: cbox.ownLayers
+                showRoute: cbox.tile ? cbox.tile.troute : true
+                showRouteBar: cbox.tile ? cbox.tile.troutebar : true
+                showSpeed: cbox.tile ? cbox.tile.tspeed : true
+                showLayersButton: cbox.tile ? cbox.tile.tlayersbutton : true
+                showTimelineButton: cbox.tile ? cbox.tile.ttimeline : true
+                showZoomButtons: cbox.tile ? cbox.tile.tzoom : true
+                showFollowButtons: cbox.tile ? cbox.tile.tfollow : true
+            }
+            TimeBar {
+                id: chartTimeBar
+                app: page.window
+                core: page.core
+                palette: page.tilePalette
+                visible: tileChart.timelineOpen && tileChart.timelineAvailable && !page.editing
+                y: parent.height - height
+                width: parent.width
+                height: visible ? tileChart.timelineHeight : 0
+            }
+            // Rounded corners and the border painted over the map, which itself is clipped square.
+            Canvas {
+                anchors.fill: parent
+                property real r: Math.min(page.tileRadius, width / 2, height / 2)
+                property real bw: page.tileBorder
+                property color bg: page.backgroundColor
+                property color line: Theme.at("#d5dbe0", page.tilePalette, false)
+                onRChanged: requestPaint(); onBwChanged: requestPaint(); onBgChanged: requestPaint()
+                onLineChanged: requestPaint(); onWidthChanged: requestPaint(); onHeightChanged: requestPaint()
+                function outline(g, inset, radius) {
+                    var w = width - inset, h = height - inset
+                    g.moveTo(inset + radius, inset)
+                    g.arcTo(w, inset, w, h, radius)
+                    g.arcTo(w, h, inset, h, radius)
+                    g.arcTo(inset, h, inset, inset, radius)
+                    g.arcTo(inset, inset, w, inset, radius)
+                    g.closePath()
+                }
+                onPaint: {
+                    var g = getContext("2d")
+                    g.reset()
+                    if (r > 0) {
+                        g.beginPath()
+                        g.rect(0, 0, width, height)
+                        outline(g, 0, r)
+                        g.fillStyle = bg
+                        g.fillRule = Qt.OddEvenFill
+                        g.fill()
+                    }
+                    if (bw > 0) {
+                        g.beginPath()
+                        outline(g, bw / 2, Math.max(0, r - bw / 2))
+                        g.lineWidth = bw
+                        g.strokeStyle = line
+                        g.stroke()
+                    }
+                }
+            }
+            // Watchers only: the map under them still gets every touch.
+            PointHandler {
+                target: null
+                acceptedDevices: PointerDevice.AllDevices
+                grabPermissions: PointerHandler.ApprovesTakeOverByAnything
+                onActiveChanged: {
+                    if (active && cbox.tile) page.activeChartTid = cbox.tile.tid
+                    page.chartTouched = active
+                }
+            }
+        }
+    }
+    Component {
+        id: welcomeTile
+        UnbuiltTile {
+            property var tile: null
+            type: "welcome"
+            title: "Getting started"
+            palette: page.tilePalette
+            layout: page.tileLayout
+            labelAlign: page.labelAlign
+            radius: page.tileRadius
+            border.width: page.tileBorder
+            TapHandler { enabled: !page.editing; onTapped: page.poke() }
+        }
+    }
+    Component {
+        id: unbuiltTile
+        UnbuiltTile {
+            property var tile: null
+            type: tile ? tile.type : ""
+            known: L.TYPES.indexOf(type) >= 0
+            title: tile ? (tile.tlabel || tile.tname || page.addTitles[tile.type] || tile.type) : ""
+            palette: page.tilePalette
+            layout: page.tileLayout
+            labelAlign: page.labelAlign
+            radius: page.tileRadius
+            border.width: page.tileBorder
+            TapHandler { enabled: !page.editing; onTapped: page.poke() }
+        }
+    }
+
+    // ---- the controls overlay (locked)
+    Rectangle {
+        id: controls
+        objectName: "controls"
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: parent.height - 16 - height
+        height: 72
+        radius: 36
+        width: controlRow.width + 16
+        color: Theme.c("#f2ffffff")
+        border.color: Theme.c("#33000000")
+        opacity: page.controlsShown && !page.editing ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: page.poke() }
+        Row {
+            id: controlRow
+            anchors.centerIn: parent
+            spacing: 8
+            MapButton {
+                id: prevButton
+                opacity: page.dashes.length > 1 ? 1 : 0.35
+                Text { anchors.centerIn: parent; text: "◀"; font.pixelSize: 20; color: prevButton.ink }
+                onTapped: { page.poke(); if (page.dashes.length > 1) page.slideTo(-1) }
+            }
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 6
+                width: Math.max(140, dashName.implicitWidth + 16)
+                Text {
+                    id: dashName
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: page.dash ? page.dash.name : ""
+                    textFormat: Text.PlainText
+                    font.pixelSize: 18; font.bold: true
+                    color: Theme.c("#1b1f24")
+                }
+                Row {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 6
+                    Repeater {
+                        model: page.dashes.length
+                        Rectangle { width: 8; height: 8; radius: 4; color: index === page.index ? Theme.c("#1e2a33") : Theme.c("#b8c1c9") }
+                    }
+                }
+            }
+            MapButton {
+                id: nextButton
+                opacity: page.dashes.length > 1 ? 1 : 0.35
+                Text { anchors.centerIn: parent; text: "▶"; font.pixelSize: 20; color: nextButton.ink }
+                onTapped: { page.poke(); if (page.dashes.length > 1) page.slideTo(1) }
+            }
+            Rectangle { width: 1; height: 40; anchors.verticalCenter: parent.verticalCenter; color: Theme.c("#d5dbe0") }
+            MapButton {
+                id: resetButton
+                visible: page.rangeTiles.length > 0
+                Text { anchors.centerIn: parent; text: "↻"; font.pixelSize: 26; color: resetButton.ink }
+                onTapped: { page.controlsShown = false; page.resetting = true }
+            }
+            MapButton {
+                id: moveViewButton
+                visible: page.oversized
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 26; height: 20; radius: 3; color: "transparent"
+                    border.width: 2; border.color: moveViewButton.ink
+                    Rectangle { x: 9; y: 3; width: 12; height: 9; radius: 2; color: Theme.keep("#ea580c") }
+                }
+                onTapped: { page.poke(); page.viewPicking = true }
+            }
+            MapButton {
+                id: lockButton
+                objectName: "lockButton"
+                PadlockIcon { anchors.centerIn: parent; ink: lockButton.ink }
+                onTapped: page.editing = true
+                Rectangle {
+                    visible: page.lockHint
+                    anchors.centerIn: parent
+                    width: parent.width + 12; height: width; radius: width / 2
+                    color: "transparent"
+                    border.width: 4; border.color: Theme.keep("#ea580c")
+                    SequentialAnimation on scale {
+                        running: page.lockHint; loops: Animation.Infinite
+                        NumberAnimation { from: 0.9; to: 1.25; duration: 700; easing.type: Easing.OutQuad }
+                        NumberAnimation { from: 1.25; to: 0.9; duration: 700; easing.type: Easing.InQuad }
+                    }
+                    SequentialAnimation on opacity {
+                        running: page.lockHint; loops: Animation.Infinite
+                        NumberAnimation { from: 1; to: 0.35; duration: 700 }
+                        NumberAnimation { from: 0.35; to: 1; duration: 700 }
+                    }
+                }
+            }
+        }
+        Rectangle {
+            id: lockTip
+            visible: page.lockHint
+            height: 48
+            width: tipText.implicitWidth + 32
+            radius: 10
+            color: Theme.keep("#ea580c")
+            x: controls.width + 8 - width
+            y: -14 - height
+            Rectangle {
+                z: -1
+                width: 16; height: 16; rotation: 45
+                color: parent.color
+                x: lockTip.width - 16 - lockButton.width / 2 - 8
+                y: lockTip.height - 8 - 1
+            }
+            Text { id: tipText; anchors.centerIn: parent; text: "Tap the lock to edit this dashboard"; font.pixelSize: 17; font.bold: true; color: "white" }
+        }
+    }
+    property alias controls: controls
+    property alias lockButton: lockButton
+    property alias prevButton: prevButton
+    property alias nextButton: nextButton
+
+    // ---- the edit bar (editing)
+    Rectangle {
+        id: editBar
+        objectName: "editBar"
+        visible: page.editing
+        width: parent.width
+        height: page.editBarHeight
+        color: Theme.c("#ffffff")
+        border.color: Theme.c("#d5dbe0")
+        TapHandler {}
+        Row {
+            x: 12
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 10
+            Rectangle {
+                id: nameBox
+                height: 48
+                width: Math.min(260, nameText.implicitWidth + 52)
+                radius: 8
+                color: "transparent"
+                border.color: Theme.c("#8c96a0")
+                Text {
+                    id: nameText
+                    x: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: nameBox.width - 48
+                    text: page.dash ? page.dash.name : ""
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.pixelSize: 17; font.bold: true
+                    color: Theme.c("#1b1f24")
+                }
+                Canvas {
+                    x: nameBox.width - 10 - 22
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 22; height: 22
+                    property color ink: Theme.c("#5b6670")
+                    onInkChanged: requestPaint()
+                    onPaint: {
+                        var c = getContext("2d")
+                        c.reset()
+                        c.strokeStyle = ink; c.lineWidth = 2; c.lineJoin = "round"
+                        c.beginPath(); c.moveTo(4, 18); c.lineTo(5, 13); c.lineTo(15, 3); c.lineTo(19, 7); c.lineTo(9, 17); c.closePath(); c.stroke()
+                    }
+                }
+                TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: page.openRename() }
+            }
+            BarButton { text: "Style"; onClicked: page.styleOpen = true }
+            BarButton { text: "New dashboard"; onClicked: page.newAsked = true }
+            BarButton { text: "Hide dashboard"; visible: page.dashes.length > 1; onClicked: page.removeAsked = true }
+        }
+        BarButton {
+            text: "Move view"
+            visible: page.oversized
+            anchors.right: doneButton.left
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            onClicked: page.viewPicking = true
+        }
+        Rectangle {
+            id: doneButton
+            objectName: "doneButton"
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            height: 48
+            radius: 8
+            width: doneRow.width + 32
+            color: Theme.c("#1e2a33")
+            Row {
+                id: doneRow
+                anchors.centerIn: parent
+                spacing: 8
+                PadlockIcon { open: true; ink: Theme.c("#ffffff"); anchors.verticalCenter: parent.verticalCenter }
+                Text { text: "Done"; font.pixelSize: 17; color: Theme.c("#ffffff"); anchors.verticalCenter: parent.verticalCenter }
+            }
+            TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: page.editing = false }
+        }
+    }
+    property alias editBar: editBar
+    property alias doneButton: doneButton
+    Text {
+        visible: page.editing && page.tiles.length === 0
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: page.editBarHeight + 24
+        text: "Tap an empty space to add a tile."
+        font.pixelSize: 17
+        color: Theme.c("#5b6670")
+    }
+    DashboardDialogs { id: dialogs; page: page; anchors.fill: parent }
+    property alias dialogs: dialogs
+}

@@ -1,0 +1,509 @@
+import QtQuick
+import QtTest
+import Navorin
+import NavorinTest
+
+// The Dashboard page in the real window over a scripted core: the starting dashboards, the
+// board's geometry, saving, values in the user's units, editing by touch and swiping.
+TestCase {
+    id: test
+    name: "Dashboard"
+    when: windowShown
+
+    ScriptedFeed { id: feed }
+    QtObject {
+        id: styles
+        property string notice: ""
+        property int noticeSeq: 0
+        function prepare(name) { return { url: "", contours: [], bounds: [] } }
+        function repaint(url, palette) { return url }
+        function colour(day, palette, keep) { return String(day) }
+        function vividColour(day, palette) { return String(day) }
+        function boatIcon(fill, outline, name) { return "/tmp/navorin-" + name + ".png" }
+        function markerIcon(kind, fill, ink, outline, name) { return "/tmp/navorin-" + name + ".png" }
+        function windScale(palette) { return ["c0", "c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8", "c9"] }
+    }
+    Component {
+        id: mainComponent
+        Main {
+            core: feed.bridge
+            chartStyles: styles
+            fixedStyleUrl: ""
+            osmStyleUrl: ""
+            blankStyleUrl: Qt.resolvedUrl("maplibre/plain.style.json")
+            bench: false
+            benchMode: "panzoom"
+            scripted: true
+            startPage: "dashboard"
+        }
+    }
+
+    property var values: ({ "app.notice_accepted": true, "connections.boat_wifi_asked": true })
+    property var boat: []
+    function push(change) {
+        var v = JSON.parse(JSON.stringify(values))
+        for (var k in change) v[k] = change[k]
+        values = v
+        state()
+    }
+    function state() {
+        feed.setState(JSON.stringify({ settings: { ready: true, values: values }, boat_values: boat }))
+        feed.poll()
+    }
+    // The list the page last wrote, as the core would store it.
+    function lastList() {
+        var s = feed.sent("settings_set").filter(function (c) { return c.key === "dashboards.list" })
+        return s.length ? s[s.length - 1].value : null
+    }
+    function echo() {
+        var s = feed.sent("settings_set")
+        var v = JSON.parse(JSON.stringify(values))
+        s.forEach(function (c) { v[c.key] = c.value })
+        values = v
+        state()
+    }
+    function open(size) {
+        values = { "app.notice_accepted": true, "connections.boat_wifi_asked": true }
+        boat = []
+        feed.clearCommands()
+        state()
+        var w = createTemporaryObject(mainComponent, test, { startSize: size || "1280x800" })
+        verify(w)
+        tryVerify(function () { return w.contentItem.width > 0 && w.dashboardPage.width > 0 })
+        w.dashboardPage.pixelDensity = 96 / 25.4
+        return w
+    }
+    function tileItem(page, tid) {
+        var r = page.tileRepeater
+        for (var i = 0; i < r.count; i++) if (r.itemAt(i).tid === tid) return r.itemAt(i)
+        return null
+    }
+    function overlay(page, tid) {
+        for (var i = 0; i < page.overlays.count; i++) if (page.overlays.itemAt(i).tid === tid) return page.overlays.itemAt(i)
+        return null
+    }
+    function handle(page, tid) {
+        for (var i = 0; i < page.handles.count; i++) if (page.handles.itemAt(i).tid === tid) return page.handles.itemAt(i)
+        return null
+    }
+    function drag(item, x, y, dx, dy) {
+        var t = touchEvent(item)
+        t.press(0, item, x, y).commit()
+        for (var i = 1; i <= 10; i++) { t.move(0, item, x + dx * i / 10, y + dy * i / 10).commit(); wait(5) }
+        t.release(0, item, x + dx, y + dy).commit()
+    }
+    function tap(item, x, y) {
+        var t = touchEvent(item)
+        t.press(0, item, x, y).commit()
+        t.release(0, item, x, y).commit()
+    }
+
+    // The board on the Parts' screens: the window less the rail.
+    function test_geometry_data() {
+        return [
+            { tag: "1280x800", size: "1280x800", cols: 31, rows: 21 },
+            { tag: "800x480", size: "800x480", cols: 18, rows: 12 },
+            { tag: "480x800 portrait", size: "480x800", cols: 12, rows: 19 }
+        ]
+    }
+    function test_geometry(row) {
+        var w = open(row.size)
+        var p = w.dashboardPage
+        compare([p.screenGrid.cols, p.screenGrid.rows], [row.cols, row.rows])
+        compare(p.dash.id, "default")
+        compare(p.dashes.map(function (d) { return d.id }), ["default", "anchoring"])
+        // Every tile of the Default stands on whole pixels, half the gap inside its cells.
+        var l = p.layout
+        compare([l.cols, l.rows], [row.cols, row.rows])
+        tryCompare(p.tileRepeater, "count", l.tiles.length)
+        l.tiles.forEach(function (t) {
+            var item = tileItem(p, t.id)
+            compare(item.x, Math.round(t.x * p.grid.cellW + 3))
+            compare(item.width, Math.round((t.x + t.w) * p.grid.cellW - 3) - item.x)
+            verify(item.x + item.width <= p.width && item.y + item.height <= p.height)
+        })
+    }
+    function test_tileBoxOn712x480() {
+        var w = open("800x480")
+        var p = w.dashboardPage
+        compare(p.width, 712)
+        fuzzyCompare(p.grid.cellW, 706 / 18, 1e-9)
+        fuzzyCompare(p.editScale, 0.85, 1e-9)
+        push({ "dashboards.list": [{ id: "d1", name: "One", layouts: [{ cols: 18, rows: 12, tiles: [{ id: "t1", type: "number", x: 2, y: 1, w: 3, h: 2 }] }] }] })
+        tryCompare(p.tileRepeater, "count", 1)
+        var b = tileItem(p, "t1")
+        compare([b.x, b.y, b.width, b.height], [81, 43, 112, 73])
+    }
+
+    // Live values in the user's units, and "--" for what the boat does not send.
+    function test_unitsOnTheNumberTile() {
+        var w = open()
+        var p = w.dashboardPage
+        tryCompare(p.tileRepeater, "count", 3)
+        var sog = tileItem(p, "t2").item
+        compare(sog.name, "Speed over ground")
+        compare(sog.shown.text, "--")
+        boat = [{ path: "environment.depth.belowTransducer", name: "Depth below transducer", short: "DBT", kind: "depth", value: 3.2, stale: false }]
+        state()
+        // The Default follows what the boat sends: the depth takes the first value tile.
+        tryVerify(function () { var t = tileItem(p, "t2"); return t && t.path === "environment.depth.belowTransducer" })
+        var depth = tileItem(p, "t2").item
+        compare(depth.shown.text, "3.2")
+        compare(depth.shown.unit, "m")
+        compare(depth.name, "Depth below transducer")
+        push({ "units.depth": "feet" })
+        tryCompare(depth.shown, "text", "10")
+        compare(depth.shown.unit, "ft")
+        boat = [{ path: "environment.depth.belowTransducer", name: "Depth below transducer", short: "DBT", kind: "depth", value: 3.2, stale: true }]
+        state()
+        tryCompare(depth, "stale", true)
+        // While the timeline shows another time, no value reads as now.
+        w.timeOffset = 3600
+        tryCompare(depth.shown, "text", "--")
+    }
+
+    // A change is written whole at once, kept on screen until the core echoes it: a poll that
+    // brings the old list back in between does not undo it.
+    function test_savingKeepsTheEdit() {
+        var w = open()
+        var p = w.dashboardPage
+        tryCompare(p.tileRepeater, "count", 3)
+        p.editing = true
+        var id = p.addTile("number", 0, 0, { path: "navigation.headingTrue", label: "" })
+        compare(id, "", "the chart covers the top-left cell")
+        p.removeTile("t3")
+        var list = lastList()
+        verify(list)
+        compare(list.map(function (d) { return d.id }), ["default", "anchoring"])
+        verify(list[0].made === undefined, "the Default is stored without made")
+        compare(list[0].layouts[0].tiles.length, 2)
+        // The state before the core applied it: still the built-in pair.
+        state()
+        state()
+        compare(p.tiles.length, 2, "a poll in between never reverts the edit")
+        compare(p.tileModel.count, 2)
+        echo()
+        compare(Object.keys(p.pending).length, 0)
+        compare(p.tiles.length, 2)
+        // A refused write (the store's error names the key) lets the stored list show again.
+        id = p.addTile("number", 30, 20, { path: "navigation.headingTrue" })
+        verify(id !== "")
+        compare(p.tiles.length, 3)
+        feed.setState(JSON.stringify({ settings: { ready: true, values: values, last_error: "dashboards.list has a dashboard with more than 64 tiles" }, boat_values: boat }))
+        feed.poll()
+        compare(p.tiles.length, 2)
+    }
+    function test_pendingGivesUpWhenNeverEchoed() {
+        var w = open()
+        var p = w.dashboardPage
+        var now = 1000
+        p.clockMs = function () { return now }
+        p.newDashboard(false)
+        compare(p.dashes.length, 3)
+        compare(p.dash.name, "Dashboard 3")
+        compare(p.dash.id, "d1")
+        now += 6000
+        tryVerify(function () { return p.dashes.length === 2 }, 3000, "an unconfirmed write is dropped after its time")
+    }
+
+    function test_dashboardOperations() {
+        var w = open()
+        var p = w.dashboardPage
+        p.newDashboard(true)
+        echo()
+        compare(p.allDashes.map(function (d) { return d.name }), ["Default", "Anchoring", "Dashboard 3"])
+        compare(p.dash.id, "d1")
+        p.renameDash("d1", "   ")
+        p.renameDash("d1", "x".repeat(50))
+        echo()
+        compare(p.dash.name, "x".repeat(40))
+        p.hideDash("d1", true)
+        echo()
+        compare(p.dash.id, "default")
+        compare(values["dashboards.shown"], "default")
+        p.show(-1)
+        compare(p.dash.id, "anchoring")
+        p.show(2)
+        compare(p.dash.id, "default")
+        p.deleteDash("default")
+        echo()
+        compare(p.dash.id, "anchoring")
+        p.editing = true
+        p.deleteDash("anchoring")
+        p.deleteDash("d1")
+        echo()
+        compare(p.editing, false)
+        compare(p.dashes.map(function (d) { return d.id }), ["default", "anchoring"])
+    }
+
+    function test_startPageOpensTheSetup() {
+        var w = open()
+        var p = w.dashboardPage
+        p.testOpen(["add"])
+        verify(p.testTimer.running)
+        p.testTimer.triggered()
+        compare(p.editing, true)
+        compare(p.addAt, { x: 0, y: 0 })
+    }
+
+    // Editing by touch: a tile moves by whole cells, a resize stops at the kind's least size,
+    // an overlap is refused, the ✕ removes at once, an empty cell opens the Add dialog.
+    function test_editingByTouch() {
+        var w = open("800x480")
+        var p = w.dashboardPage
+        push({ "dashboards.list": [{ id: "d1", name: "One", layouts: [{ cols: 18, rows: 12, tiles: [
+            { id: "t1", type: "number", x: 0, y: 0, w: 3, h: 2 },
+            { id: "t2", type: "chart", x: 6, y: 0, w: 8, h: 6 }] }] }] })
+        tryCompare(p.tileRepeater, "count", 2)
+        p.editing = true
+        tryCompare(p, "boardScale", p.editScale)
+        var ov = overlay(p, "t1")
+        // 80 page pixels right: 80 / 0.85 / 39.22 = 2.4 cells, so two.
+        drag(ov, ov.width / 2, ov.height / 2 + 10, 80, 0)
+        var list = lastList()
+        verify(list, "the move was saved")
+        var t1 = list[0].layouts[0].tiles.filter(function (t) { return t.id === "t1" })[0]
+        compare([t1.x, t1.y], [2, 0])
+        echo()
+        tryCompare(overlay(p, "t1"), "cx", 2)
+        compare(p.wanted, null)
+        // Onto the chart: red, and the tile stays.
+        feed.clearCommands()
+        ov = overlay(p, "t1")
+        drag(ov, ov.width / 2, ov.height / 2 + 10, 3 * 39.22 * 0.85, 0)
+        compare(lastList(), null, "an overlap is refused")
+        compare(overlay(p, "t1").cx, 2)
+        // The chart's corner pulled far in stops at 6 x 4.
+        var hb = handle(p, "t2")
+        var corner = hb.children[1]
+        drag(corner, corner.width / 3, corner.height / 3, -300, -300)
+        var c = lastList()[0].layouts[0].tiles.filter(function (t) { return t.id === "t2" })[0]
+        compare([c.w, c.h], [6, 4])
+        echo()
+        // The ✕ removes at once.
+        tap(handle(p, "t1").children[0], 10, 10)
+        compare(lastList()[0].layouts[0].tiles.map(function (t) { return t.id }), ["t2"])
+        echo()
+        // An empty cell opens the Add dialog for that cell.
+        var b = p.board
+        tap(b, 1.5 * p.grid.cellW, 9.5 * p.grid.cellH)
+        compare(p.addAt, { x: 1, y: 9 })
+        p.addAt = null
+        var added = p.addTile("number", 1, 9, { path: "navigation.speedOverGround" })
+        compare(added, "t1")
+        var n = lastList()[0].layouts[0].tiles.filter(function (t) { return t.id === "t1" })[0]
+        compare([n.x, n.y, n.w, n.h], [1, 9, 3, 2])
+        // Done locks; every change is already saved.
+        tap(p.doneButton, 10, 10)
+        compare(p.editing, false)
+    }
+
+    function test_controlsAndPadlock() {
+        var w = open()
+        var p = w.dashboardPage
+        push({ "dashboards.list": [{ id: "d1", name: "One", layouts: [{ cols: 4, rows: 4, tiles: [] }] }] })
+        tap(p.board, 20, 20)
+        compare(p.controlsShown, true)
+        compare(w.dashControlsUp, true)
+        compare(p.prevButton.opacity, 0.35)
+        verify(p.controlsTimer.running)
+        compare(p.controlsTimer.interval, 4000)
+        p.controlsTimer.triggered()
+        compare(p.controlsShown, false)
+        p.showLock()
+        compare(p.controlsTimer.interval, 12000)
+        p.controlsTimer.triggered()
+        compare(p.lockHint, false)
+        p.poke()
+        tryCompare(p.controls, "opacity", 1)
+        tap(p.lockButton, 28, 28)
+        compare(p.editing, true)
+        compare(p.controlsShown, false)
+        w.page = "chart"
+        compare(p.editing, false, "leaving the page locks it")
+    }
+
+    // A swipe past the threshold shows the next dashboard; a short one springs back.
+    function test_swipe() {
+        var w = open("800x480")
+        var p = w.dashboardPage
+        push({ "dashboards.list": [
+            { id: "d1", name: "One", layouts: [{ cols: 4, rows: 4, tiles: [] }] },
+            { id: "d2", name: "Two", layouts: [{ cols: 4, rows: 4, tiles: [] }] },
+            { id: "d3", name: "Three", layouts: [{ cols: 4, rows: 4, tiles: [] }] }] })
+        compare(p.dash.id, "d1")
+        // 712 px wide: the threshold is 142.4.
+        drag(p, 500, 240, -100, 0)
+        compare(p.swipe, 0)
+        compare(p.dash.id, "d1")
+        drag(p, 500, 240, -150, 0)
+        tryCompare(p, "swipe", 0)
+        compare(p.dash.id, "d2")
+        drag(p, 200, 240, 200, 0)
+        tryCompare(p, "swipe", 0)
+        compare(p.dash.id, "d1")
+        drag(p, 200, 240, 200, 0)
+        tryCompare(p, "swipe", 0)
+        compare(p.dash.id, "d3", "the previous of the first is the last")
+        // Mostly vertical: nothing.
+        drag(p, 300, 100, 10, 250)
+        compare(p.dash.id, "d3")
+        // Editing: nothing swipes.
+        p.editing = true
+        drag(p, 500, 300, -300, 0)
+        compare(p.dash.id, "d3")
+    }
+
+    function findNamed(item, name) {
+        if (item.objectName === name) return item
+        var kids = item.children
+        for (var i = 0; i < kids.length; i++) { var f = findNamed(kids[i], name); if (f) return f }
+        return null
+    }
+    function findText(item, text) {
+        if (item.visible === false) return null
+        if (item.text === text) return item
+        var kids = item.children
+        for (var i = 0; i < kids.length; i++) { var f = findText(kids[i], text); if (f) return f }
+        return null
+    }
+
+    // A tap on an empty cell, "Single number", then a value: the tile is added at that cell.
+    function test_addingATileByTouch() {
+        var w = open()
+        var p = w.dashboardPage
+        push({ "dashboards.list": [{ id: "d1", name: "One", layouts: [{ cols: 31, rows: 21, tiles: [] }] }] })
+        p.editing = true
+        tryCompare(p, "boardScale", p.editScale)
+        tap(p.board, 4.5 * p.grid.cellW, 3.5 * p.grid.cellH)
+        compare(p.addAt, { x: 4, y: 3 })
+        var d = p.dialogs
+        verify(d.addDialog.visible)
+        var number = findNamed(d.addDialog, "addCard_number")
+        verify(number)
+        verify(findText(number, "4 values to choose from"), "the usual four are offered before the boat sends them")
+        compare(findText(findNamed(d.addDialog, "addCard_percent"), "None sent yet") !== null, true)
+        // "Tools" opens its page; its chart fits here, and the back link returns.
+        waitForItemPolished(number.parent)
+        tap(findNamed(d.addDialog, "addCard_tools"), 20, 20)
+        compare(p.addCategory, "tools")
+        verify(findNamed(d.addDialog, "addCard_chart"))
+        p.addCategory = ""
+        waitForItemPolished(findNamed(d.addDialog, "addCard_number").parent)
+        tap(findNamed(d.addDialog, "addCard_number"), 20, 20)
+        verify(d.valueDialog.visible)
+        verify(!d.addDialog.visible)
+        compare(d.valueModel.count, 4)
+        compare(p.addAt, { x: 4, y: 3 })
+        // Back without a choice: the Add dialog again.
+        p.leaveValueList()
+        verify(d.addDialog.visible)
+        compare(p.tileDraft, null)
+        p.addKind("number")
+        tryCompare(d.valueModel, "count", 4)
+        compare(d.valueModel.get(3).path, "navigation.headingTrue")
+        compare(p.addAt, { x: 4, y: 3 }, "no tap on a dialog reaches the board under it")
+        p.pickValue({ path: "navigation.headingTrue", name: "Heading", "short": "HDG" })
+        compare(p.addAt, null)
+        var list = lastList()
+        var t = list[0].layouts[0].tiles[0]
+        compare([t.type, t.x, t.y, t.w, t.h, t.path, t.name], ["number", 4, 3, 3, 2, "navigation.headingTrue", "Heading"])
+        echo()
+        compare(p.tiles.length, 1)
+    }
+    function test_addWhy() {
+        var w = open("800x480")
+        var p = w.dashboardPage
+        push({ "dashboards.list": [{ id: "d1", name: "One", layouts: [{ cols: 18, rows: 12, tiles: [
+            { id: "t1", type: "chart", x: 0, y: 0, w: 6, h: 4 }, { id: "t2", type: "chart", x: 6, y: 0, w: 6, h: 4 },
+            { id: "t3", type: "timeline", x: 0, y: 9, w: 18, h: 3 }] }] }] })
+        p.editing = true
+        p.addAt = { x: 14, y: 1 }
+        compare(p.addWhy("chart"), "Two per dashboard")
+        compare(p.addWhy("timeline"), "One per dashboard")
+        compare(p.addWhy("anchor"), "")
+        p.addAt = { x: 0, y: 6 }
+        compare(p.addWhy("anchor"), "Needs 4 \u00d7 4 spaces")
+        compare(p.addWhy("number"), "")
+        p.addKind("follow")
+        compare(p.addAt, null)
+        var f = lastList()[0].layouts[0].tiles[3]
+        compare([f.type, f.x, f.y, f.w, f.h], ["follow", 0, 6, 3, 2])
+    }
+
+    // The remembered answers have a limit in the store: past it the user is told.
+    function test_rememberedFullSaysSo() {
+        var w = open()
+        var p = w.dashboardPage
+        push({ "dashboards.remembered": JSON.stringify({ big: { text: "x".repeat(19990) } }) })
+        verify(!p.remember("number", { path: "navigation.headingTrue" }))
+        compare(w.noticeText, "The remembered tile answers are full, so these aren't remembered.")
+        compare(feed.sent("settings_set").filter(function (c) { return c.key === "dashboards.remembered" }).length, 0)
+        push({ "dashboards.remembered": "{}" })
+        verify(p.remember("number", { path: "navigation.headingTrue" }))
+    }
+
+    // A number typed into the Style dialog is kept when the field loses the focus, without Enter.
+    function test_typedNumberKeptOnLeaving() {
+        var w = open()
+        var p = w.dashboardPage
+        push({ "dashboards.list": [{ id: "d1", name: "One", layouts: [{ cols: 4, rows: 4, tiles: [] }] }] })
+        p.editing = true
+        p.styleOpen = true
+        var gap = findNamed(p.dialogs.styleDialog, "styleNumber_gap")
+        verify(gap)
+        gap.input.forceActiveFocus()
+        gap.input.selectAll()
+        keyClick(Qt.Key_1)
+        keyClick(Qt.Key_2)
+        compare(lastList(), null, "nothing is written while typing")
+        findNamed(p.dialogs.styleDialog, "styleNumber_border").input.forceActiveFocus()
+        compare(lastList()[0].style.gap, 12)
+        echo()
+        compare(p.tileGap, 12)
+        // Too large a number is held to the slider's range.
+        gap.input.forceActiveFocus()
+        gap.input.selectAll()
+        keyClick(Qt.Key_9)
+        keyClick(Qt.Key_9)
+        keyClick(Qt.Key_Return)
+        compare(lastList()[0].style.gap, 36)
+    }
+
+    // Graphs count time by the page's monotonic clock: a wall clock set back an hour neither
+    // freezes them nor makes them spin.
+    function test_graphHistoryByTheMonotonicClock() {
+        var w = open()
+        var p = w.dashboardPage
+        var now = 5000
+        p.clockMs = function () { return now }
+        boat = [{ path: "environment.depth.belowTransducer", name: "Depth", kind: "depth", value: 3, stale: false }]
+        push({ "dashboards.list": [{ id: "d1", name: "One", layouts: [{ cols: 8, rows: 4, tiles: [
+            { id: "t1", type: "number", shape: "graph", every: 1, path: "environment.depth.belowTransducer", x: 0, y: 0, w: 3, h: 2 }] }] }] })
+        compare(p.graphPaths, ["environment.depth.belowTransducer"])
+        compare(p.historyBack, 719)
+        compare(w.earliestOffset, -719)
+        p.sampleHistory()
+        now += 1000
+        p.sampleHistory()
+        compare(p.history["environment.depth.belowTransducer"].rings[1], [3, 3])
+        now += 1000
+        p.sampleHistory()
+        compare(p.history["environment.depth.belowTransducer"].rings[1].length, 3)
+        verify(p.clockMs() !== Date.now(), "the page times by its own clock")
+    }
+
+    function test_showAnotherDashboardWithCharts() {
+        var w = open()
+        var p = w.dashboardPage
+        tryCompare(p.tileRepeater, "count", 3)
+        verify(p.chartView, "the Default's chart is the chart in use")
+        compare(w.dashChart, p.chartView)
+        p.currentId = "anchoring"
+        compare(p.dash.id, "anchoring")
+        wait(300)
+        compare(p.dash.id, "anchoring")
+        tryCompare(p.tileRepeater, "count", 7)
+        compare(p.chartView.viewName, "dash_anchoring_t3")
+    }
+}

@@ -1,0 +1,201 @@
+import QtQuick
+import Navorin
+
+// One value as a large number with its unit under the tile's name; a percentage may also show
+// its level as a bar or a ring, with a limit beyond which it turns red. A mark, never an alarm.
+TileFrame {
+    id: tile
+    property var value: null
+    property string path: ""
+    property var shown: ({ text: "--", unit: "", side: "" })
+    property real fraction: -1
+    property string limitSide: ""
+    property real limitLevel: 0
+    property string shape: "bar"
+    property var rangeTexts: []
+    property string valueAlign: "center"
+    property real labelSize: 0
+
+    readonly property bool hasLevel: typeof fraction === "number" && !isNaN(fraction) && fraction >= 0
+    readonly property bool hasBar: hasLevel && shape === "bar"
+    readonly property bool hasRing: hasLevel && shape === "ring"
+    readonly property bool beyond: hasLevel && limitSide !== ""
+                                   && (limitSide === "below" ? fraction * 100 < limitLevel : fraction * 100 > limitLevel)
+    readonly property bool stale: !!value && value.stale === true
+    readonly property string shownText: shown && shown.text !== undefined ? String(shown.text) : "--"
+    readonly property string shownUnit: shown && shown.unit ? String(shown.unit) : ""
+    readonly property string shownSide: shown && shown.side ? String(shown.side) : ""
+    readonly property string limitWords: (limitSide === "below" ? "Below " : "Above ") + Math.floor(limitLevel + 0.5) + " %"
+
+    strongName: true
+    nameSize: labelSize > 0 ? labelSize : far ? clamp(0.18 * height, 16, 40) : clamp(0.15 * height, 13, 24)
+    nameLine.visible: !hasRing
+
+    // ---- the bottom line: "Not updating", the limit's words, the lowest and highest
+    readonly property int bottomSize: Math.floor(clamp(0.6 * nameSize, 12, 20))
+    readonly property bool limitShown: beyond && !stale
+    readonly property string rangeShown: stale ? "" : fitting(rangeTexts, rangeMetrics,
+                                         width - 2 * margin - (limitShown ? limitText.implicitWidth + 6 : 0))
+    readonly property bool bottomShown: !hasRing && (stale || limitShown || rangeShown !== "")
+    FontMetrics { id: rangeMetrics; font.pixelSize: tile.bottomSize }
+    Row {
+        id: bottomLine
+        visible: tile.bottomShown
+        spacing: 6
+        y: tile.height - tile.margin - height
+        x: tile.labelAlign === "left" ? tile.margin
+           : tile.labelAlign === "right" ? tile.width - tile.margin - width
+           : (tile.width - width) / 2
+        Text { visible: tile.stale; text: "Not updating"; color: tile.brown; font.pixelSize: tile.bottomSize }
+        Text { id: limitText; visible: tile.limitShown; text: tile.limitWords; color: tile.warnRed; font.bold: true; font.pixelSize: tile.bottomSize }
+        Text { visible: tile.rangeShown !== ""; text: tile.rangeShown; color: tile.muted; font.pixelSize: tile.bottomSize; textFormat: Text.PlainText }
+    }
+    readonly property real bottomTop: bottomShown ? bottomLine.y : height - margin
+
+    // ---- the level bar
+    Item {
+        id: bar
+        visible: tile.hasBar
+        x: tile.margin
+        width: tile.width - 2 * tile.margin
+        height: 26
+        y: (tile.bottomShown ? tile.bottomTop - 2 : tile.height - tile.margin) - height
+        Rectangle { y: 10; width: parent.width; height: 12; radius: 6; color: tile.track }
+        Rectangle {
+            y: 10; height: 12; radius: 6
+            width: Math.max(0, Math.min(1, tile.fraction)) * parent.width
+            color: tile.beyond ? tile.warnRed : tile.levelBlue
+        }
+        Rectangle {
+            visible: tile.limitSide !== ""
+            y: 5; width: 3; height: 22; radius: 1
+            x: Math.max(0, Math.min(parent.width - 3, tile.limitLevel / 100 * parent.width - 1.5))
+            color: tile.ink
+        }
+    }
+
+    // ---- the number and its unit
+    readonly property real roomTop: nameLine.y + nameLine.height + 2
+    readonly property real roomBottom: (hasBar ? bar.y : bottomShown ? bottomTop : height - margin) - 2
+    readonly property real roomH: Math.max(10, roomBottom - roomTop)
+    readonly property real roomW: Math.max(0, width - 2 * margin)
+    readonly property real unitShare: shownSide !== "" ? 0.45 : 0.38
+    TextMetrics { id: textAt100; font.pixelSize: 100; font.bold: true; text: tile.shownText }
+    TextMetrics { id: unitAt100; font.pixelSize: 100; font.bold: tile.shownSide !== ""; text: tile.shownUnit }
+    readonly property real across: (textAt100.advanceWidth + (shownUnit !== "" ? unitShare * unitAt100.advanceWidth : 0)) / 100
+    readonly property int numberSize: Math.floor(Math.max(14, Math.min(roomH / 1.2, far ? 260 : 180,
+                                          (shownUnit !== "" ? roomW - 6 : roomW) / Math.max(0.5, across))))
+    readonly property color numberColour: stale ? staleGrey : beyond ? warnRed : ink
+    Item {
+        id: numberBox
+        visible: !tile.hasRing
+        readonly property real w: number.implicitWidth + (unit.visible ? 6 + unit.implicitWidth : 0)
+        width: w
+        height: number.height
+        x: tile.valueAlign === "left" ? tile.margin
+           : tile.valueAlign === "right" ? tile.width - tile.margin - w
+           : tile.margin + (tile.roomW - w) / 2
+        y: tile.roomTop + (tile.roomH - number.height) / 2
+        Text {
+            id: number
+            text: tile.shownText
+            textFormat: Text.PlainText
+            font.pixelSize: tile.numberSize
+            font.bold: true
+            color: tile.numberColour
+        }
+        Text {
+            id: unit
+            visible: tile.shownUnit !== ""
+            x: number.implicitWidth + 6
+            y: number.baselineOffset - baselineOffset
+            text: tile.shownUnit
+            textFormat: Text.PlainText
+            font.pixelSize: Math.floor(Math.max(11, tile.numberSize * tile.unitShare))
+            font.bold: tile.shownSide !== ""
+            color: tile.stale ? tile.staleGrey
+                   : tile.shownSide === "port" ? Theme.at("#c81e1e", tile.palette, true)
+                   : tile.shownSide === "starboard" ? Theme.at("#15803d", tile.palette, true)
+                   : tile.muted
+        }
+    }
+
+    // ---- the ring look
+    Text {
+        id: ringLabel
+        visible: tile.hasRing
+        x: tile.margin; y: tile.margin
+        width: tile.width - 2 * tile.margin
+        text: tile.name + (tile.beyond ? " · " + (tile.limitSide === "below" ? "Low" : "High") : "")
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        horizontalAlignment: tile.align(tile.labelAlign)
+        font.pixelSize: Math.max(1, Math.floor(tile.nameSize))
+        font.bold: tile.far || tile.beyond
+        color: tile.beyond ? tile.warnRed : tile.far ? tile.ink : tile.muted
+    }
+    Item {
+        id: ring
+        visible: tile.hasRing
+        readonly property real topAt: tile.margin + ringLabel.height + 4
+        readonly property real room: Math.min(tile.width - 2 * tile.margin, tile.height - topAt - tile.margin)
+        readonly property real d: Math.max(16, room)
+        readonly property real s: Math.max(4, 0.13 * d)
+        width: d; height: d
+        x: (tile.width - d) / 2
+        y: topAt + Math.max(0, (tile.height - topAt - tile.margin - d) / 2)
+        Canvas {
+            id: ringCanvas
+            anchors.fill: parent
+            property color trackColour: tile.track
+            property color levelColour: tile.stale ? tile.staleGrey : tile.beyond ? tile.warnRed : tile.levelBlue
+            property real level: Math.max(0, Math.min(1, tile.fraction))
+            onTrackColourChanged: requestPaint()
+            onLevelColourChanged: requestPaint()
+            onLevelChanged: requestPaint()
+            onWidthChanged: requestPaint()
+            onPaint: {
+                var g = getContext("2d")
+                g.reset()
+                var r = (ring.d - ring.s) / 2, cx = ring.d / 2
+                g.lineWidth = ring.s
+                g.strokeStyle = trackColour
+                g.beginPath()
+                g.arc(cx, cx, r, -Math.PI / 2, -Math.PI / 2 + 359.9 * Math.PI / 180)
+                g.stroke()
+                var sweep = Math.min(359.9, 360 * level) * Math.PI / 180
+                if (sweep > 0) {
+                    g.lineCap = "round"
+                    g.strokeStyle = levelColour
+                    g.beginPath()
+                    g.arc(cx, cx, r, -Math.PI / 2, -Math.PI / 2 + sweep)
+                    g.stroke()
+                }
+            }
+        }
+        Rectangle {
+            visible: tile.limitSide !== ""
+            width: 3
+            height: ring.s + 4
+            x: (ring.d - width) / 2
+            y: -2
+            color: tile.ink
+            transform: Rotation { origin.x: 1.5; origin.y: ring.d / 2 + 2; angle: tile.limitLevel / 100 * 360 }
+        }
+        Text {
+            anchors.centerIn: parent
+            width: Math.max(1, ring.d - 2 * ring.s - 6)
+            height: width
+            text: tile.shownText + tile.shownUnit
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            fontSizeMode: Text.Fit
+            minimumPixelSize: 8
+            font.pixelSize: Math.max(8, Math.floor(0.3 * ring.d))
+            font.bold: true
+            color: tile.numberColour
+        }
+    }
+}

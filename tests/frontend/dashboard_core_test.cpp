@@ -1,0 +1,302 @@
+// The Dashboard page in the main window over the real core, as the program starts them with
+// `--nmea 127.0.0.1:PORT`: a small TCP server on loopback replays a sailing boat's NMEA 0183
+// log, the starting dashboards show its depth, wind and speed live, a tile added while editing
+// is stored by the core's settings store and comes back when the settings are opened again.
+// Pictures (1280x800, 800x480 and upright 480x800; locked and editing; day and night) are saved
+// for a person to look at.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QJSValue>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+#include <memory>
+
+#include "app_options.h"
+#include "chart_styles.h"
+#include "core_bridge.h"
+#include "graphics_api.h"
+#include "maplibre/style/style.h"
+#include "window_properties.h"
+
+Q_IMPORT_QML_PLUGIN(NavorinPlugin)
+Q_IMPORT_QML_PLUGIN(MapLibrePlugin)
+
+namespace {
+
+// Replays a log to whoever connects, a few lines every 50 ms, from the top again at its end.
+class Replay : public QObject {
+ public:
+  explicit Replay(const QString& file) {
+    QFile f(file);
+    if (f.open(QIODevice::ReadOnly))
+      for (const QByteArray& line : f.readAll().split('\n'))
+        if (!line.trimmed().isEmpty()) lines_.append(line.trimmed() + "\r\n");
+    QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* s = server_.nextPendingConnection()) clients_.append(s);
+    });
+    QObject::connect(&tick_, &QTimer::timeout, this, [this] {
+      for (QTcpSocket* s : clients_) {
+        if (s->state() != QAbstractSocket::ConnectedState) continue;
+        for (int i = 0; i < 40 && !lines_.isEmpty(); ++i) s->write(lines_[next_++ % lines_.size()]);
+      }
+    });
+    tick_.start(50);
+  }
+  bool listen() { return server_.listen(QHostAddress::LocalHost, 0); }
+  quint16 port() const { return server_.serverPort(); }
+  int lines() const { return int(lines_.size()); }
+
+ private:
+  QTcpServer server_;
+  QTimer tick_;
+  QList<QByteArray> lines_;
+  QList<QTcpSocket*> clients_;
+  qsizetype next_ = 0;
+};
+
+QVariant call(QObject* o, const char* method, const QVariantList& args = {}) {
+  QVariant r;
+  switch (args.size()) {
+  case 0: QMetaObject::invokeMethod(o, method, Q_RETURN_ARG(QVariant, r)); break;
+  case 1: QMetaObject::invokeMethod(o, method, Q_RETURN_ARG(QVariant, r), Q_ARG(QVariant, args[0])); break;
+  case 4:
+    QMetaObject::invokeMethod(o, method, Q_RETURN_ARG(QVariant, r), Q_ARG(QVariant, args[0]), Q_ARG(QVariant, args[1]),
+                              Q_ARG(QVariant, args[2]), Q_ARG(QVariant, args[3]));
+    break;
+  default: break;
+  }
+  if (r.userType() == qMetaTypeId<QJSValue>()) r = r.value<QJSValue>().toVariant();
+  return r;
+}
+
+}  // namespace
+
+class DashboardCoreTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir work_;
+  std::unique_ptr<Replay> replay_;
+  std::unique_ptr<CoreBridge> core_;
+  std::unique_ptr<ChartStyles> styles_;
+  std::unique_ptr<QQmlApplicationEngine> engine_;
+  QQuickWindow* window_ = nullptr;
+  QString pictures_;
+  QString settings_;
+
+  QObject* page() { return window_->property("dashboardsItem").value<QObject*>(); }
+
+  // The shown text of the tile with that id on the board, or "" while it has none.
+  QString tileText(const QString& tid) {
+    QObject* repeater = page()->property("tileRepeater").value<QObject*>();
+    for (QQuickItem* box : qobject_cast<QQuickItem*>(repeater)->parentItem()->childItems()) {
+      if (box->property("tid").toString() != tid) continue;
+      for (QQuickItem* child : box->childItems()) {
+        QObject* tile = child->property("item").value<QObject*>();
+        if (!tile) continue;
+        QVariantMap shown = tile->property("shown").toMap();
+        if (shown.isEmpty() && tile->property("shown").userType() == qMetaTypeId<QJSValue>())
+          shown = tile->property("shown").value<QJSValue>().toVariant().toMap();
+        return shown.value("text").toString();
+      }
+    }
+    return QString();
+  }
+
+  QImage settledPicture() {
+    QImage last = window_->grabWindow();
+    // A live chart and live values keep changing: a short wait, then the picture as it is.
+    QDeadlineTimer deadline(2500);
+    while (!deadline.hasExpired()) {
+      QTest::qWait(300);
+      QImage next = window_->grabWindow();
+      if (next == last) return next;
+      last = next;
+    }
+    return last;
+  }
+  void save(const QString& name) {
+    if (pictures_.isEmpty()) return;
+    QVERIFY(settledPicture().save(pictures_ + "/" + name + ".png"));
+  }
+
+  void startCore() {
+    core_ = std::make_unique<CoreBridge>();
+    core_->settingsOpen(settings_);
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(work_.isValid());
+    QQuickWindow::setGraphicsApi(graphicsApiForRenderer());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(work_.filePath("runtime")));
+    QDir().mkpath(work_.filePath("runtime"));
+    QFile::setPermissions(work_.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    pictures_ = qEnvironmentVariable("NAVORIN_PICTURE_FOLDER");
+    const QString log = qEnvironmentVariable("NAVORIN_SOURCE_DIR") + "/tests/data/nmea0183/bundg_zeus_9.nmea";
+    replay_ = std::make_unique<Replay>(log);
+    QVERIFY2(replay_->lines() > 1000, qPrintable(log));
+    QVERIFY(replay_->listen());
+
+    const QString charts = work_.filePath("charts"), data = work_.filePath("data");
+    QVERIFY(QDir().mkpath(charts));
+    QVERIFY(QDir().mkpath(data));
+    navorin::maplibre::add_known_folder(QDir(data).absolutePath().toStdString());
+    styles_ = std::make_unique<ChartStyles>(data, charts);
+    settings_ = work_.filePath("settings.db");
+    startCore();
+    core_->setSetting("app.notice_accepted", true);
+    core_->setSetting("connections.boat_wifi_asked", true);
+    core_->chartsOpen(charts);
+
+    QCommandLineParser parser;
+    parser.addOptions(navorinOptions());
+    const QString nmea = QStringLiteral("127.0.0.1:%1").arg(replay_->port());
+    QVERIFY(parser.parse({"navorin", "--size", "1280x800", "--nmea", nmea}));
+    // What the program does with --nmea.
+    auto hostPort = parseNmea(parser.value("nmea"));
+    QVERIFY(hostPort);
+    core_->connectTcp(hostPort->first, hostPort->second);
+    WindowStart start;
+    start.blank = blankStyle(data);
+    start.chartStyles = styles_.get();
+    start.core = core_.get();
+    start.startPage = startPageFrom(parser);
+    QCOMPARE(start.startPage, QString("dashboard"));
+    start.settingsFile = settings_;
+    start.chartsFolder = charts;
+    start.dataFolder = data;
+    engine_ = std::make_unique<QQmlApplicationEngine>();
+    engine_->addImportPath("qrc:/qt/qml");
+    engine_->setInitialProperties(windowProperties(parser, start));
+    engine_->load(QUrl("qrc:/qt/qml/Navorin/Main.qml"));
+    QCOMPARE(engine_->rootObjects().size(), 1);
+    window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
+    QVERIFY(window_);
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    QCOMPARE(window_->property("page").toString(), QString("dashboard"));
+  }
+
+  void cleanupTestCase() {
+    engine_.reset();
+    if (core_) core_->finish(10000);
+  }
+
+  // The Default made for the screen from what the boat sends: the depth and the apparent wind
+  // beside the chart, live; the Anchoring dashboard's depth too.
+  void startingDashboardsShowLiveValues() {
+    QObject* p = page();
+    QTRY_VERIFY_WITH_TIMEOUT(core_->boatValues().size() > 4, 20000);
+    // The depth takes the first value tile, the wind the second.
+    QTRY_VERIFY_WITH_TIMEOUT(tileText("t2").contains('.'), 20000);
+    QVariantList tiles = p->property("tiles").toList();
+    QStringList paths;
+    for (const QVariant& t : tiles) paths << t.toMap().value("path").toString();
+    QVERIFY2(paths.contains("environment.depth.belowTransducer"), qPrintable(paths.join(",")));
+    QVERIFY2(paths.contains("environment.wind.speedApparent"), qPrintable(paths.join(",")));
+    // The log's depth is 5.3 m or so, its wind some knots: both read as numbers with a decimal.
+    bool ok = false;
+    double depth = tileText("t2").toDouble(&ok);
+    QVERIFY(ok && depth > 0 && depth < 100);
+    QTRY_VERIFY_WITH_TIMEOUT(tileText("t3").toDouble(&ok) > 0 && ok, 10000);
+
+    for (QSize size : {QSize(1280, 800), QSize(800, 480), QSize(480, 800)}) {
+      window_->resize(size);
+      QTRY_COMPARE(window_->contentItem()->width(), double(size.width()));
+      const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+      for (const char* palette : {"day", "night"}) {
+        core_->setSetting("display.palette", palette);
+        QTRY_COMPARE(window_->property("palette").toString(), QString(palette));
+        p->setProperty("editing", false);
+        call(p, "showDash", {"default"});
+        QTRY_VERIFY(tileText("t2").contains('.'));
+        save("dashboard-default-" + tag + "-" + palette);
+        p->setProperty("editing", true);
+        QTRY_COMPARE(p->property("boardScale").toDouble(), p->property("editScale").toDouble());
+        save("dashboard-default-editing-" + tag + "-" + palette);
+        p->setProperty("editing", false);
+        call(p, "showDash", {"anchoring"});
+        QTRY_VERIFY(tileText("t5").contains('.'));
+        save("dashboard-anchoring-" + tag + "-" + palette);
+      }
+    }
+    core_->setSetting("display.palette", "day");
+    window_->resize(1280, 800);
+    QTRY_COMPARE(window_->contentItem()->width(), 1280.0);
+    call(p, "showDash", {"default"});
+  }
+
+  // A tile added while editing is stored whole by the core and is there when the settings are
+  // opened again.
+  void savingGoesThroughTheCore() {
+    QObject* p = page();
+    p->setProperty("editing", true);
+    QVariantMap grid = p->property("grid").toMap();
+    // Getting started goes, and a number tile takes its bottom-right corner: two writes in a row.
+    for (const QVariant& t : p->property("tiles").toList())
+      if (t.toMap().value("type") == "welcome") call(p, "removeTile", {t.toMap().value("id")});
+    QVariant id = call(p, "addTile", {"number", grid.value("cols").toInt() - 1, grid.value("rows").toInt() - 1,
+                                      QVariantMap{{"path", "navigation.speedThroughWater"}, {"label", "Log"}}});
+    QVERIFY2(!id.toString().isEmpty(), "the bottom-right cell is free once Getting started is gone");
+    // The core echoes the list; the page's own copy then goes.
+    QTRY_VERIFY_WITH_TIMEOUT(core_->settings().value("dashboards.list").toList().size() == 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(p->property("pending").toMap().isEmpty(), 5000);
+    auto stored = [&] {
+      QVariantList list = core_->settings().value("dashboards.list").toList();
+      QVariantMap def = list.value(0).toMap();
+      QVariantList layouts = def.value("layouts").toList();
+      QVariantList tiles = layouts.value(0).toMap().value("tiles").toList();
+      for (const QVariant& t : tiles)
+        if (t.toMap().value("label") == "Log") return def;
+      return QVariantMap();
+    };
+    QVariantMap def = stored();
+    QCOMPARE(def.value("id").toString(), QString("default"));
+    QVERIFY2(!def.contains("made"), "the Default is stored without made");
+    p->setProperty("editing", false);
+    save("dashboard-saved-1280x800-day");
+
+    // The settings opened again by a new core hold the same list.
+    engine_.reset();
+    window_ = nullptr;
+    core_->finish(10000);
+    startCore();
+    QTRY_VERIFY_WITH_TIMEOUT(core_->settingsReady(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!stored().isEmpty(), 5000);
+  }
+
+  // A stored list that no longer reads is kept aside when the settings open, and the user is
+  // told where; the starting dashboards are used meanwhile.
+  void unreadableDashboardsAreKeptAside() {
+    const QString sqlite = QStandardPaths::findExecutable("sqlite3");
+    if (sqlite.isEmpty()) QSKIP("sqlite3 (package sqlite3) is needed to damage the stored list");
+    core_->finish(10000);
+    core_.reset();
+    QProcess damage;
+    damage.start(sqlite, {settings_, "UPDATE settings SET value = '[{\"id\":' WHERE key = 'dashboards.list'"});
+    QVERIFY(damage.waitForFinished(10000));
+    QCOMPARE(damage.exitCode(), 0);
+    startCore();
+    QTRY_VERIFY_WITH_TIMEOUT(core_->notice().startsWith("Your saved dashboards couldn't be read: they are kept in "), 10000);
+    QCOMPARE(core_->settings().value("dashboards.list").toList().size(), 0);
+    const QStringList kept = QDir(work_.path()).entryList({"unreadable-dashboards.list-*.json"}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QFile f(work_.filePath(kept[0]));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("[{\"id\":"));
+    QVERIFY(core_->notice().contains(kept[0]));
+  }
+};
+
+QTEST_MAIN(DashboardCoreTest)
+#include "dashboard_core_test.moc"
