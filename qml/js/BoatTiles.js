@@ -1,0 +1,108 @@
+.pragma library
+// Pure helpers of the boat, tool and picture tiles: texts, geometry and bar widths, kept out
+// of the components so that the tests can check them case by case.
+
+function isNum(v) { return typeof v === "number" && !isNaN(v) }
+
+// Halves go up, also for negative numbers (Math.round does that).
+function roundHalfUp(x) { return Math.round(x) }
+
+// A pixel size from a fraction of a size, kept within lo..hi and cut toward zero.
+function fontPx(fraction, size, lo, hi) {
+    return Math.trunc(Math.max(lo, Math.min(hi, fraction * size)))
+}
+
+// ---- anchor watch
+
+// [east, north] metres of (lat, lon) from the anchor on a flat earth: plenty over an anchorage.
+function anchorOffset(anchorLat, anchorLon, lat, lon) {
+    var r = 6371008.8 * Math.PI / 180
+    return [(lon - anchorLon) * r * Math.cos(anchorLat * Math.PI / 180), (lat - anchorLat) * r]
+}
+
+// Metres shown by half the anchor picture; never below 1, so the scale stays finite.
+function anchorSpan(radius, farthest) {
+    var s = Math.max(1.15 * radius, 1.1 * farthest, 1)
+    return isNum(s) ? s : 1
+}
+
+function unitOf(u) {
+    var f = u && isNum(u.factor) ? u.factor : 1
+    var s = u && typeof u.symbol === "string" ? u.symbol : "m"
+    return { factor: f, symbol: s }
+}
+
+function lengthText(m, unit) {
+    var u = unitOf(unit)
+    return roundHalfUp(m * u.factor) + " " + u.symbol
+}
+
+// Feet go in fives, metres in ones, as the setup shows the alarm distance.
+function radiusText(m, unit) {
+    var u = unitOf(unit)
+    var step = u.symbol === "ft" ? 5 : 1
+    return roundHalfUp(m * u.factor / step) * step + " " + u.symbol
+}
+
+// The status line of the anchor tile. An unknown distance while dragging counts as 0 m, as the
+// core has then only just lost the position; it never claims a distance it does not have.
+function anchorStatus(anchor, why, hasPosition, unit) {
+    var d = anchor ? anchor.distance_m : null
+    if (why === "dragging")
+        return isNum(d) ? "Dragging: " + lengthText(d, unit) + " from the anchor"
+                        : "Dragging: distance unknown"
+    if (why === "no_position") return "No position: the anchor isn't being watched"
+    if (anchor && hasPosition && isNum(d)) return lengthText(d, unit) + " from the anchor"
+    if (anchor) return "Waiting for a position"
+    return "Not anchored"
+}
+
+function anchorDistanceLine(anchor, radiusM, unit) {
+    return (anchor && anchor.silenced === true ? "Silenced · " : "") + "Alarm beyond " + radiusText(radiusM, unit)
+}
+
+// What the crew must be told when an alarm would not be heard: the alarm is for safety.
+function alarmSoundWarning(danger, silenced, sounding, soundOn, soundFault) {
+    if (!danger || silenced) return ""
+    if (!soundOn) return "The alarm sound is off: keep watch"
+    if (soundFault) return soundFault
+    return ""
+}
+
+function anchorBow(anchored, anchor, heading, course) {
+    if (isNum(heading)) return heading
+    if (anchored && anchor && isNum(anchor.bearing_deg)) return anchor.bearing_deg
+    if (isNum(course)) return course
+    return 0
+}
+
+// ---- timer
+
+function clockText(s) {
+    var t = Math.ceil(Math.max(0, s))
+    var h = Math.floor(t / 3600), m = Math.floor((t % 3600) / 60), sec = t % 60
+    var two = function (n) { return (n < 10 ? "0" : "") + n }
+    return h > 0 ? h + ":" + two(m) + ":" + two(sec) : m + ":" + two(sec)
+}
+
+function timerLength(timer) {
+    var l = timer ? timer.length_s : null
+    return isNum(l) && l !== 0 ? l : 300
+}
+
+function timerLeft(timer, nowMs) {
+    var t = timer || {}
+    var e = t.ends_unix
+    if (t.running === true && isNum(e) && e !== 0) return Math.max(0, e - nowMs / 1000)
+    return isNum(t.left_s) ? t.left_s : timerLength(t)
+}
+
+// ---- bars
+
+// A bar's filled width for value within [lo, hi] over a track `width` wide: never negative,
+// never wider than the track, none for an unknown value or an empty range.
+function barWidth(value, lo, hi, width) {
+    if (!isNum(value) || !isNum(lo) || !isNum(hi) || !(hi > lo) || !(width > 0)) return 0
+    var f = (value - lo) / (hi - lo)
+    return Math.max(0, Math.min(1, f)) * width
+}
