@@ -110,7 +110,7 @@ Rectangle {
         id: label
         x: tile.margin
         y: tile.margin
-        width: tile.width - 2 * tile.margin
+        width: Math.max(0, tile.width - 2 * tile.margin)
         text: tile.name
         textFormat: Text.PlainText
         elide: Text.ElideRight
@@ -126,7 +126,7 @@ Rectangle {
         objectName: "picture"
         x: tile.margin
         y: label.y + label.height + 2
-        width: tile.width - 2 * tile.margin
+        width: Math.max(0, tile.width - 2 * tile.margin)
         height: Math.max(0, status.y - 4 - y)
         clip: true
 
@@ -254,7 +254,7 @@ Rectangle {
     Column {
         id: status
         x: tile.margin
-        width: tile.width - 2 * tile.margin
+        width: Math.max(0, tile.width - 2 * tile.margin)
         y: buttons.y - 6 - height
         Text {
             id: statusLine
@@ -304,7 +304,7 @@ Rectangle {
         anchors.horizontalCenter: parent.horizontalCenter
         y: tile.height - tile.margin - height
         spacing: 8
-        readonly property real halfWidth: (tile.width - 2 * tile.margin - 8) / 2
+        readonly property real halfWidth: Math.max(0, (tile.width - 2 * tile.margin - 8) / 2)
         TileButton {
             objectName: "dropButton"
             visible: !tile.anchored
@@ -324,7 +324,7 @@ Rectangle {
         TileButton {
             objectName: "raiseButton"
             visible: tile.anchored
-            width: tile.width - 2 * tile.margin
+            width: Math.max(0, tile.width - 2 * tile.margin)
             text: "Raise anchor"
             onClicked: tile.raise()
         }

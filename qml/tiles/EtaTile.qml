@@ -32,7 +32,7 @@ Rectangle {
         objectName: "label"
         x: tile.margin
         y: tile.margin
-        width: tile.width - 2 * tile.margin
+        width: Math.max(0, tile.width - 2 * tile.margin)
         text: tile.name
         textFormat: Text.PlainText
         elide: Text.ElideRight
@@ -47,7 +47,7 @@ Rectangle {
         id: body
         x: tile.margin
         y: label.y + label.height + tile.margin
-        width: tile.width - 2 * tile.margin
+        width: Math.max(0, tile.width - 2 * tile.margin)
         height: tile.height - tile.margin - y
 
         Text {

@@ -85,7 +85,7 @@ Rectangle {
         objectName: "label"
         x: tile.margin
         y: tile.margin
-        width: tile.width - 2 * tile.margin
+        width: Math.max(0, tile.width - 2 * tile.margin)
         text: tile.done ? "Time's up" : tile.name
         elide: Text.ElideRight
         maximumLineCount: 1
@@ -101,7 +101,7 @@ Rectangle {
         id: ringArea
         x: tile.margin
         y: label.y + label.height + tile.margin
-        width: tile.width - 2 * tile.margin
+        width: Math.max(0, tile.width - 2 * tile.margin)
         height: buttons.y - tile.margin - y
 
         Canvas {
