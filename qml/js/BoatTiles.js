@@ -57,15 +57,18 @@ function anchorStatus(anchor, why, hasPosition, unit) {
     return "Not anchored"
 }
 
-function anchorDistanceLine(anchor, radiusM, unit) {
-    return (anchor && anchor.silenced === true ? "Silenced · " : "") + "Alarm beyond " + radiusText(radiusM, unit)
+// The warning, when there is one, goes first so that eliding never cuts it off.
+function anchorDistanceLine(anchor, radiusM, unit, warning) {
+    var lead = warning ? warning + " · " : anchor && anchor.silenced === true ? "Silenced · " : ""
+    return lead + "Alarm beyond " + radiusText(radiusM, unit)
 }
 
-// What the crew must be told when an alarm would not be heard: the alarm is for safety.
-function alarmSoundWarning(danger, silenced, sounding, soundOn, soundFault) {
+// What the crew must be told when an alarm would not be heard: the alarm is for safety. The
+// sound player's own reason is posted as a notice by the bridge.
+function alarmSoundWarning(danger, silenced, soundOn, soundFault) {
     if (!danger || silenced) return ""
-    if (!soundOn) return "The alarm sound is off: keep watch"
-    if (soundFault) return soundFault
+    if (!soundOn) return "Alarm sound is off"
+    if (soundFault) return "Alarm can't be heard"
     return ""
 }
 

@@ -127,27 +127,29 @@ TestCase {
     }
 
     // The alarm is a safety alarm: when the boat has left the circle and the sound is off or
-    // the player failed, the tile says so in red; once silenced or quiet it says nothing.
+    // the player failed, the tile says so in red, first on the line; once silenced or quiet it
+    // says nothing of the sound.
     function test_alarmSoundWarning_data() {
+        var fault = "The alarm can't be heard: the sound player aplay isn't installed."
         return [
-            { tag: "quiet", alarm: null, silenced: false, soundOn: true, fault: "", want: "" },
-            { tag: "heard", alarm: "dragging", silenced: false, soundOn: true, fault: "", want: "" },
+            { tag: "quiet", alarm: null, silenced: false, soundOn: true, fault: "", want: "Alarm beyond 30 m" },
+            { tag: "heard", alarm: "dragging", silenced: false, soundOn: true, fault: "", want: "Alarm beyond 30 m" },
             { tag: "sound off", alarm: "dragging", silenced: false, soundOn: false, fault: "",
-              want: "The alarm sound is off: keep watch" },
-            { tag: "player failed", alarm: "no_position", silenced: false, soundOn: true,
-              fault: "The alarm can't be heard: the sound player aplay isn't installed.",
-              want: "The alarm can't be heard: the sound player aplay isn't installed." },
-            { tag: "silenced", alarm: "dragging", silenced: true, soundOn: false, fault: "x", want: "" },
-            { tag: "quiet with fault", alarm: null, silenced: false, soundOn: true, fault: "x", want: "" }
+              want: "Alarm sound is off · Alarm beyond 30 m", red: true },
+            { tag: "player failed", alarm: "no_position", silenced: false, soundOn: true, fault: fault,
+              want: "Alarm can't be heard · Alarm beyond 30 m", red: true },
+            { tag: "silenced", alarm: "dragging", silenced: true, soundOn: false, fault: fault,
+              want: "Silenced · Alarm beyond 30 m" },
+            { tag: "quiet with fault", alarm: null, silenced: false, soundOn: false, fault: fault,
+              want: "Alarm beyond 30 m" }
         ]
     }
     function test_alarmSoundWarning(row) {
         var t = make({ anchor: record({ alarm: row.alarm, silenced: row.silenced }), hasPosition: true,
-                       lat: 38.97, lon: -76.47, soundOn: row.soundOn, soundFault: row.fault,
-                       sounding: row.alarm !== null && !row.silenced })
-        var line = find(t, "sound")
+                       lat: 38.97, lon: -76.47, soundOn: row.soundOn, soundFault: row.fault })
+        var line = find(t, "distance")
         compare(line.text, row.want)
-        compare(line.visible, row.want !== "")
+        compare(String(line.color), String(Qt.color(row.red ? "#d92d20" : "#5b6670")))
     }
 
     function tapOn(t, item) {

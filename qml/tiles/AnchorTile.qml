@@ -26,9 +26,8 @@ Rectangle {
     property bool showChart: false
     property var window: null
     property string viewName: ""
-    // Whether the alarm is heard: the state's alarm.sounding, the sound setting, and the last
-    // failure of the sound player. A safety alarm that can't be heard must say so on the tile.
-    property bool sounding: false
+    // Whether the alarm can be heard: the setting alarms.sound, and the sound player's last
+    // failure (empty once a sound plays). A safety alarm that can't be heard says so here.
     property bool soundOn: true
     property string soundFault: ""
 
@@ -61,9 +60,9 @@ Rectangle {
     readonly property real scale: Math.max(1, Math.min(picture.width, picture.height) / 2 - 6) / span
     readonly property real bow: BT.anchorBow(anchored, anchor, heading, course)
     readonly property string statusText: BT.anchorStatus(anchor, why, hasPosition, unit)
-    readonly property string distanceText: BT.anchorDistanceLine(anchor, radius_m, unit)
     readonly property string soundWarning:
-        BT.alarmSoundWarning(danger, anchored && anchor.silenced === true, sounding, soundOn, soundFault)
+        BT.alarmSoundWarning(danger, anchored && anchor.silenced === true, soundOn, soundFault)
+    readonly property string distanceText: BT.anchorDistanceLine(anchor, radius_m, unit, soundWarning)
 
     function c(day) { return Theme.at(day, palette, false) }
     function lengthText(m) { return BT.lengthText(m, unit) }
@@ -245,7 +244,10 @@ Rectangle {
             x: tile.boatAt ? tile.px(tile.boatAt).x - 14 : 0
             y: tile.boatAt ? tile.px(tile.boatAt).y - 14 : 0
             rotation: tile.bow
-            source: tile.stale ? tile.boatIconStale : tile.boatIcon
+            // A bare file path (as the styles object writes its icons) is a local file, not one of
+            // the module's resources.
+            readonly property string icon: tile.stale ? tile.boatIconStale : tile.boatIcon
+            source: icon.charAt(0) === "/" ? "file://" + icon : icon
             sourceSize: Qt.size(56, 56)
             asynchronous: true
         }
@@ -271,21 +273,6 @@ Rectangle {
             color: tile.danger ? Theme.keep("#d92d20") : tile.c("#1b1f24")
         }
         Text {
-            id: soundLine
-            objectName: "sound"
-            width: parent.width
-            visible: text !== ""
-            text: tile.soundWarning
-            textFormat: Text.PlainText
-            horizontalAlignment: Text.AlignHCenter
-            font.bold: true
-            wrapMode: Text.WordWrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
-            font.pixelSize: BT.fontPx(0.05, tile.height, 12, 16)
-            color: Theme.keep("#d92d20")
-        }
-        Text {
             id: distanceLine
             objectName: "distance"
             width: parent.width
@@ -295,7 +282,8 @@ Rectangle {
             elide: Text.ElideRight
             maximumLineCount: 1
             font.pixelSize: BT.fontPx(0.05, tile.height, 12, 16)
-            color: tile.c("#5b6670")
+            font.bold: tile.soundWarning !== ""
+            color: tile.soundWarning !== "" ? Theme.keep("#d92d20") : tile.c("#5b6670")
         }
     }
 
