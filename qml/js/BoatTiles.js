@@ -109,3 +109,29 @@ function barWidth(value, lo, hi, width) {
     var f = (value - lo) / (hi - lo)
     return Math.max(0, Math.min(1, f)) * width
 }
+
+// ---- plotter health
+
+function plotterLevelDay(v, stale) {
+    if (stale) return "#9aa3ab"
+    if (v >= 0.9) return "#d92d20"
+    if (v >= 0.75) return "#e0a100"
+    return "#16a34a"
+}
+
+// Markup is built only around texts the page made from numbers and the board's own words;
+// < and & in them are escaped so that they show as typed.
+function escapeMarkup(s) {
+    return String(s).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+}
+
+function plotterLine(tempText, heat, power, c) {
+    var parts = []
+    if (tempText !== "") {
+        var col = heat === 2 ? "#d92d20" : heat === 1 ? "#b45309" : "#1b1f24"
+        parts.push("<font color='" + c(col) + "'><b>" + escapeMarkup(tempText) + "</b></font>")
+    }
+    if (power === "OK") parts.push("Power OK")
+    else if (power !== "") parts.push("<font color='" + c("#d92d20") + "'><b>" + escapeMarkup(power) + "</b></font>")
+    return parts.join("  ·  ")
+}

@@ -9,7 +9,7 @@ import "../../js/EngineArt.js" as EngineArt
 Rectangle {
     id: stage
     width: 1900
-    height: 880
+    height: 1320
     color: Theme.c("#eef1f4")
 
     // The chart's own-ship arrow, as the page passes it.
@@ -58,7 +58,13 @@ Rectangle {
                 chargeText: "72%", currentText: "-4.2 A · about 11 h left" }) } },
         { kind: "battery-rows", make: function (p) {
             return batteryC.createObject(holder, { palette: p, name: "Engine battery", shape: "rows", voltText: "11.9 V",
-                charge: 0.18, low: true, chargeText: "18%", currentText: "-0.3 A", tempText: "21 °C" }) } }
+                charge: 0.18, low: true, chargeText: "18%", currentText: "-0.3 A", tempText: "21 °C" }) } },
+        { kind: "plotter", make: function (p) {
+            return plotterC.createObject(holder, { palette: p, name: "Plotter", cpu: 0.34, memory: 0.78, storage: 0.93,
+                tempText: "61 °C", heat: 1, power: "OK" }) } },
+        { kind: "welcome", make: function (p) { return welcomeC.createObject(holder, { palette: p }) } },
+        { kind: "text", make: function (p) {
+            return textC.createObject(holder, { palette: p, name: "Notes", message: "Fuel at the dock before 17:00" }) } }
     ]
 
     Rectangle {
@@ -72,6 +78,9 @@ Rectangle {
     Component { id: followC; FollowTile {} }
     Component { id: engineC; EngineTile {} }
     Component { id: batteryC; BatteryTile {} }
+    Component { id: plotterC; PlotterTile {} }
+    Component { id: welcomeC; WelcomeTile {} }
+    Component { id: textC; TextTile {} }
 
     TestCase {
         id: test
@@ -97,7 +106,7 @@ Rectangle {
                         made.push(t)
                     }
                     sheet.width = 10 + 5 * (sizes[si][0] + 10)
-                    sheet.height = 10 + 2 * (sizes[si][1] + 10)
+                    sheet.height = 10 + Math.ceil(stage.samples.length / 5) * (sizes[si][1] + 10)
                     wait(100)
                     var done = false
                     var file = shotsDir + "/tiles-" + palettes[pi] + "-" + sizes[si][0] + "x" + sizes[si][1] + ".png"
