@@ -64,7 +64,19 @@ Rectangle {
                 tempText: "61 °C", heat: 1, power: "OK" }) } },
         { kind: "welcome", make: function (p) { return welcomeC.createObject(holder, { palette: p }) } },
         { kind: "text", make: function (p) {
-            return textC.createObject(holder, { palette: p, name: "Notes", message: "Fuel at the dock before 17:00" }) } }
+            return textC.createObject(holder, { palette: p, name: "Notes", message: "Fuel at the dock before 17:00" }) } },
+        { kind: "current", make: function (p) {
+            return currentC.createObject(holder, { palette: p, name: "Tidal current", has: true, towardDeg: 205,
+                speedText: "1.4 kn", towardText: "toward SSW", nextText: "Slack at 15:40",
+                placeText: "Severn River entrance" }) } },
+        { kind: "tide-times", make: function (p) {
+            return timesC.createObject(holder, { palette: p, name: "Tide times", has: true,
+                stationText: "Annapolis · 0.4 nm",
+                turns: [{ high: true, dayText: "Sun", timeText: "14:12", heightText: "1.4 ft" },
+                        { high: false, dayText: "Sun", timeText: "20:31", heightText: "0.3 ft" },
+                        { high: true, dayText: "Mon", timeText: "02:48", heightText: "1.1 ft" },
+                        { high: false, dayText: "Mon", timeText: "08:55", heightText: "-0.1 ft" },
+                        { high: true, dayText: "Mon", timeText: "15:02", heightText: "1.5 ft" }] }) } }
     ]
 
     Rectangle {
@@ -81,6 +93,8 @@ Rectangle {
     Component { id: plotterC; PlotterTile {} }
     Component { id: welcomeC; WelcomeTile {} }
     Component { id: textC; TextTile {} }
+    Component { id: currentC; CurrentTile {} }
+    Component { id: timesC; TideTimesTile {} }
 
     TestCase {
         id: test
