@@ -294,7 +294,7 @@ class CoreBridge : public QObject {
                                const QVariantList& markers, const QVariantList& dashboards = QVariantList());
   Q_INVOKABLE void timerSet(double seconds);
   Q_INVOKABLE void valueRangeReset(const QString& path);
-  Q_INVOKABLE void pictureAdd(const QString& path);
+  Q_INVOKABLE void pictureAdd(const QString& path, int request = 0);
   Q_INVOKABLE void markerAdd(double lat, double lon, const QString& icon, const QString& name);
   // With the marker's id (its "id" in `markers`) the core finds the marker by it, so that a
   // list changed since the tap can't make the command reach another marker.

@@ -254,6 +254,7 @@ enum Command {
     #[serde(rename = "picture_add")]
     PictureAdd {
         path: String,
+        #[serde(default)] request: usize,
     },
     #[serde(rename = "places_watch")]
     PlacesWatch {
