@@ -135,3 +135,48 @@ function plotterLine(tempText, heat, power, c) {
     else if (power !== "") parts.push("<font color='" + c("#d92d20") + "'><b>" + escapeMarkup(power) + "</b></font>")
     return parts.join("  ·  ")
 }
+
+// The anchor mark about (x, y) in ink, every size times k (k 1 in the anchor tile).
+function drawAnchorMark(g, x, y, ink, k) {
+    g.save()
+    g.translate(x, y)
+    g.scale(k, k)
+    g.strokeStyle = ink
+    g.lineWidth = 2.2
+    g.lineCap = "round"
+    g.beginPath(); g.arc(0, -8, 2.6, 0, 2 * Math.PI); g.stroke()
+    g.beginPath(); g.moveTo(0, -5.4); g.lineTo(0, 11); g.stroke()
+    g.beginPath(); g.moveTo(-5, -2); g.lineTo(5, -2); g.stroke()
+    g.beginPath(); g.arc(0, 2, 9, 0.2 * Math.PI, 0.8 * Math.PI, false); g.stroke()
+    g.beginPath(); g.moveTo(-9, 3); g.lineTo(-7.3, 6.8); g.stroke()
+    g.beginPath(); g.moveTo(9, 3); g.lineTo(7.3, 6.8); g.stroke()
+    g.restore()
+}
+
+// ---- anchor nudging sight
+
+// Where the moved anchor is drawn in a sight of side s: {x, y, near}.
+function sightAnchor(s, lateral, ahead, aheadFrom) {
+    var r = s / 2
+    var horizon = 0.36 * s, base = 0.66 * s
+    var span = Math.max(8, 1.3 * Math.abs(lateral))
+    var near = Math.max(0.5, Math.min(2, aheadFrom / ahead))
+    return { x: r + lateral / span * 0.8 * r, y: horizon + (base - horizon) * Math.pow(near, 0.8), near: near }
+}
+
+// The compass tape's marks: {b, x, tall, wide, label}; label empty where none is drawn.
+function sightTape(s, bearing) {
+    var r = s / 2
+    var rounded = Math.round(bearing)
+    var out = []
+    for (var d = -30; d <= 30; ++d) {
+        var b = ((rounded + d) % 360 + 360) % 360
+        if (b % 5 !== 0) continue
+        var x = r + (d + rounded - bearing) / 30 * 0.92 * r
+        var label = ""
+        if (b % 30 === 0 && Math.abs(x - r) < 0.78 * r)
+            label = b === 0 ? "N" : b === 90 ? "E" : b === 180 ? "S" : b === 270 ? "W" : String(b)
+        out.push({ b: b, x: x, tall: b % 10 === 0, wide: b % 90 === 0, label: label })
+    }
+    return out
+}

@@ -166,20 +166,7 @@ Rectangle {
             property int paints: 0
             onPaintKeyChanged: requestPaint()
 
-            function drawAnchor(g, x, y, ink) {
-                g.save()
-                g.translate(x, y)
-                g.strokeStyle = ink
-                g.lineWidth = 2.2
-                g.lineCap = "round"
-                g.beginPath(); g.arc(0, -8, 2.6, 0, 2 * Math.PI); g.stroke()
-                g.beginPath(); g.moveTo(0, -5.4); g.lineTo(0, 11); g.stroke()
-                g.beginPath(); g.moveTo(-5, -2); g.lineTo(5, -2); g.stroke()
-                g.beginPath(); g.arc(0, 2, 9, 0.2 * Math.PI, 0.8 * Math.PI, false); g.stroke()
-                g.beginPath(); g.moveTo(-9, 3); g.lineTo(-7.3, 6.8); g.stroke()
-                g.beginPath(); g.moveTo(9, 3); g.lineTo(7.3, 6.8); g.stroke()
-                g.restore()
-            }
+            function drawAnchor(g, x, y, ink) { BT.drawAnchorMark(g, x, y, ink, 1) }
 
             onPaint: {
                 paints += 1

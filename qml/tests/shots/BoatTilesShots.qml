@@ -76,7 +76,9 @@ Rectangle {
                         { high: false, dayText: "Sun", timeText: "20:31", heightText: "0.3 ft" },
                         { high: true, dayText: "Mon", timeText: "02:48", heightText: "1.1 ft" },
                         { high: false, dayText: "Mon", timeText: "08:55", heightText: "-0.1 ft" },
-                        { high: true, dayText: "Mon", timeText: "15:02", heightText: "1.5 ft" }] }) } }
+                        { high: true, dayText: "Mon", timeText: "15:02", heightText: "1.5 ft" }] }) } },
+        { kind: "anchor-adjust", make: function (p) {
+            return adjustC.createObject(holder, { bearing: 357.6, at: [3, 14], from: [0, 20] }) } }
     ]
 
     Rectangle {
@@ -95,6 +97,7 @@ Rectangle {
     Component { id: textC; TextTile {} }
     Component { id: currentC; CurrentTile {} }
     Component { id: timesC; TideTimesTile {} }
+    Component { id: adjustC; AnchorAdjust {} }
 
     TestCase {
         id: test
