@@ -77,6 +77,9 @@ Rectangle {
                         { high: true, dayText: "Mon", timeText: "02:48", heightText: "1.1 ft" },
                         { high: false, dayText: "Mon", timeText: "08:55", heightText: "-0.1 ft" },
                         { high: true, dayText: "Mon", timeText: "15:02", heightText: "1.5 ft" }] }) } },
+        { kind: "picture", make: function (p) {
+            return imageC.createObject(holder, { palette: p, source: "file://" + stage.picturePath, zoom: 1.3, px: 0.4, py: 0.6,
+                caption: "Our mooring", radius: 10 }) } },
         { kind: "anchor-adjust", make: function (p) {
             return adjustC.createObject(holder, { bearing: 357.6, at: [3, 14], from: [0, 20] }) } }
     ]
@@ -98,6 +101,23 @@ Rectangle {
     Component { id: currentC; CurrentTile {} }
     Component { id: timesC; TideTimesTile {} }
     Component { id: adjustC; AnchorAdjust {} }
+    Component { id: imageC; ImageTile {} }
+    // A picture for the picture tile, drawn here and saved once.
+    property string picturePath: ""
+    Rectangle {
+        id: art
+        width: 800
+        height: 600
+        visible: false
+        gradient: Gradient {
+            GradientStop { position: 0; color: "#87b5e0" }
+            GradientStop { position: 0.55; color: "#e8f1f8" }
+            GradientStop { position: 0.56; color: "#2f6f9f" }
+            GradientStop { position: 1; color: "#153a57" }
+        }
+        Rectangle { x: 300; y: 250; width: 220; height: 60; radius: 20; color: "white" }
+        Rectangle { x: 400; y: 80; width: 8; height: 180; color: "#5b6670" }
+    }
 
     TestCase {
         id: test
@@ -106,6 +126,12 @@ Rectangle {
 
         function test_shots() {
             if (shotsDir === "") skip("NAVORIN_SHOTS is not set")
+            art.visible = true
+            var saved = false
+            stage.picturePath = shotsDir + "/tile-picture-source.png"
+            art.grabToImage(function (r) { saved = r.saveToFile(stage.picturePath) })
+            tryVerify(function () { return saved }, 5000)
+            art.visible = false
             var sizes = [[220, 180], [360, 420]]
             var palettes = ["day", "night"]
             for (var pi = 0; pi < palettes.length; ++pi) {
@@ -124,7 +150,7 @@ Rectangle {
                     }
                     sheet.width = 10 + 5 * (sizes[si][0] + 10)
                     sheet.height = 10 + Math.ceil(stage.samples.length / 5) * (sizes[si][1] + 10)
-                    wait(100)
+                    wait(300)
                     var done = false
                     var file = shotsDir + "/tiles-" + palettes[pi] + "-" + sizes[si][0] + "x" + sizes[si][1] + ".png"
                     sheet.grabToImage(function (r) { r.saveToFile(file); done = true })
