@@ -26,8 +26,8 @@ Rectangle {
     property bool showChart: false
     property var window: null
     property string viewName: ""
-    // Whether the alarm can be heard: the setting alarms.sound, and the sound player's last
-    // failure (empty once a sound plays). A safety alarm that can't be heard says so here.
+    // Whether the alarm can be heard: the setting alarms.sound, and the bridge's
+    // alarmSoundFault (empty once a sound plays). A safety alarm that can't be heard says so.
     property bool soundOn: true
     property string soundFault: ""
 
