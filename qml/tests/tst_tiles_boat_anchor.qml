@@ -204,6 +204,11 @@ TestCase {
         t.palette = "night"
         verify(cv.paintKey !== key)
         verify(cv.paintKey.indexOf("night") >= 0)
+        // The application's palette alone (the alarm's red is only dimmed by it) repaints too.
+        key = cv.paintKey
+        Theme.palette = "dusk"
+        verify(cv.paintKey !== key)
+        Theme.palette = "day"
     }
 
     function test_smallPicture() {

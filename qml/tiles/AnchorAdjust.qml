@@ -31,7 +31,7 @@ Item {
             objectName: "canvas"
             anchors.fill: parent
             visible: scope.side > 0
-            property string paintKey: [width, sight.bearing, sight.lateral, sight.ahead, sight.aheadFrom, Theme.palette].join("|")
+            property string paintKey: [width, sight.bearing, sight.lateral, sight.ahead, sight.aheadFrom, Theme.palette, Theme.styles !== null].join("|")
             property int paints: 0
             onPaintKeyChanged: requestPaint()
             onPaint: {
@@ -119,7 +119,7 @@ Item {
                 Canvas {
                     anchors.fill: parent
                     rotation: area.direction
-                    property string paintKey: Theme.palette + "|" + width
+                    property string paintKey: [width, Theme.palette, Theme.styles !== null].join("|")
                     onPaintKeyChanged: requestPaint()
                     onPaint: {
                         var g = getContext("2d")

@@ -158,10 +158,13 @@ Rectangle {
             id: canvas
             objectName: "canvas"
             anchors.fill: parent
+            // The alarm and trail inks follow the application's palette, and every colour the
+            // converter, which the window sets after the first paint.
             property string paintKey: {
                 var last = tile.trailAt.length ? tile.trailAt[tile.trailAt.length - 1].join(",") : ""
                 return [width, height, tile.scale, tile.radius_m, tile.anchored, tile.danger, tile.palette,
-                        tile.showChart, tile.trailAt.length, last].join("|")
+                        tile.showChart, tile.trailAt.length, last,
+                        Theme.palette, Theme.styles !== null].join("|")
             }
             property int paints: 0
             onPaintKeyChanged: requestPaint()

@@ -85,7 +85,7 @@ Rectangle {
                 height: d
                 x: (area.width - d) / 2
                 y: Math.max(0, (area.height - bottomLine.height - 4 - d) / 2)
-                property string paintKey: [tile.charge, String(tile.levelColor), tile.palette, width].join("|")
+                property string paintKey: [tile.charge, String(tile.levelColor), tile.palette, width, Theme.palette, Theme.styles !== null].join("|")
                 property int paints: 0
                 onPaintKeyChanged: requestPaint()
                 onPaint: {

@@ -82,7 +82,7 @@ Rectangle {
                     objectName: "arrow"
                     anchors.fill: parent
                     readonly property bool slack: isNaN(tile.towardDeg)
-                    property string key: [slack, tile.palette, width].join("|")
+                    property string key: [slack, tile.palette, width, Theme.palette, Theme.styles !== null].join("|")
                     property int paints: 0
                     onKeyChanged: requestPaint()
                     // Made while hidden, the first picture is asked for when it shows.

@@ -81,7 +81,7 @@ Rectangle {
                             id: art
                             objectName: "art"
                             anchors.fill: parent
-                            property string paintKey: [col.v, String(tile.levelColor(col.v)), tile.palette, width].join("|")
+                            property string paintKey: [col.v, String(tile.levelColor(col.v)), tile.palette, width, Theme.palette, Theme.styles !== null].join("|")
                             property int paints: 0
                             onPaintKeyChanged: requestPaint()
                             onPaint: {

@@ -111,7 +111,7 @@ Rectangle {
             width: d
             height: d
             anchors.centerIn: parent
-            property string paintKey: [Math.round(tile.leftS * 4), tile.lengthS, tile.palette, tile.done, width].join("|")
+            property string paintKey: [Math.round(tile.leftS * 4), tile.lengthS, tile.palette, tile.done, width, Theme.palette, Theme.styles !== null].join("|")
             property int paints: 0
             onPaintKeyChanged: requestPaint()
             onPaint: {
