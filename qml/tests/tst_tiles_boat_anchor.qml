@@ -211,6 +211,16 @@ TestCase {
         Theme.palette = "day"
     }
 
+    // The chart behind is a second map: made only when asked for, with a window and a centre.
+    function test_backdropNeedsWindowAndCentre() {
+        var t = make({ showChart: true, hasPosition: false })
+        verify(!find(t, "backdrop").active)
+        t.anchor = record({})
+        verify(!find(t, "backdrop").active)  // no window
+        t.showChart = false
+        verify(!find(t, "backdrop").active)
+    }
+
     function test_smallPicture() {
         var t = make({ width: 40, height: 60, hasPosition: true, lat: 38.97, lon: -76.47, radiusM: 0 })
         verify(isFinite(t.scale))

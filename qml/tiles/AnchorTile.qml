@@ -131,6 +131,7 @@ Rectangle {
 
         Loader {
             id: backdrop
+            objectName: "backdrop"
             anchors.fill: parent
             active: tile.showChart && tile.window !== null && !isNaN(tile.centre[0])
             readonly property string viewKey: [tile.centre[0], tile.centre[1], tile.scale, width, height].join("|")
