@@ -130,9 +130,11 @@ bool AlarmSound::play(const QByteArray& wav, QString& path, const char* fileName
   }
   // A sound lasts under a second; a player that hangs is ended.
   auto done = [this](bool played) {
-    if (played)
+    if (played) {
+      bool was = !reported_.isEmpty();
       reported_.clear();
-    else
+      if (was) emit soundRecovered();
+    } else
       failed(QStringLiteral("The alarm can't be heard: the sound player failed (is there a sound device?)."));
   };
   if (!runner_.start(QStringLiteral("aplay"), {QStringLiteral("-q"), path}, 10000, done)) {

@@ -33,6 +33,8 @@ class AlarmSound : public QObject {
   // A sound could not be heard: no file, no player, or the player failed (no sound device).
   // Told once until a sound plays again, so that a silent alarm is never taken for a heard one.
   void soundFailed(const QString& message);
+  // A sound was heard again after a failure was told.
+  void soundRecovered();
 
  private:
   void repeat();

@@ -101,6 +101,12 @@ CoreBridge::CoreBridge(std::unique_ptr<chartcore_ffi::ffi::CoreLink> core, QObje
     noticeSeq_ += 1;
     notice_ = message;
     emit noticeChanged();
+    alarmSoundFault_ = message;
+    emit alarmSoundFaultChanged();
+  });
+  connect(&alarm_sound_, &AlarmSound::soundRecovered, this, [this] {
+    alarmSoundFault_.clear();
+    emit alarmSoundFaultChanged();
   });
   poll_timer_.setInterval(100);
   connect(&poll_timer_, &QTimer::timeout, this, &CoreBridge::poll);

@@ -46,6 +46,9 @@ class CoreBridge : public QObject {
   Q_PROPERTY(QVariantMap display READ display NOTIFY stateChanged)
   Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
   Q_PROPERTY(int noticeSeq READ noticeSeq NOTIFY noticeChanged)
+  // Why the alarm can't be heard, until a sound plays again; empty while it can. Kept apart
+  // from the notice, which a later notice replaces, so an alarm tile can keep saying so.
+  Q_PROPERTY(QString alarmSoundFault READ alarmSoundFault NOTIFY alarmSoundFaultChanged)
   Q_PROPERTY(QString ownShip READ ownShip NOTIFY ownShipChanged)
   Q_PROPERTY(QString ships READ ships NOTIFY shipsChanged)
   Q_PROPERTY(QVariantList shipList READ shipList NOTIFY shipListChanged)
@@ -134,6 +137,7 @@ class CoreBridge : public QObject {
   const QString& ships() const { return ships_; }
   const QVariantList& shipList() const { return shipList_; }
   const QVariantMap& alarm() const { return alarm_; }
+  const QString& alarmSoundFault() const { return alarmSoundFault_; }
   const QVariantMap& timer() const { return timer_; }
   const QVariantMap& sky() const { return sky_; }
   const QVariantMap& charts() const { return charts_; }
@@ -300,7 +304,7 @@ class CoreBridge : public QObject {
                                const QVariantList& markers, const QVariantList& dashboards = QVariantList());
   Q_INVOKABLE void timerSet(double seconds);
   Q_INVOKABLE void valueRangeReset(const QString& path);
-  Q_INVOKABLE void pictureAdd(const QString& path);
+  Q_INVOKABLE void pictureAdd(const QString& path, int request = 0);
   Q_INVOKABLE void markerAdd(double lat, double lon, const QString& icon, const QString& name);
   // With the marker's id (its "id" in `markers`) the core finds the marker by it, so that a
   // list changed since the tap can't make the command reach another marker.
@@ -323,6 +327,7 @@ class CoreBridge : public QObject {
   void connectionsChanged();
   void connectionListChanged();
   void noticeChanged();
+  void alarmSoundFaultChanged();
   void chartsChanged();
   void chartsCoverageChanged();
   void chartsVeilChanged();
@@ -374,6 +379,7 @@ class CoreBridge : public QObject {
   QVariantMap finding_;
   QVariantMap display_;
   QString notice_;
+  QString alarmSoundFault_;
   int noticeSeq_ = 0;      // raised for every notice shown, the core's and the front end's own
   int coreNoticeSeq_ = 0;  // the core's last notice number
   QString ownShip_ = emptyFeatureCollection();

@@ -318,7 +318,13 @@ void CoreBridge::placeExport(const QString& name, const QVariantList& routes, co
 
 void CoreBridge::timerSet(double seconds) { sendObject(Object("timer_set").number("seconds", seconds)); }
 void CoreBridge::valueRangeReset(const QString& path) { sendObject(Object("value_range_reset").text("path", path)); }
-void CoreBridge::pictureAdd(const QString& path) { sendObject(Object("picture_add").text("path", path)); }
+void CoreBridge::pictureAdd(const QString& path, int request) {
+  // The core echoes the request number in "picture_added"; 0 (none) is left out.
+  Object o("picture_add");
+  o.text("path", path);
+  if (request > 0) o.integer("request", request);
+  sendObject(o);
+}
 void CoreBridge::markerAdd(double lat, double lon, const QString& icon, const QString& name) {
   sendObject(Object("marker_add").number("lat", lat).number("lon", lon).text("icon", icon).text("name", name));
 }

@@ -106,7 +106,8 @@ class CoreBridgeTest : public QObject {
   void publicFace() {
     Bridge b;
     const QMetaObject* mo = b.bridge->metaObject();
-    QCOMPARE(mo->propertyCount() - mo->propertyOffset(), 64);
+    // With the alarm sound fault the anchor tile shows.
+    QCOMPARE(mo->propertyCount() - mo->propertyOffset(), 65);
     int signalCount = 0;
     QSet<QByteArray> invokables;
     for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
@@ -114,7 +115,7 @@ class CoreBridgeTest : public QObject {
       if (m.methodType() == QMetaMethod::Signal) ++signalCount;
       if (m.methodType() == QMetaMethod::Method) invokables.insert(m.name());
     }
-    QCOMPARE(signalCount, 31);
+    QCOMPARE(signalCount, 32);
     // With the four file URL helpers of the Storage page and the dashboard's steady clock.
     QCOMPARE(invokables.size(), 117);
     QVERIFY(!invokables.contains("poll"));
@@ -498,6 +499,8 @@ class CoreBridgeTest : public QObject {
     QCOMPARE(b.poll(doc).count("noticeChanged"), std::size_t(1));
     QCOMPARE(b.bridge->notice(), QString("Anchor alarm"));
     QCOMPARE(b.bridge->noticeSeq(), 2);
+    // The anchor tile keeps saying why the alarm is silent after the notice has moved on.
+    QCOMPARE(b.bridge->alarmSoundFault(), QString("The alarm can't be heard: the sound player aplay isn't installed."));
   }
 
   void ownShipGeoJson() {

@@ -160,7 +160,7 @@ constexpr auto kTable = std::make_tuple(
   E<TimerPause>("timer_pause", "TimerPause"),
   E<TimerReset>("timer_reset", "TimerReset"),
   E<ValueRangeReset>("value_range_reset", "ValueRangeReset", req("path", &ValueRangeReset::path)),
-  E<PictureAdd>("picture_add", "PictureAdd", path(req("path", &PictureAdd::path))),
+  E<PictureAdd>("picture_add", "PictureAdd", path(req("path", &PictureAdd::path)), def("request", &PictureAdd::request)),
   E<PlacesWatch>("places_watch", "PlacesWatch", req("on", &PlacesWatch::on), path(opt_def("home", &PlacesWatch::home)),
                  path(opt_def("folder", &PlacesWatch::folder))),
   E<PlaceOpen>("place_open", "PlaceOpen", path(req("id", &PlaceOpen::id))),

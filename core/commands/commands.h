@@ -264,6 +264,9 @@ struct ValueRangeReset {
 // Picture and place commands.
 struct PictureAdd {
   std::string path;
+  // Echoed in "picture_added", so that choosing the same file again is told apart from the
+  // last report, which it would otherwise repeat unchanged.
+  std::uint64_t request = 0;  // default 0
   bool operator==(const PictureAdd&) const = default;
 };
 struct PlacesWatch {

@@ -62,7 +62,7 @@ const Full kFull[] = {
     {"Export", R"({"cmd":"export","path":"a.gpx","routes":["r1"],"tracks":["t1"],"markers":[0,2],"dashboards":[{"id":"d1"}]})"},
     {"TimerSet", R"({"cmd":"timer_set","seconds":300.5})"},
     {"ValueRangeReset", R"({"cmd":"value_range_reset","path":"navigation.speedOverGround"})"},
-    {"PictureAdd", R"({"cmd":"picture_add","path":"/media/p.jpg"})"},
+    {"PictureAdd", R"({"cmd":"picture_add","path":"/media/p.jpg","request":3})"},
     {"PlacesWatch", R"({"cmd":"places_watch","on":true,"home":"/home/u","folder":"/home/u/boat"})"},
     {"PlaceOpen", R"({"cmd":"place_open","id":"device"})"},
     {"PlaceFolder", R"({"cmd":"place_folder","into":".."})"},

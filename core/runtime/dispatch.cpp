@@ -262,7 +262,7 @@ struct Step {
     });
   }
   void operator()(const cmd::PictureAdd& c) {
-    loop.pool->submit([st = state, path = c.path] {
+    loop.pool->submit([st = state, path = c.path, request = c.request] {
       std::optional<std::string> folder;
       {
         std::lock_guard l(st->mutex);
@@ -271,7 +271,7 @@ struct Step {
       auto kept = folder ? device::keep_picture(path, *folder) : Result<std::string>(make_error("there's no settings folder"));
       std::lock_guard l(st->mutex);
       if (kept)
-        st->state.picture_added = std::make_pair(path, kept.value());
+        st->state.picture_added = CoreState::PictureAdded{path, kept.value(), request};
       else
         st->state.post_notice("Couldn't use this picture: " + kept.message() + ".");
     });

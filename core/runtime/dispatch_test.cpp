@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -205,4 +206,58 @@ TEST(Dispatch, SaveReportNeedsASettingsFolder) {
   ASSERT_EQ(::stat((dir / "reports" / "report-20231114-221320.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   std::filesystem::remove_all(dir);
+}
+
+// Each picture_add's request number comes back with the stored name, so that the same file
+// chosen twice gives two reports that differ, not one that repeats unchanged.
+TEST(Dispatch, PictureAddEchoesItsRequest) {
+  auto dir = std::filesystem::temp_directory_path() / ("navorin-picture-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  struct Cleanup {
+    std::filesystem::path dir;
+    ~Cleanup() {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  } cleanup{dir};
+  auto png = (dir / "boat.png").string();
+  {
+    FILE* f = std::fopen(png.c_str(), "wb");
+    ASSERT_TRUE(f);
+    const unsigned char bytes[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 0};
+    std::fwrite(bytes, 1, sizeof bytes, f);
+    std::fclose(f);
+  }
+  TestLoop t;
+  t.run(cmd::SettingsOpen{(dir / "settings.db").string()});
+  ASSERT_TRUE(t.s().settings.view.ready);
+  // The copy runs on a pool thread: wait for its report, with a deadline.
+  auto report = [&](auto done) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+      {
+        std::lock_guard l(t.loop.state->mutex);
+        if (done(t.s())) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  };
+  auto request_is = [](std::uint64_t n) {
+    return [n](const CoreState& s) { return s.picture_added && s.picture_added->request == n; };
+  };
+  t.run(cmd::PictureAdd{png, 7});
+  ASSERT_TRUE(report(request_is(7)));
+  EXPECT_EQ(t.s().picture_added->from, png);
+  auto name = t.s().picture_added->name;
+  EXPECT_TRUE(name.ends_with(".png") && name.find('/') == std::string::npos) << name;
+  t.run(cmd::PictureAdd{png, 8});
+  ASSERT_TRUE(report(request_is(8)));
+  EXPECT_EQ(t.s().picture_added->name, name);
+  // A refused file leaves the last report as it was.
+  t.s().notice.reset();
+  t.run(cmd::PictureAdd{(dir / "missing.png").string(), 9});
+  ASSERT_TRUE(report([](const CoreState& s) { return s.notice.has_value(); }));
+  EXPECT_EQ(t.s().picture_added->request, 8u);
+  t.pool.shutdown();
 }

@@ -365,7 +365,11 @@ std::string write_state_document(SharedState& shared) {
   w.member("pictures_dir", pictures_dir(s));
   w.key("picture_added");
   if (s.picture_added)
-    w.begin_object().member("from", s.picture_added->first).member("name", s.picture_added->second).end_object();
+    w.begin_object()
+        .member("from", s.picture_added->from)
+        .member("name", s.picture_added->name)
+        .member("request", s.picture_added->request)
+        .end_object();
   else
     w.null();
   w.key("tap_from_boat"), write(w, tap_from_boat(vessel, s.explain_point));

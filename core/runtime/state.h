@@ -127,7 +127,12 @@ struct CoreState {
   std::optional<JsonAnswer> system, import_preview, places, wifi, time_zone;
   device::PlacesBrowser places_browser;  // "places" is written from its view
   std::optional<std::string> display_hardware;
-  std::optional<std::pair<std::string, std::string>> picture_added;  // {from, name}
+  struct PictureAdded {
+    std::string from;
+    std::string name;
+    std::uint64_t request = 0;
+  };
+  std::optional<PictureAdded> picture_added;
 
   std::optional<std::string> routes_folder;
   std::vector<MarkerView> markers;

@@ -255,6 +255,7 @@ enum Command {
     #[serde(rename = "picture_add")]
     PictureAdd {
         path: String,
+        #[serde(default)] request: usize,
     },
     #[serde(rename = "places_watch")]
     PlacesWatch {

@@ -1,0 +1,171 @@
+import QtQuick
+import Navorin
+import "../js/BoatTiles.js" as BT
+
+// The tidal current nearest the boat: an arrow the way the water runs, its speed, what it does
+// next and the place of the prediction. The page formats every text.
+Rectangle {
+    id: tile
+
+    property bool has: false
+    property string note: ""
+    property real towardDeg: NaN
+    property string speedText: "--"
+    property string towardText: ""
+    property string nextText: ""
+    property string placeText: ""
+    property string name: ""
+    property string palette: "day"
+    property string layout: "standard"
+    property string labelAlign: "center"
+
+    readonly property bool far: layout === "far"
+    readonly property real margin: 8 + border.width
+
+    function c(day) { return Theme.at(day, palette, false) }
+
+    color: c("#ffffff")
+    border.width: 1
+    border.color: c("#d5dbe0")
+
+    Text {
+        id: label
+        objectName: "label"
+        x: tile.margin
+        y: tile.margin
+        width: Math.max(0, tile.width - 2 * tile.margin)
+        text: tile.name
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        horizontalAlignment: tile.labelAlign === "left" ? Text.AlignLeft
+                             : tile.labelAlign === "right" ? Text.AlignRight : Text.AlignHCenter
+        font.pixelSize: tile.far ? BT.fontPx(0.14, tile.height, 16, 40) : BT.fontPx(0.1, tile.height, 13, 20)
+        font.bold: tile.far
+        color: tile.far ? tile.c("#1b1f24") : tile.c("#5b6670")
+    }
+
+    Item {
+        id: box
+        x: tile.margin
+        y: label.y + label.height + tile.margin
+        width: Math.max(0, tile.width - 2 * tile.margin)
+        height: Math.max(0, tile.height - tile.margin - y)
+
+        Text {
+            objectName: "note"
+            anchors.fill: parent
+            visible: !tile.has
+            text: tile.note
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            font.pixelSize: BT.fontPx(0.1, tile.height, 13, 20)
+            color: tile.c("#5b6670")
+        }
+
+        Item {
+            id: area
+            objectName: "area"
+            anchors.fill: parent
+            visible: tile.has
+            readonly property real small: Math.max(11, Math.min(tile.far ? 24 : 17, 0.12 * height))
+            readonly property real lines: 2.8 * small
+
+            Item {
+                id: arrowBox
+                objectName: "arrowBox"
+                width: Math.max(16, Math.min(area.height - area.lines, 0.4 * area.width))
+                height: width
+                Canvas {
+                    id: arrow
+                    objectName: "arrow"
+                    anchors.fill: parent
+                    readonly property bool slack: isNaN(tile.towardDeg)
+                    property string key: [slack, tile.palette, width, Theme.palette, Theme.styles !== null].join("|")
+                    property int paints: 0
+                    onKeyChanged: requestPaint()
+                    // Made while hidden, the first picture is asked for when it shows.
+                    onVisibleChanged: if (visible) requestPaint()
+                    // The picture always points up; the item turns, so a new direction costs no paint.
+                    rotation: slack ? 0 : tile.towardDeg
+                    onPaint: {
+                        paints += 1
+                        var w = width, h = height
+                        var g = getContext("2d")
+                        g.reset()
+                        g.lineWidth = 2
+                        g.strokeStyle = String(tile.c("#d5dbe0"))
+                        g.beginPath(); g.arc(w / 2, h / 2, w / 2 - 2, 0, 2 * Math.PI); g.stroke()
+                        if (slack) {
+                            g.fillStyle = String(tile.c("#5b6670"))
+                            g.beginPath(); g.arc(w / 2, h / 2, 0.08 * w, 0, 2 * Math.PI); g.fill()
+                            return
+                        }
+                        var pts = [[0.5, 0.12], [0.72, 0.5], [0.58, 0.5], [0.58, 0.86], [0.42, 0.86], [0.42, 0.5], [0.28, 0.5]]
+                        g.fillStyle = String(Theme.keep("#1d4ed8"))
+                        g.beginPath()
+                        g.moveTo(pts[0][0] * w, pts[0][1] * h)
+                        for (var i = 1; i < pts.length; ++i) g.lineTo(pts[i][0] * w, pts[i][1] * h)
+                        g.closePath()
+                        g.fill()
+                    }
+                }
+            }
+
+            Column {
+                id: side
+                objectName: "side"
+                x: arrowBox.width + 10
+                width: Math.max(0, area.width - x)
+                y: arrowBox.height / 2 - height / 2
+                Text {
+                    objectName: "speed"
+                    width: parent.width
+                    height: 0.6 * arrowBox.width
+                    text: tile.speedText
+                    font.bold: true
+                    verticalAlignment: Text.AlignVCenter
+                    horizontalAlignment: Text.AlignLeft
+                    fontSizeMode: Text.Fit
+                    font.pixelSize: 80
+                    minimumPixelSize: 10
+                    color: tile.c("#1b1f24")
+                }
+                Text {
+                    objectName: "toward"
+                    width: parent.width
+                    text: tile.towardText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.pixelSize: Math.trunc(area.small)
+                    color: tile.c("#5b6670")
+                }
+            }
+
+            Column {
+                width: area.width
+                y: area.height - height
+                Text {
+                    objectName: "next"
+                    width: parent.width
+                    text: tile.nextText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.bold: true
+                    font.pixelSize: Math.trunc(1.05 * area.small)
+                    color: tile.c("#1b1f24")
+                }
+                Text {
+                    objectName: "place"
+                    width: parent.width
+                    text: tile.placeText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.pixelSize: Math.trunc(0.85 * area.small)
+                    color: tile.c("#5b6670")
+                }
+            }
+        }
+    }
+}
