@@ -65,17 +65,8 @@ struct JsonAnswer {
 using ChartJob = charts::ChartJob;
 using ChartsPart = charts::ChartsState;
 
-struct WeatherPart {
-  // Read by the running forecast download without the lock; none when no download runs.
-  std::shared_ptr<std::atomic<bool>> cancel;
-  // The kept forecast and the answers' figures; `json` is rewritten from it on each change.
-  weather::WeatherStore store;
-  // The "weather" section as its owner writes it.
-  std::string json =
-      R"({"forecast":null,"downloading":null,"downloading_model":null,"downloading_part":null,"error":null,)"
-      R"("detail":null,"shown_made_unix":null,"newer_likely":false,"offline":false,"zoom_in":false,"busy":false,)"
-      R"("shown_models":[]})";
-};
+// The forecast part, owned by weather.
+using WeatherPart = weather::WeatherPart;
 
 struct WifiWatch {
   bool watching = false;
