@@ -18,8 +18,7 @@
 #include <variant>
 
 #include "base/base.h"
-#include "device/pictures.h"
-#include "device/time_zone.h"
+#include "device/device.h"
 #include "explain/explain.h"
 #include "routes/routes.h"
 #include "runtime/document.h"

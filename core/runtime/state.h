@@ -14,23 +14,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "device/places.h"
-#include "device/wifi.h"
-#include "charts/manager.h"
-#include "explain/ahead.h"
+#include "device/device.h"
+#include "charts/charts.h"
+#include "explain/explain.h"
 #include "connections/connections.h"
-#include "connections/find.h"
 #include "runtime/clock.h"
 #include "settings/settings.h"
 #include "tides/tides.h"
 #include "vessel/vessel.h"
-#include "weather/download.h"
+#include "weather/weather.h"
 #include "runtime/navigation.h"
-#include "routes/gpx.h"
-#include "routes/progress.h"
-#include "routes/reach.h"
-#include "routes/tracks.h"
-#include "base/view_answers.h"
+#include "routes/routes.h"
+#include "base/base.h"
 
 namespace navorin::runtime {
 
