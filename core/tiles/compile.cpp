@@ -1166,6 +1166,43 @@ std::optional<CompileError> tile_cells(std::uint64_t count, const SetSurvey& set
   return failure;
 }
 
+// A tile of the merge. It is encoded (pieces decoded, vector tile built, gzip) on the compile
+// workers; a writer thread only inserts finished tiles.
+struct PendingTile {
+  std::uint8_t z = 0;
+  std::uint32_t x = 0, y = 0;
+  std::vector<std::pair<std::uint8_t, std::string>> pieces;  // layer, blob
+  std::string gz;
+  std::size_t size = 0, piece_count = 0, piece_bytes = 0;
+  std::array<std::uint64_t, kLayerCount> features{};
+  bool damaged = false, encoded = false;
+};
+void encode_tile(PendingTile& t) {
+  std::map<std::uint8_t, std::vector<PieceFeature>> layers;
+  t.piece_count = t.pieces.size();
+  for (auto& [layer, blob] : t.pieces) {
+    auto features = decode_piece_blob(blob);
+    if (!features) {
+      t.damaged = true;
+      return;
+    }
+    auto& list = layers[layer];
+    for (PieceFeature& f : *features) list.push_back(std::move(f));
+  }
+  std::vector<std::pair<std::uint8_t, std::string>>().swap(t.pieces);
+  std::vector<TileLayer> tl;
+  for (auto& [l, fs] : layers)
+    if (l < kLayerCount) {
+      t.features[l] += fs.size();
+      tl.push_back({std::string(layer_name(l)), std::move(fs)});
+    }
+  std::string bytes = encode_vector_tile(tl);
+  t.size = bytes.size();
+  auto gz = gzip_compress(bytes);
+  if (!gz) t.damaged = true;
+  else t.gz = std::move(*gz);
+}
+
 // Merges the cells' runs into the set's tiles, encoding them on every thread while one writer
 // stores them; the index is committed first.
 std::optional<CompileError> merge_tiles(std::uint64_t count, TiledCells& tiled, const std::string& building,
@@ -1188,43 +1225,6 @@ std::optional<CompileError> merge_tiles(std::uint64_t count, TiledCells& tiled, 
     if (!r) return io_error(r.message());
     if (*r) heads.emplace(readers[i].z, readers[i].x, readers[i].y, i);
   }
-
-  // A tile is encoded (pieces decoded, vector tile built, gzip) on the compile workers; a
-  // writer thread only inserts finished tiles.
-  struct PendingTile {
-    std::uint8_t z = 0;
-    std::uint32_t x = 0, y = 0;
-    std::vector<std::pair<std::uint8_t, std::string>> pieces;  // layer, blob
-    std::string gz;
-    std::size_t size = 0, piece_count = 0, piece_bytes = 0;
-    std::array<std::uint64_t, kLayerCount> features{};
-    bool damaged = false, encoded = false;
-  };
-  auto encode = [](PendingTile& t) {
-    std::map<std::uint8_t, std::vector<PieceFeature>> layers;
-    t.piece_count = t.pieces.size();
-    for (auto& [layer, blob] : t.pieces) {
-      auto features = decode_piece_blob(blob);
-      if (!features) {
-        t.damaged = true;
-        return;
-      }
-      auto& list = layers[layer];
-      for (PieceFeature& f : *features) list.push_back(std::move(f));
-    }
-    std::vector<std::pair<std::uint8_t, std::string>>().swap(t.pieces);
-    std::vector<TileLayer> tl;
-    for (auto& [l, fs] : layers)
-      if (l < kLayerCount) {
-        t.features[l] += fs.size();
-        tl.push_back({std::string(layer_name(l)), std::move(fs)});
-      }
-    std::string bytes = encode_vector_tile(tl);
-    t.size = bytes.size();
-    auto gz = gzip_compress(bytes);
-    if (!gz) t.damaged = true;
-    else t.gz = std::move(*gz);
-  };
 
   // Tiles stream through a window: this thread reads them in order, the helpers (and this
   // thread, when the window is full) encode whichever comes next, and the writer thread stores
@@ -1252,7 +1252,7 @@ std::optional<CompileError> merge_tiles(std::uint64_t count, TiledCells& tiled, 
   auto encode_one = [&](std::unique_lock<std::mutex>& lock) {
     PendingTile* t = window[next_encode++ - window_base].get();
     lock.unlock();
-    encode(*t);
+    encode_tile(*t);
     lock.lock();
     t->encoded = true;
     wcv.notify_all();
