@@ -98,34 +98,114 @@ QString userDataFolder() {
   return base;
 }
 
-}  // namespace
-
-int navorinMain(int argc, char* argv[]) {
-  std::set_terminate(reportUncaught);
-
+// OpenGL ES through the graphics API the renderer wants; the help listing and option errors
+// need no display: over ssh they must not end in "could not connect to display".
+void prepareGraphics(int argc, char* argv[]) {
   QSurfaceFormat format = QSurfaceFormat::defaultFormat();
   format.setRenderableType(QSurfaceFormat::OpenGLES);
   QSurfaceFormat::setDefaultFormat(format);
   QQuickWindow::setGraphicsApi(graphicsApiForRenderer());
 
-  {
-    // The help listing and option errors need no display: over ssh they must not end in
-    // "could not connect to display".
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
-    if (needsNoDisplay(arguments)) qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+  if (needsNoDisplay(arguments)) qputenv("QT_QPA_PLATFORM", "offscreen");
   ensureRuntimeFolder();
-  QGuiApplication app(argc, argv);
+}
+
+void nameApplication() {
   QGuiApplication::setApplicationName(QStringLiteral("Navorin"));
   QGuiApplication::setOrganizationName(QStringLiteral("Navorin"));
   QGuiApplication::setDesktopFileName(QStringLiteral("tidelark-navorin"));
-  {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-      icon.addFile(QStringLiteral(":/icons/tidelark-app-icon-%1.png").arg(size), QSize(), QIcon::Normal, QIcon::Off);
-    QGuiApplication::setWindowIcon(icon);
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/icons/tidelark-app-icon-%1.png").arg(size), QSize(), QIcon::Normal, QIcon::Off);
+  QGuiApplication::setWindowIcon(icon);
+}
+
+// --grab asks the running copy for a picture of its window; the answer is the exit status.
+int grabFromRunningCopy(SingleInstance* guard, const QCommandLineParser& parser) {
+  QString answer = guard->grab(QFileInfo(parser.value(QStringLiteral("grab"))).absoluteFilePath());
+  std::printf("grab: %s\n", answer.isEmpty() ? "no copy is running" : answer.toLocal8Bit().constData());
+  std::fflush(stdout);
+  return answer == QStringLiteral("ok") ? 0 : 1;
+}
+
+// The connection, settings, charts and import the options ask for; false on a malformed
+// --nmea or --set (told on standard error).
+bool startCore(CoreBridge* core, const QCommandLineParser& parser, const QString& settingsFile,
+               const QString& chartsDir) {
+  const QString nmea = parser.value(QStringLiteral("nmea"));
+  if (parser.isSet(QStringLiteral("nmea")) && nmea != QStringLiteral("none")) {
+    auto hostPort = parseNmea(nmea);
+    if (!hostPort) {
+      qCritical("--nmea wants host:port, e.g. localhost:10110 (got %s)", qPrintable(nmea));
+      return false;
+    }
+    core->connectTcp(hostPort->first, hostPort->second);
   }
+  core->settingsOpen(settingsFile);
+  const QStringList sets = parser.values(QStringLiteral("set"));
+  for (const QString& set : sets) {
+    auto kv = parseSetValue(set);
+    if (!kv) {
+      qCritical("--set wants key=value, e.g. units.depth=feet (got %s)", qPrintable(set));
+      return false;
+    }
+    core->setSetting(kv->first, kv->second);
+  }
+  core->chartsOpen(chartsDir);
+  if (parser.isSet(QStringLiteral("import"))) core->importRead(QUrl::fromLocalFile(parser.value(QStringLiteral("import"))));
+  return true;
+}
+
+// --on-screen x,y: the window opens on the screen holding that point, shown without focus.
+void placeOnScreen(const QCommandLineParser& parser, QVariantMap& initial) {
+  if (!parser.isSet(QStringLiteral("on-screen"))) return;
+  const QStringList xy = parser.value(QStringLiteral("on-screen")).split(QLatin1Char(','), Qt::KeepEmptyParts);
+  if (xy.size() != 2) return;
+  if (QScreen* screen = QGuiApplication::screenAt(QPoint(wholeNumber(xy[0]), wholeNumber(xy[1])))) {
+    QRect area = screen->availableGeometry();
+    initial.insert(QStringLiteral("x"), area.left() + 24);
+    initial.insert(QStringLiteral("y"), area.top() + 48);
+    initial.insert(QStringLiteral("showLater"), true);
+  }
+}
+
+// A second start raises this window; --grab from another copy pictures it.
+void answerOtherCopies(SingleInstance* guard, QQuickWindow* window) {
+  QObject::connect(guard, &SingleInstance::showRequested, window, [window] { raiseWindow(window); });
+  guard->setGrabHandler([window](const QString& path) {
+    // The running copy writes only new files: a grab never overwrites what is already there.
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) return false;
+    QImage image = window->grabWindow();
+    return !image.isNull() && image.save(path);
+  });
+  if (guard->showWasRequested()) raiseWindow(window);
+}
+
+// Size and place, the GPU probe, the frame counter, the screen turn and the test hooks.
+void fitWindow(QQuickWindow* window, const QCommandLineParser& parser, QGuiApplication& app) {
+  const bool eglfs = QGuiApplication::platformName() == QStringLiteral("eglfs");
+  if (!eglfs && !parser.isSet(QStringLiteral("size")) && !parser.isSet(QStringLiteral("screenshot"))) restoreWindow(window);
+  if (parser.isSet(QStringLiteral("fullscreen"))) window->setVisibility(QWindow::FullScreen);
+
+  installGpuProbe(window);
+  if (eglfs) markDrawn(window);
+
+  auto* frames = new FrameCounter(window, parser.isSet(QStringLiteral("bench")), &app);
+  window->setProperty("frameCounter", QVariant::fromValue<QObject*>(frames));
+  new ScreenTurn(window, turnRotationFrom(parser.isSet(QStringLiteral("turn")), parser.value(QStringLiteral("turn"))), &app);
+
+  installTestHooks(window, parser);
+}
+
+}  // namespace
+
+int navorinMain(int argc, char* argv[]) {
+  std::set_terminate(reportUncaught);
+  prepareGraphics(argc, argv);
+  QGuiApplication app(argc, argv);
+  nameApplication();
 
   QCommandLineParser parser;
   parser.addHelpOption();
@@ -145,12 +225,7 @@ int navorinMain(int argc, char* argv[]) {
   const QString settingsFile = settingsFileFrom(parser.value(QStringLiteral("settings")), appData);
 
   auto* guard = new SingleInstance(settingsFile, &app);
-  if (parser.isSet(QStringLiteral("grab"))) {
-    QString answer = guard->grab(QFileInfo(parser.value(QStringLiteral("grab"))).absoluteFilePath());
-    std::printf("grab: %s\n", answer.isEmpty() ? "no copy is running" : answer.toLocal8Bit().constData());
-    std::fflush(stdout);
-    return answer == QStringLiteral("ok") ? 0 : 1;
-  }
+  if (parser.isSet(QStringLiteral("grab"))) return grabFromRunningCopy(guard, parser);
   if (!parser.isSet(QStringLiteral("new-instance")) && !guard->claim()) return 0;
 
   const QString chartsDir = chartsFolderFrom(parser.value(QStringLiteral("charts")), qEnvironmentVariable("NAVORIN_CHARTS"), appData);
@@ -175,28 +250,7 @@ int navorinMain(int argc, char* argv[]) {
   auto* styles = new ChartStyles(dataDir, chartsDir, &app);
   const QString startPage = startPageFrom(parser);
   auto* core = new CoreBridge(&app);
-
-  const QString nmea = parser.value(QStringLiteral("nmea"));
-  if (parser.isSet(QStringLiteral("nmea")) && nmea != QStringLiteral("none")) {
-    auto hostPort = parseNmea(nmea);
-    if (!hostPort) {
-      qCritical("--nmea wants host:port, e.g. localhost:10110 (got %s)", qPrintable(nmea));
-      return 1;
-    }
-    core->connectTcp(hostPort->first, hostPort->second);
-  }
-  core->settingsOpen(settingsFile);
-  const QStringList sets = parser.values(QStringLiteral("set"));
-  for (const QString& set : sets) {
-    auto kv = parseSetValue(set);
-    if (!kv) {
-      qCritical("--set wants key=value, e.g. units.depth=feet (got %s)", qPrintable(set));
-      return 1;
-    }
-    core->setSetting(kv->first, kv->second);
-  }
-  core->chartsOpen(chartsDir);
-  if (parser.isSet(QStringLiteral("import"))) core->importRead(QUrl::fromLocalFile(parser.value(QStringLiteral("import"))));
+  if (!startCore(core, parser, settingsFile, chartsDir)) return 1;
 
   const bool touch = hasTouchScreen();
   auto engine = std::make_unique<QQmlApplicationEngine>();
@@ -205,18 +259,7 @@ int navorinMain(int argc, char* argv[]) {
   WindowStart start{fixed, osm, blank, styles, core, startPage, touch, settingsFile, chartsDir, dataDir};
   for (const QString& note : unbuiltOptionNotes(parser, startPage)) std::fprintf(stderr, "%s\n", qPrintable(note));
   QVariantMap initial = windowProperties(parser, start);
-
-  if (parser.isSet(QStringLiteral("on-screen"))) {
-    const QStringList xy = parser.value(QStringLiteral("on-screen")).split(QLatin1Char(','), Qt::KeepEmptyParts);
-    if (xy.size() == 2) {
-      if (QScreen* screen = QGuiApplication::screenAt(QPoint(wholeNumber(xy[0]), wholeNumber(xy[1])))) {
-        QRect area = screen->availableGeometry();
-        initial.insert(QStringLiteral("x"), area.left() + 24);
-        initial.insert(QStringLiteral("y"), area.top() + 48);
-        initial.insert(QStringLiteral("showLater"), true);
-      }
-    }
-  }
+  placeOnScreen(parser, initial);
 
   engine->setInitialProperties(initial);
   // Qt 6.4 has no loadFromModule: the module's files sit under its resource prefix.
@@ -229,28 +272,8 @@ int navorinMain(int argc, char* argv[]) {
     window->setProperty("_q_showWithoutActivating", true);
     window->show();
   }
-
-  QObject::connect(guard, &SingleInstance::showRequested, window, [window] { raiseWindow(window); });
-  guard->setGrabHandler([window](const QString& path) {
-    // The running copy writes only new files: a grab never overwrites what is already there.
-    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) return false;
-    QImage image = window->grabWindow();
-    return !image.isNull() && image.save(path);
-  });
-  if (guard->showWasRequested()) raiseWindow(window);
-
-  const bool eglfs = QGuiApplication::platformName() == QStringLiteral("eglfs");
-  if (!eglfs && !parser.isSet(QStringLiteral("size")) && !parser.isSet(QStringLiteral("screenshot"))) restoreWindow(window);
-  if (parser.isSet(QStringLiteral("fullscreen"))) window->setVisibility(QWindow::FullScreen);
-
-  installGpuProbe(window);
-  if (eglfs) markDrawn(window);
-
-  auto* frames = new FrameCounter(window, parser.isSet(QStringLiteral("bench")), &app);
-  window->setProperty("frameCounter", QVariant::fromValue<QObject*>(frames));
-  new ScreenTurn(window, turnRotationFrom(parser.isSet(QStringLiteral("turn")), parser.value(QStringLiteral("turn"))), &app);
-
-  installTestHooks(window, parser);
+  answerOtherCopies(guard, window);
+  fitWindow(window, parser, app);
 
   int status = app.exec();
   // Commands still queued (a setting changed just before quitting) are applied and the core's

@@ -132,3 +132,9 @@ std::string size_text(std::size_t bytes);
 void reserve_thread_heap(std::size_t bytes = std::size_t{32} << 20);
 
 }  // namespace navorin
+
+// The folder's other headers, for the folders that use them (last: they build on the above).
+#include "base/curl_https.h"
+#include "base/json_value.h"
+#include "base/json_writer.h"
+#include "base/view_answers.h"

@@ -238,3 +238,6 @@ std::vector<std::string> installed_names_in_area(const std::optional<Area>& area
 bool ring_meets_area(const Ring& ring, const Area& area);
 
 }  // namespace navorin::charts
+
+// The folder's other headers, for the folders that use them (last: they build on the above).
+#include "charts/manager.h"

@@ -13,7 +13,6 @@
 #include <mutex>
 
 #include "base/base.h"
-#include "base/curl_https.h"
 #include "charts/charts.h"
 
 namespace navorin::charts {

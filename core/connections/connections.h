@@ -10,3 +10,8 @@
 #include "connections/mdns.h"
 #include "connections/status.h"
 #include "connections/trust.h"
+
+// The folder's other headers, for the folders that use them (last: they build on the above).
+#include "connections/find.h"
+#include "connections/readers.h"
+#include "connections/usb_gps.h"

@@ -10,7 +10,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 
 #include "connections/http_transport.h"
-#include "vessel/signalk.h"
+#include "vessel/vessel.h"
 
 namespace navorin::connections {
 

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "device/wifi.h"
+#include "device/device.h"
 
 namespace navorin::connections {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "device/process.h"
+#include "device/device.h"
 
 namespace navorin::connections {
 

@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "base/base.h"
-#include "base/json_writer.h"
 
 namespace navorin::device {
 namespace {

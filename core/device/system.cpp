@@ -12,7 +12,6 @@
 #include <sstream>
 
 #include "base/base.h"
-#include "base/json_writer.h"
 #include "device/process.h"
 
 namespace navorin::device {

@@ -14,7 +14,6 @@
 #include <set>
 
 #include "base/base.h"
-#include "base/json_writer.h"
 #include "device/process.h"
 
 namespace navorin::device {

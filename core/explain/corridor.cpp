@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "tiles/geometry.h"
+#include "tiles/tiles.h"
 
 namespace navorin {
 

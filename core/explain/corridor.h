@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tiles/objects.h"
+#include "tiles/tiles.h"
 
 namespace navorin {
 

@@ -5,10 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "enc/codes.h"
+#include "enc/enc.h"
 #include "style/style.h"
-#include "tiles/convert.h"
-#include "tiles/mbtiles.h"
+#include "tiles/tiles.h"
 #include "base/base.h"
 
 namespace navorin {

@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "base/json_writer.h"
+#include "base/base.h"
 #include "explain/depth_texts.h"
-#include "tiles/convert.h"
-#include "tiles/objects.h"
+#include "tiles/tiles.h"
 
 namespace navorin {
 
@@ -86,3 +85,6 @@ Explanation explain_overhead(const ExplainFeature& f, const std::vector<const Ex
                              DepthUnit unit, double mast_height);
 
 }  // namespace navorin
+
+// The folder's other headers, for the folders that use them (last: they build on the above).
+#include "explain/ahead.h"

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <set>
 
-#include "enc/codes.h"
+#include "enc/enc.h"
 #include "explain/explain.h"
-#include "tiles/convert.h"
+#include "tiles/tiles.h"
 
 namespace navorin {
 

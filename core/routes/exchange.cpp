@@ -11,7 +11,7 @@
 
 #include "base/base.h"
 #include "routes/routes.h"
-#include "settings/dashfile.h"
+#include "settings/settings.h"
 
 namespace navorin::routes {
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tides/stations.h"
+#include "tides/tides.h"
 
 namespace navorin::routes {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "base/base.h"
-#include "vessel/geometry.h"
+#include "vessel/vessel.h"
 
 namespace navorin::routes {
 

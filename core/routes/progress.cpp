@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "vessel/views.h"
+#include "vessel/vessel.h"
 
 namespace navorin::routes {
 

@@ -4,8 +4,7 @@
 #include <cmath>
 
 #include "charts/charts.h"
-#include "tiles/geometry.h"
-#include "tiles/objects.h"
+#include "tiles/tiles.h"
 
 namespace navorin::routes {
 

@@ -133,3 +133,9 @@ void handle_export(const RoutesHost& h, const std::string& path, const std::vect
 std::optional<GpxDocument> read_saved_gpx(const std::string& saved_dir, const std::string& sub, const std::string& name);
 
 }  // namespace navorin::routes
+
+// The folder's other headers, for the folders that use them (last: they build on the above).
+#include "routes/plan.h"
+#include "routes/progress.h"
+#include "routes/reach.h"
+#include "routes/tracks.h"

@@ -15,7 +15,7 @@
 #include <numeric>
 #include <set>
 
-#include "base/json_writer.h"
+#include "base/base.h"
 #include "routes/tracks.h"
 
 namespace navorin::routes {

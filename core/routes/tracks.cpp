@@ -1,4 +1,4 @@
-#include "routes/tracks.h"
+#include "routes/routes.h"  // with tracks.h, which builds on it
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "routes/tracks.h"
+#include "routes/routes.h"  // with tracks.h, which builds on it
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -2,8 +2,8 @@
 
 #include "runtime/dispatch.h"
 
-#include "device/time_zone.h"
-#include "tides/sky.h"
+#include "device/device.h"
+#include "tides/tides.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -18,8 +18,7 @@
 #include <variant>
 
 #include "base/base.h"
-#include "device/pictures.h"
-#include "device/time_zone.h"
+#include "device/device.h"
 #include "explain/explain.h"
 #include "routes/routes.h"
 #include "runtime/document.h"
@@ -123,6 +122,43 @@ void save_report_job(StatePtr state, std::string text) {
   }
   std::lock_guard l(state->mutex);
   state->state.post_notice(error.empty() ? "Report saved: " + path : "Couldn't save the report: " + error);
+}
+
+// The wind model the user chose ("map.wind_model"), empty when unset.
+std::string wind_model(const CoreState& s) {
+  auto* v = s.setting("map.wind_model");
+  return v && v->is_string() ? v->get<std::string>() : std::string();
+}
+
+weather::WeatherHost weather_host(const StatePtr& state, Loop& loop);
+
+// The automatic forecast update of one chart view; its rounds are weather's.
+awaitable<void> forecast_update_task(weather::WeatherHost h, weather::Box box, std::uint64_t generation,
+                                     std::vector<weather::ForecastModel> models) {
+  co_await sleep(weather::kUpdateFirstWait);
+  while (auto wait = weather::forecast_update_step(h, box, generation, models)) co_await sleep(*wait);
+}
+
+// How the forecast loads, downloads and updates reach this core's state, pool and loop. The
+// function objects hold the state, so a job that keeps the host keeps the state alive.
+weather::WeatherHost weather_host(const StatePtr& state, Loop& loop) {
+  weather::WeatherHost h;
+  CoreState& s = state->state;
+  h.mutex = &state->mutex;
+  h.part = &s.weather;
+  h.now = [state] { return state->state.clock->wall_now(); };
+  h.wind_model = [state] { return wind_model(state->state); };
+  h.settings_path = [state] { return state->state.settings.path; };
+  h.clear_maps = [state] { state->state.weather_maps.clear_all(); };
+  h.submit = [pool = loop.pool](std::function<void()> job) { pool->submit(std::move(job)); };
+  h.spawn_update = [state, &loop](const weather::Box& box, std::uint64_t generation,
+                                  std::vector<weather::ForecastModel> models) {
+    std::erase_if(loop.tasks, [](const TaskHandle& t) { return t.finished(); });
+    loop.tasks.push_back(spawn(loop.executor, [h = weather_host(state, loop), box, generation, models] {
+      return forecast_update_task(h, box, generation, models);
+    }));
+  };
+  return h;
 }
 
 struct Step {
@@ -395,7 +431,7 @@ struct Step {
     });
     // The saved routes, markers and tracks of the folder beside the settings file.
     routes::load_saved_files(routes_host(state));
-    open_weather_folder();
+    weather::open_weather_folder(weather_host(state, loop));
     send_display_brightness(loop);
   }
   void operator()(const cmd::SettingsSet& c) {
@@ -644,50 +680,12 @@ struct Step {
 
   // Wind forecasts: the kept forecast is loaded off the lock; answers sample the shared grid
   // list, small ones at once, wind maps on the pool under a view's sequence number.
-  static int wind_filter(const CoreState& s) {
-    auto* v = s.setting("map.wind_model");
-    return v && v->is_string() && v->get<std::string>() == "gfs" ? weather::GfsOnly : weather::AnyModel;
-  }
-  static void weather_changed(CoreState& s) { s.weather.json = weather::weather_section_json(s.weather.store); }
-  void open_weather_folder() {
-    std::string folder;
-    std::uint64_t generation = 0;
-    bool known = false;
-    locked([&](CoreState& s) {
-      if (!s.settings.path) return;
-      auto parent = std::filesystem::path(*s.settings.path).parent_path();
-      folder = (parent.empty() ? std::filesystem::path("weather") : parent / "weather").string();
-      s.weather.store.folder = folder;
-      weather::begin_forecast_load(s.weather.store);
-      generation = s.weather.store.load_generation;
-      known = true;
-    });
-    if (!known) return;
-    loop.pool->submit([st = state, folder, generation] {
-      std::error_code ec;
-      std::filesystem::create_directories(folder, ec);
-      double now = 0;
-      {
-        std::lock_guard l(st->mutex);
-        if (st->state.weather.store.load_generation != generation) return;
-        now = st->state.clock->wall_now();
-      }
-      // The prune waits for the install, under the lock, where downloads add their pieces.
-      auto kept = weather::load_kept_forecast(folder, now, false);
-      std::lock_guard l(st->mutex);
-      auto& s = st->state;
-      // Two quick loads: only the one started last installs its result.
-      if (s.weather.store.load_generation != generation) return;
-      weather::install_loaded_forecast(s.weather.store, std::move(kept), s.clock->wall_now());
-      s.weather_maps.clear_all();
-      weather_changed(s);
-    });
-  }
   void operator()(const cmd::WindAt& c) {
     locked([&](CoreState& s) {
       double t = c.at && std::isfinite(*c.at) ? *c.at : s.shifted_now();
       std::uint64_t seq = ++s.weather.store.wind_seq;
-      auto a = weather::wind_answer_json(*s.weather.store.grids, wind_filter(s), seq, c.lat, c.lon, t);
+      int filter = weather::wind_filter(wind_model(s));
+      auto a = weather::wind_answer_json(*s.weather.store.grids, filter, seq, c.lat, c.lon, t);
       if (a) s.wind = JsonAnswer{std::move(*a)};
       else s.wind.reset();
     });
@@ -713,9 +711,9 @@ struct Step {
     }
     locked([&](CoreState& s) {
       s.weather.store.zoom_in = std::max(box.north - box.south, box.east - box.west) > 15;
-      weather_changed(s);
+      weather::weather_changed(s.weather);
     });
-    start_update(box);
+    weather::start_update(weather_host(state, loop), box);
     std::uint64_t seq = 0;
     double t = 0;
     int filter = 0;
@@ -723,7 +721,7 @@ struct Step {
     locked([&](CoreState& s) {
       seq = s.weather_maps.ask(c.view);
       t = s.shifted_now();
-      filter = wind_filter(s);
+      filter = weather::wind_filter(wind_model(s));
       grids = s.weather.store.grids;
     });
     loop.pool->submit([st = state, view = c.view, box, zoom = c.zoom, seq, t, filter, grids] {
@@ -754,177 +752,20 @@ struct Step {
       bool hrrr_only = models.size() == 1 && models[0] == "HRRR";
       w.newer_likely = barbs.found && barbs.oldest_run < weather::due_run_for_model(hrrr_only, s.clock->wall_now());
       w.shown_models = std::move(models);
-      weather_changed(s);
+      weather::weather_changed(s.weather);
     });
   }
   // The user's download for the visible area: GFS 1 degree for a wide view, else 0.25.
   void operator()(const cmd::WeatherDownload& c) {
     weather::Box view{c.west, c.south, c.east, c.north};
     bool wide = std::max(c.east - c.west, c.north - c.south) > 15;
-    start_forecast_download(view, true, wide ? weather::ForecastModel::Whole : weather::ForecastModel::Quarter, {1, 1});
+    weather::start_download(weather_host(state, loop), view, true,
+                            wide ? weather::ForecastModel::Whole : weather::ForecastModel::Quarter, {1, 1});
   }
   void operator()(const cmd::WeatherCancel&) {
     locked([](CoreState& s) {
       if (s.weather.cancel) *s.weather.cancel = true;
     });
-  }
-  void start_forecast_download(const weather::Box& view, bool user, weather::ForecastModel model,
-                               std::pair<std::size_t, std::size_t> part) {
-    start_download(state, loop.pool, view, user, model, part);
-  }
-  static bool start_download(const StatePtr& state, BlockingPool* pool, const weather::Box& view, bool user,
-                             weather::ForecastModel model, std::pair<std::size_t, std::size_t> part) {
-    auto box = model == weather::ForecastModel::Hrrr    ? weather::hrrr_area(view)
-               : model == weather::ForecastModel::Whole ? weather::gfs_whole_area(view)
-                                                        : weather::gfs_quarter_area(view);
-    if (!box) return false;
-    weather::DownloadJob job;
-    weather::CancelFlag cancel;
-    bool started = false;
-    auto locked = [&](auto f) {
-      std::lock_guard l(state->mutex);
-      f(state->state);
-    };
-    locked([&](CoreState& s) {
-      auto& w = s.weather.store;
-      if (!w.folder || s.weather.cancel) return;  // one download at a time
-      cancel = s.weather.cancel = std::make_shared<std::atomic<bool>>(false);
-      w.downloading = std::pair<std::size_t, std::size_t>{0, 0};
-      w.download_started = s.clock->wall_now();
-      w.downloading_model = model == weather::ForecastModel::Hrrr ? "HRRR" : "GFS";
-      w.downloading_part = part;
-      if (user) w.error.reset(), w.detail.reset();
-      job = {weather::forecast_server(), *w.folder, w.grids, w.asked, w.last_run[static_cast<int>(model)],
-             s.clock->wall_now(), *box, user, model};
-      weather_changed(s);
-      started = true;
-    });
-    if (!started) return false;
-    pool->submit([st = state, job = std::move(job), cancel] {
-      auto out = weather::download_forecast(job, weather::spaced_fetcher(cancel), [&](std::size_t i, std::size_t n) {
-        std::lock_guard l(st->mutex);
-        auto& w = st->state.weather.store;
-        if (w.downloading) w.downloading = std::pair{i, n}, weather_changed(st->state);
-      });
-      std::lock_guard l(st->mutex);
-      finish_forecast_download(st->state, job, std::move(out));
-    });
-    return true;
-  }
-
-  // One step of a view's automatic update for one model: 0 nothing to do, -1 started, else
-  // the seconds to wait. A pause after a failure is waited out rather than ending the update,
-  // so a view that stays put gets its forecast once the service is back.
-  static double check_newer_forecast(const StatePtr& state, BlockingPool* pool, const weather::Box& view,
-                                     weather::ForecastModel model, std::pair<std::size_t, std::size_t> part) {
-    {
-      std::lock_guard l(state->mutex);
-      auto& s = state->state;
-      auto& w = s.weather.store;
-      const double now = s.clock->wall_now();
-      if (now < w.retry_after) return w.retry_after - now + 0.1;
-      auto box = model == weather::ForecastModel::Hrrr    ? weather::hrrr_area(view)
-                 : model == weather::ForecastModel::Whole ? weather::gfs_whole_area(view)
-                                                          : weather::gfs_quarter_area(view);
-      const auto& last = w.last_run[static_cast<int>(model)];
-      if (box && last && *last >= weather::due_run_for_model(model == weather::ForecastModel::Hrrr, now)) {
-        auto missing = weather::missing_area(*w.grids, *last, *box, weather::model_resolution(model));
-        if (!missing) return 0;
-        static const char* keys[] = {"Quarter", "Whole", "Hrrr"};
-        std::string key = std::string(keys[static_cast<int>(model)]) + " " + std::to_string(*last) + " " +
-                          format_double(missing->west) + " " + format_double(missing->south) + " " +
-                          format_double(missing->east) + " " + format_double(missing->north);
-        if (std::find(w.asked.begin(), w.asked.end(), key) != w.asked.end()) return 0;
-      }
-      if (s.weather.cancel) return 2.0;
-      if (now - w.download_started < 20) return 20 - (now - w.download_started) + 0.1;
-    }
-    start_download(state, pool, view, false, model, part);
-    return -1;
-  }
-  static awaitable<void> forecast_update_task(StatePtr state, BlockingPool* pool, weather::Box box,
-                                              std::uint64_t generation, std::vector<weather::ForecastModel> models) {
-    co_await sleep(std::chrono::milliseconds(3000));
-    for (;;) {
-      {
-        std::lock_guard l(state->mutex);
-        if (state->state.weather.store.update_generation != generation) co_return;
-      }
-      double wait = 0;
-      for (std::size_t k = 0; k < models.size() && wait == 0; ++k)
-        wait = check_newer_forecast(state, pool, box, models[k], {k + 1, models.size()});
-      if (wait == 0) co_return;
-      co_await sleep(std::chrono::milliseconds(static_cast<long>(wait < 0 ? 2000 : std::min(wait, 7200.0) * 1000)));
-    }
-  }
-  void start_update(const weather::Box& box) {
-    std::vector<weather::ForecastModel> models;
-    std::uint64_t generation = 0;
-    bool fresh = false;
-    locked([&](CoreState& s) {
-      auto& w = s.weather.store;
-      auto same = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
-      if (w.update_box && same(w.update_box->west, box.west) && same(w.update_box->south, box.south) &&
-          same(w.update_box->east, box.east) && same(w.update_box->north, box.north))
-        return;
-      w.update_box = box;
-      generation = ++w.update_generation;
-      auto* choice = s.setting("map.wind_model");
-      if (w.zoom_in) models = {weather::ForecastModel::Whole};
-      else if (choice && choice->is_string() && choice->get<std::string>() == "gfs") models = {weather::ForecastModel::Quarter};
-      else {
-        if (weather::hrrr_area(box)) models.push_back(weather::ForecastModel::Hrrr);
-        models.push_back(weather::ForecastModel::Quarter);
-      }
-      fresh = true;
-    });
-    if (!fresh) return;
-    std::erase_if(loop.tasks, [](const TaskHandle& t) { return t.finished(); });
-    loop.tasks.push_back(spawn(loop.executor, [st = state, pool = loop.pool, box, generation, models] {
-      return forecast_update_task(st, pool, box, generation, models);
-    }));
-  }
-  static void finish_forecast_download(CoreState& s, const weather::DownloadJob& job, weather::DownloadOutcome out) {
-    using weather::OutcomeKind;
-    auto& w = s.weather.store;
-    const double now = s.clock->wall_now();
-    w.downloading.reset();
-    w.downloading_model.reset();
-    w.downloading_part.reset();
-    s.weather.cancel.reset();
-    switch (out.kind) {
-      case OutcomeKind::Cancelled: break;
-      case OutcomeKind::RateLimited:
-        w.retry_after = now + 3600;
-        w.busy = true;
-        w.offline = false;
-        if (job.user) w.error = "NOAA asked the app to slow down. It will try again in an hour.", w.detail.reset();
-        break;
-      case OutcomeKind::Failed:
-        // Ten minutes, doubling with each failure in a row up to an hour.
-        w.failures = std::min(w.failures + 1, 8);
-        w.retry_after = now + std::min(600.0 * std::exp2(w.failures - 1), 3600.0);
-        w.offline = out.offline;
-        if (job.user) {
-          w.error = out.message;
-          if (out.detail.empty()) w.detail.reset();
-          else w.detail = out.detail;
-        }
-        break;
-      case OutcomeKind::NothingNew:
-      case OutcomeKind::NewPiece:
-        w.retry_after = 0;
-        w.failures = 0;
-        w.busy = w.offline = false;
-        w.last_run[static_cast<int>(job.model)] = out.run;
-        if (out.kind == OutcomeKind::NewPiece) {
-          w.asked.push_back(out.key);
-          weather::add_forecast_piece(w, out.grid, out.note, now);
-          s.weather_maps.clear_all();
-        }
-        break;
-    }
-    weather_changed(s);
   }
   // Wind along the planned route, every 5 minutes while the kept forecast lasts; a request
   // without a forecast is still numbered and answered with no points.
@@ -935,7 +776,7 @@ struct Step {
     std::shared_ptr<const weather::GridList> grids;
     locked([&](CoreState& s) {
       grids = s.weather.store.grids;
-      filter = wind_filter(s);
+      filter = weather::wind_filter(wind_model(s));
       seq = ++s.wind_along_seq;
       std::optional<double> last;
       for (const auto& g : *grids)
@@ -959,7 +800,7 @@ struct Step {
       if (c.view == "home") {
         s.weather.store.shown_made_unix.reset();
         s.weather.store.newer_likely = false;
-        weather_changed(s);
+        weather::weather_changed(s.weather);
       }
     });
   }

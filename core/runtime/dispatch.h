@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "routes/tracks.h"
+#include "routes/routes.h"
 #include "runtime/core.h"
 
 namespace navorin::runtime {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "routes/progress.h"
+#include "routes/routes.h"
 #include "runtime/runtime.h"
 
 using namespace navorin::runtime;

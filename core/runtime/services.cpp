@@ -3,16 +3,12 @@
 #include <chrono>
 #include <thread>
 
-#include "device/display.h"
-#include "device/process.h"
-#include "device/system.h"
-#include "device/time_zone.h"
-#include "routes/reach.h"
-#include "routes/tracks.h"
+#include "device/device.h"
+#include "routes/routes.h"
 #include "runtime/dispatch.h"
 #include "runtime/document.h"
-#include "settings/state.h"
-#include "tides/stations.h"
+#include "settings/settings.h"
+#include "tides/tides.h"
 
 namespace navorin::runtime {
 

@@ -7,8 +7,6 @@
 #include <optional>
 
 #include "connections/connections.h"
-#include "connections/readers.h"
-#include "connections/usb_gps.h"
 #include "runtime/state.h"
 #include "runtime/tasks.h"
 

@@ -14,23 +14,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "device/places.h"
-#include "device/wifi.h"
-#include "charts/manager.h"
-#include "explain/ahead.h"
+#include "device/device.h"
+#include "charts/charts.h"
+#include "explain/explain.h"
 #include "connections/connections.h"
-#include "connections/find.h"
 #include "runtime/clock.h"
 #include "settings/settings.h"
 #include "tides/tides.h"
 #include "vessel/vessel.h"
-#include "weather/download.h"
+#include "weather/weather.h"
 #include "runtime/navigation.h"
-#include "routes/gpx.h"
-#include "routes/progress.h"
-#include "routes/reach.h"
-#include "routes/tracks.h"
-#include "base/view_answers.h"
+#include "routes/routes.h"
+#include "base/base.h"
 
 namespace navorin::runtime {
 
@@ -65,17 +60,8 @@ struct JsonAnswer {
 using ChartJob = charts::ChartJob;
 using ChartsPart = charts::ChartsState;
 
-struct WeatherPart {
-  // Read by the running forecast download without the lock; none when no download runs.
-  std::shared_ptr<std::atomic<bool>> cancel;
-  // The kept forecast and the answers' figures; `json` is rewritten from it on each change.
-  weather::WeatherStore store;
-  // The "weather" section as its owner writes it.
-  std::string json =
-      R"({"forecast":null,"downloading":null,"downloading_model":null,"downloading_part":null,"error":null,)"
-      R"("detail":null,"shown_made_unix":null,"newer_likely":false,"offline":false,"zoom_in":false,"busy":false,)"
-      R"("shown_models":[]})";
-};
+// The forecast part, owned by weather.
+using WeatherPart = weather::WeatherPart;
 
 struct WifiWatch {
   bool watching = false;

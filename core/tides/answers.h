@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/view_answers.h"
-#include "explain/depth_texts.h"
+#include "base/base.h"
+#include "explain/explain.h"
 #include "tides/sky.h"
 #include "tides/stations.h"
 

@@ -281,32 +281,22 @@ Result<TiledCell> tile_cell(const std::vector<CellSummary>& sorted, std::size_t 
 }
 
 namespace {
-Result<TiledCell> tile_cell_with(const std::vector<CellSummary>& sorted, std::size_t position,
-                                 const CellProvider& provider, const ObjectsReady* early, const CutRunner* runner,
-                                 std::optional<std::vector<TileFeature>>* converted) {
-  if (position >= sorted.size()) return make_error("no such cell");
+// The charts after this one in the sorted list that are finer and have a coverage.
+std::vector<const CellSummary*> finer_charts(const std::vector<CellSummary>& sorted, std::size_t position) {
   const CellSummary& me = sorted[position];
-  auto read = provider(me.index);
-  if (!read) return read.error();
-  TiledCell result;
-  result.cell = std::move(*read);
-  const ChartCell& cell = result.cell;
-
   std::vector<const CellSummary*> finer;
   for (std::size_t i = position + 1; i < sorted.size(); ++i)
     if (sorted[i].scale < me.scale && !sorted[i].coverage.empty()) finer.push_back(&sorted[i]);
+  return finer;
+}
 
-  std::vector<TileFeature> F;
-  if (converted && *converted) {
-    F = std::move(**converted);
-    converted->reset();
-  } else {
-    F = convert_cell_features(cell, me.zmin, me.zmax);
-  }
+// The chart's features, each limited to where no finer chart shows its kind: dangers and
+// overhead objects go to D as well, cut to the finer charts' own ranges; all go to M.
+void give_way_to_finer(std::vector<TileFeature>& F, const std::vector<const CellSummary*>& finer,
+                       std::vector<TileFeature>& D, std::vector<TileFeature>& M) {
   std::vector<FinerCoverage> by_min;
   for (const CellSummary* s : finer) by_min.push_back({&s->coverage, s->coverage_box, s->zmin});
   std::map<std::string, std::vector<FinerCoverage>> by_group;
-  std::vector<TileFeature> D, M;
   for (TileFeature& f : F) {
     if (f.layer == kDangers || f.layer == kOverhead)
       for (TileFeature& g : limit_to_finer_coverage(f, by_min)) D.push_back(std::move(g));
@@ -329,7 +319,10 @@ Result<TiledCell> tile_cell_with(const std::vector<CellSummary>& sorted, std::si
     for (TileFeature& g : limit_to_finer_coverage(f, it->second)) M.push_back(std::move(g));
   }
   F.clear();
+}
 
+// Depth and land areas copied below the chart's range as ground fill.
+std::vector<TileFeature> ground_fill_below(const ChartCell& cell, const CellSummary& me) {
   std::vector<TileFeature> U;
   std::uint8_t m = me.zmin;
   if (me.ground_fill && *me.ground_fill < m) {
@@ -344,44 +337,55 @@ Result<TiledCell> tile_cell_with(const std::vector<CellSummary>& sorted, std::si
       U.push_back(std::move(f));
     }
   }
+  return U;
+}
 
-  if (early) {
-    // The features are lent to the index and given back for the cutting, not copied.
-    std::vector<TileFeature> objects;
-    std::vector<std::size_t> lent;
-    for (std::size_t i = 0; i < M.size(); ++i)
-      if (M[i].layer != kDangers && M[i].layer != kOverhead) {
-        lent.push_back(i);
-        objects.push_back(std::move(M[i]));
-      }
-    for (TileFeature& f : D) objects.push_back(std::move(f));
-    D.clear();
-    std::exception_ptr failed;
-    try {
-      (*early)(cell, objects);
-    } catch (...) {
-      failed = std::current_exception();
+// The index objects (M's besides dangers and overhead, then D) go to `early`: M's are lent
+// and given back for the cutting, not copied; D's are used up.
+void lend_to_index(const ObjectsReady& early, const ChartCell& cell, std::vector<TileFeature>& M,
+                   std::vector<TileFeature>& D) {
+  std::vector<TileFeature> objects;
+  std::vector<std::size_t> lent;
+  for (std::size_t i = 0; i < M.size(); ++i)
+    if (M[i].layer != kDangers && M[i].layer != kOverhead) {
+      lent.push_back(i);
+      objects.push_back(std::move(M[i]));
     }
-    for (std::size_t k = 0; k < lent.size(); ++k) M[lent[k]] = std::move(objects[k]);
-    if (failed) std::rethrow_exception(failed);
+  for (TileFeature& f : D) objects.push_back(std::move(f));
+  D.clear();
+  std::exception_ptr failed;
+  try {
+    early(cell, objects);
+  } catch (...) {
+    failed = std::current_exception();
   }
-  // The cutting needs only the converted features. The index needs only the cell's classes,
-  // attributes and sounding datum areas, so the rest of its geometry goes now rather than
-  // wait in memory through the cutting and until the collector reaches this cell.
-  for (ChartFeature& f : result.cell.features)
-    if (!f.class_acronym || *f.class_acronym != "M_SDAT") f.geometry = ChartGeometry{};
+  for (std::size_t k = 0; k < lent.size(); ++k) M[lent[k]] = std::move(objects[k]);
+  if (failed) std::rethrow_exception(failed);
+}
 
-  // The cutting is split into tasks that each fill a map of their own: one zoom above the
-  // chart's range, or a run of consecutive features at one zoom of it. Zooms write disjoint
-  // tiles and the runs are joined in feature order, so the pieces are the same however many
-  // threads share the tasks.
+// The cut pieces, one map per slot: a zoom above the chart's range, or a run of consecutive
+// features at one zoom of it. Slots are in output order; `first_slot` starts each zoom's.
+struct CutSlot {
+  unsigned z = 0;
+  PieceMap map;
+};
+struct CutSlots {
+  std::vector<CutSlot> slots;
+  std::vector<std::size_t> first_slot;
+};
+
+// The cutting is split into tasks that each fill a map of their own. Zooms write disjoint
+// tiles and the runs are joined in feature order, so the pieces are the same however many
+// threads share the tasks.
+CutSlots cut_tiles(const std::vector<CellSummary>& sorted, const std::vector<const CellSummary*>& finer,
+                   const CellSummary& me, const std::vector<TileFeature>& U, const std::vector<TileFeature>& M,
+                   const CutRunner* runner) {
+  std::uint8_t m = me.zmin;
   unsigned zstart = me.ground_fill ? std::min(*me.ground_fill, m) : m;
   unsigned zlast = std::min<unsigned>(me.zmax + 3u, 16u);
-  struct CutSlot {
-    unsigned z = 0;
-    PieceMap map;
-  };
-  std::vector<CutSlot> slots;
+  CutSlots out;
+  auto& slots = out.slots;
+  auto& first_slot = out.first_slot;
   CutTasks tasks;
   const std::size_t features = U.size() + M.size();
   // Each zoom holds about four times the tiles of the one below: finer runs at the top zooms.
@@ -398,8 +402,7 @@ Result<TiledCell> tile_cell_with(const std::vector<CellSummary>& sorted, std::si
     for (std::size_t r = 0; r < runs; ++r) slots.push_back({z, {}});
   }
   for (unsigned z = me.zmax + 1u; z <= zlast; ++z) slots.push_back({z, {}});
-  // Slots are numbered in output order; the tasks run the top zooms first.
-  std::vector<std::size_t> first_slot;
+  // The tasks run the top zooms first.
   for (std::size_t at = 0; at < slots.size();) {
     first_slot.push_back(at);
     unsigned z = slots[at].z;
@@ -456,13 +459,17 @@ Result<TiledCell> tile_cell_with(const std::vector<CellSummary>& sorted, std::si
   } else {
     for (auto& t : tasks) t();
   }
-  tasks.clear();
+  return out;
+}
 
-  // Join the runs of each zoom, tile by tile, in feature order; zooms follow one another, so
-  // the pieces come out sorted by tile and layer.
+// Joins the runs of each zoom, tile by tile, in feature order; zooms follow one another, so
+// the pieces come out sorted by tile and layer. The slots are emptied as they are read.
+void join_runs(CutSlots& cut, std::vector<TilePiece>& pieces) {
+  auto& slots = cut.slots;
+  const auto& first_slot = cut.first_slot;
   std::size_t keys = 0;
   for (const CutSlot& slot : slots) keys += slot.map.size();
-  result.pieces.reserve(keys);
+  pieces.reserve(keys);
   for (std::size_t k = 0; k < first_slot.size(); ++k) {
     std::size_t from = first_slot[k], to = k + 1 < first_slot.size() ? first_slot[k + 1] : slots.size();
     std::vector<PieceMap::iterator> at;
@@ -489,10 +496,44 @@ Result<TiledCell> tile_cell_with(const std::vector<CellSummary>& sorted, std::si
           std::string().swap(at[r]->second.second);
           ++at[r];
         }
-      result.pieces.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key), std::move(blob)});
+      pieces.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key), std::move(blob)});
     }
     for (std::size_t i = from; i < to; ++i) PieceMap().swap(slots[i].map);
   }
+}
+
+Result<TiledCell> tile_cell_with(const std::vector<CellSummary>& sorted, std::size_t position,
+                                 const CellProvider& provider, const ObjectsReady* early, const CutRunner* runner,
+                                 std::optional<std::vector<TileFeature>>* converted) {
+  if (position >= sorted.size()) return make_error("no such cell");
+  const CellSummary& me = sorted[position];
+  auto read = provider(me.index);
+  if (!read) return read.error();
+  TiledCell result;
+  result.cell = std::move(*read);
+  const ChartCell& cell = result.cell;
+
+  std::vector<const CellSummary*> finer = finer_charts(sorted, position);
+  std::vector<TileFeature> F;
+  if (converted && *converted) {
+    F = std::move(**converted);
+    converted->reset();
+  } else {
+    F = convert_cell_features(cell, me.zmin, me.zmax);
+  }
+  std::vector<TileFeature> D, M;
+  give_way_to_finer(F, finer, D, M);
+  std::vector<TileFeature> U = ground_fill_below(cell, me);
+
+  if (early) lend_to_index(*early, cell, M, D);
+  // The cutting needs only the converted features. The index needs only the cell's classes,
+  // attributes and sounding datum areas, so the rest of its geometry goes now rather than
+  // wait in memory through the cutting and until the collector reaches this cell.
+  for (ChartFeature& f : result.cell.features)
+    if (!f.class_acronym || *f.class_acronym != "M_SDAT") f.geometry = ChartGeometry{};
+
+  CutSlots cut = cut_tiles(sorted, finer, me, U, M, runner);
+  join_runs(cut, result.pieces);
   if (!early) {
     for (TileFeature& f : M)
       if (f.layer != kDangers && f.layer != kOverhead) result.objects.push_back(std::move(f));
@@ -803,33 +844,13 @@ class RunReader {
   std::size_t at_ = 0;
 };
 
-CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const std::string& set_name,
-                           const std::string& output, const std::string& building, const ProgressFn& progress,
-                           unsigned parallelism, StagedFiles& staged) {
+// The survey: each cell read and summed up, up to eight at a time; with `keep`, the cells
+// and their converted features are kept for the tiling.
+std::optional<CompileError> survey_cells(std::uint64_t count, const CellProvider& cells, unsigned threads, bool keep,
+                                         std::vector<std::optional<ChartCell>>& kept,
+                                         std::vector<std::optional<std::vector<TileFeature>>>& kept_features,
+                                         const ProgressFn& progress, std::vector<CellSummary>& summaries) {
   const std::uint64_t total = 3 * count;
-  const unsigned threads = available_parallelism(parallelism);
-  // A set no larger than one round of the survey keeps its cells, and their features as the
-  // survey converted them, for the tiling, which takes them all at once; so each cell is read
-  // and converted once. A larger set would hold cells waiting for their turn, so it reads
-  // them again.
-  const bool keep = count <= std::min<std::uint64_t>(threads, 8);
-  std::vector<std::optional<ChartCell>> kept(keep ? 2 * count : 0);
-  std::vector<std::optional<std::vector<TileFeature>>> kept_features(kept.size());
-  CellProvider provider = [&cells, &kept](std::uint64_t chart) -> Result<ChartCell> {
-    if (chart < kept.size() && kept[chart]) {
-      ChartCell c = std::move(*kept[chart]);
-      kept[chart].reset();
-      return c;
-    }
-    auto cell = cells(chart / 2);
-    if (!cell) return cell.error();
-    for (auto& [index, c] : charts_of(std::move(*cell), chart / 2))
-      if (index == chart) return std::move(c);
-    return make_error("no such cell");
-  };
-  PartStore parts{with_extension(output, "parts")};
-
-  std::vector<CellSummary> summaries;
   for (std::uint64_t start = 0; start < count;) {
     std::uint64_t chunk = std::min<std::uint64_t>({threads, count - start, 8});
     std::vector<std::optional<Result<std::vector<CellSummary>>>> results(chunk);
@@ -875,23 +896,41 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
     start += chunk;
     if (!progress(start, total)) return CompileError{CompileErrorKind::stopped, "stopped"};
   }
+  return std::nullopt;
+}
 
-  std::stable_sort(summaries.begin(), summaries.end(),
-                   [](const CellSummary& a, const CellSummary& b) { return a.scale > b.scale; });
-  assign_ground_fill_zooms(summaries);
-
+// What the survey found of the whole set, its charts sorted coarsest first.
+struct SetSurvey {
+  std::vector<CellSummary> summaries;
   unsigned minzoom = 0, maxzoom = 16;
   std::array<double, 4> bounds{kBig, kBig, -kBig, -kBig};
   std::vector<double> contours;
   std::vector<MarkSymbol> marks;
   std::uint32_t scale = 0;
+  std::vector<std::string> warnings;
+};
+
+// Sorts the charts, gives them their ground-fill zooms and sums up the set's zooms, bounds,
+// depth contours, marks, scale and warnings.
+void sum_up_survey(SetSurvey& set) {
+  auto& summaries = set.summaries;
+  std::stable_sort(summaries.begin(), summaries.end(),
+                   [](const CellSummary& a, const CellSummary& b) { return a.scale > b.scale; });
+  assign_ground_fill_zooms(summaries);
+
+  auto& minzoom = set.minzoom;
+  auto& maxzoom = set.maxzoom;
+  auto& bounds = set.bounds;
+  auto& contours = set.contours;
+  auto& marks = set.marks;
+  auto& scale = set.scale;
+  auto& warnings = set.warnings;
   if (!summaries.empty()) {
     minzoom = 255;
     maxzoom = 0;
     scale = std::numeric_limits<std::uint32_t>::max();
   }
   std::vector<std::array<double, 4>> boxes;
-  std::vector<std::string> warnings;
   for (const CellSummary& s : summaries) {
     minzoom = std::min<unsigned>(minzoom, s.ground_fill ? *s.ground_fill : s.zmin);
     maxzoom = std::max<unsigned>(maxzoom, s.zmax);
@@ -906,54 +945,52 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
   sort_contours(contours);
   std::stable_sort(marks.begin(), marks.end(), mark_symbol_less);
   marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
+}
 
-  // The sprite sheets and style need only the survey: they are made while the cells are tiled.
-  std::optional<CompileError> style_failure;
-  auto make_style = [&] {
-    try {
-      style_failure = stage_style_files(staged, marks, set_name, output, bounds, contours);
-    } catch (...) {
-      style_failure = io_error("could not write the chart style");
-    }
-  };
-  std::thread style_thread;
-  try {
-    style_thread = std::thread(make_style);
-  } catch (...) {
-    make_style();
-  }
-  struct Joiner {
-    std::thread& t;
-    ~Joiner() {
-      if (t.joinable()) t.join();
-    }
-  } style_joiner{style_thread};
+// A cell's index objects on their way to the index, and its tiling's end.
+struct CellObjects {
+  ChartCell cell;  // the chart row only
+  PreparedObjects prepared;
+};
+struct CellState {
+  std::optional<CellObjects> objects;
+  std::optional<PieceRun> run;
+  std::optional<CompileError> error;
+};
+// The tiling's result: each cell's run of pieces in the workers' files, and the open index.
+struct TiledCells {
+  std::vector<std::unique_ptr<ShardFile>> shards;
+  std::vector<CellState> states;
+  std::optional<ObjectIndexWriter> index;
+};
 
-  std::error_code ec;
-  std::filesystem::remove(parts.path, ec);
+std::optional<CompileError> tile_cells(std::uint64_t count, const SetSurvey& set, const CellProvider& provider,
+                                       std::vector<std::optional<std::vector<TileFeature>>>* kept_features,
+                                       const std::string& parts_path, const std::string& set_name,
+                                       const std::string& building, unsigned threads, const ProgressFn& progress,
+                                       TiledCells& out) {
+  const std::uint64_t total = 3 * count;
+  const bool keep = kept_features != nullptr;
+  const auto& summaries = set.summaries;
+  const unsigned minzoom = set.minzoom, maxzoom = set.maxzoom;
+  const auto& bounds = set.bounds;
+  const auto& contours = set.contours;
+  const std::uint32_t scale = set.scale;
   const auto top_zoom = static_cast<std::uint8_t>(maxzoom);
-
+  auto& shards = out.shards;
+  auto& states = out.states;
+  auto& index = out.index;
   // Tiling. Workers cut cells and store their pieces in their own files; this thread writes
   // the object index in position order, as the objects come in, while the cutting goes on.
   const std::size_t n = summaries.size();
   // Workers beyond the number of cells still help with the cutting of the cells there are.
   const std::size_t workers = std::min<std::size_t>(threads, 8);
   const std::size_t ahead = 2 * workers;
-  std::vector<std::unique_ptr<ShardFile>> shards;
   for (std::size_t w = 0; w < workers && n > 0; ++w) {
     shards.push_back(std::make_unique<ShardFile>());
-    if (auto r = shards.back()->open(parts.path + "." + std::to_string(w)); !r) return io_error(r.message());
+    if (auto r = shards.back()->open(parts_path + "." + std::to_string(w)); !r) return io_error(r.message());
   }
-  struct CellObjects {
-    ChartCell cell;  // the chart row only
-    PreparedObjects prepared;
-  };
-  struct CellState {
-    std::optional<CellObjects> objects;
-    std::optional<PieceRun> run;
-    std::optional<CompileError> error;
-  };
-  std::vector<CellState> states(n);
+  states.resize(n);
   std::mutex mutex;
   std::condition_variable cv;  // every way: new results, room ahead, cutting tasks, their ends
   std::size_t written = 0;     // cells whose objects are in the index
@@ -1030,7 +1067,7 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
         std::optional<PieceRun> run;
         try {
           auto t = tile_cell_with(summaries, p, provider, &early, workers > 1 ? &share_cutting : nullptr,
-                                  keep ? &kept_features[summaries[p].index] : nullptr);
+                                  keep ? &(*kept_features)[summaries[p].index] : nullptr);
           if (!t) error = cell_error(t.error(), summaries[p].index / 2);
           else if (!handed) error = io_error(kFailed);
           else if (auto r = shards[w]->append(t->pieces); !r) error = io_error(r.message());
@@ -1066,7 +1103,6 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
   }
   if (pool.empty() && n > 0 && !failure) failure = io_error("failed to spawn thread");
   // The set's file is made while the workers read and cut their first cells.
-  std::optional<ObjectIndexWriter> index;
   if (!failure) {
     if (auto r = create_mbtiles(building, chart_set_metadata(set_name, minzoom, maxzoom, bounds, contours, scale)); !r) {
       failure = db_error(r.error());
@@ -1127,8 +1163,53 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
   }
   cv.notify_all();
   for (std::thread& t : pool) t.join();
-  if (failure) return *failure;
+  return failure;
+}
 
+// A tile of the merge. It is encoded (pieces decoded, vector tile built, gzip) on the compile
+// workers; a writer thread only inserts finished tiles.
+struct PendingTile {
+  std::uint8_t z = 0;
+  std::uint32_t x = 0, y = 0;
+  std::vector<std::pair<std::uint8_t, std::string>> pieces;  // layer, blob
+  std::string gz;
+  std::size_t size = 0, piece_count = 0, piece_bytes = 0;
+  std::array<std::uint64_t, kLayerCount> features{};
+  bool damaged = false, encoded = false;
+};
+void encode_tile(PendingTile& t) {
+  std::map<std::uint8_t, std::vector<PieceFeature>> layers;
+  t.piece_count = t.pieces.size();
+  for (auto& [layer, blob] : t.pieces) {
+    auto features = decode_piece_blob(blob);
+    if (!features) {
+      t.damaged = true;
+      return;
+    }
+    auto& list = layers[layer];
+    for (PieceFeature& f : *features) list.push_back(std::move(f));
+  }
+  std::vector<std::pair<std::uint8_t, std::string>>().swap(t.pieces);
+  std::vector<TileLayer> tl;
+  for (auto& [l, fs] : layers)
+    if (l < kLayerCount) {
+      t.features[l] += fs.size();
+      tl.push_back({std::string(layer_name(l)), std::move(fs)});
+    }
+  std::string bytes = encode_vector_tile(tl);
+  t.size = bytes.size();
+  auto gz = gzip_compress(bytes);
+  if (!gz) t.damaged = true;
+  else t.gz = std::move(*gz);
+}
+
+// Merges the cells' runs into the set's tiles, encoding them on every thread while one writer
+// stores them; the index is committed first.
+std::optional<CompileError> merge_tiles(std::uint64_t count, TiledCells& tiled, const std::string& building,
+                                        unsigned threads, const ProgressFn& progress, CompileSummary& summary) {
+  const std::uint64_t total = 3 * count;
+  const auto& states = tiled.states;
+  auto& index = tiled.index;
   // Merge the runs tile by tile: within a tile, pieces in cell order, then layer order.
   std::vector<RunReader> readers;
   std::uint64_t piece_total = 0;
@@ -1144,47 +1225,6 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
     if (!r) return io_error(r.message());
     if (*r) heads.emplace(readers[i].z, readers[i].x, readers[i].y, i);
   }
-
-  CompileSummary summary;
-  summary.contours = contours;
-  summary.bounds = bounds;
-  summary.warnings = std::move(warnings);
-  // A tile is encoded (pieces decoded, vector tile built, gzip) on the compile workers; a
-  // writer thread only inserts finished tiles.
-  struct PendingTile {
-    std::uint8_t z = 0;
-    std::uint32_t x = 0, y = 0;
-    std::vector<std::pair<std::uint8_t, std::string>> pieces;  // layer, blob
-    std::string gz;
-    std::size_t size = 0, piece_count = 0, piece_bytes = 0;
-    std::array<std::uint64_t, kLayerCount> features{};
-    bool damaged = false, encoded = false;
-  };
-  auto encode = [](PendingTile& t) {
-    std::map<std::uint8_t, std::vector<PieceFeature>> layers;
-    t.piece_count = t.pieces.size();
-    for (auto& [layer, blob] : t.pieces) {
-      auto features = decode_piece_blob(blob);
-      if (!features) {
-        t.damaged = true;
-        return;
-      }
-      auto& list = layers[layer];
-      for (PieceFeature& f : *features) list.push_back(std::move(f));
-    }
-    std::vector<std::pair<std::uint8_t, std::string>>().swap(t.pieces);
-    std::vector<TileLayer> tl;
-    for (auto& [l, fs] : layers)
-      if (l < kLayerCount) {
-        t.features[l] += fs.size();
-        tl.push_back({std::string(layer_name(l)), std::move(fs)});
-      }
-    std::string bytes = encode_vector_tile(tl);
-    t.size = bytes.size();
-    auto gz = gzip_compress(bytes);
-    if (!gz) t.damaged = true;
-    else t.gz = std::move(*gz);
-  };
 
   // Tiles stream through a window: this thread reads them in order, the helpers (and this
   // thread, when the window is full) encode whichever comes next, and the writer thread stores
@@ -1212,7 +1252,7 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
   auto encode_one = [&](std::unique_lock<std::mutex>& lock) {
     PendingTile* t = window[next_encode++ - window_base].get();
     lock.unlock();
-    encode(*t);
+    encode_tile(*t);
     lock.lock();
     t->encoded = true;
     wcv.notify_all();
@@ -1343,7 +1383,74 @@ CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const
   if (merge_failure) return *merge_failure;
   if (write_failure) return *write_failure;
   if (auto r = commit_tile_writer(*writer); !r) return db_error(r.error());
-  shards.clear();
+  return std::nullopt;
+}
+
+CompileResult compile_into(std::uint64_t count, const CellProvider& cells, const std::string& set_name,
+                           const std::string& output, const std::string& building, const ProgressFn& progress,
+                           unsigned parallelism, StagedFiles& staged) {
+  const unsigned threads = available_parallelism(parallelism);
+  // A set no larger than one round of the survey keeps its cells, and their features as the
+  // survey converted them, for the tiling, which takes them all at once; so each cell is read
+  // and converted once. A larger set would hold cells waiting for their turn, so it reads
+  // them again.
+  const bool keep = count <= std::min<std::uint64_t>(threads, 8);
+  std::vector<std::optional<ChartCell>> kept(keep ? 2 * count : 0);
+  std::vector<std::optional<std::vector<TileFeature>>> kept_features(kept.size());
+  CellProvider provider = [&cells, &kept](std::uint64_t chart) -> Result<ChartCell> {
+    if (chart < kept.size() && kept[chart]) {
+      ChartCell c = std::move(*kept[chart]);
+      kept[chart].reset();
+      return c;
+    }
+    auto cell = cells(chart / 2);
+    if (!cell) return cell.error();
+    for (auto& [index, c] : charts_of(std::move(*cell), chart / 2))
+      if (index == chart) return std::move(c);
+    return make_error("no such cell");
+  };
+  PartStore parts{with_extension(output, "parts")};
+
+  SetSurvey set;
+  if (auto e = survey_cells(count, cells, threads, keep, kept, kept_features, progress, set.summaries)) return *e;
+  sum_up_survey(set);
+
+  // The sprite sheets and style need only the survey: they are made while the cells are tiled.
+  std::optional<CompileError> style_failure;
+  auto make_style = [&] {
+    try {
+      style_failure = stage_style_files(staged, set.marks, set_name, output, set.bounds, set.contours);
+    } catch (...) {
+      style_failure = io_error("could not write the chart style");
+    }
+  };
+  std::thread style_thread;
+  try {
+    style_thread = std::thread(make_style);
+  } catch (...) {
+    make_style();
+  }
+  struct Joiner {
+    std::thread& t;
+    ~Joiner() {
+      if (t.joinable()) t.join();
+    }
+  } style_joiner{style_thread};
+
+  std::error_code ec;
+  std::filesystem::remove(parts.path, ec);
+
+  TiledCells tiled;
+  if (auto e = tile_cells(count, set, provider, keep ? &kept_features : nullptr, parts.path, set_name, building, threads,
+                          progress, tiled))
+    return *e;
+
+  CompileSummary summary;
+  summary.contours = set.contours;
+  summary.bounds = set.bounds;
+  summary.warnings = std::move(set.warnings);
+  if (auto e = merge_tiles(count, tiled, building, threads, progress, summary)) return *e;
+  tiled.shards.clear();
 
   if (style_thread.joinable()) style_thread.join();
   if (style_failure) return *style_failure;

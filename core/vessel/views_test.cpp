@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "base/json_writer.h"
+#include "base/base.h"
 #include "vessel/test_support.h"
 #include "vessel/vessel.h"
 

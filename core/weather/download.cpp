@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "base/base.h"
-#include "base/curl_https.h"
 #include "weather/download.h"
 
 namespace navorin::weather {

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <mutex>
 
 #include "weather/weather.h"
 
@@ -55,5 +57,50 @@ using Fetcher = std::function<FetchResult(const std::string& url)>;
 Fetcher spaced_fetcher(CancelFlag cancel);
 using HourProgress = std::function<void(std::size_t done, std::size_t total)>;
 DownloadOutcome download_forecast(const DownloadJob& job, const Fetcher& fetch, const HourProgress& progress);
+
+// The forecast part of the core's state: the kept forecast, the running download's flag and
+// the "weather" section written from them.
+struct WeatherPart {
+  // Read by the running forecast download without the lock; none when no download runs.
+  CancelFlag cancel;
+  // The kept forecast and the answers' figures; `json` is rewritten from it on each change.
+  WeatherStore store;
+  // The "weather" section as its owner writes it.
+  std::string json =
+      R"({"forecast":null,"downloading":null,"downloading_model":null,"downloading_part":null,"error":null,)"
+      R"("detail":null,"shown_made_unix":null,"newer_likely":false,"offline":false,"zoom_in":false,"busy":false,)"
+      R"("shown_models":[]})";
+};
+
+// How the forecast loads, downloads and updates reach the core. The part and the function
+// objects other than `submit` and `spawn_update` are used under `mutex`.
+struct WeatherHost {
+  std::mutex* mutex = nullptr;
+  WeatherPart* part = nullptr;
+  std::function<double()> now;                             // the wall clock
+  std::function<std::string()> wind_model;                 // "map.wind_model", empty when unset
+  std::function<std::optional<std::string>()> settings_path;
+  std::function<void()> clear_maps;                        // wind maps drawn from the old forecast
+  std::function<void(std::function<void()>)> submit;       // a blocking job
+  // Starts the automatic update's task, which calls `forecast_update_step` until it ends.
+  std::function<void(const Box&, std::uint64_t generation, std::vector<ForecastModel>)> spawn_update;
+};
+
+int wind_filter(std::string_view wind_model);
+void weather_changed(WeatherPart& w);
+// Loads the kept forecast of the folder beside the settings file, off the lock.
+void open_weather_folder(const WeatherHost& h);
+// False when a download already runs, no folder is open or the model does not cover the view.
+bool start_download(const WeatherHost& h, const Box& view, bool user, ForecastModel model,
+                    std::pair<std::size_t, std::size_t> part);
+// Called under the lock when a download ends, for its back-off and its piece.
+void finish_forecast_download(const WeatherHost& h, const DownloadJob& job, DownloadOutcome out);
+// A new chart view's box starts its automatic update unless it is the same box.
+void start_update(const WeatherHost& h, const Box& box);
+// One round of an update task: the wait before the next round, none when the task ends.
+std::optional<std::chrono::milliseconds> forecast_update_step(const WeatherHost& h, const Box& box,
+                                                              std::uint64_t generation,
+                                                              const std::vector<ForecastModel>& models);
+constexpr std::chrono::milliseconds kUpdateFirstWait{3000};
 
 }  // namespace navorin::weather

@@ -248,3 +248,6 @@ void add_forecast_piece(WeatherStore& w, std::shared_ptr<const ForecastGrid> gri
 void install_loaded_forecast(WeatherStore& w, KeptForecast loaded, double now);
 
 }  // namespace navorin::weather
+
+// The folder's other headers, for the folders that use them (last: they build on the above).
+#include "weather/download.h"
