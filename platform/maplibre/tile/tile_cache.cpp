@@ -1,6 +1,7 @@
 #include "maplibre/tile/tile_cache.h"
 
 #include <QThread>
+#include <algorithm>
 
 namespace navorin::maplibre {
 
@@ -28,10 +29,31 @@ std::shared_ptr<const TileData> TileCache::data(const TileSource& source, const 
   return tile;
 }
 
-void TileCache::put_picture(const std::string& key, std::shared_ptr<const TilePicture> picture) {
+void TileCache::put_picture(const std::string& key, std::shared_ptr<const TilePicture> picture, bool live) {
   size_t bytes = 1024;
   for (const auto& band : picture->bands) bytes += size_t(band.sizeInBytes());
-  pictures_.put(key, std::move(picture), bytes);
+  if (!live) {
+    pictures_.put(key, std::move(picture), bytes);
+    return;
+  }
+  live_pictures_.put(key, std::move(picture), bytes);
+  // A tile's live pictures of generations before the last two are never shown again (and the
+  // next picture reuses the latest), so they go at once rather than fill the cache.
+  size_t slash = key.find('/');
+  std::string slot = slash == std::string::npos ? key : key.substr(slash);
+  std::vector<std::string> stale;
+  {
+    std::lock_guard lock(mutex_);
+    auto& keys = live_slots_[slot];
+    keys.erase(std::remove(keys.begin(), keys.end(), key), keys.end());
+    keys.push_back(key);
+    while (keys.size() > 2) {
+      stale.push_back(keys.front());
+      keys.erase(keys.begin());
+    }
+    if (live_slots_.size() > 4096) live_slots_.clear();
+  }
+  for (const auto& k : stale) live_pictures_.remove(k);
 }
 
 bool TileCache::begin_job(const std::string& key) {
