@@ -95,7 +95,7 @@ void BM_StateDocument(benchmark::State& st) {
   st.counters["bytes"] = static_cast<double>(bytes);
   st.counters["allocs_per_call"] = calls ? static_cast<double>(allocs) / static_cast<double>(calls) : 0;
 }
-BENCHMARK(BM_StateDocument)->Arg(0)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StateDocument)->Arg(0)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -621,7 +621,14 @@ FramePlan MapRenderer::plan(bool wait) {
   }
   // Forget pictures of tiles far from view.
   if (last_.size() > 256) last_.clear();
-  if (last_live_.size() > 256) last_live_.clear();
+  // Live pictures soon go stale: only those this frame shows stay (as stand-ins for the next).
+  {
+    std::set<const TilePicture*> shown;
+    for (const auto& ft : out.tiles)
+      if (ft.live) shown.insert(ft.picture.get());
+    for (auto it = last_live_.begin(); it != last_live_.end();)
+      it = shown.count(it->second.get()) ? std::next(it) : last_live_.erase(it);
+  }
   return out;
 }
 
