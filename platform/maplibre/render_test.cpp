@@ -578,6 +578,8 @@ TEST(Render, LiveDataOverAChartLeavesTheChartPicturesAlone) {
     ASSERT_TRUE(map.add_source("ships", {{"type", "geojson"}, {"data", ships(step)}}));
     QImage shown = map.render(true);
     EXPECT_EQ(chart_pictures(), chart);
+    // The view shows more live pictures than their cache holds: none is painted again.
+    EXPECT_TRUE(map.plan(false).complete);
     // At most the last two live pictures of each tile are kept.
     EXPECT_LE(cache->live_pictures().size(), 32u);
     if (step % 10) continue;

@@ -36,6 +36,8 @@ Result<void> MapRenderer::set_style_text(const std::string& text, const std::str
   carries_.clear();
   marks_.clear();
   last_.clear();
+  last_live_.clear();
+  shown_live_.clear();
   return {};
 }
 
@@ -423,7 +425,11 @@ std::shared_ptr<const TilePicture> MapRenderer::picture(const TileId& id, double
                                                         PicturePart part) {
   std::string key = picture_key(id, zoom, part);
   auto& store = pictures(part);
-  if (auto hit = store.get(key)) return hit;
+  if (part == PicturePart::Live) {
+    if (auto hit = live_picture(key)) return hit;
+  } else if (auto hit = store.get(key)) {
+    return hit;
+  }
   if (part == PicturePart::Live)
     if (auto kept = carried(id, zoom)) {
       cache_->put_picture(key, kept, true);
@@ -450,6 +456,12 @@ std::shared_ptr<const TilePicture> MapRenderer::picture(const TileId& id, double
   return nullptr;
 }
 
+std::shared_ptr<const TilePicture> MapRenderer::live_picture(const std::string& key) {
+  if (auto hit = cache_->live_pictures().get(key)) return hit;
+  auto it = shown_live_.find(key);
+  return it == shown_live_.end() ? nullptr : it->second;
+}
+
 std::shared_ptr<const TilePicture> MapRenderer::earlier(const TileId& id, double zoom, std::set<std::string>* changed) {
   uint64_t generation = res_->generation;
   for (size_t step = 0; step < carries_.size(); ++step) {
@@ -457,7 +469,7 @@ std::shared_ptr<const TilePicture> MapRenderer::earlier(const TileId& id, double
     if (it == carries_.rend()) return nullptr;
     changed->insert(it->source);
     generation = it->from;
-    if (auto hit = cache_->live_pictures().get(picture_key(generation, id, zoom, PicturePart::Live))) return hit;
+    if (auto hit = live_picture(picture_key(generation, id, zoom, PicturePart::Live))) return hit;
   }
   return nullptr;
 }
@@ -473,7 +485,7 @@ std::shared_ptr<const TilePicture> MapRenderer::carried(const TileId& id, double
     for (const auto& b : it->dirty)
       if (b[0] <= x1 && b[2] >= x0 && b[1] <= y1 && b[3] >= y0) return nullptr;
     generation = it->from;
-    if (auto hit = cache_->live_pictures().get(picture_key(generation, id, zoom, PicturePart::Live))) return hit;
+    if (auto hit = live_picture(picture_key(generation, id, zoom, PicturePart::Live))) return hit;
   }
   return nullptr;
 }
@@ -516,7 +528,7 @@ FramePlan MapRenderer::plan(bool wait) {
       for (PicturePart part : parts) {
         TileId wrapped{t.z, ((t.x % n) + n) % n, t.y};
         std::string key = picture_key(wrapped, paint_zoom, part);
-        if (pictures(part).get(key)) continue;
+        if (part == PicturePart::Live ? !!live_picture(key) : !!pictures(part).get(key)) continue;
         if (part == PicturePart::Live)
           if (auto kept = carried(wrapped, paint_zoom)) {
             cache_->put_picture(key, kept, true);
@@ -570,6 +582,7 @@ FramePlan MapRenderer::plan(bool wait) {
     return children == 4;
   };
   int fresh_shown = 0;
+  std::map<std::string, std::shared_ptr<const TilePicture>> shown_live;
   for (const auto& t : tiles) {
     TileId wrapped{t.z, ((t.x % n) + n) % n, t.y};
     bool missing = false;
@@ -598,8 +611,10 @@ FramePlan MapRenderer::plan(bool wait) {
       bool live_missing = false;
       auto live = picture(wrapped, paint_zoom, wait, &live_missing, PicturePart::Live);
       if (live_missing) out.complete = false;
-      if (live)
+      if (live) {
         last_live_[wrapped] = live;
+        shown_live[picture_key(wrapped, paint_zoom, PicturePart::Live)] = live;
+      }
       else if (auto it = last_live_.find(wrapped); it != last_live_.end())
         live = it->second;
       if (live)
@@ -628,6 +643,7 @@ FramePlan MapRenderer::plan(bool wait) {
       if (ft.live) shown.insert(ft.picture.get());
     for (auto it = last_live_.begin(); it != last_live_.end();)
       it = shown.count(it->second.get()) ? std::next(it) : last_live_.erase(it);
+    shown_live_.swap(shown_live);
   }
   return out;
 }

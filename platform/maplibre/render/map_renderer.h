@@ -173,6 +173,10 @@ class MapRenderer {
   std::map<TileId, std::shared_ptr<const TilePicture>> last_;
   // Likewise for the live pictures.
   std::map<TileId, std::shared_ptr<const TilePicture>> last_live_;
+  // The live pictures of the last frame by key: found even when the small cache has let them
+  // go (a big window at a high ratio shows more than it holds), so never painted twice.
+  std::map<std::string, std::shared_ptr<const TilePicture>> shown_live_;
+  std::shared_ptr<const TilePicture> live_picture(const std::string& key);
   bool has_live_ = false;  // the style has live layers
 };
 

@@ -116,7 +116,7 @@ class TileCache {
  private:
   LruCache<TileData> data_;
   LruCache<TilePicture> pictures_;
-  LruCache<TilePicture> live_pictures_{size_t(16) << 20};
+  LruCache<TilePicture> live_pictures_{size_t(8) << 20};
   // The latest live picture keys of each tile (its key past the generation): older ones go.
   std::map<std::string, std::vector<std::string>> live_slots_;
   QThreadPool pool_;
