@@ -29,6 +29,22 @@ using namespace navorin::runtime;
 
 namespace {
 
+// Target i's position report, `tick` steps along its way, through the vessel store.
+void move_ship(CoreState& s, std::size_t i, int tick, navorin::vessel::MonoTime now) {
+  navorin::marine::AisMessage m;
+  m.message_type = 1;
+  m.mmsi = 366000000 + static_cast<std::uint32_t>(i);
+  navorin::marine::AisMotion motion;
+  motion.position = navorin::marine::AisPosition{38.8 + static_cast<double>(i % 20) * 0.01 + tick * 1e-5,
+                                                 -76.5 + static_cast<double>(i / 20) * 0.01 + tick * 1e-5};
+  motion.sog_knots = 8.5;
+  motion.cog_deg = 123.4;
+  motion.heading_deg = 121;
+  motion.nav_status = 0;
+  m.motion = motion;
+  if (auto d = navorin::vessel::map_ais_message(m, false, 1, 1, "c1", 0)) navorin::vessel::apply_path_values(s.vessel, *d, now);
+}
+
 std::shared_ptr<SharedState> loaded_state(std::size_t ships) {
   auto clock = std::make_shared<ManualClock>(1'797'600'000.0);
   auto shared = std::make_shared<SharedState>(clock);
@@ -51,22 +67,11 @@ std::shared_ptr<SharedState> loaded_state(std::size_t ships) {
   // connections deliver them.
   auto now = clock->mono_now();
   for (std::size_t i = 0; i < ships; ++i) {
-    navorin::marine::AisMessage m;
-    m.message_type = 1;
-    m.mmsi = 366000000 + static_cast<std::uint32_t>(i);
-    navorin::marine::AisMotion motion;
-    motion.position = navorin::marine::AisPosition{38.8 + static_cast<double>(i % 20) * 0.01,
-                                                   -76.5 + static_cast<double>(i / 20) * 0.01};
-    motion.sog_knots = 8.5;
-    motion.cog_deg = 123.4;
-    motion.heading_deg = 121;
-    motion.nav_status = 0;
-    m.motion = motion;
-    if (auto d = navorin::vessel::map_ais_message(m, false, 1, 1, "c1", 0))
-      navorin::vessel::apply_path_values(s.vessel, *d, now);
+    move_ship(s, i, 0, now);
+    const std::uint32_t mmsi = 366000000 + static_cast<std::uint32_t>(i);
     navorin::marine::AisMessage st;
     st.message_type = 5;
-    st.mmsi = m.mmsi;
+    st.mmsi = mmsi;
     navorin::marine::AisStaticData data;
     data.name = "VESSEL " + std::to_string(i);
     data.call_sign = "WDA" + std::to_string(1000 + i);
@@ -110,19 +115,7 @@ void BM_StateDocumentAllMoving(benchmark::State& st) {
     ++tick;
     auto now = s.clock->mono_now();
     for (std::size_t i = 0; i < ships; ++i) {
-      navorin::marine::AisMessage m;
-      m.message_type = 1;
-      m.mmsi = 366000000 + static_cast<std::uint32_t>(i);
-      navorin::marine::AisMotion motion;
-      motion.position = navorin::marine::AisPosition{38.8 + static_cast<double>(i % 20) * 0.01 + tick * 1e-5,
-                                                     -76.5 + static_cast<double>(i / 20) * 0.01 + tick * 1e-5};
-      motion.sog_knots = 8.5;
-      motion.cog_deg = 123.4;
-      motion.heading_deg = 121;
-      motion.nav_status = 0;
-      m.motion = motion;
-      if (auto d = navorin::vessel::map_ais_message(m, false, 1, 1, "c1", 0))
-        navorin::vessel::apply_path_values(s.vessel, *d, now);
+      move_ship(s, i, tick, now);
     }
     st.ResumeTiming();
     auto before = g_allocations.load(std::memory_order_relaxed);
