@@ -573,12 +573,16 @@ TEST(Render, LiveDataOverAChartLeavesTheChartPicturesAlone) {
   };
   std::set<const TilePicture*> chart = chart_pictures();
   ASSERT_EQ(chart.size(), 16u);
+  std::atomic<int> painted{0};
+  map.set_on_tile_ready([&] { painted++; });
   for (int step = 1; step <= 20; ++step) {
     SCOPED_TRACE(step);
     ASSERT_TRUE(map.add_source("ships", {{"type", "geojson"}, {"data", ships(step)}}));
+    painted = 0;
     QImage shown = map.render(true);
     EXPECT_EQ(chart_pictures(), chart);
-    // The view shows more live pictures than their cache holds: none is painted again.
+    // The view shows more live pictures than their cache holds: each is painted once.
+    EXPECT_LE(painted.load(), 16);
     EXPECT_TRUE(map.plan(false).complete);
     // At most the last two live pictures of each tile are kept.
     EXPECT_LE(cache->live_pictures().size(), 32u);

@@ -415,6 +415,7 @@ std::function<void()> MapRenderer::paint_job(const TileId& id, double zoom, Pict
       return;
     }
     auto pic = paint_tile(*res, *cache, id, zoom, ratio, reuse.get(), changed, part);
+    if (part == PicturePart::Live) wanted->keep_live(key, pic);
     cache->put_picture(key, pic, part == PicturePart::Live);
     cache->end_job(key);
     notifier->notify();
@@ -458,6 +459,7 @@ std::shared_ptr<const TilePicture> MapRenderer::picture(const TileId& id, double
 
 std::shared_ptr<const TilePicture> MapRenderer::live_picture(const std::string& key) {
   if (auto hit = cache_->live_pictures().get(key)) return hit;
+  if (auto hit = wanted_->live_picture(key)) return hit;
   auto it = shown_live_.find(key);
   return it == shown_live_.end() ? nullptr : it->second;
 }

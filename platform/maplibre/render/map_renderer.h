@@ -149,6 +149,9 @@ class MapRenderer {
   struct Wanted {
     std::mutex mutex;
     std::set<std::string> keys;
+    // Live pictures painted for wanted keys, held here until the frames stop wanting them:
+    // their small cache may let a new one go before any frame has shown it.
+    std::map<std::string, std::shared_ptr<const TilePicture>> live;
     bool has(const std::string& key) {
       std::lock_guard lock(mutex);
       return keys.count(key) > 0;
@@ -156,6 +159,16 @@ class MapRenderer {
     void set(std::set<std::string> next) {
       std::lock_guard lock(mutex);
       keys = std::move(next);
+      for (auto it = live.begin(); it != live.end();) it = keys.count(it->first) ? std::next(it) : live.erase(it);
+    }
+    void keep_live(const std::string& key, std::shared_ptr<const TilePicture> pic) {
+      std::lock_guard lock(mutex);
+      if (keys.count(key)) live[key] = std::move(pic);
+    }
+    std::shared_ptr<const TilePicture> live_picture(const std::string& key) {
+      std::lock_guard lock(mutex);
+      auto it = live.find(key);
+      return it == live.end() ? nullptr : it->second;
     }
   };
   std::shared_ptr<Wanted> wanted_ = std::make_shared<Wanted>();

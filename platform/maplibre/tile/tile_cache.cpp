@@ -10,13 +10,15 @@ namespace navorin::maplibre {
 
 TileCache::TileCache(size_t data_tiles, size_t picture_bytes, int threads) : data_(data_tiles), pictures_(picture_bytes) {
 #ifdef __GLIBC__
-  // Pictures are made and dropped by the megabyte on every worker. With glibc's moving mmap
-  // threshold they soon come from the workers' arenas, which keep the freed pages: the
-  // window's resident memory then grows by hundreds of megabytes over the pictures it holds.
-  // A fixed threshold maps each picture on its own and gives it back when it goes.
-  static const bool fixed = [] { return mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1; }();
+  // Pictures are made and dropped by the megabyte on every worker (the live ones with every
+  // poll). With glibc's moving mmap threshold they soon come from the workers' arenas, which
+  // keep the freed pages: the window's resident memory then grows by hundreds of megabytes
+  // over the pictures it holds. A fixed threshold maps each picture on its own and gives it
+  // back when it goes.
+  static const bool fixed = [] { return mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1; }();
   (void)fixed;
 #endif
+
   int n = threads > 0 ? threads : std::max(2, QThread::idealThreadCount() - 1);
   pool_.setMaxThreadCount(std::min(n, 6));
   pool_.setExpiryTimeout(30000);
@@ -65,6 +67,7 @@ void TileCache::put_picture(const std::string& key, std::shared_ptr<const TilePi
     if (live_slots_.size() > 4096) live_slots_.clear();
   }
   for (const auto& k : stale) live_pictures_.remove(k);
+
 }
 
 bool TileCache::begin_job(const std::string& key) {
