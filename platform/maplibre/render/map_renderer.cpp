@@ -583,7 +583,7 @@ FramePlan MapRenderer::plan(bool wait) {
     }
     return children == 4;
   };
-  int fresh_shown = 0;
+  int fresh_shown = 0, fresh_live_shown = 0;
   std::map<std::string, std::shared_ptr<const TilePicture>> shown_live;
   for (const auto& t : tiles) {
     TileId wrapped{t.z, ((t.x % n) + n) % n, t.y};
@@ -608,17 +608,25 @@ FramePlan MapRenderer::plan(bool wait) {
     else if (!stand_in(t, last_, false))
       out.covered = false;
     if (has_live_) {
-      // Live pictures all change together (every ship moved): never held back, and until a
-      // tile's new one is ready its last one stands in.
+      // Until a tile's new live picture is ready its last one stands in; new ones are held
+      // back past the frame's share of uploads as the chart's are (they wait for the next
+      // frame among the wanted pictures).
       bool live_missing = false;
       auto live = picture(wrapped, paint_zoom, wait, &live_missing, PicturePart::Live);
       if (live_missing) out.complete = false;
-      if (live) {
+      auto before_live = last_live_.find(wrapped);
+      bool fresh_live = live && before_live != last_live_.end() && before_live->second != live;
+      if (fresh_live && fresh_limit_ > 0 && fresh_live_shown >= fresh_limit_) {
+        out.complete = false;
+        out.deferred = true;
+        live = before_live->second;
+      } else if (live) {
+        fresh_live_shown += fresh_live ? 1 : 0;
         last_live_[wrapped] = live;
         shown_live[picture_key(wrapped, paint_zoom, PicturePart::Live)] = live;
+      } else if (before_live != last_live_.end()) {
+        live = before_live->second;
       }
-      else if (auto it = last_live_.find(wrapped); it != last_live_.end())
-        live = it->second;
       if (live)
         show(live, QPointF(t.x * tile_css, t.y * tile_css), tile_css, nullptr, true);
       else
