@@ -43,6 +43,10 @@ void FrameCounter::tick() {
     auto at = [this](double p) { return gaps_.empty() ? 0.0 : gaps_[static_cast<size_t>(p * static_cast<double>(gaps_.size() - 1) + 0.5)]; };
     std::printf("fps %.1f\nframe times: median %.1f ms, p95 %.1f ms, longest %.1f ms; longest GUI thread stall %.1f ms\n", rate_,
                 at(0.5), at(0.95), longest_ms_, stall_ms_);
+    // Every gap of the period too, for benchmarks that want the whole distribution.
+    std::printf("frame gaps:");
+    for (double g : gaps_) std::printf(" %.1f", g);
+    std::printf("\n");
     stall_ms_ = 0;
     gaps_.clear();
     std::fflush(stdout);

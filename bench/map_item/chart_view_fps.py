@@ -4,7 +4,9 @@ over the compiled NOAA chart of Annapolis, with 200 AIS targets moving on every 
 replayed log on 127.0.0.1 sends a position report for each of them ten times a second.
 
 Run: /usr/bin/python3 bench/map_item/chart_view_fps.py [--seconds 24] [--program build/app/navorin] [--ships-off]
-Prints each mode's "fps" lines as the program reports them every 2 s and their median.
+Prints each mode's "fps" lines as the program reports them every 2 s and their median, the
+distribution of the gaps between frames after the start (p50/p95/p99/max and the share over
+33 ms) and the window's resident memory. --both runs every mode with ships, then without.
 
 By default the window is offscreen, where Qt Quick draws with its software renderer. The
 program's own OpenGL path, on Mesa's software rasteriser here, is measured under Xvfb:
@@ -17,6 +19,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..")
@@ -61,6 +64,70 @@ def fleet_log(path, ships=200, rounds=300):
                 f.write(position_report(366000000 + i, lat, lon, 8.0, (math.degrees(-a)) % 360) + "\r\n")
 
 
+def resident_mib(pid):
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) / 1024
+    except OSError:
+        pass
+    return None
+
+
+def at(sorted_values, p):
+    return sorted_values[min(len(sorted_values) - 1, int(p * (len(sorted_values) - 1) + 0.5))]
+
+
+def run_mode(a, tmp, data, env, port, mode, ships):
+    name = "%s-%s" % (mode, "ships" if ships else "noships")
+    args = [a.program, "--new-instance", "--settings", os.path.join(tmp, name + ".db"),
+            "--charts", os.path.join(tmp, "charts"), "--data", data, "--chart", "US4MD81M",
+            "--nmea", "127.0.0.1:%d" % port, "--bench", "--bench-mode", mode,
+            "--view", "38.975,-76.47,13", "--size", "1280x800"]
+    if a.screenshot:
+        args += ["--screenshot", a.screenshot.replace("MODE", name), "--screenshot-after", "%g" % a.screenshot_after]
+    if not ships:
+        args += ["--set", "map.ais=false"]
+    with tempfile.TemporaryFile("w+") as out_file:
+        proc = subprocess.Popen(args, env=env, stdout=out_file, stderr=subprocess.DEVNULL, text=True)
+        # Resident memory sampled through the steady part of the run (after the first third).
+        clock = time.monotonic()
+        rss = []
+        while proc.poll() is None and time.monotonic() - clock < a.seconds:
+            time.sleep(0.25)
+            if time.monotonic() - clock > a.seconds / 3:
+                r = resident_mib(proc.pid)
+                if r is not None:
+                    rss.append(r)
+        if proc.poll() is None:
+            proc.terminate()
+            try:
+                proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+        out_file.seek(0)
+        out = out_file.read()
+    fps = [float(x) for x in re.findall(r"^fps ([0-9.]+)", out, re.M)]
+    times = re.findall(r"^frame times: (.*)$", out, re.M)
+    periods = [[float(g) for g in line.split()] for line in re.findall(r"^frame gaps:(.*)$", out, re.M)]
+    # The first reports cover the start (and drag begins at 8 s).
+    skip = 4 if mode == "drag" else 2
+    steady = fps[skip:]
+    gaps = sorted(g for period in periods[skip:] for g in period)
+    med = statistics.median(steady) if steady else float("nan")
+    print("%-18s fps reports %s" % (name, " ".join("%.1f" % x for x in fps)))
+    print("%-18s median fps %.1f; last frame times: %s" % (name, med, times[-1] if times else "-"))
+    if gaps:
+        over = sum(1 for g in gaps if g > 33) / len(gaps)
+        print("%-18s frame gaps (%d): p50 %.1f p95 %.1f p99 %.1f max %.1f ms; over 33 ms %.1f %%" %
+              (name, len(gaps), at(gaps, 0.5), at(gaps, 0.95), at(gaps, 0.99), gaps[-1], 100 * over))
+    if rss:
+        print("%-18s resident memory: median %.0f MiB, max %.0f MiB" % (name, statistics.median(rss), max(rss)))
+    sys.stdout.flush()
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--program", default=os.path.join(ROOT, "build", "app", "navorin"))
@@ -68,6 +135,7 @@ def main():
     p.add_argument("--seconds", type=int, default=24)
     p.add_argument("--modes", default="pan,panzoom,drag")
     p.add_argument("--ships-off", action="store_true", help="the same run with the ships layer off, for comparison")
+    p.add_argument("--both", action="store_true", help="each mode with ships, then each without")
     p.add_argument("--screenshot", help="a picture of each mode's window (MODE in the name is replaced), to see what it drew")
     p.add_argument("--screenshot-after", type=float, default=6, help="seconds into the run for --screenshot; the run ends there")
     a = p.parse_args()
@@ -84,24 +152,9 @@ def main():
         source = subprocess.Popen([sys.executable, SOURCE, log, "--rate", "2000"], stdout=subprocess.PIPE, text=True)
         try:
             port = int(source.stdout.readline().split()[-1])
-            for mode in a.modes.split(","):
-                try:
-                    r = subprocess.run([a.program, "--new-instance", "--settings", os.path.join(tmp, mode + ".db"),
-                                        "--charts", os.path.join(tmp, "charts"), "--data", data, "--chart", "US4MD81M",
-                                        "--nmea", "127.0.0.1:%d" % port, "--bench", "--bench-mode", mode,
-                                        "--view", "38.975,-76.47,13", "--size", "1280x800"] + (["--screenshot", a.screenshot.replace("MODE", mode), "--screenshot-after", "%g" % a.screenshot_after] if a.screenshot else [])
-                                       + (["--set", "map.ais=false"] if a.ships_off else []),
-                                       env=env, capture_output=True, text=True, timeout=a.seconds)
-                    out = r.stdout
-                except subprocess.TimeoutExpired as e:
-                    out = e.stdout.decode() if isinstance(e.stdout, bytes) else (e.stdout or "")
-                fps = [float(x) for x in re.findall(r"^fps ([0-9.]+)", out, re.M)]
-                times = re.findall(r"^frame times: (.*)$", out, re.M)
-                # The first reports cover the start (and drag begins at 8 s).
-                steady = fps[4:] if mode == "drag" else fps[2:]
-                med = statistics.median(steady) if steady else float("nan")
-                print("%-8s fps reports %s" % (mode, " ".join("%.1f" % x for x in fps)))
-                print("%-8s median fps %.1f; last frame times: %s" % (mode, med, times[-1] if times else "-"))
+            for ships in ([True, False] if a.both else [not a.ships_off]):
+                for mode in a.modes.split(","):
+                    run_mode(a, tmp, data, env, port, mode, ships)
         finally:
             source.kill()
             source.wait()

@@ -216,6 +216,54 @@ void BM_AisPoll(benchmark::State& state) {
 }
 BENCHMARK(BM_AisPoll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(60);
 
+// The workers' share of the same poll: the frame after the ships moved, waited for until
+// every picture is painted. new_band_mb is how much picture a poll paints afresh (bands
+// taken over from an earlier picture share its pixels and do not count): what a chart
+// repainted because ships moved would show as.
+void BM_AisPollPainted(benchmark::State& state) {
+  ensure_app();
+  MapRenderer map(item_cache());
+  if (!load_chart(state, map)) return;
+  QImage ship(40, 40, QImage::Format_ARGB32_Premultiplied);
+  ship.fill(Qt::green);
+  map.add_image("ais-ship", ship, 2);
+  auto source = [&](int tick) { return nlohmann::json{{"type", "geojson"}, {"data", ships_geojson(200, tick)}}; };
+  (void)map.add_source("ais", source(0));
+  (void)map.add_layer(nlohmann::json::parse(R"({"id":"ais-vector-line","type":"line","source":"ais","filter":["==",["get","part"],"vector"],
+      "paint":{"line-color":"#138a3d","line-width":2,"line-dasharray":[3,2]}})"));
+  (void)map.add_layer(nlohmann::json::parse(R"({"id":"ais-ship-symbol","type":"symbol","source":"ais","filter":["==",["get","part"],"ship"],
+      "layout":{"icon-image":"ais-ship","icon-size":0.5,"icon-rotate":["get","deg"],"icon-rotation-alignment":"map",
+      "icon-allow-overlap":true,"icon-ignore-placement":true}})"));
+  map.set_camera({38.975, -76.47, 13, 0});
+  auto bands_of = [](const FramePlan& plan) {
+    std::map<qint64, size_t> out;
+    for (const auto& ft : plan.tiles)
+      for (const auto& band : ft.picture->bands)
+        if (!band.isNull()) out[band.cacheKey()] = size_t(band.sizeInBytes());
+    return out;
+  };
+  auto shown = bands_of(map.plan(true));
+  std::vector<double> ms, fresh_mb;
+  std::vector<nlohmann::json> texts;
+  for (int i = 0; i < 64; ++i) texts.push_back(source(i));
+  int tick = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    (void)map.add_source("ais", texts[size_t(++tick % 64)]);
+    FramePlan plan = map.plan(true);
+    ms.push_back(ms_since(t0));
+    auto now = bands_of(plan);
+    size_t fresh = 0;
+    for (const auto& [key, bytes] : now) fresh += shown.count(key) ? 0 : bytes;
+    fresh_mb.push_back(double(fresh) / (1 << 20));
+    shown = std::move(now);
+  }
+  state.counters["median_ms"] = percentile(ms, 0.5);
+  state.counters["p95_ms"] = percentile(ms, 0.95);
+  state.counters["new_band_mb"] = percentile(fresh_mb, 0.5);
+}
+BENCHMARK(BM_AisPollPainted)->Unit(benchmark::kMillisecond)->Iterations(40);
+
 }  // namespace
 
 BENCHMARK_MAIN();

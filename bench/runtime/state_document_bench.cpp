@@ -29,6 +29,22 @@ using namespace navorin::runtime;
 
 namespace {
 
+// Target i's position report, `tick` steps along its way, through the vessel store.
+void move_ship(CoreState& s, std::size_t i, int tick, navorin::vessel::MonoTime now) {
+  navorin::marine::AisMessage m;
+  m.message_type = 1;
+  m.mmsi = 366000000 + static_cast<std::uint32_t>(i);
+  navorin::marine::AisMotion motion;
+  motion.position = navorin::marine::AisPosition{38.8 + static_cast<double>(i % 20) * 0.01 + tick * 1e-5,
+                                                 -76.5 + static_cast<double>(i / 20) * 0.01 + tick * 1e-5};
+  motion.sog_knots = 8.5;
+  motion.cog_deg = 123.4;
+  motion.heading_deg = 121;
+  motion.nav_status = 0;
+  m.motion = motion;
+  if (auto d = navorin::vessel::map_ais_message(m, false, 1, 1, "c1", 0)) navorin::vessel::apply_path_values(s.vessel, *d, now);
+}
+
 std::shared_ptr<SharedState> loaded_state(std::size_t ships) {
   auto clock = std::make_shared<ManualClock>(1'797'600'000.0);
   auto shared = std::make_shared<SharedState>(clock);
@@ -51,22 +67,11 @@ std::shared_ptr<SharedState> loaded_state(std::size_t ships) {
   // connections deliver them.
   auto now = clock->mono_now();
   for (std::size_t i = 0; i < ships; ++i) {
-    navorin::marine::AisMessage m;
-    m.message_type = 1;
-    m.mmsi = 366000000 + static_cast<std::uint32_t>(i);
-    navorin::marine::AisMotion motion;
-    motion.position = navorin::marine::AisPosition{38.8 + static_cast<double>(i % 20) * 0.01,
-                                                   -76.5 + static_cast<double>(i / 20) * 0.01};
-    motion.sog_knots = 8.5;
-    motion.cog_deg = 123.4;
-    motion.heading_deg = 121;
-    motion.nav_status = 0;
-    m.motion = motion;
-    if (auto d = navorin::vessel::map_ais_message(m, false, 1, 1, "c1", 0))
-      navorin::vessel::apply_path_values(s.vessel, *d, now);
+    move_ship(s, i, 0, now);
+    const std::uint32_t mmsi = 366000000 + static_cast<std::uint32_t>(i);
     navorin::marine::AisMessage st;
     st.message_type = 5;
-    st.mmsi = m.mmsi;
+    st.mmsi = mmsi;
     navorin::marine::AisStaticData data;
     data.name = "VESSEL " + std::to_string(i);
     data.call_sign = "WDA" + std::to_string(1000 + i);
@@ -95,7 +100,33 @@ void BM_StateDocument(benchmark::State& st) {
   st.counters["bytes"] = static_cast<double>(bytes);
   st.counters["allocs_per_call"] = calls ? static_cast<double>(allocs) / static_cast<double>(calls) : 0;
 }
-BENCHMARK(BM_StateDocument)->Arg(0)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StateDocument)->Arg(0)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// The same with every target sending a new position before each document (outside the
+// timing), the worst a busy harbour gives: no target's text can be kept from the last one.
+void BM_StateDocumentAllMoving(benchmark::State& st) {
+  const auto ships = static_cast<std::size_t>(st.range(0));
+  auto shared = loaded_state(ships);
+  auto& s = shared->state;
+  std::uint64_t allocs = 0, calls = 0;
+  int tick = 0;
+  for (auto _ : st) {
+    st.PauseTiming();
+    ++tick;
+    auto now = s.clock->mono_now();
+    for (std::size_t i = 0; i < ships; ++i) {
+      move_ship(s, i, tick, now);
+    }
+    st.ResumeTiming();
+    auto before = g_allocations.load(std::memory_order_relaxed);
+    auto text = write_state_document(*shared);
+    allocs += g_allocations.load(std::memory_order_relaxed) - before;
+    ++calls;
+    benchmark::DoNotOptimize(text);
+  }
+  st.counters["allocs_per_call"] = calls ? static_cast<double>(allocs) / static_cast<double>(calls) : 0;
+}
+BENCHMARK(BM_StateDocumentAllMoving)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

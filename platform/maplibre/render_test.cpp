@@ -417,14 +417,17 @@ TEST(Render, GeoJsonChangeRepaintsOnlyTheTilesItTouches) {
   ASSERT_TRUE(map.add_layer({{"id", "dots"}, {"type", "circle"}, {"source", "dots"},
                              {"paint", {{"circle-radius", 6}, {"circle-color", "#ff0000"}}}}));
   map.render(true);
+  // GeoJSON layers are all live: their pictures are the live ones.
   std::set<const TilePicture*> old_pictures;
-  for (const auto& t : map.plan(false).tiles) old_pictures.insert(t.picture.get());
+  for (const auto& t : map.plan(false).tiles)
+    if (t.live) old_pictures.insert(t.picture.get());
   ASSERT_EQ(old_pictures.size(), 16u);
   // One point moves within the north-west corner: the tiles away from it keep their pictures.
   ASSERT_TRUE(map.add_source("dots", {{"type", "geojson"}, {"data", collection({point(-151, 71), point(150, -70)})}}));
   map.render(true);
   std::set<const TilePicture*> now;
-  for (const auto& t : map.plan(false).tiles) now.insert(t.picture.get());
+  for (const auto& t : map.plan(false).tiles)
+    if (t.live) now.insert(t.picture.get());
   size_t kept = 0;
   for (const auto* p : now) kept += old_pictures.count(p);
   EXPECT_GE(kept, 10u);
@@ -500,6 +503,7 @@ TEST(Render, GeoJsonUpdatesInARowDrawTheLatestData) {
     }
     QImage shown = map.render(true);
     for (const auto& t : map.plan(false).tiles) {
+      if (!t.live) continue;
       auto& before = last[t.picture->id];
       if (before && before != t.picture && !before->bands.empty() && !before->bands[0].isNull())
         bands_kept += before->bands[0].constBits() == t.picture->bands[0].constBits();
@@ -516,6 +520,84 @@ TEST(Render, GeoJsonUpdatesInARowDrawTheLatestData) {
   QImage before = map.render(true);
   EXPECT_FALSE(map.add_source("dots", {{"type", "geojson"}, {"data", "{\"type\":\"FeatureCollection\",\"features\":[{"}}));
   EXPECT_EQ(map.render(true), before);
+}
+
+// Ships over a chart: their GeoJSON changing every second repaints none of the chart's
+// pictures, draws what a map made afresh draws, and keeps no pile of old ship pictures.
+TEST(Render, LiveDataOverAChartLeavesTheChartPicturesAlone) {
+  ensure_app();
+  using namespace testing;
+  std::string dir = temp_dir();
+  std::string path = dir + "/live-chart.mbtiles";
+  std::filesystem::remove(path);
+  MvtFeature square{3, {{{0, 0}, {4096, 0}, {4096, 4096}, {0, 4096}}}, {{"kind", "land"}}};
+  MvtFeature road{2, {{{0, 2048}, {4096, 2048}}}, {{"kind", "road"}}};
+  std::vector<MbtilesTile> tiles;
+  for (int x = 0; x < 4; ++x)
+    for (int y = 0; y < 4; ++y) tiles.push_back({2, x, y, gzip(mvt_layer("areas", {(x + y) % 2 ? square : road}))});
+  ASSERT_TRUE(write_mbtiles(path, tiles, 0, 2));
+  // Chart layers under and over the ships, and ships between two chart symbol layers.
+  std::string style = R"({"version": 8, "sources": {"enc": {"type": "vector", "url": "mbtiles://)" + path + R"("},
+      "ships": {"type": "geojson", "data": {"type": "FeatureCollection", "features": []}}},
+    "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#0000ff"}},
+      {"id": "land", "type": "fill", "source": "enc", "source-layer": "areas", "filter": ["==", ["get", "kind"], "land"], "paint": {"fill-color": "#ff0000"}},
+      {"id": "ship-vector", "type": "line", "source": "ships", "paint": {"line-color": "#000000", "line-width": 3}},
+      {"id": "road", "type": "line", "source": "enc", "source-layer": "areas", "paint": {"line-color": "#00ff00", "line-width": 5}},
+      {"id": "label", "type": "symbol", "source": "enc", "source-layer": "areas", "layout": {"text-field": "L", "text-size": 14}},
+      {"id": "ship", "type": "circle", "source": "ships", "paint": {"circle-radius": 7, "circle-color": "#ffff00"}},
+      {"id": "ship-name", "type": "symbol", "source": "ships", "layout": {"text-field": "S", "text-size": 14}}]})";
+  auto ships = [](int step) {
+    nlohmann::json features = nlohmann::json::array();
+    for (int i = 0; i < 30; ++i) {
+      double lon = -170 + 11.3 * i + 0.7 * step, lat = -60 + 4 * i;
+      features.push_back({{"type", "Feature"}, {"properties", nlohmann::json::object()},
+                          {"geometry", {{"type", "Point"}, {"coordinates", {lon, lat}}}}});
+      features.push_back({{"type", "Feature"}, {"properties", nlohmann::json::object()},
+                          {"geometry", {{"type", "LineString"}, {"coordinates", {{lon, lat}, {lon + 3, lat + 2}}}}}});
+    }
+    return nlohmann::json{{"type", "FeatureCollection"}, {"features", features}}.dump();
+  };
+  auto cache = std::make_shared<TileCache>();
+  MapRenderer map(cache);
+  map.set_size(QSize(2040, 2040), 1);
+  ASSERT_TRUE(map.set_style_text(style, ""));
+  ASSERT_TRUE(map.warnings().empty()) << map.warnings()[0];
+  map.set_camera({0, 0, 2, 0});
+  ASSERT_TRUE(map.add_source("ships", {{"type", "geojson"}, {"data", ships(0)}}));
+  map.render(true);
+  auto chart_pictures = [&] {
+    std::set<const TilePicture*> out;
+    for (const auto& t : map.plan(false).tiles)
+      if (!t.live) out.insert(t.picture.get());
+    return out;
+  };
+  std::set<const TilePicture*> chart = chart_pictures();
+  ASSERT_EQ(chart.size(), 16u);
+  std::atomic<int> painted{0};
+  map.set_on_tile_ready([&] { painted++; });
+  for (int step = 1; step <= 20; ++step) {
+    SCOPED_TRACE(step);
+    ASSERT_TRUE(map.add_source("ships", {{"type", "geojson"}, {"data", ships(step)}}));
+    painted = 0;
+    QImage shown = map.render(true);
+    EXPECT_EQ(chart_pictures(), chart);
+    // The view shows more live pictures than their cache holds: each is painted once.
+    EXPECT_LE(painted.load(), 16);
+    EXPECT_TRUE(map.plan(false).complete);
+    // At most the last two live pictures of each tile are kept.
+    EXPECT_LE(cache->live_pictures().size(), 32u);
+    if (step % 10) continue;
+    MapRenderer fresh(std::make_shared<TileCache>());
+    fresh.set_size(QSize(2040, 2040), 1);
+    ASSERT_TRUE(fresh.set_style_text(style, ""));
+    fresh.set_camera({0, 0, 2, 0});
+    ASSERT_TRUE(fresh.add_source("ships", {{"type", "geojson"}, {"data", ships(step)}}));
+    EXPECT_EQ(shown, fresh.render(true));
+  }
+  // A chart edit still repaints the chart.
+  ASSERT_TRUE(map.set_property("land", "paint", "fill-color", "#ff00ff"));
+  map.render(true);
+  for (const auto* p : chart_pictures()) EXPECT_EQ(chart.count(p), 0u);
 }
 
 TEST(Render, EditsTakeEffectInPlaceInTheOrderAdded) {

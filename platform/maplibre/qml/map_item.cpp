@@ -52,11 +52,12 @@ class TextureStore {
     for (auto& [key, t] : textures_) delete t.texture;
   }
 
-  QSGTexture* get(const QImage& image, bool atlas, bool opaque) {
+  QSGTexture* get(const QImage& image, bool atlas, bool opaque, bool transient = false) {
     if (image.isNull()) return nullptr;
     auto it = textures_.find(image.cacheKey());
     if (it != textures_.end()) {
       it->second.used = ++clock_;
+      it->second.transient = it->second.transient && transient;
       return it->second.texture;
     }
     // Opaque pictures are drawn without blending: far less work for a software rasteriser.
@@ -66,13 +67,22 @@ class TextureStore {
     if (!t) return nullptr;
     ++texture_uploads;
     size_t bytes = size_t(image.sizeInBytes());
-    textures_[image.cacheKey()] = {t, ++clock_, bytes, 0};
+    textures_[image.cacheKey()] = {t, ++clock_, bytes, 0, transient};
     bytes_ += bytes;
+    if (transient) ++transients_;
     return t;
   }
   void pin(qint64 key, int by) {
     auto it = textures_.find(key);
-    if (it != textures_.end()) it->second.pins += by;
+    if (it == textures_.end()) return;
+    it->second.pins += by;
+    // Nobody shows it any more: a live picture will not be shown again.
+    if (it->second.pins <= 0 && it->second.transient) {
+      bytes_ -= it->second.bytes;
+      delete it->second.texture;
+      textures_.erase(it);
+      --transients_;
+    }
   }
   void trim() {
     if (bytes_ <= kBudget && textures_.size() <= 4096) return;
@@ -96,7 +106,9 @@ class TextureStore {
     uint64_t used;
     size_t bytes;
     int pins;
+    bool transient;
   };
+  size_t transients_ = 0;
   QQuickWindow* window_;
   std::unordered_map<qint64, Texture> textures_;
   size_t bytes_ = 0;
@@ -137,9 +149,10 @@ class MapNode : public QSGNode {
     if (r->color() != color) r->setColor(color);
   }
   // An image drawn into `rect` (in the transform's units) from `source` (image pixels).
+  // `transient`: a picture of live layers, whose texture goes as soon as no map shows it.
   void quad(const QImage& image, bool atlas, const QTransform& transform, QRectF rect, QRectF source, bool smooth,
-            bool opaque = false) {
-    QSGTexture* t = store_->get(image, atlas, opaque);
+            bool opaque = false, bool transient = false) {
+    QSGTexture* t = store_->get(image, atlas, opaque, transient);
     if (!t) return;
     showing_.insert(image.cacheKey());
     if (used_quads_ == pool_.size()) {
@@ -638,6 +651,7 @@ QSGNode* MapLibreItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
   // Backgrounds are hidden when opaque pictures cover the whole map.
   bool hidden = frame.covered && !frame.tiles.empty();
   for (const auto& ft : frame.tiles) {
+    if (ft.live) continue;
     const auto& o = ft.picture->band_opaque;
     if (o.empty() || !o[0]) hidden = false;
   }
@@ -645,7 +659,9 @@ QSGNode* MapLibreItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     for (const QColor& c : frame.backgrounds) node->background(whole, c);
   bool upright = camera_.bearing == 0;
   for (int band = 0; band < frame.band_count; ++band) {
+    bool live = frame.band_live[size_t(band)];
     for (const auto& ft : frame.tiles) {
+      if (ft.live != live) continue;
       const TilePicture& pic = *ft.picture;
       if (size_t(band) >= pic.bands.size() || pic.bands[size_t(band)].isNull()) continue;
       QTransform t = ft.tile_to_screen;
@@ -663,10 +679,10 @@ QSGNode* MapLibreItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
           QRectF r = t.mapRect(rect);
           QRectF snapped(QPointF(snap(r.left(), dpr), snap(r.top(), dpr)), QPointF(snap(r.right(), dpr), snap(r.bottom(), dpr)));
           if (snapped.isEmpty()) return;
-          node->quad(img, false, QTransform(), snapped, src, smooth, solid);
+          node->quad(img, false, QTransform(), snapped, src, smooth, solid, live);
         } else {
           double grow = 0.5 / (dpr * std::max(1e-9, std::hypot(t.m11(), t.m12())));
-          node->quad(img, false, t, rect.adjusted(-grow, -grow, grow, grow), src, smooth, solid);
+          node->quad(img, false, t, rect.adjusted(-grow, -grow, grow, grow), src, smooth, solid, live);
         }
       };
       uint16_t cells = size_t(band) < pic.band_cells.size() ? pic.band_cells[size_t(band)] : 0xffff;
@@ -700,11 +716,16 @@ QSGNode* MapLibreItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     while (i < placed.size() && placed[i].item->layer <= last) {
       size_t j = i;
       while (j < placed.size() && placed[j].item->layer == placed[i].item->layer) ++j;
+      int layer = placed[i].item->layer;
+      bool live_symbols = size_t(layer) < frame.bands.size() && frame.resources &&
+                          size_t(layer) < frame.resources->style.layers.size() &&
+                          layer_live(frame.resources->style, frame.resources->style.layers[size_t(layer)]);
       for (size_t k = i; k < j; ++k) {
         const PlacedSymbol& c = placed[k];
         const QImage& icon = c.item->icon_sprite;
         if (!c.show_icon || icon.isNull()) continue;
-        node->quad(icon, true, at_angle(c.screen, c.icon_angle), c.item->icon_rect, QRectF(QPointF(0, 0), icon.size()), true);
+        node->quad(icon, true, at_angle(c.screen, c.icon_angle), c.item->icon_rect, QRectF(QPointF(0, 0), icon.size()), true,
+                   false, live_symbols);
       }
       for (size_t k = i; k < j; ++k) {
         const PlacedSymbol& c = placed[k];
@@ -718,7 +739,7 @@ QSGNode* MapLibreItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
           QPointF snapped(std::round(tl.x() * dpr) / dpr, std::round(tl.y() * dpr) / dpr);
           t = QTransform::fromTranslate(snapped.x() - rect.left(), snapped.y() - rect.top());
         }
-        node->quad(text, true, t, rect, QRectF(QPointF(0, 0), text.size()), !exact);
+        node->quad(text, true, t, rect, QRectF(QPointF(0, 0), text.size()), !exact, false, live_symbols);
       }
       i = j;
     }

@@ -31,10 +31,13 @@ Result<void> MapRenderer::set_style_text(const std::string& text, const std::str
     if (!ec) identity += "\n" + std::to_string(when.time_since_epoch().count());
   }
   res_->generation = std::hash<std::string>{}(identity) | 1;
+  res_->chart_generation = res_->generation;
   loaded_ = res_;
   carries_.clear();
   marks_.clear();
   last_.clear();
+  last_live_.clear();
+  shown_live_.clear();
   return {};
 }
 
@@ -52,9 +55,13 @@ std::shared_ptr<StyleResources> MapRenderer::edit() const {
   return next;
 }
 
-void MapRenderer::commit(std::shared_ptr<StyleResources> next, const std::string& edit) {
+void MapRenderer::commit(std::shared_ptr<StyleResources> next, const std::string& edit, bool chart) {
   uint64_t previous = res_ ? res_->generation : 0;
   next->generation = std::hash<std::string>{}(std::to_string(previous) + "\n" + edit) | 1;
+  if (chart) {
+    uint64_t before = res_ ? res_->chart_generation : 0;
+    next->chart_generation = std::hash<std::string>{}("chart " + std::to_string(before) + "\n" + edit) | 1;
+  }
   res_ = std::move(next);
 }
 
@@ -184,6 +191,10 @@ Result<void> MapRenderer::add_source(const std::string& id, const nlohmann::json
         before = feature_marks_of_data(old->data);
     }
   marks_.erase(id);
+  // New data for a GeoJSON source that was one already leaves the chart's pictures alone; a
+  // new source may make layers live that were not, and so changes the bands.
+  const SourceDef* was = res_ ? res_->style.source(id) : nullptr;
+  bool chart = !(was && was->type == "geojson" && parsed->type == "geojson");
   auto next = edit();
   std::shared_ptr<TileSource> fast;
   std::optional<MarkSet> after;
@@ -231,7 +242,7 @@ Result<void> MapRenderer::add_source(const std::string& id, const nlohmann::json
       edit_text += " " + it.key() + "=" + (it.key() == "data" && !data_key.empty() ? data_key : it.value().dump());
   else
     edit_text += " " + info.dump();
-  commit(std::move(next), edit_text);
+  commit(std::move(next), edit_text, chart);
   Carry carry{from, res_->generation, {}, id};
   if (before && after && changed_boxes(*before, *after, &carry.dirty)) {
     carries_.push_back(std::move(carry));
@@ -272,6 +283,7 @@ Result<void> MapRenderer::add_layer(const nlohmann::json& layer) {
   auto next = edit();
   for (auto& existing : next->style.layers) {
     if (existing.id != id) continue;
+    bool chart = !layer_live(next->style, existing);
     if (layer.contains("minzoom") && layer["minzoom"].is_number()) existing.minzoom = layer["minzoom"];
     if (layer.contains("maxzoom") && layer["maxzoom"].is_number()) existing.maxzoom = layer["maxzoom"];
     if (layer.contains("filter")) {
@@ -286,7 +298,7 @@ Result<void> MapRenderer::add_layer(const nlohmann::json& layer) {
         if (!r) return r;
       }
     }
-    commit(std::move(next), "layer " + layer.dump());
+    commit(std::move(next), "layer " + layer.dump(), chart);
     return {};
   }
   auto parsed = Style::parse_layer(layer);
@@ -325,9 +337,13 @@ void MapRenderer::reset_filter(const std::string& id) {
     for (const auto& l : loaded_->style.layers)
       if (l.id == id) original = l.filter;
   auto next = edit();
+  bool chart = true;
   for (auto& l : next->style.layers)
-    if (l.id == id) l.filter = original;
-  commit(std::move(next), "reset filter " + id);
+    if (l.id == id) {
+      l.filter = original;
+      chart = !layer_live(next->style, l);
+    }
+  commit(std::move(next), "reset filter " + id, chart);
 }
 
 Result<void> MapRenderer::set_property(const std::string& layer, const std::string& group, const std::string& name,
@@ -375,20 +391,14 @@ std::vector<TileId> MapRenderer::cover() const {
   return out;
 }
 
-std::string MapRenderer::picture_key(uint64_t generation, const TileId& id, double zoom) const {
+std::string MapRenderer::picture_key(uint64_t generation, const TileId& id, double zoom, PicturePart part) const {
   // Paint zooms are kept to 1/1000 so that small float drift reuses the picture.
-  return std::to_string(generation) + "/" + std::to_string(id.z) + "/" + std::to_string(id.x) + "/" +
+  return std::string(part == PicturePart::Live ? "live " : part == PicturePart::Chart ? "chart " : "") +
+         std::to_string(generation) + "/" + std::to_string(id.z) + "/" + std::to_string(id.x) + "/" +
          std::to_string(id.y) + "@" + std::to_string(std::lround(zoom * 1000)) + "x" + std::to_string(std::lround(ratio_ * 100));
 }
 
-std::shared_ptr<const TilePicture> MapRenderer::picture(const TileId& id, double zoom, bool wait, bool* missing) {
-  std::string key = picture_key(id, zoom);
-  if (auto hit = cache_->pictures().get(key)) return hit;
-  if (auto kept = carried(id, zoom)) {
-    cache_->put_picture(key, kept);
-    return kept;
-  }
-  *missing = true;
+std::function<void()> MapRenderer::paint_job(const TileId& id, double zoom, PicturePart part, const std::string& key) {
   auto res = res_;
   // Jobs never own the cache: its destructor waits for them on the owner's thread.
   TileCache* cache = cache_.get();
@@ -396,34 +406,62 @@ std::shared_ptr<const TilePicture> MapRenderer::picture(const TileId& id, double
   auto notifier = notifier_;
   auto wanted = wanted_;
   std::set<std::string> changed;
-  auto reuse = earlier(id, zoom, &changed);
-  auto job = [res, cache, id, zoom, ratio, key, notifier, wanted, reuse, changed]() {
+  // Live pictures take over the bands of an earlier one that the changed sources leave alone.
+  std::shared_ptr<const TilePicture> reuse;
+  if (part == PicturePart::Live) reuse = earlier(id, zoom, &changed);
+  return [res, cache, id, zoom, ratio, key, notifier, wanted, reuse, changed, part]() {
     if (!wanted->has(key)) {
       cache->end_job(key);
       return;
     }
-    auto pic = paint_tile(*res, *cache, id, zoom, ratio, reuse.get(), changed);
-    cache->put_picture(key, pic);
+    auto pic = paint_tile(*res, *cache, id, zoom, ratio, reuse.get(), changed, part);
+    if (part == PicturePart::Live) wanted->keep_live(key, pic);
+    cache->put_picture(key, pic, part == PicturePart::Live);
     cache->end_job(key);
     notifier->notify();
   };
+}
+
+std::shared_ptr<const TilePicture> MapRenderer::picture(const TileId& id, double zoom, bool wait, bool* missing,
+                                                        PicturePart part) {
+  std::string key = picture_key(id, zoom, part);
+  auto& store = pictures(part);
+  if (part == PicturePart::Live) {
+    if (auto hit = live_picture(key)) return hit;
+  } else if (auto hit = store.get(key)) {
+    return hit;
+  }
+  if (part == PicturePart::Live)
+    if (auto kept = carried(id, zoom)) {
+      cache_->put_picture(key, kept, true);
+      return kept;
+    }
+  *missing = true;
   if (cache_->begin_job(key)) {
+    auto job = paint_job(id, zoom, part, key);
     if (wait) {
       // Painted on a worker all the same, so that a caller never paints tiles itself.
       QFuture<void> f = QtConcurrent::run(&cache_->pool(), job);
       f.waitForFinished();
       *missing = false;
-      return cache_->pictures().get(key);
+      return store.get(key);
     }
     (void)QtConcurrent::run(&cache_->pool(), job);
   } else if (wait) {
     // Someone else is painting it: wait for that job rather than paint it twice.
     while (cache_->job_running(key)) QThread::msleep(1);
-    auto pic = cache_->pictures().get(key);
+    auto pic = store.get(key);
     *missing = !pic;
     return pic;
   }
   return nullptr;
+}
+
+std::shared_ptr<const TilePicture> MapRenderer::live_picture(const std::string& key) {
+  if (auto hit = cache_->live_pictures().get(key)) return hit;
+  if (auto hit = wanted_->live_picture(key)) return hit;
+  auto it = shown_live_.find(key);
+  return it == shown_live_.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<const TilePicture> MapRenderer::earlier(const TileId& id, double zoom, std::set<std::string>* changed) {
@@ -433,7 +471,7 @@ std::shared_ptr<const TilePicture> MapRenderer::earlier(const TileId& id, double
     if (it == carries_.rend()) return nullptr;
     changed->insert(it->source);
     generation = it->from;
-    if (auto hit = cache_->pictures().get(picture_key(generation, id, zoom))) return hit;
+    if (auto hit = live_picture(picture_key(generation, id, zoom, PicturePart::Live))) return hit;
   }
   return nullptr;
 }
@@ -449,7 +487,7 @@ std::shared_ptr<const TilePicture> MapRenderer::carried(const TileId& id, double
     for (const auto& b : it->dirty)
       if (b[0] <= x1 && b[2] >= x0 && b[1] <= y1 && b[3] >= y0) return nullptr;
     generation = it->from;
-    if (auto hit = cache_->pictures().get(picture_key(generation, id, zoom))) return hit;
+    if (auto hit = live_picture(picture_key(generation, id, zoom, PicturePart::Live))) return hit;
   }
   return nullptr;
 }
@@ -459,6 +497,12 @@ FramePlan MapRenderer::plan(bool wait) {
   if (!res_) return out;
   out.resources = res_;
   QSizeF size(size_);
+  has_live_ = false;
+  for (const auto& layer : res_->style.layers)
+    if (layer_live(res_->style, layer)) has_live_ = true;
+  // The chart's pictures, and over them in their own bands those of the live layers.
+  std::vector<PicturePart> parts{has_live_ ? PicturePart::Chart : PicturePart::All};
+  if (has_live_) parts.push_back(PicturePart::Live);
   // Background layers cover the whole picture.
   for (const auto& layer : res_->style.layers) {
     if (layer.type != LayerType::Background || !layer.visible || !layer.in_zoom(camera_.zoom)) continue;
@@ -473,53 +517,78 @@ FramePlan MapRenderer::plan(bool wait) {
     double z = tiles[0].z;
     paint_zoom = std::min(camera_.zoom, z + std::floor((camera_.zoom - z) / paint_step_ + 1e-9) * paint_step_);
   }
+  {
+    std::set<std::string> keys;
+    for (const auto& t : tiles)
+      for (PicturePart part : parts) keys.insert(picture_key(TileId{t.z, ((t.x % n) + n) % n, t.y}, paint_zoom, part));
+    wanted_->set(std::move(keys));
+  }
   // With wait, start every missing tile at once so that the workers share the frame.
   if (wait) {
     std::vector<QFuture<void>> jobs;
-    for (const auto& t : tiles) {
-      TileId wrapped{t.z, ((t.x % n) + n) % n, t.y};
-      std::string key = picture_key(wrapped, paint_zoom);
-      if (cache_->pictures().get(key)) continue;
-      if (auto kept = carried(wrapped, paint_zoom)) {
-        cache_->put_picture(key, kept);
-        continue;
+    for (const auto& t : tiles)
+      for (PicturePart part : parts) {
+        TileId wrapped{t.z, ((t.x % n) + n) % n, t.y};
+        std::string key = picture_key(wrapped, paint_zoom, part);
+        if (part == PicturePart::Live ? !!live_picture(key) : !!pictures(part).get(key)) continue;
+        if (part == PicturePart::Live)
+          if (auto kept = carried(wrapped, paint_zoom)) {
+            cache_->put_picture(key, kept, true);
+            continue;
+          }
+        if (!cache_->begin_job(key)) continue;
+        jobs.push_back(QtConcurrent::run(&cache_->pool(), paint_job(wrapped, paint_zoom, part, key)));
       }
-      if (!cache_->begin_job(key)) continue;
-      auto res = res_;
-      TileCache* cache = cache_.get();
-      double zoom = paint_zoom, ratio = ratio_;
-      std::set<std::string> changed;
-      auto reuse = earlier(wrapped, zoom, &changed);
-      jobs.push_back(QtConcurrent::run(&cache_->pool(), [res, cache, wrapped, zoom, ratio, key, reuse, changed] {
-        cache->put_picture(key, paint_tile(*res, *cache, wrapped, zoom, ratio, reuse.get(), changed));
-        cache->end_job(key);
-      }));
-    }
     for (auto& j : jobs) j.waitForFinished();
-  }
-  {
-    std::set<std::string> keys;
-    for (const auto& t : tiles) keys.insert(picture_key(TileId{t.z, ((t.x % n) + n) % n, t.y}, paint_zoom));
-    wanted_->set(std::move(keys));
   }
   QTransform to_screen = world_to_screen(camera_, size);
   double tile_css = 512 * std::pow(2.0, camera_.zoom - (tiles.empty() ? 0 : tiles[0].z));
   // A picture over the world square at `origin` (world pixels) of side `span`; `clip`, a
   // world square inside it, is the part shown.
-  auto show = [&](std::shared_ptr<const TilePicture> pic, QPointF origin, double span, const QRectF* clip) {
+  auto show = [&](std::shared_ptr<const TilePicture> pic, QPointF origin, double span, const QRectF* clip, bool live) {
     double k = span / pic->css_size;
     FrameTile ft;
     ft.tile_to_screen = QTransform::fromScale(k, k) * QTransform::fromTranslate(origin.x(), origin.y()) * to_screen;
     ft.part = clip ? QRectF((clip->topLeft() - origin) / k, clip->size() / k) : QRectF(0, 0, pic->css_size, pic->css_size);
     ft.clipped = clip != nullptr;
+    ft.live = live;
     ft.picture = std::move(pic);
     out.tiles.push_back(std::move(ft));
   };
-  int fresh_shown = 0;
+  // Stand-ins for a tile without a picture of its own: the ancestor painted before, else
+  // (zooming out) the four children, each on its quarter. False: not all of it is covered.
+  auto stand_in = [&](const TileId& t, const std::map<TileId, std::shared_ptr<const TilePicture>>& last, bool live) {
+    QRectF own(t.x * tile_css, t.y * tile_css, tile_css, tile_css);
+    for (int dz = 1; dz <= std::min(4, t.z); ++dz) {
+      int na = 1 << (t.z - dz);
+      int ax = t.x >> dz, ay = t.y >> dz;
+      auto it = last.find(TileId{t.z - dz, ((ax % na) + na) % na, ay});
+      if (it == last.end()) continue;
+      double span = tile_css * (1 << dz);
+      show(it->second, QPointF(ax * span, ay * span), span, &own, live);
+      return true;
+    }
+    int children = 0;
+    if (t.z < 24) {
+      int nc = 1 << (t.z + 1);
+      double span = tile_css / 2;
+      for (int c = 0; c < 4; ++c) {
+        int cx = 2 * t.x + (c & 1), cy = 2 * t.y + (c >> 1);
+        auto it = last.find(TileId{t.z + 1, ((cx % nc) + nc) % nc, cy});
+        if (it == last.end()) continue;
+        QRectF quarter(cx * span, cy * span, span, span);
+        show(it->second, QPointF(cx * span, cy * span), span, &quarter, live);
+        ++children;
+      }
+    }
+    return children == 4;
+  };
+  int fresh_shown = 0, fresh_live_shown = 0;
+  std::map<std::string, std::shared_ptr<const TilePicture>> shown_live;
   for (const auto& t : tiles) {
     TileId wrapped{t.z, ((t.x % n) + n) % n, t.y};
     bool missing = false;
-    auto pic = picture(wrapped, paint_zoom, wait, &missing);
+    auto pic = picture(wrapped, paint_zoom, wait, &missing, parts[0]);
     if (missing) out.complete = false;
     auto before = last_.find(wrapped);
     bool fresh = pic && before != last_.end() && before->second != pic;
@@ -534,36 +603,35 @@ FramePlan MapRenderer::plan(bool wait) {
     } else if (before != last_.end()) {
       pic = before->second;
     }
-    if (pic) {
-      show(pic, QPointF(t.x * tile_css, t.y * tile_css), tile_css, nullptr);
-      continue;
-    }
-    bool found = false;
-    QRectF own(t.x * tile_css, t.y * tile_css, tile_css, tile_css);
-    for (int dz = 1; dz <= std::min(4, t.z) && !found; ++dz) {
-      int na = 1 << (t.z - dz);
-      int ax = t.x >> dz, ay = t.y >> dz;
-      auto it = last_.find(TileId{t.z - dz, ((ax % na) + na) % na, ay});
-      if (it == last_.end()) continue;
-      double span = tile_css * (1 << dz);
-      show(it->second, QPointF(ax * span, ay * span), span, &own);
-      found = true;
-    }
-    // Zooming out: the four children painted before stand in, each on its quarter.
-    int children = 0;
-    if (!found && t.z < 24) {
-      int nc = 1 << (t.z + 1);
-      double span = tile_css / 2;
-      for (int c = 0; c < 4; ++c) {
-        int cx = 2 * t.x + (c & 1), cy = 2 * t.y + (c >> 1);
-        auto it = last_.find(TileId{t.z + 1, ((cx % nc) + nc) % nc, cy});
-        if (it == last_.end()) continue;
-        QRectF quarter(cx * span, cy * span, span, span);
-        show(it->second, QPointF(cx * span, cy * span), span, &quarter);
-        ++children;
+    if (pic)
+      show(pic, QPointF(t.x * tile_css, t.y * tile_css), tile_css, nullptr, false);
+    else if (!stand_in(t, last_, false))
+      out.covered = false;
+    if (has_live_) {
+      // Until a tile's new live picture is ready its last one stands in; new ones are held
+      // back past the frame's share of uploads as the chart's are (they wait for the next
+      // frame among the wanted pictures).
+      bool live_missing = false;
+      auto live = picture(wrapped, paint_zoom, wait, &live_missing, PicturePart::Live);
+      if (live_missing) out.complete = false;
+      auto before_live = last_live_.find(wrapped);
+      bool fresh_live = live && before_live != last_live_.end() && before_live->second != live;
+      if (fresh_live && fresh_limit_ > 0 && fresh_live_shown >= fresh_limit_) {
+        out.complete = false;
+        out.deferred = true;
+        live = before_live->second;
+      } else if (live) {
+        fresh_live_shown += fresh_live ? 1 : 0;
+        last_live_[wrapped] = live;
+        shown_live[picture_key(wrapped, paint_zoom, PicturePart::Live)] = live;
+      } else if (before_live != last_live_.end()) {
+        live = before_live->second;
       }
+      if (live)
+        show(live, QPointF(t.x * tile_css, t.y * tile_css), tile_css, nullptr, true);
+      else
+        stand_in(t, last_live_, true);
     }
-    if (!found && children < 4) out.covered = false;
   }
   std::vector<PlacedTile> placed;
   for (const auto& ft : out.tiles)
@@ -571,8 +639,22 @@ FramePlan MapRenderer::plan(bool wait) {
   out.symbols = place_symbols(placed, camera_, size);
   out.bands = layer_bands(res_->style);
   out.band_count = out.bands.empty() ? 0 : out.bands.back() + 1;
+  out.band_live.assign(size_t(out.band_count), false);
+  for (size_t i = 0; i < res_->style.layers.size(); ++i) {
+    const Layer& layer = res_->style.layers[i];
+    if (layer.type != LayerType::Symbol && layer_live(res_->style, layer)) out.band_live[size_t(out.bands[i])] = true;
+  }
   // Forget pictures of tiles far from view.
   if (last_.size() > 256) last_.clear();
+  // Live pictures soon go stale: only those this frame shows stay (as stand-ins for the next).
+  {
+    std::set<const TilePicture*> shown;
+    for (const auto& ft : out.tiles)
+      if (ft.live) shown.insert(ft.picture.get());
+    for (auto it = last_live_.begin(); it != last_live_.end();)
+      it = shown.count(it->second.get()) ? std::next(it) : last_live_.erase(it);
+    shown_live_.swap(shown_live);
+  }
   return out;
 }
 
@@ -610,7 +692,8 @@ QImage MapRenderer::render(bool wait) {
   };
   // Band by band: the band's layers from every tile, then the symbols that follow them.
   for (int band = 0; band < frame.band_count; ++band) {
-    for (const auto& ft : frame.tiles) draw_picture(ft, size_t(band));
+    for (const auto& ft : frame.tiles)
+      if (ft.live == frame.band_live[size_t(band)]) draw_picture(ft, size_t(band));
     int first = int(std::find(frame.bands.begin(), frame.bands.end(), band) - frame.bands.begin());
     int last = int(std::find(frame.bands.begin(), frame.bands.end(), band + 1) - frame.bands.begin()) - 1;
     draw_symbols(painter, frame.symbols, first, last);

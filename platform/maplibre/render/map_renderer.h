@@ -79,17 +79,26 @@ class MapRenderer {
   std::vector<TileId> cover() const;
 
  private:
-  std::shared_ptr<const TilePicture> picture(const TileId& wrapped, double zoom, bool wait, bool* missing);
-  std::string picture_key(const TileId& id, double zoom) const { return picture_key(res_->generation, id, zoom); }
-  std::string picture_key(uint64_t generation, const TileId& id, double zoom) const;
+  // The chart picture (made for the chart generation) or the live one (for the generation).
+  std::shared_ptr<const TilePicture> picture(const TileId& wrapped, double zoom, bool wait, bool* missing,
+                                             PicturePart part);
+  std::string picture_key(const TileId& id, double zoom, PicturePart part) const {
+    return picture_key(part == PicturePart::Chart ? res_->chart_generation : res_->generation, id, zoom, part);
+  }
+  std::string picture_key(uint64_t generation, const TileId& id, double zoom, PicturePart part) const;
+  LruCache<TilePicture>& pictures(PicturePart part) {
+    return part == PicturePart::Live ? cache_->live_pictures() : cache_->pictures();
+  }
+  // A job that paints one picture (of a tile the frame wants) into the cache.
+  std::function<void()> paint_job(const TileId& wrapped, double zoom, PicturePart part, const std::string& key);
   // A picture of an earlier generation that this edit did not touch (GeoJSON data changes).
   std::shared_ptr<const TilePicture> carried(const TileId& id, double zoom);
 
   // A copy of the current snapshot for an edit; `commit` makes it current.
   std::shared_ptr<StyleResources> edit() const;
   // Generations follow from the edits made, so that maps making the same edits to the same
-  // style share their pictures.
-  void commit(std::shared_ptr<StyleResources> next, const std::string& edit);
+  // style share their pictures. `chart`: the edit touches what chart pictures show.
+  void commit(std::shared_ptr<StyleResources> next, const std::string& edit, bool chart = true);
   // GeoJSON changes: tiles outside `dirty` (world units 0..1) keep the pictures of `from`.
   struct Carry {
     uint64_t from = 0, to = 0;
@@ -140,6 +149,9 @@ class MapRenderer {
   struct Wanted {
     std::mutex mutex;
     std::set<std::string> keys;
+    // Live pictures painted for wanted keys, held here until the frames stop wanting them:
+    // their small cache may let a new one go before any frame has shown it.
+    std::map<std::string, std::shared_ptr<const TilePicture>> live;
     bool has(const std::string& key) {
       std::lock_guard lock(mutex);
       return keys.count(key) > 0;
@@ -147,6 +159,16 @@ class MapRenderer {
     void set(std::set<std::string> next) {
       std::lock_guard lock(mutex);
       keys = std::move(next);
+      for (auto it = live.begin(); it != live.end();) it = keys.count(it->first) ? std::next(it) : live.erase(it);
+    }
+    void keep_live(const std::string& key, std::shared_ptr<const TilePicture> pic) {
+      std::lock_guard lock(mutex);
+      if (keys.count(key)) live[key] = std::move(pic);
+    }
+    std::shared_ptr<const TilePicture> live_picture(const std::string& key) {
+      std::lock_guard lock(mutex);
+      auto it = live.find(key);
+      return it == live.end() ? nullptr : it->second;
     }
   };
   std::shared_ptr<Wanted> wanted_ = std::make_shared<Wanted>();
@@ -162,6 +184,13 @@ class MapRenderer {
   double ratio_ = 1;
   // The last picture drawn for each tile, shown scaled while a new one is painted.
   std::map<TileId, std::shared_ptr<const TilePicture>> last_;
+  // Likewise for the live pictures.
+  std::map<TileId, std::shared_ptr<const TilePicture>> last_live_;
+  // The live pictures of the last frame by key: found even when the small cache has let them
+  // go (a big window at a high ratio shows more than it holds), so never painted twice.
+  std::map<std::string, std::shared_ptr<const TilePicture>> shown_live_;
+  std::shared_ptr<const TilePicture> live_picture(const std::string& key);
+  bool has_live_ = false;  // the style has live layers
 };
 
 }  // namespace navorin::maplibre

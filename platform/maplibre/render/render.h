@@ -33,6 +33,9 @@ Camera scale_camera(const Camera& camera, QSizeF size, double factor, QPointF ab
 struct StyleResources {
   Style style;
   uint64_t generation = 0;
+  // Changes with every edit but those of live layers and sources (see layer_live): chart
+  // pictures are made for this one, so that data changing every second repaints no chart.
+  uint64_t chart_generation = 0;
   std::map<std::string, std::shared_ptr<TileSource>> sources;
   std::map<std::string, ImageSourceData> images;
   std::shared_ptr<SpriteSheet> sprite = std::make_shared<SpriteSheet>();
@@ -93,17 +96,24 @@ struct TilePicture {
   std::vector<uint16_t> band_cells;
   std::vector<SymbolItem> symbols;
 };
-// The band of each layer of the style (see TilePicture).
+// The band of each layer of the style (see TilePicture). A band holds either live layers or
+// others, never both.
 std::vector<int> layer_bands(const Style& style);
+// Layers of GeoJSON sources are live: their data changes in place (ships, the boat, tracks),
+// so they are painted into pictures of their own over the chart's.
+bool layer_live(const Style& style, const Layer& layer);
+// Which layers a picture holds.
+enum class PicturePart { All, Chart, Live };
 
 class TileCache;
 // Paints one tile: every layer but background and symbol into the picture, symbols laid out.
 // With `reuse`, a picture of the same tile at the same zoom under a style that differs only
 // in the data of the `changed` sources: its bands and symbols that no layer of those sources
 // touches are taken over rather than painted again.
+// `part` leaves out the layers of the other part.
 std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& cache, TileId id, double zoom,
                                         double ratio, const TilePicture* reuse = nullptr,
-                                        const std::set<std::string>& changed = {});
+                                        const std::set<std::string>& changed = {}, PicturePart part = PicturePart::All);
 // Lays out the symbols of one layer in one tile (called by paint_tile).
 void layout_symbols(const StyleResources& res, const Layer& layer, int layer_index, const TileLayer& data,
                     const std::function<QPointF(QPointF)>& to_css, double tile_css, double tile_zoom,
@@ -132,9 +142,10 @@ struct FrameTile {
   QTransform tile_to_screen;  // tile CSS pixels to picture CSS pixels
   QRectF part;                // in tile CSS pixels
   bool clipped = false;       // a part of a stand-in, not the tile's own picture
+  bool live = false;          // a picture of the live layers only (drawn in their bands)
 };
 // Everything a frame draws, in drawing order: backgrounds, then band by band the tiles'
-// pictures of that band followed by the symbols of the band's symbol layers.
+// pictures of that band (chart or live, as the band is) followed by the symbols of the band's symbol layers.
 struct FramePlan {
   std::shared_ptr<const StyleResources> resources;  // keeps the pictures' style alive
   std::vector<QColor> backgrounds;
@@ -142,6 +153,7 @@ struct FramePlan {
   std::vector<PlacedSymbol> symbols;
   std::vector<int> bands;  // band of each layer
   int band_count = 0;
+  std::vector<bool> band_live;  // the band's pictures are those of live tiles
   bool complete = true;  // every tile shows its own picture at this zoom
   bool covered = true;   // every tile shows some picture (its own or a stand-in)
   bool deferred = false;  // new pictures held back for the next frame (ask for one)

@@ -358,13 +358,30 @@ struct Painter {
 
 }  // namespace
 
+bool layer_live(const Style& style, const Layer& layer) {
+  if (layer.type == LayerType::Background) return false;
+  const SourceDef* src = style.source(layer.source);
+  return src && src->type == "geojson";
+}
+
 std::vector<int> layer_bands(const Style& style) {
   std::vector<int> out;
   int band = 0;
   bool after_symbol = false;
+  int band_live = -1;  // of the band's pictured layers; -1 while it has none
   for (const auto& layer : style.layers) {
     bool symbol = layer.type == LayerType::Symbol;
-    if (!symbol && after_symbol) ++band;
+    if (!symbol && layer.type != LayerType::Background) {
+      int live = layer_live(style, layer) ? 1 : 0;
+      if (after_symbol || (band_live >= 0 && band_live != live)) {
+        ++band;
+        band_live = -1;
+      }
+      band_live = live;
+    } else if (!symbol && after_symbol) {
+      ++band;
+      band_live = -1;
+    }
     after_symbol = symbol;
     out.push_back(band);
   }
@@ -372,7 +389,8 @@ std::vector<int> layer_bands(const Style& style) {
 }
 
 std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& cache, TileId id, double zoom,
-                                        double ratio, const TilePicture* reuse, const std::set<std::string>& changed) {
+                                        double ratio, const TilePicture* reuse, const std::set<std::string>& changed,
+                                        PicturePart part) {
   auto pic = std::make_shared<TilePicture>();
   pic->id = id;
   pic->zoom = zoom;
@@ -420,6 +438,7 @@ std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& ca
     const Layer& layer = layers[i];
     if (!layer.visible || !layer.in_zoom(zoom)) continue;
     if (layer.type == LayerType::Background) continue;
+    if (part != PicturePart::All && layer_live(res.style, layer) != (part == PicturePart::Live)) continue;
     if (layer_kept[i]) {
       for (const auto& item : reuse->symbols)
         if (item.layer == int(i)) pic->symbols.push_back(item);

@@ -1,10 +1,24 @@
 #include "maplibre/tile/tile_cache.h"
 
 #include <QThread>
+#include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace navorin::maplibre {
 
 TileCache::TileCache(size_t data_tiles, size_t picture_bytes, int threads) : data_(data_tiles), pictures_(picture_bytes) {
+#ifdef __GLIBC__
+  // Pictures are made and dropped by the megabyte on every worker (the live ones with every
+  // poll). With glibc's moving mmap threshold they soon come from the workers' arenas, which
+  // keep the freed pages: the window's resident memory then grows by hundreds of megabytes
+  // over the pictures it holds. A fixed threshold maps each picture on its own and gives it
+  // back when it goes.
+  static const bool fixed = [] { return mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1; }();
+  (void)fixed;
+#endif
+
   int n = threads > 0 ? threads : std::max(2, QThread::idealThreadCount() - 1);
   pool_.setMaxThreadCount(std::min(n, 6));
   pool_.setExpiryTimeout(30000);
@@ -28,10 +42,32 @@ std::shared_ptr<const TileData> TileCache::data(const TileSource& source, const 
   return tile;
 }
 
-void TileCache::put_picture(const std::string& key, std::shared_ptr<const TilePicture> picture) {
+void TileCache::put_picture(const std::string& key, std::shared_ptr<const TilePicture> picture, bool live) {
   size_t bytes = 1024;
   for (const auto& band : picture->bands) bytes += size_t(band.sizeInBytes());
-  pictures_.put(key, std::move(picture), bytes);
+  if (!live) {
+    pictures_.put(key, std::move(picture), bytes);
+    return;
+  }
+  live_pictures_.put(key, std::move(picture), bytes);
+  // A tile's live pictures of generations before the last two are never shown again (and the
+  // next picture reuses the latest), so they go at once rather than fill the cache.
+  size_t slash = key.find('/');
+  std::string slot = slash == std::string::npos ? key : key.substr(slash);
+  std::vector<std::string> stale;
+  {
+    std::lock_guard lock(mutex_);
+    auto& keys = live_slots_[slot];
+    keys.erase(std::remove(keys.begin(), keys.end(), key), keys.end());
+    keys.push_back(key);
+    while (keys.size() > 2) {
+      stale.push_back(keys.front());
+      keys.erase(keys.begin());
+    }
+    if (live_slots_.size() > 4096) live_slots_.clear();
+  }
+  for (const auto& k : stale) live_pictures_.remove(k);
+
 }
 
 bool TileCache::begin_job(const std::string& key) {

@@ -50,6 +50,14 @@ class LruCache {
       order_.pop_back();
     }
   }
+  void remove(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    auto it = map_.find(key);
+    if (it == map_.end()) return;
+    total_ -= it->second.cost;
+    order_.erase(it->second.position);
+    map_.erase(it);
+  }
   size_t cost() const {
     std::lock_guard lock(mutex_);
     return total_;
@@ -82,14 +90,16 @@ class TileCache {
  public:
   // `picture_bytes` bounds the memory of painted pictures (default 256 MB).
   explicit TileCache(size_t data_tiles = 512, size_t picture_bytes = 256u << 20, int threads = 0);
-  // Stores a picture, costed by the bytes of its images.
-  void put_picture(const std::string& key, std::shared_ptr<const TilePicture> picture);
+  // Stores a picture, costed by the bytes of its images. Live pictures (see layer_live) have a
+  // small cache of their own: they change every second or so, and the old ones are worthless.
+  void put_picture(const std::string& key, std::shared_ptr<const TilePicture> picture, bool live = false);
   ~TileCache();
 
   // The decoded tile of a source (loaded now, on the calling worker, when missing). A tile
   // that failed to load is remembered as empty so that it is not read again and again.
   std::shared_ptr<const TileData> data(const TileSource& source, const TileId& id);
   LruCache<TilePicture>& pictures() { return pictures_; }
+  LruCache<TilePicture>& live_pictures() { return live_pictures_; }
   QThreadPool& pool() { return pool_; }
 
   // Marks a picture key as being painted; false when someone already is.
@@ -106,6 +116,9 @@ class TileCache {
  private:
   LruCache<TileData> data_;
   LruCache<TilePicture> pictures_;
+  LruCache<TilePicture> live_pictures_{size_t(8) << 20};
+  // The latest live picture keys of each tile (its key past the generation): older ones go.
+  std::map<std::string, std::vector<std::string>> live_slots_;
   QThreadPool pool_;
   std::mutex mutex_;
   std::set<std::string> jobs_;
