@@ -72,8 +72,7 @@ class WindowTest : public QObject {
   void optionsOfPagesNotBuiltSaySo() {
     QCOMPARE(unbuiltOptionNotes(*parsed({"--chart", "X", "--view", "1,2,3", "--time-shift", "2"}), "chart"), QStringList());
     QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "settings/units"}), "settings/units"), QStringList());
-    QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "dashboard"}), "dashboard"),
-             QStringList{"--page dashboard: the dashboard page is not built yet; its place says so."});
+    QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "dashboard"}), "dashboard"), QStringList());
     QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "chart"}), "chart"), QStringList());
     // The chart manager page is built: opening it, at start or as the start page, needs no note.
     QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "charts", "--open-charts", "--charts-get"}), "charts"), QStringList());

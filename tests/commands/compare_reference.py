@@ -11,6 +11,9 @@ Allowed differences, each one a choice the command protocol leaves open or makes
   open: such escapes are read back before comparing;
 - it takes a whole number of more than 20 digits followed by a point and no digit as a number,
   against the JSON grammar, which the protocol refuses ("invalid number").
+- it refuses a whole part beyond the largest 64-bit number followed by a fraction
+  (18446744073709551616.5) as "invalid number", a number the JSON grammar allows and the
+  protocol reads as the floating point number it is;
 - it keeps a NUL character in a text that becomes a file or folder name, which the protocol
   refuses ("invalid value: a string with a NUL character, expected a path") rather than let the
   name be cut short at the NUL.
@@ -34,6 +37,7 @@ import sys
 FLOAT = re.compile(rb"floating point `([^`]*)`")
 UNICODE_ESCAPE = re.compile(rb"\\u\{([0-9a-f]+)\}")
 LONG_WHOLE_WITH_POINT = re.compile(rb"\d{20,}\.(?!\d)")
+LONG_WHOLE_WITH_FRACTION = re.compile(rb"\d{20,}\.\d")
 
 
 def floats(line):
@@ -182,6 +186,9 @@ def main():
             continue
         if (a.startswith(b"refused: invalid number") or a.startswith(b"refused: EOF while parsing a value")) \
                 and LONG_WHOLE_WITH_POINT.search(text):
+            continue
+        if b.startswith(b"refused: invalid number") and not a.startswith(b"refused: invalid number") \
+                and LONG_WHOLE_WITH_FRACTION.search(text):
             continue
         if a == b"refused: invalid value: a string with a NUL character, expected a path" \
                 and b"\\u0000" in b:
