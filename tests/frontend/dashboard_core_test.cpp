@@ -28,6 +28,7 @@
 #include "graphics_api.h"
 #include "maplibre/style/style.h"
 #include "window_properties.h"
+#include "settled_picture.h"
 
 Q_IMPORT_QML_PLUGIN(NavorinPlugin)
 Q_IMPORT_QML_PLUGIN(MapLibrePlugin)
@@ -113,18 +114,8 @@ class DashboardCoreTest : public QObject {
     return QString();
   }
 
-  QImage settledPicture() {
-    QImage last = window_->grabWindow();
-    // A live chart and live values keep changing: a short wait, then the picture as it is.
-    QDeadlineTimer deadline(2500);
-    while (!deadline.hasExpired()) {
-      QTest::qWait(300);
-      QImage next = window_->grabWindow();
-      if (next == last) return next;
-      last = next;
-    }
-    return last;
-  }
+  // A live chart and live values keep changing: a short wait, then the picture as it is.
+  QImage settledPicture() { return ::settledPicture(window_, 2500, 300); }
   void save(const QString& name) {
     if (pictures_.isEmpty()) return;
     QVERIFY(settledPicture().save(pictures_ + "/" + name + ".png"));

@@ -21,6 +21,7 @@
 #include "graphics_api.h"
 #include "maplibre/style/style.h"
 #include "window_properties.h"
+#include "settled_picture.h"
 
 Q_IMPORT_QML_PLUGIN(NavorinPlugin)
 Q_IMPORT_QML_PLUGIN(MapLibrePlugin)
@@ -90,17 +91,7 @@ class ExplainTapTest : public QObject {
   }
 
   // Two grabs alike in a row: the tiles under the panel have been painted.
-  QImage settledPicture() {
-    QImage last = window_->grabWindow();
-    QDeadlineTimer deadline(20000);
-    while (!deadline.hasExpired()) {
-      QTest::qWait(400);
-      QImage next = window_->grabWindow();
-      if (next == last) return next;
-      last = next;
-    }
-    return last;
-  }
+  QImage settledPicture() { return ::settledPicture(window_, 20000, 400); }
 
   void save(const QString& name) {
     if (pictures_.isEmpty()) return;
