@@ -86,17 +86,24 @@ TEST(Dispatch, ClockShiftViewsAndSilence) {
   EXPECT_FALSE(t.s().timer.silenced);
 }
 
+// A folder of this process under the temporary folder, removed with everything in it when the
+// test's scope ends (declared before the loop, it outlives the loop's jobs).
+struct ScratchDir {
+  std::filesystem::path path;
+  explicit ScratchDir(const std::string& prefix)
+      : path(std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(path);
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
 TEST(Dispatch, AnchorNeedsASettingsStoreAndAValidWatch) {
-  auto dir = std::filesystem::temp_directory_path() / ("navorin-anchor-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
   // Removed once the loop (and the settings store it writes from its jobs) has ended.
-  struct Cleanup {
-    std::filesystem::path dir;
-    ~Cleanup() {
-      std::error_code ec;
-      std::filesystem::remove_all(dir, ec);
-    }
-  } cleanup{dir};
+  ScratchDir scratch("navorin-anchor-");
+  const auto& dir = scratch.path;
   TestLoop t;
   t.run(cmd::AnchorDrop{38.9, -76.4});
   EXPECT_EQ(*t.s().setting("anchor.watch"), "");  // no store open: nothing happens
@@ -211,15 +218,8 @@ TEST(Dispatch, SaveReportNeedsASettingsFolder) {
 // Each picture_add's request number comes back with the stored name, so that the same file
 // chosen twice gives two reports that differ, not one that repeats unchanged.
 TEST(Dispatch, PictureAddEchoesItsRequest) {
-  auto dir = std::filesystem::temp_directory_path() / ("navorin-picture-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  struct Cleanup {
-    std::filesystem::path dir;
-    ~Cleanup() {
-      std::error_code ec;
-      std::filesystem::remove_all(dir, ec);
-    }
-  } cleanup{dir};
+  ScratchDir scratch("navorin-picture-");
+  const auto& dir = scratch.path;
   auto png = (dir / "boat.png").string();
   {
     FILE* f = std::fopen(png.c_str(), "wb");

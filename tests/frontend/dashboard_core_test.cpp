@@ -28,7 +28,7 @@
 #include "graphics_api.h"
 #include "maplibre/style/style.h"
 #include "window_properties.h"
-#include "settled_picture.h"
+#include "window_support.h"
 
 Q_IMPORT_QML_PLUGIN(NavorinPlugin)
 Q_IMPORT_QML_PLUGIN(MapLibrePlugin)
@@ -168,11 +168,7 @@ class DashboardCoreTest : public QObject {
     start.chartsFolder = charts;
     start.dataFolder = data;
     engine_ = std::make_unique<QQmlApplicationEngine>();
-    engine_->addImportPath("qrc:/qt/qml");
-    engine_->setInitialProperties(windowProperties(parser, start));
-    engine_->load(QUrl("qrc:/qt/qml/Navorin/Main.qml"));
-    QCOMPARE(engine_->rootObjects().size(), 1);
-    window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
+    window_ = loadMainWindow(*engine_, parser, start);
     QVERIFY(window_);
     QVERIFY(QTest::qWaitForWindowExposed(window_));
     QCOMPARE(window_->property("page").toString(), QString("dashboard"));
