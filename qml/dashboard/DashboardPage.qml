@@ -984,7 +984,13 @@ Item {
     Timer { id: historyTimer; interval: 1000; repeat: true; running: page.graphPaths.length > 0; onTriggered: page.sampleHistory() }
 
     // ---- the tile delegates
+    ValueDelegates { id: valueDelegates; page: page }
+    SkyDelegates { id: skyDelegates; page: page }
+    BoatDelegates { id: boatDelegates; page: page }
     function componentFor(type, shape) {
+        var c = valueDelegates.componentFor(type, shape) || skyDelegates.componentFor(type, shape)
+                || boatDelegates.componentFor(type, shape)
+        if (c) return c
         if (type === "number" && (shape === "half" || shape === "dial")) return unbuiltTile
         if (type === "number" && shape === "graph") return unbuiltTile
         if (type === "number" || type === "percent") return numberTile
