@@ -991,8 +991,6 @@ Item {
         var c = valueDelegates.componentFor(type, shape) || skyDelegates.componentFor(type, shape)
                 || boatDelegates.componentFor(type, shape)
         if (c) return c
-        if (type === "number" && (shape === "half" || shape === "dial")) return unbuiltTile
-        if (type === "number" && shape === "graph") return unbuiltTile
         if (type === "number" || type === "percent") return numberTile
         if (type === "welcome") return welcomeTile
         if (type === "chart") return chartTile
