@@ -1,6 +1,8 @@
 // A dashboard of 30 number tiles whose values all change at every state poll, in the main
 // window at 1280x800 over a scripted core: the time of one poll with the dashboard shown, and
 // the time of a poll and the frame drawn after it (median, mean and the worst as counters).
+// A second dashboard of 30 animated tiles (needles, graphs, compasses, wind and direction
+// drawings) whose values change ten times a second: the time of every frame drawn meanwhile.
 // Run it with QT_QPA_PLATFORM=offscreen (software drawing) to see the frame on a plotter
 // without a GPU.
 #include <QGuiApplication>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +44,47 @@ std::string dashboards() {
              std::to_string(i) + "\"}";
   }
   return "[{\"id\":\"d1\",\"name\":\"Busy\",\"layouts\":[{\"cols\":30,\"rows\":6,\"tiles\":[" + tiles + "]}]}]";
+}
+
+// 30 animated tiles, 5 x 4 cells each, in rows of six: needles, graphs sampled every second,
+// compasses, wind and direction drawings.
+std::string animated() {
+  std::string tiles;
+  for (int i = 0; i < 30; ++i) {
+    std::string t = "{\"id\":\"a" + std::to_string(i + 1) + "\",\"x\":" + std::to_string((i % 6) * 5) +
+                    ",\"y\":" + std::to_string((i / 6) * 4) + ",\"w\":5,\"h\":4,";
+    const std::string own = std::string(kPaths[i % 5]) + ".a" + std::to_string(i);
+    if (i < 10) t += "\"type\":\"number\",\"shape\":\"" + std::string(i % 2 ? "dial" : "half") + "\",\"path\":\"" + own + "\"}";
+    else if (i < 20) t += "\"type\":\"number\",\"shape\":\"graph\",\"every\":1,\"path\":\"" + own + "\"}";
+    else if (i < 25) t += "\"type\":\"wind\",\"shape\":\"compass\"}";
+    else if (i < 28) t += "\"type\":\"wind\",\"shape\":\"" + std::string(i % 2 ? "dial" : "half") + "\",\"source\":\"both\"}";
+    else t += "\"type\":\"direction\",\"path\":\"navigation.headingTrue\",\"shape\":\"" + std::string(i % 2 ? "rose" : "card") + "\"}";
+    tiles += (i ? "," : "") + t;
+  }
+  return "{\"id\":\"d2\",\"name\":\"Animated\",\"layouts\":[{\"cols\":30,\"rows\":20,\"tiles\":[" + tiles + "]}]}";
+}
+
+std::string value(const std::string& path, const char* kind, double v) {
+  return "{\"path\":\"" + path + "\",\"name\":\"" + path + "\",\"kind\":\"" + kind + "\",\"value\":" +
+         std::to_string(v) + ",\"stale\":false}";
+}
+
+// The animated dashboard's values at a tenth of a second: a slow swing, so every needle and
+// card keeps turning.
+std::string animatedState(int tick) {
+  const double s = std::sin(tick * 0.05), c = std::cos(tick * 0.031);
+  std::string values = value("navigation.headingTrue", "bearing", 3.1 + 3.0 * s) + "," +
+                       value("navigation.courseOverGroundTrue", "bearing", 3.2 + 2.9 * c) + "," +
+                       value("environment.wind.angleApparent", "angle", 1.2 * s) + "," +
+                       value("environment.wind.speedApparent", "speed", 7 + 3 * c) + "," +
+                       value("environment.wind.angleTrueWater", "angle", 1.5 * c) + "," +
+                       value("environment.wind.speedTrue", "speed", 6 + 2 * s);
+  for (int i = 0; i < 20; ++i)
+    values += "," + value(std::string(kPaths[i % 5]) + ".a" + std::to_string(i), kKinds[i % 5],
+                          (i % 5 == 0 ? 12.0 : 3.5) * (1.2 + std::sin(tick * 0.07 + i)));
+  return "{\"settings\":{\"ready\":true,\"values\":{\"app.notice_accepted\":true,"
+         "\"connections.boat_wifi_asked\":true,\"dashboards.shown\":\"d2\",\"dashboards.list\":[" + animated() +
+         "]}},\"boat_values\":[" + values + "]}";
 }
 
 std::string state(int tick) {
@@ -134,6 +178,44 @@ void BM_PollAndFrame(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_PollAndFrame)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// Frames drawn one after another while new values come every 100 ms, the needles and cards
+// turning between them; each iteration is one frame (its polling, events and drawing).
+void BM_AnimatedFrames(benchmark::State& st) {
+  Window& w = shared();
+  w.raw->state = animatedState(0);
+  w.bridge->poll();
+  QObject* page = w.window ? w.window->property("dashboardsItem").value<QObject*>() : nullptr;
+  for (int i = 0; i < 20; ++i) {
+    QCoreApplication::processEvents();
+    if (w.window) w.window->grabWindow();
+  }
+  if (!page || page->property("tiles").toList().size() != 30) {
+    st.SkipWithError("the dashboard of 30 animated tiles is not shown");
+    return;
+  }
+  int tick = 1;
+  auto last = std::chrono::steady_clock::now();
+  std::vector<double> frames;
+  for (auto _ : st) {
+    auto t0 = std::chrono::steady_clock::now();
+    if (t0 - last >= std::chrono::milliseconds(100)) {
+      w.raw->state = animatedState(tick++);
+      w.bridge->poll();
+      last = t0;
+    }
+    QCoreApplication::processEvents();
+    w.window->grabWindow();
+    frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(frames.begin(), frames.end());
+  if (!frames.empty()) {
+    st.counters["median_ms"] = frames[frames.size() / 2];
+    st.counters["worst_ms"] = frames.back();
+    st.counters["value_updates"] = tick - 1;
+  }
+}
+BENCHMARK(BM_AnimatedFrames)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 }  // namespace
 

@@ -1,0 +1,241 @@
+// Every value and navigation tile (needles, graph, wind, compass, direction, bars, position) on
+// the Dashboard page in the main window over the real core, fed by a replayed NMEA 0183 log
+// with wind and heading on loopback: each shows the boat's values live, at a large and a small
+// size, by day and by night. The pictures are saved for a person to look at.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJSValue>
+#include <QJsonDocument>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+#include <cmath>
+#include <memory>
+
+#include "app_options.h"
+#include "chart_styles.h"
+#include "core_bridge.h"
+#include "graphics_api.h"
+#include "maplibre/style/style.h"
+#include "window_properties.h"
+#include "window_support.h"
+
+Q_IMPORT_QML_PLUGIN(NavorinPlugin)
+Q_IMPORT_QML_PLUGIN(MapLibrePlugin)
+
+namespace {
+
+// Replays a log to whoever connects, a few lines every 50 ms, from the top again at its end.
+class Replay : public QObject {
+ public:
+  explicit Replay(const QString& file) {
+    QFile f(file);
+    if (f.open(QIODevice::ReadOnly))
+      for (const QByteArray& line : f.readAll().split('\n'))
+        if (!line.trimmed().isEmpty()) lines_.append(line.trimmed() + "\r\n");
+    QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* s = server_.nextPendingConnection()) clients_.append(s);
+    });
+    QObject::connect(&tick_, &QTimer::timeout, this, [this] {
+      for (QTcpSocket* s : clients_) {
+        if (s->state() != QAbstractSocket::ConnectedState) continue;
+        for (int i = 0; i < 40 && !lines_.isEmpty(); ++i) s->write(lines_[next_++ % lines_.size()]);
+      }
+    });
+    tick_.start(50);
+  }
+  bool listen() { return server_.listen(QHostAddress::LocalHost, 0); }
+  quint16 port() const { return server_.serverPort(); }
+  int lines() const { return int(lines_.size()); }
+
+ private:
+  QTcpServer server_;
+  QTimer tick_;
+  QList<QByteArray> lines_;
+  QList<QTcpSocket*> clients_;
+  qsizetype next_ = 0;
+};
+
+QVariant plain(const QVariant& v) { return v.userType() == qMetaTypeId<QJSValue>() ? v.value<QJSValue>().toVariant() : v; }
+
+// The eight tiles, each at its cell and size {x, y, w, h}.
+QString dashboard(const QString& id, const QString& name, const QList<QList<int>>& boxes) {
+  const QStringList kinds = {
+      R"("type":"number","shape":"half","path":"navigation.speedOverGround")",
+      R"("type":"number","shape":"dial","path":"environment.wind.speedApparent")",
+      R"("type":"number","shape":"graph","every":1,"path":"environment.depth.belowTransducer")",
+      R"("type":"wind","shape":"dial","source":"both")",
+      R"("type":"wind","shape":"compass")",
+      R"("type":"direction","shape":"rose","path":"navigation.headingMagnetic","also":"navigation.courseOverGroundTrue")",
+      R"("type":"bars","shape":"vertical","paths":["environment.plotter.cpu.utilisation","environment.plotter.memory.utilisation"],"labels":{"environment.plotter.cpu.utilisation":"CPU","environment.plotter.memory.utilisation":"Memory"})",
+      R"("type":"position","shape":"dm")"};
+  QStringList tiles;
+  for (int i = 0; i < kinds.size(); ++i) {
+    const QList<int>& b = boxes[i];
+    tiles << QStringLiteral(R"({"id":"k%1","x":%2,"y":%3,"w":%4,"h":%5,%6})")
+                 .arg(i).arg(b[0]).arg(b[1]).arg(b[2]).arg(b[3]).arg(kinds[i]);
+  }
+  return QStringLiteral(R"({"id":"%1","name":"%2","layouts":[{"cols":31,"rows":21,"tiles":[%3]}]})")
+      .arg(id, name, tiles.join(','));
+}
+
+// Large: 7 x 7 cells each, in rows of four. Small: the size each kind of tile is added at.
+const QList<QList<int>> kLarge = {{0, 0, 7, 7}, {7, 0, 7, 7}, {14, 0, 7, 7}, {21, 0, 7, 7},
+                                  {0, 7, 7, 7}, {7, 7, 7, 7}, {14, 7, 7, 7}, {21, 7, 7, 7}};
+const QList<QList<int>> kSmall = {{0, 0, 3, 2}, {3, 0, 3, 2}, {6, 0, 3, 2}, {9, 0, 4, 4},
+                                  {13, 0, 5, 6}, {18, 0, 4, 4}, {22, 0, 6, 4}, {0, 6, 5, 3}};
+
+}  // namespace
+
+class DashValueTilesTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir work_;
+  std::unique_ptr<Replay> replay_;
+  std::unique_ptr<CoreBridge> core_;
+  std::unique_ptr<ChartStyles> styles_;
+  std::unique_ptr<QQmlApplicationEngine> engine_;
+  QQuickWindow* window_ = nullptr;
+  QString pictures_;
+
+  QObject* page() { return window_->property("dashboardsItem").value<QObject*>(); }
+
+  // The component that draws the tile with that id, or null while there is none.
+  QObject* tile(const QString& tid) {
+    QObject* repeater = page()->property("tileRepeater").value<QObject*>();
+    for (QQuickItem* box : qobject_cast<QQuickItem*>(repeater)->parentItem()->childItems()) {
+      if (box->property("tid").toString() != tid) continue;
+      for (QQuickItem* child : box->childItems())
+        if (QObject* t = child->property("item").value<QObject*>()) return t;
+    }
+    return nullptr;
+  }
+  QVariant at(const QString& tid, const char* name) {
+    QObject* t = tile(tid);
+    return t ? plain(t->property(name)) : QVariant();
+  }
+  QString textOf(const QString& tid, const char* item) {
+    QObject* t = tile(tid);
+    QObject* o = t ? t->property(item).value<QObject*>() : nullptr;
+    return o ? o->property("text").toString() : QString();
+  }
+  static bool number(const QVariant& v) { return v.isValid() && std::isfinite(v.toDouble()); }
+
+  // What every picture must show: each tile's value live, none of them "--" nor greyed.
+  bool allLive(QString* why) {
+    auto fail = [&](const QString& s) { *why = s; return false; };
+    if (at("k0", "valueText").toString().isEmpty() || at("k0", "valueText").toString() == "--") return fail("speed needle");
+    if (!number(at("k0", "value"))) return fail("speed needle angle");
+    if (at("k1", "valueText").toString() == "--" || !number(at("k1", "value"))) return fail("wind needle");
+    if (at("k2", "shown").toMap().value("text").toString() == "--") return fail("graph value");
+    if (at("k2", "points").toList().isEmpty()) return fail("graph points");
+    if (!number(at("k3", "angle")) || at("k3", "speedText").toString() == "--") return fail("wind angle");
+    if (!number(at("k4", "heading")) || textOf("k4", "digits") == "--") return fail("compass heading");
+    if (!number(at("k4", "apparentAngle"))) return fail("compass wind");
+    if (!number(at("k5", "direction"))) return fail("direction");
+    const QVariantList bars = at("k6", "bars").toList();
+    if (bars.size() != 2 || bars[0].toMap().value("text").toString() == "--") return fail("bars");
+    if (at("k7", "latText").toString() == "--" || at("k7", "lonText").toString() == "--") return fail("position");
+    for (const char* t : {"k0", "k1", "k3", "k4", "k5", "k7"})
+      if (at(t, "stale").toBool()) return fail(QString(t) + " is stale");
+    return true;
+  }
+
+  void save(const QString& name) {
+    if (pictures_.isEmpty()) return;
+    // The dead chart server's notice covers the top tiles for a few seconds.
+    QTRY_VERIFY_WITH_TIMEOUT(window_->property("noticeText").toString().isEmpty(), 15000);
+    QVERIFY(::settledPicture(window_, 2500, 300).save(pictures_ + "/" + name + ".png"));
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(work_.isValid());
+    QQuickWindow::setGraphicsApi(graphicsApiForRenderer());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(work_.filePath("runtime")));
+    QDir().mkpath(work_.filePath("runtime"));
+    QFile::setPermissions(work_.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    pictures_ = qEnvironmentVariable("NAVORIN_PICTURE_FOLDER");
+    const QString log = qEnvironmentVariable("NAVORIN_SOURCE_DIR") + "/tests/data/nmea0183/bundg_zeus_9.nmea";
+    replay_ = std::make_unique<Replay>(log);
+    QVERIFY2(replay_->lines() > 1000, qPrintable(log));
+    QVERIFY(replay_->listen());
+
+    const QString charts = work_.filePath("charts"), data = work_.filePath("data");
+    QVERIFY(QDir().mkpath(charts));
+    QVERIFY(QDir().mkpath(data));
+    navorin::maplibre::add_known_folder(QDir(data).absolutePath().toStdString());
+    styles_ = std::make_unique<ChartStyles>(data, charts);
+    const QString settings = work_.filePath("settings.db");
+    core_ = std::make_unique<CoreBridge>();
+    core_->settingsOpen(settings);
+    core_->setSetting("app.notice_accepted", true);
+    core_->setSetting("connections.boat_wifi_asked", true);
+    const QString list = "[" + dashboard("large", "Large", kLarge) + "," + dashboard("small", "Small", kSmall) + "]";
+    core_->setSetting("dashboards.list", QJsonDocument::fromJson(list.toUtf8()).toVariant());
+    core_->setSetting("dashboards.shown", "large");
+    core_->chartsOpen(charts);
+
+    QCommandLineParser parser;
+    parser.addOptions(navorinOptions());
+    QVERIFY(parser.parse({"navorin", "--size", "1280x800", "--nmea", QStringLiteral("127.0.0.1:%1").arg(replay_->port())}));
+    auto hostPort = parseNmea(parser.value("nmea"));
+    QVERIFY(hostPort);
+    core_->connectTcp(hostPort->first, hostPort->second);
+    WindowStart start;
+    start.blank = blankStyle(data);
+    start.chartStyles = styles_.get();
+    start.core = core_.get();
+    start.startPage = startPageFrom(parser);
+    start.settingsFile = settings;
+    start.chartsFolder = charts;
+    start.dataFolder = data;
+    engine_ = std::make_unique<QQmlApplicationEngine>();
+    window_ = loadMainWindow(*engine_, parser, start);
+    QVERIFY(window_);
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    QCOMPARE(window_->property("page").toString(), QString("dashboard"));
+  }
+
+  void cleanupTestCase() {
+    engine_.reset();
+    if (core_) core_->finish(10000);
+  }
+
+  // Both dashboards, day and night: every tile live, its picture saved.
+  void everyTileShowsTheBoatLive() {
+    QObject* p = page();
+    QTRY_COMPARE_WITH_TIMEOUT(p->property("tiles").toList().size(), 8, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(core_->boatValues().size() > 4, 20000);
+    QStringList paths;
+    for (const QVariant& v : core_->boatValues()) paths << v.toMap().value("path").toString();
+    qInfo("the log gives: %s", qPrintable(paths.join(", ")));
+    for (const char* id : {"large", "small"}) {
+      QMetaObject::invokeMethod(p, "showDash", Q_ARG(QVariant, QString(id)));
+      QTRY_COMPARE(plain(p->property("dash")).toMap().value("id").toString(), QString(id));
+      for (const char* palette : {"day", "night"}) {
+        core_->setSetting("display.palette", palette);
+        QTRY_COMPARE(window_->property("palette").toString(), QString(palette));
+        QTRY_COMPARE(at("k4", "palette").toString(), QString(palette));
+        QString why;
+        QTRY_VERIFY2_WITH_TIMEOUT(allLive(&why), qPrintable(why), 20000);
+        // The heading box never reads 360°, and the needle stands within its scale.
+        QVERIFY(textOf("k4", "digits") != QStringLiteral("360°"));
+        const double deg = at("k0", "needleDeg").toDouble();
+        QVERIFY2(deg >= 180 && deg <= 360, qPrintable(QString::number(deg)));
+        save(QStringLiteral("value-tiles-%1-%2").arg(id, palette));
+      }
+    }
+    core_->setSetting("display.palette", "day");
+  }
+};
+
+QTEST_MAIN(DashValueTilesTest)
+#include "dash_value_tiles_test.moc"
