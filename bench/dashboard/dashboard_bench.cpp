@@ -6,6 +6,7 @@
 // Run it with QT_QPA_PLATFORM=offscreen (software drawing) to see the frame on a plotter
 // without a GPU.
 #include <QGuiApplication>
+#include <QJSValue>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -190,30 +191,42 @@ void BM_AnimatedFrames(benchmark::State& st) {
     QCoreApplication::processEvents();
     if (w.window) w.window->grabWindow();
   }
-  if (!page || page->property("tiles").toList().size() != 30) {
+  const QVariant dash = page ? page->property("dash") : QVariant();
+  const QVariantMap shownDash = dash.userType() == qMetaTypeId<QJSValue>() ? dash.value<QJSValue>().toVariant().toMap() : dash.toMap();
+  if (!page || shownDash.value("id").toString() != "d2" || page->property("tiles").toList().size() != 30) {
     st.SkipWithError("the dashboard of 30 animated tiles is not shown");
     return;
   }
   int tick = 1;
   auto last = std::chrono::steady_clock::now();
-  std::vector<double> frames;
+  std::vector<double> frames, updates;
   for (auto _ : st) {
     auto t0 = std::chrono::steady_clock::now();
-    if (t0 - last >= std::chrono::milliseconds(100)) {
+    const bool update = t0 - last >= std::chrono::milliseconds(100);
+    if (update) {
       w.raw->state = animatedState(tick++);
       w.bridge->poll();
       last = t0;
     }
     QCoreApplication::processEvents();
     w.window->grabWindow();
-    frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    frames.push_back(ms);
+    if (update) updates.push_back(ms);
   }
   std::sort(frames.begin(), frames.end());
+  std::sort(updates.begin(), updates.end());
   if (!frames.empty()) {
     st.counters["median_ms"] = frames[frames.size() / 2];
     st.counters["worst_ms"] = frames.back();
-    st.counters["value_updates"] = tick - 1;
   }
+  // The frames that take new values: the needles start turning and the drawings repaint.
+  if (!updates.empty()) {
+    st.counters["update_median_ms"] = updates[updates.size() / 2];
+    st.counters["value_updates"] = double(updates.size());
+  }
+  const QString pictures = qEnvironmentVariable("NAVORIN_PICTURE_FOLDER");
+  if (!pictures.isEmpty()) w.window->grabWindow().save(pictures + "/dashboard-bench-animated.png");
 }
 BENCHMARK(BM_AnimatedFrames)->Unit(benchmark::kMillisecond)->Iterations(300);
 
