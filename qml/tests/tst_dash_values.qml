@@ -197,6 +197,13 @@ TestCase {
         tryCompare(g, "stale", false)
         compare(tile(p, "compass").stale, false)
         compare(tile(p, "pos").stale, false)
+        // Without a heading the card turns by the course: a stale course greys it too, rather
+        // than showing its last good number as live.
+        boat = [value("navigation.courseOverGroundTrue", "bearing", rad(120), true)]
+        state()
+        tryCompare(tile(p, "compass"), "headingIsCourse", true)
+        compare(tile(p, "compass").digits.text, "120°")
+        compare(tile(p, "compass").stale, true)
     }
 
     // The graph draws the page's samples; moved back, it shows the sample of that time, and a
