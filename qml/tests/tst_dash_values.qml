@@ -56,8 +56,9 @@ TestCase {
     property var values: ({})
     property var boat: []
     property var vessel: null
+    property var route: null
     function state() {
-        feed.setState(JSON.stringify({ settings: { ready: true, values: values }, boat_values: boat, vessel: vessel }))
+        feed.setState(JSON.stringify({ settings: { ready: true, values: values }, boat_values: boat, vessel: vessel, route: route }))
         feed.poll()
     }
     function push(change) {
@@ -70,6 +71,7 @@ TestCase {
         values = { "app.notice_accepted": true, "connections.boat_wifi_asked": true, "dashboards.list": board }
         boat = []
         vessel = null
+        route = null
         state()
         var w = createTemporaryObject(mainComponent, test, { startSize: "1280x800" })
         verify(w)
@@ -109,7 +111,7 @@ TestCase {
                      value("tanks.fuel.0.currentLevel", "percent", 1.3),
                      value("tanks.freshWater.0.currentLevel", "percent", -0.2)],
               gauge: ["9.7", "kn"], needle: 180 + 180 * 5 / (10 * 1852 / 3600), heading: "000°", byCourse: false,
-              dir: "000°", also: 10.2, windOther: "apparent 11.7 kn · 30°", dialText: "11.7",
+              following: true, dir: "000°", also: 10.2, windOther: "apparent 11.7 kn · 30°", dialText: "11.7",
               bars: [["130%", 1], ["-20%", 0]], lat: "47°36.000′ N", lon: "122°24.000′ W" },
             { tag: "km/h, beyond the scale, course for heading", speed: "kmh",
               boat: [value("navigation.speedOverGround", "speed", 10),
@@ -117,7 +119,7 @@ TestCase {
                      value("environment.wind.speedApparent", "speed", 30),
                      value("tanks.fuel.0.currentLevel", "percent", 0.5)],
               gauge: ["36.0", "km/h"], needle: 360, heading: "000°", byCourse: true,
-              dir: "--", also: 359.8, windOther: "apparent 108.0 km/h", dialText: "108.0",
+              following: false, dir: "--", also: 359.8, windOther: "apparent 108.0 km/h", dialText: "108.0",
               bars: [["50%", 0.5], ["--", 0]], lat: "--", lon: "--" }
         ]
     }
@@ -127,6 +129,7 @@ TestCase {
         push({ "units.speed": row.speed })
         boat = row.boat
         vessel = row.lat === "--" ? null : { position: { value: { lat: 47.6, lon: -122.4 }, stale: false } }
+        route = { following: row.following, next: 2, to_next: { bearing_deg: 45 } }
         state()
         var g = tile(p, "gauge")
         tryCompare(g, "valueText", row.gauge[0])
@@ -142,6 +145,9 @@ TestCase {
         compare(c.digits.text, row.heading)
         compare(c.headingIsCourse, row.byCourse)
         compare(c.cogText.visible, row.byCourse)
+        // The route point headed for, numbered from one, only while the route is followed.
+        tryCompare(c, "routeNumber", row.following ? 3 : 0)
+        compare(isNaN(c.routeBearing), !row.following)
         var dir = tile(p, "dir")
         compare(DirArt.dirText(dir.direction, dir.magnetic), row.dir)
         fuzzyCompare(dir.also, row.also, 1e-9)
