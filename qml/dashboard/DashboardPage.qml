@@ -601,7 +601,7 @@ Item {
             return
         }
         var under = tiles.filter(function (t) { return x >= t.x && x < t.x + t.w && y >= t.y && y < t.y + t.h })[0]
-        if (under && (under.type === "chart" || under.type === "follow")) return
+        if (under && (under.type === "chart" || under.type === "follow" || under.type === "timeline")) return
         if (resetting) resetting = false
         else poke()
     }

@@ -135,6 +135,8 @@ TestCase {
         compare(sun.nextText, "Sunrise in 3 h 9 min")
         compare(sun.zoneText, "Boat time UTC\u22125")
         compare([sun.note, sun.name], ["", "Sun"])
+        // The host's own members leave the tile's alone: its icons keep their size.
+        verify(typeof sun.s === "number" && sun.s > 10, String(sun.s))
 
         var path = tileOf(p, "t3")
         compare([path.riseText, path.setText, path.nowText], ["07:23", "16:50", "Sun below the horizon"])
@@ -147,6 +149,7 @@ TestCase {
         compare(dn.dayEnd - dn.dayStart, 86400)
         compare(dn.hourTexts, ["00", "06", "12", "18", "24"])
         compare(dn.stretches[0].light, "night")
+        compare(dn.next.text, "Sunrise in 3 h 9 min")
         // The daylight stretch runs from sunrise to sunset as the core's events put them.
         var day = dn.stretches.filter(function (s) { return s.light === "day" })[0]
         verify(Math.abs(day.from - p.skyTimeIn("sunrise", "boat")) < 120, String(day.from))
@@ -425,12 +428,19 @@ TestCase {
         p.zonePicking = false
     }
 
-    // The timeline tile takes no touch while the page is edited, and stops playing then.
+    // The timeline tile works on the page; it takes no touch while the page is edited, and
+    // stops playing then.
     function test_timelineTile() {
         var w = open([{ id: "t10", type: "timeline", x: 0, y: 8, w: 12, h: 2 }])
         var p = w.dashboardPage
         var bar = tileOf(p, "t10").bar
         verify(bar.enabled)
+        // Its own buttons take taps on the page, and a tap on it does not bring up the controls.
+        var fine = w.timeFine
+        tap(bar.fineButton, bar.fineButton.width / 2, bar.fineButton.height / 2)
+        tryCompare(w, "timeFine", !fine)
+        wait(50)
+        compare(p.controlsShown, false)
         bar.playing = true
         p.editing = true
         compare(bar.enabled, false)

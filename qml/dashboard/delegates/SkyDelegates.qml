@@ -80,22 +80,22 @@ Item {
         id: sunTile
         SunTile {
             property var tile: null
-            readonly property var s: sky.page.sky
+            readonly property var sk: sky.page.sky
             readonly property bool hasSky: sky.page.hasSky
             readonly property string zone: tile ? tile.tzone : "boat"
             readonly property string twilight: tile && (tile.tshape === "civil" || tile.tshape === "nautical") ? tile.tshape : ""
             readonly property real sunrise: hasSky ? sky.page.skyTimeIn("sunrise", zone) : NaN
             readonly property real sunset: hasSky ? sky.page.skyTimeIn("sunset", zone) : NaN
-            readonly property var next: hasSky ? L.nextSunEvent(s.events, s.at) : null
+            readonly property var nextSun: hasSky ? L.nextSunEvent(sk.events, sk.at) : null
             riseText: sky.page.timeIn(zone, sunrise)
             setText: sky.page.timeIn(zone, sunset)
             dawnText: twilight !== "" ? sky.page.timeIn(zone, sky.page.skyTimeIn(twilight + "_dawn", zone)) : ""
             duskText: twilight !== "" ? sky.page.timeIn(zone, sky.page.skyTimeIn(twilight + "_dusk", zone)) : ""
-            zoneText: hasSky ? sky.page.zoneLine(zone, s.at) : ""
+            zoneText: hasSky ? sky.page.zoneLine(zone, sk.at) : ""
             daylightText: !isNaN(sunrise) && !isNaN(sunset) && sunset > sunrise ? "Daylight " + L.hoursText(sunset - sunrise) : ""
-            nextText: next ? (next.kind === "sunrise" ? "Sunrise" : "Sunset") + " in " + L.hoursText(next.unix - s.at) : ""
+            nextText: nextSun ? (nextSun.kind === "sunrise" ? "Sunrise" : "Sunset") + " in " + L.hoursText(nextSun.unix - sk.at) : ""
             note: !hasSky ? sky.waiting
-                  : isNaN(sunrise) && isNaN(sunset) ? (s.sun_altitude_deg > 0 ? "The sun is up all day" : "The sun stays below the horizon all day")
+                  : isNaN(sunrise) && isNaN(sunset) ? (sk.sun_altitude_deg > 0 ? "The sun is up all day" : "The sun stays below the horizon all day")
                   : ""
             name: sky.labelOr(tile, "Sun")
             palette: sky.page.tilePalette
@@ -111,18 +111,18 @@ Item {
         id: sunPathTile
         SunPathTile {
             property var tile: null
-            readonly property var s: sky.page.sky
+            readonly property var sk: sky.page.sky
             readonly property bool hasSky: sky.page.hasSky
             readonly property string zone: tile ? tile.tzone : "boat"
             readonly property var day: sky.page.sunDay(zone)
             readonly property var high: L.highestOf(day.samples)
             samples: day.samples
-            now: hasSky ? s.at : NaN
+            now: hasSky ? sk.at : NaN
             riseText: sky.page.timeIn(zone, sky.page.skyTimeIn("sunrise", zone))
             setText: sky.page.timeIn(zone, sky.page.skyTimeIn("sunset", zone))
             highText: high && high.alt > 0 ? "Highest " + Math.round(high.alt) + "\u00b0 at " + sky.page.timeIn(zone, high.t) : ""
-            nowText: !hasSky ? "" : s.sun_altitude_deg > 0 ? "Sun " + Math.round(s.sun_altitude_deg) + "\u00b0 up" : "Sun below the horizon"
-            zoneText: hasSky ? sky.page.zoneLine(zone, s.at) : ""
+            nowText: !hasSky ? "" : sk.sun_altitude_deg > 0 ? "Sun " + Math.round(sk.sun_altitude_deg) + "\u00b0 up" : "Sun below the horizon"
+            zoneText: hasSky ? sky.page.zoneLine(zone, sk.at) : ""
             note: !hasSky ? sky.waiting : day.samples.length < 2 ? "Working out the sun's path\u2026" : ""
             name: sky.labelOr(tile, "Sun path")
             palette: sky.page.tilePalette
@@ -138,20 +138,20 @@ Item {
         id: dayNightTile
         DayNightTile {
             property var tile: null
-            readonly property var s: sky.page.sky
+            readonly property var sk: sky.page.sky
             readonly property bool hasSky: sky.page.hasSky
             readonly property string zone: tile ? tile.tzone : "boat"
             readonly property var day: sky.page.sunDay(zone)
-            readonly property var next: hasSky ? L.nextSunEvent(s.events, s.at) : null
+            readonly property var nextSun: hasSky ? L.nextSunEvent(sk.events, sk.at) : null
             stretches: L.lightStretches(day.samples)
             dayStart: day.day[0]
             dayEnd: day.day[1]
-            now: hasSky ? s.at : NaN
+            now: hasSky ? sk.at : NaN
             hourTexts: sky.win.clock12 ? ["12 AM", "6 AM", "noon", "6 PM", "12 AM"] : ["00", "06", "12", "18", "24"]
-            nextText: next ? (next.kind === "sunrise" ? "Sunrise" : "Sunset") + " in " + L.hoursText(next.unix - s.at) : ""
+            nextText: nextSun ? (nextSun.kind === "sunrise" ? "Sunrise" : "Sunset") + " in " + L.hoursText(nextSun.unix - sk.at) : ""
             riseText: sky.page.timeIn(zone, sky.page.skyTimeIn("sunrise", zone))
             setText: sky.page.timeIn(zone, sky.page.skyTimeIn("sunset", zone))
-            zoneText: hasSky ? sky.page.zoneLine(zone, s.at) : ""
+            zoneText: hasSky ? sky.page.zoneLine(zone, sk.at) : ""
             note: !hasSky ? sky.waiting : stretches.length === 0 ? "Working out the day\u2026" : ""
             name: sky.labelOr(tile, "Day and night")
             palette: sky.page.tilePalette
@@ -167,18 +167,18 @@ Item {
         id: moonTile
         MoonTile {
             property var tile: null
-            readonly property var s: sky.page.sky
-            readonly property var moon: sky.page.hasSky && s.moon ? s.moon : null
+            readonly property var sk: sky.page.sky
+            readonly property var moonNow: sky.page.hasSky && sk.moon ? sk.moon : null
             readonly property string zone: tile ? tile.tzone : "boat"
-            readonly property var coming: Z.nextMoon(moon)
-            has: moon !== null
-            age: moon && typeof moon.age === "number" ? moon.age : 0
-            illumination: moon && typeof moon.illumination === "number" ? moon.illumination : 0
-            south: sky.page.hasSky && s.lat < 0
-            phaseText: moon ? L.moonName(age) : ""
+            readonly property var coming: Z.nextMoon(moonNow)
+            has: moonNow !== null
+            age: moonNow && typeof moonNow.age === "number" ? moonNow.age : 0
+            illumination: moonNow && typeof moonNow.illumination === "number" ? moonNow.illumination : 0
+            south: sky.page.hasSky && sk.lat < 0
+            phaseText: moonNow ? L.moonName(age) : ""
             riseText: sky.page.timeIn(zone, sky.page.skyTimeIn("moonrise", zone))
             setText: sky.page.timeIn(zone, sky.page.skyTimeIn("moonset", zone))
-            zoneText: sky.page.hasSky ? sky.page.zoneLine(zone, s.at) : ""
+            zoneText: sky.page.hasSky ? sky.page.zoneLine(zone, sk.at) : ""
             nextText: coming ? (coming.full ? "Full moon " : "New moon ") + sky.page.dayNameIn(zone, coming.unix) : ""
             note: sky.waiting
             name: sky.labelOr(tile, "Moon")
