@@ -279,6 +279,29 @@ class DashSkyTilesTest : public QObject {
       }
     }
     core_->setSetting("display.palette", "day");
+    QTRY_COMPARE(window_->property("palette").toString(), QString("day"));
+  }
+
+  // The Time zone picker over the page, with the system's zone names, searched as typed; a
+  // row chosen goes into the draft of the tile being set up.
+  void zonePicker() {
+    QObject* p = page();
+    p->setProperty("editing", true);
+    p->setProperty("tileDraft", QVariantMap{{"mode", "add"}, {"type", "clock"}, {"shape", ""}});
+    QMetaObject::invokeMethod(p, "openZonePicker", Q_ARG(QVariant, QString("shape")));
+    QObject* picker = p->property("zonePicker").value<QObject*>();
+    QVERIFY(picker);
+    QTRY_VERIFY(picker->property("visible").toBool());
+    QVERIFY(plain(p->property("zoneList")).toList().size() > 300);
+    save("zone-picker-day");
+    p->setProperty("zoneSearch", "new york");
+    const QVariantList rows = plain(p->property("zoneRows")).toList();
+    QCOMPARE(rows, QVariantList{QString("America/New_York")});
+    QMetaObject::invokeMethod(picker, "choose", Q_ARG(QVariant, rows[0]));
+    QCOMPARE(p->property("zonePicking").toBool(), false);
+    QCOMPARE(plain(p->property("tileDraft")).toMap().value("shape").toString(), QString("America/New_York"));
+    p->setProperty("tileDraft", QVariant());
+    p->setProperty("editing", false);
   }
 };
 
