@@ -345,6 +345,25 @@ TestCase {
         verify(clock.ownZone)
     }
 
+    // A named zone's offset is worked out at the clock's own time, every second: the second
+    // after 01:59:59 on the night New York's clocks go forward reads 03:00.
+    function test_clockAcrossDaylightSaving() {
+        var w = open([{ id: "t1", type: "clock", x: 0, y: 0, w: 3, h: 2, shape: "America/New_York" }])
+        var clock = tileOf(w.dashboardPage, "t1")
+        compare(clock.zoneName, "New York")
+        var change = 1772953200
+        clock.nowMs = (change - 1) * 1000
+        compare([clock.timeText, clock.offsetText], ["01:59", "UTC\u22125"])
+        clock.nowMs = change * 1000
+        compare([clock.timeText, clock.offsetText], ["03:00", "UTC\u22124"])
+        // The timeline moved two hours ahead: that time, and the window's words for the shift.
+        w.setTimeOffset(7200)
+        compare(clock.timeText, "05:00")
+        compare(clock.shiftText, w.offsetText(7200))
+        verify(clock.dateLine.indexOf(w.offsetText(7200)) >= 0, clock.dateLine)
+        w.setTimeOffset(0)
+    }
+
     // The page's zone functions with the core's own zone data.
     function test_zoneFunctions() {
         var w = open([])
