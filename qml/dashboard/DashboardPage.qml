@@ -3,6 +3,7 @@ import QtQuick.Window
 import Navorin
 import "../js/DashLayout.js" as L
 import "../js/DashValues.js" as V
+import "../js/SkyZones.js" as Z
 
 // The Dashboard page: the user's dashboards one at a time, each a grid of cells of about 1 cm
 // holding tiles. Locked it shows values; unlocked (the padlock) its tiles are moved, resized,
@@ -368,8 +369,10 @@ Item {
     property bool newAsked: false
     property bool styleOpen: false
     property bool viewPicking: false
+    property bool zonePicking: false
     readonly property bool dialogOpen: choosingValue || tileDraft !== null || addAt !== null || configuring !== ""
                                        || renameOpen || removeAsked || newAsked || styleOpen || viewPicking || resetAsk !== null
+                                       || zonePicking
     function closeDialogs() {
         choosingValue = false
         tileDraft = null
@@ -381,6 +384,7 @@ Item {
         styleOpen = false
         viewPicking = false
         resetAsk = null
+        zonePicking = false
     }
     function poke() {
         if (editing) return
@@ -597,7 +601,7 @@ Item {
             return
         }
         var under = tiles.filter(function (t) { return x >= t.x && x < t.x + t.w && y >= t.y && y < t.y + t.h })[0]
-        if (under && (under.type === "chart" || under.type === "follow")) return
+        if (under && (under.type === "chart" || under.type === "follow" || under.type === "timeline")) return
         if (resetting) resetting = false
         else poke()
     }
@@ -1361,4 +1365,32 @@ Item {
     }
     DashboardDialogs { id: dialogs; page: page; anchors.fill: parent }
     property alias dialogs: dialogs
+
+    // ---- the core's sky, the sky tiles' time zones and the zone picker (js/SkyZones.js)
+    readonly property var sky: core && core.sky ? core.sky : ({})
+    readonly property bool hasSky: Z.has(sky)
+    function two(n) { return Z.two(n) }
+    function zoneOffsetAt(zone, unix) { return Z.offsetAt(zone, unix, sky, function (n, ms) { return core ? core.zoneOffset(n, ms) : null }) }
+    function dayIn(zone, at) { return Z.dayWith(zoneOffsetAt(zone, at), at) }
+    function skyTimeIn(kind, zone) {
+        if (!hasSky) return NaN
+        var d = dayIn(zone, sky.at)
+        return L.eventIn(sky.events, kind, d[0], d[1])
+    }
+    function timeIn(zone, unix) {
+        return Z.timeWith(isNaN(unix) ? NaN : zoneOffsetAt(zone, unix), unix,
+                          function (h, m) { return window.hmText(h, m) }, function (u) { return window.timeOfDay(u) })
+    }
+    function dayNameIn(zone, unix) { return Z.dayNameWith(zoneOffsetAt(zone, unix), unix) }
+    function utcText(offset) { return Z.utcText(offset) }
+    function zoneLine(zone, unix) { return Z.zoneLineWith(zone, zoneOffsetAt(zone, unix)) }
+    function zoneCity(zone) { return Z.zoneCity(zone) }
+    function sunDay(zone) { return Z.sunDayWith(sky, hasSky ? dayIn(zone, sky.at) : [NaN, NaN]) }
+    function openZonePicker(key) { zonePicker.open(key) }
+    property alias zoneList: zonePicker.zoneList
+    property alias zoneSearch: zonePicker.zoneSearch
+    readonly property alias zoneRows: zonePicker.zoneRows
+    property alias zonePickKey: zonePicker.zonePickKey
+    ZonePicker { id: zonePicker; page: page }
+    property alias zonePicker: zonePicker
 }
