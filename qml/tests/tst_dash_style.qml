@@ -438,4 +438,75 @@ TestCase {
         compare(findChild(p2.dialogs.styleDialog, "styleNumber_radius").input.text, "24")
     }
 }
+
+    // The controls on their own, as the tile setups use them.
+    Component { id: choiceComponent; StyleChoice { width: 440 } }
+    Component { id: sliderComponent; StyleSlider { width: 440; title: "Text size"; low: 12; high: 120; value: 40 } }
+    Component { id: framingComponent; Item { width: 440; height: 400; property alias f: pf; PictureFraming { id: pf } } }
+    SignalSpy { id: spy }
+
+TestCase {
+    name: "DashStyleControls"
+    when: windowShown
+
+    function test_choices() {
+        var c = createTemporaryObject(choiceComponent, stage, { title: "Look", chosen: "nothing",
+            choices: [{ id: "bar", text: "Bar" }, { id: "ring", text: "Ring", off: true }] })
+        spy.target = c; spy.signalName = "picked"; spy.clear()
+        waitForRendering(c)
+        var bar = findChild(c, "choice_bar"), ring = findChild(c, "choice_ring")
+        verify(!bar.filled && !ring.filled, "a chosen id of no choice fills none")
+        compare(ring.opacity, 0.4)
+        mouseClick(ring)
+        compare(spy.count, 0, "a choice not to be had takes no tap")
+        mouseClick(bar)
+        compare(spy.signalArguments[0][0], "bar")
+        // As pictures, the same choice takes taps.
+        c.pictureType = "percent"
+        c.chosen = "ring"
+        waitForRendering(c)
+        ring = findChild(c, "choice_ring")
+        compare([ring.width, ring.height, ring.border.width], [112, 104, 2.5])
+        mouseClick(ring)
+        compare(spy.count, 2)
+        compare(spy.signalArguments[1][0], "ring")
+    }
+
+    // Without a key the slider reports each whole step and never writes a style.
+    function test_sliderWithoutKey() {
+        var s = createTemporaryObject(sliderComponent, stage)
+        spy.target = s; spy.signalName = "moved"; spy.clear()
+        waitForRendering(s)
+        var tr = s.track
+        mouseClick(tr, tr.width - 2, tr.height / 2)
+        compare(spy.signalArguments[0][0], 120)
+        var from = tr.mapToItem(stage, 16 + (40 - 12) / 108 * (tr.width - 32), tr.height / 2)
+        var to = tr.mapToItem(stage, 16 + (50 - 12) / 108 * (tr.width - 32), tr.height / 2)
+        mousePress(stage, from.x, from.y)
+        for (var i = 1; i <= 40; i++) mouseMove(stage, from.x + (to.x - from.x) * i / 40, from.y)
+        mouseRelease(stage, to.x, to.y)
+        var steps = spy.signalArguments.slice(1).map(function (a) { return a[0] })
+        compare(steps[steps.length - 1], 50)
+        steps.forEach(function (v, i) { if (i > 0) verify(v === steps[i - 1] + 1, "every whole step once: " + steps) })
+        // Typed: only a number in range, and Enter.
+        s.box.input.forceActiveFocus()
+        keyClick(Qt.Key_7); keyClick(Qt.Key_Return)
+        compare(spy.signalArguments[spy.count - 1][0], 50, "7 is below the range")
+        s.box.input.selectAll()
+        keyClick(Qt.Key_6); keyClick(Qt.Key_6); keyClick(Qt.Key_Return)
+        compare(spy.signalArguments[spy.count - 1][0], 66)
+    }
+
+    function test_framingSize_data() {
+        return [{ tag: "16:10", aspect: 1.6, w: 360, h: 225 }, { tag: "square", aspect: 1, w: 240, h: 240 },
+                { tag: "tall", aspect: 0.5, w: 120, h: 240 }, { tag: "nonsense", aspect: NaN, w: 240, h: 240 }]
+    }
+    function test_framingSize(row) {
+        var f = createTemporaryObject(framingComponent, stage).f
+        f.aspect = row.aspect
+        compare(f.width, 440)
+        compare([f.tile.width, f.tile.height], [row.w, row.h])
+        compare(f.tile.x, (440 - row.w) / 2)
+    }
+}
 }
