@@ -55,9 +55,9 @@ TestCase {
     }
 
     function initTestCase() {
-        // A name of the form the core keeps pictures under, of this run's own.
+        // A name of the form the core keeps pictures under; every run writes the same picture.
         var dir = "/tmp"
-        var name = ("0000000000000000" + Date.now().toString(16)).slice(-16) + ".png"
+        var name = "5d1e0a7c3b9f2e64.png"
         var done = false
         art.grabToImage(function (r) { done = r.saveToFile(dir + "/" + name) })
         tryVerify(function () { return done }, 5000)
