@@ -40,20 +40,6 @@ Item {
         TapHandler { id: press; gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: choice.chosen() }
     }
 
-    component Pair: Row {
-        id: pair
-        property string key: ""
-        property var options: []
-        property var names: []
-        property string otherwise: ""
-        readonly property string current: page.style[key] !== undefined && options.indexOf(page.style[key]) >= 0 ? page.style[key] : otherwise
-        spacing: 8
-        Repeater {
-            model: pair.options.length
-            BarButton { required property int index; height: 44; text: pair.names[index]; filled: pair.current === pair.options[index]; onClicked: page.setStyle(pair.key, pair.options[index]) }
-        }
-    }
-
     // ---- Add a tile
     DashDialog {
         id: addDialog
@@ -365,35 +351,8 @@ Item {
         }
     }
 
-    // ---- the style of the dashboard shown
-    DashDialog {
-        id: styleDialog
-        objectName: "styleDialog"
-        visible: page.styleOpen
-        title: "Style"
-        closeX: true
-        onDismissed: page.styleOpen = false
-        Pair { key: "colors"; options: ["light", "dark"]; names: ["Light", "Dark"]; otherwise: "light" }
-        Pair { key: "labels"; options: ["full", "short"]; names: ["Full names", "Short names"]; otherwise: "full" }
-        Pair { key: "layout"; options: ["standard", "far"]; names: ["Standard", "Large"]; otherwise: "standard" }
-        Pair { key: "size"; options: ["made", "fill"]; names: ["As made", "Fill the screen"]; otherwise: "made" }
-        Pair { key: "background"; options: ["apart", "tiles"]; names: ["Apart", "Like the tiles"]; otherwise: "apart" }
-        Repeater {
-            model: page.tileNumbers
-            delegate: Row {
-                id: numberRow
-                required property var modelData
-                spacing: 12
-                Text { width: 200; anchors.verticalCenter: parent.verticalCenter; text: numberRow.modelData.title; font.pixelSize: 17; color: Theme.c("#1b1f24") }
-                NumberField {
-                    objectName: "styleNumber_" + numberRow.modelData.key
-                    low: numberRow.modelData.low
-                    high: numberRow.modelData.high
-                    value: page.styleNumber(numberRow.modelData.key, numberRow.modelData.otherwise, numberRow.modelData.low, numberRow.modelData.high)
-                    onCommitted: (v) => page.setStyle(numberRow.modelData.key, v)
-                }
-            }
-        }
-    }
-    property alias styleDialog: styleDialog
+    // ---- the style of the dashboard shown, and the page's picture chooser
+    StyleDialog { id: styleDialogs; page: dialogs.page }
+    readonly property alias styleDialog: styleDialogs.dialog
+    readonly property alias picturePicker: styleDialogs.picker
 }

@@ -255,6 +255,30 @@ Item {
         saveDash(d)
     }
     function setStyle(key, value) { var c = {}; c[key] = value; setStyles(c) }
+    readonly property bool backgroundPicture: style.background === "picture" && typeof style.picture === "string" && style.picture !== ""
+    readonly property var backgroundFrame: frameOf(style.picture_frame, 1)
+    property string styleTab: "colors"
+    property string pictureFor: ""
+    function frameOf(f, zoom) {
+        var whole = f && typeof f === "object" && f.length === 3
+            && [0, 1, 2].every(function (i) { return typeof f[i] === "number" && isFinite(f[i]) })
+        if (!whole) return [zoom ? zoom : 0, 0.5, 0.5]
+        return [Math.max(0, Math.min(5, f[0])), Math.max(0, Math.min(1, f[1])), Math.max(0, Math.min(1, f[2]))]
+    }
+    // Only a name the core keeps pictures under: an imported list may name any path.
+    function pictureUrl(name) {
+        var dir = core && core.picturesDir ? String(core.picturesDir) : ""
+        if (!name || dir === "" || !/^[0-9a-f]{16}\.[a-z]{3,4}$/.test(String(name))) return ""
+        var p = (dir + "/" + name).replace(/\\/g, "/")
+        if (p.charAt(0) === "/") p = p.substring(1)
+        return "file:///" + p
+    }
+    function pictureChosen(name) {
+        if (pictureFor === "background") setStyles({ picture: name, background: "picture", picture_frame: null })
+        else if (tileDraft && tileDraft.type === "image") { setDraft("picture", name); setDraft("frame", null) }
+        pictureFor = ""
+    }
+    readonly property var picturePicker: dialogs.picturePicker
 
     // ---- the board: this screen's cells and the grid the dashboard is on
     property real pixelDensity: Screen.pixelDensity
@@ -640,6 +664,8 @@ Item {
 
     // ---- what is drawn, bottom to top
     Rectangle { anchors.fill: parent; color: page.backgroundColor }
+    StyleBackground { id: styleBackground; page: page; anchors.fill: parent }
+    property alias styleBackground: styleBackground
     Item {
         id: swipeArea
         anchors.fill: parent

@@ -143,9 +143,11 @@ def run(tmp, home, transfer, stick, program, shots):
     _, _, trks = babel_read(os.path.join(transfer, tracks_file[0]))
     wpts, _, _ = babel_read(os.path.join(transfer, markers_file[0]))
     odd_wpts, _, _ = babel_read(os.path.join(odd, "Sjø 100% #2.gpx"))
+    dialog_wpts, _, _ = babel_read(os.path.join(odd, "Sjø dialog 50% #3.gpx"))
     want_rtes = [r for r in given[1] if len(r[1]) >= 2]
     checks = [("routes", rtes, want_rtes), ("tracks", trks, given[2]), ("waypoints", wpts, given[0]),
-              ("waypoints under an odd name", odd_wpts, given[0])]
+              ("waypoints under an odd name", odd_wpts, given[0]),
+              ("waypoints through the system Save dialog", dialog_wpts, given[0])]
     bad = False
     for what, got, want in checks:
         if got != want:

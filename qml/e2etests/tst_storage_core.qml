@@ -9,7 +9,8 @@ import "../tests"
 // file in the transfer folder and a stand-in USB drive behind a fake lsblk): a file imported
 // through the places list shows in each section; routes go out to the drive, tracks and
 // markers to this device; files the readers refuse are refused in their words, and a failed
-// export leaves the file it would have replaced as it was.
+// export leaves the file it would have replaced as it was; Qt's own file dialogs write and read
+// a file of an odd name.
 TestCase {
     id: test
     name: "StorageCore"
@@ -168,5 +169,48 @@ TestCase {
         shows("Couldn't read this file: it isn't a dashboards file")
         tap("Close")
         tryVerify(function () { return !page.importing }, 10000)
+    }
+
+    // Qt's own Save and Open dialogs, drawn in the window: the markers go out under an odd name
+    // in an odd folder, the folder is remembered, and the same file is read back in.
+    function test_5_systemDialogs() {
+        var dash = dashComponent.createObject(test, { allDashes: [] })
+        var app = appComponent.createObject(test, { core: core, dashboardsItem: dash, fileDialogs: true })
+        var p = pageComponent.createObject(test, { core: core, app: app, width: 1000, height: 700 })
+        tryCompare(p.pickerLoader, "status", Loader.Ready)
+        var picker = p.pickerLoader.item
+        verify(picker.saveDialog, "the system dialogs, not a stand-in")
+        // Qt's dialog reports what it holds, which its folder and file reach only while closed.
+        function choose(dialog, file) {
+            dialog.close()
+            dialog.currentFolder = core.folderOfUrl(file)
+            dialog.selectedFile = file
+            dialog.open()
+            verify(dialog.visible)
+            dialog.accept()
+        }
+        p.section = "markers"
+        tryCompare(p, "sectionTotal", 3, 10000)
+        p.startExport()
+        p.exportPick()
+        tryCompare(picker.saveDialog, "visible", true)
+        compare(core.localPathOf(picker.saveDialog.currentFolder), transfer)
+        var odd = dir + "/b\u00e5t #1"
+        var file = core.fileInFolder(core.localFileUrl(odd), "Sj\u00f8 dialog 50% #3.gpx")
+        choose(picker.saveDialog, file)
+        tryVerify(function () { return real.exists(odd + "/Sj\u00f8 dialog 50% #3.gpx") }, 10000)
+        tryCompare(core.settings, "files.folder", odd, 10000)
+        p.importPick()
+        tryCompare(picker.openDialog, "visible", true)
+        compare(core.localPathOf(picker.openDialog.currentFolder), odd)
+        choose(picker.openDialog, file)
+        tryVerify(function () { return p.importing }, 10000)
+        compare(p.importFile.file_name, "Sj\u00f8 dialog 50% #3.gpx")
+        compare(p.importItems.length, 3)
+        tryVerify(function () { settle(p); return find(p, "Here already") !== null }, 10000)
+        core.importClose()
+        tryVerify(function () { return !p.importing }, 10000)
+        p.destroy()
+        app.destroy()
     }
 }

@@ -1,6 +1,6 @@
 import QtQuick
 
-// Stands in for the system's file dialogs (which need Qt Quick Controls, not installed here):
+// Stands in for the system's file dialogs where a test checks only what the page asks of them:
 // the same members as FilePicker, with the folder and name it was asked for kept.
 Item {
     property bool dashboards: false

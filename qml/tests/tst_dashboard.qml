@@ -443,31 +443,37 @@ TestCase {
         verify(p.remember("number", { path: "navigation.headingTrue" }))
     }
 
-    // A number typed into the Style dialog is kept when the field loses the focus, without Enter.
-    function test_typedNumberKeptOnLeaving() {
+    // A number typed into the Style dialog is taken by Enter only: leaving the box puts the
+    // value back, and a number beyond the slider's range is not taken.
+    function test_typedNumberTakenByEnter() {
         var w = open()
         var p = w.dashboardPage
         push({ "dashboards.list": [{ id: "d1", name: "One", layouts: [{ cols: 4, rows: 4, tiles: [] }] }] })
         p.editing = true
         p.styleOpen = true
+        p.styleTab = "tiles"
         var gap = findNamed(p.dialogs.styleDialog, "styleNumber_gap")
         verify(gap)
         gap.input.forceActiveFocus()
-        gap.input.selectAll()
         keyClick(Qt.Key_1)
         keyClick(Qt.Key_2)
         compare(lastList(), null, "nothing is written while typing")
         findNamed(p.dialogs.styleDialog, "styleNumber_border").input.forceActiveFocus()
-        compare(lastList()[0].style.gap, 12)
-        echo()
-        compare(p.tileGap, 12)
-        // Too large a number is held to the slider's range.
+        compare(lastList(), null)
+        compare(gap.input.text, "6")
         gap.input.forceActiveFocus()
-        gap.input.selectAll()
         keyClick(Qt.Key_9)
         keyClick(Qt.Key_9)
         keyClick(Qt.Key_Return)
-        compare(lastList()[0].style.gap, 36)
+        compare(lastList(), null)
+        compare(gap.input.text, "99", "the box keeps what was typed for mending")
+        gap.input.selectAll()
+        keyClick(Qt.Key_1)
+        keyClick(Qt.Key_2)
+        keyClick(Qt.Key_Return)
+        compare(lastList()[0].style.gap, 12)
+        echo()
+        compare(p.tileGap, 12)
     }
 
     // Graphs count time by the page's monotonic clock: a wall clock set back an hour neither
