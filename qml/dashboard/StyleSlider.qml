@@ -119,12 +119,22 @@ Column {
                 property string doneText: "Set"
                 function shown() { text = String(Math.round(slider.value)) }
                 Component.onCompleted: shown()
-                onActiveFocusChanged: if (activeFocus) selectAll(); else shown()
-                onAccepted: {
+                // A number typed and left without Enter is kept too: on a touch screen the
+                // keyboard is often closed by tapping elsewhere. One out of range is put back.
+                function take() {
                     var n = parseInt(text, 10)
-                    if (isNaN(n) || n < slider.low || n > slider.high) return
+                    if (isNaN(n) || n < slider.low || n > slider.high) return false
+                    if (n !== Math.round(slider.value)) slider.apply(n)
+                    return true
+                }
+                onActiveFocusChanged: {
+                    if (activeFocus) { selectAll(); return }
+                    take()
+                    shown()
+                }
+                onAccepted: {
+                    if (!take()) return
                     focus = false
-                    slider.apply(Math.max(slider.low, Math.min(slider.high, n)))
                     shown()
                 }
             }

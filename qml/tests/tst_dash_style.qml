@@ -353,7 +353,7 @@ TestCase {
         compare(saves(), 3)
     }
 
-    // The number box: Enter takes only a number in range; leaving without Enter puts the value back.
+    // The number box: Enter or leaving the box takes a number in range; one out of range is put back.
     function test_numberBox() {
         var w = open()
         var p = w.dashboardPage
@@ -367,19 +367,22 @@ TestCase {
         type([Qt.Key_5, Qt.Key_0, Qt.Key_Return])
         compare(saves(), 0, "50 is beyond the range")
         named(p, "styleNumber_border").input.forceActiveFocus()
-        compare(box.input.text, "6")
+        compare(saves(), 0)
+        compare(box.input.text, "6", "out of range and left: the old value is back")
         type([Qt.Key_2, Qt.Key_0])
         named(p, "styleNumber_border").input.forceActiveFocus()
-        compare(saves(), 0)
-        compare(box.input.text, "6", "left without Enter: the old value is back")
-        type([Qt.Key_2, Qt.Key_0, Qt.Key_Return])
-        compare(saves(), 1)
+        compare(saves(), 1, "left without Enter: the typed number is kept")
         compare(lastList()[0].style.gap, 20)
+        echo()
+        compare(box.input.text, "20")
+        type([Qt.Key_2, Qt.Key_4, Qt.Key_Return])
+        compare(saves(), 2)
+        compare(lastList()[0].style.gap, 24)
         verify(!box.input.activeFocus, "Enter gives up the focus")
         compare(box.input.doneText, "Set")
         echo()
-        compare(box.input.text, "20")
-        compare(p.tileGap, 20)
+        compare(box.input.text, "24")
+        compare(p.tileGap, 24)
     }
 
     // The dialog keeps its size across tabs, and the tab survives closing.

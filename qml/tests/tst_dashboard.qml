@@ -443,9 +443,9 @@ TestCase {
         verify(p.remember("number", { path: "navigation.headingTrue" }))
     }
 
-    // A number typed into the Style dialog is taken by Enter only: leaving the box puts the
-    // value back, and a number beyond the slider's range is not taken.
-    function test_typedNumberTakenByEnter() {
+    // A number typed into the Style dialog is kept when the box loses the focus, without Enter;
+    // a number beyond the slider's range is taken neither way.
+    function test_typedNumberKeptOnLeaving() {
         var w = open()
         var p = w.dashboardPage
         push({ "dashboards.list": [{ id: "d1", name: "One", layouts: [{ cols: 4, rows: 4, tiles: [] }] }] })
@@ -456,11 +456,19 @@ TestCase {
         verify(gap)
         gap.input.forceActiveFocus()
         keyClick(Qt.Key_1)
-        keyClick(Qt.Key_2)
+        keyClick(Qt.Key_0)
         compare(lastList(), null, "nothing is written while typing")
         findNamed(p.dialogs.styleDialog, "styleNumber_border").input.forceActiveFocus()
-        compare(lastList(), null)
-        compare(gap.input.text, "6")
+        compare(lastList()[0].style.gap, 10, "a number left without Enter is kept")
+        echo()
+        compare(gap.input.text, "10")
+        feed.clearCommands()
+        gap.input.forceActiveFocus()
+        keyClick(Qt.Key_5)
+        keyClick(Qt.Key_0)
+        findNamed(p.dialogs.styleDialog, "styleNumber_border").input.forceActiveFocus()
+        compare(lastList(), null, "one out of range is put back")
+        compare(gap.input.text, "10")
         gap.input.forceActiveFocus()
         keyClick(Qt.Key_9)
         keyClick(Qt.Key_9)
