@@ -1,8 +1,11 @@
 #include "runtime/services.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
+#include "base/base.h"
 #include "device/device.h"
 #include "routes/routes.h"
 #include "runtime/dispatch.h"
@@ -71,8 +74,26 @@ Queue<double>::Sender spawn_display_thread(StatePtr state) {
   return std::move(tx);
 }
 
+namespace {
+
+// The local gpsd's port: 2947, or NAVORIN_GPSD_PORT (read once at start) so that a test can
+// put a stand-in gpsd on a free port of its own.
+std::uint16_t gpsd_port() {
+  constexpr std::uint16_t kGpsdPort = 2947;
+  const char* v = std::getenv("NAVORIN_GPSD_PORT");
+  if (!v || !*v) return kGpsdPort;
+  auto port = parse_int64(v);
+  if (port && *port > 0 && *port < 65536) return static_cast<std::uint16_t>(*port);
+  std::fprintf(stderr, "NAVORIN_GPSD_PORT=%s isn't a port number; gpsd is read on %u\n", v, kGpsdPort);
+  return kGpsdPort;
+}
+
+}  // namespace
+
 awaitable<void> run_gpsd_reader(LoopContext ctx) {
-  co_await connections::run_gpsd_connection(link_host(ctx.state, ctx.executor));
+  connections::ReaderTimes t;
+  t.gpsd_port = gpsd_port();
+  co_await connections::run_gpsd_connection(link_host(ctx.state, ctx.executor), t);
 }
 
 awaitable<void> watch_boat_wifi(LoopContext ctx) {
@@ -420,6 +441,7 @@ connections::LinkHost link_host(const StatePtr& state, Executor executor) {
   h.tokens = &s->signalk_tokens;
   h.ask_again = &s->connections_ask_again;
   h.trust = &s->servers_to_trust;
+  h.checks = &s->connection_checks;
   // A member the Signal K client keeps in the entry (its pin, its client id); the list is
   // stored only when that changed it.
   h.set_member = [state](std::string_view id, std::string_view key, const nlohmann::json& value) {

@@ -164,10 +164,17 @@ def main():
               and c7["last_error"].endswith("the one whose Identifier starts %s." % client7[:8]),
               "c7: a denied request shows the refusal: %r" % (c7.get("last_error"),))
         filed = len(servers["c7"].access_bodies)
-        # The refused connection looks for Ask again once a second and shows nothing of it: this
-        # pause is its chance to file a request on its own, which it must not take.
-        time.sleep(2)
-        check(len(servers["c7"].access_bodies) == filed, "c7: no new request without Ask again")
+        # The refused connection looks for Ask again once a second; two looks after the count
+        # above were its chance to file a request on its own, which it must not take.
+        looked = shell.get("connection_checks")["ask_again_checks"].get("c7", 0)
+        end = time.monotonic() + 20
+        while shell.get("connection_checks")["ask_again_checks"].get("c7", 0) < looked + 2 and time.monotonic() < end:
+            time.sleep(0.05)
+        now_looked = shell.get("connection_checks")["ask_again_checks"].get("c7", 0)
+        check(now_looked >= looked + 2 and len(servers["c7"].access_bodies) == filed
+              and (status(shell.state(), "c7") or {}).get("status") == "refused",
+              "c7: no new request without Ask again (%d looks for it, %d requests after %d)"
+              % (now_looked - looked, len(servers["c7"].access_bodies), filed))
         shell.send({"cmd": "connection_ask_again", "id": "c7"})
         # Waiting again comes after the new request is filed: by then a request filed without
         # Ask again would be there as well.
