@@ -26,7 +26,11 @@ void start_usb_gps(StatePtr state, std::shared_ptr<std::atomic<bool>> stop) {
     return !v || !v->is_boolean() || v->get<bool>();
   };
   h.post_notice = [s](std::string text) { s->post_notice(std::move(text)); };
-  connections::start_usb_gps(std::move(h), connections::system_serial_platform(), std::move(stop));
+  // NAVORIN_USB_SERIAL_DIR (read once at start) puts a folder's entries in place of the
+  // system's USB serial ports, so that a test can hand the core pseudo-terminals.
+  const char* folder = std::getenv("NAVORIN_USB_SERIAL_DIR");
+  auto platform = folder && *folder ? connections::folder_serial_platform(folder) : connections::system_serial_platform();
+  connections::start_usb_gps(std::move(h), std::move(platform), std::move(stop));
 }
 
 namespace {
