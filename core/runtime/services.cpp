@@ -43,23 +43,35 @@ void set_display_hardware(const StatePtr& state, const std::optional<device::Dis
     state->state.display_hardware.reset();
 }
 
+// Where the display thread looks for the screen: /sys/class, or NAVORIN_SYS_CLASS_DIR (read
+// once at start), whose "backlight" and "drm" folders then stand in for the system's.
+device::DisplayEnv display_env() {
+  device::DisplayEnv env;
+  const char* v = std::getenv("NAVORIN_SYS_CLASS_DIR");
+  if (v && *v) {
+    env.backlight = std::string(v) + "/backlight";
+    env.drm = std::string(v) + "/drm";
+  }
+  return env;
+}
+
 }  // namespace
 
 Queue<double>::Sender spawn_display_thread(StatePtr state) {
   auto [tx, rx] = Queue<double>::make();
   try {
-    std::thread([rx = std::make_shared<Queue<double>::Receiver>(std::move(rx)), state]() mutable {
+    std::thread([rx = std::make_shared<Queue<double>::Receiver>(std::move(rx)), state, env = display_env()]() mutable {
       set_thread_name("display");
       asio::io_context io;
-      asio::co_spawn(io, [rx, state]() -> awaitable<void> {
-        auto control = device::find_display_control();
+      asio::co_spawn(io, [rx, state, env]() -> awaitable<void> {
+        auto control = device::find_display_control(env);
         set_display_hardware(state, control);
         while (auto percent = co_await rx->recv()) {
           // Values queued while the hardware was busy are merged: only the newest counts.
           while (auto later = rx->try_recv()) percent = later;
-          if (!control) control = device::find_display_control();
+          if (!control) control = device::find_display_control(env);
           if (control) {
-            auto done = device::apply_brightness(*control, device::brightness_value(*percent, control->max));
+            auto done = device::apply_brightness(*control, device::brightness_value(*percent, control->max), env);
             if (!done) {
               std::fprintf(stderr, "display: can't set the %s brightness: %s\n", control->kind_text(),
                            done.message().c_str());
