@@ -22,11 +22,12 @@
 namespace navorin::connections {
 
 // What the connection tasks did that leaves no trace in their statuses: gpsd looked for and
-// not found, a refused Signal K connection looking for "Ask again". Tools and tests wait on
-// these counts to know that a task had its chance to act; none of it reaches the state document.
+// not found, a refused Signal K connection looking for "Ask again", a "Trust it" tap for another
+// certificate than the one shown. Tools and tests wait on these counts to know that a task had
+// its chance to act; none of it reaches the state document.
 struct LinkChecks {
   std::uint64_t gpsd_attempts = 0;  // finished attempts to reach gpsd, found or not
-  std::map<std::string, std::uint64_t, std::less<>> ask_again_checks;  // by connection id
+  std::map<std::string, std::uint64_t, std::less<>> ask_again_checks, trust_refused;  // by connection id
 };
 
 // What the connection tasks share with the core. Every pointer is behind `mutex`; the

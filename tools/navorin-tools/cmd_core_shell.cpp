@@ -22,9 +22,13 @@ static std::string connection_checks_json(runtime::Core& core) {
   auto& shared = *core.shared();
   std::lock_guard l(shared.mutex);
   const auto& c = shared.state.connection_checks;
-  nlohmann::json checks = nlohmann::json::object();
-  for (const auto& [id, n] : c.ask_again_checks) checks[id] = n;
-  return nlohmann::json{{"gpsd_attempts", c.gpsd_attempts}, {"ask_again_checks", checks}}.dump();
+  auto by_id = [](const auto& counts) {
+    nlohmann::json out = nlohmann::json::object();
+    for (const auto& [id, n] : counts) out[id] = n;
+    return out;
+  };
+  return nlohmann::json{{"gpsd_attempts", c.gpsd_attempts}, {"ask_again_checks", by_id(c.ask_again_checks)},
+                        {"trust_refused", by_id(c.trust_refused)}}.dump();
 }
 
 static int run_core_shell(std::vector<std::string> args) {
