@@ -47,16 +47,18 @@ class StandInGpsd:
     """Answers one client the way gpsd does, sends `rounds` rounds of sentences and reports,
     then holds the connection until told to close it."""
 
-    def __init__(self, rounds):
+    def __init__(self, rounds, port=0):
         self.srv = socket.socket()
-        self.srv.bind(("127.0.0.1", 0))
+        self.srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.srv.bind(("127.0.0.1", port))
         self.srv.listen(1)
         self.port = self.srv.getsockname()[1]
         self.rounds = rounds
         self.asked = b""
         self.done = threading.Event()
         self.close_now = threading.Event()
-        threading.Thread(target=self._serve, daemon=True).start()
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
 
     def _serve(self):
         conn, _ = self.srv.accept()
@@ -108,6 +110,11 @@ def stand_in_test(tmp):
         gpsd.close_now.set()
         s = shell.until(lambda s: status(s, "gpsd") is None, 10)
         check(status(s, "gpsd") is None, "gpsd gone: its status is removed")
+        # gpsd back on its port: the reader's next try (10 s on) finds it.
+        gpsd.thread.join(10)  # its listening socket closed too
+        gpsd = StandInGpsd(rounds=1, port=gpsd.port)
+        s = shell.until(lambda s: (status(s, "gpsd") or {}).get("sentences", 0) >= len(SENTENCES), 30)
+        check((status(s, "gpsd") or {}).get("status") == "receiving", "gpsd back: read again by itself")
     finally:
         gpsd.close_now.set()
         shell.close()
