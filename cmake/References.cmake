@@ -82,6 +82,7 @@ navorin_reference_tool(gpsdecode gpsd-clients PROGRAM gpsdecode)
 navorin_reference_tool(gpsbabel gpsbabel PROGRAM gpsbabel)
 # The data connections' gpsd reader against a real gpsd replaying logs.
 navorin_reference_tool(gpsfake gpsd-clients PROGRAM gpsfake)
+navorin_reference_tool(gpspipe gpsd-clients PROGRAM gpspipe)
 navorin_reference_tool(gpsd gpsd SYSTEM_PROGRAM /usr/sbin/gpsd)
 # The vessel geometry test runs GeodSolve itself (a unit test, so it also runs in core builds).
 navorin_reference_tool(geodsolve geographiclib-tools PROGRAM GeodSolve)

@@ -21,6 +21,15 @@
 
 namespace navorin::connections {
 
+// What the connection tasks did that leaves no trace in their statuses: gpsd looked for and
+// not found, a refused Signal K connection looking for "Ask again", a "Trust it" tap for another
+// certificate than the one shown. Tools and tests wait on these counts to know that a task had
+// its chance to act; none of it reaches the state document.
+struct LinkChecks {
+  std::uint64_t gpsd_attempts = 0;  // finished attempts to reach gpsd, found or not
+  std::map<std::string, std::uint64_t, std::less<>> ask_again_checks, trust_refused;  // by connection id
+};
+
 // What the connection tasks share with the core. Every pointer is behind `mutex`; the
 // callbacks are called with it held.
 struct LinkHost {
@@ -36,6 +45,7 @@ struct LinkHost {
   SignalkTokens* tokens = nullptr;
   std::set<std::string>* ask_again = nullptr;  // "Ask again" taps by connection id
   std::map<std::string, std::string>* trust = nullptr;  // "Trust it" taps: id to the fingerprint shown
+  LinkChecks* checks = nullptr;  // unset: nothing counted
   // Writes one member of a listed entry and stores the list when it changed. Called without
   // the lock (it takes it itself).
   std::function<void(std::string_view id, std::string_view key, const Json& value)> set_member;

@@ -223,6 +223,10 @@ awaitable<void> run_gpsd_connection(LinkHost host, ReaderTimes t) {
     }
     boost::system::error_code ignored;
     sock.close(ignored);
+    if (host.checks) {
+      std::lock_guard l(*host.mutex);
+      ++host.checks->gpsd_attempts;
+    }
     co_await sleep_for(t.gpsd_retry);
   }
 }

@@ -297,6 +297,10 @@ awaitable<void> certificate_changed(const LinkHost& host, const std::string& id,
     auto shown = take_trust(host, id);
     // A tap for another certificate (one shown before the server changed again) pins nothing.
     if (shown && (shown->empty() || same_fingerprint(*shown, fingerprint))) break;
+    if (shown && host.checks) {
+      std::lock_guard l(*host.mutex);
+      ++host.checks->trust_refused[id];
+    }
   }
   if (host.set_member) host.set_member(id, "cert_sha256", fingerprint);
 }

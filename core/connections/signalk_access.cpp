@@ -181,6 +181,10 @@ awaitable<void> access_request_flow(LinkHost host, std::string id, ServerTarget 
   for (;;) {
     co_await sleep_for(std::chrono::seconds(1));
     if (take_id(host, host.ask_again, id)) co_return;
+    if (host.checks) {
+      std::lock_guard l(*host.mutex);
+      ++host.checks->ask_again_checks[id];
+    }
   }
 }
 

@@ -161,9 +161,35 @@ class SystemSerial : public SerialPlatform {
   }
 };
 
+// Every entry of one folder (a device, or a link to one) listed as a USB port of no known
+// maker, sorted by name; opened as the system's ports are.
+class FolderSerial : public SystemSerial {
+ public:
+  explicit FolderSerial(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  std::vector<SerialPortInfo> list_ports() override {
+    std::vector<SerialPortInfo> out;
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(folder_, ec)) {
+      SerialPortInfo info;
+      info.name = e.path().string();
+      info.usb = true;
+      out.push_back(std::move(info));
+    }
+    std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.name < b.name; });
+    return out;
+  }
+
+ private:
+  std::filesystem::path folder_;
+};
+
 bool known_maker(const SerialPortInfo& p) { return usb_maker_name(p.vendor_id).has_value(); }
 
 }  // namespace
+
+std::unique_ptr<SerialPlatform> folder_serial_platform(const std::string& folder) {
+  return std::make_unique<FolderSerial>(folder);
+}
 
 std::unique_ptr<SerialPlatform> system_serial_platform() { return std::make_unique<SystemSerial>(); }
 

@@ -41,6 +41,9 @@ class SerialPlatform {
 };
 // The system's ports through libserialport. Ports that gpsd holds are never opened.
 std::unique_ptr<SerialPlatform> system_serial_platform();
+// The entries of one folder (devices such as pseudo-terminals, or links to them) taken as the
+// USB ports, of no known maker: a stand-in for the system's list.
+std::unique_ptr<SerialPlatform> folder_serial_platform(const std::string& folder);
 
 std::optional<std::string> usb_maker_name(std::uint16_t vendor_id);
 

@@ -1,8 +1,11 @@
 #include "runtime/services.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
+#include "base/base.h"
 #include "device/device.h"
 #include "routes/routes.h"
 #include "runtime/dispatch.h"
@@ -23,7 +26,11 @@ void start_usb_gps(StatePtr state, std::shared_ptr<std::atomic<bool>> stop) {
     return !v || !v->is_boolean() || v->get<bool>();
   };
   h.post_notice = [s](std::string text) { s->post_notice(std::move(text)); };
-  connections::start_usb_gps(std::move(h), connections::system_serial_platform(), std::move(stop));
+  // NAVORIN_USB_SERIAL_DIR (read once at start) puts a folder's entries in place of the
+  // system's USB serial ports, so that a test can hand the core pseudo-terminals.
+  const char* folder = std::getenv("NAVORIN_USB_SERIAL_DIR");
+  auto platform = folder && *folder ? connections::folder_serial_platform(folder) : connections::system_serial_platform();
+  connections::start_usb_gps(std::move(h), std::move(platform), std::move(stop));
 }
 
 namespace {
@@ -36,23 +43,35 @@ void set_display_hardware(const StatePtr& state, const std::optional<device::Dis
     state->state.display_hardware.reset();
 }
 
+// Where the display thread looks for the screen: /sys/class, or NAVORIN_SYS_CLASS_DIR (read
+// once at start), whose "backlight" and "drm" folders then stand in for the system's.
+device::DisplayEnv display_env() {
+  device::DisplayEnv env;
+  const char* v = std::getenv("NAVORIN_SYS_CLASS_DIR");
+  if (v && *v) {
+    env.backlight = std::string(v) + "/backlight";
+    env.drm = std::string(v) + "/drm";
+  }
+  return env;
+}
+
 }  // namespace
 
 Queue<double>::Sender spawn_display_thread(StatePtr state) {
   auto [tx, rx] = Queue<double>::make();
   try {
-    std::thread([rx = std::make_shared<Queue<double>::Receiver>(std::move(rx)), state]() mutable {
+    std::thread([rx = std::make_shared<Queue<double>::Receiver>(std::move(rx)), state, env = display_env()]() mutable {
       set_thread_name("display");
       asio::io_context io;
-      asio::co_spawn(io, [rx, state]() -> awaitable<void> {
-        auto control = device::find_display_control();
+      asio::co_spawn(io, [rx, state, env]() -> awaitable<void> {
+        auto control = device::find_display_control(env);
         set_display_hardware(state, control);
         while (auto percent = co_await rx->recv()) {
           // Values queued while the hardware was busy are merged: only the newest counts.
           while (auto later = rx->try_recv()) percent = later;
-          if (!control) control = device::find_display_control();
+          if (!control) control = device::find_display_control(env);
           if (control) {
-            auto done = device::apply_brightness(*control, device::brightness_value(*percent, control->max));
+            auto done = device::apply_brightness(*control, device::brightness_value(*percent, control->max), env);
             if (!done) {
               std::fprintf(stderr, "display: can't set the %s brightness: %s\n", control->kind_text(),
                            done.message().c_str());
@@ -71,8 +90,26 @@ Queue<double>::Sender spawn_display_thread(StatePtr state) {
   return std::move(tx);
 }
 
+namespace {
+
+// The local gpsd's port: 2947, or NAVORIN_GPSD_PORT (read once at start) so that a test can
+// put a stand-in gpsd on a free port of its own.
+std::uint16_t gpsd_port() {
+  constexpr std::uint16_t kGpsdPort = 2947;
+  const char* v = std::getenv("NAVORIN_GPSD_PORT");
+  if (!v || !*v) return kGpsdPort;
+  auto port = parse_int64(v);
+  if (port && *port > 0 && *port < 65536) return static_cast<std::uint16_t>(*port);
+  std::fprintf(stderr, "NAVORIN_GPSD_PORT=%s isn't a port number; gpsd is read on %u\n", v, kGpsdPort);
+  return kGpsdPort;
+}
+
+}  // namespace
+
 awaitable<void> run_gpsd_reader(LoopContext ctx) {
-  co_await connections::run_gpsd_connection(link_host(ctx.state, ctx.executor));
+  connections::ReaderTimes t;
+  t.gpsd_port = gpsd_port();
+  co_await connections::run_gpsd_connection(link_host(ctx.state, ctx.executor), t);
 }
 
 awaitable<void> watch_boat_wifi(LoopContext ctx) {
@@ -420,6 +457,7 @@ connections::LinkHost link_host(const StatePtr& state, Executor executor) {
   h.tokens = &s->signalk_tokens;
   h.ask_again = &s->connections_ask_again;
   h.trust = &s->servers_to_trust;
+  h.checks = &s->connection_checks;
   // A member the Signal K client keeps in the entry (its pin, its client id); the list is
   // stored only when that changed it.
   h.set_member = [state](std::string_view id, std::string_view key, const nlohmann::json& value) {

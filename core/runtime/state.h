@@ -106,6 +106,7 @@ struct CoreState {
   std::optional<std::vector<std::string>> joined_networks;
   connections::LookState network_look;
   connections::StatusMap connection_statuses;
+  connections::LinkChecks connection_checks;  // for tools and tests only
   connections::SourceRegistry connection_sources;  // never pruned
   connections::FindState find;
   connections::MdnsState mdns;

@@ -176,8 +176,10 @@ def gpsd_test():
         os.killpg(fake.pid, signal.SIGTERM)
         fake.wait()
     wait_refused(port, 20)
-    r = read("gpsd", port, 1.5)
-    check(r["connections"] == [], "gpsd absent: no status at all")
+    # The finished attempt to reach it shows the reader had its chance to make a status.
+    r = read("gpsd", port, 30, until=["--until-attempts", "1"])
+    check(r["gpsd_attempts"] >= 1 and r["connections"] == [],
+          "gpsd absent: looked for (%d) and no status at all" % r["gpsd_attempts"])
 
 
 def udp_test():

@@ -106,17 +106,18 @@ def main():
               "c2: a CA-signed certificate for the name replaces the pin without asking")
 
         # "Trust it" for another certificate than the one shown (one the user saw before the
-        # server changed again) pins nothing; the device samples prove the core's time went on.
-        shell.send({"cmd": "diagnostics", "on": True})
-        s = shell.until(lambda s: (s.get("system") or {}).get("running_s") is not None, 10)
-        began = (s.get("system") or {}).get("running_s") or 0
+        # server changed again) pins nothing; the task counts the tap it turned down.
+        turned_down = lambda: shell.get("connection_checks")["trust_refused"].get("c1", 0)  # noqa: E731
+        before = turned_down()
         shell.send({"cmd": "connection_trust_server", "id": "c1", "fingerprint": self_a[2]})
-        s = shell.until(lambda s: ((s.get("system") or {}).get("running_s") or 0) >= began + 3, 15)
-        check(((s.get("system") or {}).get("running_s") or 0) >= began + 3
+        end = time.monotonic() + 15
+        while turned_down() == before and time.monotonic() < end:
+            time.sleep(0.05)
+        s = shell.state()
+        check(turned_down() == before + 1
               and (status(s, "c1") or {}).get("status") == "cert_changed"
               and (stored_entry(db, "c1") or {}).get("cert_sha256") == self_a[2],
               "c1: Trust it naming another certificate than the one shown changes nothing")
-        shell.send({"cmd": "diagnostics", "on": False})
         shell.send({"cmd": "connection_trust_server", "id": "c1", "fingerprint": self_b[2].lower()})
         s = shell.until(lambda s: receiving(status(s, "c1")), 15)
         check(receiving(status(s, "c1")) and (stored_entry(db, "c1") or {}).get("cert_sha256") == self_b[2],
@@ -164,10 +165,17 @@ def main():
               and c7["last_error"].endswith("the one whose Identifier starts %s." % client7[:8]),
               "c7: a denied request shows the refusal: %r" % (c7.get("last_error"),))
         filed = len(servers["c7"].access_bodies)
-        # The refused connection looks for Ask again once a second and shows nothing of it: this
-        # pause is its chance to file a request on its own, which it must not take.
-        time.sleep(2)
-        check(len(servers["c7"].access_bodies) == filed, "c7: no new request without Ask again")
+        # The refused connection looks for Ask again once a second; two looks after the count
+        # above were its chance to file a request on its own, which it must not take.
+        looked = shell.get("connection_checks")["ask_again_checks"].get("c7", 0)
+        end = time.monotonic() + 20
+        while shell.get("connection_checks")["ask_again_checks"].get("c7", 0) < looked + 2 and time.monotonic() < end:
+            time.sleep(0.05)
+        now_looked = shell.get("connection_checks")["ask_again_checks"].get("c7", 0)
+        check(now_looked >= looked + 2 and len(servers["c7"].access_bodies) == filed
+              and (status(shell.state(), "c7") or {}).get("status") == "refused",
+              "c7: no new request without Ask again (%d looks for it, %d requests after %d)"
+              % (now_looked - looked, len(servers["c7"].access_bodies), filed))
         shell.send({"cmd": "connection_ask_again", "id": "c7"})
         # Waiting again comes after the new request is filed: by then a request filed without
         # Ask again would be there as well.

@@ -28,6 +28,10 @@ class CoreShell:
             line = self.p.stdout.readline()
         return json.loads(line)
 
+    def get(self, name):
+        """A getter's answer (`:get NAME`), parsed."""
+        return json.loads(self.line(":get " + name))
+
     def until(self, pred, seconds):
         end = time.monotonic() + seconds
         while True:

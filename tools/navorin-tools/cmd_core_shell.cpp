@@ -1,7 +1,8 @@
 // core-shell: drive a real core from standard input, one command text per line.
 //   :state        prints the state document
 //   :get NAME     prints a getter (tracks, coverage, veil, schema, time_zones, tide_stations,
-//                 wind_along, current_arrows VIEW, weather_barbs VIEW, weather_speeds VIEW)
+//                 wind_along, current_arrows VIEW, weather_barbs VIEW, weather_speeds VIEW,
+//                 connection_checks: what the connection tasks did that their statuses don't show)
 //   :sleep MS     waits, so that the loop can apply what was sent
 #include <chrono>
 #include <cstdio>
@@ -9,11 +10,26 @@
 #include <string>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "base/base.h"
 #include "runtime/runtime.h"
 #include "tool.h"
 
 using namespace navorin;
+
+static std::string connection_checks_json(runtime::Core& core) {
+  auto& shared = *core.shared();
+  std::lock_guard l(shared.mutex);
+  const auto& c = shared.state.connection_checks;
+  auto by_id = [](const auto& counts) {
+    nlohmann::json out = nlohmann::json::object();
+    for (const auto& [id, n] : counts) out[id] = n;
+    return out;
+  };
+  return nlohmann::json{{"gpsd_attempts", c.gpsd_attempts}, {"ask_again_checks", by_id(c.ask_again_checks)},
+                        {"trust_refused", by_id(c.trust_refused)}}.dump();
+}
 
 static int run_core_shell(std::vector<std::string> args) {
   std::string settings, charts;
@@ -62,6 +78,7 @@ static int run_core_shell(std::vector<std::string> args) {
       else if (name == "current_arrows") out = core.current_arrows_json(view);
       else if (name == "weather_barbs") out = core.weather_barbs_json(view);
       else if (name == "weather_speeds") out = core.weather_speeds(view);
+      else if (name == "connection_checks") out = connection_checks_json(core);
       else {
         std::printf("unknown getter \"%s\"\n", name.c_str());
         continue;
