@@ -368,8 +368,15 @@ Item {
     property bool newAsked: false
     property bool styleOpen: false
     property bool viewPicking: false
+    property bool zonePicking: false
+    // The anchor's dialogs close only on their own buttons, never with the others.
+    property bool anchorTyping: false
+    property string anchorTypeError: ""
+    property bool raiseAsked: false
+    property var anchorAdjusting: null
     readonly property bool dialogOpen: choosingValue || tileDraft !== null || addAt !== null || configuring !== ""
                                        || renameOpen || removeAsked || newAsked || styleOpen || viewPicking || resetAsk !== null
+                                       || anchorTyping || raiseAsked || anchorAdjusting !== null
     function closeDialogs() {
         choosingValue = false
         tileDraft = null
@@ -552,7 +559,7 @@ Item {
         if (tileDraft && !tileDraft.path && !(tileDraft.paths && tileDraft.paths.length)) tileDraft = null
         else if (tileDraft && tileDraft.mode === "edit") tileDraft = null
     }
-    function openRename() { renameOpen = true }
+    function openRename() { dialogs.openRename() }
     function testOpen(parts) { testParts = parts; testTimer.start() }
     Timer {
         id: testTimer
@@ -1363,4 +1370,17 @@ Item {
     }
     DashboardDialogs { id: dialogs; page: page; anchors.fill: parent }
     property alias dialogs: dialogs
+    ChartSetup { id: chartSetup; page: page }
+    property alias chartSetup: chartSetup
+    MoveViewDialog { id: moveView; page: page }
+    property alias moveView: moveView
+    // The anchor alarm's dialogs, in the unit depths are shown in.
+    readonly property var anchorU: window && window.heightU ? window.heightU : { factor: 1, symbol: "m", step: 0.5, decimals: 1 }
+    readonly property bool anchorFeet: anchorU.symbol === "ft"
+    AnchorDialogs { id: anchorDialogs; page: page }
+    property alias anchorDialogs: anchorDialogs
+    function openAnchorTyping() { anchorDialogs.openTyping() }
+    function saveAnchorTyping() { anchorDialogs.saveTyping() }
+    function openAnchorAdjust() { anchorDialogs.openAdjust() }
+    function nudgeAnchor(direction) { anchorDialogs.nudge(direction) }
 }
