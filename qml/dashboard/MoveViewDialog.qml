@@ -81,7 +81,8 @@ DashDialog {
                     onActiveChanged: {
                         if (active) {
                             from = Qt.point(dialog.cellsX, dialog.cellsY)
-                            start = dialog.page.fingerAt(drag)
+                            // From where the finger came down, so the box keeps up with it.
+                            start = dialog.page.fingerFrom(drag)
                         } else dialog.page.setOffset(dialog.cellsX, dialog.cellsY)
                     }
                     onCentroidChanged: {

@@ -78,6 +78,7 @@ Item {
         }
         TapHandler { enabled: !part.blocked; gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: mock.toggled(part.key) }
         HideBadge {
+            objectName: "badge_" + part.key
             visible: !part.blocked
             key: part.key
             x: -6 - width
