@@ -530,6 +530,7 @@ TestCase {
             { tag: "beside the north pole", at: [89.9999, 45], sight: 0, dir: 90, feet: false, want: [89.999899596425806, 50.138901793467255] },
             { tag: "beside the south pole", at: [-89.99995, 0], sight: 0, dir: 270, feet: false, want: [-89.999949197660371, -10.196429898690889] },
             { tag: "from the pole itself", at: [90, 30], sight: 0, dir: 180, feet: false, want: [89.999991006796364, 30] },
+            { tag: "Right from the pole itself", at: [90, 30], sight: 0, dir: 90, feet: true, want: [89.999986294357655, 120] },
             { tag: "east across 180", at: [0.5, 179.999995], sight: 0, dir: 90, feet: true, want: [0.499999999999986, -179.999991293835762] },
             { tag: "west across 180", at: [-36.8, -179.999999], sight: 180, dir: 90, feet: false, want: [-36.799999999999471, 179.999989768763214] },
             { tag: "Closer across 180", at: [-36.8, -179.999999], sight: 45, dir: 180, feet: true, want: [-36.800009691352031, 179.999988896872509] }
