@@ -403,7 +403,8 @@ Item {
         width: stripRow.width + 32
         color: Theme.c("#f2ffffff")
         border.color: Theme.c("#33000000")
-        TapHandler {}
+        // Takes the press, so a tile under the strip is not asked about.
+        MouseArea { anchors.fill: parent }
         Row {
             id: stripRow
             anchors.centerIn: parent

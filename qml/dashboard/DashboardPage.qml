@@ -468,7 +468,9 @@ Item {
         if (type === "chart" || type === "timeline" || type === "follow") {
             var at = addAt
             addAt = null
-            addTile(type, at.x, at.y, {})
+            var added = addTile(type, at.x, at.y, {})
+            // A new chart tile opens its setup at once.
+            if (type === "chart" && added) configuring = added
             return
         }
         startDraft(type)

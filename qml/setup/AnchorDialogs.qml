@@ -19,10 +19,9 @@ Item {
     // ---- typing the anchor's position
     function openTyping() {
         var has = core && core.hasPosition
-        latInput.filling = true
+        // The program's own filling is no edit: it leaves the message alone.
         latInput.text = has ? L.positionText(core.latitude, true, "dm") : ""
         lonInput.text = has ? L.positionText(core.longitude, false, "dm") : ""
-        latInput.filling = false
         page.anchorTypeError = ""
         page.anchorTyping = true
         latInput.forceActiveFocus()
@@ -88,7 +87,6 @@ Item {
         border.color: focused ? Theme.keep("#ea580c") : Theme.c("#8c96a0")
     }
     component CoordInput: TextInput {
-        property bool filling: false
         anchors.fill: parent
         anchors.leftMargin: 12; anchors.rightMargin: 12
         verticalAlignment: TextInput.AlignVCenter

@@ -863,6 +863,28 @@ TestCase {
         verify(named(d, "moveViewPicture").height <= 120 + 1e-6)
     }
 
+    // A chart tile added from the Add dialog opens its setup; the tile holds none of the part keys.
+    function test_newChartOpensItsSetup() {
+        var w = open()
+        var p = w.dashboardPage
+        push({ "dashboards.list": [{ id: "d1", name: "One", layouts: [{ cols: 31, rows: 21, tiles: [] }] }] })
+        p.editing = true
+        p.addAt = { x: 0, y: 0 }
+        p.addKind("chart")
+        echo()
+        tryCompare(p.tiles, "length", 1)
+        compare(p.configuring, p.tiles[0].id)
+        verify(p.chartSetup.visible)
+        verify(p.tiles[0].speed === undefined && p.tiles[0].layers === undefined)
+        verify(named(p.chartSetup, "layersSync").on)
+        compare(p.chartSetup.mock.layersShown, false)
+        p.chartSetup.mock.toggled("speed")
+        echo()
+        tryCompare(p.tiles[0], "speed", false)
+        p.editing = false
+        compare(p.configuring, "")
+    }
+
     // ---- pictures of the fixed questions and the chart setup in the window
     Component {
         id: fixedCard
