@@ -1385,4 +1385,10 @@ Item {
     function saveAnchorTyping() { anchorDialogs.saveTyping() }
     function openAnchorAdjust() { anchorDialogs.openAdjust() }
     function nudgeAnchor(direction) { anchorDialogs.nudge(direction) }
+    readonly property real anchorStepM: anchorDialogs.stepM
+    readonly property var anchorSeenNow: anchorDialogs.seenNow
+    readonly property var anchorSeenFrom: anchorDialogs.seenFrom
+    readonly property string anchorMovedText: anchorDialogs.movedText
+    function anchorSeen(lat, lon) { return anchorDialogs.seen(lat, lon) }
+    function anchorLength(m) { return anchorDialogs.lengthText(m) }
 }

@@ -418,7 +418,6 @@ function parseCoord(text, isLat) {
     return neg ? -v : v
 }
 var EARTH_R = 6371008.8
-var M_PER_DEG = EARTH_R * Math.PI / 180
 // Positions as unit vectors of the sphere, with the east and north directions at them: moves
 // and offsets worked this way stay right near a pole and across the 180th meridian, where
 // degrees of longitude shrink to nothing or jump by 360.

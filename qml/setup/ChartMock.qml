@@ -101,9 +101,8 @@ Item {
         color: Theme.c("#d4e9f5")
         border.color: Theme.c("#b9c6d0")
 
-        // Taps that no part or badge takes: near the route they toggle it.
+        // Taps that no part or badge takes (no drag): near the route they toggle it.
         TapHandler {
-            gesturePolicy: TapHandler.ReleaseWithinBounds
             onTapped: (p) => {
                 var b = mock.routeBox, x = p.position.x, y = p.position.y
                 if (x > b.x && x < b.x + b.width && y > b.y && y < b.y + b.height) mock.toggled("route")

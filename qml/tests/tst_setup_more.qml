@@ -575,6 +575,9 @@ TestCase {
         p.nudgeAnchor(0)
         compare(named(d, "anchorMovedText").text, "1 m farther of where it was")
         compare(named(d, "anchorDistanceText").text, "21 m from the boat")
+        compare(p.anchorMovedText, "1 m farther of where it was")
+        fuzzyCompare(p.anchorSeenNow[1] - p.anchorSeenFrom[1], 1, 1e-6)
+        fuzzyCompare(p.anchorSeenNow[0], 0, 1e-6)
         p.nudgeAnchor(0); p.nudgeAnchor(270)
         compare(named(d, "anchorMovedText").text, "2 m farther and 1 m left of where it was")
         compare(named(d, "anchorPositionText").text, L.positionText(p.anchorAdjusting.lat, true, "dm") + "   " + L.positionText(p.anchorAdjusting.lon, false, "dm"))
@@ -599,8 +602,10 @@ TestCase {
         tryVerify(function () { return p.anchorFeet })
         p.openAnchorAdjust()
         compare(named(d, "anchorStepText").text, "Each tap adjusts the coordinates by 5 ft.")
+        fuzzyCompare(p.anchorStepM, 1.524, 1e-4)
         p.nudgeAnchor(90)
         compare(named(d, "anchorMovedText").text, "5 ft right of where it was")
+        fuzzyCompare(p.anchorSeenNow[0] - p.anchorSeenFrom[0], 5 / 3.28084, 1e-6)
         p.nudgeAnchor(270); p.nudgeAnchor(180)
         compare(named(d, "anchorMovedText").text, "5 ft closer of where it was")
         p.anchorAdjusting = null
@@ -883,6 +888,21 @@ TestCase {
         tryCompare(p.tiles[0], "speed", false)
         p.editing = false
         compare(p.configuring, "")
+    }
+
+    // The chart tile's own view on the board decides whether its timeline button can be had.
+    function test_chartSetupReadsTheTilesChart() {
+        var w = open()
+        var p = w.dashboardPage
+        push({ "dashboards.list": [{ id: "d1", name: "One", layouts: [{ cols: 31, rows: 21, tiles: [
+            { id: "c1", type: "chart", x: 0, y: 0, w: 7, h: 12 }] }] }] })
+        tryCompare(p.tiles, "length", 1)
+        p.editing = true
+        p.configuring = "c1"
+        tryVerify(function () { return p.chartSetup.view !== null })
+        var v = p.chartSetup.view
+        verify(v.width < 340 && v.roomHeight >= 240 + v.timelineHeight, v.width + "x" + v.roomHeight)
+        compare(p.chartSetup.timelineBlocked, "Chart is too narrow.")
     }
 
     // ---- pictures of the fixed questions and the chart setup in the window
