@@ -3,8 +3,8 @@ import Navorin
 import "../js/DashLayout.js" as L
 
 // The dashboard page's dialogs, each shown while its page flag is set: adding a tile, choosing
-// a value, the dashboard's name, a new dashboard, hiding one, the style, the view of a large
-// dashboard and resetting a tile's lowest and highest.
+// a value, the dashboard's name, a new dashboard, hiding one, the style and resetting a tile's
+// lowest and highest.
 Item {
     id: dialogs
     required property var page
@@ -251,105 +251,155 @@ Item {
     // ---- the dashboard's name
     DashDialog {
         id: renameDialog
+        objectName: "renameDialog"
         visible: page.renameOpen
         title: "Dashboard name"
         onDismissed: page.renameOpen = false
-        onVisibleChanged: if (visible) { nameField.text = page.dash ? page.dash.name : ""; nameField.forceActiveFocus(); nameField.selectAll() }
-        function save() {
-            if (nameField.text.trim() !== "" && page.dash) page.renameDash(page.dash.id, nameField.text)
-            page.renameOpen = false
-        }
-        Rectangle {
-            width: parent.width; height: 44; radius: 8
-            color: Theme.c("#ffffff")
-            border.width: nameField.activeFocus ? 2 : 1
-            border.color: nameField.activeFocus ? Theme.keep("#ea580c") : Theme.c("#8c96a0")
-            TextInput {
-                id: nameField
-                anchors.fill: parent; anchors.leftMargin: 12; anchors.rightMargin: 12
-                verticalAlignment: TextInput.AlignVCenter
-                font.pixelSize: 16; color: Theme.c("#1b1f24"); clip: true
-                maximumLength: 40
-                property string doneText: "Save"
-                onAccepted: renameDialog.save()
+        Column {
+            width: parent.width
+            spacing: 12
+            Rectangle {
+                width: parent.width; height: 48; radius: 8
+                color: Theme.c("#ffffff")
+                border.width: nameField.activeFocus ? 2 : 1
+                border.color: nameField.activeFocus ? Theme.keep("#ea580c") : Theme.c("#8c96a0")
+                TextInput {
+                    id: nameField
+                    objectName: "renameInput"
+                    anchors.fill: parent; anchors.leftMargin: 12; anchors.rightMargin: 12
+                    verticalAlignment: TextInput.AlignVCenter
+                    font.pixelSize: 17; color: Theme.c("#1b1f24"); clip: true; selectByMouse: true
+                    maximumLength: 40
+                    property string doneText: "Save"
+                    onAccepted: dialogs.saveRename()
+                }
+            }
+            Row {
+                spacing: 10
+                BarButton { objectName: "renameSave"; text: "Save"; filled: true; active: nameField.text.trim() !== ""; onClicked: dialogs.saveRename() }
+                BarButton { text: "Cancel"; onClicked: page.renameOpen = false }
             }
         }
-        Row {
-            spacing: 10
-            BarButton { text: "Save"; filled: true; onClicked: renameDialog.save() }
-            BarButton { text: "Cancel"; onClicked: page.renameOpen = false }
-        }
+    }
+    property alias renameInput: nameField
+    function openRename() {
+        nameField.text = page.dash && page.dash.name ? page.dash.name : ""
+        page.renameOpen = true
+        nameField.forceActiveFocus()
+        nameField.selectAll()
+    }
+    // A blank name keeps the dialog open; the name is saved trimmed, at most 40 characters.
+    function saveRename() {
+        var n = nameField.text.trim()
+        if (n === "" || !page.dash) return
+        var d = JSON.parse(JSON.stringify(page.dash))
+        d.name = n.slice(0, 40)
+        delete d.made
+        page.saveDash(d)
+        page.renameOpen = false
     }
 
     // ---- a new dashboard
     DashDialog {
+        objectName: "newDialog"
         visible: page.newAsked
         title: "New dashboard"
         onDismissed: page.newAsked = false
-        Choice { title: "Chart and values"; detail: "A chart, what your boat sends, and how to make it your own."; onChosen: { page.newAsked = false; page.newDashboard(true) } }
-        Choice { title: "Empty"; detail: "Add the tiles yourself."; onChosen: { page.newAsked = false; page.newDashboard(false) } }
+        Column {
+            width: parent.width
+            spacing: 10
+            Choice { objectName: "newWithTiles"; title: "Chart and values"; detail: "A chart, what your boat sends, and how to make it your own."; onChosen: { page.newAsked = false; page.newDashboard(true) } }
+            Choice { objectName: "newEmpty"; title: "Empty"; detail: "Add the tiles yourself."; onChosen: { page.newAsked = false; page.newDashboard(false) } }
+        }
     }
 
     // ---- hiding the dashboard shown
     DashDialog {
+        objectName: "hideDialog"
         visible: page.removeAsked
         title: "Hide dashboard"
         onDismissed: page.removeAsked = false
-        Text {
-            width: parent.width; wrapMode: Text.Wrap; textFormat: Text.PlainText
-            text: "Hide “" + (page.dash ? page.dash.name : "") + "”? It's kept, and Unhide in Storage → Dashboards brings it back."
-            font.pixelSize: 17; color: Theme.c("#1b1f24")
-        }
-        Row {
-            spacing: 10
-            BarButton { text: "Hide"; filled: true; onClicked: { var id = page.dash.id; page.removeAsked = false; page.editing = false; page.hideDash(id, true) } }
-            BarButton { text: "Cancel"; onClicked: page.removeAsked = false }
+        Column {
+            width: parent.width
+            spacing: 16
+            Text {
+                objectName: "hideQuestion"
+                width: parent.width; wrapMode: Text.WordWrap; textFormat: Text.PlainText
+                text: "Hide \"" + (page.dash ? page.dash.name : "") + "\"? It's kept, and Unhide in Storage → Dashboards brings it back."
+                font.pixelSize: 17; color: Theme.c("#1b1f24")
+            }
+            Row {
+                spacing: 10
+                BarButton {
+                    objectName: "hideButton"
+                    text: "Hide"
+                    onClicked: {
+                        var id = page.dash ? page.dash.id : ""
+                        page.removeAsked = false
+                        page.editing = false
+                        if (id !== "") page.hideDash(id, true)
+                    }
+                }
+                BarButton { text: "Cancel"; onClicked: page.removeAsked = false }
+            }
         }
     }
 
     // ---- resetting a tile's lowest and highest
     DashDialog {
+        objectName: "resetDialog"
         visible: page.resetAsk !== null
         title: "Reset min and max"
         onDismissed: page.resetAsk = null
-        Text {
-            width: parent.width; wrapMode: Text.Wrap; textFormat: Text.PlainText
-            text: "Reset the min and max of " + (page.resetAsk ? page.resetAsk.name : "") + "? They start again from now."
-            font.pixelSize: 17; color: Theme.c("#1b1f24")
-        }
-        Row {
-            spacing: 10
-            BarButton {
-                text: "Reset"; filled: true
-                onClicked: {
-                    page.core.valueRangeReset(page.resetAsk.path)
-                    page.resetAsk = null
-                    if (page.rangeTiles.length <= 1) page.resetting = false
-                }
+        Column {
+            width: parent.width
+            spacing: 16
+            Text {
+                objectName: "resetQuestion"
+                width: parent.width; wrapMode: Text.WordWrap; textFormat: Text.PlainText
+                text: "Reset the min and max of " + (page.resetAsk ? page.resetAsk.name : "") + "? They start again from now."
+                font.pixelSize: 17; color: Theme.c("#1b1f24")
             }
-            BarButton { text: "Cancel"; onClicked: page.resetAsk = null }
+            Row {
+                spacing: 10
+                BarButton {
+                    objectName: "resetButton"
+                    text: "Reset"; filled: true
+                    onClicked: {
+                        var ask = page.resetAsk
+                        if (ask) page.core.valueRangeReset(ask.path)
+                        page.resetAsk = null
+                        if (page.rangeTiles.length <= 1) page.resetting = false
+                    }
+                }
+                BarButton { objectName: "resetCancel"; text: "Cancel"; onClicked: page.resetAsk = null }
+            }
         }
     }
-
-    // ---- which part of a large dashboard shows
-    DashDialog {
-        visible: page.viewPicking
-        title: "Move view"
-        closeX: true
-        onDismissed: page.viewPicking = false
-        Text {
-            width: parent.width; wrapMode: Text.Wrap
-            text: "Showing from column " + (page.offset[0] + 1) + ", row " + (page.offset[1] + 1) + " of " + page.grid.cols + " \u00d7 " + page.grid.rows + "."
-            font.pixelSize: 16; color: Theme.c("#5b6670")
-        }
+    // What to do while tiles are marked for a reset, and the way out.
+    Rectangle {
+        id: resetStrip
+        objectName: "resetStrip"
+        visible: page.resetting && !page.editing
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 16
+        height: 64
+        radius: 32
+        width: stripRow.width + 32
+        color: Theme.c("#f2ffffff")
+        border.color: Theme.c("#33000000")
+        // Takes the press, so a tile under the strip is not asked about.
+        MouseArea { anchors.fill: parent }
         Row {
-            spacing: 8
-            BarButton { text: "◀"; onClicked: page.setOffset(page.offset[0] - 1, page.offset[1]) }
-            BarButton { text: "▶"; onClicked: page.setOffset(page.offset[0] + 1, page.offset[1]) }
-            BarButton { text: "▲"; onClicked: page.setOffset(page.offset[0], page.offset[1] - 1) }
-            BarButton { text: "▼"; onClicked: page.setOffset(page.offset[0], page.offset[1] + 1) }
+            id: stripRow
+            anchors.centerIn: parent
+            spacing: 16
+            Text { anchors.verticalCenter: parent.verticalCenter; text: "Tap a tile to reset its min and max"; font.pixelSize: 17; color: Theme.c("#1b1f24") }
+            BarButton { objectName: "resetDone"; anchors.verticalCenter: parent.verticalCenter; text: "Done"; filled: true; onClicked: page.resetting = false }
         }
     }
+    property alias resetStrip: resetStrip
 
     // ---- the style of the dashboard shown, and the page's picture chooser
     StyleDialog { id: styleDialogs; page: dialogs.page }

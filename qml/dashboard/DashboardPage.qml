@@ -394,9 +394,14 @@ Item {
     property bool styleOpen: false
     property bool viewPicking: false
     property bool zonePicking: false
+    // The anchor's dialogs close only on their own buttons, never with the others.
+    property bool anchorTyping: false
+    property string anchorTypeError: ""
+    property bool raiseAsked: false
+    property var anchorAdjusting: null
     readonly property bool dialogOpen: choosingValue || tileDraft !== null || addAt !== null || configuring !== ""
                                        || renameOpen || removeAsked || newAsked || styleOpen || viewPicking || resetAsk !== null
-                                       || zonePicking
+                                       || zonePicking || anchorTyping || raiseAsked || anchorAdjusting !== null
     function closeDialogs() {
         choosingValue = false
         tileDraft = null
@@ -489,7 +494,9 @@ Item {
         if (type === "chart" || type === "timeline" || type === "follow") {
             var at = addAt
             addAt = null
-            addTile(type, at.x, at.y, {})
+            var added = addTile(type, at.x, at.y, {})
+            // A new chart tile opens its setup at once.
+            if (type === "chart" && added) configuring = added
             return
         }
         startDraft(type)
@@ -580,7 +587,7 @@ Item {
         if (tileDraft && !tileDraft.path && !(tileDraft.paths && tileDraft.paths.length)) tileDraft = null
         else if (tileDraft && tileDraft.mode === "edit") tileDraft = null
     }
-    function openRename() { renameOpen = true }
+    function openRename() { dialogs.openRename() }
     function testOpen(parts) { testParts = parts; testTimer.start() }
     Timer {
         id: testTimer
@@ -1419,4 +1426,23 @@ Item {
     property alias zonePickKey: zonePicker.zonePickKey
     ZonePicker { id: zonePicker; page: page }
     property alias zonePicker: zonePicker
+    ChartSetup { id: chartSetup; page: page }
+    property alias chartSetup: chartSetup
+    MoveViewDialog { id: moveView; page: page }
+    property alias moveView: moveView
+    // The anchor alarm's dialogs, in the unit depths are shown in.
+    readonly property var anchorU: window && window.heightU ? window.heightU : { factor: 1, symbol: "m", step: 0.5, decimals: 1 }
+    readonly property bool anchorFeet: anchorU.symbol === "ft"
+    AnchorDialogs { id: anchorDialogs; page: page }
+    property alias anchorDialogs: anchorDialogs
+    function openAnchorTyping() { anchorDialogs.openTyping() }
+    function saveAnchorTyping() { anchorDialogs.saveTyping() }
+    function openAnchorAdjust() { anchorDialogs.openAdjust() }
+    function nudgeAnchor(direction) { anchorDialogs.nudge(direction) }
+    readonly property real anchorStepM: anchorDialogs.stepM
+    readonly property var anchorSeenNow: anchorDialogs.seenNow
+    readonly property var anchorSeenFrom: anchorDialogs.seenFrom
+    readonly property string anchorMovedText: anchorDialogs.movedText
+    function anchorSeen(lat, lon) { return anchorDialogs.seen(lat, lon) }
+    function anchorLength(m) { return anchorDialogs.lengthText(m) }
 }

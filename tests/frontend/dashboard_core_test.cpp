@@ -48,7 +48,7 @@ class Replay : public QObject {
     });
     QObject::connect(&tick_, &QTimer::timeout, this, [this] {
       for (QTcpSocket* s : clients_) {
-        if (s->state() != QAbstractSocket::ConnectedState) continue;
+        if (paused_ || s->state() != QAbstractSocket::ConnectedState) continue;
         for (int i = 0; i < 40 && !lines_.isEmpty(); ++i) s->write(lines_[next_++ % lines_.size()]);
       }
     });
@@ -57,6 +57,8 @@ class Replay : public QObject {
   bool listen() { return server_.listen(QHostAddress::LocalHost, 0); }
   quint16 port() const { return server_.serverPort(); }
   int lines() const { return int(lines_.size()); }
+  // Holds the log back, so that the boat's values stand still.
+  void pause(bool paused) { paused_ = paused; }
 
  private:
   QTcpServer server_;
@@ -64,6 +66,7 @@ class Replay : public QObject {
   QList<QByteArray> lines_;
   QList<QTcpSocket*> clients_;
   qsizetype next_ = 0;
+  bool paused_ = false;
 };
 
 QVariant call(QObject* o, const char* method, const QVariantList& args = {}) {
@@ -221,6 +224,48 @@ class DashboardCoreTest : public QObject {
     window_->resize(1280, 800);
     QTRY_COMPARE(window_->contentItem()->width(), 1280.0);
     call(p, "showDash", {"default"});
+  }
+
+  // The lowest and highest of a value shown on a tile start again in the core from the reset
+  // dialog's "Reset": with the log held back the value stands still, so its range closes on it.
+  void resetOfLowestAndHighestGoesToTheCore() {
+    QObject* p = page();
+    const QString path = "environment.wind.speedApparent";
+    auto range = [&]() -> QVariantMap {
+      for (const QVariant& v : core_->boatValues())
+        if (v.toMap().value("path") == path) return v.toMap();
+      return {};
+    };
+    auto spread = [&] {
+      QVariantMap v = range();
+      return v.contains("low") && v.contains("high") ? v.value("high").toDouble() - v.value("low").toDouble() : -1.0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(spread() > 0.1, 20000);
+    QVariantMap tile{{"id", "t1"}, {"type", "number"}, {"x", 0}, {"y", 0}, {"w", 6}, {"h", 4}, {"path", path}, {"minmax", "both"}};
+    QVariantMap layout{{"cols", p->property("screenGrid").toMap().value("cols")},
+                       {"rows", p->property("screenGrid").toMap().value("rows")}, {"tiles", QVariantList{tile}}};
+    QVariantMap dash{{"id", "ranges"}, {"name", "Ranges"}, {"layouts", QVariantList{layout}}};
+    call(p, "saveDash", {dash});
+    call(p, "showDash", {"ranges"});
+    QTRY_COMPARE_WITH_TIMEOUT(p->property("rangeTiles").toList().size(), 1, 5000);
+    replay_->pause(true);
+    p->setProperty("resetting", true);
+    call(p, "askReset", {"t1"});
+    QTRY_VERIFY(p->property("resetAsk").isValid() && !p->property("resetAsk").isNull());
+    auto* button = p->findChild<QQuickItem*>("resetButton");
+    QVERIFY(button);
+    QTRY_VERIFY(button->isVisible() && button->width() > 0);
+    const QPointF at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+    QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+    QTRY_VERIFY(p->property("resetAsk").isNull() || !p->property("resetAsk").isValid());
+    QCOMPARE(p->property("resetting").toBool(), false);
+    // The range starts again from the value as it stands (or is gone while the value is stale).
+    QTRY_VERIFY_WITH_TIMEOUT(spread() <= 0 || std::abs(spread()) < 1e-9, 5000);
+    replay_->pause(false);
+    QTRY_VERIFY_WITH_TIMEOUT(spread() > 0, 20000);
+    call(p, "deleteDash", {"ranges"});
+    call(p, "showDash", {"default"});
+    QTRY_VERIFY_WITH_TIMEOUT(p->property("pending").toMap().isEmpty(), 5000);
   }
 
   // A tile added while editing is stored whole by the core and is there when the settings are
