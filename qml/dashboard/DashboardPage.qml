@@ -370,6 +370,7 @@ Item {
     property bool viewPicking: false
     readonly property bool dialogOpen: choosingValue || tileDraft !== null || addAt !== null || configuring !== ""
                                        || renameOpen || removeAsked || newAsked || styleOpen || viewPicking || resetAsk !== null
+                                       || boatDelegates.dialogOpen
     function closeDialogs() {
         choosingValue = false
         tileDraft = null
@@ -994,7 +995,6 @@ Item {
         if (type === "number" && (shape === "half" || shape === "dial")) return unbuiltTile
         if (type === "number" && shape === "graph") return unbuiltTile
         if (type === "number" || type === "percent") return numberTile
-        if (type === "welcome") return welcomeTile
         if (type === "chart") return chartTile
         return unbuiltTile
     }
@@ -1122,20 +1122,6 @@ Item {
                     page.chartTouched = active
                 }
             }
-        }
-    }
-    Component {
-        id: welcomeTile
-        UnbuiltTile {
-            property var tile: null
-            type: "welcome"
-            title: "Getting started"
-            palette: page.tilePalette
-            layout: page.tileLayout
-            labelAlign: page.labelAlign
-            radius: page.tileRadius
-            border.width: page.tileBorder
-            TapHandler { enabled: !page.editing; onTapped: page.poke() }
         }
     }
     Component {
