@@ -193,6 +193,15 @@ TestCase {
         tryCompare(t, "anchored", false)
         touch(named(t, "typeButton"))
         compare(d.anchorTyping, true)
+        // The fields start at the boat's position, written as the chart writes positions.
+        var typing = named(p, "typingDialog")
+        touch(findText(typing, "Drop anchor"))
+        compare(d.anchorTyping, false)
+        var typed = lastSent("anchor_drop")
+        fuzzyCompare(typed.lat, 38.97, 1e-5)
+        fuzzyCompare(typed.lon, -76.48, 1e-5)
+        touch(named(t, "typeButton"))
+        compare(d.anchorTyping, true)
         p.editing = true
         compare(d.anchorTyping, false, "editing closes the anchor's dialogs")
     }
@@ -456,6 +465,7 @@ TestCase {
         for (var round = 1; round <= 2; round++) {
             d.pickPictureFor("i")
             compare(picker.listOpen, true)
+            compare(p.dialogOpen, true, "no tile takes a finger under the list")
             compare(lastSent("places_watch").on, true)
             set({ places: listing })
             var cell = null

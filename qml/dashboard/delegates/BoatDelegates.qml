@@ -93,7 +93,8 @@ Item {
     property bool raiseAsked: false
     property bool anchorTyping: false
     property var anchorAdjusting: null
-    readonly property bool dialogOpen: raiseAsked || anchorTyping || anchorAdjusting !== null
+    // The chooser's list covers the page too: no tile takes a finger under it.
+    readonly property bool dialogOpen: raiseAsked || anchorTyping || anchorAdjusting !== null || picker.listOpen
     readonly property var anchorNow: core && core.alarm && core.alarm.anchor ? core.alarm.anchor : null
     readonly property real nudgeStep: window && window.heightU && window.heightU.symbol === "ft" ? 5 / 3.28084 : 1
     function closeDialogs() { raiseAsked = false; anchorTyping = false; anchorAdjusting = null }
