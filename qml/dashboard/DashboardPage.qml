@@ -402,6 +402,7 @@ Item {
     readonly property bool dialogOpen: choosingValue || tileDraft !== null || addAt !== null || configuring !== ""
                                        || renameOpen || removeAsked || newAsked || styleOpen || viewPicking || resetAsk !== null
                                        || zonePicking || anchorTyping || raiseAsked || anchorAdjusting !== null
+                                       || boatDelegates.dialogOpen
     function closeDialogs() {
         choosingValue = false
         tileDraft = null
@@ -1029,7 +1030,6 @@ Item {
                 || boatDelegates.componentFor(type, shape)
         if (c) return c
         if (type === "number" || type === "percent") return numberTile
-        if (type === "welcome") return welcomeTile
         if (type === "chart") return chartTile
         return unbuiltTile
     }
@@ -1157,20 +1157,6 @@ Item {
                     page.chartTouched = active
                 }
             }
-        }
-    }
-    Component {
-        id: welcomeTile
-        UnbuiltTile {
-            property var tile: null
-            type: "welcome"
-            title: "Getting started"
-            palette: page.tilePalette
-            layout: page.tileLayout
-            labelAlign: page.labelAlign
-            radius: page.tileRadius
-            border.width: page.tileBorder
-            TapHandler { enabled: !page.editing; onTapped: page.poke() }
         }
     }
     Component {
