@@ -265,10 +265,11 @@ Item {
         if (!whole) return [zoom ? zoom : 0, 0.5, 0.5]
         return [Math.max(0, Math.min(5, f[0])), Math.max(0, Math.min(1, f[1])), Math.max(0, Math.min(1, f[2]))]
     }
-    // Only a name the core keeps pictures under: an imported list may name any path.
+    // Only a name the core keeps pictures under (its SHA-256, or the 16 digits of pictures kept
+    // before): an imported list may name any path.
     function pictureUrl(name) {
         var dir = core && core.picturesDir ? String(core.picturesDir) : ""
-        if (!name || dir === "" || !/^[0-9a-f]{16}\.[a-z]{3,4}$/.test(String(name))) return ""
+        if (!name || dir === "" || !/^([0-9a-f]{16}|[0-9a-f]{64})\.[a-z]{3,4}$/.test(String(name))) return ""
         var p = (dir + "/" + name).replace(/\\/g, "/")
         if (p.charAt(0) === "/") p = p.substring(1)
         return "file:///" + p
@@ -276,6 +277,8 @@ Item {
     function pictureChosen(name) {
         if (pictureFor === "background") setStyles({ picture: name, background: "picture", picture_frame: null })
         else if (tileDraft && tileDraft.type === "image") { setDraft("picture", name); setDraft("frame", null) }
+        else if (pictureFor !== "" && tiles.some(function (t) { return t.id === pictureFor }))
+            changeTile(pictureFor, { picture: name, frame: null })
         pictureFor = ""
     }
     readonly property var picturePicker: dialogs.picturePicker

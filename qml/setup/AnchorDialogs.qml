@@ -10,6 +10,10 @@ Item {
     readonly property var core: page.core
     anchors.fill: parent
 
+    // An anchor raised elsewhere (the chart, another screen) leaves nothing to raise or move.
+    readonly property var anchorNow: core && core.alarm && core.alarm.anchor ? core.alarm.anchor : null
+    onAnchorNowChanged: if (!anchorNow) { page.raiseAsked = false; page.anchorAdjusting = null }
+
     // ---- the unit lengths are shown in, and one nudge's step
     readonly property var unitU: page.anchorU ? page.anchorU : { factor: 1, symbol: "m" }
     readonly property bool feet: unitU.symbol === "ft"

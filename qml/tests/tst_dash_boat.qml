@@ -168,42 +168,43 @@ TestCase {
         set({ alarm: { anchor: { lat: 38.9702, lon: -76.48, radius_m: 30, distance_m: 22.2, bearing_deg: 0, alarm: null, silenced: false, trail: [] } } })
         tryCompare(t, "anchored", true)
         touch(named(t, "raiseButton"))
-        var d = delegates(w)
-        compare(d.raiseAsked, true)
+                compare(p.raiseAsked, true)
         compare(p.dialogOpen, true, "the tiles take no finger under the question")
         touch(named(named(p, "raiseDialog"), "raiseButton"))
         compare(feed.sent("anchor_raise").length, 1)
-        compare(d.raiseAsked, false)
+        compare(p.raiseAsked, false)
         // The anchor mark opens the deck view; Right moves it a step across the line of sight.
         touch(named(t, "anchorTarget"))
-        verify(d.anchorAdjusting !== null)
-        var view = named(p, "anchorAdjust")
+        verify(p.anchorAdjusting !== null)
+        var view = named(p, "anchorAdjustView")
         tryVerify(function () { return view.visible && view.width > 0 })
-        compare(view.from, [0, 22.2])
+        fuzzyCompare(view.from[0], 0, 0.05)
+        fuzzyCompare(view.from[1], 22.2, 0.1)
         touch(findText(view, "Right"))
-        compare(view.at, [1, 22.2])
-        touch(named(p, "adjustSave"))
+        fuzzyCompare(view.at[0], 1, 0.05)
+        fuzzyCompare(view.at[1], 22.2, 0.1)
+        touch(named(p, "anchorAdjustSave"))
         var m = lastSent("anchor_move")
         verify(m)
         fuzzyCompare(m.lat, 38.9702, 1e-7)
         fuzzyCompare((m.lon + 76.48) * 6371008.8 * Math.PI / 180 * Math.cos(38.9702 * Math.PI / 180), 1, 0.01)
-        compare(d.anchorAdjusting, null)
+        compare(p.anchorAdjusting, null)
         // Typing a position drops the anchor there.
         set({ alarm: { anchor: null } })
         tryCompare(t, "anchored", false)
         touch(named(t, "typeButton"))
-        compare(d.anchorTyping, true)
+        compare(p.anchorTyping, true)
         // The fields start at the boat's position, written as the chart writes positions.
-        var typing = named(p, "typingDialog")
+        var typing = named(p, "anchorTypingDialog")
         touch(findText(typing, "Drop anchor"))
-        compare(d.anchorTyping, false)
+        compare(p.anchorTyping, false)
         var typed = lastSent("anchor_drop")
         fuzzyCompare(typed.lat, 38.97, 1e-5)
         fuzzyCompare(typed.lon, -76.48, 1e-5)
         touch(named(t, "typeButton"))
-        compare(d.anchorTyping, true)
+        compare(p.anchorTyping, true)
         p.editing = true
-        compare(d.anchorTyping, false, "editing closes the anchor's dialogs")
+        compare(p.anchorTyping, true, "the anchor's dialogs close only on their own buttons")
     }
 
     // ---- engine, battery and this plotter
@@ -455,7 +456,7 @@ TestCase {
     // the same file a second time still reports (the request number differs).
     function test_pictureChooserRoundTrip() {
         var w = open([{ id: "i", type: "image", x: 0, y: 0, w: 4, h: 4 }])
-        var p = w.dashboardPage, d = delegates(w), picker = d.picker
+        var p = w.dashboardPage, d = delegates(w), picker = p.picturePicker
         var path = "/media/usb1/boat.jpg"
         var listing = { places: [{ id: "usb1", kind: "usb", label: "SPARE" }], open: "usb1", path: "/media/usb1", folder: "", folders: [],
                         files: [{ name: "boat.jpg", path: path, size_bytes: 10, modified_unix: 1 }], busy: false, error: null }

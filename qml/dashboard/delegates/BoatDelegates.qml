@@ -60,21 +60,6 @@ Item {
             return { side: r.side, level: isNum(r.level) ? r.level : 25 }
         return L.suggestLimit(path) || { side: "", level: 25 }
     }
-    // Kept pictures are named by the core by their hash (16 or 64 hex digits); any other
-    // name, such as a path from an imported file, shows nothing.
-    function pictureUrl(name) {
-        var dir = core && core.picturesDir ? String(core.picturesDir) : ""
-        var n = String(name || "")
-        if (n === "" || dir === "" || !/^([0-9a-f]{16}|[0-9a-f]{64})\.[a-z]{3,4}$/.test(n)) return ""
-        var p = (dir + "/" + n).replace(/\\/g, "/")
-        if (p.charAt(0) === "/") p = p.substring(1)
-        return "file:///" + p
-    }
-    function frameOf(f, zoom) {
-        if (Array.isArray(f) && f.length === 3 && f.every(function (x) { return typeof x === "number" && isFinite(x) }))
-            return [Math.max(0, Math.min(5, f[0])), Math.max(0, Math.min(1, f[1])), Math.max(0, Math.min(1, f[2]))]
-        return [zoom ? zoom : 0, 0.5, 0.5]
-    }
     // The battery's current line: the sign only beyond ±0.05 A (a minus sign, not a hyphen),
     // then charging, or the time left while it discharges.
     function currentLine(amps, remainingS) {
@@ -89,170 +74,10 @@ Item {
         return isNum(numberOf(revs)) && numberOf(revs) >= 5
     }
 
-    // ---- the anchor's dialogs
-    property bool raiseAsked: false
-    property bool anchorTyping: false
-    property var anchorAdjusting: null
-    // The chooser's list covers the page too: no tile takes a finger under it.
-    readonly property bool dialogOpen: raiseAsked || anchorTyping || anchorAdjusting !== null || picker.listOpen
+    // The anchor's dialogs are the page's; the chooser is the page's one picture chooser.
     readonly property var anchorNow: core && core.alarm && core.alarm.anchor ? core.alarm.anchor : null
-    readonly property real nudgeStep: window && window.heightU && window.heightU.symbol === "ft" ? 5 / 3.28084 : 1
-    function closeDialogs() { raiseAsked = false; anchorTyping = false; anchorAdjusting = null }
-    function openAnchorTyping() {
-        latField.text = core && core.hasPosition ? L.positionText(core.latitude, true) : ""
-        lonField.text = core && core.hasPosition ? L.positionText(core.longitude, false) : ""
-        anchorTyping = true
-    }
-    // The deck's view: the line of sight from the boat to the anchor as it is now, the anchor
-    // dead ahead along it; each nudge moves the anchor as moved one step.
-    function openAnchorAdjust() {
-        var a = anchorNow
-        if (!a) return
-        var ahead = isNum(a.distance_m) && a.distance_m >= 1 ? a.distance_m : (isNum(a.radius_m) ? a.radius_m : 30)
-        anchorAdjusting = { lat: Number(a.lat), lon: Number(a.lon), bearing: isNum(a.bearing_deg) ? a.bearing_deg : 0,
-                            from: [0, ahead], at: [0, ahead] }
-    }
-    function nudge(direction) {
-        var d = anchorAdjusting
-        if (!d) return
-        var r = direction * Math.PI / 180
-        anchorAdjusting = { lat: d.lat, lon: d.lon, bearing: d.bearing, from: d.from,
-                            at: [d.at[0] + Math.round(Math.sin(r)) * nudgeStep, d.at[1] + Math.round(Math.cos(r)) * nudgeStep] }
-    }
-    function adjustedAnchor() {
-        var d = anchorAdjusting
-        if (!d) return null
-        var b = d.bearing * Math.PI / 180
-        var right = d.at[0] - d.from[0], ahead = d.at[1] - d.from[1]
-        var east = ahead * Math.sin(b) + right * Math.cos(b)
-        var north = ahead * Math.cos(b) - right * Math.sin(b)
-        var m = Math.sqrt(east * east + north * north)
-        if (m < 1e-9) return [d.lat, d.lon]
-        return L.movedBy(d.lat, d.lon, Math.atan2(east, north) * 180 / Math.PI, m)
-    }
-    onAnchorNowChanged: if (!anchorNow) { raiseAsked = false; anchorAdjusting = null }
-    Connections {
-        target: boat.page
-        function onEditingChanged() { boat.closeDialogs() }
-        function onShownChanged() { if (!boat.page.shown) boat.closeDialogs() }
-    }
-
-    DashDialog {
-        parent: boat.page
-        objectName: "raiseDialog"
-        visible: boat.raiseAsked
-        title: "Raise the anchor?"
-        onDismissed: boat.raiseAsked = false
-        Text {
-            width: parent.width; wrapMode: Text.Wrap; textFormat: Text.PlainText
-            text: "The anchor watch stops and the alarm no longer sounds."
-            font.pixelSize: 17; color: Theme.c("#3d4650")
-        }
-        Row {
-            spacing: 10
-            BarButton { objectName: "raiseButton"; text: "Raise"; filled: true; onClicked: { boat.raiseAsked = false; boat.core.anchorRaise() } }
-            BarButton { text: "Cancel"; onClicked: boat.raiseAsked = false }
-        }
-    }
-    component CoordField: Rectangle {
-        property alias text: input.text
-        property alias input: input
-        width: parent ? parent.width : 200
-        height: 48
-        radius: 8
-        color: Theme.c("#ffffff")
-        border.width: input.activeFocus ? 2 : 1
-        border.color: input.activeFocus ? Theme.keep("#ea580c") : Theme.c("#8c96a0")
-        TextInput {
-            id: input
-            anchors.fill: parent; anchors.margins: 12
-            verticalAlignment: TextInput.AlignVCenter
-            font.pixelSize: 17; color: Theme.c("#1b1f24"); clip: true
-        }
-    }
-    DashDialog {
-        id: typingDialog
-        parent: boat.page
-        objectName: "typingDialog"
-        visible: boat.anchorTyping
-        title: "Where is the anchor?"
-        onDismissed: boat.anchorTyping = false
-        readonly property real lat: L.parseCoord(latField.text, true)
-        readonly property real lon: L.parseCoord(lonField.text, false)
-        readonly property bool good: !isNaN(lat) && !isNaN(lon)
-        Text { text: "Latitude"; font.pixelSize: 15; color: Theme.c("#5b6670") }
-        CoordField { id: latField }
-        Text { text: "Longitude"; font.pixelSize: 15; color: Theme.c("#5b6670") }
-        CoordField { id: lonField }
-        Text {
-            width: parent.width; wrapMode: Text.Wrap; textFormat: Text.PlainText
-            visible: latField.text !== "" && lonField.text !== "" && !typingDialog.good
-            text: "Type a position such as 38° 58.8′ N and 76° 28.9′ W."
-            font.pixelSize: 15; color: Theme.c("#b42318")
-        }
-        Row {
-            spacing: 10
-            BarButton {
-                text: "Drop anchor"; filled: true
-                active: typingDialog.good
-                onClicked: {
-                    boat.anchorTyping = false
-                    boat.core.anchorDrop(typingDialog.lat, typingDialog.lon)
-                }
-            }
-            BarButton { text: "Cancel"; onClicked: boat.anchorTyping = false }
-        }
-    }
-    DashDialog {
-        id: adjustDialog
-        parent: boat.page
-        objectName: "adjustDialog"
-        visible: boat.anchorAdjusting !== null
-        title: "Move the anchor"
-        onDismissed: boat.anchorAdjusting = null
-        Text {
-            width: parent.width; wrapMode: Text.Wrap; textFormat: Text.PlainText
-            text: "Looking from the boat along the chain. Move the anchor to where you see it go in."
-            font.pixelSize: 15; color: Theme.c("#5b6670")
-        }
-        AnchorAdjust {
-            objectName: "anchorAdjust"
-            width: parent.width
-            height: Math.min(360, width)
-            bearing: boat.anchorAdjusting ? boat.anchorAdjusting.bearing : 0
-            at: boat.anchorAdjusting ? boat.anchorAdjusting.at : [0, 0]
-            from: boat.anchorAdjusting ? boat.anchorAdjusting.from : [0, 0]
-            onNudge: (direction) => boat.nudge(direction)
-        }
-        Row {
-            spacing: 10
-            BarButton {
-                objectName: "adjustSave"; text: "Save"; filled: true
-                onClicked: {
-                    var p = boat.adjustedAnchor()
-                    boat.anchorAdjusting = null
-                    if (p) boat.core.anchorMove(p[0], p[1])
-                }
-            }
-            BarButton { text: "Cancel"; onClicked: boat.anchorAdjusting = null }
-        }
-    }
-
-    // ---- the page's one picture chooser: the tile it was asked for gets the picture, framed afresh
-    property string pictureFor: ""
-    function pickPictureFor(tid) { pictureFor = tid; picker.pick() }
-    property alias picker: picker
-    PicturePicker {
-        id: picker
-        parent: boat.page
-        app: boat.window
-        onChosen: (name) => {
-            var id = boat.pictureFor
-            boat.pictureFor = ""
-            if (id !== "" && boat.page.tiles.some(function (t) { return t.id === id }))
-                boat.page.changeTile(id, { picture: name, frame: null })
-        }
-    }
+    readonly property bool dialogOpen: page.picturePicker ? page.picturePicker.listOpen === true : false
+    function pickPictureFor(tid) { page.pictureFor = tid; page.picturePicker.pick() }
 
     // ---- the delegates
     Component {
@@ -283,9 +108,9 @@ Item {
             radius: boat.page.tileRadius
             border.width: boat.page.tileBorder
             onDropHere: c0.anchorDropHere()
-            onTypePosition: boat.openAnchorTyping()
-            onRaise: boat.raiseAsked = true
-            onAdjust: boat.openAnchorAdjust()
+            onTypePosition: boat.page.openAnchorTyping()
+            onRaise: boat.page.raiseAsked = true
+            onAdjust: boat.page.openAnchorAdjust()
             TapHandler { enabled: !boat.page.editing; onTapped: boat.page.poke() }
         }
     }
@@ -486,8 +311,8 @@ Item {
         id: imageTile
         ImageTile {
             property var tile: null
-            readonly property var framing: boat.frameOf(tile ? boat.parsed(tile.tframe, null) : null, 0)
-            source: tile ? boat.pictureUrl(tile.tpicture) : ""
+            readonly property var framing: boat.page.frameOf(tile ? boat.parsed(tile.tframe, null) : null, 0)
+            source: tile ? boat.page.pictureUrl(tile.tpicture) : ""
             zoom: framing[0]
             px: framing[1]
             py: framing[2]
