@@ -24,6 +24,7 @@
 #include "core_bridge.h"
 #include "graphics_api.h"
 #include "maplibre/style/style.h"
+#include "replay_server.h"
 #include "window_properties.h"
 #include "window_support.h"
 
@@ -31,37 +32,6 @@ Q_IMPORT_QML_PLUGIN(NavorinPlugin)
 Q_IMPORT_QML_PLUGIN(MapLibrePlugin)
 
 namespace {
-
-// Replays a log to whoever connects, a few lines every 50 ms, from the top again at its end.
-class Replay : public QObject {
- public:
-  explicit Replay(const QString& file) {
-    QFile f(file);
-    if (f.open(QIODevice::ReadOnly))
-      for (const QByteArray& line : f.readAll().split('\n'))
-        if (!line.trimmed().isEmpty()) lines_.append(line.trimmed() + "\r\n");
-    QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
-      while (QTcpSocket* s = server_.nextPendingConnection()) clients_.append(s);
-    });
-    QObject::connect(&tick_, &QTimer::timeout, this, [this] {
-      for (QTcpSocket* s : clients_) {
-        if (s->state() != QAbstractSocket::ConnectedState) continue;
-        for (int i = 0; i < 40 && !lines_.isEmpty(); ++i) s->write(lines_[next_++ % lines_.size()]);
-      }
-    });
-    tick_.start(50);
-  }
-  bool listen() { return server_.listen(QHostAddress::LocalHost, 0); }
-  quint16 port() const { return server_.serverPort(); }
-  int lines() const { return int(lines_.size()); }
-
- private:
-  QTcpServer server_;
-  QTimer tick_;
-  QList<QByteArray> lines_;
-  QList<QTcpSocket*> clients_;
-  qsizetype next_ = 0;
-};
 
 QVariant plain(const QVariant& v) { return v.userType() == qMetaTypeId<QJSValue>() ? v.value<QJSValue>().toVariant() : v; }
 
