@@ -1767,7 +1767,7 @@ Item {
             TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: page.editing = false }
         }
     }
-    property alias editBar: editBar
+    property alias editBarItem: editBar
     property alias doneButton: doneButton
     Text {
         visible: page.editing && page.tiles.length === 0

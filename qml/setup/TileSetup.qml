@@ -164,7 +164,7 @@ Item {
                 onPicked: (id) => setup.page.setDraft("shape", id)
             }
             Column {
-                visible: setup.page.draftGaugeable && setup.d.shape === "graph"
+                visible: setup.page.draftGaugeable && (setup.d || {}).shape === "graph"
                 width: parent.width
                 spacing: 14
                 StyleChoice {
@@ -255,7 +255,7 @@ Item {
             }
             StyleChoice {
                 objectName: "minmax"
-                visible: setup.page.draftRangeable && setup.d.shape !== "graph"
+                visible: setup.page.draftRangeable && (setup.d || {}).shape !== "graph"
                 width: parent.width
                 title: "Show min and max"
                 note: "Since the app started. To start again, tap the dashboard, then the reset button."
@@ -286,7 +286,7 @@ Item {
                         BarButton {
                             objectName: "part_" + modelData.id
                             text: modelData.label
-                            filled: (setup.d.paths || []).indexOf(modelData.id) >= 0
+                            filled: ((setup.d || {}).paths || []).indexOf(modelData.id) >= 0
                             onClicked: setup.page.togglePart(modelData.id)
                         }
                     }
@@ -294,7 +294,7 @@ Item {
             }
             LevelField {
                 objectName: "redline"
-                visible: setup.page.draftEngine && (setup.d.paths || []).indexOf("revolutions") >= 0
+                visible: setup.page.draftEngine && ((setup.d || {}).paths || []).indexOf("revolutions") >= 0
                 width: parent.width
                 title: "Red line"
                 unit: "rpm"
@@ -360,7 +360,7 @@ Item {
                 onPicked: (id) => setup.page.setDraft("also", id)
             }
             SignalKPath {
-                visible: setup.page.draftDirection && !!setup.d.also
+                visible: setup.page.draftDirection && !!(setup.d || {}).also
                 width: parent.width
                 paths: setup.d && setup.d.also ? [setup.d.also] : []
             }
@@ -407,7 +407,7 @@ Item {
     DashDialog {
         id: barsDialog
         objectName: "barsDialog"
-        visible: setup.page.draftBars && !!setup.d.path && !setup.page.choosingValue && setup.page.barEdit === null
+        visible: setup.page.draftBars && !!(setup.d || {}).path && !setup.page.choosingValue && setup.page.barEdit === null
         title: "Bars"
         closeX: true
         onDismissed: setup.page.cancelDraft()
@@ -426,7 +426,7 @@ Item {
                     spacing: 4
                     boundsBehavior: Flickable.StopAtBounds
                     interactive: contentHeight > height
-                    model: setup.page.draftBars ? setup.d.paths || [] : []
+                    model: setup.page.draftBars ? (setup.d || {}).paths || [] : []
                     delegate: Rectangle {
                         objectName: "bar_" + modelData
                         width: barList.width
@@ -464,7 +464,7 @@ Item {
                 }
                 BarButton {
                     objectName: "addValue"
-                    visible: setup.page.draftBars && (setup.d.paths || []).length < 10
+                    visible: setup.page.draftBars && ((setup.d || {}).paths || []).length < 10
                     text: "Add a value"
                     onClicked: setup.page.choosingValue = true
                 }
