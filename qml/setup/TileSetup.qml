@@ -435,7 +435,8 @@ Item {
                         color: Theme.c("#f1f4f6")
                         TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: setup.page.editBar(modelData) }
                         Column {
-                            x: 14
+                            anchors.left: parent.left
+                            anchors.leftMargin: 14
                             anchors.right: limitWords.left
                             anchors.rightMargin: 8
                             anchors.verticalCenter: parent.verticalCenter
