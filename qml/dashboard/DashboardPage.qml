@@ -521,6 +521,8 @@ Item {
     }
     function startDraft(type) {
         if (!addAt) return
+        saving = null
+        saveRefusal = ""
         var d = { type: type, mode: "add", x: addAt.x, y: addAt.y, path: "", name: "", "short": "", label: "", shape: "bar", side: "", level: 25 }
         var r = remembered[type] || {}
         var askValue = false
@@ -682,6 +684,7 @@ Item {
             configuring = String(t.id)
             return
         }
+        saving = null
         saveRefusal = ""
         tileDraft = d
     }

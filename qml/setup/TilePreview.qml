@@ -1,6 +1,7 @@
 import QtQuick
 import Navorin
 import "../js/EngineArt.js" as Engine
+import "../js/DashLayout.js" as L
 
 // A tile drawn as a small picture: the tile's own component with sample values, at a natural
 // size of its own, scaled to fit. Being the same component, a picture can't drift from its tile.
@@ -29,6 +30,9 @@ Item {
     readonly property var natural: shapeSizes[type + "/" + shape] || sizes[type] || [200, 120]
     readonly property real fit: Math.min(width / natural[0], height / natural[1])
     function from(key, fallback) { return s && s[key] !== undefined && s[key] !== null ? s[key] : fallback }
+    function hm(h, m) { return window && window.hmText ? window.hmText(h, m) : h + ":" + (m < 10 ? "0" : "") + m }
+    readonly property string positionShape: ["dm", "dms", "dd"].indexOf(shape) >= 0 ? shape : "dm"
+    readonly property real t0: 1795300000
     readonly property var graphPoints: {
         var p = [5.1, 5.3, 5.2, 5.6, 5.9, 6.1, 5.8, 5.7, 6.0, 6.4, 6.6, 6.3, 6.1, 6.2, 6.5, 6.8, 6.6, 6.4, 6.2, 6.0,
                  5.9, 6.1, 6.3, 6.2, 6.0, 5.8, 5.9, 6.2, 6.4, 6.2]
@@ -51,6 +55,14 @@ Item {
             case "direction": return directionPic
             case "engine": return enginePic
             case "battery": return batteryPic
+            case "wind": return preview.shape === "compass" ? compassPic : windPic
+            case "position": return positionPic
+            case "tide": return tidePic
+            case "tidedepth": return tideDepthPic
+            case "text": return textPic
+            case "timer": return timerPic
+            case "clock": return clockPic
+            case "plotter": return plotterPic
             default: return numberPic
             }
         }
@@ -140,5 +152,65 @@ Item {
             radius: 10; palette: preview.palette; name: "House battery"; voltText: "12.8 V"; charge: 0.86; chargeText: "86%"
             currentText: "+12.0 A · charging"; tempText: "24 °C"; shape: preview.shape === "" ? "ring" : preview.shape
         }
+    }
+    Component {
+        id: windPic
+        WindTile { radius: 10; palette: preview.palette; name: "Apparent wind"; angle: 38; speedText: "14.2 kn"; shape: preview.shape === "" ? "dial" : preview.shape }
+    }
+    Component {
+        id: compassPic
+        CompassTile {
+            radius: 10; palette: preview.palette; name: "Wind"; heading: 42; apparentAngle: 35; apparentSpeed: "14.2 kn"
+            trueAngle: 48; trueSpeed: "10.8 kn"; course: 47; routeBearing: 30; routeNumber: 3
+        }
+    }
+    Component {
+        id: positionPic
+        PositionTile {
+            radius: 10; palette: preview.palette; name: "Position"
+            latText: L.positionText(47.684250, true, preview.positionShape)
+            lonText: L.positionText(-122.410933, false, preview.positionShape)
+        }
+    }
+    Component {
+        id: tidePic
+        TideTile {
+            radius: 10; palette: preview.palette; name: "Tide"; heightText: "2.4 m"; hasTrend: true; rising: true
+            nextText: "High " + preview.hm(15, 20) + " · 3.1 m"; stationText: "Shilshole Bay"
+            shape: preview.shape === "" ? "number" : preview.shape
+            at: preview.t0
+            curve: {
+                var out = []
+                for (var i = 0; i <= 48; i++) out.push([preview.t0 + i * 1800, 1.8 + 1.3 * Math.sin(i * 1800 / 44712 * 2 * Math.PI + 0.4)])
+                return out
+            }
+            turns: [{ unix: preview.t0 + 9800, high: true, height_m: 3.1, label: "H " + preview.hm(15, 20), height: "3.1 m" },
+                    { unix: preview.t0 + 32200, high: false, height_m: 0.5, label: "L " + preview.hm(21, 33), height: "0.5 m" },
+                    { unix: preview.t0 + 54600, high: true, height_m: 3.1, label: "H " + preview.hm(3, 46), height: "3.1 m" }]
+        }
+    }
+    Component {
+        id: tideDepthPic
+        NumberTile { radius: 10; palette: preview.palette; name: "Depth with tide"; shown: ({ text: "18.4", unit: "ft" }) }
+    }
+    Component {
+        id: textPic
+        TextTile { radius: 10; palette: preview.palette; message: "Fuel dock closes at 6"; align: preview.shape === "left" ? "left" : "center" }
+    }
+    Component {
+        id: timerPic
+        TimerTile { radius: 10; palette: preview.palette; name: "Timer"; timer: ({ length_s: 300, left_s: 222, running: false }) }
+    }
+    Component {
+        id: clockPic
+        ClockTile {
+            radius: 10; palette: preview.palette; name: "Time"
+            clock12: preview.window ? preview.window.clock12 === true : false
+            at: new Date(2026, 10, 16, 14, 30).getTime()
+        }
+    }
+    Component {
+        id: plotterPic
+        PlotterTile { radius: 10; palette: preview.palette; name: "This plotter"; cpu: 0.34; memory: 0.58; storage: 0.27; tempText: "61 °C"; power: "OK" }
     }
 }

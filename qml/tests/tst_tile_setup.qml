@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtTest
 import Navorin
 import NavorinTest
@@ -9,6 +10,8 @@ TestCase {
     id: test
     name: "TileSetup"
     when: windowShown
+    width: 1000
+    height: 800
 
     ScriptedFeed { id: feed }
     QtObject {
@@ -496,7 +499,8 @@ TestCase {
     Component { id: numberTileComponent; NumberTile { radius: 10 } }
     Component { id: gaugeTileComponent; GaugeTile { radius: 10 } }
     Component { id: batteryTileComponent; BatteryTile { radius: 10 } }
-    Component { id: barsTileComponent; BarsTile { radius: 10 } }
+    Component { id: windTileComponent; WindTile { radius: 10 } }
+    Component { id: positionTileComponent; PositionTile { radius: 10 } }
     function test_previewMatchesTile_data() {
         var s = { name: "House battery", text: "13.1", unit: "V", value: 13.1, lo: 10, hi: 15, bands: [{ c: "green", lo: 12, hi: 14 }] }
         var pc = { name: "Fuel", fraction: 0.4, text: "40", unit: "%", side: "below", level: 50 }
@@ -509,6 +513,10 @@ TestCase {
               props: { name: "House battery", shape: "dial", value: 13.1, lo: 10, hi: 15, valueText: "13.1", unit: "V", bands: s.bands } },
             { tag: "half night", type: "gauge", shape: "half", sample: s, palette: "night", size: [220, 170], tile: gaugeTileComponent,
               props: { name: "House battery", shape: "half", value: 13.1, lo: 10, hi: 15, valueText: "13.1", unit: "V", bands: s.bands, palette: "night" } },
+            { tag: "wind strip", type: "wind", shape: "strip", sample: null, size: [320, 110], tile: windTileComponent,
+              props: { name: "Apparent wind", angle: 38, speedText: "14.2 kn", shape: "strip" } },
+            { tag: "position dms", type: "position", shape: "dms", sample: null, size: [240, 130], tile: positionTileComponent,
+              props: { name: "Position", latText: "47°41′03.3″ N", lonText: "122°24′39.4″ W" } },
             { tag: "battery rows", type: "battery", shape: "rows", sample: null, size: [220, 180], tile: batteryTileComponent,
               props: { name: "House battery", voltText: "12.8 V", charge: 0.86, chargeText: "86%", currentText: "+12.0 A · charging", tempText: "24 °C", shape: "rows" } }
         ]
@@ -532,5 +540,203 @@ TestCase {
         for (var y = 0; y < a.height; y += 3)
             for (var x = 0; x < a.width; x += 3) { count++; if (!Qt.colorEqual(a.pixel(x, y), b.pixel(x, y))) differ++ }
         compare(differ, 0, "pixels that differ of " + count)
+    }
+
+    // The dialog card: its size on the page, scrolling, and what closes it.
+    Component {
+        id: cardComponent
+        Window {
+            id: host
+            visible: true
+            property alias dialog: dlg
+            property int closed: 0
+            property real tall: 100
+            Item {
+                anchors.fill: parent
+                DashDialog {
+                    id: dlg
+                    title: "Test"
+                    closeX: true
+                    onDismissed: host.closed++
+                    Column { width: parent.width; Rectangle { width: parent.width; height: host.tall } }
+                }
+            }
+        }
+    }
+    function test_dialogCard_data() {
+        return [
+            { tag: "800x480 short", w: 800, h: 480, tall: 100, cw: 480, scrolls: false },
+            { tag: "400 wide", w: 400, h: 480, tall: 100, cw: 368, scrolls: false },
+            { tag: "800x480 tall", w: 800, h: 480, tall: 900, cw: 480, scrolls: true }
+        ]
+    }
+    function test_dialogCard(row) {
+        var host = createTemporaryObject(cardComponent, test, { width: row.w, height: row.h, tall: row.tall })
+        var card = host.dialog.card
+        waitForRendering(card)
+        compare(card.width, row.cw)
+        if (row.scrolls) compare(card.height, row.h - 32)
+        else compare(card.height, host.dialog.flick.contentHeight)
+        compare(card.scrolls, row.scrolls)
+        compare(card.moreBelow, row.scrolls)
+        compare(host.dialog.flick.interactive, row.scrolls)
+    }
+    function test_dialogDismiss_data() {
+        return [{ tag: "7 and 7 (9.9 px)", dx: 7, dy: 7, closes: 1 }, { tag: "6 and 8 (10 px)", dx: 6, dy: 8, closes: 0 }, { tag: "still", dx: 0, dy: 0, closes: 1 }]
+    }
+    function test_dialogDismiss(row) {
+        var host = createTemporaryObject(cardComponent, test, { width: 800, height: 480 })
+        waitForRendering(host.dialog)
+        mousePress(host.dialog, 20, 20)
+        mouseMove(host.dialog, 20 + row.dx, 20 + row.dy)
+        mouseRelease(host.dialog, 20 + row.dx, 20 + row.dy)
+        compare(host.closed, row.closes)
+        // A press on the card itself never closes it.
+        mouseClick(host.dialog.card, 10, host.dialog.card.height - 10)
+        compare(host.closed, row.closes)
+    }
+
+    // A typed number in the scale's boxes: given once the typing is done.
+    Component { id: numberBoxComponent; NumberBox { } }
+    function test_numberBox_data() {
+        return [
+            { tag: "rounded shown, given on leaving", value: 2.125, shown: "2.13", keys: [], gives: [2.13] },
+            { tag: "typing the same gives nothing", value: 3, shown: "3", keys: [Qt.Key_3], gives: [] },
+            { tag: "1. gives 1", value: 3, shown: "3", keys: [Qt.Key_1, Qt.Key_Period], gives: [1] },
+            { tag: "a lone minus gives nothing", value: 3, shown: "3", keys: [Qt.Key_Minus], gives: [] },
+            { tag: "emptied gives nothing", value: 3, shown: "3", keys: [Qt.Key_Backspace], gives: [] },
+            { tag: "letters are refused", value: 3, shown: "3", keys: [Qt.Key_4, Qt.Key_A, Qt.Key_2], gives: [42] }
+        ]
+    }
+    function test_numberBox(row) {
+        var box = createTemporaryObject(numberBoxComponent, test, { value: row.value })
+        var got = []
+        box.edited.connect(function (v) { got.push(v) })
+        compare(box.input.text, row.shown)
+        box.input.forceActiveFocus()
+        row.keys.forEach(function (k) { keyClick(k) })
+        test.forceActiveFocus()
+        compare(got, row.gives)
+        compare(box.input.text, row.shown, "the box shows its value again")
+    }
+    Component { id: levelPlain; LevelField { width: 400 } }
+    function typeText(t) { for (var i = 0; i < t.length; i++) keyClick(Qt.Key_0 + Number(t.charAt(i))) }
+    Component {
+        id: levelComponent
+        Window {
+            visible: true
+            width: 420
+            height: 100
+            property alias field: field
+            LevelField { id: field; width: 400 }
+        }
+    }
+    function test_levelField_data() {
+        return [
+            { tag: "far left", low: 0, high: 100, step: 1, at: 0, gives: 0 },
+            { tag: "far right", low: 0, high: 100, step: 1, at: 1, gives: 100 },
+            { tag: "middle", low: 0, high: 100, step: 1, at: 0.5, gives: 50 },
+            { tag: "red line halfway", low: 1000, high: 6000, step: 50, at: 0.5, gives: 3500 }
+        ]
+    }
+    function test_levelField(row) {
+        var f = createTemporaryObject(levelComponent, test).field
+        f.low = row.low; f.high = row.high; f.step = row.step; f.value = row.low
+        var got = []
+        f.edited.connect(function (v) { got.push(v) })
+        waitForRendering(f)
+        var a = f.area
+        mouseClick(a, row.at === 0 ? 1 : row.at === 1 ? a.width - 1 : 16 + (a.width - 32) / 2, a.height / 2)
+        compare(got, [row.gives])
+    }
+    function test_levelFieldTyping() {
+        var f = createTemporaryObject(levelPlain, test, { low: 1000, high: 6000, step: 50, value: 3600 })
+        var got = []
+        f.edited.connect(function (v) { got.push(v) })
+        compare(f.input.parent.width, 80)
+        f.input.forceActiveFocus()
+        typeText("3625"); keyClick(Qt.Key_Return)
+        compare(got, [3625])
+        f.input.forceActiveFocus()
+        typeText("7000"); keyClick(Qt.Key_Return)
+        compare(got, [3625], "out of range: Enter gives nothing")
+        verify(f.input.activeFocus)
+        typeText("0")
+        compare(f.input.text, "7000", "the fifth digit is refused")
+        test.forceActiveFocus()
+        compare(got, [3625])
+        compare(f.input.text, "3600")
+    }
+
+    // The graph's notes tell how far back the line goes.
+    function test_graphNotes_data() {
+        return [
+            { tag: "minute, 120", every: 60, points: 120, first: "Up to the last 12 hours", second: "The line shows the last 2 hours." },
+            { tag: "10 s, best fit", every: 10, points: 0, first: "Up to the last 2 hours", second: "Best fit: about one point for every 4 pixels across the tile." },
+            { tag: "second, 360", every: 1, points: 360, first: "Up to the last 12 minutes", second: "The line shows the last 6 minutes." }
+        ]
+    }
+    function test_graphNotes(row) {
+        var p = editPage([{ id: "t1", type: "number", x: 0, y: 0, w: 3, h: 2, path: speed.path, name: speed.name, shape: "graph" }])
+        boat = [speed]; state()
+        p.openTile("t1")
+        verify(!named(p.setup.setupDialog, "minmax").visible, "a graph shows its own lowest and highest")
+        p.setDraft("every", row.every)
+        p.setDraft("points", row.points)
+        var notes = [named(p.setup.setupDialog, "graphEvery").note, named(p.setup.setupDialog, "graphPoints").note]
+        compare(notes[0], row.first + ", from when the app started. Each point is the average over its time.")
+        compare(notes[1], row.second)
+    }
+    // The value changed through "Change": the tile stays the same tile, the answers start afresh.
+    function test_changeValue() {
+        var p = editPage([{ id: "t1", type: "number", x: 2, y: 1, w: 3, h: 3, path: speed.path, name: speed.name, shape: "dial",
+                            scale: { lo: 0, hi: 5 }, bands: [], minmax: true }])
+        boat = [speed, { path: "environment.depth.belowKeel", name: "Depth below keel", kind: "depth", value: 4 }]; state()
+        p.openTile("t1")
+        compare([p.tileDraft.minmax, p.tileDraft.hi], ["both", 9.72])
+        var before = listWrites()
+        var shows = named(p.setup.setupDialog, "showsCard")
+        waitForRendering(shows)
+        mouseClick(shows, 20, 20)
+        verify(p.choosingValue)
+        verify(!p.setup.setupDialog.visible)
+        // Leaving the list without a choice: back to the setup, the draft as it was.
+        p.leaveValueList()
+        verify(p.setup.setupDialog.visible)
+        compare(p.tileDraft.hi, 9.72)
+        p.choosingValue = true
+        p.pickValue({ path: speed.path, name: speed.name })
+        compare(p.tileDraft.hi, 9.72, "the same value keeps every answer")
+        p.choosingValue = true
+        p.pickValue({ path: "environment.depth.belowKeel", name: "Depth below keel" })
+        compare([p.tileDraft.mode, p.tileDraft.id, p.tileDraft.path], ["edit", "t1", "environment.depth.belowKeel"])
+        compare([p.tileDraft.hi, p.tileDraft.minmax], [undefined, undefined])
+        p.cancelDraft()
+        compare(listWrites(), before, "Cancel leaves the tile exactly as it was")
+        compare(p.tiles[0].path, speed.path)
+    }
+    // A new number tile from the value list starts from what was remembered for that value.
+    function test_newValueTile() {
+        var p = editPage([])
+        push({ "dashboards.remembered": JSON.stringify({ "navigation.speedThroughWater": { label: "B", shape: "ring" } }) })
+        boat = [speed]; state()
+        p.addAt = { x: 1, y: 1 }
+        p.addKind("number")
+        verify(p.choosingValue)
+        verify(!p.setup.setupDialog.visible)
+        p.pickValue({ path: speed.path, name: speed.name, "short": "STW" })
+        verify(p.setup.setupDialog.visible)
+        compare([p.tileDraft.label, p.tileDraft.shape, p.tileDraft.mode], ["B", "ring", "add"])
+        compare(named(p.setup.setupDialog, "gaugeLooks").chosen, "", "a look no number has shows as Number")
+        keyClick(Qt.Key_A)
+        p.setup.labelBox.input.forceActiveFocus()
+        keyClick(Qt.Key_X)
+        keyClick(Qt.Key_Return)
+        compare(p.saving !== null, true, "Enter in the label saves")
+        echo()
+        tryCompare(p, "tileDraft", null)
+        var t = lastList()[0].layouts[0].tiles[0]
+        compare([t.type, t.x, t.y, t.label, t.shape, t.minmax], ["number", 1, 1, "Bx", "", ""])
+        compare(lastRemembered()[speed.path], { label: "Bx", shape: "ring" }, "other answers of the value stay")
     }
 }
