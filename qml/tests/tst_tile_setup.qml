@@ -739,4 +739,60 @@ TestCase {
         compare([t.type, t.x, t.y, t.label, t.shape, t.minmax], ["number", 1, 1, "Bx", "", ""])
         compare(lastRemembered()[speed.path], { label: "Bx", shape: "ring" }, "other answers of the value stay")
     }
+
+    // The answers brought into range at Save, and the boat-wide ones that live outside the tile.
+    function test_textStored_data() {
+        return [
+            { tag: "600 characters, size 130", text: "y".repeat(600), size: 130, stored: 500, storedSize: 120 },
+            { tag: "blanks trimmed, size 5", text: "  Fuel dock  ", size: 5, stored: 9, storedSize: 12 },
+            { tag: "best fit", text: "Hi", size: 0, stored: 2, storedSize: 0 }
+        ]
+    }
+    function test_textStored(row) {
+        var p = editPage([{ id: "t1", type: "text", x: 0, y: 0, w: 3, h: 2, text: "old", box: false }])
+        p.openTile("t1")
+        compare([p.tileDraft.text, p.tileDraft.box, p.tileDraft.shape], ["old", false, "center"])
+        p.setDraft("text", row.text)
+        p.setDraft("size", row.size)
+        saveAndEcho(p)
+        var t = tileOf(lastList(), "t1")
+        compare([t.text.length, t.size, t.box], [row.stored, row.storedSize, false])
+    }
+    function test_anchorDistance_data() {
+        return [
+            { tag: "metres", depth: "metres", radius: 30, shown: 30, typed: 42, stored: 42 },
+            { tag: "feet", depth: "feet", radius: 30, shown: 100, typed: 100, stored: 100 / 3.28084 },
+            { tag: "fathoms show feet", depth: "fathoms", radius: 30, shown: 100, typed: 10, stored: 5 }
+        ]
+    }
+    function test_anchorDistance(row) {
+        var p = editPage([{ id: "t1", type: "anchor", x: 0, y: 0, w: 4, h: 4, label: "Hook" }])
+        push({ "units.depth": row.depth, "anchor.radius": row.radius })
+        p.openTile("t1")
+        compare([p.tileDraft.distance, p.tileDraft.chart, p.tileDraft.label], [row.shown, false, "Hook"])
+        p.setDraft("distance", row.typed)
+        p.setDraft("chart", true)
+        p.saveDraft()
+        var r = feed.sent("settings_set").filter(function (c) { return c.key === "anchor.radius" })
+        fuzzyCompare(r[r.length - 1].value, row.stored, 1e-9)
+        echo()
+        tryCompare(p, "tileDraft", null)
+        compare(tileOf(lastList(), "t1").chart, true)
+        compare(lastRemembered().anchor, { label: "Hook", chart: true })
+    }
+    function test_timerLength() {
+        var p = editPage([{ id: "t1", type: "timer", x: 0, y: 0, w: 3, h: 3, seconds: 300 }])
+        feed.setState(JSON.stringify({ settings: { ready: true, values: values }, boat_values: boat, timer: { length_s: 420, left_s: 420, running: false } }))
+        feed.poll()
+        tryCompare(p.core.timer, "length_s", 420)
+        p.openTile("t1")
+        compare(p.tileDraft.seconds, 420, "the boat's one timer")
+        saveAndEcho(p)
+        compare(tileOf(lastList(), "t1").seconds, 420)
+        compare(feed.sent("timer_set").length, 0, "the same length sends nothing")
+        p.openTile("t1")
+        p.setDraft("seconds", 600)
+        saveAndEcho(p)
+        compare(feed.sent("timer_set").map(function (c) { return c.seconds }), [600])
+    }
 }
