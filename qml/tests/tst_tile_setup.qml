@@ -138,8 +138,13 @@ TestCase {
         var p = editPage([{ id: "t1", type: "number", x: 0, y: 0, w: 3, h: 2, path: speed.path, name: speed.name, label: "Log" }])
         boat = [speed]; state()
         var before = listWrites()
-        p.openTile("t1")
+        // A tap on the tile while editing opens its setup.
+        tryCompare(p, "boardScale", p.editScale)
+        var ov = overlay(p, "t1")
+        waitForRendering(ov)
+        tap(ov, ov.width / 2, ov.height / 2)
         var dlg = p.setup.setupDialog
+        tryVerify(function () { return dlg.visible })
         verify(dlg.visible)
         compare(dlg.title, "Number")
         compare(p.tileDraft.label, "Log")
@@ -794,5 +799,34 @@ TestCase {
         p.setDraft("seconds", 600)
         saveAndEcho(p)
         compare(feed.sent("timer_set").map(function (c) { return c.seconds }), [600])
+    }
+
+    // Every kind is drawn by one picture at its natural size, scaled to fit the box, and takes no input.
+    function test_previewSizes_data() {
+        return [
+            { tag: "number", type: "number", shape: "", natural: [200, 120], box: [100, 100], fit: 0.5 },
+            { tag: "welcome gets the number", type: "welcome", shape: "", natural: [200, 120], box: [200, 120], fit: 1 },
+            { tag: "wind compass", type: "wind", shape: "compass", natural: [200, 240], box: [100, 240], fit: 0.5 },
+            { tag: "wind", type: "wind", shape: "", natural: [200, 200], box: [200, 200], fit: 1 },
+            { tag: "gauge half", type: "gauge", shape: "half", natural: [220, 170], box: [110, 170], fit: 0.5 },
+            { tag: "gauge graph", type: "gauge", shape: "graph", natural: [220, 150], box: [220, 150], fit: 1 },
+            { tag: "percent ring", type: "percent", shape: "ring", natural: [170, 170], box: [170, 340], fit: 1 },
+            { tag: "tide curve", type: "tide", shape: "curve", natural: [300, 200], box: [300, 200], fit: 1 },
+            { tag: "anchor", type: "anchor", shape: "", natural: [220, 240], box: [220, 240], fit: 1 },
+            { tag: "sun path", type: "sunpath", shape: "", natural: [240, 150], box: [240, 150], fit: 1 },
+            { tag: "day and night", type: "daylight", shape: "", natural: [260, 120], box: [260, 120], fit: 1 },
+            { tag: "chart", type: "chart", shape: "", natural: [240, 160], box: [240, 160], fit: 1 },
+            { tag: "timeline", type: "timeline", shape: "", natural: [300, 80], box: [300, 80], fit: 1 },
+            { tag: "image", type: "image", shape: "", natural: [200, 160], box: [200, 160], fit: 1 },
+            { tag: "follow", type: "follow", shape: "", natural: [200, 100], box: [200, 100], fit: 1 }
+        ]
+    }
+    function test_previewSizes(row) {
+        var pv = createTemporaryObject(previewComponent, test, { type: row.type, shape: row.shape, width: row.box[0], height: row.box[1] })
+        compare(pv.natural, row.natural)
+        compare(pv.fit, row.fit)
+        verify(pv.picture.item)
+        compare([pv.picture.item.width, pv.picture.item.height], row.natural)
+        verify(!pv.picture.enabled)
     }
 }
