@@ -526,24 +526,39 @@ TestCase {
               props: { name: "House battery", voltText: "12.8 V", charge: 0.86, chargeText: "86%", currentText: "+12.0 A · charging", tempText: "24 °C", shape: "rows" } }
         ]
     }
+    Component {
+        id: pairWindow
+        Window {
+            visible: true
+            width: 700
+            height: 300
+            color: "#808080"
+            property alias holder: holder
+            Item { id: holder; anchors.fill: parent }
+        }
+    }
+    function colours(img) {
+        var seen = {}
+        for (var y = 0; y < img.height; y += 3) for (var x = 0; x < img.width; x += 3) seen[String(img.pixel(x, y))] = true
+        return Object.keys(seen).length
+    }
     function test_previewMatchesTile(row) {
-        var pv = createTemporaryObject(previewComponent, test, { type: row.type, shape: row.shape, sample: row.sample,
-                                                                  palette: row.palette || "day", width: row.size[0], height: row.size[1] })
-        var props = Object.assign({ width: row.size[0], height: row.size[1] }, row.props)
-        var tile = createTemporaryObject(row.tile, test, props)
+        var win = createTemporaryObject(pairWindow, test)
+        var pv = createTemporaryObject(previewComponent, win.holder, { type: row.type, shape: row.shape, sample: row.sample,
+                                                                        palette: row.palette || "day", width: row.size[0], height: row.size[1] })
+        var props = Object.assign({ x: 350, width: row.size[0], height: row.size[1] }, row.props)
+        var tile = createTemporaryObject(row.tile, win.holder, props)
         verify(pv && tile)
         compare(pv.fit, 1)
-        waitForRendering(pv.picture.item)
-        waitForRendering(tile)
-        var ia = null, ib = null
-        pv.picture.item.grabToImage(function (r) { ia = r.image })
-        tile.grabToImage(function (r) { ib = r.image })
-        tryVerify(function () { return ia !== null && ib !== null })
+        // Drawn, not blank: the tile's ink is there.
+        tryVerify(function () { return colours(grabImage(tile)) > 8 && colours(grabImage(pv.picture.item)) > 8 }, 3000)
+        wait(50)
         var a = grabImage(pv.picture.item), b = grabImage(tile)
         compare([a.width, a.height], [b.width, b.height])
         var differ = 0, count = 0
-        for (var y = 0; y < a.height; y += 3)
-            for (var x = 0; x < a.width; x += 3) { count++; if (!Qt.colorEqual(a.pixel(x, y), b.pixel(x, y))) differ++ }
+        for (var y = 0; y < a.height; y += 2)
+            for (var x = 0; x < a.width; x += 2) { count++; if (!Qt.colorEqual(a.pixel(x, y), b.pixel(x, y))) differ++ }
+        if (shotsDir !== "") { a.save(shotsDir + "/preview-" + row.tag + ".png"); b.save(shotsDir + "/tile-" + row.tag + ".png") }
         compare(differ, 0, "pixels that differ of " + count)
     }
 

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtTest
 import Navorin
 
@@ -16,8 +17,15 @@ TestCase {
         ["daylight", ""], ["chart", ""], ["timeline", ""], ["plotter", ""], ["text", ""], ["image", ""], ["tidetimes", ""], ["current", ""],
         ["tidedepth", ""], ["eta", ""], ["timer", ""], ["follow", ""]]
     Component {
-        id: sheet
+        id: sheetWindow
+        Window {
+            visible: true
+            width: 1120
+            height: 640
+            property alias sheet: sheet
+            property alias palette: sheet.palette
         Rectangle {
+            id: sheet
             property string palette: "day"
             width: 1120
             height: 640
@@ -28,16 +36,19 @@ TestCase {
                 spacing: 8
                 Repeater {
                     model: test.kinds
-                    TilePreview { width: 130; height: 100; type: modelData[0]; shape: modelData[1]; palette: parent.parent.parent.palette }
+                    TilePreview { width: 130; height: 100; type: modelData[0]; shape: modelData[1]; palette: sheet.palette }
                 }
             }
+        }
         }
     }
     function test_sheet_data() { return [{ tag: "day" }, { tag: "night" }] }
     function test_sheet(row) {
         if (shotsDir === "") skip("NAVORIN_SHOTS is not set")
-        var s = createTemporaryObject(sheet, test, { palette: row.tag })
-        wait(300)
+        Theme.styles = testChartStyles
+        var w = createTemporaryObject(sheetWindow, test, { palette: row.tag })
+        wait(500)
+        var s = w.sheet
         waitForRendering(s)
         grabImage(s).save(shotsDir + "/previews-" + row.tag + ".png")
     }
