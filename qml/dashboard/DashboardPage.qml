@@ -817,14 +817,15 @@ Item {
         if (d.mode === "edit") changeTile(d.id, k.keys)
         else if (addTile(d.type, d.x, d.y, k.keys) === "") { cancelDraft(); return }
         saveRefusal = ""
-        saving = { text: pending["dashboards.list"] ? pending["dashboards.list"].text : "", err: err }
-        if (!core) cancelDraft()
+        // Nothing went out (no core, no dashboard): there is no answer to wait for.
+        if (!core || pending["dashboards.list"] === undefined) { cancelDraft(); return }
+        saving = { text: pending["dashboards.list"].text, err: err }
     }
     onPendingChanged: {
         if (!saving || pending["dashboards.list"] !== undefined) return
         var err = core && core.settingsError ? String(core.settingsError) : ""
         if (canonical(settings["dashboards.list"]) === saving.text) { cancelDraft(); return }
-        saveRefusal = err !== "" && err !== saving.err && err.indexOf("dashboards.list") === 0
+        saveRefusal = err !== "" && err !== saving.err
                 ? "The tile wasn't saved: " + err
                 : "The tile wasn't saved: the boat's computer didn't answer. Try Save again."
         saving = null

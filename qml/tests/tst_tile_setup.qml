@@ -844,4 +844,28 @@ TestCase {
         compare([pv.picture.item.width, pv.picture.item.height], row.natural)
         verify(!pv.picture.enabled)
     }
+
+    // No echo within the wait: a refusal that doesn't name the key, or no answer at all.
+    function test_unansweredSave_data() {
+        return [
+            { tag: "store failure", err: "Couldn't save the settings: the disk is full", says: "The tile wasn't saved: Couldn't save the settings: the disk is full" },
+            { tag: "no answer", err: "", says: "The tile wasn't saved: the boat's computer didn't answer. Try Save again." }
+        ]
+    }
+    function test_unansweredSave(row) {
+        var p = editPage([{ id: "t1", type: "percent", x: 0, y: 0, w: 3, h: 2, path: "tanks.fuel.0.currentLevel", name: "Fuel" }])
+        p.openTile("t1")
+        p.setDraft("label", "Diesel")
+        p.saveDraft()
+        feed.setState(JSON.stringify({ settings: { ready: true, values: values, last_error: row.err || null }, boat_values: boat }))
+        feed.poll()
+        verify(p.saving !== null, "still waiting")
+        var later = Date.now() + 60000
+        p.clockMs = function () { return later }
+        p.settle()
+        compare(p.saving, null)
+        compare(p.saveRefusal, row.says)
+        verify(p.setup.setupDialog.visible)
+        compare(p.tileDraft.label, "Diesel")
+    }
 }
