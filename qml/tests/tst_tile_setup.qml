@@ -868,4 +868,32 @@ TestCase {
         verify(p.setup.setupDialog.visible)
         compare(p.tileDraft.label, "Diesel")
     }
+
+    // The switch row: a tap asks, the user's binding moves the switch; a blocked row takes no tap.
+    Component {
+        id: switchWindow
+        Window {
+            id: sw
+            visible: true
+            width: 500
+            height: 120
+            property alias row: row
+            property int asked: 0
+            SwitchRow { id: row; width: 480; text: "Show the chart behind the circle"; onToggled: sw.asked++ }
+        }
+    }
+    function test_switchRow() {
+        var w = createTemporaryObject(switchWindow, test)
+        var r = w.row
+        waitForRendering(r)
+        compare(r.height, 56)
+        mouseClick(r)
+        compare([w.asked, r.on], [1, false], "the row never flips itself")
+        r.detail = "Off: a plain background, which is lighter work for a small computer."
+        tryVerify(function () { return r.height > 56 })
+        r.blocked = "Needs a chart"
+        mouseClick(r)
+        compare(w.asked, 1)
+        verify(named(r, "blockedText").width <= 120)
+    }
 }
