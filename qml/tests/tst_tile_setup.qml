@@ -896,4 +896,25 @@ TestCase {
         compare(w.asked, 1)
         verify(named(r, "blockedText").width <= 120)
     }
+
+    // The reset picture: a white arrow round an empty centre, open to the right.
+    Component {
+        id: resetWindow
+        Window {
+            visible: true
+            width: 40
+            height: 40
+            color: "#102030"
+            property alias icon: icon
+            ResetIcon { id: icon; ink: "white" }
+        }
+    }
+    function test_resetIcon() {
+        var w = createTemporaryObject(resetWindow, test)
+        var img = null
+        tryVerify(function () { img = grabImage(w.icon); return Qt.colorEqual(img.pixel(4, 13), "white") }, 3000)
+        verify(Qt.colorEqual(img.pixel(13, 13), "#102030"), "the centre shows what lies behind")
+        verify(Qt.colorEqual(img.pixel(13, 4), "white"), "the arc runs over the top")
+        verify(!Qt.colorEqual(img.pixel(22, 15), "white"), "and is open on the right")
+    }
 }
