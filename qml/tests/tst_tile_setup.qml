@@ -917,4 +917,53 @@ TestCase {
         verify(Qt.colorEqual(img.pixel(13, 4), "white"), "the arc runs over the top")
         verify(!Qt.colorEqual(img.pixel(22, 15), "white"), "and is open on the right")
     }
+
+    // "More" scrolls by most of a view and lands exactly on the end; hiding the dialog takes the
+    // keyboard focus from its text box.
+    function test_dialogMoreAndFocus() {
+        var host = createTemporaryObject(cardComponent, test, { width: 800, height: 480, tall: 900 })
+        var f = host.dialog.flick
+        waitForRendering(host.dialog)
+        var end = f.contentHeight - f.height
+        mouseClick(host.dialog.card, host.dialog.card.width / 2, host.dialog.card.height - 10)
+        compare(f.contentY, 0.8 * f.height)
+        mouseClick(host.dialog.card, host.dialog.card.width / 2, host.dialog.card.height - 10)
+        compare(f.contentY, end)
+        verify(!host.dialog.card.moreBelow)
+        compare(host.closed, 0, "a tap on the fade never closes the dialog")
+    }
+    function test_hiddenDialogDropsFocus() {
+        var p = editPage([{ id: "t1", type: "percent", x: 0, y: 0, w: 3, h: 2, path: "tanks.fuel.0.currentLevel", name: "Fuel" }])
+        p.openTile("t1")
+        p.setup.labelBox.input.forceActiveFocus()
+        verify(p.setup.labelBox.input.activeFocus)
+        p.cancelDraft()
+        verify(!p.setup.labelBox.input.activeFocus)
+    }
+    Component {
+        id: choiceWindow
+        Window {
+            id: cw
+            visible: true
+            width: 400
+            height: 120
+            property alias card: card
+            property int taps: 0
+            AddChoice { id: card; width: 380; title: "Copy this dashboard"; detail: "Its tiles and style"; why: "Twenty dashboards at most"; onChosen: cw.taps++ }
+        }
+    }
+    function test_addChoice() {
+        var w = createTemporaryObject(choiceWindow, test)
+        waitForRendering(w.card)
+        mouseClick(w.card)
+        compare(w.taps, 1)
+        w.card.ok = false
+        compare(w.card.opacity, 0.6)
+        compare(named(w.card, "line").text, "Twenty dashboards at most")
+        mouseClick(w.card)
+        compare(w.taps, 1)
+        var h = w.card.height
+        w.card.why = ""
+        compare(w.card.height, h, "an empty line still takes its height")
+    }
 }
