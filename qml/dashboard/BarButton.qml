@@ -26,5 +26,6 @@ Rectangle {
         font.pixelSize: 17
         color: button.filled ? Theme.c("#ffffff") : button.ink
     }
-    TapHandler { enabled: button.active; onTapped: button.clicked() }
+    // The press is taken even while inactive; only a release inside counts.
+    TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: if (button.active) button.clicked() }
 }

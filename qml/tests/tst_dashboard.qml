@@ -404,12 +404,17 @@ TestCase {
         compare(d.valueModel.get(3).path, "navigation.headingTrue")
         compare(p.addAt, { x: 4, y: 3 }, "no tap on a dialog reaches the board under it")
         p.pickValue({ path: "navigation.headingTrue", name: "Heading", "short": "HDG" })
-        compare(p.addAt, null)
+        // The value chosen, its setup shows; Save adds the tile.
+        verify(p.setup.setupDialog.visible)
+        compare(p.tileDraft.path, "navigation.headingTrue")
+        p.saveDraft()
         var list = lastList()
         var t = list[0].layouts[0].tiles[0]
         compare([t.type, t.x, t.y, t.w, t.h, t.path, t.name], ["number", 4, 3, 3, 2, "navigation.headingTrue", "Heading"])
         echo()
         compare(p.tiles.length, 1)
+        compare(p.addAt, null)
+        compare(p.tileDraft, null)
     }
     function test_addWhy() {
         var w = open("800x480")
