@@ -79,7 +79,7 @@ DashDialog {
             Column {
                 width: parent.width
                 spacing: 8
-                SetupSwitch {
+                SwitchRow {
                     objectName: "layersSync"
                     width: parent.width
                     text: "Keep layers sync'd with the main chart"
@@ -99,7 +99,7 @@ DashDialog {
                         spacing: 8
                         Repeater {
                             model: [["Ships", "ais"], ["Tides", "tides"], ["Currents", "currents"], ["Wind", "wind"]]
-                            SetupSwitch {
+                            SwitchRow {
                                 required property var modelData
                                 objectName: "ownLayer_" + modelData[1]
                                 width: ownRows.width

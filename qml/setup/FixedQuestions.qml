@@ -177,7 +177,7 @@ Column {
         width: questions.width
         spacing: 6
         Text { text: "Alarm distance from the anchor"; font.pixelSize: 15; color: Theme.c("#5b6670") }
-        SetupLevel {
+        LevelField {
             id: anchorDistance
             objectName: "anchorDistance"
             width: questions.width
@@ -189,7 +189,7 @@ Column {
             onEdited: (v) => page.setDraft("distance", v)
         }
     }
-    SetupSwitch {
+    SwitchRow {
         objectName: "anchorChart"
         visible: questions.type === "anchor"
         width: questions.width

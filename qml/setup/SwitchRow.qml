@@ -10,6 +10,7 @@ Rectangle {
     property bool on: false
     property string blocked: ""
     signal toggled()
+    width: parent ? parent.width : 300
     radius: 8
     color: Theme.c("#f1f4f6")
     height: Math.max(56, switchText.height + 20)

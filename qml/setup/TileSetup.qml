@@ -396,6 +396,7 @@ Item {
                 onEdited: (v) => setup.page.setDraft("level", v)
             }
             FixedQuestions { width: parent.width; page: setup.page }
+            SetupNote { page: setup.page; width: parent.width }
             Refusal { objectName: "refusal"; width: parent.width }
             Buttons { busy: setup.page.saving !== null; onSave: setup.page.saveDraft(); onCancel: setup.page.cancelDraft() }
         }

@@ -48,7 +48,7 @@ TestCase {
         }
     }
     Component { id: questionsComponent; FixedQuestions {} }
-    Component { id: endComponent; SetupEnd {} }
+    Component { id: noteComponent; SetupNote {} }
     Component { id: mockComponent; ChartMock {} }
     Component { id: chartSetupComponent; ChartSetup {} }
 
@@ -163,16 +163,16 @@ TestCase {
     // The anchor's distance in the unit depths are shown in, and the chart switch.
     function test_anchorQuestions_data() {
         return [
-            { tag: "metres", unit: { factor: 1, symbol: "m" }, low: 5, high: 300, step: 1, typed: "400", kept: 300 },
-            { tag: "feet", unit: { factor: 3.28084, symbol: "ft" }, low: 20, high: 1000, step: 5, typed: "12.6", kept: 20 }
+            { tag: "metres, beyond the range", unit: { factor: 1, symbol: "m" }, low: 5, high: 300, step: 1, typed: "400", kept: 100 },
+            { tag: "metres", unit: { factor: 1, symbol: "m" }, low: 5, high: 300, step: 1, typed: "45", kept: 45 },
+            { tag: "feet", unit: { factor: 3.28084, symbol: "ft" }, low: 20, high: 1000, step: 5, typed: "300", kept: 300 }
         ]
     }
     function test_anchorQuestions(row) {
         var s = questionsFor({ type: "anchor", distance: 100 }, row.unit)
         var level = named(s.q, "anchorDistance")
         compare([level.low, level.high, level.step, level.unit], [row.low, row.high, row.step, row.unit.symbol])
-        compare(level.snapped(row.low + row.step * 0.6), row.low + row.step)
-        var box = level.box
+        var box = level
         box.input.forceActiveFocus()
         box.input.selectAll()
         keyClick(Qt.Key_Backspace)
@@ -190,26 +190,16 @@ TestCase {
         compare(named(s.q, "positionPaths").lines, ["navigation.position", "navigation.headingTrue"])
     }
 
-    // The note by type; Save refused keeps the setup open and says why; Cancel drops the draft.
-    function test_noteSaveAndCancel() {
+    // The closing note by type (refused saves and Cancel are the setup dialog's, tested with it).
+    function test_noteByType() {
         var p = createTemporaryObject(standInPage, test, { tileDraft: { type: "number" } })
-        var e = endComponent.createObject(p, { page: p, width: 560 })
-        verify(!named(e, "setupNote").visible)
+        var e = noteComponent.createObject(p, { page: p, width: 560 })
+        verify(!e.visible)
         p.tileDraft = { type: "engine" }
-        verify(named(e, "setupNote").visible)
-        compare(named(e, "setupNote").text, "Green is normal, red is danger: the value turns red there. It doesn't sound an alarm.")
-        p.refuse = "There's no room for this tile there."
-        mouseClick(named(e, "setupSave"))
-        verify(p.tileDraft !== null)
-        verify(named(e, "setupRefusal").visible)
-        compare(named(e, "setupRefusal").text, "There's no room for this tile there.")
-        p.refuse = ""
-        mouseClick(named(e, "setupSave"))
-        compare(p.tileDraft, null)
-        compare(named(e, "setupRefusal").visible, false)
+        verify(e.visible)
+        compare(e.text, "Green is normal, red is danger: the value turns red there. It doesn't sound an alarm.")
         p.tileDraft = { type: "anchor" }
-        mouseClick(named(e, "setupCancel"))
-        compare([p.tileDraft, p.cancels], [null, 1])
+        verify(e.text.indexOf("for 3 seconds") > 0)
     }
 
     // ---- the chart mock
@@ -914,7 +904,7 @@ TestCase {
             title: "Tile setup"
             closeX: true
             FixedQuestions { page: fc.page }
-            SetupEnd { page: fc.page }
+            SetupNote { page: fc.page }
         }
     }
     function test_picturesOfTheSetups() {

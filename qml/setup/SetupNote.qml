@@ -1,17 +1,12 @@
 import QtQuick
 import Navorin
 
-// The end of a tile setup: a short note on what the tile does, then Save and Cancel. A save
-// the page refuses keeps the setup open and says why.
-Column {
+// The closing note of a tile setup: a short word on what the tile does and doesn't do.
+Text {
     id: end
     required property var page
     readonly property string type: page.tileDraft ? String(page.tileDraft.type) : ""
-    property string refusal: ""
     width: parent ? parent.width : 400
-    spacing: 14
-    onTypeChanged: refusal = ""
-    Connections { target: end.page; function onTileDraftChanged() { end.refusal = "" } }
 
     readonly property var notes: ({
         percent: "Marks the level and turns it red beyond the limit. It doesn't sound an alarm.",
@@ -32,35 +27,11 @@ Column {
     })
     readonly property string note: notes[type] || ""
 
-    // Save hands the draft to the page; a text back is a refusal and the draft stays open.
-    function save() {
-        var r = page.saveDraft()
-        refusal = typeof r === "string" ? r : ""
-    }
-
-    Text {
-        objectName: "setupNote"
-        visible: end.note !== ""
-        width: end.width
-        wrapMode: Text.Wrap
-        textFormat: Text.PlainText
-        text: end.note
-        font.pixelSize: 14
-        color: Theme.c("#5b6670")
-    }
-    Text {
-        objectName: "setupRefusal"
-        visible: end.refusal !== ""
-        width: end.width
-        wrapMode: Text.Wrap
-        textFormat: Text.PlainText
-        text: end.refusal
-        font.pixelSize: 15
-        color: Theme.keep("#b42318")
-    }
-    Row {
-        spacing: 10
-        BarButton { objectName: "setupSave"; text: "Save"; filled: true; onClicked: end.save() }
-        BarButton { objectName: "setupCancel"; text: "Cancel"; onClicked: end.page.cancelDraft() }
-    }
+    objectName: "setupNote"
+    visible: note !== ""
+    wrapMode: Text.Wrap
+    textFormat: Text.PlainText
+    text: note
+    font.pixelSize: 14
+    color: Theme.c("#5b6670")
 }
