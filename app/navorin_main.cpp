@@ -257,7 +257,6 @@ int navorinMain(int argc, char* argv[]) {
   // Qt 6.4 does not look in the resource prefix of our own module by itself.
   engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
   WindowStart start{fixed, osm, blank, styles, core, startPage, touch, settingsFile, chartsDir, dataDir};
-  for (const QString& note : unbuiltOptionNotes(parser, startPage)) std::fprintf(stderr, "%s\n", qPrintable(note));
   QVariantMap initial = windowProperties(parser, start);
   placeOnScreen(parser, initial);
 

@@ -69,13 +69,3 @@ QVariantMap windowProperties(const QCommandLineParser& parser, const WindowStart
 
   return initial;
 }
-
-QStringList unbuiltOptionNotes(const QCommandLineParser& parser, const QString& startPage) {
-  QStringList notes;
-  const QString page = startPage.section(QLatin1Char('/'), 0, 0);
-  // Every page is built now; a page still to come is named here with its words.
-  static const QMap<QString, QString> pages;
-  if (parser.isSet(QStringLiteral("page")) && pages.contains(page))
-    notes << QStringLiteral("--page %1: the %2 page is not built yet; its place says so.").arg(startPage, pages.value(page));
-  return notes;
-}

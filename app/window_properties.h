@@ -22,6 +22,3 @@ struct WindowStart {
 
 // The 23 properties (and the build information map) in the order they are built.
 QVariantMap windowProperties(const QCommandLineParser& parser, const WindowStart& start);
-
-// What the options given ask of pages that are not built yet, one line each, for standard error.
-QStringList unbuiltOptionNotes(const QCommandLineParser& parser, const QString& startPage);

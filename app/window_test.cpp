@@ -69,21 +69,6 @@ class WindowTest : public QObject {
     QCOMPARE(fixed.value("fixedContours").toList().size(), 3);
   }
 
-  void optionsOfPagesNotBuiltSaySo() {
-    QCOMPARE(unbuiltOptionNotes(*parsed({"--chart", "X", "--view", "1,2,3", "--time-shift", "2"}), "chart"), QStringList());
-    QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "settings/units"}), "settings/units"), QStringList());
-    QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "dashboard"}), "dashboard"), QStringList());
-    QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "chart"}), "chart"), QStringList());
-    // The chart manager page is built: opening it, at start or as the start page, needs no note.
-    QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "charts", "--open-charts", "--charts-get"}), "charts"), QStringList());
-    QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "dashboard/t3"}), "dashboard/t3"), QStringList());
-    QStringList all = unbuiltOptionNotes(*parsed({"--open-charts", "--keyboard", "--touch-targets", "--in-app-files"}), "dashboard");
-    // The touch targets, the storage page and the chart manager are built: nothing is told.
-    QCOMPARE(all.size(), 0);
-    QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "storage/tracks"}), "storage/tracks"), QStringList());
-    QCOMPARE(unbuiltOptionNotes(*parsed({"--page", "charts"}), "charts"), QStringList());
-  }
-
   void windowOverScriptedCore() {
     auto core = std::make_unique<ScriptedCore>();
     ScriptedCore* raw = core.get();

@@ -844,7 +844,7 @@ Window {
     property alias noticeChip: noticeChip
     MapCreditLine { id: mapCredit; app: window }
     property alias mapCredit: mapCredit
-    // The Storage and Settings pages cover the chart and its cards; placeholders until built.
+    // The Storage and Settings pages cover the chart and its cards.
     StoragePage {
         id: storagePage
         core: window.core; app: window
