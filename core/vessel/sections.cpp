@@ -44,19 +44,30 @@ static_assert(sizeof(ShipView) == 776, "ShipView changed: compare the new member
 
 void ShipTexts::write(JsonWriter& w, const std::vector<ShipView>& ships) {
   // Kept by place in the list: a ship that joins or leaves moves the ones after it, which
-  // are then written afresh once.
+  // are then written afresh once. A ship that moved since the last document is written
+  // straight into this one: it will likely move again before the next, so its text is kept
+  // only once it stays where it is.
   if (kept_.size() > ships.size()) kept_.resize(ships.size());
   w.begin_array();
   for (std::size_t i = 0; i < ships.size(); ++i) {
     const ShipView& ship = ships[i];
     if (i == kept_.size()) kept_.emplace_back();
     Kept& k = kept_[i];
-    if (k.text.empty() || !same_ship(k.view, ship)) {
-      k.text.clear();
-      JsonWriter one(k.text);
-      views::write(one, ship);
-      k.view = ship;
+    if (!k.text.empty() && same_ship(k.view, ship)) {
+      w.raw(k.text);
+      continue;
     }
+    if (k.view.mmsi != ship.mmsi || !same(k.view.position, ship.position)) {
+      k.text.clear();
+      k.view.mmsi = ship.mmsi;
+      k.view.position = ship.position;
+      views::write(w, ship);
+      continue;
+    }
+    k.text.clear();
+    JsonWriter one(k.text);
+    views::write(one, ship);
+    k.view = ship;
     w.raw(k.text);
   }
   w.end_array();

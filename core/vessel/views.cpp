@@ -412,7 +412,9 @@ void ship_at(const ShipBase& b, ShipView& v, MonoTime now, const VesselView& own
 }  // namespace
 
 struct ShipViewMemory::Kept {
-  std::uint64_t version = 0, pass = 0;
+  std::uint64_t version = 0;  // of the kept base; 0: none kept
+  std::uint64_t seen = 0;     // the version met at the last call
+  std::uint64_t pass = 0;
   ShipBase base;
 };
 
@@ -440,23 +442,27 @@ std::vector<ShipView> build_ship_views(const VesselStore& s, MonoTime now, ShipV
     if (t.source != s.ais_source->source) continue;
     if (s.own_mmsi && *s.own_mmsi == mmsi) continue;  // our own transponder heard back
     if (age_at(t.heard, now) > seconds(1200)) continue;
-    const ShipBase* base = &scratch;
-    if (memory) {
-      // The part from the values is kept while the target's values stay the same.
+    if (memory && t.version != 0) {
+      // The part from the values is kept while the target's values stay the same; a target
+      // that changed since the last call is built in place, and kept once it stays.
       auto& kept = memory->kept_[mmsi];
       if (!kept) kept = std::make_unique<ShipViewMemory::Kept>();
       kept->pass = pass;
-      if (kept->version != t.version || t.version == 0) {
+      if (kept->version != t.version && kept->seen == t.version) {
         kept->version = 0;
         if (!ship_from_values(t, mmsi, kept->base)) continue;
         kept->version = t.version;
       }
-      base = &kept->base;
-    } else if (!ship_from_values(t, mmsi, scratch)) {
-      continue;
+      if (kept->version == t.version) {
+        out.push_back(kept->base.view);
+        ship_at(kept->base, out.back(), now, own, own_v);
+        continue;
+      }
+      kept->seen = t.version;
     }
-    out.push_back(base->view);
-    ship_at(*base, out.back(), now, own, own_v);
+    if (!ship_from_values(t, mmsi, scratch)) continue;
+    out.push_back(std::move(scratch.view));
+    ship_at(scratch, out.back(), now, own, own_v);
   }
   if (memory && memory->kept_.size() > out.size() + 64)
     std::erase_if(memory->kept_, [&](const auto& e) { return e.second->pass != pass; });

@@ -288,6 +288,7 @@ TEST(ShipViews, KeptViewsAndTextsAreWhatAFreshBuildWrites) {
        [&](double t) { sail(s, t, 5, 45, 49.99, 0); }},
       {4, "a name arrives", [&](double t) { apply_path_values(s, target_delta(100, {pv("name", text("SECOND"))}), at(t)); }},
       {5, "a target joins between two others", [&](double t) { apply_path_values(s, report(200, 50.005, 0.0, 0, 0), at(t)); }},
+      {5.5, "the new target stays where it is", nullptr},
       {6, "a longitude of 0.0 becomes -0.0", [&](double t) { apply_path_values(s, report(200, 50.005, -0.0, 0, 0), at(t)); }},
       {95, "the first target is lost", nullptr},
       {700, "the beacon's text is no longer recent", nullptr},
