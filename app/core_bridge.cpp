@@ -491,55 +491,7 @@ void CoreBridge::stageChanges(const std::string& text) {
       m.staged.push_back({&s, t, std::move(v)});
     }
     m.shipsSame = !m.first && shipsText == m.shipsText();
-    if (valid && !m.shipsSame) {
-      if (!m.ships_scanned) {
-        // Not scanned with the document: not an array (read as none), or not there.
-        m.elements.clear();
-        if (!shipsText.empty() && shipsText.front() == '[') {
-          const char* e = splitArrayOfObjectsAt(shipsText.data(), shipsText.data() + shipsText.size(), m.elements,
-                                                m.parts);
-          if (!e) valid = false;
-        }
-      }
-      m.shipTexts = m.elements;
-      for (std::size_t i = 0; i < m.shipTexts.size() && valid; ++i) {
-        if (i < m.ships.size() && m.shipText(i) == m.shipTexts[i]) continue;
-        if (m.shipChanges.empty()) {
-          m.shipChanges.reserve(m.shipTexts.size());
-          m.memberChanges.reserve(m.shipTexts.size() * 4);
-        }
-        PollMemory::ShipChange c{i, m.shipTexts[i], true, Value(), m.memberChanges.size(), m.memberChanges.size(), &m.parts[i]};
-        const std::vector<TextMember>& parts = m.parts[i];
-        // Member by member when the ship has the same members in the same order as before.
-        if (i < m.ships.size() && m.ships[i].value.is_object() && !parts.empty() &&
-            parts.size() == m.ships[i].keys.size()) {
-          const auto& old = m.ships[i];
-          const std::string_view was = m.shipText(i);
-          bool same = true;
-          for (std::size_t j = 0; j < parts.size() && same; ++j) same = sameText(parts[j].key, view(was, old.keys[j]));
-          if (same) {
-            c.whole = false;
-            for (std::size_t j = 0; j < parts.size(); ++j) {
-              if (sameText(parts[j].value, view(was, old.values[j]))) continue;
-              bool ok = false;
-              Value v = parseValue(parts[j].value, ok);
-              if (!ok) {
-                valid = false;
-                break;
-              }
-              m.memberChanges.emplace_back(j, std::move(v));
-              c.end_member = m.memberChanges.size();
-            }
-          }
-        }
-        if (c.whole) {
-          bool ok = false;
-          c.value = parseValue(m.shipTexts[i], ok);
-          if (!ok) valid = false;
-        }
-        m.shipChanges.push_back(std::move(c));
-      }
-    }
+    if (valid && !m.shipsSame) valid = stageShips(shipsText);
   }
   if (!valid) {
     // Every section empties, as for "{}".
@@ -562,6 +514,57 @@ void CoreBridge::stageChanges(const std::string& text) {
     st.section->text.assign(st.text);
     st.section->dirty = true;
   }
+}
+
+// The ships that changed, each parsed whole or, when its members are the same keys in the
+// same order as before, member by member. False when a ship's text is not JSON.
+bool CoreBridge::stageShips(std::string_view shipsText) {
+  PollMemory& m = *memory_;
+  if (!m.ships_scanned) {
+    // Not scanned with the document: not an array (read as none), or not there.
+    m.elements.clear();
+    if (!shipsText.empty() && shipsText.front() == '[') {
+      const char* e = splitArrayOfObjectsAt(shipsText.data(), shipsText.data() + shipsText.size(), m.elements,
+                                            m.parts);
+      if (!e) return false;
+    }
+  }
+  m.shipTexts = m.elements;
+  for (std::size_t i = 0; i < m.shipTexts.size(); ++i) {
+    if (i < m.ships.size() && m.shipText(i) == m.shipTexts[i]) continue;
+    if (m.shipChanges.empty()) {
+      m.shipChanges.reserve(m.shipTexts.size());
+      m.memberChanges.reserve(m.shipTexts.size() * 4);
+    }
+    PollMemory::ShipChange c{i, m.shipTexts[i], true, Value(), m.memberChanges.size(), m.memberChanges.size(), &m.parts[i]};
+    const std::vector<TextMember>& parts = m.parts[i];
+    // Member by member when the ship has the same members in the same order as before.
+    if (i < m.ships.size() && m.ships[i].value.is_object() && !parts.empty() &&
+        parts.size() == m.ships[i].keys.size()) {
+      const auto& old = m.ships[i];
+      const std::string_view was = m.shipText(i);
+      bool same = true;
+      for (std::size_t j = 0; j < parts.size() && same; ++j) same = sameText(parts[j].key, view(was, old.keys[j]));
+      if (same) {
+        c.whole = false;
+        for (std::size_t j = 0; j < parts.size(); ++j) {
+          if (sameText(parts[j].value, view(was, old.values[j]))) continue;
+          bool ok = false;
+          Value v = parseValue(parts[j].value, ok);
+          if (!ok) return false;
+          m.memberChanges.emplace_back(j, std::move(v));
+          c.end_member = m.memberChanges.size();
+        }
+      }
+    }
+    if (c.whole) {
+      bool ok = false;
+      c.value = parseValue(m.shipTexts[i], ok);
+      if (!ok) return false;
+    }
+    m.shipChanges.push_back(std::move(c));
+  }
+  return true;
 }
 
 // The vessel's values, announced by stateChanged.
@@ -764,6 +767,95 @@ void CoreBridge::applyAnswerGroups() {
   }
 }
 
+// One ship's change into its map, in place where it can be, and its GeoJSON features.
+// True when the ship moved (some value of it changed).
+bool CoreBridge::applyShipChange(std::size_t change, bool& featuresChanged) {
+  PollMemory& m = *memory_;
+  PollMemory::ShipChange& c = m.shipChanges[change];
+  const bool added = c.index >= m.ships.size();
+  if (added) {
+    m.ships.emplace_back();
+    shipList_.append(QVariant());
+  }
+  PollMemory::Ship& ship = m.ships[c.index];
+  bool moved = added;
+  if (c.whole) {
+    if (added || c.value != ship.value) {
+      moved = true;
+      ship.value = std::move(c.value);
+      shipList_[static_cast<qsizetype>(c.index)] = toVariant(ship.value);
+      ship.member_slots.clear();
+    }
+  } else {
+    QVariant& slot = shipList_[static_cast<qsizetype>(c.index)];
+    auto* map = slot.metaType().id() == QMetaType::QVariantMap ? static_cast<QVariantMap*>(slot.data()) : nullptr;
+    auto& object = ship.value.get_object();
+    // Where each member's variant is in the ship's map, found once while the map is ours
+    // alone and unchanged in shape (a look-up walks scattered tree nodes).
+    if (map) {
+      const bool valid = map->isDetached() && !map->isEmpty() && ship.member_slots.size() == c.parts->size() &&
+                         ship.slots_of == static_cast<const void*>(&*map->constBegin());
+      if (!valid) {
+        ship.member_slots.assign(c.parts->size(), nullptr);
+        for (std::size_t j = 0; j < c.parts->size(); ++j) {
+          auto at = map->find(keyString((*c.parts)[j].key));  // makes the map ours alone, once
+          if (at != map->end()) ship.member_slots[j] = &*at;
+        }
+        ship.slots_of = map->isEmpty() ? nullptr : static_cast<const void*>(&*map->constBegin());
+      }
+    }
+    for (std::size_t k = c.first_member; k < c.end_member; ++k) {
+      const std::size_t j = m.memberChanges[k].first;
+      Value& v = m.memberChanges[k].second;
+      const std::string_view key = (*c.parts)[j].key;
+      // The object keeps its members in the text's order: the j-th is this one's, unless
+      // a key came twice.
+      auto it = j < object.size() ? object.begin() + static_cast<std::ptrdiff_t>(j) : object.end();
+      if (it == object.end() || std::string_view(it->key().data(), it->key().size()) != key)
+        it = object.find(boost::json::string_view(key.data(), key.size()));
+      if (it != object.end() && it->value() == v) continue;
+      moved = true;
+      if (map) {
+        QVariant* at = j < ship.member_slots.size() ? ship.member_slots[j] : nullptr;
+        if (!at) {
+          auto found = map->find(keyString(key));
+          if (found != map->end()) at = &*found;
+        }
+        if (at) {
+          assignInPlace(*at, v);
+        } else {
+          map->insert(keyString(key), toVariant(v));
+          ship.member_slots.clear();  // a new node: found afresh next time
+        }
+      }
+      if (it != object.end())
+        it->value() = std::move(v);
+      else
+        object[boost::json::string_view(key.data(), key.size())] = std::move(v);
+    }
+    if (!map && moved) {
+      slot = toVariant(ship.value);
+      ship.member_slots.clear();
+    }
+  }
+  // Where its members are, for the next poll.
+  ship.keys.clear();
+  ship.values.clear();
+  for (const TextMember& part : *c.parts) {
+    ship.keys.push_back(span(part.key, c.text));
+    ship.values.push_back(span(part.value, c.text));
+  }
+  if (moved) {
+    m.features.clear();
+    appendShipFeatures(m.features, ship.value);
+    if (m.features != ship.features) {
+      ship.features.assign(m.features);
+      featuresChanged = true;
+    }
+  }
+  return moved;
+}
+
 // Ships, one by one.
 void CoreBridge::applyShips(const std::string& text) {
   PollMemory& m = *memory_;
@@ -778,90 +870,8 @@ void CoreBridge::applyShips(const std::string& text) {
     if (m.first) ships_.clear();  // the empty collection of the start is written another way
     if (m.ships.size() > m.shipTexts.size()) m.ships.resize(m.shipTexts.size());
     if (shipList_.size() > static_cast<qsizetype>(m.shipTexts.size())) shipList_.resize(static_cast<qsizetype>(m.shipTexts.size()));
-    for (PollMemory::ShipChange& c : m.shipChanges) {
-      const bool added = c.index >= m.ships.size();
-      if (added) {
-        m.ships.emplace_back();
-        shipList_.append(QVariant());
-      }
-      PollMemory::Ship& ship = m.ships[c.index];
-      bool moved = added;
-      if (c.whole) {
-        if (added || c.value != ship.value) {
-          moved = true;
-          ship.value = std::move(c.value);
-          shipList_[static_cast<qsizetype>(c.index)] = toVariant(ship.value);
-          ship.member_slots.clear();
-        }
-      } else {
-        QVariant& slot = shipList_[static_cast<qsizetype>(c.index)];
-        auto* map = slot.metaType().id() == QMetaType::QVariantMap ? static_cast<QVariantMap*>(slot.data()) : nullptr;
-        auto& object = ship.value.get_object();
-        // Where each member's variant is in the ship's map, found once while the map is ours
-        // alone and unchanged in shape (a look-up walks scattered tree nodes).
-        if (map) {
-          const bool valid = map->isDetached() && !map->isEmpty() && ship.member_slots.size() == c.parts->size() &&
-                             ship.slots_of == static_cast<const void*>(&*map->constBegin());
-          if (!valid) {
-            ship.member_slots.assign(c.parts->size(), nullptr);
-            for (std::size_t j = 0; j < c.parts->size(); ++j) {
-              auto at = map->find(keyString((*c.parts)[j].key));  // makes the map ours alone, once
-              if (at != map->end()) ship.member_slots[j] = &*at;
-            }
-            ship.slots_of = map->isEmpty() ? nullptr : static_cast<const void*>(&*map->constBegin());
-          }
-        }
-        for (std::size_t k = c.first_member; k < c.end_member; ++k) {
-          const std::size_t j = m.memberChanges[k].first;
-          Value& v = m.memberChanges[k].second;
-          const std::string_view key = (*c.parts)[j].key;
-          // The object keeps its members in the text's order: the j-th is this one's, unless
-          // a key came twice.
-          auto it = j < object.size() ? object.begin() + static_cast<std::ptrdiff_t>(j) : object.end();
-          if (it == object.end() || std::string_view(it->key().data(), it->key().size()) != key)
-            it = object.find(boost::json::string_view(key.data(), key.size()));
-          if (it != object.end() && it->value() == v) continue;
-          moved = true;
-          if (map) {
-            QVariant* at = j < ship.member_slots.size() ? ship.member_slots[j] : nullptr;
-            if (!at) {
-              auto found = map->find(keyString(key));
-              if (found != map->end()) at = &*found;
-            }
-            if (at) {
-              assignInPlace(*at, v);
-            } else {
-              map->insert(keyString(key), toVariant(v));
-              ship.member_slots.clear();  // a new node: found afresh next time
-            }
-          }
-          if (it != object.end())
-            it->value() = std::move(v);
-          else
-            object[boost::json::string_view(key.data(), key.size())] = std::move(v);
-        }
-        if (!map && moved) {
-          slot = toVariant(ship.value);
-          ship.member_slots.clear();
-        }
-      }
-      // Where its members are, for the next poll.
-      ship.keys.clear();
-      ship.values.clear();
-      for (const TextMember& part : *c.parts) {
-        ship.keys.push_back(span(part.key, c.text));
-        ship.values.push_back(span(part.value, c.text));
-      }
-      if (moved) {
-        listChanged = true;
-        m.features.clear();
-        appendShipFeatures(m.features, ship.value);
-        if (m.features != ship.features) {
-          ship.features.assign(m.features);
-          featuresChanged = true;
-        }
-      }
-    }
+    for (std::size_t i = 0; i < m.shipChanges.size(); ++i)
+      if (applyShipChange(i, featuresChanged)) listChanged = true;
     // Where this poll's ships text is, and each ship in it (the document is kept).
     m.ships_at = static_cast<std::uint32_t>(m.shipsTextNow.empty() ? 0 : m.shipsTextNow.data() - text.data());
     m.ships_size = static_cast<std::uint32_t>(m.shipsTextNow.size());

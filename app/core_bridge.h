@@ -351,11 +351,13 @@ class CoreBridge : public QObject {
   // The poll's steps, in order (see poll()).
   bool repeatLastPoll(const std::string& text);
   void stageChanges(const std::string& text);
+  bool stageShips(std::string_view shipsText);
   void applyVesselValues();
   void applySavedGroups();
   void applyConnectionGroups();
   void applyAnswerGroups();
   void applyShips(const std::string& text);
+  bool applyShipChange(std::size_t change, bool& featuresChanged);  // one of this poll's ship changes
   void applyAlarms();
   void send(const QString& text);
   void sendFixed(const char* text);
