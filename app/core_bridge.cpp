@@ -76,6 +76,48 @@ struct CoreBridge::PollMemory {
   }
   const Value& value(std::string_view key) { return at(key).value; }
   bool dirty(std::string_view key) { return at(key).dirty; }
+
+  // This poll's changes, staged before any is applied. The buffers are kept from poll to
+  // poll, so that a busy poll allocates no lists of its own.
+  struct Staged {
+    Section* section;
+    std::string_view text;
+    Value value;
+  };
+  struct ShipChange {
+    std::size_t index;
+    std::string_view text;
+    bool whole;                                    // parsed whole, or member by member
+    Value value;                                   // whole
+    std::size_t first_member = 0, end_member = 0;  // its changed members, in memberChanges
+    const std::vector<TextMember>* parts;          // the members' texts
+  };
+  std::vector<Staged> staged;
+  std::vector<ShipChange> shipChanges;
+  std::vector<std::pair<std::size_t, Value>> memberChanges;  // (member position, value) of every ship
+  std::vector<std::string_view> shipTexts;
+  std::string_view shipsTextNow;
+  bool shipsSame = false;
+  bool first = false;  // this is the first poll, which announces every group
+
+  // A group's section changed in this poll (always on the first).
+  bool changedObject(std::string_view key);
+  bool changedArray(std::string_view key);
+  const Value& object(std::string_view key);
+  const Value& array(std::string_view key);
+  QString topText(std::string_view key) {
+    const Value& v = value(key);
+    return v.is_string() ? QString::fromUtf8(v.get_string().data(), static_cast<qsizetype>(v.get_string().size()))
+                         : QString();
+  }
+  bool topBool(std::string_view key) {
+    const Value& v = value(key);
+    return v.is_bool() && v.get_bool();
+  }
+  double topNumber(std::string_view key) {
+    const Value& v = value(key);
+    return v.is_number() ? toDouble(v) : 0.0;
+  }
 };
 
 
@@ -166,6 +208,21 @@ const Value& emptyArray() {
 }
 const Value& asObject(const Value& v) { return v.is_object() ? v : emptyObject(); }
 const Value& asArray(const Value& v) { return v.is_array() ? v : emptyArray(); }
+
+}  // namespace
+
+bool CoreBridge::PollMemory::changedObject(std::string_view key) {
+  const Section& s = at(key);
+  return first || (s.dirty && asObject(s.previous) != asObject(s.value));
+}
+bool CoreBridge::PollMemory::changedArray(std::string_view key) {
+  const Section& s = at(key);
+  return first || (s.dirty && asArray(s.previous) != asArray(s.value));
+}
+const Value& CoreBridge::PollMemory::object(std::string_view key) { return asObject(value(key)); }
+const Value& CoreBridge::PollMemory::array(std::string_view key) { return asArray(value(key)); }
+
+namespace {
 
 std::pair<std::uint32_t, std::uint32_t> span(std::string_view part, std::string_view whole) {
   return {static_cast<std::uint32_t>(part.data() - whole.data()), static_cast<std::uint32_t>(part.size())};
@@ -330,51 +387,89 @@ bool splitTop(const std::string& text, const std::string& last, std::vector<TopS
 
 }  // namespace
 
+namespace {
+
+// A group of one section, announced by its signal when that section changed.
+void mapGroup(CoreBridge* b, CoreBridge::PollMemory& m, std::string_view key, QVariantMap& property,
+              void (CoreBridge::*signal)()) {
+  if (m.changedObject(key)) {
+    property = toMap(m.object(key));
+    emit(b->*signal)();
+  }
+}
+void listGroup(CoreBridge* b, CoreBridge::PollMemory& m, std::string_view key, QVariantList& property,
+               void (CoreBridge::*signal)()) {
+  if (m.changedArray(key)) {
+    property = toList(m.array(key));
+    emit(b->*signal)();
+  }
+}
+// An answer with a sequence number: announced when its number moves.
+void seqGroup(CoreBridge* b, CoreBridge::PollMemory& m, std::string_view key, qint64& seen, QVariantMap& property,
+              void (CoreBridge::*signal)()) {
+  if (!m.dirty(key)) return;
+  const Value& value = m.object(key);
+  qint64 seq = integerAt(value, "seq");
+  if (seq != seen) {
+    seen = seq;
+    property = toMap(value);
+    emit(b->*signal)();
+  }
+}
+
+}  // namespace
+
+// One poll: the same text as last time is answered at once; else what changed is staged
+// (parsed, not yet applied), then each group is applied in the order of its signals.
 void CoreBridge::poll() {
   std::string text = core_->state_json();
-  // The very same text gives the very same values, signals and sound requests as last time:
-  // only stateChanged fires, and the alarm is asked for again (a failed repeat may have
-  // stopped it).
-  if (!last_state_.empty() && text == last_state_) {
-    emit stateChanged();
-    alarm_sound_.setAlarming(last_alarming_);
-    return;
-  }
+  if (repeatLastPoll(text)) return;
+  stageChanges(text);
+  applyVesselValues();
+  applySavedGroups();
+  emit stateChanged();
+  applyConnectionGroups();
+  applyAnswerGroups();
+  applyShips(text);
+  applyAlarms();
+  for (PollMemory::Staged& st : memory_->staged) st.section->previous = Value();
+  last_state_ = std::move(text);
+}
+
+// The very same text gives the very same values, signals and sound requests as last time:
+// only stateChanged fires, and the alarm is asked for again (a failed repeat may have
+// stopped it).
+bool CoreBridge::repeatLastPoll(const std::string& text) {
+  if (last_state_.empty() || text != last_state_) return false;
+  emit stateChanged();
+  alarm_sound_.setAlarming(last_alarming_);
+  return true;
+}
+
+// What changed, parsed; a document that is not JSON reads as an empty one. The staged
+// sections take their new values here; the groups are applied by the steps after it.
+void CoreBridge::stageChanges(const std::string& text) {
   PollMemory& m = *memory_;
 
-  // 1. What changed, parsed; a document that is not JSON reads as an empty one.
-  struct Staged {
-    PollMemory::Section* section;
-    std::string_view text;
-    Value value;
-  };
-  std::vector<Staged> staged;
-  struct ShipChange {
-    std::size_t index;
-    std::string_view text;
-    bool whole;                                  // parsed whole, or member by member
-    Value value;                                 // whole
-    std::size_t first_member = 0, end_member = 0;         // its changed members, in memberChanges
-    const std::vector<TextMember>* parts;                // the members' texts
-  };
-  std::vector<ShipChange> shipChanges;
-  std::vector<std::pair<std::size_t, Value>> memberChanges;  // (member position, value) of every ship
-  std::vector<std::string_view> shipTexts;
-  std::string_view shipsTextNow;
-  bool shipsSame = false;
+  m.staged.clear();
+  m.shipChanges.clear();
+  m.memberChanges.clear();
+  m.shipTexts.clear();
+  m.shipsTextNow = std::string_view();
+  m.shipsSame = false;
   m.ships_scanned = false;
   bool valid = splitTop(text, last_state_, m.top, m.top_valid, m);
-  const bool first = !m.primed;
+  m.first = !m.primed;
   m.primed = true;
   if (valid) {
     for (auto& s : m.sections) s.second.dirty = false;
     std::string_view shipsText;
-    if (first)
+    if (m.first)
       for (std::string_view key : kRead) m.at(key);
     const std::uint64_t poll = ++m.polls;
     for (const TopSpan& sp : m.top) {
       const std::string_view key(text.data() + sp.key, sp.key_size), value(text.data() + sp.value, sp.value_size);
-      if (key == "ships") shipsText = shipsTextNow = value;
+      if (key == "ships") shipsText = m.shipsTextNow = value;
       auto it = m.sections.find(key);
       if (it == m.sections.end()) continue;  // a section the poll does not read
       it->second.now = value;  // the last of a repeated key counts, as in a parse
@@ -383,7 +478,7 @@ void CoreBridge::poll() {
     for (std::string_view key : kRead) {
       PollMemory::Section& s = m.at(key);
       const std::string_view t = s.seen == poll ? s.now : std::string_view();
-      if (t == s.text && !first) continue;
+      if (t == s.text && !m.first) continue;
       Value v;
       if (!t.empty()) {
         bool ok = false;
@@ -393,109 +488,90 @@ void CoreBridge::poll() {
           break;
         }
       }
-      staged.push_back({&s, t, std::move(v)});
+      m.staged.push_back({&s, t, std::move(v)});
     }
-    shipsSame = !first && shipsText == m.shipsText();
-    if (valid && !shipsSame) {
-      if (!m.ships_scanned) {
-        // Not scanned with the document: not an array (read as none), or not there.
-        m.elements.clear();
-        if (!shipsText.empty() && shipsText.front() == '[') {
-          const char* e = splitArrayOfObjectsAt(shipsText.data(), shipsText.data() + shipsText.size(), m.elements,
-                                                m.parts);
-          if (!e) valid = false;
-        }
-      }
-      shipTexts = m.elements;
-      for (std::size_t i = 0; i < shipTexts.size() && valid; ++i) {
-        if (i < m.ships.size() && m.shipText(i) == shipTexts[i]) continue;
-        if (shipChanges.empty()) {
-          shipChanges.reserve(shipTexts.size());
-          memberChanges.reserve(shipTexts.size() * 4);
-        }
-        ShipChange c{i, shipTexts[i], true, Value(), memberChanges.size(), memberChanges.size(), &m.parts[i]};
-        const std::vector<TextMember>& parts = m.parts[i];
-        // Member by member when the ship has the same members in the same order as before.
-        if (i < m.ships.size() && m.ships[i].value.is_object() && !parts.empty() &&
-            parts.size() == m.ships[i].keys.size()) {
-          const auto& old = m.ships[i];
-          const std::string_view was = m.shipText(i);
-          bool same = true;
-          for (std::size_t j = 0; j < parts.size() && same; ++j) same = sameText(parts[j].key, view(was, old.keys[j]));
-          if (same) {
-            c.whole = false;
-            for (std::size_t j = 0; j < parts.size(); ++j) {
-              if (sameText(parts[j].value, view(was, old.values[j]))) continue;
-              bool ok = false;
-              Value v = parseValue(parts[j].value, ok);
-              if (!ok) {
-                valid = false;
-                break;
-              }
-              memberChanges.emplace_back(j, std::move(v));
-              c.end_member = memberChanges.size();
-            }
-          }
-        }
-        if (c.whole) {
-          bool ok = false;
-          c.value = parseValue(shipTexts[i], ok);
-          if (!ok) valid = false;
-        }
-        shipChanges.push_back(std::move(c));
-      }
-    }
+    m.shipsSame = !m.first && shipsText == m.shipsText();
+    if (valid && !m.shipsSame) valid = stageShips(shipsText);
   }
   if (!valid) {
     // Every section empties, as for "{}".
-    staged.clear();
-    shipChanges.clear();
-    shipTexts.clear();
-    shipsTextNow = std::string_view();
-    shipsSame = false;
+    m.staged.clear();
+    m.shipChanges.clear();
+    m.shipTexts.clear();
+    m.shipsTextNow = std::string_view();
+    m.shipsSame = false;
     m.top.clear();
     m.top_valid = false;
     for (std::string_view key : kRead) {
       PollMemory::Section& s = m.at(key);
       s.dirty = false;
-      if (!s.text.empty() || first) staged.push_back({&s, std::string_view(), Value()});
+      if (!s.text.empty() || m.first) m.staged.push_back({&s, std::string_view(), Value()});
     }
   }
-  for (Staged& st : staged) {
+  for (PollMemory::Staged& st : m.staged) {
     st.section->previous = std::move(st.section->value);
     st.section->value = std::move(st.value);
     st.section->text.assign(st.text);
     st.section->dirty = true;
   }
+}
 
-  // 2. The groups, each from its sections when one of them changed.
-  auto changedObject = [&](std::string_view key) {
-    const PollMemory::Section& s = m.at(key);
-    return first || (s.dirty && asObject(s.previous) != asObject(s.value));
-  };
-  auto changedArray = [&](std::string_view key) {
-    const PollMemory::Section& s = m.at(key);
-    return first || (s.dirty && asArray(s.previous) != asArray(s.value));
-  };
-  auto object = [&](std::string_view key) -> const Value& { return asObject(m.value(key)); };
-  auto array = [&](std::string_view key) -> const Value& { return asArray(m.value(key)); };
-  auto topText = [&](std::string_view key) {
-    const Value& v = m.value(key);
-    return v.is_string() ? QString::fromUtf8(v.get_string().data(), static_cast<qsizetype>(v.get_string().size()))
-                         : QString();
-  };
-  auto topBool = [&](std::string_view key) {
-    const Value& v = m.value(key);
-    return v.is_bool() && v.get_bool();
-  };
-  auto topNumber = [&](std::string_view key) {
-    const Value& v = m.value(key);
-    return v.is_number() ? toDouble(v) : 0.0;
-  };
+// The ships that changed, each parsed whole or, when its members are the same keys in the
+// same order as before, member by member. False when a ship's text is not JSON.
+bool CoreBridge::stageShips(std::string_view shipsText) {
+  PollMemory& m = *memory_;
+  if (!m.ships_scanned) {
+    // Not scanned with the document: not an array (read as none), or not there.
+    m.elements.clear();
+    if (!shipsText.empty() && shipsText.front() == '[') {
+      const char* e = splitArrayOfObjectsAt(shipsText.data(), shipsText.data() + shipsText.size(), m.elements,
+                                            m.parts);
+      if (!e) return false;
+    }
+  }
+  m.shipTexts = m.elements;
+  for (std::size_t i = 0; i < m.shipTexts.size(); ++i) {
+    if (i < m.ships.size() && m.shipText(i) == m.shipTexts[i]) continue;
+    if (m.shipChanges.empty()) {
+      m.shipChanges.reserve(m.shipTexts.size());
+      m.memberChanges.reserve(m.shipTexts.size() * 4);
+    }
+    PollMemory::ShipChange c{i, m.shipTexts[i], true, Value(), m.memberChanges.size(), m.memberChanges.size(), &m.parts[i]};
+    const std::vector<TextMember>& parts = m.parts[i];
+    // Member by member when the ship has the same members in the same order as before.
+    if (i < m.ships.size() && m.ships[i].value.is_object() && !parts.empty() &&
+        parts.size() == m.ships[i].keys.size()) {
+      const auto& old = m.ships[i];
+      const std::string_view was = m.shipText(i);
+      bool same = true;
+      for (std::size_t j = 0; j < parts.size() && same; ++j) same = sameText(parts[j].key, view(was, old.keys[j]));
+      if (same) {
+        c.whole = false;
+        for (std::size_t j = 0; j < parts.size(); ++j) {
+          if (sameText(parts[j].value, view(was, old.values[j]))) continue;
+          bool ok = false;
+          Value v = parseValue(parts[j].value, ok);
+          if (!ok) return false;
+          m.memberChanges.emplace_back(j, std::move(v));
+          c.end_member = m.memberChanges.size();
+        }
+      }
+    }
+    if (c.whole) {
+      bool ok = false;
+      c.value = parseValue(m.shipTexts[i], ok);
+      if (!ok) return false;
+    }
+    m.shipChanges.push_back(std::move(c));
+  }
+  return true;
+}
 
-  // Vessel values, announced by stateChanged.
+// The vessel's values, announced by stateChanged.
+void CoreBridge::applyVesselValues() {
+  PollMemory& m = *memory_;
   if (m.dirty("vessel")) {
-    const Value& vessel = object("vessel");
+    const Value& vessel = m.object("vessel");
     const Value& position = member(vessel, "position");
     hasPosition_ = position.is_object() && !position.get_object().empty();
     positionStale_ = boolAt(position, "stale");
@@ -513,40 +589,44 @@ void CoreBridge::poll() {
     orientationSource_ = textAt(orientation, "source");
     orientationUncertain_ = boolAt(orientation, "uncertain");
   }
-  if (m.dirty("position_source")) positionSource_ = topText("position_source");
-  if (m.dirty("position_signal")) positionSignal_ = toMap(object("position_signal"));
-  if (m.dirty("network_look")) networkLooking_ = toMap(object("network_look"));
-  if (m.dirty("find")) finding_ = toMap(object("find"));
-  if (m.dirty("display")) display_ = toMap(object("display"));
-  if (m.dirty("system")) system_ = toMap(object("system"));
-  if (m.dirty("tap_from_boat")) tapFromBoat_ = toMap(object("tap_from_boat"));
+  if (m.dirty("position_source")) positionSource_ = m.topText("position_source");
+  if (m.dirty("position_signal")) positionSignal_ = toMap(m.object("position_signal"));
+  if (m.dirty("network_look")) networkLooking_ = toMap(m.object("network_look"));
+  if (m.dirty("find")) finding_ = toMap(m.object("find"));
+  if (m.dirty("display")) display_ = toMap(m.object("display"));
+  if (m.dirty("system")) system_ = toMap(m.object("system"));
+  if (m.dirty("tap_from_boat")) tapFromBoat_ = toMap(m.object("tap_from_boat"));
+}
 
+// The route, the saved routes, imports, places, pictures, tracks and markers.
+void CoreBridge::applySavedGroups() {
+  PollMemory& m = *memory_;
   // 1 route
-  if (changedObject("route")) {
-    route_ = toMap(object("route"));
+  if (m.changedObject("route")) {
+    route_ = toMap(m.object("route"));
     emit routeChanged();
   }
   // 2 saved routes, imports, places and pictures
   {
-    bool textsChanged = changedArray("saved_routes") || changedObject("import") || changedObject("places");
-    QString savedError = topText("saved_error");
-    QString suggested = topText("route_suggested_name");
-    QString pictures = topText("pictures_dir");
-    bool unsaved = topBool("route_unsaved");
+    bool textsChanged = m.changedArray("saved_routes") || m.changedObject("import") || m.changedObject("places");
+    QString savedError = m.topText("saved_error");
+    QString suggested = m.topText("route_suggested_name");
+    QString pictures = m.topText("pictures_dir");
+    bool unsaved = m.topBool("route_unsaved");
     bool same = !textsChanged && savedError == savedError_ && suggested == routeSuggestedName_ &&
                 pictures == picturesDir_ && unsaved == routeUnsaved_;
     QVariantMap pictureAdded;
     if (m.dirty("picture_added") || !same) {
-      pictureAdded = toMap(object("picture_added"));
+      pictureAdded = toMap(m.object("picture_added"));
       same = same && pictureAdded == pictureAdded_;
     }
     if (!same) {
-      savedRoutes_ = toList(array("saved_routes"));
+      savedRoutes_ = toList(m.array("saved_routes"));
       savedError_ = savedError;
       routeUnsaved_ = unsaved;
       routeSuggestedName_ = suggested;
-      importFile_ = toMap(object("import"));
-      places_ = toMap(object("places"));
+      importFile_ = toMap(m.object("import"));
+      places_ = toMap(m.object("places"));
       picturesDir_ = pictures;
       pictureAdded_ = pictureAdded;
       emit savedChanged();
@@ -554,55 +634,35 @@ void CoreBridge::poll() {
   }
   // 3 tracks
   {
-    double version = topNumber("tracks_version");
-    if (changedArray("tracks") || changedObject("track_recording") || version != tracksVersion_) {
-      tracks_ = toList(array("tracks"));
-      trackRecording_ = toMap(object("track_recording"));
+    double version = m.topNumber("tracks_version");
+    if (m.changedArray("tracks") || m.changedObject("track_recording") || version != tracksVersion_) {
+      tracks_ = toList(m.array("tracks"));
+      trackRecording_ = toMap(m.object("track_recording"));
       tracksVersion_ = version;
       emit tracksChanged();
     }
   }
   // 4 markers
-  if (changedArray("markers")) {
-    markers_ = toList(array("markers"));
+  if (m.changedArray("markers")) {
+    markers_ = toList(m.array("markers"));
     emit markersChanged();
   }
-  emit stateChanged();
+}
 
-  auto mapGroup = [&](std::string_view key, QVariantMap& property, void (CoreBridge::*signal)()) {
-    if (changedObject(key)) {
-      property = toMap(object(key));
-      emit(this->*signal)();
-    }
-  };
-  auto listGroup = [&](std::string_view key, QVariantList& property, void (CoreBridge::*signal)()) {
-    if (changedArray(key)) {
-      property = toList(array(key));
-      emit(this->*signal)();
-    }
-  };
-  auto seqGroup = [&](std::string_view key, qint64& seen, QVariantMap& property, void (CoreBridge::*signal)()) {
-    if (!m.dirty(key)) return;
-    const Value& value = object(key);
-    qint64 seq = integerAt(value, "seq");
-    if (seq != seen) {
-      seen = seq;
-      property = toMap(value);
-      emit(this->*signal)();
-    }
-  };
-
-  mapGroup("wifi", wifi_, &CoreBridge::wifiChanged);
-  mapGroup("time_zone", timeZone_, &CoreBridge::timeZoneChanged);
-  listGroup("connections", connections_, &CoreBridge::connectionsChanged);
-  listGroup("boat_values", boatValues_, &CoreBridge::boatValuesChanged);
-  if (changedArray("connection_list") || changedObject("network")) {
-    connectionList_ = toList(array("connection_list"));
-    network_ = toMap(object("network"));
+// Wi-Fi, time zone, connections, boat values, the connection list and the core's notice.
+void CoreBridge::applyConnectionGroups() {
+  PollMemory& m = *memory_;
+  mapGroup(this, m, "wifi", wifi_, &CoreBridge::wifiChanged);
+  mapGroup(this, m, "time_zone", timeZone_, &CoreBridge::timeZoneChanged);
+  listGroup(this, m, "connections", connections_, &CoreBridge::connectionsChanged);
+  listGroup(this, m, "boat_values", boatValues_, &CoreBridge::boatValuesChanged);
+  if (m.changedArray("connection_list") || m.changedObject("network")) {
+    connectionList_ = toList(m.array("connection_list"));
+    network_ = toMap(m.object("network"));
     emit connectionListChanged();
   }
   if (m.dirty("notice")) {
-    const Value& notice = object("notice");
+    const Value& notice = m.object("notice");
     auto seq = static_cast<qint32>(integerAt(notice, "seq"));
     if (seq != coreNoticeSeq_) {
       coreNoticeSeq_ = seq;
@@ -611,20 +671,26 @@ void CoreBridge::poll() {
       emit noticeChanged();
     }
   }
-  mapGroup("charts", charts_, &CoreBridge::chartsChanged);
-  if (changedObject("settings")) {
-    const Value& settings = object("settings");
+}
+
+// Charts, settings, the look-ahead, the answers (explain, tide, current, per-view, weather,
+// wind), the ghosts, the plan, chart coverage and veil, and the own ship's GeoJSON.
+void CoreBridge::applyAnswerGroups() {
+  PollMemory& m = *memory_;
+  mapGroup(this, m, "charts", charts_, &CoreBridge::chartsChanged);
+  if (m.changedObject("settings")) {
+    const Value& settings = m.object("settings");
     settings_ = toMap(objectAt(settings, "values"));
     settingsReady_ = boolAt(settings, "ready");
     settingsError_ = textAt(settings, "last_error");
     emit settingsChanged();
   }
-  mapGroup("ahead", ahead_, &CoreBridge::aheadChanged);
-  seqGroup("explain", explain_seq_, explain_, &CoreBridge::explainChanged);
-  seqGroup("tide", tide_seq_, tide_, &CoreBridge::tideChanged);
-  seqGroup("current", current_seq_, current_, &CoreBridge::currentChanged);
-  if (changedObject("current_arrows") || changedObject("weather_barbs") || changedObject("chart_tide") ||
-      changedObject("current_views")) {
+  mapGroup(this, m, "ahead", ahead_, &CoreBridge::aheadChanged);
+  seqGroup(this, m, "explain", explain_seq_, explain_, &CoreBridge::explainChanged);
+  seqGroup(this, m, "tide", tide_seq_, tide_, &CoreBridge::tideChanged);
+  seqGroup(this, m, "current", current_seq_, current_, &CoreBridge::currentChanged);
+  if (m.changedObject("current_arrows") || m.changedObject("weather_barbs") || m.changedObject("chart_tide") ||
+      m.changedObject("current_views")) {
     // Per view: its arrows' and barbs' sequence numbers, its wind speeds grid, its chart
     // tide and its current, as one map.
     QVariantMap views;
@@ -638,13 +704,13 @@ void CoreBridge::poll() {
       const QString& key = keyString(view);
       if (!views.contains(key)) views.insert(key, QVariantMap());
     };
-    for (const auto& kv : object("current_arrows").get_object()) {
+    for (const auto& kv : m.object("current_arrows").get_object()) {
       const std::string_view view(kv.key().data(), kv.key().size());
       const Value& seq = member(kv.value(), "seq");
       touch(view);
       if (!seq.is_null()) entry(view, "currentArrowsSeq", toVariant(seq));
     }
-    for (const auto& kv : object("weather_barbs").get_object()) {
+    for (const auto& kv : m.object("weather_barbs").get_object()) {
       const std::string_view view(kv.key().data(), kv.key().size());
       touch(view);
       if (kv.value().is_object()) {
@@ -653,32 +719,32 @@ void CoreBridge::poll() {
         if (auto it = o.find("speeds"); it != o.end()) entry(view, "windSpeeds", toVariant(it->value()));
       }
     }
-    for (const auto& kv : object("chart_tide").get_object())
+    for (const auto& kv : m.object("chart_tide").get_object())
       entry(std::string_view(kv.key().data(), kv.key().size()), "chartTide", toVariant(kv.value()));
-    for (const auto& kv : object("current_views").get_object())
+    for (const auto& kv : m.object("current_views").get_object())
       entry(std::string_view(kv.key().data(), kv.key().size()), "current", toVariant(kv.value()));
-    if (first || views != viewAnswers_) {
+    if (m.first || views != viewAnswers_) {
       viewAnswers_ = views;
       emit viewAnswersChanged();
     }
   }
-  mapGroup("weather", weather_, &CoreBridge::weatherChanged);
+  mapGroup(this, m, "weather", weather_, &CoreBridge::weatherChanged);
   if (m.dirty("wind_along")) {
-    qint64 seq = integerAt(object("wind_along"), "seq");
+    qint64 seq = integerAt(m.object("wind_along"), "seq");
     if (seq != windAlongSeq_) {
       windAlongSeq_ = seq;
       emit windAlongChanged();
     }
   }
-  mapGroup("wind", wind_, &CoreBridge::windChanged);
-  if (changedObject("ghost") || changedObject("course_ghost")) {
-    ghost_ = toMap(object("ghost"));
-    courseGhost_ = toMap(object("course_ghost"));
+  mapGroup(this, m, "wind", wind_, &CoreBridge::windChanged);
+  if (m.changedObject("ghost") || m.changedObject("course_ghost")) {
+    ghost_ = toMap(m.object("ghost"));
+    courseGhost_ = toMap(m.object("course_ghost"));
     emit ghostChanged();
   }
-  mapGroup("route_plan", routePlan_, &CoreBridge::routePlanChanged);
+  mapGroup(this, m, "route_plan", routePlan_, &CoreBridge::routePlanChanged);
   if (m.dirty("charts")) {
-    const Value& charts = object("charts");
+    const Value& charts = m.object("charts");
     qint64 coverage = integerAt(charts, "coverage_version");
     if (coverage != coverage_version_) {
       coverage_version_ = coverage;
@@ -693,115 +759,125 @@ void CoreBridge::poll() {
     }
   }
   if (m.dirty("vessel")) {
-    QString own = QString::fromStdString(ownShipGeoJson(object("vessel")));
+    QString own = QString::fromStdString(ownShipGeoJson(m.object("vessel")));
     if (own != ownShip_) {
       ownShip_ = own;
       emit ownShipChanged();
     }
   }
+}
 
-  // Ships, one by one.
-  if (shipsSame) {
+// One ship's change into its map, in place where it can be, and its GeoJSON features.
+// True when the ship moved (some value of it changed).
+bool CoreBridge::applyShipChange(std::size_t change, bool& featuresChanged) {
+  PollMemory& m = *memory_;
+  PollMemory::ShipChange& c = m.shipChanges[change];
+  const bool added = c.index >= m.ships.size();
+  if (added) {
+    m.ships.emplace_back();
+    shipList_.append(QVariant());
+  }
+  PollMemory::Ship& ship = m.ships[c.index];
+  bool moved = added;
+  if (c.whole) {
+    if (added || c.value != ship.value) {
+      moved = true;
+      ship.value = std::move(c.value);
+      shipList_[static_cast<qsizetype>(c.index)] = toVariant(ship.value);
+      ship.member_slots.clear();
+    }
+  } else {
+    QVariant& slot = shipList_[static_cast<qsizetype>(c.index)];
+    auto* map = slot.metaType().id() == QMetaType::QVariantMap ? static_cast<QVariantMap*>(slot.data()) : nullptr;
+    auto& object = ship.value.get_object();
+    // Where each member's variant is in the ship's map, found once while the map is ours
+    // alone and unchanged in shape (a look-up walks scattered tree nodes).
+    if (map) {
+      const bool valid = map->isDetached() && !map->isEmpty() && ship.member_slots.size() == c.parts->size() &&
+                         ship.slots_of == static_cast<const void*>(&*map->constBegin());
+      if (!valid) {
+        ship.member_slots.assign(c.parts->size(), nullptr);
+        for (std::size_t j = 0; j < c.parts->size(); ++j) {
+          auto at = map->find(keyString((*c.parts)[j].key));  // makes the map ours alone, once
+          if (at != map->end()) ship.member_slots[j] = &*at;
+        }
+        ship.slots_of = map->isEmpty() ? nullptr : static_cast<const void*>(&*map->constBegin());
+      }
+    }
+    for (std::size_t k = c.first_member; k < c.end_member; ++k) {
+      const std::size_t j = m.memberChanges[k].first;
+      Value& v = m.memberChanges[k].second;
+      const std::string_view key = (*c.parts)[j].key;
+      // The object keeps its members in the text's order: the j-th is this one's, unless
+      // a key came twice.
+      auto it = j < object.size() ? object.begin() + static_cast<std::ptrdiff_t>(j) : object.end();
+      if (it == object.end() || std::string_view(it->key().data(), it->key().size()) != key)
+        it = object.find(boost::json::string_view(key.data(), key.size()));
+      if (it != object.end() && it->value() == v) continue;
+      moved = true;
+      if (map) {
+        QVariant* at = j < ship.member_slots.size() ? ship.member_slots[j] : nullptr;
+        if (!at) {
+          auto found = map->find(keyString(key));
+          if (found != map->end()) at = &*found;
+        }
+        if (at) {
+          assignInPlace(*at, v);
+        } else {
+          map->insert(keyString(key), toVariant(v));
+          ship.member_slots.clear();  // a new node: found afresh next time
+        }
+      }
+      if (it != object.end())
+        it->value() = std::move(v);
+      else
+        object[boost::json::string_view(key.data(), key.size())] = std::move(v);
+    }
+    if (!map && moved) {
+      slot = toVariant(ship.value);
+      ship.member_slots.clear();
+    }
+  }
+  // Where its members are, for the next poll.
+  ship.keys.clear();
+  ship.values.clear();
+  for (const TextMember& part : *c.parts) {
+    ship.keys.push_back(span(part.key, c.text));
+    ship.values.push_back(span(part.value, c.text));
+  }
+  if (moved) {
+    m.features.clear();
+    appendShipFeatures(m.features, ship.value);
+    if (m.features != ship.features) {
+      ship.features.assign(m.features);
+      featuresChanged = true;
+    }
+  }
+  return moved;
+}
+
+// Ships, one by one.
+void CoreBridge::applyShips(const std::string& text) {
+  PollMemory& m = *memory_;
+  if (m.shipsSame) {
     // The same ships, perhaps further along in the document.
-    const auto at = static_cast<std::uint32_t>(shipsTextNow.empty() ? 0 : shipsTextNow.data() - text.data());
+    const auto at = static_cast<std::uint32_t>(m.shipsTextNow.empty() ? 0 : m.shipsTextNow.data() - text.data());
     for (auto& ship : m.ships) ship.at = ship.at - m.ships_at + at;
     m.ships_at = at;
   } else {
-    bool listChanged = first || shipTexts.size() != m.ships.size();
+    bool listChanged = m.first || m.shipTexts.size() != m.ships.size();
     bool featuresChanged = listChanged;
-    if (first) ships_.clear();  // the empty collection of the start is written another way
-    if (m.ships.size() > shipTexts.size()) m.ships.resize(shipTexts.size());
-    if (shipList_.size() > static_cast<qsizetype>(shipTexts.size())) shipList_.resize(static_cast<qsizetype>(shipTexts.size()));
-    for (ShipChange& c : shipChanges) {
-      const bool added = c.index >= m.ships.size();
-      if (added) {
-        m.ships.emplace_back();
-        shipList_.append(QVariant());
-      }
-      PollMemory::Ship& ship = m.ships[c.index];
-      bool moved = added;
-      if (c.whole) {
-        if (added || c.value != ship.value) {
-          moved = true;
-          ship.value = std::move(c.value);
-          shipList_[static_cast<qsizetype>(c.index)] = toVariant(ship.value);
-          ship.member_slots.clear();
-        }
-      } else {
-        QVariant& slot = shipList_[static_cast<qsizetype>(c.index)];
-        auto* map = slot.metaType().id() == QMetaType::QVariantMap ? static_cast<QVariantMap*>(slot.data()) : nullptr;
-        auto& object = ship.value.get_object();
-        // Where each member's variant is in the ship's map, found once while the map is ours
-        // alone and unchanged in shape (a look-up walks scattered tree nodes).
-        if (map) {
-          const bool valid = map->isDetached() && !map->isEmpty() && ship.member_slots.size() == c.parts->size() &&
-                             ship.slots_of == static_cast<const void*>(&*map->constBegin());
-          if (!valid) {
-            ship.member_slots.assign(c.parts->size(), nullptr);
-            for (std::size_t j = 0; j < c.parts->size(); ++j) {
-              auto at = map->find(keyString((*c.parts)[j].key));  // makes the map ours alone, once
-              if (at != map->end()) ship.member_slots[j] = &*at;
-            }
-            ship.slots_of = map->isEmpty() ? nullptr : static_cast<const void*>(&*map->constBegin());
-          }
-        }
-        for (std::size_t k = c.first_member; k < c.end_member; ++k) {
-          const std::size_t j = memberChanges[k].first;
-          Value& v = memberChanges[k].second;
-          const std::string_view key = (*c.parts)[j].key;
-          // The object keeps its members in the text's order: the j-th is this one's, unless
-          // a key came twice.
-          auto it = j < object.size() ? object.begin() + static_cast<std::ptrdiff_t>(j) : object.end();
-          if (it == object.end() || std::string_view(it->key().data(), it->key().size()) != key)
-            it = object.find(boost::json::string_view(key.data(), key.size()));
-          if (it != object.end() && it->value() == v) continue;
-          moved = true;
-          if (map) {
-            QVariant* at = j < ship.member_slots.size() ? ship.member_slots[j] : nullptr;
-            if (!at) {
-              auto found = map->find(keyString(key));
-              if (found != map->end()) at = &*found;
-            }
-            if (at) {
-              assignInPlace(*at, v);
-            } else {
-              map->insert(keyString(key), toVariant(v));
-              ship.member_slots.clear();  // a new node: found afresh next time
-            }
-          }
-          if (it != object.end())
-            it->value() = std::move(v);
-          else
-            object[boost::json::string_view(key.data(), key.size())] = std::move(v);
-        }
-        if (!map && moved) {
-          slot = toVariant(ship.value);
-          ship.member_slots.clear();
-        }
-      }
-      // Where its members are, for the next poll.
-      ship.keys.clear();
-      ship.values.clear();
-      for (const TextMember& part : *c.parts) {
-        ship.keys.push_back(span(part.key, c.text));
-        ship.values.push_back(span(part.value, c.text));
-      }
-      if (moved) {
-        listChanged = true;
-        m.features.clear();
-        appendShipFeatures(m.features, ship.value);
-        if (m.features != ship.features) {
-          ship.features.assign(m.features);
-          featuresChanged = true;
-        }
-      }
-    }
+    if (m.first) ships_.clear();  // the empty collection of the start is written another way
+    if (m.ships.size() > m.shipTexts.size()) m.ships.resize(m.shipTexts.size());
+    if (shipList_.size() > static_cast<qsizetype>(m.shipTexts.size())) shipList_.resize(static_cast<qsizetype>(m.shipTexts.size()));
+    for (std::size_t i = 0; i < m.shipChanges.size(); ++i)
+      if (applyShipChange(i, featuresChanged)) listChanged = true;
     // Where this poll's ships text is, and each ship in it (the document is kept).
-    m.ships_at = static_cast<std::uint32_t>(shipsTextNow.empty() ? 0 : shipsTextNow.data() - text.data());
-    m.ships_size = static_cast<std::uint32_t>(shipsTextNow.size());
-    for (std::size_t i = 0; i < m.ships.size() && i < shipTexts.size(); ++i) {
-      m.ships[i].at = static_cast<std::uint32_t>(shipTexts[i].data() - text.data());
-      m.ships[i].size = static_cast<std::uint32_t>(shipTexts[i].size());
+    m.ships_at = static_cast<std::uint32_t>(m.shipsTextNow.empty() ? 0 : m.shipsTextNow.data() - text.data());
+    m.ships_size = static_cast<std::uint32_t>(m.shipsTextNow.size());
+    for (std::size_t i = 0; i < m.ships.size() && i < m.shipTexts.size(); ++i) {
+      m.ships[i].at = static_cast<std::uint32_t>(m.shipTexts[i].data() - text.data());
+      m.ships[i].size = static_cast<std::uint32_t>(m.shipTexts[i].size());
     }
     if (listChanged) emit shipListChanged();
     if (featuresChanged) {
@@ -819,21 +895,23 @@ void CoreBridge::poll() {
       emit shipsChanged();
     }
   }
-  mapGroup("sky", sky_, &CoreBridge::skyChanged);
-  mapGroup("alarm", alarm_, &CoreBridge::alarmChanged);
+}
+
+// The sky, the alarm and its sound, the look-ahead's chime, and the timer.
+void CoreBridge::applyAlarms() {
+  PollMemory& m = *memory_;
+  mapGroup(this, m, "sky", sky_, &CoreBridge::skyChanged);
+  mapGroup(this, m, "alarm", alarm_, &CoreBridge::alarmChanged);
   {
     QVariant setting = settings_.value(QStringLiteral("alarms.sound"));
     bool sound = setting.metaType().id() == QMetaType::Bool && setting.toBool();
-    last_alarming_ = boolAt(object("alarm"), "sounding") && sound;
+    last_alarming_ = boolAt(m.object("alarm"), "sounding") && sound;
     alarm_sound_.setAlarming(last_alarming_);
-    auto chime = static_cast<qint32>(integerAt(object("ahead"), "chime"));
+    auto chime = static_cast<qint32>(integerAt(m.object("ahead"), "chime"));
     if (sound && last_chime_ >= 0 && last_chime_ < chime) alarm_sound_.chime();
     last_chime_ = chime;
   }
-  mapGroup("timer", timer_, &CoreBridge::timerChanged);
-
-  for (Staged& st : staged) st.section->previous = Value();
-  last_state_ = std::move(text);
+  mapGroup(this, m, "timer", timer_, &CoreBridge::timerChanged);
 }
 
 // ---- Queries answered by the core ----------------------------------------------------

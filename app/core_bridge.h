@@ -348,6 +348,17 @@ class CoreBridge : public QObject {
   void skyChanged();
 
  private:
+  // The poll's steps, in order (see poll()).
+  bool repeatLastPoll(const std::string& text);
+  void stageChanges(const std::string& text);
+  bool stageShips(std::string_view shipsText);
+  void applyVesselValues();
+  void applySavedGroups();
+  void applyConnectionGroups();
+  void applyAnswerGroups();
+  void applyShips(const std::string& text);
+  bool applyShipChange(std::size_t change, bool& featuresChanged);  // one of this poll's ship changes
+  void applyAlarms();
   void send(const QString& text);
   void sendFixed(const char* text);
   struct Object;  // a command object under construction (nlohmann::json inside)

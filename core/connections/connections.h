@@ -15,3 +15,4 @@
 #include "connections/find.h"
 #include "connections/readers.h"
 #include "connections/usb_gps.h"
+#include "connections/sections.h"

@@ -208,21 +208,20 @@ EditOutcome apply_connection_edit(const Json& effective, const ConnectionEdit& e
   return out;
 }
 
-std::vector<Json> build_connection_list(const Json& list, bool usb_gps_on, const StatusMap& statuses,
-                                        const SignalkTokens& tokens) {
-  // Only these members of a stored entry are shown; anything else (tokens, pins, client ids,
-  // members of unknown meaning) stays in the settings.
-  static const char* const kShown[] = {"type", "name", "host", "port"};
-  std::vector<Json> out;
+void write_connection_list(JsonWriter& w, const Json& list, bool usb_gps_on, const StatusMap& statuses,
+                           const SignalkTokens& tokens) {
+  // Only type, name, host and port of a stored entry are shown; anything else (tokens, pins,
+  // client ids, members of unknown meaning) stays in the settings. Members go out in the
+  // order of their names, as the document always had them.
+  auto shown = [&](const Json& e, const char* k) {
+    if (auto it = e.find(k); it != e.end()) w.key(std::string_view(k)).value(*it);
+  };
+  w.begin_array();
   for (auto& e : list) {
     if (!e.is_object()) continue;
     auto p = parse_connection(e);
     if (std::holds_alternative<Unusable>(p)) continue;
-    Json v = Json::object();
-    for (const char* k : kShown)
-      if (auto it = e.find(k); it != e.end()) v[k] = *it;
     const std::string id = *connection_identifier(p);
-    v["id"] = id;
     std::string label = connection_label(p);
     auto blank_name = [](const std::string& n) { return trim_white_space(n).empty(); };
     bool gateway_blank = false;
@@ -232,20 +231,35 @@ std::vector<Json> build_connection_list(const Json& list, bool usb_gps_on, const
       auto st = statuses.find(id);
       if (st != statuses.end() && st->second.nmea2000) label = "NMEA 2000 gateway";
     }
-    v["label"] = label;
-    if (auto it = e.find("client_id"); it != e.end() && it->is_string()) {
-      const std::string client = it->get<std::string>();
-      if (token_for_client(tokens, client)) v["approved"] = true;
-      v["device_code"] = client.substr(0, 8);
-    }
-    if (std::holds_alternative<UsbGps>(p)) v["on"] = usb_gps_on;
-    else if (std::holds_alternative<Gpsd>(p)) v["on"] = true;
+    std::optional<bool> on;
+    if (std::holds_alternative<UsbGps>(p)) on = usb_gps_on;
+    else if (std::holds_alternative<Gpsd>(p)) on = true;
     else std::visit([&](auto& c) {
-      if constexpr (requires { c.on; }) v["on"] = c.on;
+      if constexpr (requires { c.on; }) on = c.on;
     }, p);
-    out.push_back(std::move(v));
+    w.begin_object();
+    if (auto it = e.find("client_id"); it != e.end() && it->is_string()) {
+      const std::string& client = it->get_ref<const std::string&>();
+      if (token_for_client(tokens, client)) w.member("approved", true);
+      w.key("device_code").text(std::string_view(client).substr(0, 8));
+    }
+    shown(e, "host");
+    w.member("id", id).member("label", label);
+    shown(e, "name");
+    if (on) w.member("on", *on);
+    shown(e, "port");
+    shown(e, "type");
+    w.end_object();
   }
-  return out;
+  w.end_array();
+}
+
+std::vector<Json> build_connection_list(const Json& list, bool usb_gps_on, const StatusMap& statuses,
+                                        const SignalkTokens& tokens) {
+  std::string text;
+  JsonWriter w(text);
+  write_connection_list(w, list, usb_gps_on, statuses, tokens);
+  return Json::parse(text).get<std::vector<Json>>();
 }
 
 std::string link_address(const LinkSpec& s) {

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/base.h"
 #include "connections/signalk_tokens.h"
 #include "connections/status.h"
 #include "connections/trust.h"
@@ -100,6 +101,9 @@ EditOutcome apply_connection_edit(const Json& effective_list, const ConnectionEd
 // whole client ids never reach the document.
 std::vector<Json> build_connection_list(const Json& effective_list, bool usb_gps_on, const StatusMap& statuses,
                                         const SignalkTokens& tokens);
+// The same written straight into the document (the list as a JSON array).
+void write_connection_list(JsonWriter& w, const Json& effective_list, bool usb_gps_on, const StatusMap& statuses,
+                           const SignalkTokens& tokens);
 
 // What the supervisor is to run now.
 struct LinkSpec {

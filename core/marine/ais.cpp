@@ -22,6 +22,14 @@ void AisBits::truncate(std::size_t n) {
 }
 
 std::uint32_t AisBits::read_unsigned(std::size_t pos, unsigned width) const {
+  if (width > 0 && width <= 32 && pos <= size_ && width <= size_ - pos) {
+    // Within the bits: the bytes that hold them at once (at most five).
+    const std::size_t first = pos >> 3, last = (pos + width - 1) >> 3;
+    std::uint64_t acc = 0;
+    for (std::size_t b = first; b <= last; ++b) acc = (acc << 8) | bytes_[b];
+    const auto tail = static_cast<unsigned>(((last + 1) << 3) - (pos + width));
+    return static_cast<std::uint32_t>((acc >> tail) & ((std::uint64_t{1} << width) - 1));
+  }
   std::uint32_t v = 0;
   for (unsigned i = 0; i < width; ++i) v = (v << 1) | (bit(pos + i) ? 1u : 0u);
   return v;
@@ -34,7 +42,17 @@ std::int32_t AisBits::read_signed(std::size_t pos, unsigned width) const {
 }
 
 void AisBits::push_bits(std::uint64_t value, unsigned width) {
-  for (unsigned i = width; i-- > 0;) push_bit(i < 64 && ((value >> i) & 1));
+  // As many bits at a time as the last byte has room for; bits above the 64th are 0.
+  while (width > 0) {
+    if ((size_ & 7) == 0) bytes_.push_back(0);
+    const unsigned room = 8 - static_cast<unsigned>(size_ & 7);
+    const unsigned take = room < width ? room : width;
+    const unsigned shift = width - take;
+    const std::uint64_t chunk = shift < 64 ? (value >> shift) & ((1u << take) - 1) : 0;
+    bytes_[size_ >> 3] |= static_cast<std::uint8_t>(chunk << (room - take));
+    size_ += take;
+    width -= take;
+  }
 }
 
 // ---- Errors and payload --------------------------------------------------------------------
@@ -56,13 +74,23 @@ AisError bad_payload() { return AisError{AisError::Kind::BadPayload, 0, 0}; }
 Outcome<AisBits, AisError> payload_bits(std::string_view payload, std::uint8_t fill_bits) {
   if (fill_bits >= 6) return bad_payload();
   AisBits bits;
+  bits.reserve(payload.size() * 6);
+  // Four characters (three whole bytes) at a time.
+  std::uint32_t group = 0;
+  unsigned in_group = 0;
   for (char ch : payload) {
     int c = static_cast<unsigned char>(ch);
     if (!((c >= 48 && c <= 87) || (c >= 96 && c <= 119))) return bad_payload();
     int v = c - 48;
     if (v > 40) v -= 8;
-    bits.push_bits(static_cast<unsigned>(v), 6);
+    group = (group << 6) | static_cast<unsigned>(v);
+    if (++in_group == 4) {
+      bits.push_bits(group, 24);
+      group = 0;
+      in_group = 0;
+    }
   }
+  if (in_group) bits.push_bits(group, 6 * in_group);
   if (bits.size() < fill_bits) return bad_payload();
   bits.truncate(bits.size() - fill_bits);
   return bits;

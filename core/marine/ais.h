@@ -27,6 +27,7 @@ class AisBits {
   // Writers (encoder).
   void push_bits(std::uint64_t value, unsigned width);
   void push_flag(bool b) { push_bit(b); }
+  void reserve(std::size_t bits) { bytes_.reserve((bits + 7) / 8); }
   bool operator==(const AisBits& o) const { return size_ == o.size_ && bytes_ == o.bytes_; }
 
  private:

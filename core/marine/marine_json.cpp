@@ -9,10 +9,11 @@ namespace navorin::marine {
 namespace {
 struct Obj {
   std::string& out;
+  // Keys are this file's own plain words: nothing in them needs escaping.
   void key(std::string_view k) {
-    out += ',';
-    append_json_string(out, k);
-    out += ':';
+    out += ",\"";
+    out += k;
+    out += "\":";
   }
   void num(std::string_view k, const std::optional<double>& v) {
     if (v) key(k), append_json_number(out, *v);

@@ -139,3 +139,4 @@ std::optional<GpxDocument> read_saved_gpx(const std::string& saved_dir, const st
 #include "routes/progress.h"
 #include "routes/reach.h"
 #include "routes/tracks.h"
+#include "routes/sections.h"

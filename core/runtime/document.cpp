@@ -5,7 +5,6 @@
 
 #include "base/base.h"
 #include "runtime/core.h"
-#include "routes/plan.h"
 #include "routes/routes.h"
 #include "runtime/document.h"
 
@@ -161,35 +160,52 @@ std::optional<std::string> pictures_dir(const CoreState& s) {
   return *folder + (*folder == "/" ? "" : "/") + "pictures";
 }
 
-std::string write_state_document(SharedState& shared) {
-  std::lock_guard l(shared.mutex);
-  CoreState& s = shared.state;
-  if (auto m = take_station_data_message()) s.post_notice(*m);
-  auto mono = s.clock->mono_now();
+namespace {
 
-  VesselView vessel = build_vessel_view(s, mono);
-  const std::vector<LatLon>& points = route_points(s);
-  bool following = setting_bool(s, "nav.route_following", false);
-  std::vector<ShipView> ships = build_ship_views(s, mono);
-  if (vessel.sog_fresh() && vessel.position_fresh() && following && vessel.moving && s.route_progress.chosen &&
+// What one document is written from, gathered under the lock in the steps below. Gathering
+// advances the anchor watch, the timer, the ship alarms and the route tracker.
+struct Moment {
+  MonoTime mono{};
+  double wall = 0;
+  VesselView vessel;
+  const std::vector<LatLon>* points = nullptr;
+  bool following = false;
+  std::optional<LatLon> fresh_pos;
+  std::vector<ShipView> ships;
+  ShipAlarmResult ship_alarms;
+  std::optional<AnchorView> anchor;
+  TimerView timer;
+  bool sounding = false;
+  RouteView route;
+  std::vector<BoatValue> boat_values;
+  std::optional<RoutePlan> plan;
+  std::optional<Ghost> ghost, course_ghost;
+};
+
+// The ships, each measured against the boat's course line along the route ahead (from the
+// next waypoint, for the next hour) while following, and their alarms.
+void gather_ships(CoreState& s, Moment& m) {
+  const VesselView& v = m.vessel;
+  const std::vector<LatLon>& points = *m.points;
+  m.ships = vessel::build_ship_views(s.vessel, m.mono, &s.ship_memory);
+  if (v.sog_fresh() && v.position_fresh() && m.following && v.moving && s.route_progress.chosen &&
       s.route_progress.index < points.size()) {
-    // The boat's course line along the route ahead (from the next waypoint) for the next
-    // hour; every ship measures its closest approach against it.
     std::vector<vessel::LatLonDeg> ahead;
     for (std::size_t i = s.route_progress.index; i < points.size(); ++i) ahead.push_back({points[i].lat, points[i].lon});
-    auto track = vessel::plan_track_ahead({vessel.position->value.lat, vessel.position->value.lon}, ahead,
-                                          vessel.sog_knots->value, 3600);
+    auto track = vessel::plan_track_ahead({v.position->value.lat, v.position->value.lon}, ahead, v.sog_knots->value, 3600);
     if (!track.empty())
-      for (auto& ship : ships) vessel::route_approach(ship, track);
+      for (auto& ship : m.ships) vessel::route_approach(ship, track);
   }
-
   ShipAlarmSettings alarm_settings{setting_number(s, "alarms.ships_distance", 926),
                                    setting_number(s, "alarms.ships_minutes", 12) * 60,
                                    setting_bool(s, "alarms.ships", true)};
-  auto ship_alarms = ship_alarm_pass(ships, alarm_settings, s.ship_alarm_marks, vessel.position_fresh() && vessel.moving);
+  m.ship_alarms = ship_alarm_pass(m.ships, alarm_settings, s.ship_alarm_marks, v.position_fresh() && v.moving);
+  if (s.clock_offset > 0)
+    for (auto& ship : m.ships) ship.ghost = vessel::target_ghost_position(ship, s.clock_offset);
+}
 
-  std::optional<LatLon> fresh_pos;
-  if (vessel.position_fresh()) fresh_pos = vessel.position->value;
+// The anchor watch and the timer, and whether any alarm sounds.
+void advance_watches(CoreState& s, Moment& m) {
   // The anchor setting's text into a buffer kept from call to call (no new string each time).
   thread_local std::optional<std::string> anchor_text;
   if (auto* v = setting(s, "anchor.watch"); v && v->is_string()) {
@@ -198,136 +214,113 @@ std::string write_state_document(SharedState& shared) {
   } else {
     anchor_text.reset();
   }
-  auto anchor = advance_anchor_watch(s.anchor_watch, anchor_text,
-                                     setting_number(s, "anchor.radius", 30), fresh_pos, mono);
-  double wall = s.clock->wall_now();
-  auto timer = advance_timer(s.timer, wall);
-  bool sounding = ship_alarms.sounding || (anchor && anchor->alarm && !anchor->silenced) ||
-                  (timer.done && !timer.silenced) || s.ahead.sounding;
+  m.anchor = advance_anchor_watch(s.anchor_watch, anchor_text, setting_number(s, "anchor.radius", 30), m.fresh_pos, m.mono);
+  m.timer = advance_timer(s.timer, m.wall);
+  m.sounding = m.ship_alarms.sounding || (m.anchor && m.anchor->alarm && !m.anchor->silenced) ||
+               (m.timer.done && !m.timer.silenced) || s.ahead.sounding;
+}
 
-  if (s.clock_offset > 0) {
-    for (auto& ship : ships) ship.ghost = vessel::target_ghost_position(ship, s.clock_offset);
-  }
-
-  // The tracker advances first; the route section and the course values are built from it.
-  routes::update_route_progress(s.route_progress, points, following, fresh_pos,
+// The tracker advances first; the route section and the course values are built from it.
+void advance_route(CoreState& s, Moment& m) {
+  const std::vector<LatLon>& points = *m.points;
+  const VesselView& v = m.vessel;
+  routes::update_route_progress(s.route_progress, points, m.following, m.fresh_pos,
                                 routes::reach_flags_for(s.route_reach, points));
   std::optional<std::uint64_t> next;
   if (s.route_progress.chosen) next = s.route_progress.index;
-  bool sog_fresh = vessel.sog_fresh(), cog_fresh = vessel.cog_fresh();
-  double sog = sog_fresh ? vessel.sog_knots->value : 0, cog = cog_fresh ? vessel.cog_true_deg->value : 0;
-  RouteView route = routes::route_view(points, following, fresh_pos, sog_fresh, sog, next);
-  add_route_estimates(route, vessel, setting_number(s, "boat.cruise_speed", 5), setting_number(s, "boat.fuel_per_hour", 0));
-  std::vector<BoatValue> boat_values = vessel::build_boat_values(s.vessel, mono);
-  routes::push_course_values(boat_values, route, sog, cog, sog_fresh, cog_fresh);
-  vessel::track_value_ranges(s.value_ranges, boat_values);
+  const bool sog_fresh = v.sog_fresh(), cog_fresh = v.cog_fresh();
+  const double sog = sog_fresh ? v.sog_knots->value : 0, cog = cog_fresh ? v.cog_true_deg->value : 0;
+  m.route = routes::route_view(points, m.following, m.fresh_pos, sog_fresh, sog, next);
+  add_route_estimates(m.route, v, setting_number(s, "boat.cruise_speed", 5), setting_number(s, "boat.fuel_per_hour", 0));
+  m.boat_values = vessel::build_boat_values(s.vessel, m.mono);
+  routes::push_course_values(m.boat_values, m.route, sog, cog, sog_fresh, cog_fresh);
+  vessel::track_value_ranges(s.value_ranges, m.boat_values);
+}
 
-  // Position source and signal, over the statuses in list order.
-  std::vector<const ConnectionStatus*> statuses;
-  statuses.reserve(s.connection_statuses.size());
-  for (auto& [id, c] : s.connection_statuses) statuses.push_back(&c);
-  std::stable_sort(statuses.begin(), statuses.end(), [](auto* a, auto* b) { return a->order < b->order; });
-  std::optional<std::string> position_source;
-  const GpsSignal* position_signal = nullptr;
-  bool found_source = false;
-  if (vessel.position) {
-    for (auto* c : statuses) {
-      if (c->source != vessel.position->source) continue;
-      position_source = c->label;
-      if (c->signal) position_signal = &*c->signal;
-      found_source = true;
-      break;
-    }
-  }
-  if (!found_source) {
-    for (auto* c : statuses)
-      if (c->signal) {
-        position_signal = &*c->signal;
-        break;
-      }
-  }
-
-  double cruise = setting_number(s, "boat.cruise_speed", 5);
+// The plan's arrivals, and the ghost boat at the clock offset: on the recorded track in the
+// past, on the plan (or along the course without a route) in the future.
+void plan_ghosts(CoreState& s, Moment& m) {
+  const std::vector<LatLon>& points = *m.points;
+  const VesselView& v = m.vessel;
+  const double cruise = setting_number(s, "boat.cruise_speed", 5);
   // The plan starts at the boat and its next waypoint while following, else at the first.
-  std::size_t plan_from = following && s.route_progress.chosen ? s.route_progress.index : 0;
-  std::optional<LatLon> plan_start = following ? fresh_pos : std::nullopt;
-  double leave = routes::plan_leave_time(wall, following, setting_text(s, "nav.route_leave"));
-  auto plan = routes::route_plan_arrivals(points, plan_from, plan_start, following, leave, cruise);
-  std::optional<Ghost> ghost;
+  const std::size_t plan_from = m.following && s.route_progress.chosen ? s.route_progress.index : 0;
+  const std::optional<LatLon> plan_start = m.following ? m.fresh_pos : std::nullopt;
+  const double leave = routes::plan_leave_time(m.wall, m.following, setting_text(s, "nav.route_leave"));
+  m.plan = routes::route_plan_arrivals(points, plan_from, plan_start, m.following, leave, cruise);
+  const bool sog_fresh = v.sog_fresh(), cog_fresh = v.cog_fresh();
+  const double sog = sog_fresh ? v.sog_knots->value : 0, cog = cog_fresh ? v.cog_true_deg->value : 0;
   if (s.clock_offset < 0) {
-    ghost = routes::track_position_at(s.tracks_part.recording, wall + s.clock_offset);
+    m.ghost = routes::track_position_at(s.tracks_part.recording, m.wall + s.clock_offset);
   } else if (s.clock_offset > 0) {
     if (!points.empty())
-      ghost = routes::ghost_position(points, plan_from, plan_start, cruise, wall + s.clock_offset - leave);
+      m.ghost = routes::ghost_position(points, plan_from, plan_start, cruise, m.wall + s.clock_offset - leave);
     else
-      ghost = routes::course_dead_reckoning(fresh_pos, sog_fresh, cog_fresh, sog, cog, cruise, s.clock_offset);
+      m.ghost = routes::course_dead_reckoning(m.fresh_pos, sog_fresh, cog_fresh, sog, cog, cruise, s.clock_offset);
   }
-  std::optional<Ghost> course_ghost;
-  if (vessel.position_fresh() && vessel.cog_fresh() && vessel.sog_fresh() && vessel.moving &&
-      vessel.sog_knots->value > 0 && s.clock_offset > 0) {
-    auto p = vessel::great_circle_destination(vessel.position->value.lat, vessel.position->value.lon,
-                                              vessel.cog_true_deg->value, vessel.sog_knots->value * s.clock_offset / 3600);
-    course_ghost = Ghost{p.lat, p.lon, vessel.cog_true_deg->value, "underway"};
+  if (v.position_fresh() && cog_fresh && sog_fresh && v.moving && v.sog_knots->value > 0 && s.clock_offset > 0) {
+    auto p = vessel::great_circle_destination(v.position->value.lat, v.position->value.lon, v.cog_true_deg->value,
+                                              v.sog_knots->value * s.clock_offset / 3600);
+    m.course_ghost = Ghost{p.lat, p.lon, v.cog_true_deg->value, "underway"};
   }
-  NetworkLookView look;
-  look.active = s.network_look.deadline && mono < *s.network_look.deadline;
-  look.looked = s.network_look.looked;
-  if (s.network_look.heard) look.heard = s.network_look.heard->host;
-  look.data = s.network_look.data;
-  ChartsView charts = build_charts_view(s);
+}
 
-  std::string out;
-  // Start at 128 bytes, or at the size the last document reached, so that a large document
-  // is not copied over and over while it grows.
-  out.reserve(std::max<std::size_t>(128, s.last_document_size + s.last_document_size / 8));
-  JsonWriter w(out);
-  w.begin_object();
-  w.key("vessel"), write(w, vessel);
-  w.key("boat_values"), write_list(w, boat_values);
-  w.key("ships"), write_list(w, ships);
+Moment gather_moment(CoreState& s) {
+  Moment m;
+  m.mono = s.clock->mono_now();
+  m.vessel = build_vessel_view(s, m.mono);
+  m.points = &route_points(s);
+  m.following = setting_bool(s, "nav.route_following", false);
+  if (m.vessel.position_fresh()) m.fresh_pos = m.vessel.position->value;
+  gather_ships(s, m);
+  m.wall = s.clock->wall_now();
+  advance_watches(s, m);
+  advance_route(s, m);
+  plan_ghosts(s, m);
+  return m;
+}
+
+void write_alarm_sections(JsonWriter& w, const Moment& m) {
   w.key("alarm").begin_object().key("ships").begin_array();
-  for (auto m : ship_alarms.ships) w.unsigned_integer(m);
-  w.end_array().member("sounding", sounding).key("anchor");
-  write(w, anchor);
+  for (auto mmsi : m.ship_alarms.ships) w.unsigned_integer(mmsi);
+  w.end_array().member("sounding", m.sounding).key("anchor");
+  write(w, m.anchor);
   w.end_object();
-  w.key("timer"), write(w, timer);
+  w.key("timer"), write(w, m.timer);
+}
+
+void write_sky_section(JsonWriter& w, CoreState& s, const Moment& m) {
   std::optional<std::pair<double, double>> sky_at;
-  if (vessel.position) sky_at = std::pair{vessel.position->value.lat, vessel.position->value.lon};
+  if (m.vessel.position) sky_at = std::pair{m.vessel.position->value.lat, m.vessel.position->value.lon};
   w.key("sky").raw(tides::sky_section_json(s.tides, sky_at, s.clock->wall_now() + s.clock_offset));
-  w.key("connections").begin_array();
-  for (auto* c : statuses) write(w, *c);
-  w.end_array();
-  const nlohmann::json& connection_list = effective_connections(s.setting("connections.list"));
-  w.key("connection_list").begin_array();
-  {
-    const auto* usb = s.setting("connections.usb_gps");
-    for (auto& c : connections::build_connection_list(connection_list, !usb || !usb->is_boolean() || usb->get<bool>(),
-                                                      s.connection_statuses, s.signalk_tokens))
-      w.value(c);
-  }
-  w.end_array();
-  w.key("network"), write(w, build_network_view(s));
-  w.member("position_source", position_source).key("position_signal");
-  if (position_signal)
-    write(w, *position_signal);
-  else
-    w.null();
-  w.key("network_look"), write(w, look);
-  w.key("find").raw(connections::find_view_json(s.find, s.mdns, s.network_look, connection_list, mono));
+}
+
+void write_connection_sections(JsonWriter& w, const CoreState& s, const Moment& m) {
+  const auto* usb = s.setting("connections.usb_gps");
+  const NetworkView network = build_network_view(s);
+  std::optional<std::uint8_t> source;
+  if (m.vessel.position) source = m.vessel.position->source;
+  connections::write_connection_sections(
+      w, connections::ConnectionSections{s.connection_statuses, effective_connections(s.setting("connections.list")),
+                                         !usb || !usb->is_boolean() || usb->get<bool>(), s.signalk_tokens, network,
+                                         source, s.network_look, s.find, s.mdns, m.mono});
+}
+
+// The notice, the charts, the settings, the display and the explanation.
+void write_core_sections(JsonWriter& w, const CoreState& s) {
   w.key("notice");
   if (s.notice)
     w.begin_object().member("seq", s.notice->seq).member("text", s.notice->text).end_object();
   else
     w.null();
-  w.key("charts"), write(w, charts);
+  w.key("charts"), write(w, build_charts_view(s));
   w.key("settings"), write_settings_view(w, s);
   w.key("display").begin_object().member("hardware", s.display_hardware).end_object();
   w.key("explain"), write_json_answer(w, s.explain);
-  w.key("tide").raw(tides::tide_section_json(s.tides));
-  w.key("chart_tide").raw(tides::chart_tide_section_json(s.tides));
-  w.key("current").raw(tides::current_section_json(s.tides));
-  w.key("current_views").raw(tides::current_views_section_json(s.tides));
-  w.key("current_arrows").raw(tides::current_arrows_section_json(s.tides));
+}
+
+// "weather", "weather_barbs", "wind_along", "wind".
+void write_weather_sections(JsonWriter& w, const CoreState& s) {
   w.key("weather").raw(s.weather.json);
   w.key("weather_barbs"), write_view_map(w, s.weather_maps, [&](const WindMapAnswer& a) {
     w.begin_object().member("seq", a.seq).member("at", a.at).member("count", a.count).key("speeds");
@@ -345,21 +338,10 @@ std::string write_state_document(SharedState& shared) {
   else
     w.null();
   w.key("wind"), write_json_answer(w, s.wind);
-  w.member("clock_offset_s", s.clock_offset);
-  w.key("ghost"), write(w, ghost);
-  w.key("course_ghost"), write(w, course_ghost);
-  w.key("route_plan"), write(w, plan);
-  w.key("ahead"), write(w, s.ahead);
-  w.key("system"), write_json_answer(w, s.system);
-  w.key("route"), write(w, route);
-  w.key("markers"), write_list(w, s.markers);
-  w.key("saved_routes"), write_list(w, s.saved_routes);
-  w.member("saved_error", s.saved_error);
-  w.member("route_unsaved", route_unsaved(s, points));
-  w.member("route_suggested_name", s.route_suggested_name);
-  w.key("tracks"), write_list(w, s.tracks);
-  w.key("track_recording"), write(w, s.track_recording);
-  w.member("tracks_version", s.tracks_version);
+}
+
+// The import, places, pictures, the tap's bearing from the boat, Wi-Fi and the time zone.
+void write_device_sections(JsonWriter& w, const CoreState& s, const Moment& m) {
   w.key("import"), write_json_answer(w, s.import_preview);
   w.key("places"), write_json_answer(w, s.places);
   w.member("pictures_dir", pictures_dir(s));
@@ -372,10 +354,45 @@ std::string write_state_document(SharedState& shared) {
         .end_object();
   else
     w.null();
-  w.key("tap_from_boat"), write(w, tap_from_boat(vessel, s.explain_point));
+  w.key("tap_from_boat"), write(w, tap_from_boat(m.vessel, s.explain_point));
   w.key("wifi"), write_json_answer(w, s.wifi);
   w.key("time_zone"), write_json_answer(w, s.time_zone);
+}
+
+// Each owner writes its own sections; the order is the document's.
+void write_sections(JsonWriter& w, CoreState& s, const Moment& m) {
+  w.begin_object();
+  vessel::write_vessel_sections(w, m.vessel, m.boat_values, m.ships, s.ship_texts);
+  write_alarm_sections(w, m);
+  write_sky_section(w, s, m);
+  write_connection_sections(w, s, m);
+  write_core_sections(w, s);
+  tides::write_tide_sections(w, s.tides);
+  write_weather_sections(w, s);
+  w.member("clock_offset_s", s.clock_offset);
+  routes::write_plan_sections(w, m.ghost, m.course_ghost, m.plan);
+  w.key("ahead"), write(w, s.ahead);
+  w.key("system"), write_json_answer(w, s.system);
+  routes::write_route_sections(w, routes::RouteSections{m.route, s.markers, s.saved_routes, s.saved_error,
+                                                        route_unsaved(s, *m.points), s.route_suggested_name, s.tracks,
+                                                        s.track_recording, s.tracks_version});
+  write_device_sections(w, s, m);
   w.end_object();
+}
+
+}  // namespace
+
+std::string write_state_document(SharedState& shared) {
+  std::lock_guard l(shared.mutex);
+  CoreState& s = shared.state;
+  if (auto m = take_station_data_message()) s.post_notice(*m);
+  const Moment moment = gather_moment(s);
+  std::string out;
+  // Start at 128 bytes, or at the size the last document reached, so that a large document
+  // is not copied over and over while it grows.
+  out.reserve(std::max<std::size_t>(128, s.last_document_size + s.last_document_size / 8));
+  JsonWriter w(out);
+  write_sections(w, s, moment);
   s.last_document_size = out.size();
   return out;
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "base/json_writer.h"
-#include "routes/plan.h"
+#include "base/base.h"
+#include "routes/routes.h"
 #include "runtime/state.h"
 #include "runtime/views.h"
 

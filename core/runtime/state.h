@@ -83,6 +83,8 @@ struct CoreState {
   TimerState timer;
   AnchorWatch anchor_watch;
   std::map<std::uint32_t, bool> ship_alarm_marks;  // MMSI -> silenced
+  vessel::ShipTexts ship_texts;  // each ship's text in the last document
+  vessel::ShipViewMemory ship_memory;  // each ship's view from its values, while they stay
   WifiWatch wifi_watch;
 
   settings::SettingsState settings;

@@ -723,6 +723,14 @@ void remove_view(TidesState& s, const std::string& view) {
   s.currents_map.remove(view);
 }
 
+void write_tide_sections(JsonWriter& w, const TidesState& s) {
+  w.key("tide").raw(tide_section_json(s));
+  w.key("chart_tide").raw(chart_tide_section_json(s));
+  w.key("current").raw(current_section_json(s));
+  w.key("current_views").raw(current_views_section_json(s));
+  w.key("current_arrows").raw(current_arrows_section_json(s));
+}
+
 std::string tide_section_json(const TidesState& s) { return s.tide ? tide_answer_json(*s.tide) : "null"; }
 
 std::string current_section_json(const TidesState& s) { return s.current ? current_answer_json(*s.current) : "null"; }

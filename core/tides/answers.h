@@ -225,6 +225,8 @@ std::string chart_tide_section_json(const TidesState& s);     // "chart_tide"
 std::string current_section_json(const TidesState& s);        // "current"
 std::string current_views_section_json(const TidesState& s);  // "current_views"
 std::string current_arrows_section_json(const TidesState& s); // "current_arrows"
+// In order: "tide", "chart_tide", "current", "current_views", "current_arrows".
+void write_tide_sections(JsonWriter& w, const TidesState& s);
 // "sky": for the boat's position (none without one) at the clock time plus the clock offset.
 std::string sky_section_json(TidesState& s, std::optional<std::pair<double, double>> position, double t);
 // The getter current_arrows_json: the view's arrows text, or "".

@@ -175,6 +175,7 @@ void apply_target_updates(VesselStore& store, std::uint32_t mmsi, const std::vec
     }
     t.heard = now;
     t.source = u.source_number;
+    t.version = ++store.target_changes;
   }
   for (auto it = store.targets.begin(); it != store.targets.end();) {
     if (older_than(it->second.heard, now, kTargetAge))

@@ -105,6 +105,7 @@ struct Target {
   MonoTime heard{};
   VesselMap values;
   std::uint8_t source = 0;
+  std::uint64_t version = 0;  // new at every change of its values (unique within the store)
 };
 
 inline constexpr std::size_t kMaxTextPaths = 1000;
@@ -119,6 +120,7 @@ struct VesselStore {
   bool moving = false;
   std::optional<SourceMark> ais_source;
   std::map<std::uint32_t, Target> targets;
+  std::uint64_t target_changes = 0;  // the last target version given
   std::optional<std::uint32_t> own_mmsi;  // never listed as a target of itself
 };
 

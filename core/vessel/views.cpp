@@ -279,127 +279,193 @@ void push_course_values(std::vector<BoatValue>& list, std::vector<BoatValue> cou
   sort_boat_values(list);
 }
 
-std::vector<ShipView> build_ship_views(const VesselStore& s, MonoTime now) {
+namespace {
+
+// What a ship's view takes from the target's values alone (not from the time or the boat).
+struct ShipBase {
+  ShipView view;
+  MonoTime position_received{};
+  std::optional<MonoTime> safety_received;
+  std::optional<views::LatLon> vector_end;  // shown unless the ship is lost
+};
+
+// The ship's view from its values; none without a position.
+bool ship_from_values(const Target& t, std::uint32_t mmsi, ShipBase& b) {
+  // Known keys sort first: one walk indexes them all.
+  std::array<const PathEntry*, kKnownPaths> known{};
+  for (const auto& [key, entry] : t.values) {
+    if (!key.is_known()) break;
+    known[static_cast<std::size_t>(key.known())] = &entry;
+  }
+  auto get = [&](Known k) { return known[static_cast<std::size_t>(k)]; };
+  const PathEntry* pe = get(Known::Position);
+  if (!pe) return false;
+  auto* pos = std::get_if<Position>(&pe->value);
+  if (!pos) return false;
+  auto with_position = [&](Known k) -> std::optional<double> {
+    const PathEntry* e = get(k);
+    if (!e || e->received != pe->received) return std::nullopt;
+    return number_of(e);
+  };
+  auto number = [&](Known k) { return number_of(get(k)); };
+  auto text = [&](Known k) -> std::optional<std::string> {
+    const PathEntry* e = get(k);
+    if (auto* str = e ? std::get_if<std::string>(&e->value) : nullptr) return *str;
+    return std::nullopt;
+  };
+
+  ShipView& v = b.view;
+  v = ShipView();
+  v.mmsi = mmsi;
+  v.name = text(Known::Name);
+  v.call_sign = text(Known::Callsign);
+  v.ship_class = text(Known::AisClass);
+  v.ship_type = id_member(get(Known::AisShipType));
+  v.position = {pos->latitude, pos->longitude};
+  if (auto c = with_position(Known::CogTrue)) v.cog_deg = *c * kRadToDeg;
+  if (auto sp = with_position(Known::Sog)) v.sog_knots = *sp / kKnot;
+  if (auto h = with_position(Known::HeadingTrue)) v.heading_deg = *h * kRadToDeg;
+  v.state = text(Known::State);
+  v.still = (v.state && (*v.state == "moored" || *v.state == "anchored")) || !v.sog_knots || *v.sog_knots < 0.5;
+  v.length_m = json_member(get(Known::Length), "overall");
+  v.beam_m = number(Known::Beam);
+  v.from_bow_m = number(Known::FromBow);
+  v.from_center_m = number(Known::FromCenter);
+  v.draft_m = json_member(get(Known::Draft), "current");
+  v.destination = text(Known::Destination);
+  v.source = pe->source;
+  v.aton = id_member(get(Known::AtonType));
+  v.virtual_aid = json_flag(get(Known::Virtual));
+  v.off_position = json_flag(get(Known::OffPosition));
+  b.position_received = pe->received;
+  b.vector_end.reset();
+  if (v.cog_deg && v.sog_knots && !v.still)
+    b.vector_end = latlon(great_circle_destination(pos->latitude, pos->longitude, *v.cog_deg, *v.sog_knots * 6 / 60));
+  b.safety_received.reset();
+  if (const PathEntry* st = get(Known::SafetyText))
+    if (auto* text = std::get_if<std::string>(&st->value)) {
+      v.safety_text = *text;
+      b.safety_received = st->received;
+    }
+  const std::uint32_t prefix = mmsi / 1000000;
+  if (v.aton)
+    v.kind = aton_kind_word(*v.aton);
+  else if (prefix == 970)
+    v.kind = "Rescue beacon (AIS-SART)";
+  else if (prefix == 972)
+    v.kind = "Man overboard beacon";
+  else if (prefix == 974)
+    v.kind = "Distress beacon (EPIRB)";
+  else if (v.ship_type)
+    v.kind = ship_kind_word(*v.ship_type);
+  return true;
+}
+
+// What the time and the boat add: ages, lost, the vector, a beacon's test, what the ship is
+// doing, and range, bearing and closest approach from the boat (when its position is fresh).
+void ship_at(const ShipBase& b, ShipView& v, MonoTime now, const VesselView& own, Velocity own_v) {
+  v.age_s = age_whole_s(b.position_received, now);
+  const auto age = age_at(b.position_received, now);
+  v.lost = (v.sog_knots && *v.sog_knots > 2) ? age > seconds(90) : age > seconds(420);
+  if (!v.lost) v.vector_end = b.vector_end;
+  if (b.safety_received) v.safety_age_s = age_whole_s(*b.safety_received, now);
+
+  const std::uint32_t prefix = v.mmsi / 1000000;
+  const bool beacon_mmsi = prefix == 970 || prefix == 972 || prefix == 974;
+  if (beacon_mmsi) {
+    std::optional<std::string> recent;
+    if (v.safety_text && *v.safety_age_s <= 600) recent = ascii_upper(*v.safety_text);
+    auto has = [&](const char* w) { return recent && recent->find(w) != std::string::npos; };
+    if (v.state && *v.state == "ais-sart")
+      v.beacon_test = false;
+    else if (v.state && *v.state == "default")
+      v.beacon_test = !has("ACTIVE");
+    else
+      v.beacon_test = has("TEST") && !has("ACTIVE");
+    v.beacon = prefix == 970 ? "sart" : prefix == 972 ? "mob" : "epirb";
+  }
+  if (v.beacon_test)
+    v.doing = "Being tested, not a distress";
+  else if (beacon_mmsi)
+    v.doing = "Active";
+  else if (v.off_position)
+    v.doing = "Not where it should be: it may have drifted";
+  else if (v.virtual_aid)
+    v.doing = "Virtual: shown by radio only, nothing is there";
+  else if (v.aton)
+    v.doing = "Sends its position by AIS";
+  else if (v.state)
+    v.doing = doing_word(*v.state);
+
+  if (own.position_fresh()) {
+    auto tv = target_velocity(v);
+    LatLonDeg at = tv ? carried_forward(v, *tv) : LatLonDeg{v.position.lat, v.position.lon};
+    auto rb = range_bearing_cpa(own.position->value.lat, own.position->value.lon, own_v.east, own_v.north, at.lat,
+                                at.lon, tv);
+    v.distance_m = rb.distance_m;
+    v.bearing_deg = rb.bearing_deg;
+    v.cpa_m = rb.cpa_m;
+    v.tcpa_s = rb.tcpa_s;
+  }
+}
+
+}  // namespace
+
+struct ShipViewMemory::Kept {
+  std::uint64_t version = 0;  // of the kept base; 0: none kept
+  std::uint64_t seen = 0;     // the version met at the last call
+  std::uint64_t pass = 0;
+  ShipBase base;
+};
+
+ShipViewMemory::ShipViewMemory() = default;
+ShipViewMemory::~ShipViewMemory() = default;
+ShipViewMemory::ShipViewMemory(const ShipViewMemory&) {}
+ShipViewMemory& ShipViewMemory::operator=(const ShipViewMemory&) {
+  kept_.clear();
+  return *this;
+}
+
+std::vector<ShipView> build_ship_views(const VesselStore& s, MonoTime now, ShipViewMemory* memory) {
   std::vector<ShipView> out;
   if (!s.ais_source) return out;
   const VesselView own = build_vessel_view(s, now);
-  const bool own_ref = own.position_fresh();
   Velocity own_v;
   if (own.cog_fresh() && own.sog_fresh() && own.moving) {
     const double sp = own.sog_knots->value * kKnot, c = own.cog_true_deg->value * kDegToRad;
     own_v = {sp * std::sin(c), sp * std::cos(c)};
   }
+  const std::uint64_t pass = memory ? ++memory->passes_ : 0;
+  ShipBase scratch;
   out.reserve(s.targets.size());
   for (const auto& [mmsi, t] : s.targets) {
     if (t.source != s.ais_source->source) continue;
     if (s.own_mmsi && *s.own_mmsi == mmsi) continue;  // our own transponder heard back
     if (age_at(t.heard, now) > seconds(1200)) continue;
-    // Known keys sort first: one walk indexes them all.
-    std::array<const PathEntry*, kKnownPaths> known{};
-    for (const auto& [key, entry] : t.values) {
-      if (!key.is_known()) break;
-      known[static_cast<std::size_t>(key.known())] = &entry;
-    }
-    auto get = [&](Known k) { return known[static_cast<std::size_t>(k)]; };
-    const PathEntry* pe = get(Known::Position);
-    if (!pe) continue;
-    auto* pos = std::get_if<Position>(&pe->value);
-    if (!pos) continue;
-    auto with_position = [&](Known k) -> std::optional<double> {
-      const PathEntry* e = get(k);
-      if (!e || e->received != pe->received) return std::nullopt;
-      return number_of(e);
-    };
-    auto number = [&](Known k) { return number_of(get(k)); };
-    auto text = [&](Known k) -> std::optional<std::string> {
-      const PathEntry* e = get(k);
-      if (auto* str = e ? std::get_if<std::string>(&e->value) : nullptr) return *str;
-      return std::nullopt;
-    };
-
-    ShipView v;
-    v.mmsi = mmsi;
-    v.name = text(Known::Name);
-    v.call_sign = text(Known::Callsign);
-    v.ship_class = text(Known::AisClass);
-    v.ship_type = id_member(get(Known::AisShipType));
-    v.position = {pos->latitude, pos->longitude};
-    if (auto c = with_position(Known::CogTrue)) v.cog_deg = *c * kRadToDeg;
-    if (auto sp = with_position(Known::Sog)) v.sog_knots = *sp / kKnot;
-    if (auto h = with_position(Known::HeadingTrue)) v.heading_deg = *h * kRadToDeg;
-    v.state = text(Known::State);
-    v.still = (v.state && (*v.state == "moored" || *v.state == "anchored")) || !v.sog_knots || *v.sog_knots < 0.5;
-    v.length_m = json_member(get(Known::Length), "overall");
-    v.beam_m = number(Known::Beam);
-    v.from_bow_m = number(Known::FromBow);
-    v.from_center_m = number(Known::FromCenter);
-    v.draft_m = json_member(get(Known::Draft), "current");
-    v.destination = text(Known::Destination);
-    v.age_s = age_whole_s(pe->received, now);
-    const auto age = age_at(pe->received, now);
-    v.lost = (v.sog_knots && *v.sog_knots > 2) ? age > seconds(90) : age > seconds(420);
-    if (v.cog_deg && v.sog_knots && !v.still && !v.lost)
-      v.vector_end = latlon(great_circle_destination(pos->latitude, pos->longitude, *v.cog_deg, *v.sog_knots * 6 / 60));
-    v.source = pe->source;
-    v.aton = id_member(get(Known::AtonType));
-    v.virtual_aid = json_flag(get(Known::Virtual));
-    v.off_position = json_flag(get(Known::OffPosition));
-    if (const PathEntry* st = get(Known::SafetyText))
-      if (auto* text = std::get_if<std::string>(&st->value)) {
-        v.safety_text = *text;
-        v.safety_age_s = age_whole_s(st->received, now);
+    if (memory && t.version != 0) {
+      // The part from the values is kept while the target's values stay the same; a target
+      // that changed since the last call is built in place, and kept once it stays.
+      auto& kept = memory->kept_[mmsi];
+      if (!kept) kept = std::make_unique<ShipViewMemory::Kept>();
+      kept->pass = pass;
+      if (kept->version != t.version && kept->seen == t.version) {
+        kept->version = 0;
+        if (!ship_from_values(t, mmsi, kept->base)) continue;
+        kept->version = t.version;
       }
-
-    const std::uint32_t prefix = mmsi / 1000000;
-    const bool beacon_mmsi = prefix == 970 || prefix == 972 || prefix == 974;
-    if (beacon_mmsi) {
-      std::optional<std::string> recent;
-      if (v.safety_text && *v.safety_age_s <= 600) recent = ascii_upper(*v.safety_text);
-      auto has = [&](const char* w) { return recent && recent->find(w) != std::string::npos; };
-      if (v.state && *v.state == "ais-sart")
-        v.beacon_test = false;
-      else if (v.state && *v.state == "default")
-        v.beacon_test = !has("ACTIVE");
-      else
-        v.beacon_test = has("TEST") && !has("ACTIVE");
-      v.beacon = prefix == 970 ? "sart" : prefix == 972 ? "mob" : "epirb";
+      if (kept->version == t.version) {
+        out.push_back(kept->base.view);
+        ship_at(kept->base, out.back(), now, own, own_v);
+        continue;
+      }
+      kept->seen = t.version;
     }
-    if (v.aton)
-      v.kind = aton_kind_word(*v.aton);
-    else if (prefix == 970)
-      v.kind = "Rescue beacon (AIS-SART)";
-    else if (prefix == 972)
-      v.kind = "Man overboard beacon";
-    else if (prefix == 974)
-      v.kind = "Distress beacon (EPIRB)";
-    else if (v.ship_type)
-      v.kind = ship_kind_word(*v.ship_type);
-
-    if (v.beacon_test)
-      v.doing = "Being tested, not a distress";
-    else if (beacon_mmsi)
-      v.doing = "Active";
-    else if (v.off_position)
-      v.doing = "Not where it should be: it may have drifted";
-    else if (v.virtual_aid)
-      v.doing = "Virtual: shown by radio only, nothing is there";
-    else if (v.aton)
-      v.doing = "Sends its position by AIS";
-    else if (v.state)
-      v.doing = doing_word(*v.state);
-
-    if (own_ref) {
-      auto tv = target_velocity(v);
-      LatLonDeg at = tv ? carried_forward(v, *tv) : LatLonDeg{pos->latitude, pos->longitude};
-      auto rb = range_bearing_cpa(own.position->value.lat, own.position->value.lon, own_v.east, own_v.north, at.lat,
-                                  at.lon, tv);
-      v.distance_m = rb.distance_m;
-      v.bearing_deg = rb.bearing_deg;
-      v.cpa_m = rb.cpa_m;
-      v.tcpa_s = rb.tcpa_s;
-    }
-    out.push_back(std::move(v));
+    if (!ship_from_values(t, mmsi, scratch)) continue;
+    out.push_back(std::move(scratch.view));
+    ship_at(scratch, out.back(), now, own, own_v);
   }
+  if (memory && memory->kept_.size() > out.size() + 64)
+    std::erase_if(memory->kept_, [&](const auto& e) { return e.second->pass != pass; });
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "base/base.h"
 #include "vessel/test_support.h"
@@ -252,6 +253,53 @@ TEST(ShipViews, BeaconsAidsAndTypes) {
   EXPECT_EQ(find_ship(list, 1001)->kind, std::optional<std::string>("Sailboat"));
   EXPECT_FALSE(find_ship(list, 1002)->kind);
   EXPECT_FALSE(find_ship(list, 1003)->ship_type);
+}
+
+// The document keeps each ship's view from its values and each ship's text from the last
+// document: at every step they must give the very text a fresh build gives.
+TEST(ShipViews, KeptViewsAndTextsAreWhatAFreshBuildWrites) {
+  VesselStore s;
+  auto text = [](const char* t) { return Value{std::string(t)}; };
+  apply_path_values(s, report(100, 50, 0, 3, 90, {pv("name", text("FIRST"))}), at(0));
+  apply_path_values(s, report(300, 50.01, 0.01, 1.5, 180), at(0));
+  apply_path_values(s, report(974000001, 50, 0.02, std::nullopt, std::nullopt,
+                              {pv("communication.aisSafetyText", text("EPIRB TEST"))}),
+                    at(0));
+  ShipViewMemory memory;
+  ShipTexts texts;
+  auto same_text = [&](double t, const char* step) {
+    std::string kept, fresh;
+    JsonWriter k(kept), f(fresh);
+    texts.write(k, build_ship_views(s, at(t), &memory));
+    views::write_list(f, build_ship_views(s, at(t)));
+    EXPECT_EQ(kept, fresh) << step;
+  };
+  struct Step {
+    double t;
+    const char* what;
+    std::function<void(double)> change;
+  };
+  const std::vector<Step> steps = {
+      {0, "first document", nullptr},
+      {0.1, "nothing changed", nullptr},
+      {1, "a second later: ages move", nullptr},
+      {2, "one target moves", [&](double t) { apply_path_values(s, report(300, 50.02, 0.01, 1.5, 180), at(t)); }},
+      {3, "the boat gets a position and moves",
+       [&](double t) { sail(s, t, 5, 45, 49.99, 0); }},
+      {4, "a name arrives", [&](double t) { apply_path_values(s, target_delta(100, {pv("name", text("SECOND"))}), at(t)); }},
+      {5, "a target joins between two others", [&](double t) { apply_path_values(s, report(200, 50.005, 0.0, 0, 0), at(t)); }},
+      {5.5, "the new target stays where it is", nullptr},
+      {6, "a longitude of 0.0 becomes -0.0", [&](double t) { apply_path_values(s, report(200, 50.005, -0.0, 0, 0), at(t)); }},
+      {95, "the first target is lost", nullptr},
+      {700, "the beacon's text is no longer recent", nullptr},
+      {1300, "targets age out of the store",
+       [&](double t) { apply_path_values(s, report(300, 50.03, 0.01, 1.5, 180), at(t)); }},
+  };
+  for (const Step& st : steps) {
+    if (st.change) st.change(st.t);
+    same_text(st.t, st.what);
+  }
+  EXPECT_EQ(build_ship_views(s, at(1300), &memory).size(), 1u);
 }
 
 TEST(ShipViews, RelativeMotionCpaAndGhost) {

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/json_writer.h"
+#include "base/base.h"
 
 namespace navorin::views {
 

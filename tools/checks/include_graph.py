@@ -14,8 +14,8 @@ core = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file
 folders = sorted(d for d in os.listdir(core) if os.path.isdir(os.path.join(core, d)))
 edges = {f: set() for f in folders}
 include = re.compile(r'^\s*#\s*include\s+"([^"/]+)/([^"]*)"')
-# Files another helper is reworking; their includes move to the public headers with that work.
-PENDING = {"runtime/document.cpp", "runtime/document.h", "views/views.h"}
+# Files whose includes are still to move to the public headers (none now).
+PENDING = set()
 private, waiting = [], []
 
 

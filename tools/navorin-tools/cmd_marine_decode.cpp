@@ -92,6 +92,9 @@ int run_marine_decode(std::vector<std::string> args) {
       return 1;
     }
   }
+  // Standard input read through its own buffer, not a character at a time through stdio
+  // (a quarter of the time of a long log went there); only C stdio writes the output.
+  if (file.empty()) std::ios::sync_with_stdio(false);
   std::istream& is = file.empty() ? std::cin : in;
   std::string line;
   while (std::getline(is, line)) d.line(line);
