@@ -5,7 +5,8 @@ stand-in USB drive (a folder that a fake lsblk reports mounted, as the device te
 tracks and markers to this device. gpsbabel reads both the file given and the files written,
 and must find the same points. Needs NAVORIN_QML_TEST (the Qt Quick test program); exits 77
 (skipped) without gpsbabel. With --shots OUT_DIR it makes the page's pictures instead
-(StoragePageShots.qml) over the same files and drive."""
+(StoragePageShots.qml, in the real window) over the same files and drive, with the NOAA cell
+US4MD81M installed in the charts folder."""
 import json
 import os
 import shutil
@@ -15,6 +16,7 @@ import tempfile
 import xml.etree.ElementTree as ET
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+CELL = os.path.join(HERE, "..", "..", "tests", "data", "enc", "US4MD81M")
 GPX_NS = "{http://www.topografix.com/GPX/1/1}"
 
 TRIP = """<?xml version="1.0" encoding="UTF-8"?>
@@ -59,6 +61,23 @@ def babel_read(path):
     rtes = sorted((name(r), [pt(p) for p in r.findall(GPX_NS + "rtept")]) for r in root.findall(GPX_NS + "rte"))
     trks = sorted((name(t), [pt(p) for p in t.iter(GPX_NS + "trkpt")]) for t in root.findall(GPX_NS + "trk"))
     return wpts, rtes, trks
+
+
+def install_cell(charts):
+    """US4MD81M in the charts folder as an install leaves it, found and recorded by the core
+    when it opens the folder, with a fresh catalogue naming it (so nothing is fetched)."""
+    cell = os.path.join(charts, "cells", "US4MD81M")
+    os.makedirs(cell)
+    for k in range(4):
+        shutil.copy(os.path.join(CELL, "US4MD81M.00%d" % k), cell)
+    ring = [(-76.52, 38.93), (-76.40, 38.93), (-76.40, 39.01), (-76.52, 39.01), (-76.52, 38.93)]
+    verts = "".join("<vertex><lat>%s</lat><long>%s</long></vertex>" % (lat, lon) for lon, lat in ring)
+    with open(os.path.join(charts, "noaa-catalogue.xml"), "w") as f:
+        f.write("<?xml version='1.0' encoding='UTF-8'?>\n<EncProductCatalog><cell><name>US4MD81M</name>"
+                "<lname>Chesapeake Bay - Annapolis Harbor</lname><cscale>40000</cscale><status>Active</status>"
+                "<edtn>31</edtn><updn>3</updn><isdt>20240501</isdt>"
+                "<zipfile_location>https://127.0.0.1:9/ENCs/US4MD81M.zip</zipfile_location><zipfile_size>400000</zipfile_size>"
+                "<cov><panel><panel_no>1</panel_no><type>CATCOV=1</type>%s</panel></cov></cell></EncProductCatalog>\n" % verts)
 
 
 def main():
@@ -116,14 +135,19 @@ def run(tmp, home, transfer, stick, program, shots):
                NAVORIN_E2E_STICK=stick)
     if shots:
         os.makedirs(shots, exist_ok=True)
-        env.update(NAVORIN_SHOTS=os.path.abspath(shots), NAVORIN_SHOTS_DATA=runtime)
+        charts = os.path.join(tmp, "charts")
+        install_cell(charts)
+        # The window's styles read the chart set the core builds there. Dead ports on this
+        # machine: the window never reaches a real chart or forecast server.
+        env.update(NAVORIN_SHOTS=os.path.abspath(shots), NAVORIN_SHOTS_DATA=charts,
+                   NAVORIN_CHART_SERVER="https://127.0.0.1:9", NAVORIN_FORECAST_SERVER="https://127.0.0.1:9")
         r = subprocess.run([program, "-input", os.path.join(HERE, "StoragePageShots.qml")], env=env,
-                           capture_output=True, text=True, timeout=280)
-        print("\n".join(l for l in (r.stdout + r.stderr).splitlines() if l.startswith(("FAIL", "   Loc", "Totals"))))
+                           capture_output=True, text=True, errors="replace", timeout=280)
+        print("\n".join(l for l in (r.stdout + r.stderr).splitlines() if l.startswith(("FAIL", "   Loc", "QWARN", "Totals"))))
         return r.returncode
     given = babel_read(trip)
     r = subprocess.run([program, "-input", os.path.join(HERE, "tst_storage_core.qml")], env=env,
-                       capture_output=True, text=True, timeout=240)
+                       capture_output=True, text=True, errors="replace", timeout=240)
     failures = [l for l in (r.stdout + r.stderr).splitlines() if l.startswith(("FAIL", "   Loc", "   Actual", "   Expected", "Totals"))]
     print("\n".join(failures))
     if r.returncode != 0:

@@ -29,6 +29,9 @@ Item {
         anchors.centerIn: parent
         radius: 16
         color: Theme.c("#ffffff")
+        // At night the card is as dark as the dimmed page behind it: its edge keeps it apart.
+        border.width: 1
+        border.color: Theme.c("#c9d0d6")
         TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds }
         Flickable {
             anchors.fill: parent
