@@ -124,7 +124,8 @@ TestCase {
         tryVerify(function () { return real.exists(transfer + "/Tidelark markers " + Rows.dateStamp(new Date()) + ".gpx") }, 10000)
         verify(real.exists(transfer + "/Tidelark tracks " + Rows.dateStamp(new Date()) + ".gpx"))
         // The folder of this device is remembered for the next time.
-        tryCompare(core.settings, "files.folder", transfer, 10000)
+        // core.settings is read afresh each time: a copy taken once would never change.
+        tryVerify(function () { return core.settings["files.folder"] === transfer }, 10000)
     }
 
     // A name with spaces, '#', '%' and letters beyond ASCII reaches the disk as it was chosen,
@@ -199,7 +200,7 @@ TestCase {
         var file = core.fileInFolder(core.localFileUrl(odd), "Sj\u00f8 dialog 50% #3.gpx")
         choose(picker.saveDialog, file)
         tryVerify(function () { return real.exists(odd + "/Sj\u00f8 dialog 50% #3.gpx") }, 10000)
-        tryCompare(core.settings, "files.folder", odd, 10000)
+        tryVerify(function () { return core.settings["files.folder"] === odd }, 10000)
         p.importPick()
         tryCompare(picker.openDialog, "visible", true)
         compare(core.localPathOf(picker.openDialog.currentFolder), odd)
