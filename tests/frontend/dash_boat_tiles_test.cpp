@@ -92,13 +92,7 @@ class DashBoatTilesTest : public QObject {
 
   // The component shown by the tile with that id, or null while there is none.
   QQuickItem* tileItem(const QString& tid) {
-    QObject* repeater = page()->property("tileRepeater").value<QObject*>();
-    for (QQuickItem* box : qobject_cast<QQuickItem*>(repeater)->parentItem()->childItems()) {
-      if (box->property("tid").toString() != tid) continue;
-      for (QQuickItem* child : box->childItems())
-        if (auto* t = child->property("item").value<QQuickItem*>()) return t;
-    }
-    return nullptr;
+    return dashboardTile(window_, tid);
   }
   QString text(const QString& tid, const char* property) {
     QQuickItem* t = tileItem(tid);
@@ -147,9 +141,7 @@ class DashBoatTilesTest : public QObject {
   void initTestCase() {
     QVERIFY(work_.isValid());
     QQuickWindow::setGraphicsApi(graphicsApiForRenderer());
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(work_.filePath("runtime")));
-    QDir().mkpath(work_.filePath("runtime"));
-    QFile::setPermissions(work_.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    useOwnRuntimeFolder(work_);
     pictures_ = qEnvironmentVariable("NAVORIN_PICTURE_FOLDER");
     const QString source = qEnvironmentVariable("NAVORIN_SOURCE_DIR");
     nmea0183_ = std::make_unique<Replay>(source + "/tests/data/nmea0183/bundg_zeus_9.nmea");
@@ -168,26 +160,10 @@ class DashBoatTilesTest : public QObject {
     core_->setSetting("units.temperature", "celsius");
     core_->chartsOpen(charts);
 
-    QCommandLineParser parser;
-    parser.addOptions(navorinOptions());
-    QVERIFY(parser.parse({"navorin", "--size", "1280x800", "--nmea", QStringLiteral("127.0.0.1:%1").arg(nmea0183_->port())}));
-    auto hostPort = parseNmea(parser.value("nmea"));
-    QVERIFY(hostPort);
-    core_->connectTcp(hostPort->first, hostPort->second);
     core_->connectionAdd("127.0.0.1", nmea2000_->port(), "Engine room gateway", "nmea2000");
-
-    WindowStart start;
-    start.blank = blankStyle(data);
-    start.chartStyles = styles_.get();
-    start.core = core_.get();
-    start.startPage = startPageFrom(parser);
-    start.settingsFile = work_.filePath("settings.db");
-    start.chartsFolder = charts;
-    start.dataFolder = data;
     engine_ = std::make_unique<QQmlApplicationEngine>();
-    window_ = loadMainWindow(*engine_, parser, start);
+    window_ = openWindowOverCore(*engine_, *core_, *styles_, work_.filePath("settings.db"), charts, data, nmea0183_->port());
     QVERIFY(window_);
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
     // The offscreen screen reports no real density: a 96 dpi screen's 31 x 21 cells.
     page()->setProperty("pixelDensity", 96 / 25.4);
     // An alarm distance the whole log's track stays within, so the pictures show the watch quiet.

@@ -90,13 +90,7 @@ class DashSkyTilesTest : public QObject {
 
   // The loaded tile of that id on the board shown, or null.
   QObject* tile(const QString& tid) {
-    QObject* repeater = page()->property("tileRepeater").value<QObject*>();
-    for (QQuickItem* box : qobject_cast<QQuickItem*>(repeater)->parentItem()->childItems()) {
-      if (box->property("tid").toString() != tid) continue;
-      for (QQuickItem* child : box->childItems())
-        if (QObject* t = child->property("item").value<QObject*>()) return t;
-    }
-    return nullptr;
+    return dashboardTile(window_, tid);
   }
   QString text(const QString& tid, const char* name) {
     QObject* t = tile(tid);
@@ -130,9 +124,7 @@ class DashSkyTilesTest : public QObject {
   void initTestCase() {
     QVERIFY(work_.isValid());
     QQuickWindow::setGraphicsApi(graphicsApiForRenderer());
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(work_.filePath("runtime")));
-    QDir().mkpath(work_.filePath("runtime"));
-    QFile::setPermissions(work_.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    useOwnRuntimeFolder(work_);
     pictures_ = qEnvironmentVariable("NAVORIN_PICTURE_FOLDER");
     const QString log = qEnvironmentVariable("NAVORIN_SOURCE_DIR") + "/tests/data/nmea0183/annapolis_anchor.nmea";
     replay_ = std::make_unique<Replay>(log, 10);
@@ -154,25 +146,9 @@ class DashSkyTilesTest : public QObject {
     core_->setSetting("dashboards.shown", "small");
     core_->chartsOpen(charts);
 
-    QCommandLineParser parser;
-    parser.addOptions(navorinOptions());
-    const QString nmea = QStringLiteral("127.0.0.1:%1").arg(replay_->port());
-    QVERIFY(parser.parse({"navorin", "--size", "1280x800", "--nmea", nmea}));
-    auto hostPort = parseNmea(parser.value("nmea"));
-    QVERIFY(hostPort);
-    core_->connectTcp(hostPort->first, hostPort->second);
-    WindowStart start;
-    start.blank = blankStyle(data);
-    start.chartStyles = styles_.get();
-    start.core = core_.get();
-    start.startPage = startPageFrom(parser);
-    start.settingsFile = settings;
-    start.chartsFolder = charts;
-    start.dataFolder = data;
     engine_ = std::make_unique<QQmlApplicationEngine>();
-    window_ = loadMainWindow(*engine_, parser, start);
+    window_ = openWindowOverCore(*engine_, *core_, *styles_, settings, charts, data, replay_->port());
     QVERIFY(window_);
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
     QTRY_VERIFY_WITH_TIMEOUT(core_->hasPosition(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(sky().contains("at"), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(plain(page()->property("dash")).toMap().value("id").toString(), QString("small"), 10000);

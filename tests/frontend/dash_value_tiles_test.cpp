@@ -79,13 +79,7 @@ class DashValueTilesTest : public QObject {
 
   // The component that draws the tile with that id, or null while there is none.
   QObject* tile(const QString& tid) {
-    QObject* repeater = page()->property("tileRepeater").value<QObject*>();
-    for (QQuickItem* box : qobject_cast<QQuickItem*>(repeater)->parentItem()->childItems()) {
-      if (box->property("tid").toString() != tid) continue;
-      for (QQuickItem* child : box->childItems())
-        if (QObject* t = child->property("item").value<QObject*>()) return t;
-    }
-    return nullptr;
+    return dashboardTile(window_, tid);
   }
   QVariant at(const QString& tid, const char* name) {
     QObject* t = tile(tid);
@@ -129,9 +123,7 @@ class DashValueTilesTest : public QObject {
   void initTestCase() {
     QVERIFY(work_.isValid());
     QQuickWindow::setGraphicsApi(graphicsApiForRenderer());
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(work_.filePath("runtime")));
-    QDir().mkpath(work_.filePath("runtime"));
-    QFile::setPermissions(work_.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    useOwnRuntimeFolder(work_);
     pictures_ = qEnvironmentVariable("NAVORIN_PICTURE_FOLDER");
     const QString log = qEnvironmentVariable("NAVORIN_SOURCE_DIR") + "/tests/data/nmea0183/bundg_zeus_9.nmea";
     replay_ = std::make_unique<Replay>(log);
@@ -153,24 +145,9 @@ class DashValueTilesTest : public QObject {
     core_->setSetting("dashboards.shown", "large");
     core_->chartsOpen(charts);
 
-    QCommandLineParser parser;
-    parser.addOptions(navorinOptions());
-    QVERIFY(parser.parse({"navorin", "--size", "1280x800", "--nmea", QStringLiteral("127.0.0.1:%1").arg(replay_->port())}));
-    auto hostPort = parseNmea(parser.value("nmea"));
-    QVERIFY(hostPort);
-    core_->connectTcp(hostPort->first, hostPort->second);
-    WindowStart start;
-    start.blank = blankStyle(data);
-    start.chartStyles = styles_.get();
-    start.core = core_.get();
-    start.startPage = startPageFrom(parser);
-    start.settingsFile = settings;
-    start.chartsFolder = charts;
-    start.dataFolder = data;
     engine_ = std::make_unique<QQmlApplicationEngine>();
-    window_ = loadMainWindow(*engine_, parser, start);
+    window_ = openWindowOverCore(*engine_, *core_, *styles_, settings, charts, data, replay_->port());
     QVERIFY(window_);
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
     QCOMPARE(window_->property("page").toString(), QString("dashboard"));
   }
 

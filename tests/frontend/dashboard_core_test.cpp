@@ -69,19 +69,12 @@ class DashboardCoreTest : public QObject {
 
   // The shown text of the tile with that id on the board, or "" while it has none.
   QString tileText(const QString& tid) {
-    QObject* repeater = page()->property("tileRepeater").value<QObject*>();
-    for (QQuickItem* box : qobject_cast<QQuickItem*>(repeater)->parentItem()->childItems()) {
-      if (box->property("tid").toString() != tid) continue;
-      for (QQuickItem* child : box->childItems()) {
-        QObject* tile = child->property("item").value<QObject*>();
-        if (!tile) continue;
-        QVariantMap shown = tile->property("shown").toMap();
-        if (shown.isEmpty() && tile->property("shown").userType() == qMetaTypeId<QJSValue>())
-          shown = tile->property("shown").value<QJSValue>().toVariant().toMap();
-        return shown.value("text").toString();
-      }
-    }
-    return QString();
+    QObject* tile = dashboardTile(window_, tid);
+    if (!tile) return QString();
+    QVariantMap shown = tile->property("shown").toMap();
+    if (shown.isEmpty() && tile->property("shown").userType() == qMetaTypeId<QJSValue>())
+      shown = tile->property("shown").value<QJSValue>().toVariant().toMap();
+    return shown.value("text").toString();
   }
 
   // A live chart and live values keep changing: a short wait, then the picture as it is.
@@ -100,9 +93,7 @@ class DashboardCoreTest : public QObject {
   void initTestCase() {
     QVERIFY(work_.isValid());
     QQuickWindow::setGraphicsApi(graphicsApiForRenderer());
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(work_.filePath("runtime")));
-    QDir().mkpath(work_.filePath("runtime"));
-    QFile::setPermissions(work_.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    useOwnRuntimeFolder(work_);
     pictures_ = qEnvironmentVariable("NAVORIN_PICTURE_FOLDER");
     const QString log = qEnvironmentVariable("NAVORIN_SOURCE_DIR") + "/tests/data/nmea0183/bundg_zeus_9.nmea";
     replay_ = std::make_unique<Replay>(log);
@@ -120,27 +111,9 @@ class DashboardCoreTest : public QObject {
     core_->setSetting("connections.boat_wifi_asked", true);
     core_->chartsOpen(charts);
 
-    QCommandLineParser parser;
-    parser.addOptions(navorinOptions());
-    const QString nmea = QStringLiteral("127.0.0.1:%1").arg(replay_->port());
-    QVERIFY(parser.parse({"navorin", "--size", "1280x800", "--nmea", nmea}));
-    // What the program does with --nmea.
-    auto hostPort = parseNmea(parser.value("nmea"));
-    QVERIFY(hostPort);
-    core_->connectTcp(hostPort->first, hostPort->second);
-    WindowStart start;
-    start.blank = blankStyle(data);
-    start.chartStyles = styles_.get();
-    start.core = core_.get();
-    start.startPage = startPageFrom(parser);
-    QCOMPARE(start.startPage, QString("dashboard"));
-    start.settingsFile = settings_;
-    start.chartsFolder = charts;
-    start.dataFolder = data;
     engine_ = std::make_unique<QQmlApplicationEngine>();
-    window_ = loadMainWindow(*engine_, parser, start);
+    window_ = openWindowOverCore(*engine_, *core_, *styles_, settings_, charts, data, replay_->port());
     QVERIFY(window_);
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
     QCOMPARE(window_->property("page").toString(), QString("dashboard"));
   }
 
