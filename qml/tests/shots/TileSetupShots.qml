@@ -166,7 +166,7 @@ TestCase {
             }
             if (s[0] === "percent") {
                 p.saveDraft()
-                feed.setState(JSON.stringify({ settings: { ready: true, values: values, last_error: "dashboards.list: the settings file can't be written" }, boat_values: boat }))
+                feed.setState(JSON.stringify({ settings: { ready: true, values: values, last_error: "dashboards.list: the settings file can't be written" }, boat_values: boat, pictures_dir: "/tmp" }))
                 feed.poll()
                 tryCompare(p, "saving", null)
                 p.setup.setupDialog.flick.contentY = p.setup.setupDialog.flick.contentHeight - p.setup.setupDialog.flick.height
