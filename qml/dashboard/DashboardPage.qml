@@ -1804,7 +1804,8 @@ Item {
         font.pixelSize: 17
         color: Theme.c("#5b6670")
     }
-    DashboardDialogs { id: dialogs; page: page; anchors.fill: parent }
+    // The picture chooser lives with the dialogs; while its list is open it stands over the tile setup.
+    DashboardDialogs { id: dialogs; page: page; anchors.fill: parent; z: dialogs.picturePicker.listOpen ? 1 : 0 }
     TileSetup { id: setup; page: page; anchors.fill: parent }
     property alias setup: setup
     property alias dialogs: dialogs

@@ -140,6 +140,119 @@ Item {
                     TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: setup.page.choosingValue = true }
                 }
             }
+            StyleChoice {
+                objectName: "etaTarget"
+                visible: setup.page.draftEta
+                width: parent.width
+                title: "When the boat gets to"
+                choices: [{ id: "final", text: "The end of the route" }, { id: "next", text: "The next route point" }]
+                chosen: setup.d && setup.d.shape === "next" ? "next" : "final"
+                onPicked: (id) => setup.page.setDraft("shape", id)
+            }
+            // A length that is none of these (set elsewhere for the boat's one timer) shows none chosen.
+            StyleChoice {
+                objectName: "timerLength"
+                visible: setup.page.draftTimer
+                width: parent.width
+                title: "Counts down from"
+                choices: [1, 3, 5, 10, 15, 30, 60].map(function (m) { return { id: String(m * 60), text: m === 60 ? "1 hour" : m + " min" } })
+                chosen: String(setup.d && setup.page.num(setup.d.seconds) ? setup.d.seconds : 300)
+                onPicked: (id) => setup.page.setDraft("seconds", Number(id))
+            }
+            BarButton {
+                objectName: "pictureButton"
+                visible: setup.page.draftImage
+                text: setup.d && setup.d.picture ? "Change picture" : "Choose a picture"
+                onClicked: { setup.page.pictureFor = "tile"; setup.page.picturePicker.pick() }
+            }
+            PictureFraming {
+                objectName: "pictureFraming"
+                visible: setup.page.draftImage && !!setup.d.picture
+                width: parent.width
+                aspect: setup.page.draftAspect
+                source: setup.page.draftImage ? setup.page.pictureUrl(setup.d.picture) : ""
+                frame: setup.page.frameOf(setup.d ? setup.d.frame : null, 0)
+                caption: setup.d ? setup.d.label || "" : ""
+                onFramed: (f) => setup.page.setDraft("frame", f)
+            }
+            Column {
+                visible: setup.page.draftText
+                width: parent.width
+                spacing: 6
+                Caption { text: "Message" }
+                Rectangle {
+                    objectName: "messageBox"
+                    width: parent.width
+                    height: Math.max(110, Math.min(220, message.contentHeight + 24))
+                    radius: 8
+                    color: Theme.c("#ffffff")
+                    clip: true
+                    border.width: message.activeFocus ? 2 : 1
+                    border.color: message.activeFocus ? Theme.keep("#ea580c") : Theme.c("#8c96a0")
+                    TextEdit {
+                        id: message
+                        objectName: "message"
+                        anchors.fill: parent
+                        anchors.margins: 12
+                        textFormat: TextEdit.PlainText
+                        wrapMode: TextEdit.Wrap
+                        font.pixelSize: 17
+                        color: Theme.c("#1b1f24")
+                        selectByMouse: true
+                        text: setup.d && setup.page.draftText ? setup.d.text || "" : ""
+                        // Only typing goes back; a longer text is cut, in the draft and so in the box.
+                        onTextChanged: {
+                            if (!activeFocus || !setup.page.draftText || text === (setup.d.text || "")) return
+                            setup.page.setDraft("text", text.substring(0, 500))
+                        }
+                    }
+                    Text {
+                        visible: message.text === ""
+                        x: 12
+                        y: 12
+                        text: "Type what the tile should say"
+                        textFormat: Text.PlainText
+                        font.pixelSize: 17
+                        color: Theme.c("#8c96a0")
+                    }
+                }
+            }
+            AlignChoice {
+                objectName: "textAlign"
+                visible: setup.page.draftText
+                title: "Alignment"
+                chosen: setup.d && (setup.d.shape === "left" || setup.d.shape === "right") ? setup.d.shape : "center"
+                onPicked: (id) => setup.page.setDraft("shape", id)
+            }
+            StyleChoice {
+                objectName: "textSize"
+                visible: setup.page.draftText
+                width: parent.width
+                title: "Text size"
+                choices: [{ id: "fit", text: "Best fit" }, { id: "set", text: "Choose" }]
+                chosen: setup.d && setup.d.size > 0 ? "set" : "fit"
+                onPicked: (id) => setup.page.setDraft("size", id === "fit" ? 0 : setup.d.size > 0 ? setup.d.size : 28)
+            }
+            StyleChoice {
+                objectName: "textBox"
+                visible: setup.page.draftText
+                width: parent.width
+                title: "Box"
+                note: "None: no border or background, the words on the dashboard itself."
+                choices: [{ id: "box", text: "Show" }, { id: "none", text: "None" }]
+                chosen: setup.d && setup.d.box === false ? "none" : "box"
+                onPicked: (id) => setup.page.setDraft("box", id === "box")
+            }
+            StyleSlider {
+                objectName: "textSizeSlider"
+                visible: setup.page.draftText && setup.d.size > 0
+                width: parent.width
+                title: "Size"
+                low: 12
+                high: 120
+                value: setup.d && setup.d.size > 0 ? setup.d.size : 28
+                onMoved: (v) => setup.page.setDraft("size", Math.round(v))
+            }
             LabelBox {
                 id: labelBox
                 objectName: "labelBox"

@@ -966,4 +966,213 @@ TestCase {
         w.card.why = ""
         compare(w.card.height, h, "an empty line still takes its height")
     }
+
+    // ---- the timer's, arrival's, text's and picture's questions, answered by touch
+    function choice(p, row, id) { return findChild(named(p.setup.setupDialog, row), "choice_" + id) }
+    function filledIn(p, row) {
+        var r = named(p.setup.setupDialog, row), out = []
+        r.choices.forEach(function (c) { if (findChild(r, "choice_" + c.id).filled) out.push(c.id) })
+        return out
+    }
+    function shown(p, name) { var i = named(p.setup.setupDialog, name); return !!i && i.visible }
+    readonly property var rowNames: ["etaTarget", "timerLength", "pictureButton", "pictureFraming", "messageBox", "textAlign", "textSize", "textBox", "textSizeSlider"]
+    function test_fixedTileRows_data() {
+        return [
+            { tag: "timer", tile: { type: "timer", seconds: 300 }, title: "Timer", rows: ["timerLength"] },
+            { tag: "eta", tile: { type: "eta", shape: "next" }, title: "Arrival", rows: ["etaTarget"] },
+            { tag: "text", tile: { type: "text", text: "Hi", size: 40 }, title: "Text", rows: ["messageBox", "textAlign", "textSize", "textBox", "textSizeSlider"] },
+            { tag: "text best fit", tile: { type: "text", text: "Hi" }, title: "Text", rows: ["messageBox", "textAlign", "textSize", "textBox"] },
+            { tag: "picture", tile: { type: "image", picture: "5d1e0a7c3b9f2e64.png" }, title: "Picture", rows: ["pictureButton", "pictureFraming"] },
+            { tag: "no picture yet", tile: { type: "image" }, title: "Picture", rows: ["pictureButton"] }
+        ]
+    }
+    // A tap on the tile while editing opens its setup with its own questions, above the label.
+    function test_fixedTileRows(row) {
+        var p = editPage([Object.assign({ id: "t1", x: 0, y: 0, w: 4, h: 3 }, row.tile)])
+        tryCompare(p, "boardScale", p.editScale)
+        var ov = overlay(p, "t1")
+        waitForRendering(ov)
+        tap(ov, ov.width / 2, ov.height / 2)
+        var dlg = p.setup.setupDialog
+        tryVerify(function () { return dlg.visible })
+        waitForRendering(dlg)
+        compare(dlg.title, row.title)
+        compare(rowNames.filter(function (n) { return shown(p, n) }), row.rows)
+        verify(!shown(p, "showsCard"))
+        var label = named(dlg, "labelBox")
+        row.rows.forEach(function (n) { verify(named(dlg, n).mapToItem(label, 0, 0).y < 0, n + " stands above the label") })
+    }
+    function test_timerChoices_data() {
+        return [
+            { tag: "420 s is none of them", length: 420, chosen: [], stored: 420, sent: [] },
+            { tag: "5 min", length: 300, chosen: ["300"], pick: "3600", stored: 3600, sent: [3600] },
+            { tag: "1 hour", length: 3600, chosen: ["3600"], pick: "60", stored: 60, sent: [60] }
+        ]
+    }
+    function test_timerChoices(row) {
+        var p = editPage([{ id: "t1", type: "timer", x: 0, y: 0, w: 3, h: 3, seconds: 300 }])
+        feed.setState(JSON.stringify({ settings: { ready: true, values: values }, boat_values: boat, timer: { length_s: row.length, left_s: row.length, running: false } }))
+        feed.poll()
+        tryCompare(p.core.timer, "length_s", row.length)
+        p.openTile("t1")
+        tryVerify(function () { return p.setup.setupDialog.visible })
+        waitForRendering(p.setup.setupDialog)
+        compare(named(p.setup.setupDialog, "timerLength").choices.map(function (c) { return c.text }),
+                ["1 min", "3 min", "5 min", "10 min", "15 min", "30 min", "1 hour"])
+        compare(filledIn(p, "timerLength"), row.chosen)
+        if (row.pick) {
+            mouseClick(choice(p, "timerLength", row.pick))
+            compare(p.tileDraft.seconds, Number(row.pick))
+            compare(filledIn(p, "timerLength"), [row.pick])
+        }
+        saveAndEcho(p)
+        compare(tileOf(lastList(), "t1").seconds, row.stored)
+        compare(feed.sent("timer_set").map(function (c) { return c.seconds }), row.sent)
+    }
+    function test_etaTarget_data() {
+        return [
+            { tag: "next", shape: "next", chosen: "next", pick: "final" },
+            { tag: "final", shape: "final", chosen: "final", pick: "next" },
+            { tag: "old tile without a look", shape: undefined, chosen: "final", pick: "next" }
+        ]
+    }
+    function test_etaTarget(row) {
+        var t = { id: "t1", type: "eta", x: 0, y: 0, w: 4, h: 3 }
+        if (row.shape !== undefined) t.shape = row.shape
+        var p = editPage([t])
+        p.openTile("t1")
+        tryVerify(function () { return p.setup.setupDialog.visible })
+        waitForRendering(p.setup.setupDialog)
+        compare(filledIn(p, "etaTarget"), [row.chosen])
+        mouseClick(choice(p, "etaTarget", row.pick))
+        compare(filledIn(p, "etaTarget"), [row.pick])
+        saveAndEcho(p)
+        compare(tileOf(lastList(), "t1").shape, row.pick)
+    }
+    // The text's size: "Choose" starts at 28 and brings the slider, "Best fit" hides it and stores 0.
+    function test_textSize() {
+        var p = editPage([{ id: "t1", type: "text", x: 0, y: 0, w: 4, h: 2, text: "Fuel dock" }])
+        p.openTile("t1")
+        var dlg = p.setup.setupDialog
+        tryVerify(function () { return dlg.visible })
+        waitForRendering(dlg)
+        compare(filledIn(p, "textSize"), ["fit"])
+        verify(!shown(p, "textSizeSlider"))
+        mouseClick(choice(p, "textSize", "set"))
+        compare(p.tileDraft.size, 28)
+        var slider = named(dlg, "textSizeSlider")
+        tryVerify(function () { return slider.visible })
+        compare([slider.value, slider.low, slider.high, named(slider, "sliderNumber").input.text], [28, 12, 120, "28"])
+        // A tap at the track's far end gives the largest size.
+        waitForRendering(slider)
+        mouseClick(slider.track, slider.track.width - 16, slider.track.height / 2)
+        compare(p.tileDraft.size, 120)
+        mouseClick(choice(p, "textSize", "set"))
+        compare(p.tileDraft.size, 120, "choosing again keeps the size")
+        saveAndEcho(p)
+        compare(tileOf(lastList(), "t1").size, 120)
+        p.openTile("t1")
+        tryVerify(function () { return named(p.setup.setupDialog, "textSizeSlider").visible })
+        waitForRendering(p.setup.setupDialog)
+        mouseClick(choice(p, "textSize", "fit"))
+        compare(p.tileDraft.size, 0)
+        verify(!shown(p, "textSizeSlider"))
+        saveAndEcho(p)
+        compare(tileOf(lastList(), "t1").size, 0)
+    }
+    // Typing goes to the draft; the 501st character is not kept, in the draft or in the box.
+    function test_message() {
+        var p = editPage([{ id: "t1", type: "text", x: 0, y: 0, w: 4, h: 2, text: "", box: true }])
+        p.openTile("t1")
+        var dlg = p.setup.setupDialog
+        tryVerify(function () { return dlg.visible })
+        waitForRendering(dlg)
+        var edit = named(dlg, "message")
+        var box = named(dlg, "messageBox")
+        waitForRendering(box)
+        compare(box.height, 110)
+        mouseClick(box, 20, 20)
+        verify(edit.activeFocus)
+        compare(box.border.width, 2)
+        keyClick(Qt.Key_H); keyClick(Qt.Key_I)
+        compare(p.tileDraft.text, "hi")
+        p.setDraft("text", "a".repeat(500))
+        compare(edit.text.length, 500)
+        edit.cursorPosition = 500
+        keyClick(Qt.Key_B)
+        compare(p.tileDraft.text.length, 500)
+        compare(p.tileDraft.text, "a".repeat(500))
+        compare(edit.text, "a".repeat(500))
+        compare(box.height, 220, "a long message scrolls inside the tallest box")
+        mouseClick(findChild(named(dlg, "textAlign"), "align_right"))
+        compare(p.tileDraft.shape, "right")
+        mouseClick(choice(p, "textBox", "none"))
+        compare(p.tileDraft.box, false)
+        compare(filledIn(p, "textBox"), ["none"])
+        saveAndEcho(p)
+        var t = tileOf(lastList(), "t1")
+        compare([t.text.length, t.shape, t.size, t.box], [500, "right", 0, false])
+    }
+    // A new picture is framed anew; Cancel leaves the tile as it was, Save writes it.
+    function test_picture_data() {
+        return [{ tag: "save", save: true }, { tag: "cancel", save: false }, { tag: "the cross", save: false, cross: true }]
+    }
+    function test_picture(row) {
+        var old = "5d1e0a7c3b9f2e64.png", other = "0123456789abcdef.png"
+        var p = editPage([{ id: "t1", type: "image", x: 0, y: 0, w: 4, h: 2, picture: old, frame: [2, 0.1, 0.2], label: "Us" }])
+        var before = listWrites()
+        feed.setState(JSON.stringify({ settings: { ready: true, values: values }, boat_values: boat, pictures_dir: "/data/pictures" }))
+        feed.poll()
+        tryCompare(p.core, "picturesDir", "/data/pictures")
+        p.openTile("t1")
+        var dlg = p.setup.setupDialog
+        tryVerify(function () { return dlg.visible })
+        waitForRendering(dlg)
+        var button = named(dlg, "pictureButton")
+        var framing = named(dlg, "pictureFraming")
+        compare(button.text, "Change picture")
+        compare([framing.frame, framing.caption, framing.aspect], [[2, 0.1, 0.2], "Us", p.draftAspect])
+        compare(String(framing.source), "file:///data/pictures/" + old)
+        framing.framed([1.5, 0.3, 0.4])
+        compare(p.tileDraft.frame, [1.5, 0.3, 0.4])
+        mouseClick(button)
+        compare(p.pictureFor, "tile")
+        var picker = p.picturePicker
+        tryCompare(picker, "visible", true)
+        // The chooser stands over the setup: its own Cancel closes it and the setup stays.
+        var foot = findChild(picker, "foot")
+        waitForRendering(foot)
+        mouseClick(foot)
+        compare(picker.listOpen, false)
+        verify(p.tileDraft !== null && dlg.visible, "the setup stays under the chooser")
+        picker.chosen(other)
+        compare([p.tileDraft.picture, p.tileDraft.frame, p.pictureFor], [other, null, ""])
+        compare(framing.frame, [0, 0.5, 0.5], "the whole new picture, centred")
+        compare(String(framing.source), "file:///data/pictures/" + other)
+        compare(listWrites(), before, "nothing is written before Save")
+        if (row.save) {
+            saveAndEcho(p)
+            var t = tileOf(lastList(), "t1")
+            compare([t.picture, t.frame, t.label], [other, null, "Us"])
+        } else {
+            if (row.cross) dlg.dismissed()
+            else mouseClick(named(dlg, "cancelButton"))
+            compare(p.tileDraft, null)
+            compare(listWrites(), before)
+            compare([p.tiles[0].picture, p.tiles[0].frame], [old, [2, 0.1, 0.2]])
+        }
+    }
+    function test_newPictureTile() {
+        var p = editPage([])
+        p.addAt = { x: 0, y: 0 }
+        p.startDraft("image")
+        tryVerify(function () { return p.setup.setupDialog.visible })
+        waitForRendering(p.setup.setupDialog)
+        compare(named(p.setup.setupDialog, "pictureButton").text, "Choose a picture")
+        verify(!shown(p, "pictureFraming"))
+        p.pictureFor = "tile"
+        p.picturePicker.chosen("0123456789abcdef.png")
+        compare(named(p.setup.setupDialog, "pictureButton").text, "Change picture")
+        verify(shown(p, "pictureFraming"))
+    }
 }

@@ -37,6 +37,20 @@ TestCase {
         }
     }
 
+    // A picture for the picture tile, kept where the scripted core says its pictures are.
+    Rectangle {
+        id: art
+        width: 160; height: 100
+        gradient: Gradient { GradientStop { position: 0; color: "#0b6e99" } GradientStop { position: 1; color: "#f4d35e" } }
+        Rectangle { x: 60; y: 30; width: 40; height: 40; radius: 20; color: "#e0201b" }
+    }
+    readonly property string pictureName: "5d1e0a7c3b9f2e64.png"
+    function initTestCase() {
+        var done = false
+        art.grabToImage(function (r) { done = r.saveToFile("/tmp/" + pictureName) })
+        tryVerify(function () { return done }, 5000)
+        art.visible = false
+    }
     property var values: ({ "app.notice_accepted": true, "connections.boat_wifi_asked": true })
     property var boat: []
     function push(change) {
@@ -46,7 +60,7 @@ TestCase {
         state()
     }
     function state() {
-        feed.setState(JSON.stringify({ settings: { ready: true, values: values }, boat_values: boat }))
+        feed.setState(JSON.stringify({ settings: { ready: true, values: values }, boat_values: boat, pictures_dir: "/tmp" }))
         feed.poll()
     }
     // The list the page last wrote, as the core would store it.
@@ -121,15 +135,20 @@ TestCase {
             { id: "b", type: "battery", x: 13, y: 0, w: 4, h: 4, source: "house" },
             { id: "dir", type: "direction", x: 17, y: 0, w: 4, h: 4, path: "navigation.headingTrue", name: "Heading", also: "navigation.courseOverGroundTrue" },
             { id: "g", type: "number", x: 21, y: 0, w: 4, h: 3, path: "electrical.batteries.house.voltage", name: "House battery voltage", shape: "graph" },
-            { id: "bars", type: "bars", x: 0, y: 5, w: 5, h: 4, paths: ["tanks.fuel.0.currentLevel", "tanks.freshWater.0.currentLevel"] }] }] }] })
-        tryCompare(p.tiles, "length", 7)
+            { id: "bars", type: "bars", x: 0, y: 5, w: 5, h: 4, paths: ["tanks.fuel.0.currentLevel", "tanks.freshWater.0.currentLevel"] },
+            { id: "tm", type: "timer", x: 5, y: 5, w: 4, h: 4, seconds: 300 },
+            { id: "eta", type: "eta", x: 9, y: 5, w: 4, h: 3, shape: "next" },
+            { id: "tx", type: "text", x: 13, y: 5, w: 4, h: 2, text: "Fuel dock on the left.\nVHF 9.", shape: "left", size: 40, label: "Harbour" },
+            { id: "img", type: "image", x: 17, y: 5, w: 6, h: 4, picture: pictureName, frame: [1.4, 0.4, 0.5], label: "Our boat" }] }] }] })
+        tryCompare(p.tiles, "length", 11)
         p.editing = true
         function shot(name) {
             wait(150)
             waitForRendering(w.contentItem)
             grabImage(w.contentItem).save(shotsDir + "/setup-" + name + "-" + row.tag + ".png")
         }
-        ;[["number-dial", "n"], ["percent", "pc"], ["engine", "e"], ["battery", "b"], ["direction", "dir"], ["number-graph", "g"], ["bars", "bars"]].forEach(function (s) {
+        ;[["number-dial", "n"], ["percent", "pc"], ["engine", "e"], ["battery", "b"], ["direction", "dir"], ["number-graph", "g"], ["bars", "bars"],
+          ["timer", "tm"], ["eta", "eta"], ["text", "tx"], ["picture", "img"]].forEach(function (s) {
             p.openTile(s[1])
             if (s[0] === "number-dial") p.addBand()
             shot(s[0])
@@ -139,9 +158,15 @@ TestCase {
                 p.setup.setupDialog.flick.contentY = 0
             }
             if (s[0] === "bars") { p.editBar("tanks.fuel.0.currentLevel"); shot("bar"); p.barEdit = null }
+            if (s[0] === "picture") {
+                p.pictureFor = "tile"
+                p.picturePicker.pick()
+                shot("picture-chooser")
+                p.picturePicker.listOpen = false
+            }
             if (s[0] === "percent") {
                 p.saveDraft()
-                feed.setState(JSON.stringify({ settings: { ready: true, values: values, last_error: "dashboards.list: the settings file can't be written" }, boat_values: boat }))
+                feed.setState(JSON.stringify({ settings: { ready: true, values: values, last_error: "dashboards.list: the settings file can't be written" }, boat_values: boat, pictures_dir: "/tmp" }))
                 feed.poll()
                 tryCompare(p, "saving", null)
                 p.setup.setupDialog.flick.contentY = p.setup.setupDialog.flick.contentHeight - p.setup.setupDialog.flick.height
