@@ -93,11 +93,15 @@ Column {
     }
 
     // ---- wind
-    Choice {
-        objectName: "windShape"; objectPrefix: "windShape"
+    StyleChoice {
+        objectName: "windShape"
         visible: questions.type === "wind"
+        width: questions.width
         title: "Show as"
-        options: [["dial", "Dial"], ["boat", "Boat"], ["half", "Half dial"], ["strip", "Strip"], ["big", "Big"], ["compass", "Compass"]]
+        pictureType: visible ? "wind" : ""
+        palette: page.tilePalette || "day"
+        window: page.window || null
+        choices: [{ id: "dial", text: "Dial" }, { id: "boat", text: "Boat" }, { id: "half", text: "Half dial" }, { id: "strip", text: "Strip" }, { id: "big", text: "Big" }, { id: "compass", text: "Compass" }]
         chosen: questions.windShape
         onPicked: (id) => page.setDraft("shape", id)
     }
@@ -112,19 +116,27 @@ Column {
     Paths { objectName: "windPaths"; visible: questions.type === "wind"; lines: questions.windPaths }
 
     // ---- position and tide
-    Choice {
-        objectName: "positionShape"; objectPrefix: "positionShape"
+    StyleChoice {
+        objectName: "positionShape"
         visible: questions.type === "position"
+        width: questions.width
         title: "Show as"
-        options: [["dm", "Minutes"], ["dms", "Seconds"], ["dd", "Decimal"]]
+        pictureType: visible ? "position" : ""
+        palette: page.tilePalette || "day"
+        window: page.window || null
+        choices: [{ id: "dm", text: "Minutes" }, { id: "dms", text: "Seconds" }, { id: "dd", text: "Decimal" }]
         chosen: questions.text("shape", "dm")
         onPicked: (id) => page.setDraft("shape", id)
     }
-    Choice {
-        objectName: "tideShape"; objectPrefix: "tideShape"
+    StyleChoice {
+        objectName: "tideShape"
         visible: questions.type === "tide"
+        width: questions.width
         title: "Show as"
-        options: [["number", "Numbers"], ["curve", "Curve"]]
+        pictureType: visible ? "tide" : ""
+        palette: page.tilePalette || "day"
+        window: page.window || null
+        choices: [{ id: "number", text: "Numbers" }, { id: "curve", text: "Curve" }]
         chosen: questions.text("shape", "number")
         onPicked: (id) => page.setDraft("shape", id)
     }

@@ -129,31 +129,31 @@ TestCase {
         verify(!shows(named(sun.q, "windShape")))
 
         var pos = questionsFor({ type: "position" })
-        verify(named(pos.q, "positionShape_dm").filled)
-        mouseClick(named(pos.q, "positionShape_dd"))
+        verify(named(named(pos.q, "positionShape"), "choice_dm").on)
+        mouseClick(named(named(pos.q, "positionShape"), "choice_dd"))
         compare(pos.page.tileDraft.shape, "dd")
         compare(named(pos.q, "positionPaths").lines, ["navigation.position"])
         var tide = questionsFor({ type: "tide" })
-        verify(named(tide.q, "tideShape_number").filled)
-        mouseClick(named(tide.q, "tideShape_curve"))
+        verify(named(named(tide.q, "tideShape"), "choice_number").on)
+        mouseClick(named(named(tide.q, "tideShape"), "choice_curve"))
         compare(tide.page.tileDraft.shape, "curve")
     }
 
     // The wind: "Wind" hides for the compass and keeps the source; the paths follow the look.
     function test_windQuestions() {
         var s = questionsFor({ type: "wind", source: "true" })
-        verify(named(s.q, "windShape_dial").filled)
+        verify(named(named(s.q, "windShape"), "choice_dial").on)
         verify(named(s.q, "windSource_true").filled)
         compare(named(s.q, "windPaths").lines, ["environment.wind.angleTrueWater (or angleTrueGround)", "environment.wind.speedTrue",
                                                  "environment.wind.angleApparent", "environment.wind.speedApparent"])
-        mouseClick(named(s.q, "windShape_compass"))
+        mouseClick(named(named(s.q, "windShape"), "choice_compass"))
         compare(s.page.tileDraft.shape, "compass")
         verify(!shows(named(s.q, "windSource")))
         compare(s.page.tileDraft.source, "true")
         compare(named(s.q, "windPaths").lines, ["environment.wind.angleApparent", "environment.wind.speedApparent",
                                                  "environment.wind.angleTrueWater (or angleTrueGround)", "environment.wind.speedTrue",
                                                  "navigation.headingTrue", "navigation.courseOverGroundTrue"])
-        mouseClick(named(s.q, "windShape_half"))
+        mouseClick(named(named(s.q, "windShape"), "choice_half"))
         verify(shows(named(s.q, "windSource")))
         verify(named(s.q, "windSource_true").filled)
         mouseClick(named(s.q, "windSource_both"))
