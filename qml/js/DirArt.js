@@ -59,14 +59,15 @@ function ticks(ctx, d, cx, cy, r) {
 }
 
 function letters(ctx, d, cx, cy, r, size, spin) {
+    // Set outside the turns, the font of E, S and W is set once.
+    W.setFont(ctx, W.font(d, size, true))
     ;["N", "E", "S", "W"].forEach(function (l, i) {
-        ctx.save()
+        W.save(ctx)
         ctx.translate(cx, cy)
         ctx.rotate((i * 90 + spin) * W.DEG)
         if (i === 0) W.text(ctx, d, l, 0, -r, size + 2, true, accent(d))
         else W.text(ctx, d, l, 0, -r, size, true, d.col.ink)
-        ctx.restore()
-        W.forgetFont()
+        W.restore(ctx)
     })
 }
 
@@ -132,7 +133,7 @@ function big(ctx, d) {
 
 function tape(ctx, d) {
     var at = known(d.dir) ? d.dir : 0
-    ctx.save()
+    W.save(ctx)
     ctx.beginPath()
     ctx.rect(0, 0, 520, 110)
     ctx.clip()
@@ -151,8 +152,7 @@ function tape(ctx, d) {
         var off = Math.max(-40, Math.min(40, turn(at, d.also)))
         W.dot(ctx, 260 + off * 6.5, 62, 5, d.col.tile, blue(d), 3)
     }
-    ctx.restore()
-    W.forgetFont()
+    W.restore(ctx)
     W.poly(ctx, [[260, 58], [251, 42], [269, 42]], accent(d))
     W.text(ctx, d, dirText(d.dir, d.mag), 20, 34, 28, true, ink(d), "left")
     var also = alsoText(d)

@@ -27,6 +27,16 @@ function setFont(ctx, f) {
     fontNow = f
 }
 function forgetFont() { fontNow = "" }
+// A save and a restore that keep track of the font a restore brings back.
+var fontsSaved = []
+function save(ctx) {
+    ctx.save()
+    fontsSaved.push(fontNow)
+}
+function restore(ctx) {
+    ctx.restore()
+    fontNow = fontsSaved.length > 0 ? fontsSaved.pop() : ""
+}
 
 function arc(ctx, cx, cy, r, from, to, width, color, cap) {
     ctx.beginPath()
@@ -366,6 +376,7 @@ function lookFor(w, h, shape) {
 function paintWith(ctx, w, h, look, d, sizes, draw) {
     ctx.reset()
     forgetFont()
+    fontsSaved = []
     var size = sizes[look]
     var s = Math.min(w / size[0], h / size[1])
     if (!(s > 0)) return
