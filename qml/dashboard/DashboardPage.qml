@@ -94,9 +94,10 @@ Item {
         for (var i = 0; i < list.length; i++) out[i] = list[i]
         return out
     }
-    // The shown values by path, for the tiles' look-ups (the first of a path, as a search finds).
+    // The shown values by path, for the tiles' look-ups (the first of a path, as a search finds);
+    // no prototype, so a path such as "constructor" finds nothing it was not given.
     readonly property var shownByPath: {
-        var m = {}
+        var m = Object.create(null)
         for (var i = 0; i < boatValues.length; i++) {
             var v = boatValues[i]
             if (v && typeof v.path === "string" && !(v.path in m)) m[v.path] = v
