@@ -84,10 +84,27 @@ Item {
     function rangeLine(v, which) { return V.rangeLine(v, which, units) }
     function barsOf(paths, labels, limitOf, values) { return V.barsOf(paths, labels, limitOf, values, shortLabels, units) }
     function nameOf(path) { return L.nameFromPath(path) }
-    function valueOf(path, values) { return V.find(values === undefined ? boatValues : values, path) }
+    function valueOf(path, values) { return values === undefined ? shownByPath[path] || null : V.find(values, path) }
 
     // ---- what the Default dashboard is made from
-    readonly property var coreValues: core && core.boatValues ? core.boatValues : []
+    // The core's list turned into script objects once a poll: read straight from the core, every
+    // tile's every look-up would convert the whole list again.
+    readonly property var coreValues: {
+        var list = core && core.boatValues ? core.boatValues : []
+        var out = new Array(list.length)
+        for (var i = 0; i < list.length; i++) out[i] = list[i]
+        return out
+    }
+    // The shown values by path, for the tiles' look-ups (the first of a path, as a search finds);
+    // no prototype, so a path such as "constructor" finds nothing it was not given.
+    readonly property var shownByPath: {
+        var m = Object.create(null)
+        for (var i = 0; i < boatValues.length; i++) {
+            var v = boatValues[i]
+            if (v && typeof v.path === "string" && !(v.path in m)) m[v.path] = v
+        }
+        return m
+    }
     readonly property var boatPaths: coreValues.filter(function (v) { return v.kind !== "text" }).map(function (v) { return v.path })
     property var boatPathsKept: []
     property var boatNamesKept: ({})

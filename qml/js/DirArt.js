@@ -39,22 +39,35 @@ function ink(d) { return d.stale ? W.greyed(d) : d.col.ink }
 function accent(d) { return d.stale ? W.greyed(d) : d.col.accent }
 function blue(d) { return d.stale ? W.greyed(d) : d.col.water }
 
+// The minor ticks as one stroked path and the major ones as another: they never touch, so
+// this draws what 72 strokes would, at a fraction of the calls.
 function ticks(ctx, d, cx, cy, r) {
-    for (var i = 0; i < 72; ++i) {
-        var major = i % 6 === 0, half = major ? 7 : 3.5
-        var a = W.pt(cx, cy, r + half, i * 5), b = W.pt(cx, cy, r - half, i * 5)
-        W.line(ctx, a[0], a[1], b[0], b[1], major ? 3 : 1.5, d.col.ink)
-    }
+    ;[false, true].forEach(function (major) {
+        var half = major ? 7 : 3.5
+        ctx.beginPath()
+        for (var i = 0; i < 72; ++i) {
+            if ((i % 6 === 0) !== major) continue
+            var a = W.pt(cx, cy, r + half, i * 5), b = W.pt(cx, cy, r - half, i * 5)
+            ctx.moveTo(a[0], a[1])
+            ctx.lineTo(b[0], b[1])
+        }
+        ctx.lineWidth = major ? 3 : 1.5
+        ctx.strokeStyle = d.col.ink
+        ctx.lineCap = "butt"
+        ctx.stroke()
+    })
 }
 
 function letters(ctx, d, cx, cy, r, size, spin) {
+    // Set outside the turns, the font of E, S and W is set once.
+    W.setFont(ctx, W.font(d, size, true))
     ;["N", "E", "S", "W"].forEach(function (l, i) {
-        ctx.save()
+        W.save(ctx)
         ctx.translate(cx, cy)
         ctx.rotate((i * 90 + spin) * W.DEG)
         if (i === 0) W.text(ctx, d, l, 0, -r, size + 2, true, accent(d))
         else W.text(ctx, d, l, 0, -r, size, true, d.col.ink)
-        ctx.restore()
+        W.restore(ctx)
     })
 }
 
@@ -83,7 +96,7 @@ function card(ctx, d) {
     var sign = t.substring(digits.length)
     W.text(ctx, d, digits, 130, 146.8, 48, true, ink(d), "center")
     if (sign) {
-        ctx.font = W.font(d, 48, true)
+        W.setFont(ctx, W.font(d, 48, true))
         W.text(ctx, d, sign, 130 + ctx.measureText(digits).width / 2, 146.8, 48, true, ink(d), "left")
     }
     var also = alsoText(d)
@@ -120,7 +133,7 @@ function big(ctx, d) {
 
 function tape(ctx, d) {
     var at = known(d.dir) ? d.dir : 0
-    ctx.save()
+    W.save(ctx)
     ctx.beginPath()
     ctx.rect(0, 0, 520, 110)
     ctx.clip()
@@ -139,7 +152,7 @@ function tape(ctx, d) {
         var off = Math.max(-40, Math.min(40, turn(at, d.also)))
         W.dot(ctx, 260 + off * 6.5, 62, 5, d.col.tile, blue(d), 3)
     }
-    ctx.restore()
+    W.restore(ctx)
     W.poly(ctx, [[260, 58], [251, 42], [269, 42]], accent(d))
     W.text(ctx, d, dirText(d.dir, d.mag), 20, 34, 28, true, ink(d), "left")
     var also = alsoText(d)

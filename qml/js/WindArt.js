@@ -1,6 +1,7 @@
 .pragma library
 // The wind tile's drawings: each look in its own design units, scaled to fit the area. Pure
-// functions of a 2D context and one wind record; nothing is kept between paints.
+// functions of a 2D context and one wind record; nothing is kept between paints but the font
+// last set on the context being painted.
 
 var DEG = Math.PI / 180
 
@@ -15,6 +16,26 @@ function pt(cx, cy, r, deg) {
 
 function font(d, size, bold) {
     return (bold ? "bold " : "") + size + "px \"" + d.family + "\""
+}
+
+// Setting a context's font looks its family up in the font database every time, the slowest
+// part of a paint; a font already set is not set again. Forgotten on a reset and a restore.
+var fontNow = ""
+function setFont(ctx, f) {
+    if (f === fontNow) return
+    ctx.font = f
+    fontNow = f
+}
+function forgetFont() { fontNow = "" }
+// A save and a restore that keep track of the font a restore brings back.
+var fontsSaved = []
+function save(ctx) {
+    ctx.save()
+    fontsSaved.push(fontNow)
+}
+function restore(ctx) {
+    ctx.restore()
+    fontNow = fontsSaved.length > 0 ? fontsSaved.pop() : ""
 }
 
 function arc(ctx, cx, cy, r, from, to, width, color, cap) {
@@ -58,7 +79,7 @@ function poly(ctx, points, color) {
 }
 
 function text(ctx, d, s, x, y, size, bold, color, align) {
-    ctx.font = font(d, size, bold)
+    setFont(ctx, font(d, size, bold))
     ctx.fillStyle = color
     ctx.textAlign = align || "center"
     ctx.textBaseline = "alphabetic"
@@ -87,7 +108,7 @@ function arrow(ctx, d, deg, color, letter) {
 }
 
 function windLine(ctx, d, letter, s, x, y, size, color, align) {
-    ctx.font = font(d, size, true)
+    setFont(ctx, font(d, size, true))
     if (align === "center") {
         var total = 1.05 * size + ctx.measureText(s).width
         text(ctx, d, letter, x - total / 2, y, size, true, color, "left")
@@ -354,6 +375,8 @@ function lookFor(w, h, shape) {
 // drawings, which pick their own look first.
 function paintWith(ctx, w, h, look, d, sizes, draw) {
     ctx.reset()
+    forgetFont()
+    fontsSaved = []
     var size = sizes[look]
     var s = Math.min(w / size[0], h / size[1])
     if (!(s > 0)) return
@@ -362,6 +385,7 @@ function paintWith(ctx, w, h, look, d, sizes, draw) {
     ctx.scale(s, s)
     draw[look](ctx, d)
     ctx.restore()
+    forgetFont()
 }
 
 function paint(ctx, w, h, shape, d) {

@@ -82,6 +82,23 @@ TestCase {
         verify(!Probe.near(colourAt(t, img, q[0], q[1]), "#ea580c", 60), "nothing opposite")
     }
 
+    // Drawings changed together paint in turns: every one of six still ends at its new angle.
+    function test_manyChangedAtOnce() {
+        var tiles = []
+        for (var i = 0; i < 6; ++i)
+            tiles.push(make({ shape: "dial", angle: -90, x: (i % 3) * 200, y: Math.floor(i / 3) * 200, width: 200, height: 200 }))
+        var before = tiles.map(function (t) { return t.area.paints })
+        tiles.forEach(function (t) { t.angle = 45 })
+        tiles.forEach(function (t, i) {
+            tryVerify(function () { return t.area.paints > before[i] }, 3000, "tile " + i + " repaints")
+            compare(t.look, "dial")
+            var img = grab(t)
+            var p = Probe.polar(130, 130, 50, 45), q = Probe.polar(130, 130, 50, -90)
+            verify(Probe.near(colourAt(t, img, p[0], p[1]), "#ea580c"), "tile " + i + " needle at the new angle")
+            verify(!Probe.near(colourAt(t, img, q[0], q[1]), "#ea580c", 60), "tile " + i + " not at the old one")
+        })
+    }
+
     // The boat look's arrow comes at the boat from where the wind blows.
     function test_boatArrow_data() {
         return [-45, 0, 90, 135].map(function (a) { return { tag: "angle " + a, a: a } })

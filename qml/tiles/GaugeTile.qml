@@ -180,26 +180,11 @@ Rectangle {
             }
         }
 
-        Repeater {
-            model: [tile.low, tile.high]
-            delegate: Item {
-                required property var modelData
-                visible: !isNaN(modelData)
-                x: room.cx; y: room.cy
-                rotation: isNaN(modelData) ? 0 : tile.degOf(modelData)
-                Shape {
-                    antialiasing: true
-                    ShapePath {
-                        fillColor: tile.k("#ea580c")
-                        strokeColor: "transparent"
-                        startX: room.r - 1; startY: 0
-                        PathLine { x: room.r - 1 + 1.1 * room.stroke; y: -0.7 * room.stroke }
-                        PathLine { x: room.r - 1 + 1.1 * room.stroke; y: 0.7 * room.stroke }
-                        PathLine { x: room.r - 1; y: 0 }
-                    }
-                }
-            }
-        }
+        // The lowest and highest marks, each made once: a list of the two as a model would be
+        // a new list, and both marks made again, at every value (a missing mark is NaN, which
+        // never equals itself).
+        RangeMark { at: tile.low }
+        RangeMark { at: tile.high }
 
         Item {
             id: needle
@@ -259,6 +244,24 @@ Rectangle {
                 font.pixelSize: Math.floor(Math.max(10, 0.4 * number.font.pixelSize))
                 anchors.baseline: number.baseline
                 color: tile.c("#5b6670")
+            }
+        }
+    }
+
+    component RangeMark: Item {
+        property real at: NaN
+        visible: !isNaN(at)
+        x: room.cx; y: room.cy
+        rotation: isNaN(at) ? 0 : tile.degOf(at)
+        Shape {
+            antialiasing: true
+            ShapePath {
+                fillColor: tile.k("#ea580c")
+                strokeColor: "transparent"
+                startX: room.r - 1; startY: 0
+                PathLine { x: room.r - 1 + 1.1 * room.stroke; y: -0.7 * room.stroke }
+                PathLine { x: room.r - 1 + 1.1 * room.stroke; y: 0.7 * room.stroke }
+                PathLine { x: room.r - 1; y: 0 }
             }
         }
     }
