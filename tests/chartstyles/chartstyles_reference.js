@@ -8,7 +8,7 @@ const assert = require('assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { execFileSync, spawnSync } = require('child_process');
+const { execFileSync, spawn, spawnSync } = require('child_process');
 const styleLib = require('@maplibre/maplibre-gl-style-spec');
 
 const [data, charts, chartset] = process.argv.slice(2);
@@ -96,27 +96,48 @@ for (const kind of Object.keys(views)) {
 }
 
 // The program itself with no chart installed: the window shows the world basemap, in night
-// colours when the palette is night.
+// colours when the palette is night. The running window is looked at until it shows both
+// colours (or a minute has gone), not after a fixed wait.
+function pause(ms) { Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms); }
 for (const palette of ['day', 'night']) {
   check(`program without a chart, ${palette}`, () => {
     const home = fs.mkdtempSync(path.join(work, 'home-'));
     const run = path.join(home, 'run');
     fs.mkdirSync(run, { mode: 0o700 });
-    const shot = path.join(home, `program-${palette}.png`);
-    const r = spawnSync(process.env.NAVORIN_PROGRAM, ['--new-instance', '--settings', path.join(home, 'settings.db'),
+    const settings = path.join(home, 'settings.db');
+    const penv = { ...process.env, HOME: home, XDG_RUNTIME_DIR: run, QT_QPA_PLATFORM: 'offscreen' };
+    // A sailor who has read the first-run notice and answered the boat Wi-Fi question.
+    const program = spawn(process.env.NAVORIN_PROGRAM, ['--settings', settings,
       '--data', path.join(home, 'data'), '--charts', path.join(home, 'charts'), '--set', `display.palette=${palette}`,
-      '--view', '50,10,3', '--size', '640x400', '--screenshot', shot, '--screenshot-after', '3'],
-    { env: { ...process.env, HOME: home, XDG_RUNTIME_DIR: run, QT_QPA_PLATFORM: 'offscreen' }, encoding: 'utf8', timeout: 60000 });
-    assert.strictEqual(r.status, 0, r.stdout + r.stderr);
-    const suffix = palette === 'day' ? '' : `-${palette}`;
-    const own = fs.readdirSync(run).filter((n) => n.startsWith('navorin-styles-'));
-    assert.strictEqual(own.length, 1, own.join(','));
-    const style = JSON.parse(fs.readFileSync(path.join(run, own[0], `navorin-style-blank${suffix}.json`), 'utf8'));
-    const paint = (id, member) => style.layers.find((l) => l.id === id).paint[member];
-    const colours = [paint('world-sea', 'background-color'), paint('world-land', 'fill-color')];
-    const stats = JSON.parse(execFileSync(helper, ['stats', shot, ...colours], { env, encoding: 'utf8' }));
-    stats.shares.forEach((share, i) => assert.ok(share > 0.1, `${colours[i]} covers ${share}`));
-    if (process.env.NAVORIN_SCREENSHOT_DIR) fs.copyFileSync(shot, path.join(process.env.NAVORIN_SCREENSHOT_DIR, path.basename(shot)));
+      '--set', 'app.notice_accepted=true', '--set', 'connections.boat_wifi_asked=true',
+      '--view', '50,10,3', '--size', '640x400'], { env: penv, stdio: 'ignore' });
+    try {
+      const suffix = palette === 'day' ? '' : `-${palette}`;
+      let colours = null, stats = null, shot = null, why = 'no picture from the window';
+      const end = Date.now() + 60000;
+      for (let n = 1; Date.now() < end && program.exitCode === null; n++) {
+        pause(300);
+        const own = fs.readdirSync(run).filter((f) => f.startsWith('navorin-styles-'));
+        const file = own.length === 1 ? path.join(run, own[0], `navorin-style-blank${suffix}.json`) : '';
+        if (!colours && file && fs.existsSync(file)) {
+          const style = JSON.parse(fs.readFileSync(file, 'utf8'));
+          const paint = (id, member) => style.layers.find((l) => l.id === id).paint[member];
+          colours = [paint('world-sea', 'background-color'), paint('world-land', 'fill-color')];
+        }
+        if (!colours) { why = `prepared styles: ${own.join(',') || 'none yet'}`; continue; }
+        shot = path.join(home, `program-${palette}-${n}.png`);
+        const g = spawnSync(process.env.NAVORIN_PROGRAM, ['--settings', settings, '--grab', shot], { env: penv, encoding: 'utf8', timeout: 30000 });
+        if (g.status !== 0 || !fs.existsSync(shot)) { why = `grab: ${g.stdout}${g.stderr}`; continue; }
+        stats = JSON.parse(execFileSync(helper, ['stats', shot, ...colours], { env, encoding: 'utf8' }));
+        why = stats.shares.map((share, i) => `${colours[i]} covers ${share}`).join(', ');
+        if (stats.shares.every((share) => share > 0.1)) break;
+        stats = null;
+      }
+      assert.ok(stats, why);
+      if (process.env.NAVORIN_SCREENSHOT_DIR) fs.copyFileSync(shot, path.join(process.env.NAVORIN_SCREENSHOT_DIR, `program-${palette}.png`));
+    } finally {
+      program.kill('SIGTERM');
+    }
   });
 }
 
