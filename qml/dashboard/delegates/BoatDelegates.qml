@@ -46,20 +46,6 @@ Item {
     }
     // The name the boat gives an engine or a bank, else its usual name. Read from what the
     // boat sends now, whatever time the timeline shows.
-    function unitName(kind, id) {
-        var v = kind === "engine" ? page.valueOf("propulsion." + id + ".label", page.coreValues)
-                                  : page.valueOf("electrical.batteries." + id + ".name", page.coreValues)
-        var s = there(v) ? String(v.value) : ""
-        if (s !== "") return kind === "engine" ? s : s + " battery"
-        return kind === "engine" ? EA.engineName(id) : EA.bankName(id)
-    }
-    // A percentage value's highlight: the remembered one, else the usual one, else none.
-    function limitFor(path) {
-        var r = page.remembered[path]
-        if (r && (r.side === "below" || r.side === "above" || r.side === ""))
-            return { side: r.side, level: isNum(r.level) ? r.level : 25 }
-        return L.suggestLimit(path) || { side: "", level: 25 }
-    }
     // The battery's current line: the sign only beyond ±0.05 A (a minus sign, not a hyphen),
     // then charging, or the time left while it discharges.
     function currentLine(amps, remainingS) {
@@ -133,7 +119,7 @@ Item {
             })
             stopped: !runs && (boat.there(stateV) || boat.there(revs))
             stale: values.some(function (v) { return boat.there(v) && v.stale === true })
-            name: tile && tile.tlabel ? tile.tlabel : boat.unitName("engine", unitId)
+            name: tile && tile.tlabel ? tile.tlabel : boat.page.unitName("engine", unitId)
             palette: boat.page.tilePalette
             layout: boat.page.tileLayout
             labelAlign: boat.page.labelAlign
@@ -153,7 +139,7 @@ Item {
             readonly property var amps: boat.page.valueOf(prefix + "current")
             readonly property var temp: boat.page.valueOf(prefix + "temperature")
             readonly property var remaining: boat.page.valueOf(prefix + "capacity.timeRemaining")
-            readonly property var limit: boat.limitFor(prefix + "capacity.stateOfCharge")
+            readonly property var limit: boat.page.limitFor(prefix + "capacity.stateOfCharge")
             voltText: { var t = boat.withUnit(volt); return t === "" ? "--" : t }
             charge: boat.isNum(boat.numberOf(soc)) ? Math.max(0, Math.min(1, boat.numberOf(soc))) : -1
             chargeText: charge >= 0 ? Math.round(charge * 100) + "%" : ""
@@ -162,7 +148,7 @@ Item {
             tempText: { var t = boat.there(temp) ? boat.withUnit(temp) : ""; return t === "" ? "" : "Temperature " + t }
             stale: [volt, soc, amps].some(function (v) { return boat.there(v) && v.stale === true })
             shape: tile && tile.tshape ? tile.tshape : "ring"
-            name: tile && tile.tlabel ? tile.tlabel : boat.unitName("battery", unitId)
+            name: tile && tile.tlabel ? tile.tlabel : boat.page.unitName("battery", unitId)
             labelSize: boat.page.labelFor(height)
             palette: boat.page.tilePalette
             layout: boat.page.tileLayout
