@@ -47,6 +47,25 @@ def gpsbabel_csv(args):
     return [dict(zip(head, line.split(","))) for line in out[1:]]
 
 
+def sentence_positions(path):
+    def degrees(value, hemisphere, width):
+        d = int(value[:width]) + float(value[width:]) / 60
+        return -d if hemisphere in "SW" else d
+    out = []
+    with open(path, errors="replace") as f:
+        for line in f:
+            fields = line.strip().split("*")[0].split(",")
+            kind = fields[0][3:]
+            at = {"GGA": 2, "GLL": 1, "RMC": 3}.get(kind)
+            if at is None or len(fields) < at + 4 or not fields[at] or not fields[at + 2]:
+                continue
+            try:
+                out.append((degrees(fields[at], fields[at + 1], 2), degrees(fields[at + 2], fields[at + 3], 3)))
+            except ValueError:
+                continue
+    return out
+
+
 def recording(s):
     return s["track_recording"] or {}
 
@@ -61,9 +80,12 @@ def connected_shell(settings, port):
 
 def main():
     subprocess.run(["gpsbabel", "-V"], check=True, capture_output=True)
-    # Positions of the replayed log, as gpsbabel reads it.
+    # Positions of the replayed log, as gpsbabel reads it, and those of its GGA, GLL and RMC
+    # sentences one by one: gpsbabel keeps one position a second, where the sentences of that
+    # second differ in the last digit, and the core may take any of them.
     fixes = [(float(r["Latitude"]), float(r["Longitude"]))
              for r in gpsbabel_csv(["-i", "nmea", "-f", LOG, "-x", "transform,wpt=trk,del"])]
+    fixes += sentence_positions(LOG)
     port = free_port()
     src = subprocess.Popen([sys.executable, os.path.join(HERE, "..", "connections", "nmea_source.py"), LOG,
                             "--port", str(port)], stdout=subprocess.PIPE, text=True)
