@@ -53,7 +53,11 @@ TEST(NetworkLook, RecordsTheFirstSenderOnlyAndStops) {
   io.run_for(200ms);
   sender.send_to(asio::buffer(std::string("not nmea\n")), {asio::ip::address_v4::loopback(), p1});
   sender.send_to(asio::buffer(rmc), {asio::ip::address_v4::loopback(), p1});
-  io.run_for(300ms);
+  for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
+    io.run_for(5ms);
+    std::lock_guard l(mutex);
+    if (look.heard) break;
+  }
   sender.send_to(asio::buffer(rmc), {asio::ip::address_v4::loopback(), p2});
   io.run_for(300ms);
   {
@@ -65,7 +69,7 @@ TEST(NetworkLook, RecordsTheFirstSenderOnlyAndStops) {
     EXPECT_TRUE(look.deadline && *look.deadline > std::chrono::steady_clock::now() + 20s);
     stop_network_look(look);
   }
-  io.run_for(1500ms);
+  io.run_for(10s);  // returns as soon as the listeners have ended
   EXPECT_TRUE(io.stopped());  // every listener has ended
   std::lock_guard l(mutex);
   EXPECT_FALSE(look.deadline);

@@ -3,6 +3,8 @@
 // and reconnecting with back-off after the gateway closes.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "connections/readers.h"
 
 namespace navorin::connections {
@@ -58,6 +60,17 @@ struct Host {
     auto it = statuses.find(id);
     return it == statuses.end() ? nullptr : &it->second;
   }
+  // Runs the loop in small steps until the condition holds: a loaded machine (or ASan) may take
+  // far longer than the times the readers are given, and a fixed wait would then decide the result.
+  bool run_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < end) io.run_for(5ms);
+    return done();
+  }
+  bool status_is(const char* id, std::string_view want) {
+    auto* s = status(id);
+    return s && s->status == want;
+  }
 };
 
 Json gateway(const char* id, std::uint16_t port, const char* host = "127.0.0.1") {
@@ -70,40 +83,34 @@ TEST(LinkSupervisor, KeepsTheRunningSetInStepWithTheList) {
   t.list = Json::array({gateway("c1", a.port())});
   asio::cancellation_signal stop;
   asio::co_spawn(t.io, supervise_links(t.h), asio::bind_cancellation_slot(stop.slot(), asio::detached));
-  t.io.run_for(700ms);
-  ASSERT_TRUE(t.status("c1"));
-  EXPECT_EQ(t.status("c1")->status, "receiving");
+  ASSERT_TRUE(t.run_until([&] { return t.status_is("c1", "receiving") && t.status("c1")->sentences == 1; }));
   EXPECT_EQ(t.status("c1")->address, "tcp://127.0.0.1:" + std::to_string(a.port()));
   EXPECT_EQ(t.status("c1")->order, 1);
   EXPECT_EQ(a.accepted, 1);
 
   t.list[0]["name"] = "Mast";  // a new name alone restarts nothing
   t.list.insert(t.list.begin(), Json{{"type", "gpsd"}});  // moves c1 to the second place
-  t.io.run_for(700ms);
+  // The new rank shows the supervisor has read the changed list; a restart would have followed it.
+  ASSERT_TRUE(t.run_until([&] { return t.status("c1") && t.status("c1")->order == 2; }));
+  t.io.run_for(300ms);
   EXPECT_EQ(a.accepted, 1);
   ASSERT_TRUE(t.status("c1"));
   EXPECT_EQ(t.status("c1")->sentences, 1u);
   EXPECT_EQ(t.status("c1")->order, 2);
 
   t.list[1]["port"] = b.port();  // a new port: stopped, a fresh status, started again
-  t.io.run_for(700ms);
-  EXPECT_EQ(b.accepted, 1);
-  ASSERT_TRUE(t.status("c1"));
+  ASSERT_TRUE(t.run_until([&] { return b.accepted == 1 && t.status_is("c1", "receiving"); }));
   EXPECT_EQ(t.status("c1")->address, "tcp://127.0.0.1:" + std::to_string(b.port()));
 
   t.list.push_back(gateway("c2", 10110, "192.0.2.1"));  // off this device, behind the gate
   t.gate.wifi_networks = std::vector<std::string>{"Marina"};
-  t.io.run_for(700ms);
-  ASSERT_TRUE(t.status("c2"));
-  EXPECT_EQ(t.status("c2")->status, "waiting");
+  ASSERT_TRUE(t.run_until([&] { return t.status_is("c2", "waiting"); }));
   EXPECT_EQ(t.status("c2")->last_error, "Waiting to connect to your boat network");
   EXPECT_EQ(t.status("c1")->status, "receiving");  // on this device: runs on any network
 
   t.list[1]["on"] = false;
   t.list[2]["on"] = false;
-  t.io.run_for(700ms);
-  EXPECT_FALSE(t.status("c1"));
-  EXPECT_FALSE(t.status("c2"));
+  EXPECT_TRUE(t.run_until([&] { return !t.status("c1") && !t.status("c2"); }));
   stop.emit(asio::cancellation_type::all);
   t.io.run_for(100ms);
 }
@@ -114,18 +121,13 @@ TEST(TcpReader, ReconnectsAfterTheGatewayCloses) {
   ReaderTimes times;
   times.backoff_first = 200ms;
   asio::co_spawn(t.io, run_tcp_connection(t.h, "manual", "127.0.0.1", a.port(), "gw", "manual", times), asio::detached);
-  t.io.run_for(300ms);
-  ASSERT_TRUE(t.status("manual"));
-  EXPECT_EQ(t.status("manual")->status, "receiving");
+  ASSERT_TRUE(t.run_until([&] { return t.status_is("manual", "receiving"); }));
   a.drop_clients();
-  t.io.run_for(100ms);
-  EXPECT_EQ(t.status("manual")->status, "retrying");
+  ASSERT_TRUE(t.run_until([&] { return t.status_is("manual", "retrying"); }));
   EXPECT_EQ(t.status("manual")->last_error, "127.0.0.1 closed the connection.");
   EXPECT_EQ(t.status("manual")->detail, "closed by the other end");
-  t.io.run_for(400ms);
-  EXPECT_EQ(a.accepted, 2);
+  EXPECT_TRUE(t.run_until([&] { return a.accepted == 2 && t.status("manual")->sentences == 2; }));
   EXPECT_FALSE(t.status("manual")->last_error);
-  EXPECT_EQ(t.status("manual")->sentences, 2u);
   t.io.stop();
 }
 
@@ -140,9 +142,7 @@ TEST(TcpReader, RefusedThenBackedOff) {
   times.backoff_first = 100ms;
   times.backoff_most = 400ms;
   asio::co_spawn(t.io, run_tcp_connection(t.h, "manual", "127.0.0.1", port, "gw", "manual", times), asio::detached);
-  t.io.run_for(50ms);
-  ASSERT_TRUE(t.status("manual"));
-  EXPECT_EQ(t.status("manual")->status, "retrying");
+  ASSERT_TRUE(t.run_until([&] { return t.status_is("manual", "retrying"); }));
   EXPECT_EQ(t.status("manual")->last_error, "Nothing is answering at 127.0.0.1 on port " + std::to_string(port) +
                                                 ". Is the device on, and is the port right?");
   t.io.stop();

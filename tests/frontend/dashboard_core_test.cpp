@@ -259,14 +259,24 @@ class DashboardCoreTest : public QObject {
     QVERIFY(damage.waitForFinished(10000));
     QCOMPARE(damage.exitCode(), 0);
     startCore();
-    QTRY_VERIFY_WITH_TIMEOUT(core_->notice().startsWith("Your saved dashboards couldn't be read: they are kept in "), 10000);
+    // Every notice is kept: a later one (a connection, the charts) may take the notice's place at once.
+    QStringList notices;
+    connect(core_.get(), &CoreBridge::noticeChanged, this, [&] { notices << core_->notice(); });
+    QString said;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+          for (const QString& n : notices)
+            if (n.startsWith("Your saved dashboards couldn't be read: they are kept in ")) said = n;
+          return !said.isEmpty();
+        }(),
+        10000);
     QCOMPARE(core_->settings().value("dashboards.list").toList().size(), 0);
     const QStringList kept = QDir(work_.path()).entryList({"unreadable-dashboards.list-*.json"}, QDir::Files);
     QCOMPARE(kept.size(), 1);
     QFile f(work_.filePath(kept[0]));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("[{\"id\":"));
-    QVERIFY(core_->notice().contains(kept[0]));
+    QVERIFY2(said.contains(kept[0]), qPrintable(said));
   }
 };
 
