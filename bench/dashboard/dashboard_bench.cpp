@@ -3,6 +3,9 @@
 // the time of a poll and the frame drawn after it (median, mean and the worst as counters).
 // A second dashboard of 30 animated tiles (needles, graphs, compasses, wind and direction
 // drawings) whose values change ten times a second: the time of every frame drawn meanwhile.
+// A frame's time is the work of the window's own frame, from its animations to the swap, and
+// for a frame after new values the poll that brought them as well; the wait for the next frame's
+// turn is not counted. (Grabbing the window would draw every frame twice and read it back.)
 // Run it with QT_QPA_PLATFORM=offscreen (software drawing) to see the frame on a plotter
 // without a GPU.
 #include <QGuiApplication>
@@ -15,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -103,8 +107,43 @@ std::string state(int tick) {
          "}},\"boat_values\":[" + values + "]}";
 }
 
+using Clock = std::chrono::steady_clock;
+
+// When the window's frames begin (animations advanced) and end (swapped), on whichever thread
+// draws them.
+struct FrameClock {
+  std::mutex mutex;
+  Clock::time_point began{}, swapped{};
+  int frames = 0;
+  void watch(QQuickWindow* w) {
+    QObject::connect(w, &QQuickWindow::afterAnimating, w, [this] {
+      std::lock_guard l(mutex);
+      began = Clock::now();
+    }, Qt::DirectConnection);
+    QObject::connect(w, &QQuickWindow::frameSwapped, w, [this] {
+      std::lock_guard l(mutex);
+      swapped = Clock::now();
+      ++frames;
+    }, Qt::DirectConnection);
+  }
+  int count() {
+    std::lock_guard l(mutex);
+    return frames;
+  }
+  // Runs the events until a frame after the `after`th has been swapped; its work in ms, or a
+  // negative number when no frame came within a second.
+  double next(int after) {
+    const auto end = Clock::now() + std::chrono::seconds(1);
+    while (count() <= after && Clock::now() < end) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    std::lock_guard l(mutex);
+    if (frames <= after) return -1;
+    return std::chrono::duration<double, std::milli>(swapped - began).count();
+  }
+};
+
 struct Window {
   ScriptedCore* raw = nullptr;
+  FrameClock clock;
   std::unique_ptr<CoreBridge> bridge;
   std::unique_ptr<ChartStyles> styles;
   std::unique_ptr<QQmlApplicationEngine> engine;
@@ -128,11 +167,14 @@ struct Window {
     engine->setInitialProperties(windowProperties(parser, start));
     engine->load(QUrl("qrc:/qt/qml/Navorin/Main.qml"));
     window = qobject_cast<QQuickWindow*>(engine->rootObjects().value(0));
+    if (window) clock.watch(window);
     bridge->poll();
-    for (int i = 0; i < 20; ++i) {
-      QCoreApplication::processEvents();
-      if (window) window->grabWindow();
-    }
+    settle();
+  }
+  // Lets the window draw what it has until it stops asking for frames (or twenty have passed).
+  void settle() {
+    for (int i = 0; i < 20 && window; ++i)
+      if (clock.next(clock.count()) < 0) break;
   }
 };
 
@@ -161,22 +203,35 @@ void BM_PollAndFrame(benchmark::State& st) {
     return;
   }
   int tick = 1;
-  std::vector<double> frames;
+  std::vector<double> frames, latency;
+  int missed = 0;
   for (auto _ : st) {
     st.PauseTiming();
     w.raw->state = state(tick++);
+    const int before = w.clock.count();
     st.ResumeTiming();
-    auto t0 = std::chrono::steady_clock::now();
+    const auto t0 = Clock::now();
     w.bridge->poll();
-    QCoreApplication::processEvents();
-    w.window->grabWindow();
-    frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    const double poll = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    const double frame = w.clock.next(before);
+    if (frame < 0) ++missed;
+    else {
+      frames.push_back(poll + frame);
+      std::lock_guard l(w.clock.mutex);
+      latency.push_back(std::chrono::duration<double, std::milli>(w.clock.swapped - t0).count());
+    }
+  }
+  std::sort(latency.begin(), latency.end());
+  if (!latency.empty()) {
+    st.counters["lat_median_ms"] = latency[latency.size() / 2];
+    st.counters["lat_worst_ms"] = latency.back();
   }
   std::sort(frames.begin(), frames.end());
   if (!frames.empty()) {
     st.counters["median_ms"] = frames[frames.size() / 2];
     st.counters["worst_ms"] = frames.back();
   }
+  st.counters["polls_without_a_frame"] = missed;
 }
 BENCHMARK(BM_PollAndFrame)->Unit(benchmark::kMillisecond)->Iterations(200);
 
@@ -186,11 +241,8 @@ void BM_AnimatedFrames(benchmark::State& st) {
   Window& w = shared();
   w.raw->state = animatedState(0);
   w.bridge->poll();
+  w.settle();
   QObject* page = w.window ? w.window->property("dashboardsItem").value<QObject*>() : nullptr;
-  for (int i = 0; i < 20; ++i) {
-    QCoreApplication::processEvents();
-    if (w.window) w.window->grabWindow();
-  }
   const QVariant dash = page ? page->property("dash") : QVariant();
   const QVariantMap shownDash = dash.userType() == qMetaTypeId<QJSValue>() ? dash.value<QJSValue>().toVariant().toMap() : dash.toMap();
   if (!page || shownDash.value("id").toString() != "d2" || page->property("tiles").toList().size() != 30) {
@@ -198,21 +250,23 @@ void BM_AnimatedFrames(benchmark::State& st) {
     return;
   }
   int tick = 1;
-  auto last = std::chrono::steady_clock::now();
+  auto last = Clock::now();
   std::vector<double> frames, updates;
   for (auto _ : st) {
-    auto t0 = std::chrono::steady_clock::now();
+    const auto t0 = Clock::now();
     const bool update = t0 - last >= std::chrono::milliseconds(100);
+    const int before = w.clock.count();
+    double poll = 0;
     if (update) {
       w.raw->state = animatedState(tick++);
       w.bridge->poll();
+      poll = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
       last = t0;
     }
-    QCoreApplication::processEvents();
-    w.window->grabWindow();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    frames.push_back(ms);
-    if (update) updates.push_back(ms);
+    const double frame = w.clock.next(before);
+    if (frame < 0) continue;  // the needles came to rest before the next values
+    frames.push_back(poll + frame);
+    if (update) updates.push_back(poll + frame);
   }
   std::sort(frames.begin(), frames.end());
   std::sort(updates.begin(), updates.end());

@@ -105,20 +105,42 @@ Item {
         }
         return m
     }
-    readonly property var boatPaths: coreValues.filter(function (v) { return v.kind !== "text" }).map(function (v) { return v.path })
+    // The values' paths and names in one text, which changes only when a path or a name does:
+    // the Default dashboard and the tiles' names follow it, not every poll's new numbers.
+    readonly property string boatNamesKey: {
+        var k = ""
+        for (var i = 0; i < coreValues.length; i++) {
+            var v = coreValues[i]
+            k += v.path + "\u0001" + (v.kind === "text" ? "t" : "") + "\u0001" + (v.name || "") + "\u0001" + (v.short || "") + "\u0002"
+        }
+        return k
+    }
     property var boatPathsKept: []
     property var boatNamesKept: ({})
     property var boatShortsKept: ({})
-    onBoatPathsChanged: {
-        if (JSON.stringify(boatPaths) === JSON.stringify(boatPathsKept)) return
-        var names = {}, shorts = {}
+    // Each path's name and short name, the first of a path as the tiles' look-ups find it.
+    property var valueNames: ({})
+    property var valueShorts: ({})
+    onBoatNamesKeyChanged: {
+        var names = Object.create(null), shorts = Object.create(null), paths = []
         coreValues.forEach(function (v) {
-            names[v.path] = v.name
-            if (v.short) shorts[v.path] = v.short
+            if (!(v.path in names)) {
+                names[v.path] = v.name
+                if (v.short) shorts[v.path] = v.short
+            }
+            if (v.kind !== "text") paths.push(v.path)
         })
-        boatNamesKept = names
-        boatShortsKept = shorts
-        boatPathsKept = boatPaths.slice()
+        valueNames = names
+        valueShorts = shorts
+        if (JSON.stringify(paths) === JSON.stringify(boatPathsKept)) return
+        var allNames = {}, allShorts = {}
+        coreValues.forEach(function (v) {
+            allNames[v.path] = v.name
+            if (v.short) allShorts[v.path] = v.short
+        })
+        boatNamesKept = allNames
+        boatShortsKept = allShorts
+        boatPathsKept = paths
     }
 
     // ---- the dashboards
@@ -1481,6 +1503,12 @@ Item {
         var brief = v && v.short ? v.short : tile.tshort ? tile.tshort : L.USUAL_SHORT[tile.path] || ""
         return shortLabels && brief ? brief : full
     }
+    // The same from the kept names, so that a tile's name is not worked out again at every poll.
+    function tileName(tile) {
+        if (!tile) return ""
+        if (notNow || !(tile.path in valueNames)) return valueName(tile, null)
+        return valueName(tile, { name: valueNames[tile.path], short: valueShorts[tile.path] })
+    }
     Component {
         id: numberTile
         NumberTile {
@@ -1489,7 +1517,7 @@ Item {
             readonly property var warn: { try { return tile ? JSON.parse(tile.twarn) : null } catch (e) { return null } }
             value: tile ? page.valueOf(tile.path) : null
             path: tile ? tile.path : ""
-            name: page.valueName(tile, value)
+            name: page.tileName(tile)
             shown: page.valueText(value)
             fraction: tile && tile.type === "percent" && value && typeof value.value === "number" ? Math.max(0, Math.min(1, value.value)) : -1
             limitSide: warn && warn.side ? String(warn.side) : ""

@@ -51,7 +51,7 @@ Item {
             readonly property var ends: own && family.num(own.lo) && family.num(own.hi) ? own : start
             readonly property var text: page.valueText(v)
             readonly property string which: tile ? tile.tminmax : ""
-            name: page.valueName(tile, v)
+            name: page.tileName(tile)
             shape: tile && tile.tshape ? tile.tshape : "half"
             lo: page.shownOf(kind, ends.lo)
             hi: page.shownOf(kind, ends.hi)
@@ -206,7 +206,7 @@ Item {
                 : L.USUAL_SHORT[alsoPath] || page.nameOf(alsoPath)
             stale: family.stale(v) || family.stale(v2)
             shape: tile && tile.tshape ? tile.tshape : "rose"
-            name: page.valueName(tile, v)
+            name: page.tileName(tile)
             palette: page.tilePalette
             layout: page.tileLayout
             labelAlign: page.labelAlign
