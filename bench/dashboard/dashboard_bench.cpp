@@ -3,15 +3,18 @@
 // the time of a poll and the frame drawn after it (median, mean and the worst as counters).
 // A second dashboard of 30 animated tiles (needles, graphs, compasses, wind and direction
 // drawings) whose values change ten times a second: the time of every frame drawn meanwhile.
-// A frame's time is the work of the window's own frame, from its animations to the swap, and
-// for a frame after new values the poll that brought them as well; the wait for the next frame's
-// turn is not counted. (Grabbing the window would draw every frame twice and read it back.)
+// A frame's time is the GUI thread's work for the window's own frame: since the frame before
+// it, or for a frame after new values since the poll that brought them; the wait for the next
+// frame's turn is not counted. (Grabbing the window would draw every frame twice and read it
+// back.) The latency counters are the wall time from a poll to its frame on the screen.
 // Run it with QT_QPA_PLATFORM=offscreen (software drawing) to see the frame on a plotter
 // without a GPU.
 #include <QGuiApplication>
 #include <QJSValue>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QEventLoop>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -19,6 +22,8 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
+#include <time.h>
 #include <string>
 #include <vector>
 
@@ -109,35 +114,54 @@ std::string state(int tick) {
 
 using Clock = std::chrono::steady_clock;
 
-// When the window's frames begin (animations advanced) and end (swapped), on whichever thread
-// draws them.
+// The window's frames as they are swapped, with the time the GUI thread (which draws them on
+// the software path) had worked by then: the work of a frame is that thread's time since the
+// last frame, or since new values came, whatever else shares the machine.
 struct FrameClock {
   std::mutex mutex;
-  Clock::time_point began{}, swapped{};
+  clockid_t gui{};
+  double swappedCpu = 0;
+  Clock::time_point swapped{};
   int frames = 0;
+  QQuickWindow* window = nullptr;
   void watch(QQuickWindow* w) {
-    QObject::connect(w, &QQuickWindow::afterAnimating, w, [this] {
-      std::lock_guard l(mutex);
-      began = Clock::now();
-    }, Qt::DirectConnection);
+    window = w;
+    pthread_getcpuclockid(pthread_self(), &gui);
     QObject::connect(w, &QQuickWindow::frameSwapped, w, [this] {
+      const double cpu = cpuMs();
       std::lock_guard l(mutex);
+      swappedCpu = cpu;
       swapped = Clock::now();
       ++frames;
     }, Qt::DirectConnection);
+  }
+  double cpuMs() const {
+    timespec t{};
+    clock_gettime(gui, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
   }
   int count() {
     std::lock_guard l(mutex);
     return frames;
   }
-  // Runs the events until a frame after the `after`th has been swapped; its work in ms, or a
-  // negative number when no frame came within a second.
-  double next(int after) {
-    const auto end = Clock::now() + std::chrono::seconds(1);
-    while (count() <= after && Clock::now() < end) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  double lastCpu() {
+    std::lock_guard l(mutex);
+    return swappedCpu;
+  }
+  // Runs the events until a frame after the `after`th has been swapped; the GUI thread's work
+  // from `fromCpu` to that frame in ms, or a negative number when no frame came within a second.
+  double next(int after, double fromCpu) {
+    if (count() <= after) {
+      // A real wait in the event loop: a loop of processEvents would spin, and its spinning would
+      // count as the GUI thread's work.
+      QEventLoop loop;
+      QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+      QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+      if (count() <= after) loop.exec();
+    }
     std::lock_guard l(mutex);
     if (frames <= after) return -1;
-    return std::chrono::duration<double, std::milli>(swapped - began).count();
+    return swappedCpu - fromCpu;
   }
 };
 
@@ -174,7 +198,7 @@ struct Window {
   // Lets the window draw what it has until it stops asking for frames (or twenty have passed).
   void settle() {
     for (int i = 0; i < 20 && window; ++i)
-      if (clock.next(clock.count()) < 0) break;
+      if (clock.next(clock.count(), 0) < 0) break;
   }
 };
 
@@ -211,12 +235,12 @@ void BM_PollAndFrame(benchmark::State& st) {
     const int before = w.clock.count();
     st.ResumeTiming();
     const auto t0 = Clock::now();
+    const double cpu0 = w.clock.cpuMs();
     w.bridge->poll();
-    const double poll = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    const double frame = w.clock.next(before);
+    const double frame = w.clock.next(before, cpu0);
     if (frame < 0) ++missed;
     else {
-      frames.push_back(poll + frame);
+      frames.push_back(frame);
       std::lock_guard l(w.clock.mutex);
       latency.push_back(std::chrono::duration<double, std::milli>(w.clock.swapped - t0).count());
     }
@@ -252,22 +276,25 @@ void BM_AnimatedFrames(benchmark::State& st) {
   int tick = 1;
   auto last = Clock::now();
   std::vector<double> frames, updates;
-  for (auto _ : st) {
+  // One frame, with new values when their tenth of a second is up; false when none came.
+  auto step = [&](bool keep) {
     const auto t0 = Clock::now();
     const bool update = t0 - last >= std::chrono::milliseconds(100);
     const int before = w.clock.count();
-    double poll = 0;
+    const double from = w.clock.lastCpu();
     if (update) {
       w.raw->state = animatedState(tick++);
       w.bridge->poll();
-      poll = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
       last = t0;
     }
-    const double frame = w.clock.next(before);
-    if (frame < 0) continue;  // the needles came to rest before the next values
-    frames.push_back(poll + frame);
-    if (update) updates.push_back(poll + frame);
-  }
+    const double frame = w.clock.next(before, from);
+    if (frame < 0 || !keep) return;  // no frame: the needles came to rest before the next values
+    frames.push_back(frame);
+    if (update) updates.push_back(frame);
+  };
+  // The graphs take their first samples and the tiles their first values in the first seconds.
+  for (auto end = Clock::now() + std::chrono::seconds(2); Clock::now() < end;) step(false);
+  for (auto _ : st) step(true);
   std::sort(frames.begin(), frames.end());
   std::sort(updates.begin(), updates.end());
   if (!frames.empty()) {
