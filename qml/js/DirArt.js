@@ -174,6 +174,6 @@ function lookFor(w, h, shape) {
     return look
 }
 
-function paint(ctx, w, h, shape, d) {
-    W.paintWith(ctx, w, h, lookFor(w, h, shape), d, SIZES, DRAW)
+function paint(ctx, w, h, shape, d, out) {
+    W.paintWith(ctx, w, h, lookFor(w, h, shape), d, SIZES, DRAW, out)
 }

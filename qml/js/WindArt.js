@@ -78,8 +78,18 @@ function poly(ctx, points, color) {
     ctx.fill()
 }
 
+// Words drawn in the paint's own frame go to `words`, when the paint was given a list, to be
+// shown as text items over the drawing: a canvas draws each letter as a path, far slower than
+// text. Words inside a turned or clipped frame (a save) are drawn on the canvas.
+var words = null
+var frame = { x: 0, y: 0, s: 1 }
 function text(ctx, d, s, x, y, size, bold, color, align) {
     setFont(ctx, font(d, size, bold))
+    if (words && fontsSaved.length === 0) {
+        words.push({ s: String(s), x: frame.x + x * frame.s, y: frame.y + y * frame.s, px: size * frame.s,
+                     bold: !!bold, color: String(color), align: align || "center", family: d.family })
+        return
+    }
     ctx.fillStyle = color
     ctx.textAlign = align || "center"
     ctx.textBaseline = "alphabetic"
@@ -373,21 +383,28 @@ function lookFor(w, h, shape) {
 
 // Draws look `shape` with the given design sizes and drawing table; shared with the direction
 // drawings, which pick their own look first.
-function paintWith(ctx, w, h, look, d, sizes, draw) {
+// `out`, when given, takes the paint's words (see text()).
+function paintWith(ctx, w, h, look, d, sizes, draw, out) {
     ctx.reset()
     forgetFont()
     fontsSaved = []
     var size = sizes[look]
     var s = Math.min(w / size[0], h / size[1])
     if (!(s > 0)) return
+    frame = { x: (w - size[0] * s) / 2, y: (h - size[1] * s) / 2, s: s }
+    words = out || null
     ctx.save()
-    ctx.translate((w - size[0] * s) / 2, (h - size[1] * s) / 2)
+    ctx.translate(frame.x, frame.y)
     ctx.scale(s, s)
-    draw[look](ctx, d)
-    ctx.restore()
-    forgetFont()
+    try {
+        draw[look](ctx, d)
+    } finally {
+        words = null
+        ctx.restore()
+        forgetFont()
+    }
 }
 
-function paint(ctx, w, h, shape, d) {
-    paintWith(ctx, w, h, lookFor(w, h, shape), d, SIZES, DRAW)
+function paint(ctx, w, h, shape, d, out) {
+    paintWith(ctx, w, h, lookFor(w, h, shape), d, SIZES, DRAW, out)
 }

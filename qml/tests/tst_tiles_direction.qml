@@ -140,5 +140,13 @@ TestCase {
             Theme.styles = null
         }
     }
+
+    // The card's heading is a text item over the canvas; its turning letters stay on the canvas,
+    // which draws them turned.
+    function test_cardWords() {
+        var t = make({ shape: "card", direction: 210 })
+        tryVerify(function () { return t.area.words.some(function (w) { return w.s === "210" }) }, 3000)
+        verify(!t.area.words.some(function (w) { return w.s === "N" || w.s === "E" }), "no turned letter among the words")
+    }
 }
 }

@@ -166,5 +166,34 @@ TestCase {
         compare(t.children[0].font.pixelSize, 16)
         verify(t.children[0].font.bold)
     }
+
+    // The drawing's words are text items over the canvas, where the canvas put them: the speed
+    // centred under the dial, dark ink on the picture at that place.
+    function test_wordsAreTextItems() {
+        var t = make({ angle: 30, shape: "dial" })
+        var item = null
+        tryVerify(function () {
+            for (var i = 0; i < t.area.children.length; i++) {
+                var c = t.area.children[i]
+                if (c.visible && c.text === "14.2 kn") item = c
+            }
+            return item !== null
+        }, 3000)
+        var s = WindArt.SIZES[t.look]
+        var p = Probe.place(t.area.width, t.area.height, s[0], s[1], 130, 200)
+        fuzzyCompare(item.x + item.width / 2, p[0], 1)
+        fuzzyCompare(item.y + item.baselineOffset, p[1], 1)
+        verify(item.x >= 0 && item.x + item.width <= t.area.width)
+        var img = grab(t)
+        var dark = false
+        for (var x = Math.round(item.x); x < item.x + item.width; x++)
+            if (Probe.near(img.pixel(Math.round(t.area.x + x), Math.round(t.area.y + item.y + item.baselineOffset - 0.3 * item.font.pixelSize)), "#1b1f24", 60)) dark = true
+        verify(dark, "the speed is drawn")
+        // A shorter text later takes the same item; the items left over are hidden, not made anew.
+        var slots = t.area.wordSlots
+        t.speedText = "--"
+        tryVerify(function () { return t.area.words.some(function (w) { return w.s === "--" }) }, 3000)
+        compare(t.area.wordSlots, slots)
+    }
 }
 }

@@ -60,6 +60,6 @@ Rectangle {
         width: Math.max(1, tile.width - 2 * tile.margin)
         height: Math.max(1, tile.height - y - tile.margin)
         key: JSON.stringify([tile.record, tile.shape, width, height, tile.palette])
-        draw: function (ctx) { DirArt.paint(ctx, width, height, tile.shape, tile.record) }
+        draw: function (ctx, words) { DirArt.paint(ctx, width, height, tile.shape, tile.record, words) }
     }
 }
