@@ -111,7 +111,7 @@ Item {
         var k = ""
         for (var i = 0; i < coreValues.length; i++) {
             var v = coreValues[i]
-            k += v.path + "\u0001" + (v.kind === "text" ? "t" : "") + "\u0001" + (v.name || "") + "\u0001" + (v.short || "") + "\u0002"
+            k += v.path + "\u0001" + (v.kind || "") + "\u0001" + (v.name || "") + "\u0001" + (v.short || "") + "\u0002"
         }
         return k
     }
@@ -121,7 +121,11 @@ Item {
     // Each path's name and short name, the first of a path as the tiles' look-ups find it.
     property var valueNames: ({})
     property var valueShorts: ({})
-    onBoatNamesKeyChanged: {
+    // Every value's path and kind, for what counts or lists the values a tile may show.
+    property var boatPathList: []
+    property var valueKinds: []
+    onBoatNamesKeyChanged: keepNames()
+    function keepNames() {
         var names = Object.create(null), shorts = Object.create(null), paths = []
         coreValues.forEach(function (v) {
             if (!(v.path in names)) {
@@ -132,6 +136,8 @@ Item {
         })
         valueNames = names
         valueShorts = shorts
+        boatPathList = coreValues.map(function (v) { return v.path })
+        valueKinds = coreValues.map(function (v) { return { path: v.path, kind: v.kind } })
         if (JSON.stringify(paths) === JSON.stringify(boatPathsKept)) return
         var allNames = {}, allShorts = {}
         coreValues.forEach(function (v) {
@@ -414,7 +420,7 @@ Item {
             if (!first && window.timeShifted) window.setTimeOffset(0)
         }
     }
-    Component.onCompleted: syncTiles()
+    Component.onCompleted: { keepNames(); syncTiles() }
 
     // ---- modes: locked, editing, resetting lows and highs
     property bool editing: false
@@ -523,7 +529,7 @@ Item {
         if (!fitsAt(type, addAt.x, addAt.y)) { var k = L.kind(type); return "Needs " + k.min[0] + " \u00d7 " + k.min[1] + " spaces" }
         return ""
     }
-    function valueCount(type) { return L.valueCount(type, coreValues) }
+    function valueCount(type) { return L.valueCount(type, valueKinds) }
     function addKind(type) {
         if (addWhy(type) !== "") return
         if (type === "chart" || type === "timeline" || type === "follow") {
@@ -940,7 +946,6 @@ Item {
         setDraft("bands", b.concat([{ c: "green", lo: from, hi: draftScale.hi }]))
     }
     // ---- engines, banks and second directions
-    readonly property var boatPathList: coreValues.map(function (v) { return v.path })
     readonly property var engineIds: Engine.idsUnder(boatPathList, "propulsion.")
     readonly property var bankIds: Engine.idsUnder(boatPathList, "electrical.batteries.")
     function isSet(v) { return v !== null && v !== undefined && v !== 0 && v !== "" && v !== false }

@@ -383,6 +383,17 @@ TestCase {
         verify(number)
         verify(findText(number, "4 values to choose from"), "the usual four are offered before the boat sends them")
         compare(findText(findNamed(d.addDialog, "addCard_percent"), "None sent yet") !== null, true)
+        // A percentage sent while the cards are up is counted; new numbers alone change nothing.
+        boat = [{ path: "tanks.fuel.0.currentLevel", name: "Fuel", kind: "percent", value: 0.5, stale: false }]
+        state()
+        tryVerify(function () { return findText(findNamed(d.addDialog, "addCard_percent"), "1 value to choose from") !== null })
+        verify(findText(number, "5 values to choose from"))
+        boat = [{ path: "tanks.fuel.0.currentLevel", name: "Fuel", kind: "percent", value: 0.4, stale: false }]
+        state()
+        verify(findText(findNamed(d.addDialog, "addCard_percent"), "1 value to choose from"))
+        boat = []
+        state()
+        tryVerify(function () { return findText(findNamed(d.addDialog, "addCard_percent"), "None sent yet") !== null })
         // "Tools" opens its page; its chart fits here, and the back link returns.
         waitForItemPolished(number.parent)
         tap(findNamed(d.addDialog, "addCard_tools"), 20, 20)

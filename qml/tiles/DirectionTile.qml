@@ -24,13 +24,14 @@ Rectangle {
     function c(day) { return Theme.at(day, palette, false) }
     function k(day) { return Theme.at(day, palette, true) }
 
+    // The colours follow the palette only, so new values do not convert them again.
+    readonly property var colours: ({
+        ink: String(c("#1b1f24")), muted: String(c("#5b6670")), stale: String(c("#9aa3ab")), line: String(c("#d5dbe0")),
+        accent: String(k("#ea580c")), water: String(c("#0b6fa4")), tile: String(c("#ffffff"))
+    })
     readonly property var record: ({
         dir: direction, mag: magnetic, also: also, alsoMag: alsoMagnetic, alsoLabel: alsoLabel,
-        stale: stale, family: label.fontInfo.family,
-        col: {
-            ink: String(c("#1b1f24")), muted: String(c("#5b6670")), stale: String(c("#9aa3ab")), line: String(c("#d5dbe0")),
-            accent: String(k("#ea580c")), water: String(c("#0b6fa4")), tile: String(c("#ffffff"))
-        }
+        stale: stale, family: label.fontInfo.family, col: colours
     })
     readonly property string look: DirArt.lookFor(area.width, area.height, shape)
     property alias area: area

@@ -25,14 +25,15 @@ Rectangle {
     function c(day) { return Theme.at(day, palette, false) }
     function k(day) { return Theme.at(day, palette, true) }
 
+    // The colours follow the palette only, so new values do not convert them again.
+    readonly property var colours: ({
+        ink: String(c("#1b1f24")), muted: String(c("#5b6670")), stale: String(c("#9aa3ab")), line: String(c("#d5dbe0")),
+        track: String(c("#d5dbe0")), accent: String(k("#ea580c")), port: String(c("#d92d20")),
+        stbd: String(c("#16a34a")), water: String(c("#0b6fa4")), tile: String(c("#ffffff"))
+    })
     readonly property var record: ({
         a: angle, speed: speedText, both: both, t: trueAngle, tspeed: trueSpeedText,
-        oa: otherAngle, other: otherText, stale: stale, family: label.fontInfo.family,
-        col: {
-            ink: String(c("#1b1f24")), muted: String(c("#5b6670")), stale: String(c("#9aa3ab")), line: String(c("#d5dbe0")),
-            track: String(c("#d5dbe0")), accent: String(k("#ea580c")), port: String(c("#d92d20")),
-            stbd: String(c("#16a34a")), water: String(c("#0b6fa4")), tile: String(c("#ffffff"))
-        }
+        oa: otherAngle, other: otherText, stale: stale, family: label.fontInfo.family, col: colours
     })
     // The look drawn in the area just now (the dial turns into the mini when small).
     readonly property string look: WindArt.lookFor(area.width, area.height, shape)
