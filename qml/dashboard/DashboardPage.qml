@@ -1856,8 +1856,20 @@ Item {
     }
     // The picture chooser lives with the dialogs; while its list is open it stands over the tile setup.
     DashboardDialogs { id: dialogs; page: page; anchors.fill: parent; z: dialogs.picturePicker.listOpen ? 1 : 0 }
-    TileSetup { id: setup; page: page; anchors.fill: parent }
-    property alias setup: setup
+    // The tile setup is made when a tile is first set up, and kept: made at the start, its some
+    // seven hundred items would slow the window's first frame and every collection of script
+    // objects for nothing.
+    property bool setupMade: false
+    onTileDraftChanged: if (tileDraft !== null) setupMade = true
+    Loader {
+        id: setupLoader
+        anchors.fill: parent
+        active: page.setupMade || page.tileDraft !== null
+        // Named apart: inside the setup, "page" is its own property.
+        readonly property Item host: page
+        sourceComponent: Component { TileSetup { page: setupLoader.host } }
+    }
+    property alias setup: setupLoader.item
     property alias dialogs: dialogs
 
     // ---- the core's sky, the sky tiles' time zones and the zone picker (js/SkyZones.js)

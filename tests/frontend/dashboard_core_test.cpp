@@ -255,7 +255,7 @@ class DashboardCoreTest : public QObject {
     core_->finish(10000);
     core_.reset();
     QProcess damage;
-    damage.start(sqlite, {settings_, "UPDATE settings SET value = '[{\"id\":' WHERE key = 'dashboards.list'"});
+    damage.start(sqlite, {"-cmd", ".timeout 10000", settings_, "UPDATE settings SET value = '[{\"id\":' WHERE key = 'dashboards.list'"});
     QVERIFY(damage.waitForFinished(10000));
     QCOMPARE(damage.exitCode(), 0);
     startCore();
