@@ -37,7 +37,9 @@ void noteForUser(const QString& text) { pendingNotices().append(text); }
 
 QJsonObject objectFromText(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
 
-QByteArray pngBytes(const QImage& image, int quality = -1) {
+// The pictures are read back from the same machine at once: quality 90 writes them with little
+// compression, several times faster than the default and as exact (PNG keeps every pixel).
+QByteArray pngBytes(const QImage& image, int quality = 90) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG", quality)) return QByteArray();
@@ -647,7 +649,7 @@ QString ChartStyles::windColors(const QByteArray& speeds, int cols, int rows, co
   const int n = ++windPictureCount_;
   QFile::remove(folder + QStringLiteral("/wind-%1.png").arg(n - 3));
   const QString path = folder + QStringLiteral("/wind-%1.png").arg(n);
-  const QByteArray png = pngBytes(picture, 90);
+  const QByteArray png = pngBytes(picture);
   if (png.isEmpty() || !writePrivateFile(path, png)) return windColorsNone();
   return localFileUrl(path);
 }
