@@ -9,7 +9,7 @@ Both tell their steps on standard error when NAVORIN_START_TIMES is set ("start-
 the process, so the time to load the program and its libraries counts too. Runs alternate
 between the two windows; each run gets a fresh copy of the same settings file.
 
-Run: /usr/bin/python3 bench/frontend/first_frame.py [--runs 12] [--program build/app/navorin]
+Run: /usr/bin/python3 bench/frontend/first_frame.py [--runs 12] [--program build/app/navorin] [--before <earlier build>]
 Prints min/median/max of the first frame for each window, and the median time of each step.
 By default the windows are offscreen (Qt Quick's software renderer); under Xvfb they draw with
 OpenGL on Mesa:
@@ -99,13 +99,17 @@ def one_run(args, env, deadline_s=60):
         proc = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=err, text=True)
         steps = {}
         deadline = t0 + deadline_s
+        seen = ""
         try:
             while "first-frame" not in steps:
                 if proc.poll() is not None or time.monotonic() > deadline:
                     break
                 time.sleep(0.005)
                 err.seek(0)
-                for line in err.read().splitlines():
+                text = err.read()
+                # Whole lines only: the program may be half way through one.
+                seen = text[:text.rfind("\n") + 1]
+                for line in seen.splitlines():
                     parts = line.split()
                     if len(parts) == 3 and parts[0] == "start-time":
                         steps.setdefault(parts[1], float(parts[2]) - t0)
@@ -128,6 +132,7 @@ def summary(name, runs):
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--program", default=os.path.join(ROOT, "build", "app", "navorin"))
+    p.add_argument("--before", help="another build of the program (an earlier commit), timed in turns with --program")
     p.add_argument("--bare", default=os.path.join(ROOT, "build", "bench", "frontend", "bare_window"))
     p.add_argument("--runs", type=int, default=12)
     p.add_argument("--only", choices=["program", "bare"], help="time one of the two windows")
@@ -147,15 +152,19 @@ def main():
         if a.only != "bare":
             template, charts = install_chart_set(a, tmp, env)
         settings = os.path.join(tmp, "settings.db")
-        program = [a.program, "--settings", settings, "--charts", charts, "--data", data, "--size", "1280x800"] + ANSWERED
-        runs = {"program": [], "bare": []}
+        options = ["--settings", settings, "--charts", charts, "--data", data, "--size", "1280x800"] + ANSWERED
+        program = [a.program] + options
+        runs = {"before": [], "program": [], "bare": []}
         for _ in range(a.runs):
             if a.only != "bare":
+                if a.before:
+                    copy_settings(template, settings)
+                    runs["before"].append(one_run([a.before] + options, env))
                 copy_settings(template, settings)
                 runs["program"].append(one_run(program, env))
             if a.only != "program":
                 runs["bare"].append(one_run([a.bare], env))
-        for name in ("program", "bare"):
+        for name in ("before", "program", "bare"):
             if runs[name]:
                 summary(name, runs[name])
         if a.screenshot and a.only != "bare":
