@@ -4,6 +4,10 @@ first frame swapped, for the program with an installed chart set (the NOAA cell 
 found in the charts folder and built into a chart set by a first, untimed run) and for a bare
 Qt Quick window (bench/frontend/bare_window: one Rectangle, the same Qt and graphics set-up).
 
+The runtime folder (where the program prepares its styles and icons) is on disk, as on a
+kiosk with no login session, where the program makes it under /tmp; --runtime-in /dev/shm
+puts it in memory, as a desktop session's /run/user does.
+
 Both tell their steps on standard error when NAVORIN_START_TIMES is set ("start-time <step>
 <monotonic seconds>"); the start is this script's own monotonic clock right before it starts
 the process, so the time to load the program and its libraries counts too. Runs alternate
@@ -137,6 +141,8 @@ def main():
     p.add_argument("--runs", type=int, default=12)
     p.add_argument("--only", choices=["program", "bare"], help="time one of the two windows")
     p.add_argument("--screenshot", help="after the runs, a picture of the program's window at its first frames, to see what it shows")
+    p.add_argument("--screenshot-after", default="0.6", help="seconds into the run for --screenshot (default 0.6)")
+    p.add_argument("--runtime-in", help="make the runtime folder inside this one (e.g. /dev/shm) instead of the work folder on disk")
     p.add_argument("--keep", help="an empty folder to work in, kept afterwards (to profile a start with its charts and settings)")
     a = p.parse_args()
     with tempfile.TemporaryDirectory() as scratch:
@@ -144,6 +150,9 @@ def main():
         data, runtime, home = (os.path.join(tmp, d) for d in ("data", "runtime", "home"))
         for d in (data, runtime, home):
             os.makedirs(d, mode=0o700)
+        if a.runtime_in:
+            # A runtime folder in memory, as a desktop session's /run/user gives.
+            runtime = tempfile.mkdtemp(prefix="first-frame-runtime-", dir=a.runtime_in)
         env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime, NAVORIN_CHART_SERVER="https://127.0.0.1:9",
                    NAVORIN_FORECAST_SERVER="https://127.0.0.1:9",
                    QT_QPA_PLATFORM=os.environ.get("QT_QPA_PLATFORM", "offscreen"))
@@ -169,8 +178,10 @@ def main():
                 summary(name, runs[name])
         if a.screenshot and a.only != "bare":
             copy_settings(template, settings)
-            subprocess.run(program + ["--screenshot", a.screenshot, "--screenshot-after", "0.6"], env=env,
+            subprocess.run(program + ["--screenshot", a.screenshot, "--screenshot-after", a.screenshot_after], env=env,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        if a.runtime_in:
+            shutil.rmtree(runtime, ignore_errors=True)
     return 0
 
 
