@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "alarm_sound.h"
@@ -35,7 +37,9 @@ void noteForUser(const QString& text) { pendingNotices().append(text); }
 
 QJsonObject objectFromText(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
 
-QByteArray pngBytes(const QImage& image, int quality = -1) {
+// The pictures are read back from the same machine at once: quality 90 writes them with little
+// compression, several times faster than the default and as exact (PNG keeps every pixel).
+QByteArray pngBytes(const QImage& image, int quality = 90) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG", quality)) return QByteArray();
@@ -88,12 +92,16 @@ QString styleFolder() {
   static bool swept = false;
   if (!swept) {
     swept = true;
-    for (const QString& name : QDir(base).entryList({prefix + QStringLiteral("*")}, QDir::Dirs | QDir::NoSymLinks)) {
-      bool ok = false;
-      const qint64 pid = name.mid(prefix.size()).toLongLong(&ok);
-      if (ok && pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-        QDir(base + QLatin1Char('/') + name).removeRecursively();
-    }
+    // Each ended copy leaves some fifty files: they go on a thread of their own, so that the
+    // window's start waits for none of them (a start cut short leaves the rest to the next).
+    std::thread([base, prefix] {
+      for (const QString& name : QDir(base).entryList({prefix + QStringLiteral("*")}, QDir::Dirs | QDir::NoSymLinks)) {
+        bool ok = false;
+        const qint64 pid = name.mid(prefix.size()).toLongLong(&ok);
+        if (ok && pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+          QDir(base + QLatin1Char('/') + name).removeRecursively();
+      }
+    }).detach();
   }
   const QString folder = base + QLatin1Char('/') + prefix + QString::number(::getpid());
   const QByteArray name = QFile::encodeName(folder);
@@ -108,10 +116,33 @@ QString localFileUrl(const QString& path) { return QUrl::fromLocalFile(path).toS
 
 QString windColorsDir() { return styleFolder() + QStringLiteral("/navorin-wind-colors"); }
 
+// Every file written here is this process's own, in its own folder, made again by the next start:
+// replaced atomically, so that the renderer never reads half a file, but not flushed to the
+// disk, which costs milliseconds a file (tens on an SD card) on the start's path.
 bool writePrivateFile(const QString& path, const QByteArray& data) {
-  return static_cast<bool>(navorin::write_file_atomic(QFile::encodeName(path).toStdString(),
-                                                      std::string_view(data.constData(), static_cast<std::size_t>(data.size())),
-                                                      true));
+  const QByteArray target = QFile::encodeName(path);
+  const QByteArray part = target + ".part";
+  ::unlink(part.constData());
+  const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const char* p = data.constData();
+  qsizetype left = data.size();
+  bool ok = true;
+  while (ok && left > 0) {
+    const ssize_t n = ::write(fd, p, static_cast<std::size_t>(left));
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) {
+      p += n;
+      left -= n;
+    }
+  }
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(part.constData(), target.constData()) != 0) {
+    ::unlink(part.constData());
+    return false;
+  }
+  return true;
 }
 
 FileStamp FileStamp::of(const QString& path) {
@@ -525,36 +556,61 @@ QString saveIcon(const QImage& image, const QString& name) {
 
 }  // namespace
 
+QString ChartStyles::icon(const QStringList& drawnFrom, const QString& name, const std::function<QImage()>& draw) {
+  // Each chart view asks for the same icons: a file whose last picture was drawn from the same
+  // things is that picture still, unless something took the file away.
+  const QString key = drawnFrom.join(QChar(0x1f));
+  auto made = iconCache_.constFind(name);
+  if (made != iconCache_.constEnd() && made->key == key && QFileInfo::exists(made->path)) return made->path;
+  const QString path = saveIcon(draw(), name);
+  if (path.isEmpty())
+    iconCache_.remove(name);
+  else
+    iconCache_.insert(name, {key, path});
+  return path;
+}
+
+namespace {
+QString ink(const QColor& c) { return c.name(QColor::HexArgb); }
+}  // namespace
+
 QString ChartStyles::boatIcon(const QColor& fill, const QColor& outline, const QString& name) {
-  return saveIcon(mapicons::boat(fill, outline), name);
+  return icon({QStringLiteral("boat"), ink(fill), ink(outline)}, name, [&] { return mapicons::boat(fill, outline); });
 }
 QString ChartStyles::shipIcon(const QColor& fill, const QColor& outline, const QString& name, bool lost) {
-  return saveIcon(mapicons::ship(fill, outline, lost), name);
+  return icon({QStringLiteral("ship"), ink(fill), ink(outline), QString::number(lost)}, name,
+              [&] { return mapicons::ship(fill, outline, lost); });
 }
-QString ChartStyles::beaconIcon(const QColor& ink, const QColor& outline, const QString& name) {
-  return saveIcon(mapicons::beacon(ink, outline), name);
+QString ChartStyles::beaconIcon(const QColor& ink_, const QColor& outline, const QString& name) {
+  return icon({QStringLiteral("beacon"), ink(ink_), ink(outline)}, name, [&] { return mapicons::beacon(ink_, outline); });
 }
-QString ChartStyles::markerIcon(const QString& kind, const QColor& fill, const QColor& ink, const QColor& outline,
+QString ChartStyles::markerIcon(const QString& kind, const QColor& fill, const QColor& ink_, const QColor& outline,
                                 const QString& name) {
-  return saveIcon(mapicons::marker(kind, fill, ink, outline), name);
+  return icon({QStringLiteral("marker"), kind, ink(fill), ink(ink_), ink(outline)}, name,
+              [&] { return mapicons::marker(kind, fill, ink_, outline); });
 }
 QString ChartStyles::atonIcon(const QString& symbol, const QColor& magenta, const QColor& outline, const QString& name) {
-  return saveIcon(mapicons::aton(symbol, magenta, outline), name);
+  return icon({QStringLiteral("aton"), symbol, ink(magenta), ink(outline)}, name,
+              [&] { return mapicons::aton(symbol, magenta, outline); });
 }
 QString ChartStyles::currentIcon(const QColor& fill, const QColor& outline, const QString& name, int length) {
-  return saveIcon(mapicons::current(fill, outline, length), name);
+  return icon({QStringLiteral("current"), ink(fill), ink(outline), QString::number(length)}, name,
+              [&] { return mapicons::current(fill, outline, length); });
 }
 QString ChartStyles::currentMarkIcon(const QColor& colour, const QString& name, bool forward) {
-  return saveIcon(mapicons::currentMark(colour, forward), name);
+  return icon({QStringLiteral("current-mark"), ink(colour), QString::number(forward)}, name,
+              [&] { return mapicons::currentMark(colour, forward); });
 }
 QString ChartStyles::currentSlackIcon(const QColor& fill, const QColor& outline, const QString& name, int length) {
-  return saveIcon(mapicons::currentSlack(fill, outline, length), name);
+  return icon({QStringLiteral("current-slack"), ink(fill), ink(outline), QString::number(length)}, name,
+              [&] { return mapicons::currentSlack(fill, outline, length); });
 }
-QString ChartStyles::windBarbIcon(const QColor& ink, const QColor& halo, const QString& name, int knots, bool south) {
-  return saveIcon(mapicons::windBarb(ink, halo, knots, south), name);
+QString ChartStyles::windBarbIcon(const QColor& ink_, const QColor& halo, const QString& name, int knots, bool south) {
+  return icon({QStringLiteral("wind-barb"), ink(ink_), ink(halo), QString::number(knots), QString::number(south)}, name,
+              [&] { return mapicons::windBarb(ink_, halo, knots, south); });
 }
-QString ChartStyles::windArrowIcon(const QColor& ink, const QColor& halo, const QString& name) {
-  return saveIcon(mapicons::windArrow(ink, halo), name);
+QString ChartStyles::windArrowIcon(const QColor& ink_, const QColor& halo, const QString& name) {
+  return icon({QStringLiteral("wind-arrow"), ink(ink_), ink(halo)}, name, [&] { return mapicons::windArrow(ink_, halo); });
 }
 
 // ---- Wind colours ---------------------------------------------------------------------------------
@@ -593,7 +649,7 @@ QString ChartStyles::windColors(const QByteArray& speeds, int cols, int rows, co
   const int n = ++windPictureCount_;
   QFile::remove(folder + QStringLiteral("/wind-%1.png").arg(n - 3));
   const QString path = folder + QStringLiteral("/wind-%1.png").arg(n);
-  const QByteArray png = pngBytes(picture, 90);
+  const QByteArray png = pngBytes(picture);
   if (png.isEmpty() || !writePrivateFile(path, png)) return windColorsNone();
   return localFileUrl(path);
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
@@ -18,6 +19,7 @@
 #include <QVariantMap>
 #include <QVector>
 #include <cstdint>
+#include <functional>
 
 struct PreparedStyle {
   QString url;           // "file://..." of the written style; empty when it could not be made
@@ -120,12 +122,18 @@ class ChartStyles : public QObject {
     FileStamp source;
   };
   void tell(const QString& text);
+  // The icon file of name, drawn (and written) only when its last picture came from other things.
+  QString icon(const QStringList& drawnFrom, const QString& name, const std::function<QImage()>& draw);
+  struct Icon {
+    QString key, path;
+  };
 
   QString dataDir_;
   QString chartsDir_;
   QHash<QString, Repainted> repaintCache_;
   QHash<QString, SymbolIndex> symbolCache_;
   QHash<QString, QVector<std::uint32_t>> windColorCache_;
+  QHash<QString, Icon> iconCache_;
   int windPictureCount_ = 0;
   QString notice_;
   int noticeSeq_ = 0;

@@ -79,12 +79,13 @@ class ChartStylesTest : public QObject {
     QVERIFY(runtime_.isValid());
     QFile::setPermissions(runtime_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime_.path().toUtf8());
-    // The folder of a copy that has ended goes; that of one still running stays.
+    // The folder of a copy that has ended goes (on a thread of its own); that of one still
+    // running stays.
     const QString gone = runtime_.path() + "/navorin-styles-999999999";
     const QString running = runtime_.path() + "/navorin-styles-" + QString::number(::getppid());
     QVERIFY(QDir().mkpath(gone + "/navorin-wind-colors") && QDir().mkpath(running));
     folder_ = styleFolder();
-    QVERIFY(!QFileInfo::exists(gone));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(gone), 10000);
     QVERIFY(QFileInfo::exists(running));
     QCOMPARE(folder_, runtime_.path() + "/navorin-styles-" + QString::number(QCoreApplication::applicationPid()));
     QCOMPARE(styleFolder(), folder_);
@@ -420,6 +421,33 @@ class ChartStylesTest : public QObject {
     QCOMPARE(styles.windBarbIcon(Qt::black, Qt::white, "barb-15", 15, false), folder_ + "/navorin-barb-15.png");
     QCOMPARE(QImage(folder_ + "/navorin-barb-15.png").size(), QSize(96, 96));
     for (const char* bad : {"sub/boat", "../boat", ""}) QCOMPARE(styles.boatIcon(Qt::red, Qt::blue, bad), QString());
+  }
+
+  // The second chart view's icons are the first one's files; a name drawn from other colours,
+  // or a file taken away, is drawn again.
+  void iconsAskedAgain() {
+    ChartStyles styles("d", "c");
+    const QString path = styles.shipIcon(Qt::green, Qt::white, "ship-again", false);
+    const FileStamp first = FileStamp::of(path);
+    QCOMPARE(styles.shipIcon(Qt::green, Qt::white, "ship-again", false), path);
+    QVERIFY(FileStamp::of(path) == first);
+    QCOMPARE(QImage(path).pixel(32, 32), QColor(Qt::green).rgba());
+
+    QCOMPARE(styles.shipIcon(Qt::red, Qt::white, "ship-again", false), path);
+    QVERIFY(!(FileStamp::of(path) == first));
+    QCOMPARE(QImage(path).pixel(32, 32), QColor(Qt::red).rgba());
+    // Back to the first colours: the file holds the red picture, so green is drawn again.
+    QCOMPARE(styles.shipIcon(Qt::green, Qt::white, "ship-again", false), path);
+    QCOMPARE(QImage(path).pixel(32, 32), QColor(Qt::green).rgba());
+
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(styles.shipIcon(Qt::green, Qt::white, "ship-again", false), path);
+    QCOMPARE(QImage(path).pixel(32, 32), QColor(Qt::green).rgba());
+    // Another object keeps its own record: it draws its first ask.
+    const FileStamp before = FileStamp::of(path);
+    ChartStyles other("d", "c");
+    QCOMPARE(other.shipIcon(Qt::green, Qt::white, "ship-again", false), path);
+    QVERIFY(!(FileStamp::of(path) == before));
   }
 
   void iconPixels() {

@@ -33,6 +33,7 @@
 #include "maplibre/style/style.h"
 #include "screen_turn.h"
 #include "single_instance.h"
+#include "start_times.h"
 #include "test_hooks.h"
 #include "window_geometry.h"
 #include "window_properties.h"
@@ -202,9 +203,11 @@ void fitWindow(QQuickWindow* window, const QCommandLineParser& parser, QGuiAppli
 }  // namespace
 
 int navorinMain(int argc, char* argv[]) {
+  noteStartStep("main");
   std::set_terminate(reportUncaught);
   prepareGraphics(argc, argv);
   QGuiApplication app(argc, argv);
+  noteStartStep("application");
   nameApplication();
 
   QCommandLineParser parser;
@@ -249,8 +252,10 @@ int navorinMain(int argc, char* argv[]) {
 
   auto* styles = new ChartStyles(dataDir, chartsDir, &app);
   const QString startPage = startPageFrom(parser);
+  noteStartStep("styles");
   auto* core = new CoreBridge(&app);
   if (!startCore(core, parser, settingsFile, chartsDir)) return 1;
+  noteStartStep("core");
 
   const bool touch = hasTouchScreen();
   auto engine = std::make_unique<QQmlApplicationEngine>();
@@ -261,6 +266,10 @@ int navorinMain(int argc, char* argv[]) {
   placeOnScreen(parser, initial);
 
   engine->setInitialProperties(initial);
+  QObject::connect(engine.get(), &QQmlApplicationEngine::objectCreated, engine.get(), [](QObject* root, const QUrl&) {
+    noteStartStep("window-created");
+    noteFirstFrame(qobject_cast<QQuickWindow*>(root));
+  });
   // Qt 6.4 has no loadFromModule: the module's files sit under its resource prefix.
   engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Navorin/Main.qml")));
   if (engine->rootObjects().isEmpty()) return 1;
@@ -273,6 +282,7 @@ int navorinMain(int argc, char* argv[]) {
   }
   answerOtherCopies(guard, window);
   fitWindow(window, parser, app);
+  noteStartStep("event-loop");
 
   int status = app.exec();
   // Commands still queued (a setting changed just before quitting) are applied and the core's

@@ -844,24 +844,45 @@ Window {
     property alias noticeChip: noticeChip
     MapCreditLine { id: mapCredit; app: window }
     property alias mapCredit: mapCredit
-    // The Storage and Settings pages cover the chart and its cards.
-    StoragePage {
-        id: storagePage
-        core: window.core; app: window
-        x: stage.x; y: stage.y; width: stage.width; height: stage.height
-        visible: window.page === "storage"
+    // The Storage and Settings pages cover the chart and its cards. Neither is shown at the start
+    // of a normal run, so they are made after the first frame, a little at a time between frames;
+    // a page opened before then is finished at once. Once made, a page stays (its section and
+    // place with it).
+    property bool firstFrameDrawn: false
+    Connections {
+        target: window
+        enabled: !window.firstFrameDrawn
+        function onAfterAnimating() { window.firstFrameDrawn = true }
     }
-    SettingsPage {
-        id: settingsPage
-        core: window.core; app: window
+    Loader {
+        id: storageLoader
         x: stage.x; y: stage.y; width: stage.width; height: stage.height
-        visible: window.page === "settings"
-        onOpenCharts: window.page = "charts"
-        Component.onCompleted: if (window.startPage.indexOf("settings/") === 0) section = window.startPage.slice(9)
+        active: window.firstFrameDrawn || window.page === "storage"
+        asynchronous: window.page !== "storage"
+        sourceComponent: Component {
+            StoragePage {
+                core: window.core; app: window
+                visible: window.page === "storage"
+            }
+        }
+    }
+    Loader {
+        id: settingsLoader
+        x: stage.x; y: stage.y; width: stage.width; height: stage.height
+        active: window.firstFrameDrawn || window.page === "settings"
+        asynchronous: window.page !== "settings"
+        sourceComponent: Component {
+            SettingsPage {
+                core: window.core; app: window
+                visible: window.page === "settings"
+                onOpenCharts: window.page = "charts"
+                Component.onCompleted: if (window.startPage.indexOf("settings/") === 0) section = window.startPage.slice(9)
+            }
+        }
     }
     property alias dashboardPage: dashboardPage
-    property alias storagePage: storagePage
-    property alias settingsPage: settingsPage
+    readonly property var storagePage: storageLoader.item
+    readonly property var settingsPage: settingsLoader.item
     FirstRunNotice { id: firstRunNotice; app: window }
     BoatWifiQuestion { id: boatWifiAsk; app: window }
     property alias firstRunNotice: firstRunNotice

@@ -68,7 +68,14 @@ Rectangle {
     }
     onTargetChanged: { mode = "letters"; shift = 0 }
 
-    height: keys.implicitHeight + 16
+    // The keys are made the first time the keyboard shows: most runs never show it, and the
+    // window's start doesn't wait for them.
+    property bool keysMade: visible
+    onVisibleChanged: if (visible) keysMade = true
+
+    // The height of the rows, made or not yet.
+    readonly property int rowCount: layouts[mode].length
+    height: rowCount * keyHeight + (rowCount - 1) * keyGap + 16
     color: Theme.c("#d3d9de")
     MouseArea { anchors.fill: parent }
 
@@ -78,7 +85,7 @@ Rectangle {
         anchors.margins: 8
         spacing: keyboard.keyGap
         Repeater {
-            model: keyboard.layouts[keyboard.mode]
+            model: keyboard.keysMade ? keyboard.layouts[keyboard.mode] : []
             delegate: Item {
                 id: row
                 required property var modelData

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtTest
 import Navorin
 
@@ -12,6 +13,7 @@ TestCase {
     TextInput { id: field; width: 200; height: 30; property string doneText: ""; signal doneSeen() ; onAccepted: doneSeen() }
     SignalSpy { id: acceptedSpy; target: field; signalName: "accepted" }
     Component { id: keyboardComponent; OnScreenKeyboard {} }
+    Window { id: shownWindow; width: 800; height: 600; visible: true }
 
     function make(w) {
         var k = createTemporaryObject(keyboardComponent, test, { width: w, target: field })
@@ -37,6 +39,24 @@ TestCase {
         compare(k.keyWidth, row.unit)
         compare(k.keyHeight, row.key)
         compare(k.height, row.height)
+    }
+
+    function keyItems(root) {
+        var n = root.special !== undefined && root.label !== undefined ? 1 : 0
+        for (var i = 0; i < root.children.length; ++i) n += keyItems(root.children[i])
+        return n
+    }
+    // A keyboard never shown makes no keys, and is as high as it will be when it shows.
+    function test_keysMadeWhenShown() {
+        var k = createTemporaryObject(keyboardComponent, shownWindow.contentItem, { width: 800, target: field, visible: false })
+        verify(k)
+        compare(keyItems(k), 0)
+        compare(k.height, 266)
+        k.visible = true
+        compare(keyItems(k), 34)
+        compare(k.height, 266)
+        k.visible = false
+        compare(keyItems(k), 34)
     }
 
     function test_typing() {

@@ -413,9 +413,27 @@ TestCase {
         compare(at.y, w.chartArea.y + w.chartArea.height - 4)
     }
 
+    // A page opened before it was made, or while it is being made between frames, is there at once.
+    function test_pageOpenedEarly() {
+        state({ settings: { ready: false, values: {} } })
+        var w = createTemporaryObject(mainComponent, test, {})
+        verify(w)
+        verify(!w.firstFrameDrawn)
+        compare(w.storagePage, null)
+        w.page = "storage"
+        verify(w.storagePage !== null)
+        verify(w.storagePage.visible)
+        tryVerify(function () { return w.firstFrameDrawn })
+        w.page = "settings"
+        verify(w.settingsPage !== null)
+        verify(w.settingsPage.visible && !w.storagePage.visible)
+    }
+
     function test_hostedPages() {
         var w = open()
         settings(accepted)
+        // Pages not shown at the start are made after the first frame, without being opened.
+        tryVerify(function () { return w.storagePage !== null && w.settingsPage !== null }, 5000)
         var table = [
             { page: "dashboard", item: w.dashboardPage, z: -1 },
             { page: "storage", item: w.storagePage, z: 0, name: "Storage" },
