@@ -308,25 +308,70 @@ NAVORIN_WIDE_CLONES void slope_terms(const double* a, const double* th, const do
   }
 }
 
-// out[k] = mean + Σ Re z, turning each z by its r between steps.
-NAVORIN_WIDE_CLONES void rotate_terms(double* zr, double* zi, const double* rr,
-                                                                    const double* ri, std::size_t n, double mean,
-                                                                    std::size_t count, double* out) {
-  for (std::size_t k = 0; k < count; ++k) {
-    if (k) {
-      for (std::size_t i = 0; i < n; ++i) {
-        const double r = zr[i] * rr[i] - zi[i] * ri[i];
-        zi[i] = zr[i] * ri[i] + zi[i] * rr[i];
-        zr[i] = r;
+// Four doubles, for loops the compiler would not vectorise on its own; each lane is worked
+// by the same operations as a plain double, so the values are the same.
+typedef double Four __attribute__((vector_size(32)));
+
+// out[k] = mean + Σ Re z, turning each z by its r between steps; z is left turned past the
+// last step. Per step, four running sums in a fixed order (terms i, i + 4, i + 8, ... in
+// lane i mod 4, the last n mod 4 terms in lane 0): alike in every build. The terms are taken
+// four at a time over kSteps steps, their z held in registers, the steps' sums side by side.
+NAVORIN_WIDE_CLONES void rotate_terms(double* zr, double* zi, const double* rr, const double* ri, std::size_t n,
+                                      double mean, std::size_t count, double* out) {
+  constexpr std::size_t kSteps = 8;
+  const std::size_t groups = n / 4;
+  for (std::size_t k0 = 0; k0 < count; k0 += kSteps) {
+    Four lane[kSteps];
+    for (std::size_t s = 0; s < kSteps; ++s) lane[s] = Four{0, 0, 0, 0};
+    for (std::size_t g = 0; g < groups; ++g) {
+      Four a, b, c, d;
+      __builtin_memcpy(&a, zr + 4 * g, sizeof a);
+      __builtin_memcpy(&b, zi + 4 * g, sizeof b);
+      __builtin_memcpy(&c, rr + 4 * g, sizeof c);
+      __builtin_memcpy(&d, ri + 4 * g, sizeof d);
+      for (std::size_t s = 0; s < kSteps; ++s) {
+        if (s || k0) {
+          const Four r = a * c - b * d;
+          b = a * d + b * c;
+          a = r;
+        }
+        lane[s] += a;
       }
+      __builtin_memcpy(zr + 4 * g, &a, sizeof a);
+      __builtin_memcpy(zi + 4 * g, &b, sizeof b);
     }
-    // Four running sums in a fixed order: as fast as the processor allows, alike in every build.
-    double lane[4] = {0, 0, 0, 0};
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4)
-      for (std::size_t j = 0; j < 4; ++j) lane[j] += zr[i + j];
-    for (; i < n; ++i) lane[0] += zr[i];
-    out[k] = mean + ((lane[0] + lane[1]) + (lane[2] + lane[3]));
+    for (std::size_t i = 4 * groups; i < n; ++i) {
+      double a = zr[i], b = zi[i];
+      for (std::size_t s = 0; s < kSteps; ++s) {
+        if (s || k0) {
+          const double r = a * rr[i] - b * ri[i];
+          b = a * ri[i] + b * rr[i];
+          a = r;
+        }
+        lane[s][0] += a;
+      }
+      zr[i] = a;
+      zi[i] = b;
+    }
+    const std::size_t m = std::min(kSteps, count - k0);
+    for (std::size_t s = 0; s < m; ++s) out[k0 + s] = mean + ((lane[s][0] + lane[s][1]) + (lane[s][2] + lane[s][3]));
+  }
+}
+
+// A sweep's first values and turns: z = a·(cos φ, sin φ) at its start and r = (cos, sin) of
+// one step's turn, φ = θ + δ·(ω + δ·α) degrees at δ.
+NAVORIN_WIDE_CLONES void sweep_start(const double* __restrict a, const double* __restrict th,
+                                     const double* __restrict w, const double* __restrict ac, std::size_t n, double d0,
+                                     double h, double* __restrict zr, double* __restrict zi, double* __restrict rr,
+                                     double* __restrict ri) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const double phase = th[i] + d0 * (w[i] + d0 * ac[i]);
+    zr[i] = a[i] * cos_deg(phase);
+    zi[i] = a[i] * cos_deg(phase - 90.0);
+    // The speed at the start; its change over a sweep is far below a millimetre's worth.
+    const double step = h * (w[i] + 2 * d0 * ac[i]);
+    rr[i] = cos_deg(step);
+    ri[i] = cos_deg(step - 90.0);
   }
 }
 
@@ -392,6 +437,38 @@ PhaseLaw term_law(const HarmonicTerm& t, const YearLaws& y) {
   return phase_law(*t.constituent, y.mid, astro_arguments(y.mid));
 }
 
+// value_at for many instants: each year's terms laid out once, then the same products and
+// the same sum in order as value_at works them, so the heights are the same.
+class YearHeights {
+ public:
+  explicit YearHeights(const Predictor& p) : p_(p), data_(4 * p.terms.size()) {}
+
+  double operator()(double unix) {
+    const YearLaws& y = year_laws(unix);
+    if (!(y.start == start_)) {
+      start_ = y.start;
+      mid_ = y.mid;
+      const std::size_t n = p_.terms.size();
+      for (std::size_t i = 0; i < n; ++i) {
+        const HarmonicTerm& t = p_.terms[i];
+        const PhaseLaw law = term_law(t, y);
+        data_[i] = law.f * t.amplitude;
+        data_[n + i] = law.phase - t.phase_deg;
+        data_[2 * n + i] = law.speed;
+        data_[3 * n + i] = law.accel;
+      }
+    }
+    const std::size_t n = p_.terms.size();
+    const double* d = data_.data();
+    return p_.mean + sum_terms(d, d + n, d + 2 * n, d + 3 * n, n, unix - mid_);
+  }
+
+ private:
+  const Predictor& p_;
+  std::vector<double> data_;
+  double start_ = NAN, mid_ = NAN;
+};
+
 }  // namespace
 
 // The terms of one predictor in one calendar year, anchored at an instant near which it is
@@ -442,16 +519,7 @@ class Predictor::Sum {
     double* zi = zr + n_;
     double* rr = zi + n_;
     double* ri = rr + n_;
-    const double d0 = t0 - anchor_;
-    for (std::size_t i = 0; i < n_; ++i) {
-      const double phase = theta()[i] + d0 * (omega()[i] + d0 * accel()[i]);
-      zr[i] = amp()[i] * cos_deg(phase);
-      zi[i] = amp()[i] * cos_deg(phase - 90.0);
-      // The speed at t0; its change over a sweep is far below a millimetre's worth.
-      const double step = h * (omega()[i] + 2 * d0 * accel()[i]);
-      rr[i] = cos_deg(step);
-      ri[i] = cos_deg(step - 90.0);
-    }
+    sweep_start(amp(), theta(), omega(), accel(), n_, t0 - anchor_, h, zr, zi, rr, ri);
     rotate_terms(zr, zi, rr, ri, n_, mean_, count, out);
   }
 
@@ -538,6 +606,7 @@ std::vector<TideEvent> Predictor::extremes(double from, double to) const {
   // One year's sum at a time, held for every instant the search asks about that year.
   std::optional<Sum> sum(std::in_place, *this, from);
   auto v = [&](double x) { return (*sum)(x); };
+  YearHeights height_at(*this);
   // The steps' values come a day at a time from a sweep of the year's sum.
   constexpr std::size_t kBlock = 144;
   std::vector<double> block(kBlock + 3);
@@ -582,7 +651,7 @@ std::vector<TideEvent> Predictor::extremes(double from, double to) const {
       R = (lo + hi) / 2;
     }
     if (from <= R && R <= to) {
-      const double height = value_at(R);
+      const double height = height_at(R);
       if (!out.empty() && out.back().high == high) {
         if (high ? height > out.back().height_m : height <= out.back().height_m) out.back() = {R, height, high};
       } else {
