@@ -358,6 +358,50 @@ NAVORIN_WIDE_CLONES void rotate_terms(double* zr, double* zi, const double* rr, 
   }
 }
 
+// cos_deg in each lane: the same operations, so the same values. (By reference: a vector
+// passed by value would take another calling convention in the plain copy.)
+inline void cos_deg(const Four& deg, Four& out) {
+  typedef long long Bits __attribute__((vector_size(32)));
+  constexpr double kRound = 6755399441055744.0;
+  const Four turns = (deg * (1.0 / 360.0) + kRound) - kRound;
+  const Four r = deg - turns * 360.0;
+  const Four x = (90.0 - (Four)((Bits)r & 0x7fffffffffffffffLL)) * kDeg;
+  const Four x2 = x * x;
+  constexpr double kTop = -7.6471637318198164e-13;
+  Four p = {kTop, kTop, kTop, kTop};
+  p = p * x2 + 1.6059043836821613e-10;
+  p = p * x2 - 2.5052108385441720e-08;
+  p = p * x2 + 2.7557319223985893e-06;
+  p = p * x2 - 1.9841269841269841e-04;
+  p = p * x2 + 8.3333333333333333e-03;
+  p = p * x2 - 1.6666666666666667e-01;
+  p = p * x2 + 1.0;
+  out = x * p;
+}
+
+// slope_terms at four instants at once, one in each lane: lane by lane the same operations
+// and the same sums in order.
+NAVORIN_WIDE_CLONES void slope_terms4(const double* a, const double* th, const double* w, const double* ac,
+                                      std::size_t n, const double* dt, double* d1, double* d2) {
+  Four t, s1 = {0, 0, 0, 0}, s2 = {0, 0, 0, 0};
+  __builtin_memcpy(&t, dt, sizeof t);
+  const Four two_t = 2.0 * t;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Four phase = th[i] + t * (w[i] + t * ac[i]);
+    const Four rate = (w[i] + two_t * ac[i]) * kDeg;
+    const Four shifted = phase - 90.0;
+    Four c, sn;
+    cos_deg(phase, c);
+    cos_deg(shifted, sn);
+    c = a[i] * c;
+    sn = a[i] * sn;
+    s1 += -sn * rate;
+    s2 += -c * rate * rate - sn * 2.0 * ac[i] * kDeg;
+  }
+  __builtin_memcpy(d1, &s1, sizeof s1);
+  __builtin_memcpy(d2, &s2, sizeof s2);
+}
+
 // A sweep's first values and turns: z = a·(cos φ, sin φ) at its start and r = (cos, sin) of
 // one step's turn, φ = θ + δ·(ω + δ·α) degrees at δ.
 NAVORIN_WIDE_CLONES void sweep_start(const double* __restrict a, const double* __restrict th,
@@ -499,6 +543,11 @@ class Predictor::Sum {
   void slopes(double t, double& d1, double& d2) const {
     slope_terms(amp(), theta(), omega(), accel(), n_, t - anchor_, d1, d2);
   }
+  // slopes at four instants.
+  void slopes4(const double* t, double* d1, double* d2) const {
+    const double dt[4] = {t[0] - anchor_, t[1] - anchor_, t[2] - anchor_, t[3] - anchor_};
+    slope_terms4(amp(), theta(), omega(), accel(), n_, dt, d1, d2);
+  }
   double anchor() const { return anchor_; }
 
   // With this year's node factors, whatever year t is in.
@@ -621,35 +670,9 @@ std::vector<TideEvent> Predictor::extremes(double from, double to) const {
     return block[static_cast<std::size_t>(k + 0.5)];
   };
   double C = step_value(from - 600), A = step_value(from), t = from;
-  // A high or low bracketed at the step at: Newton's steps on the slope, which settle in a few;
-  // a golden-section search where they don't (a stand, where the curve hardly bends).
-  auto settle = [&](double at, bool high, double before, double here, double after) {
-    // From the top of the parabola through the three steps' values.
-    const double bend = before - 2 * here + after;
-    double R = at + (bend != 0 ? std::clamp(300 * (before - after) / bend, -300.0, 300.0) : 0.0);
-    bool settled = false;
-    for (int i = 0; i < 12 && !settled; ++i) {
-      double d1, d2;
-      sum->slopes(R, d1, d2);
-      if (high ? !(d2 < 0) : !(d2 > 0)) break;
-      const double step = d1 / d2;
-      R -= step;
-      if (!(std::fabs(R - at) <= 600)) break;
-      settled = std::fabs(step) < 1e-3;
-    }
-    if (!settled) {
-      double lo = at - 600, hi = at + 600;
-      for (int i = 0; i < 30; ++i) {
-        const double g = 0.381966 * (hi - lo);
-        const double x1 = lo + g, x2 = hi - g;
-        const double v1 = v(x1), v2 = v(x2);
-        if (high ? v2 >= v1 : v2 < v1)
-          lo = x1;
-        else
-          hi = x2;
-      }
-      R = (lo + hi) / 2;
-    }
+  // Each high and low joins the list in the order found; two highs (or lows) in a row keep
+  // the higher (lower).
+  auto add = [&](double R, bool high) {
     if (from <= R && R <= to) {
       const double height = height_at(R);
       if (!out.empty() && out.back().high == high) {
@@ -659,9 +682,72 @@ std::vector<TideEvent> Predictor::extremes(double from, double to) const {
       }
     }
   };
+  // A high or low bracketed at the step at: Newton's steps on the slope, which settle in a few;
+  // a golden-section search where they don't (a stand, where the curve hardly bends). Four
+  // brackets are settled side by side, each with its own steps, then added in order.
+  struct Bracket {
+    double at;
+    bool high;
+    double R;
+    bool settled, done;
+  };
+  std::array<Bracket, 4> batch;
+  std::size_t batched = 0;
+  auto flush = [&] {
+    if (!batched) return;
+    for (std::size_t l = batched; l < 4; ++l) batch[l] = {batch[0].at, batch[0].high, batch[0].R, true, true};
+    for (int i = 0; i < 12; ++i) {
+      if (batch[0].done && batch[1].done && batch[2].done && batch[3].done) break;
+      const double at[4] = {batch[0].R, batch[1].R, batch[2].R, batch[3].R};
+      double d1[4], d2[4];
+      sum->slopes4(at, d1, d2);
+      for (std::size_t l = 0; l < 4; ++l) {
+        Bracket& b = batch[l];
+        if (b.done) continue;
+        if (b.high ? !(d2[l] < 0) : !(d2[l] > 0)) {
+          b.done = true;
+          continue;
+        }
+        const double step = d1[l] / d2[l];
+        b.R -= step;
+        if (!(std::fabs(b.R - b.at) <= 600)) {
+          b.done = true;
+          continue;
+        }
+        b.settled = std::fabs(step) < 1e-3;
+        b.done = b.settled;
+      }
+    }
+    for (std::size_t l = 0; l < batched; ++l) {
+      Bracket& b = batch[l];
+      if (!b.settled) {
+        double lo = b.at - 600, hi = b.at + 600;
+        for (int i = 0; i < 30; ++i) {
+          const double g = 0.381966 * (hi - lo);
+          const double x1 = lo + g, x2 = hi - g;
+          const double v1 = v(x1), v2 = v(x2);
+          if (b.high ? v2 >= v1 : v2 < v1)
+            lo = x1;
+          else
+            hi = x2;
+        }
+        b.R = (lo + hi) / 2;
+      }
+      add(b.R, b.high);
+    }
+    batched = 0;
+  };
+  auto settle = [&](double at, bool high, double before, double here, double after) {
+    // From the top of the parabola through the three steps' values.
+    const double bend = before - 2 * here + after;
+    const double R = at + (bend != 0 ? std::clamp(300 * (before - after) / bend, -300.0, 300.0) : 0.0);
+    batch[batched++] = {at, high, R, false, false};
+    if (batched == 4) flush();
+  };
   bool found_before = false;
   while (t <= to + 600) {
     if (!sum->covers(t)) {
+      flush();
       sum.emplace(*this, t);
       block_from = NAN;
       C = step_value(t - 600);
@@ -674,6 +760,28 @@ std::vector<TideEvent> Predictor::extremes(double from, double to) const {
         if ((C > B && C >= A) || (C < B && C <= A)) settle(t - 600, C > B, B, C, A);
       }
     }
+    // The steps up to the next high or low, the end of the day's sweep, the year or the
+    // search, as step_value and the steps below take them, without a call between steps.
+    {
+      const double last = to + 600, bf = block_from;
+      const double* values = block.data();
+      double tt = t, c = C, a = A;
+      while (tt <= last && sum->covers(tt)) {
+        const double k = (tt + 600 - bf) / 600;
+        if (!(k >= 0 && k <= kBlock + 2)) break;
+        const double e = values[static_cast<std::size_t>(k + 0.5)];
+        if ((a > c && a >= e) || (a < c && a <= e)) break;
+        c = a;
+        a = e;
+        tt += 600;
+      }
+      if (tt != t) found_before = false;
+      t = tt;
+      C = c;
+      A = a;
+      if (!(t <= last)) break;
+      if (!sum->covers(t)) continue;
+    }
     const double E = step_value(t + 600);
     const bool high = A > C && A >= E;
     const bool low = A < C && A <= E;
@@ -683,6 +791,7 @@ std::vector<TideEvent> Predictor::extremes(double from, double to) const {
     A = E;
     t += 600;
   }
+  flush();
   return out;
 }
 
