@@ -265,7 +265,7 @@ inline double cos_deg(double deg) {
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 #define NAVORIN_WIDE_CLONES
 #else
-#define NAVORIN_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#define NAVORIN_WIDE_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
 
 // Σ a·cos(θ + δ·(ω + δ·α)) over n terms: the terms first, in a loop the compiler vectorises
@@ -308,22 +308,44 @@ NAVORIN_WIDE_CLONES void slope_terms(const double* a, const double* th, const do
   }
 }
 
-// Four doubles, for loops the compiler would not vectorise on its own; each lane is worked
-// by the same operations as a plain double, so the values are the same.
+// Four and eight doubles, for loops the compiler would not vectorise on its own; each lane is
+// worked by the same operations as a plain double (this file is built without fused
+// operations), so the values are the same in every copy.
 typedef double Four __attribute__((vector_size(32)));
+typedef double Eight __attribute__((vector_size(64)));
+typedef long long EightBits __attribute__((vector_size(64)));
 
 // out[k] = mean + Σ Re z, turning each z by its r between steps; z is left turned past the
 // last step. Per step, four running sums in a fixed order (terms i, i + 4, i + 8, ... in
 // lane i mod 4, the last n mod 4 terms in lane 0): alike in every build. The terms are taken
-// four at a time over kSteps steps, their z held in registers, the steps' sums side by side.
+// eight (then four) at a time over kSteps steps, their z held in registers, the steps' sums
+// side by side.
 NAVORIN_WIDE_CLONES void rotate_terms(double* zr, double* zi, const double* rr, const double* ri, std::size_t n,
                                       double mean, std::size_t count, double* out) {
   constexpr std::size_t kSteps = 8;
-  const std::size_t groups = n / 4;
+  const std::size_t eights = n / 8, fours = n / 4;
   for (std::size_t k0 = 0; k0 < count; k0 += kSteps) {
     Four lane[kSteps];
     for (std::size_t s = 0; s < kSteps; ++s) lane[s] = Four{0, 0, 0, 0};
-    for (std::size_t g = 0; g < groups; ++g) {
+    for (std::size_t g = 0; g < eights; ++g) {
+      Eight a, b, c, d;
+      __builtin_memcpy(&a, zr + 8 * g, sizeof a);
+      __builtin_memcpy(&b, zi + 8 * g, sizeof b);
+      __builtin_memcpy(&c, rr + 8 * g, sizeof c);
+      __builtin_memcpy(&d, ri + 8 * g, sizeof d);
+      for (std::size_t s = 0; s < kSteps; ++s) {
+        if (s || k0) {
+          const Eight r = a * c - b * d;
+          b = a * d + b * c;
+          a = r;
+        }
+        lane[s] += __builtin_shufflevector(a, a, 0, 1, 2, 3);
+        lane[s] += __builtin_shufflevector(a, a, 4, 5, 6, 7);
+      }
+      __builtin_memcpy(zr + 8 * g, &a, sizeof a);
+      __builtin_memcpy(zi + 8 * g, &b, sizeof b);
+    }
+    for (std::size_t g = 2 * eights; g < fours; ++g) {
       Four a, b, c, d;
       __builtin_memcpy(&a, zr + 4 * g, sizeof a);
       __builtin_memcpy(&b, zi + 4 * g, sizeof b);
@@ -340,7 +362,7 @@ NAVORIN_WIDE_CLONES void rotate_terms(double* zr, double* zi, const double* rr, 
       __builtin_memcpy(zr + 4 * g, &a, sizeof a);
       __builtin_memcpy(zi + 4 * g, &b, sizeof b);
     }
-    for (std::size_t i = 4 * groups; i < n; ++i) {
+    for (std::size_t i = 4 * fours; i < n; ++i) {
       double a = zr[i], b = zi[i];
       for (std::size_t s = 0; s < kSteps; ++s) {
         if (s || k0) {
@@ -360,15 +382,14 @@ NAVORIN_WIDE_CLONES void rotate_terms(double* zr, double* zi, const double* rr, 
 
 // cos_deg in each lane: the same operations, so the same values. (By reference: a vector
 // passed by value would take another calling convention in the plain copy.)
-inline void cos_deg(const Four& deg, Four& out) {
-  typedef long long Bits __attribute__((vector_size(32)));
+inline void cos_deg(const Eight& deg, Eight& out) {
   constexpr double kRound = 6755399441055744.0;
-  const Four turns = (deg * (1.0 / 360.0) + kRound) - kRound;
-  const Four r = deg - turns * 360.0;
-  const Four x = (90.0 - (Four)((Bits)r & 0x7fffffffffffffffLL)) * kDeg;
-  const Four x2 = x * x;
+  const Eight turns = (deg * (1.0 / 360.0) + kRound) - kRound;
+  const Eight r = deg - turns * 360.0;
+  const Eight x = (90.0 - (Eight)((EightBits)r & 0x7fffffffffffffffLL)) * kDeg;
+  const Eight x2 = x * x;
   constexpr double kTop = -7.6471637318198164e-13;
-  Four p = {kTop, kTop, kTop, kTop};
+  Eight p = {kTop, kTop, kTop, kTop, kTop, kTop, kTop, kTop};
   p = p * x2 + 1.6059043836821613e-10;
   p = p * x2 - 2.5052108385441720e-08;
   p = p * x2 + 2.7557319223985893e-06;
@@ -379,18 +400,18 @@ inline void cos_deg(const Four& deg, Four& out) {
   out = x * p;
 }
 
-// slope_terms at four instants at once, one in each lane: lane by lane the same operations
+// slope_terms at eight instants at once, one in each lane: lane by lane the same operations
 // and the same sums in order.
-NAVORIN_WIDE_CLONES void slope_terms4(const double* a, const double* th, const double* w, const double* ac,
+NAVORIN_WIDE_CLONES void slope_terms8(const double* a, const double* th, const double* w, const double* ac,
                                       std::size_t n, const double* dt, double* d1, double* d2) {
-  Four t, s1 = {0, 0, 0, 0}, s2 = {0, 0, 0, 0};
+  Eight t, s1 = {0, 0, 0, 0, 0, 0, 0, 0}, s2 = {0, 0, 0, 0, 0, 0, 0, 0};
   __builtin_memcpy(&t, dt, sizeof t);
-  const Four two_t = 2.0 * t;
+  const Eight two_t = 2.0 * t;
   for (std::size_t i = 0; i < n; ++i) {
-    const Four phase = th[i] + t * (w[i] + t * ac[i]);
-    const Four rate = (w[i] + two_t * ac[i]) * kDeg;
-    const Four shifted = phase - 90.0;
-    Four c, sn;
+    const Eight phase = th[i] + t * (w[i] + t * ac[i]);
+    const Eight rate = (w[i] + two_t * ac[i]) * kDeg;
+    const Eight shifted = phase - 90.0;
+    Eight c, sn;
     cos_deg(phase, c);
     cos_deg(shifted, sn);
     c = a[i] * c;
@@ -481,6 +502,27 @@ PhaseLaw term_law(const HarmonicTerm& t, const YearLaws& y) {
   return phase_law(*t.constituent, y.mid, astro_arguments(y.mid));
 }
 
+// The extremes search's steps from t, at 600 s, while each is within [start, end) and at
+// most last, its value (the next step's) within the sweep (values from bf, at most
+// top + 1 of them), and neither a high nor a low: t, c and a end at the first step that is
+// not so, with the values before and at it. Apart, so that the loop keeps them in registers.
+__attribute__((noinline)) void scan_steps(const double* values, double bf, double top, double start, double end,
+                                          double last, double& t_io, double& c_io, double& a_io) {
+  double t = t_io, c = c_io, a = a_io;
+  while (t <= last && start <= t && t < end) {
+    const double k = (t + 600 - bf) / 600;
+    if (!(k >= 0 && k <= top)) break;
+    const double e = values[static_cast<std::size_t>(k + 0.5)];
+    if (((a > c) & (a >= e)) | ((a < c) & (a <= e))) break;
+    c = a;
+    a = e;
+    t += 600;
+  }
+  t_io = t;
+  c_io = c;
+  a_io = a;
+}
+
 // value_at for many instants: each year's terms laid out once, then the same products and
 // the same sum in order as value_at works them, so the heights are the same.
 class YearHeights {
@@ -538,15 +580,18 @@ class Predictor::Sum {
   }
 
   bool covers(double t) const { return start_ <= t && t < end_; }
+  double start() const { return start_; }
+  double end() const { return end_; }
 
   // The first and second derivatives at t (metres or knots per second, and per second squared).
   void slopes(double t, double& d1, double& d2) const {
     slope_terms(amp(), theta(), omega(), accel(), n_, t - anchor_, d1, d2);
   }
-  // slopes at four instants.
-  void slopes4(const double* t, double* d1, double* d2) const {
-    const double dt[4] = {t[0] - anchor_, t[1] - anchor_, t[2] - anchor_, t[3] - anchor_};
-    slope_terms4(amp(), theta(), omega(), accel(), n_, dt, d1, d2);
+  // slopes at eight instants.
+  void slopes8(const double* t, double* d1, double* d2) const {
+    double dt[8];
+    for (std::size_t l = 0; l < 8; ++l) dt[l] = t[l] - anchor_;
+    slope_terms8(amp(), theta(), omega(), accel(), n_, dt, d1, d2);
   }
   double anchor() const { return anchor_; }
 
@@ -683,7 +728,7 @@ std::vector<TideEvent> Predictor::extremes(double from, double to) const {
     }
   };
   // A high or low bracketed at the step at: Newton's steps on the slope, which settle in a few;
-  // a golden-section search where they don't (a stand, where the curve hardly bends). Four
+  // a golden-section search where they don't (a stand, where the curve hardly bends). Eight
   // brackets are settled side by side, each with its own steps, then added in order.
   struct Bracket {
     double at;
@@ -691,17 +736,22 @@ std::vector<TideEvent> Predictor::extremes(double from, double to) const {
     double R;
     bool settled, done;
   };
-  std::array<Bracket, 4> batch;
+  constexpr std::size_t kBatch = 8;
+  std::array<Bracket, kBatch> batch;
   std::size_t batched = 0;
   auto flush = [&] {
     if (!batched) return;
-    for (std::size_t l = batched; l < 4; ++l) batch[l] = {batch[0].at, batch[0].high, batch[0].R, true, true};
+    for (std::size_t l = batched; l < kBatch; ++l) batch[l] = {batch[0].at, batch[0].high, batch[0].R, true, true};
     for (int i = 0; i < 12; ++i) {
-      if (batch[0].done && batch[1].done && batch[2].done && batch[3].done) break;
-      const double at[4] = {batch[0].R, batch[1].R, batch[2].R, batch[3].R};
-      double d1[4], d2[4];
-      sum->slopes4(at, d1, d2);
-      for (std::size_t l = 0; l < 4; ++l) {
+      double at[kBatch], d1[kBatch], d2[kBatch];
+      bool all_done = true;
+      for (std::size_t l = 0; l < kBatch; ++l) {
+        at[l] = batch[l].R;
+        all_done = all_done && batch[l].done;
+      }
+      if (all_done) break;
+      sum->slopes8(at, d1, d2);
+      for (std::size_t l = 0; l < kBatch; ++l) {
         Bracket& b = batch[l];
         if (b.done) continue;
         if (b.high ? !(d2[l] < 0) : !(d2[l] > 0)) {
@@ -742,7 +792,7 @@ std::vector<TideEvent> Predictor::extremes(double from, double to) const {
     const double bend = before - 2 * here + after;
     const double R = at + (bend != 0 ? std::clamp(300 * (before - after) / bend, -300.0, 300.0) : 0.0);
     batch[batched++] = {at, high, R, false, false};
-    if (batched == 4) flush();
+    if (batched == kBatch) flush();
   };
   bool found_before = false;
   while (t <= to + 600) {
@@ -761,24 +811,12 @@ std::vector<TideEvent> Predictor::extremes(double from, double to) const {
       }
     }
     // The steps up to the next high or low, the end of the day's sweep, the year or the
-    // search, as step_value and the steps below take them, without a call between steps.
+    // search, as step_value and the steps below take them.
     {
-      const double last = to + 600, bf = block_from;
-      const double* values = block.data();
-      double tt = t, c = C, a = A;
-      while (tt <= last && sum->covers(tt)) {
-        const double k = (tt + 600 - bf) / 600;
-        if (!(k >= 0 && k <= kBlock + 2)) break;
-        const double e = values[static_cast<std::size_t>(k + 0.5)];
-        if ((a > c && a >= e) || (a < c && a <= e)) break;
-        c = a;
-        a = e;
-        tt += 600;
-      }
+      const double last = to + 600;
+      const double tt = t;
+      scan_steps(block.data(), block_from, kBlock + 2, sum->start(), sum->end(), last, t, C, A);
       if (tt != t) found_before = false;
-      t = tt;
-      C = c;
-      A = a;
       if (!(t <= last)) break;
       if (!sum->covers(t)) continue;
     }
