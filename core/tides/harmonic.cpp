@@ -362,18 +362,27 @@ NAVORIN_WIDE_CLONES void rotate_terms(double* zr, double* zi, const double* rr, 
       __builtin_memcpy(zr + 4 * g, &a, sizeof a);
       __builtin_memcpy(zi + 4 * g, &b, sizeof b);
     }
-    for (std::size_t i = 4 * fours; i < n; ++i) {
-      double a = zr[i], b = zi[i];
+    // The last n mod 4 terms turned side by side (the other lanes idle), summed in lane 0.
+    if (const std::size_t rest = n - 4 * fours) {
+      Four a = {0, 0, 0, 0}, b = a, c = a, d = a;
+      for (std::size_t j = 0; j < rest; ++j) {
+        a[j] = zr[4 * fours + j];
+        b[j] = zi[4 * fours + j];
+        c[j] = rr[4 * fours + j];
+        d[j] = ri[4 * fours + j];
+      }
       for (std::size_t s = 0; s < kSteps; ++s) {
         if (s || k0) {
-          const double r = a * rr[i] - b * ri[i];
-          b = a * ri[i] + b * rr[i];
+          const Four r = a * c - b * d;
+          b = a * d + b * c;
           a = r;
         }
-        lane[s][0] += a;
+        for (std::size_t j = 0; j < rest; ++j) lane[s][0] += a[j];
       }
-      zr[i] = a;
-      zi[i] = b;
+      for (std::size_t j = 0; j < rest; ++j) {
+        zr[4 * fours + j] = a[j];
+        zi[4 * fours + j] = b[j];
+      }
     }
     const std::size_t m = std::min(kSteps, count - k0);
     for (std::size_t s = 0; s < m; ++s) out[k0 + s] = mean + ((lane[s][0] + lane[s][1]) + (lane[s][2] + lane[s][3]));
@@ -421,6 +430,21 @@ NAVORIN_WIDE_CLONES void slope_terms8(const double* a, const double* th, const d
   }
   __builtin_memcpy(d1, &s1, sizeof s1);
   __builtin_memcpy(d2, &s2, sizeof s2);
+}
+
+// sum_terms at eight instants at once, one in each lane: lane by lane the same operations and
+// the same sum in order.
+NAVORIN_WIDE_CLONES void sum_terms8(const double* a, const double* th, const double* w, const double* ac,
+                                    std::size_t n, const double* dt, double* out) {
+  Eight t, sum = {0, 0, 0, 0, 0, 0, 0, 0};
+  __builtin_memcpy(&t, dt, sizeof t);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Eight phase = th[i] + t * (w[i] + t * ac[i]);
+    Eight c;
+    cos_deg(phase, c);
+    sum += a[i] * c;
+  }
+  __builtin_memcpy(out, &sum, sizeof sum);
 }
 
 // A sweep's first values and turns: z = a·(cos φ, sin φ) at its start and r = (cos, sin) of
@@ -530,29 +554,46 @@ class YearHeights {
   explicit YearHeights(const Predictor& p) : p_(p), data_(4 * p.terms.size()) {}
 
   double operator()(double unix) {
-    const YearLaws& y = year_laws(unix);
-    if (!(y.start == start_)) {
-      start_ = y.start;
-      mid_ = y.mid;
-      const std::size_t n = p_.terms.size();
-      for (std::size_t i = 0; i < n; ++i) {
-        const HarmonicTerm& t = p_.terms[i];
-        const PhaseLaw law = term_law(t, y);
-        data_[i] = law.f * t.amplitude;
-        data_[n + i] = law.phase - t.phase_deg;
-        data_[2 * n + i] = law.speed;
-        data_[3 * n + i] = law.accel;
-      }
-    }
+    use_year(unix);
     const std::size_t n = p_.terms.size();
     const double* d = data_.data();
     return p_.mean + sum_terms(d, d + n, d + 2 * n, d + 3 * n, n, unix - mid_);
   }
 
+  // At eight instants: those in the first one's year side by side, any other alone.
+  void eight(const double* unix, double* out) {
+    use_year(unix[0]);
+    const std::size_t n = p_.terms.size();
+    const double* d = data_.data();
+    double dt[8];
+    for (std::size_t l = 0; l < 8; ++l) dt[l] = unix[l] - mid_;
+    sum_terms8(d, d + n, d + 2 * n, d + 3 * n, n, dt, out);
+    const double start = start_, end = end_;
+    for (std::size_t l = 0; l < 8; ++l)
+      out[l] = start <= unix[l] && unix[l] < end ? p_.mean + out[l] : (*this)(unix[l]);
+  }
+
  private:
+  void use_year(double unix) {
+    const YearLaws& y = year_laws(unix);
+    if (y.start == start_) return;
+    start_ = y.start;
+    end_ = y.end;
+    mid_ = y.mid;
+    const std::size_t n = p_.terms.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const HarmonicTerm& t = p_.terms[i];
+      const PhaseLaw law = term_law(t, y);
+      data_[i] = law.f * t.amplitude;
+      data_[n + i] = law.phase - t.phase_deg;
+      data_[2 * n + i] = law.speed;
+      data_[3 * n + i] = law.accel;
+    }
+  }
+
   const Predictor& p_;
   std::vector<double> data_;
-  double start_ = NAN, mid_ = NAN;
+  double start_ = NAN, end_ = NAN, mid_ = NAN;
 };
 
 }  // namespace
@@ -717,9 +758,8 @@ std::vector<TideEvent> Predictor::extremes(double from, double to) const {
   double C = step_value(from - 600), A = step_value(from), t = from;
   // Each high and low joins the list in the order found; two highs (or lows) in a row keep
   // the higher (lower).
-  auto add = [&](double R, bool high) {
+  auto add = [&](double R, double height, bool high) {
     if (from <= R && R <= to) {
-      const double height = height_at(R);
       if (!out.empty() && out.back().high == high) {
         if (high ? height > out.back().height_m : height <= out.back().height_m) out.back() = {R, height, high};
       } else {
@@ -783,8 +823,11 @@ std::vector<TideEvent> Predictor::extremes(double from, double to) const {
         }
         b.R = (lo + hi) / 2;
       }
-      add(b.R, b.high);
     }
+    double at[kBatch], heights[kBatch];
+    for (std::size_t l = 0; l < kBatch; ++l) at[l] = l < batched ? batch[l].R : batch[0].R;
+    height_at.eight(at, heights);
+    for (std::size_t l = 0; l < batched; ++l) add(batch[l].R, heights[l], batch[l].high);
     batched = 0;
   };
   auto settle = [&](double at, bool high, double before, double here, double after) {
