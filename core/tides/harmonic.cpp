@@ -287,29 +287,6 @@ NAVORIN_WIDE_CLONES double sum_terms(const double* a, const double* th,
   return sum;
 }
 
-// The first and second derivatives in t of Σ a·cos(φ), φ = θ + δ·(ω + δ·α) degrees, at δ.
-NAVORIN_WIDE_CLONES void slope_terms(const double* a, const double* th, const double* w, const double* ac,
-                                     std::size_t n, double dt, double& d1, double& d2) {
-  constexpr std::size_t kChunk = 64;
-  d1 = 0;
-  d2 = 0;
-  for (std::size_t at = 0; at < n; at += kChunk) {
-    const std::size_t m = std::min(kChunk, n - at);
-    double s1[kChunk], s2[kChunk];
-    for (std::size_t i = 0; i < m; ++i) {
-      const double phase = th[at + i] + dt * (w[at + i] + dt * ac[at + i]);
-      const double rate = (w[at + i] + 2 * dt * ac[at + i]) * kDeg;  // radians per second
-      const double c = a[at + i] * cos_deg(phase), sn = a[at + i] * cos_deg(phase - 90.0);
-      s1[i] = -sn * rate;
-      s2[i] = -c * rate * rate - sn * 2 * ac[at + i] * kDeg;
-    }
-    for (std::size_t i = 0; i < m; ++i) {
-      d1 += s1[i];
-      d2 += s2[i];
-    }
-  }
-}
-
 // Four and eight doubles, for loops the compiler would not vectorise on its own; each lane is
 // worked by the same operations as a plain double (this file is built without fused
 // operations), so the values are the same in every copy.
@@ -411,8 +388,8 @@ inline void cos_deg(const Eight& deg, Eight& out) {
   out = x * p;
 }
 
-// slope_terms at eight instants at once, one in each lane: lane by lane the same operations
-// and the same sums in order.
+// The first and second derivatives in t of Σ a·cos(φ), φ = θ + δ·(ω + δ·α) degrees, at eight
+// δ at once, one in each lane: the same operations and sums in order as at one.
 NAVORIN_WIDE_CLONES void slope_terms8(const double* a, const double* th, const double* w, const double* ac,
                                       std::size_t n, const double* dt, double* d1, double* d2) {
   Eight t, s1 = {0, 0, 0, 0, 0, 0, 0, 0}, s2 = {0, 0, 0, 0, 0, 0, 0, 0};
@@ -626,11 +603,8 @@ class Predictor::Sum {
   double start() const { return start_; }
   double end() const { return end_; }
 
-  // The first and second derivatives at t (metres or knots per second, and per second squared).
-  void slopes(double t, double& d1, double& d2) const {
-    slope_terms(amp(), theta(), omega(), accel(), n_, t - anchor_, d1, d2);
-  }
-  // slopes at eight instants.
+  // The first and second derivatives at eight instants (metres or knots per second, and per
+  // second squared).
   void slopes8(const double* t, double* d1, double* d2) const {
     double dt[8];
     for (std::size_t l = 0; l < 8; ++l) dt[l] = t[l] - anchor_;
