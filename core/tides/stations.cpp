@@ -451,37 +451,20 @@ std::optional<std::vector<std::optional<double>>> TideTable::heights(std::string
     return out;
   }
   const auto events = corrected_events(*s, *ref, lo - 93600, hi + 93600);
-  out.resize(times.size());
-  // Times in order (a curve) walk the events once; others look each one up. As
-  // interpolate_between works it, a chunk at a time: the cosines in a loop of their own,
-  // where the library calls don't break up the rest.
-  constexpr std::size_t kChunk = 256;
-  std::size_t pair[kChunk];  // index of the later event, or 0 for none
-  double r[kChunk];
+  out.reserve(times.size());
+  // Times in order (a curve) walk the events once; others look each one up.
   EventIt next = events.begin();
   double last = -INFINITY;
-  for (std::size_t at = 0; at < times.size(); at += kChunk) {
-    const std::size_t m = std::min(kChunk, times.size() - at);
-    for (std::size_t i = 0; i < m; ++i) {
-      const double t = times[at + i];
-      pair[i] = 0;
-      if (std::isnan(t)) continue;
-      if (t < last)
-        next = std::upper_bound(events.begin(), events.end(), t, [](double x, const TideEvent& e) { return x < e.unix; });
-      last = t;
-      while (next != events.end() && next->unix <= t) ++next;
-      if (next == events.begin() || next == events.end()) continue;
-      pair[i] = static_cast<std::size_t>(next - events.begin());
-      r[i] = kPi * ((t - (next - 1)->unix) / (next->unix - (next - 1)->unix));
+  for (double t : times) {
+    if (std::isnan(t)) {
+      out.push_back(std::nullopt);
+      continue;
     }
-    for (std::size_t i = 0; i < m; ++i)
-      if (pair[i]) r[i] = std::cos(r[i]);
-    for (std::size_t i = 0; i < m; ++i) {
-      if (!pair[i]) continue;
-      const TideEvent& e1 = events[pair[i]];
-      const TideEvent& e0 = events[pair[i] - 1];
-      out[at + i] = e0.height_m + (e1.height_m - e0.height_m) * (1 - r[i]) / 2;
-    }
+    if (t < last)
+      next = std::upper_bound(events.begin(), events.end(), t, [](double x, const TideEvent& e) { return x < e.unix; });
+    last = t;
+    while (next != events.end() && next->unix <= t) ++next;
+    out.push_back(interpolate_between(events, next, t));
   }
   return out;
 }
