@@ -262,10 +262,12 @@ inline double cos_deg(double deg) {
 
 // Processor-specific copies are chosen by an ifunc resolver, which runs before the
 // sanitizers' runtimes are ready; sanitized builds take the plain copy.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+// A build may also name one copy (NAVORIN_WIDE_CLONES defined empty: the plain one).
+#if defined(NAVORIN_WIDE_CLONES)
+#elif defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 #define NAVORIN_WIDE_CLONES
 #else
-#define NAVORIN_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#define NAVORIN_WIDE_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
 
 // Σ a·cos(θ + δ·(ω + δ·α)) over n terms: the terms first, in a loop the compiler vectorises
@@ -285,48 +287,159 @@ NAVORIN_WIDE_CLONES double sum_terms(const double* a, const double* th,
   return sum;
 }
 
-// The first and second derivatives in t of Σ a·cos(φ), φ = θ + δ·(ω + δ·α) degrees, at δ.
-NAVORIN_WIDE_CLONES void slope_terms(const double* a, const double* th, const double* w, const double* ac,
-                                     std::size_t n, double dt, double& d1, double& d2) {
-  constexpr std::size_t kChunk = 64;
-  d1 = 0;
-  d2 = 0;
-  for (std::size_t at = 0; at < n; at += kChunk) {
-    const std::size_t m = std::min(kChunk, n - at);
-    double s1[kChunk], s2[kChunk];
-    for (std::size_t i = 0; i < m; ++i) {
-      const double phase = th[at + i] + dt * (w[at + i] + dt * ac[at + i]);
-      const double rate = (w[at + i] + 2 * dt * ac[at + i]) * kDeg;  // radians per second
-      const double c = a[at + i] * cos_deg(phase), sn = a[at + i] * cos_deg(phase - 90.0);
-      s1[i] = -sn * rate;
-      s2[i] = -c * rate * rate - sn * 2 * ac[at + i] * kDeg;
+// Four and eight doubles, for loops the compiler would not vectorise on its own; each lane is
+// worked by the same operations as a plain double (this file is built without fused
+// operations), so the values are the same in every copy.
+typedef double Four __attribute__((vector_size(32)));
+typedef double Eight __attribute__((vector_size(64)));
+typedef long long EightBits __attribute__((vector_size(64)));
+
+// out[k] = mean + Σ Re z, turning each z by its r between steps; z is left turned past the
+// last step. Per step, four running sums in a fixed order (terms i, i + 4, i + 8, ... in
+// lane i mod 4, the last n mod 4 terms in lane 0): alike in every build. The terms are taken
+// eight (then four) at a time over kSteps steps, their z held in registers, the steps' sums
+// side by side.
+NAVORIN_WIDE_CLONES void rotate_terms(double* zr, double* zi, const double* rr, const double* ri, std::size_t n,
+                                      double mean, std::size_t count, double* out) {
+  constexpr std::size_t kSteps = 8;
+  const std::size_t eights = n / 8, fours = n / 4;
+  for (std::size_t k0 = 0; k0 < count; k0 += kSteps) {
+    Four lane[kSteps];
+    for (std::size_t s = 0; s < kSteps; ++s) lane[s] = Four{0, 0, 0, 0};
+    for (std::size_t g = 0; g < eights; ++g) {
+      Eight a, b, c, d;
+      __builtin_memcpy(&a, zr + 8 * g, sizeof a);
+      __builtin_memcpy(&b, zi + 8 * g, sizeof b);
+      __builtin_memcpy(&c, rr + 8 * g, sizeof c);
+      __builtin_memcpy(&d, ri + 8 * g, sizeof d);
+      for (std::size_t s = 0; s < kSteps; ++s) {
+        if (s || k0) {
+          const Eight r = a * c - b * d;
+          b = a * d + b * c;
+          a = r;
+        }
+        lane[s] += __builtin_shufflevector(a, a, 0, 1, 2, 3);
+        lane[s] += __builtin_shufflevector(a, a, 4, 5, 6, 7);
+      }
+      __builtin_memcpy(zr + 8 * g, &a, sizeof a);
+      __builtin_memcpy(zi + 8 * g, &b, sizeof b);
     }
-    for (std::size_t i = 0; i < m; ++i) {
-      d1 += s1[i];
-      d2 += s2[i];
+    for (std::size_t g = 2 * eights; g < fours; ++g) {
+      Four a, b, c, d;
+      __builtin_memcpy(&a, zr + 4 * g, sizeof a);
+      __builtin_memcpy(&b, zi + 4 * g, sizeof b);
+      __builtin_memcpy(&c, rr + 4 * g, sizeof c);
+      __builtin_memcpy(&d, ri + 4 * g, sizeof d);
+      for (std::size_t s = 0; s < kSteps; ++s) {
+        if (s || k0) {
+          const Four r = a * c - b * d;
+          b = a * d + b * c;
+          a = r;
+        }
+        lane[s] += a;
+      }
+      __builtin_memcpy(zr + 4 * g, &a, sizeof a);
+      __builtin_memcpy(zi + 4 * g, &b, sizeof b);
     }
+    // The last n mod 4 terms turned side by side (the other lanes idle), summed in lane 0.
+    if (const std::size_t rest = n - 4 * fours) {
+      Four a = {0, 0, 0, 0}, b = a, c = a, d = a;
+      for (std::size_t j = 0; j < rest; ++j) {
+        a[j] = zr[4 * fours + j];
+        b[j] = zi[4 * fours + j];
+        c[j] = rr[4 * fours + j];
+        d[j] = ri[4 * fours + j];
+      }
+      for (std::size_t s = 0; s < kSteps; ++s) {
+        if (s || k0) {
+          const Four r = a * c - b * d;
+          b = a * d + b * c;
+          a = r;
+        }
+        for (std::size_t j = 0; j < rest; ++j) lane[s][0] += a[j];
+      }
+      for (std::size_t j = 0; j < rest; ++j) {
+        zr[4 * fours + j] = a[j];
+        zi[4 * fours + j] = b[j];
+      }
+    }
+    const std::size_t m = std::min(kSteps, count - k0);
+    for (std::size_t s = 0; s < m; ++s) out[k0 + s] = mean + ((lane[s][0] + lane[s][1]) + (lane[s][2] + lane[s][3]));
   }
 }
 
-// out[k] = mean + Σ Re z, turning each z by its r between steps.
-NAVORIN_WIDE_CLONES void rotate_terms(double* zr, double* zi, const double* rr,
-                                                                    const double* ri, std::size_t n, double mean,
-                                                                    std::size_t count, double* out) {
-  for (std::size_t k = 0; k < count; ++k) {
-    if (k) {
-      for (std::size_t i = 0; i < n; ++i) {
-        const double r = zr[i] * rr[i] - zi[i] * ri[i];
-        zi[i] = zr[i] * ri[i] + zi[i] * rr[i];
-        zr[i] = r;
-      }
-    }
-    // Four running sums in a fixed order: as fast as the processor allows, alike in every build.
-    double lane[4] = {0, 0, 0, 0};
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4)
-      for (std::size_t j = 0; j < 4; ++j) lane[j] += zr[i + j];
-    for (; i < n; ++i) lane[0] += zr[i];
-    out[k] = mean + ((lane[0] + lane[1]) + (lane[2] + lane[3]));
+// cos_deg in each lane: the same operations, so the same values. (By reference: a vector
+// passed by value would take another calling convention in the plain copy.)
+inline void cos_deg(const Eight& deg, Eight& out) {
+  constexpr double kRound = 6755399441055744.0;
+  const Eight turns = (deg * (1.0 / 360.0) + kRound) - kRound;
+  const Eight r = deg - turns * 360.0;
+  const Eight x = (90.0 - (Eight)((EightBits)r & 0x7fffffffffffffffLL)) * kDeg;
+  const Eight x2 = x * x;
+  constexpr double kTop = -7.6471637318198164e-13;
+  Eight p = {kTop, kTop, kTop, kTop, kTop, kTop, kTop, kTop};
+  p = p * x2 + 1.6059043836821613e-10;
+  p = p * x2 - 2.5052108385441720e-08;
+  p = p * x2 + 2.7557319223985893e-06;
+  p = p * x2 - 1.9841269841269841e-04;
+  p = p * x2 + 8.3333333333333333e-03;
+  p = p * x2 - 1.6666666666666667e-01;
+  p = p * x2 + 1.0;
+  out = x * p;
+}
+
+// The first and second derivatives in t of Σ a·cos(φ), φ = θ + δ·(ω + δ·α) degrees, at eight
+// δ at once, one in each lane: the same operations and sums in order as at one.
+NAVORIN_WIDE_CLONES void slope_terms8(const double* a, const double* th, const double* w, const double* ac,
+                                      std::size_t n, const double* dt, double* d1, double* d2) {
+  Eight t, s1 = {0, 0, 0, 0, 0, 0, 0, 0}, s2 = {0, 0, 0, 0, 0, 0, 0, 0};
+  __builtin_memcpy(&t, dt, sizeof t);
+  const Eight two_t = 2.0 * t;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Eight phase = th[i] + t * (w[i] + t * ac[i]);
+    const Eight rate = (w[i] + two_t * ac[i]) * kDeg;
+    const Eight shifted = phase - 90.0;
+    Eight c, sn;
+    cos_deg(phase, c);
+    cos_deg(shifted, sn);
+    c = a[i] * c;
+    sn = a[i] * sn;
+    s1 += -sn * rate;
+    s2 += -c * rate * rate - sn * 2.0 * ac[i] * kDeg;
+  }
+  __builtin_memcpy(d1, &s1, sizeof s1);
+  __builtin_memcpy(d2, &s2, sizeof s2);
+}
+
+// sum_terms at eight instants at once, one in each lane: lane by lane the same operations and
+// the same sum in order.
+NAVORIN_WIDE_CLONES void sum_terms8(const double* a, const double* th, const double* w, const double* ac,
+                                    std::size_t n, const double* dt, double* out) {
+  Eight t, sum = {0, 0, 0, 0, 0, 0, 0, 0};
+  __builtin_memcpy(&t, dt, sizeof t);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Eight phase = th[i] + t * (w[i] + t * ac[i]);
+    Eight c;
+    cos_deg(phase, c);
+    sum += a[i] * c;
+  }
+  __builtin_memcpy(out, &sum, sizeof sum);
+}
+
+// A sweep's first values and turns: z = a·(cos φ, sin φ) at its start and r = (cos, sin) of
+// one step's turn, φ = θ + δ·(ω + δ·α) degrees at δ.
+NAVORIN_WIDE_CLONES void sweep_start(const double* __restrict a, const double* __restrict th,
+                                     const double* __restrict w, const double* __restrict ac, std::size_t n, double d0,
+                                     double h, double* __restrict zr, double* __restrict zi, double* __restrict rr,
+                                     double* __restrict ri) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const double phase = th[i] + d0 * (w[i] + d0 * ac[i]);
+    zr[i] = a[i] * cos_deg(phase);
+    zi[i] = a[i] * cos_deg(phase - 90.0);
+    // The speed at the start; its change over a sweep is far below a millimetre's worth.
+    const double step = h * (w[i] + 2 * d0 * ac[i]);
+    rr[i] = cos_deg(step);
+    ri[i] = cos_deg(step - 90.0);
   }
 }
 
@@ -392,6 +505,76 @@ PhaseLaw term_law(const HarmonicTerm& t, const YearLaws& y) {
   return phase_law(*t.constituent, y.mid, astro_arguments(y.mid));
 }
 
+// The extremes search's steps from t, at 600 s, while each is within [start, end) and at
+// most last, its value (the next step's) within the sweep (values from bf, at most
+// top + 1 of them), and neither a high nor a low: t, c and a end at the first step that is
+// not so, with the values before and at it. Apart, so that the loop keeps them in registers.
+__attribute__((noinline)) void scan_steps(const double* values, double bf, double top, double start, double end,
+                                          double last, double& t_io, double& c_io, double& a_io) {
+  double t = t_io, c = c_io, a = a_io;
+  while (t <= last && start <= t && t < end) {
+    const double k = (t + 600 - bf) / 600;
+    if (!(k >= 0 && k <= top)) break;
+    const double e = values[static_cast<std::size_t>(k + 0.5)];
+    if (((a > c) & (a >= e)) | ((a < c) & (a <= e))) break;
+    c = a;
+    a = e;
+    t += 600;
+  }
+  t_io = t;
+  c_io = c;
+  a_io = a;
+}
+
+// value_at for many instants: each year's terms laid out once, then the same products and
+// the same sum in order as value_at works them, so the heights are the same.
+class YearHeights {
+ public:
+  explicit YearHeights(const Predictor& p) : p_(p), data_(4 * p.terms.size()) {}
+
+  double operator()(double unix) {
+    use_year(unix);
+    const std::size_t n = p_.terms.size();
+    const double* d = data_.data();
+    return p_.mean + sum_terms(d, d + n, d + 2 * n, d + 3 * n, n, unix - mid_);
+  }
+
+  // At eight instants: those in the first one's year side by side, any other alone.
+  void eight(const double* unix, double* out) {
+    use_year(unix[0]);
+    const std::size_t n = p_.terms.size();
+    const double* d = data_.data();
+    double dt[8];
+    for (std::size_t l = 0; l < 8; ++l) dt[l] = unix[l] - mid_;
+    sum_terms8(d, d + n, d + 2 * n, d + 3 * n, n, dt, out);
+    const double start = start_, end = end_;
+    for (std::size_t l = 0; l < 8; ++l)
+      out[l] = start <= unix[l] && unix[l] < end ? p_.mean + out[l] : (*this)(unix[l]);
+  }
+
+ private:
+  void use_year(double unix) {
+    const YearLaws& y = year_laws(unix);
+    if (y.start == start_) return;
+    start_ = y.start;
+    end_ = y.end;
+    mid_ = y.mid;
+    const std::size_t n = p_.terms.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const HarmonicTerm& t = p_.terms[i];
+      const PhaseLaw law = term_law(t, y);
+      data_[i] = law.f * t.amplitude;
+      data_[n + i] = law.phase - t.phase_deg;
+      data_[2 * n + i] = law.speed;
+      data_[3 * n + i] = law.accel;
+    }
+  }
+
+  const Predictor& p_;
+  std::vector<double> data_;
+  double start_ = NAN, end_ = NAN, mid_ = NAN;
+};
+
 }  // namespace
 
 // The terms of one predictor in one calendar year, anchored at an instant near which it is
@@ -417,10 +600,15 @@ class Predictor::Sum {
   }
 
   bool covers(double t) const { return start_ <= t && t < end_; }
+  double start() const { return start_; }
+  double end() const { return end_; }
 
-  // The first and second derivatives at t (metres or knots per second, and per second squared).
-  void slopes(double t, double& d1, double& d2) const {
-    slope_terms(amp(), theta(), omega(), accel(), n_, t - anchor_, d1, d2);
+  // The first and second derivatives at eight instants (metres or knots per second, and per
+  // second squared).
+  void slopes8(const double* t, double* d1, double* d2) const {
+    double dt[8];
+    for (std::size_t l = 0; l < 8; ++l) dt[l] = t[l] - anchor_;
+    slope_terms8(amp(), theta(), omega(), accel(), n_, dt, d1, d2);
   }
   double anchor() const { return anchor_; }
 
@@ -442,16 +630,7 @@ class Predictor::Sum {
     double* zi = zr + n_;
     double* rr = zi + n_;
     double* ri = rr + n_;
-    const double d0 = t0 - anchor_;
-    for (std::size_t i = 0; i < n_; ++i) {
-      const double phase = theta()[i] + d0 * (omega()[i] + d0 * accel()[i]);
-      zr[i] = amp()[i] * cos_deg(phase);
-      zi[i] = amp()[i] * cos_deg(phase - 90.0);
-      // The speed at t0; its change over a sweep is far below a millimetre's worth.
-      const double step = h * (omega()[i] + 2 * d0 * accel()[i]);
-      rr[i] = cos_deg(step);
-      ri[i] = cos_deg(step - 90.0);
-    }
+    sweep_start(amp(), theta(), omega(), accel(), n_, t0 - anchor_, h, zr, zi, rr, ri);
     rotate_terms(zr, zi, rr, ri, n_, mean_, count, out);
   }
 
@@ -538,6 +717,7 @@ std::vector<TideEvent> Predictor::extremes(double from, double to) const {
   // One year's sum at a time, held for every instant the search asks about that year.
   std::optional<Sum> sum(std::in_place, *this, from);
   auto v = [&](double x) { return (*sum)(x); };
+  YearHeights height_at(*this);
   // The steps' values come a day at a time from a sweep of the year's sum.
   constexpr std::size_t kBlock = 144;
   std::vector<double> block(kBlock + 3);
@@ -552,37 +732,10 @@ std::vector<TideEvent> Predictor::extremes(double from, double to) const {
     return block[static_cast<std::size_t>(k + 0.5)];
   };
   double C = step_value(from - 600), A = step_value(from), t = from;
-  // A high or low bracketed at the step at: Newton's steps on the slope, which settle in a few;
-  // a golden-section search where they don't (a stand, where the curve hardly bends).
-  auto settle = [&](double at, bool high, double before, double here, double after) {
-    // From the top of the parabola through the three steps' values.
-    const double bend = before - 2 * here + after;
-    double R = at + (bend != 0 ? std::clamp(300 * (before - after) / bend, -300.0, 300.0) : 0.0);
-    bool settled = false;
-    for (int i = 0; i < 12 && !settled; ++i) {
-      double d1, d2;
-      sum->slopes(R, d1, d2);
-      if (high ? !(d2 < 0) : !(d2 > 0)) break;
-      const double step = d1 / d2;
-      R -= step;
-      if (!(std::fabs(R - at) <= 600)) break;
-      settled = std::fabs(step) < 1e-3;
-    }
-    if (!settled) {
-      double lo = at - 600, hi = at + 600;
-      for (int i = 0; i < 30; ++i) {
-        const double g = 0.381966 * (hi - lo);
-        const double x1 = lo + g, x2 = hi - g;
-        const double v1 = v(x1), v2 = v(x2);
-        if (high ? v2 >= v1 : v2 < v1)
-          lo = x1;
-        else
-          hi = x2;
-      }
-      R = (lo + hi) / 2;
-    }
+  // Each high and low joins the list in the order found; two highs (or lows) in a row keep
+  // the higher (lower).
+  auto add = [&](double R, double height, bool high) {
     if (from <= R && R <= to) {
-      const double height = value_at(R);
       if (!out.empty() && out.back().high == high) {
         if (high ? height > out.back().height_m : height <= out.back().height_m) out.back() = {R, height, high};
       } else {
@@ -590,9 +743,80 @@ std::vector<TideEvent> Predictor::extremes(double from, double to) const {
       }
     }
   };
+  // A high or low bracketed at the step at: Newton's steps on the slope, which settle in a few;
+  // a golden-section search where they don't (a stand, where the curve hardly bends). Eight
+  // brackets are settled side by side, each with its own steps, then added in order.
+  struct Bracket {
+    double at;
+    bool high;
+    double R;
+    bool settled, done;
+  };
+  constexpr std::size_t kBatch = 8;
+  std::array<Bracket, kBatch> batch;
+  std::size_t batched = 0;
+  auto flush = [&] {
+    if (!batched) return;
+    for (std::size_t l = batched; l < kBatch; ++l) batch[l] = {batch[0].at, batch[0].high, batch[0].R, true, true};
+    for (int i = 0; i < 12; ++i) {
+      double at[kBatch], d1[kBatch], d2[kBatch];
+      bool all_done = true;
+      for (std::size_t l = 0; l < kBatch; ++l) {
+        at[l] = batch[l].R;
+        all_done = all_done && batch[l].done;
+      }
+      if (all_done) break;
+      sum->slopes8(at, d1, d2);
+      for (std::size_t l = 0; l < kBatch; ++l) {
+        Bracket& b = batch[l];
+        if (b.done) continue;
+        if (b.high ? !(d2[l] < 0) : !(d2[l] > 0)) {
+          b.done = true;
+          continue;
+        }
+        const double step = d1[l] / d2[l];
+        b.R -= step;
+        if (!(std::fabs(b.R - b.at) <= 600)) {
+          b.done = true;
+          continue;
+        }
+        b.settled = std::fabs(step) < 1e-3;
+        b.done = b.settled;
+      }
+    }
+    for (std::size_t l = 0; l < batched; ++l) {
+      Bracket& b = batch[l];
+      if (!b.settled) {
+        double lo = b.at - 600, hi = b.at + 600;
+        for (int i = 0; i < 30; ++i) {
+          const double g = 0.381966 * (hi - lo);
+          const double x1 = lo + g, x2 = hi - g;
+          const double v1 = v(x1), v2 = v(x2);
+          if (b.high ? v2 >= v1 : v2 < v1)
+            lo = x1;
+          else
+            hi = x2;
+        }
+        b.R = (lo + hi) / 2;
+      }
+    }
+    double at[kBatch], heights[kBatch];
+    for (std::size_t l = 0; l < kBatch; ++l) at[l] = l < batched ? batch[l].R : batch[0].R;
+    height_at.eight(at, heights);
+    for (std::size_t l = 0; l < batched; ++l) add(batch[l].R, heights[l], batch[l].high);
+    batched = 0;
+  };
+  auto settle = [&](double at, bool high, double before, double here, double after) {
+    // From the top of the parabola through the three steps' values.
+    const double bend = before - 2 * here + after;
+    const double R = at + (bend != 0 ? std::clamp(300 * (before - after) / bend, -300.0, 300.0) : 0.0);
+    batch[batched++] = {at, high, R, false, false};
+    if (batched == kBatch) flush();
+  };
   bool found_before = false;
   while (t <= to + 600) {
     if (!sum->covers(t)) {
+      flush();
       sum.emplace(*this, t);
       block_from = NAN;
       C = step_value(t - 600);
@@ -605,6 +829,16 @@ std::vector<TideEvent> Predictor::extremes(double from, double to) const {
         if ((C > B && C >= A) || (C < B && C <= A)) settle(t - 600, C > B, B, C, A);
       }
     }
+    // The steps up to the next high or low, the end of the day's sweep, the year or the
+    // search, as step_value and the steps below take them.
+    {
+      const double last = to + 600;
+      const double tt = t;
+      scan_steps(block.data(), block_from, kBlock + 2, sum->start(), sum->end(), last, t, C, A);
+      if (tt != t) found_before = false;
+      if (!(t <= last)) break;
+      if (!sum->covers(t)) continue;
+    }
     const double E = step_value(t + 600);
     const bool high = A > C && A >= E;
     const bool low = A < C && A <= E;
@@ -614,6 +848,7 @@ std::vector<TideEvent> Predictor::extremes(double from, double to) const {
     A = E;
     t += 600;
   }
+  flush();
   return out;
 }
 

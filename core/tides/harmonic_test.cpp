@@ -102,6 +102,43 @@ TEST(Predictor, ExtremesAcrossNewYearUseEachYearsFactors) {
   }
 }
 
+// The sums take their terms eight, four and one at a time, and the search settles its highs
+// and lows in batches: with 3, 6 and all 37 terms, a year's events are turning points whose
+// heights are value_at's own, and a timeline's values agree with value_at. (Near New Year a
+// high or low may be settled with the next year's factors: the turning points are looked at
+// away from it.)
+TEST(Predictor, ManyTermsAgreeWithTheirValueAt) {
+  for (std::size_t count : {3u, 6u, 37u}) {
+    SCOPED_TRACE(count);
+    Predictor p;
+    p.mean = 1.5;
+    for (std::size_t i = 0; i < count; ++i) {
+      const Constituent& c = constituents()[i];
+      p.terms.push_back({&c, i == 0 ? 1.0 : 0.4 / static_cast<double>(i + 1), 37.0 * static_cast<double>(i)});
+    }
+    const auto ev = p.extremes(k2026, k2027);
+    ASSERT_GE(ev.size(), 600u);
+    for (std::size_t i = 0; i < ev.size(); ++i) {
+      const TideEvent& e = ev[i];
+      EXPECT_EQ(e.height_m, p.value_at(e.unix));
+      if (i) {
+        EXPECT_NE(e.high, ev[i - 1].high);
+      }
+      if (e.unix > k2027 - 3600) continue;
+      const double before = p.value_at(e.unix - 60), after = p.value_at(e.unix + 60);
+      if (e.high) {
+        EXPECT_GE(e.height_m, std::max(before, after));
+      } else {
+        EXPECT_LE(e.height_m, std::min(before, after));
+      }
+    }
+    std::vector<double> times;
+    for (double t = k2026; t < k2026 + 10 * 86400; t += 600) times.push_back(t);
+    const auto values = p.values(times);
+    for (std::size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(values[i], p.value_at(times[i]), 1e-9);
+  }
+}
+
 TEST(Predictor, CurrentEventsOfReversingAndOneWayCurrents) {
   const Predictor tidal = single("M2", 2.0);
   const auto ev = tidal.current_events(k2026, k2026 + 86400);
