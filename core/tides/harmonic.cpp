@@ -261,10 +261,11 @@ inline double cos_deg(double deg) {
 }
 
 // Processor-specific copies are chosen by an ifunc resolver, which runs before the
-// sanitizers' runtimes are ready; sanitized builds take the plain copy.
+// sanitizers' runtimes are ready; sanitized builds take the plain copy, and so do processors
+// other than x86-64 (a Raspberry Pi), which have no such copies.
 // A build may also name one copy (NAVORIN_WIDE_CLONES defined empty: the plain one).
 #if defined(NAVORIN_WIDE_CLONES)
-#elif defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#elif !defined(__x86_64__) || defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 #define NAVORIN_WIDE_CLONES
 #else
 #define NAVORIN_WIDE_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
