@@ -5,6 +5,7 @@
 // 1280 x 800 view.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -28,7 +29,12 @@ double peak_mib() {
     if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
   return 0;
 }
-void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// The peak is counted from here: memory an earlier iteration freed is handed back first, or its
+// reuse would not show in the resident size at all.
+void reset_peak() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 // 123 messages: u, v and gust for hours 0 to 120 every 3 h, simple packing at 16 bits.
 std::string message_set() {
