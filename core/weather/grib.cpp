@@ -127,18 +127,16 @@ struct Layout {
   bool by_columns = false, westward = false;
 };
 
-std::vector<float> eastward_rows(const std::vector<float>& in, Layout l, unsigned ni, unsigned nj) {
-  std::vector<float> out(in.size());
-  for (std::size_t j = 0; j < nj; ++j)
-    for (std::size_t i = 0; i < ni; ++i) {
-      const std::size_t from_i = l.westward ? ni - 1 - i : i;
-      out[j * ni + i] = in[l.by_columns ? from_i * nj + j : j * ni + from_i];
-    }
-  return out;
+FieldValues eastward_rows(const FieldValues& in, Layout l, unsigned ni, unsigned nj) {
+  return in.rearranged([&](std::size_t k) {
+    const std::size_t j = k / ni, i = k % ni;
+    const std::size_t from_i = l.westward ? ni - 1 - i : i;
+    return l.by_columns ? from_i * nj + j : j * ni + from_i;
+  });
 }
 
 struct Slot {
-  std::optional<std::vector<float>> u, v, gust;
+  std::optional<FieldValues> u, v, gust;
 };
 
 GribResult scan_with(std::string_view bytes, GribDecoder& dec) {
@@ -244,7 +242,7 @@ GribResult scan_with(std::string_view bytes, GribDecoder& dec) {
     if (decoded + n > kDecodedValueLimit) return GribError{GribErrorKind::TooBig, {}};
     auto values = dec.decode(k, n);
     if (auto* why = std::get_if<std::string>(&values)) return damaged(*why);
-    auto& vals = std::get<std::vector<float>>(values);
+    auto& vals = std::get<FieldValues>(values);
     if (vals.size() != n) return damaged("its values don't fill its grid");
     if (layout.by_columns || layout.westward) vals = eastward_rows(vals, layout, grid->ni, grid->nj);
     decoded += n;
@@ -280,13 +278,17 @@ GribResult scan_with(std::string_view bytes, GribDecoder& dec) {
         cs[k] = static_cast<float>(std::cos(th));
         sn[k] = static_cast<float>(std::sin(th));
       }
+    // The turned components are no longer the file's integers: they are kept as floats.
     for (auto& st : out.steps) {
       std::size_t m = std::min({n, st.u.size(), st.v.size()});
+      std::vector<float> tu(m), tv(m);
       for (std::size_t k = 0; k < m; ++k) {
         float u = st.u[k], v = st.v[k];
-        st.u[k] = u * cs[k] + v * sn[k];
-        st.v[k] = v * cs[k] - u * sn[k];
+        tu[k] = u * cs[k] + v * sn[k];
+        tv[k] = v * cs[k] - u * sn[k];
       }
+      st.u = FieldValues(std::move(tu));
+      st.v = FieldValues(std::move(tv));
     }
   }
   return out;

@@ -41,11 +41,11 @@ struct FakeDecoder : GribDecoder {
     return GribPoints{50, 10, 50, 10.25, 49.75, 10};
     (void)f;
   }
-  std::variant<std::vector<float>, std::string> decode(std::size_t k, std::size_t expected) override {
+  std::variant<FieldValues, std::string> decode(std::size_t k, std::size_t expected) override {
     ++decodes;
     std::vector<float> v(expected);
     for (std::size_t q = 0; q < expected; ++q) v[q] = fill[q % fill.size()] + static_cast<float>(fields[k].number.value_or(0));
-    return v;
+    return FieldValues(std::move(v));
   }
 };
 

@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,10 +25,77 @@ double wrap_pi(double a);     // into [-pi, pi)
 
 enum class GridKind { LatLon, Lambert };
 
+// One field's values, north row first, missing points NaN. Where the file packs a field as
+// integers of up to 16 bits with a reference, binary and decimal scale, those integers are
+// kept and each value is worked out on reading with the decoder's own formula, which the
+// reader checked gives the decoder's value at every point: half the memory of floats, the
+// same values. Other fields keep single-precision floats.
+class FieldValues {
+ public:
+  struct Scaling {
+    double reference = 0, binary = 1, decimal = 1;  // value = (reference + x * binary) * decimal
+  };
+  static constexpr std::uint32_t kNoMissing = 0x10000;
+
+  FieldValues() = default;
+  explicit FieldValues(std::vector<float> v) : floats_(std::move(v)) {}
+  FieldValues(std::vector<std::uint16_t> x, Scaling s, std::uint32_t missing = kNoMissing)
+      : packed_(std::move(x)), scaling_(s), missing_(missing), is_packed_(true) {}
+
+  static float unpack(std::uint16_t x, const Scaling& s) {
+    return static_cast<float>((static_cast<double>(x) * s.binary + s.reference) * s.decimal);
+  }
+  std::size_t size() const { return is_packed_ ? packed_.size() : floats_.size(); }
+  float operator[](std::size_t k) const {
+    if (!is_packed_) return floats_[k];
+    const std::uint16_t x = packed_[k];
+    return x == missing_ ? std::numeric_limits<float>::quiet_NaN() : unpack(x, scaling_);
+  }
+  // The values at four points in one go (the inner step of sampling); false when a point is
+  // past the end.
+  bool four(const std::size_t (&k)[4], float (&out)[4]) const {
+    if (!is_packed_) {
+      const std::size_t n = floats_.size();
+      if (k[0] >= n || k[1] >= n || k[2] >= n || k[3] >= n) return false;
+      for (int q = 0; q < 4; ++q) out[q] = floats_[k[q]];
+      return true;
+    }
+    const std::size_t n = packed_.size();
+    if (k[0] >= n || k[1] >= n || k[2] >= n || k[3] >= n) return false;
+    const Scaling s = scaling_;
+    const std::uint32_t missing = missing_;
+    for (int q = 0; q < 4; ++q) {
+      const std::uint16_t x = packed_[k[q]];
+      out[q] = x == missing ? std::numeric_limits<float>::quiet_NaN() : unpack(x, s);
+    }
+    return true;
+  }
+  bool packed() const { return is_packed_; }
+  std::size_t bytes() const { return is_packed_ ? packed_.size() * 2 : floats_.size() * 4; }
+
+  // The same values with point k taken from point from(k) of this field.
+  template <class From>
+  FieldValues rearranged(From from) const {
+    FieldValues out = *this;
+    if (is_packed_)
+      for (std::size_t k = 0; k < packed_.size(); ++k) out.packed_[k] = packed_[from(k)];
+    else
+      for (std::size_t k = 0; k < floats_.size(); ++k) out.floats_[k] = floats_[from(k)];
+    return out;
+  }
+
+ private:
+  std::vector<float> floats_;
+  std::vector<std::uint16_t> packed_;
+  Scaling scaling_;
+  std::uint32_t missing_ = kNoMissing;  // the integer that marks a missing point
+  bool is_packed_ = false;
+};
+
 struct ForecastStep {
   double time = 0;  // valid time, unix seconds
-  std::vector<float> u, v;
-  std::optional<std::vector<float>> gust;
+  FieldValues u, v;
+  std::optional<FieldValues> gust;
 };
 
 struct ForecastGrid {
@@ -85,8 +154,16 @@ class GribDecoder {
   virtual GribFieldInfo info(std::size_t k) = 0;
   virtual std::optional<GribPoints> points(std::size_t k) = 0;
   // Decodes one field, refusing before any unpacking when it holds other than `expected` values.
-  virtual std::variant<std::vector<float>, std::string> decode(std::size_t k, std::size_t expected) = 0;
+  virtual std::variant<FieldValues, std::string> decode(std::size_t k, std::size_t expected) = 0;
 };
+// A decoder's values of one field (`missing` at the points its bitmap leaves out, when it has
+// one) as they are kept: the integers under `scaling` where that gives back every value as the
+// same float, else floats.
+FieldValues keep_decoded(std::span<const double> values, std::optional<double> missing,
+                         std::optional<FieldValues::Scaling> scaling);
+// 10 to the power -d as the GRIB2 decoder works it out (a division by 10 at a time).
+double decimal_scale(long d);
+
 // The ecCodes decoder; its calls are serialised across threads.
 std::unique_ptr<GribDecoder> make_eccodes_decoder();
 
@@ -129,10 +206,12 @@ struct RoutePoint {
 
 using GridList = std::vector<std::shared_ptr<const ForecastGrid>>;
 
-std::optional<WindSample> sample_grid(const ForecastGrid& g, double lat, double lon, double t);
+// Without gust, none is worked out (the speed raster shows u and v alone).
+std::optional<WindSample> sample_grid(const ForecastGrid& g, double lat, double lon, double t, bool with_gust = true);
 int grid_resolution(const ForecastGrid& g);
 const char* resolution_label(int index);
-std::optional<ChosenSample> sample_wind(const GridList& grids, int filter, double lat, double lon, double t);
+std::optional<ChosenSample> sample_wind(const GridList& grids, int filter, double lat, double lon, double t,
+                                        bool with_gust = true);
 double wind_speed_knots(double u, double v);
 double wind_from_deg(double u, double v);
 double round_half_away(double x);
