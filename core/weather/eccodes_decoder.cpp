@@ -106,12 +106,17 @@ using Handle = std::unique_ptr<codes_handle, HandleDeleter>;
 
 class EccodesDecoder final : public GribDecoder {
  public:
+  ~EccodesDecoder() override {
+    std::lock_guard lock(eccodes_lock());
+    handle_.reset();
+  }
+
   // Each field is read by a handle of its own over a message of one field: a message of one field
   // is read where it lies in the caller's bytes, a message of several is split into copies first.
   // ecCodes' multi-field mode is never used (a copy of one of its fields decodes as the
   // message's first field, and it can't be trusted with malformed messages). A handle holds a
-  // few hundred kilobytes of ecCodes' own, so only one is kept at a time: open reads every
-  // field's description through its handle and lets it go, decode opens its field's again.
+  // few hundred kilobytes of ecCodes' own, so only the field being read has one: the reader
+  // goes through the fields in order.
   std::optional<std::string> open(std::string_view bytes) override {
     std::lock_guard lock(eccodes_lock());
     struct Message {
@@ -154,24 +159,35 @@ class EccodesDecoder final : public GribDecoder {
         singles.push_back(std::string_view(split_).substr(start, size));
       }
     }
-    fields_.clear();
-    fields_.reserve(singles.size());
-    for (auto one : singles) {
-      Handle h = handle_of(one);  // let go before the next is made, so that its memory is reused
-      if (!h) return std::string("a field can't be read");
-      fields_.push_back(Field{one, read_info(h.get()), read_points(h.get())});
-    }
+    handle_.reset();
+    current_ = static_cast<std::size_t>(-1);
+    fields_ = std::move(singles);
     return std::nullopt;
   }
 
   std::size_t field_count() const override { return fields_.size(); }
-  GribFieldInfo info(std::size_t k) override { return fields_[k].info; }
-  std::optional<GribPoints> points(std::size_t k) override { return fields_[k].points; }
+
+  GribFieldInfo info(std::size_t k) override {
+    std::lock_guard lock(eccodes_lock());
+    codes_handle* h = at(k);
+    if (!h) {
+      GribFieldInfo f;
+      f.unreadable = true;
+      return f;
+    }
+    return read_info(h);
+  }
+
+  std::optional<GribPoints> points(std::size_t k) override {
+    std::lock_guard lock(eccodes_lock());
+    codes_handle* h = at(k);
+    if (!h) return std::nullopt;
+    return read_points(h);
+  }
 
   std::variant<FieldValues, std::string> decode(std::size_t k, std::size_t expected) override {
     std::lock_guard lock(eccodes_lock());
-    const Handle handle = handle_of(fields_[k].bytes);
-    codes_handle* h = handle.get();
+    codes_handle* h = at(k);
     if (!h) return std::string("a field can't be read");
     long points = 0;
     if (int e = codes_get_long(h, "numberOfDataPoints", &points)) return codes_words(e);
@@ -203,14 +219,15 @@ class EccodesDecoder final : public GribDecoder {
   }
 
  private:
-  struct Field {
-    std::string_view bytes;
-    GribFieldInfo info;
-    std::optional<GribPoints> points;
-  };
-
-  static Handle handle_of(std::string_view bytes) {
-    return Handle(codes_handle_new_from_message(codes_context_get_default(), bytes.data(), bytes.size()));
+  // The handle of field k (none when ecCodes can't read it), made when the reader moves on to
+  // it; the one before is let go first, so that its memory is reused.
+  codes_handle* at(std::size_t k) {
+    if (current_ != k) {
+      handle_.reset();
+      handle_.reset(codes_handle_new_from_message(codes_context_get_default(), fields_[k].data(), fields_[k].size()));
+      current_ = k;
+    }
+    return handle_.get();
   }
 
   static GribFieldInfo read_info(codes_handle* h) {
@@ -290,8 +307,10 @@ class EccodesDecoder final : public GribDecoder {
     return p;
   }
 
-  std::vector<Field> fields_;
+  std::vector<std::string_view> fields_;
   std::string split_;  // the messages made of repeated fields, which fields_ read in place
+  Handle handle_;
+  std::size_t current_ = static_cast<std::size_t>(-1);
 };
 
 }  // namespace

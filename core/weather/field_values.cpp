@@ -37,6 +37,8 @@ FieldValues keep_decoded(std::span<const double> values, std::optional<double> m
     std::vector<std::uint16_t> x(n);
     std::uint64_t bad = has_missing ? 1 : 0;
     std::uint32_t any_missing = 0, top_used = 0;
+    const auto fb = static_cast<float>(sc.binary), fr = static_cast<float>(sc.reference);
+    std::uint32_t single_bad = sc.decimal == 1 && fb == sc.binary && fr == sc.reference ? 0 : 1;
     if (!has_missing)
       for (std::size_t q = 0; q < n; ++q) {
         const double v = values[q];
@@ -44,10 +46,14 @@ FieldValues keep_decoded(std::span<const double> values, std::optional<double> m
         const auto c = static_cast<std::uint16_t>(static_cast<std::int32_t>(t));
         const double y = (static_cast<double>(c) * sc.binary + sc.reference) * sc.decimal;
         bad |= std::bit_cast<std::uint64_t>(y) ^ std::bit_cast<std::uint64_t>(v);
+        single_bad |= std::bit_cast<std::uint32_t>(FieldValues::unpack_single(c, fb, fr)) ^
+                      std::bit_cast<std::uint32_t>(static_cast<float>(y));
         x[q] = c;
       }
+    if (bad) single_bad = 1;
     if (bad) {
       bad = top_used = 0;
+      single_bad = 1;  // the shorter sum isn't tried where the first pass wasn't enough
       for (std::size_t q = 0; q < n && !bad; ++q) {
         const double v = values[q];
         if (has_missing && v == missing_value) {
@@ -72,7 +78,7 @@ FieldValues keep_decoded(std::span<const double> values, std::optional<double> m
     }
     // Missing points are marked with the top integer, so it must not also be a value.
     if (!bad && !(any_missing && top_used))
-      return FieldValues(std::move(x), sc, any_missing ? 0xffff : FieldValues::kNoMissing);
+      return FieldValues(std::move(x), sc, any_missing ? 0xffff : FieldValues::kNoMissing, !single_bad);
   }
   std::vector<float> out(n);
   for (std::size_t q = 0; q < n; ++q)

@@ -29,7 +29,8 @@ enum class GridKind { LatLon, Lambert };
 // integers of up to 16 bits with a reference, binary and decimal scale, those integers are
 // kept and each value is worked out on reading with the decoder's own formula, which the
 // reader checked gives the decoder's value at every point: half the memory of floats, the
-// same values. Other fields keep single-precision floats.
+// same values. Where single precision alone gives every value too (no decimal scale, as a rule),
+// that shorter sum is what a read works out. Other fields keep single-precision floats.
 class FieldValues {
  public:
   struct Scaling {
@@ -39,17 +40,28 @@ class FieldValues {
 
   FieldValues() = default;
   explicit FieldValues(std::vector<float> v) : floats_(std::move(v)) {}
-  FieldValues(std::vector<std::uint16_t> x, Scaling s, std::uint32_t missing = kNoMissing)
-      : packed_(std::move(x)), scaling_(s), missing_(missing), is_packed_(true) {}
+  FieldValues(std::vector<std::uint16_t> x, Scaling s, std::uint32_t missing = kNoMissing, bool single = false)
+      : packed_(std::move(x)),
+        scaling_(s),
+        binary_(static_cast<float>(s.binary)),
+        reference_(static_cast<float>(s.reference)),
+        missing_(missing),
+        is_packed_(true),
+        single_(single) {}
 
   static float unpack(std::uint16_t x, const Scaling& s) {
     return static_cast<float>((static_cast<double>(x) * s.binary + s.reference) * s.decimal);
+  }
+  // x * binary is exact in single precision (16 bits times a power of two), so the sum rounds once.
+  static float unpack_single(std::uint16_t x, float binary, float reference) {
+    return static_cast<float>(x) * binary + reference;
   }
   std::size_t size() const { return is_packed_ ? packed_.size() : floats_.size(); }
   float operator[](std::size_t k) const {
     if (!is_packed_) return floats_[k];
     const std::uint16_t x = packed_[k];
-    return x == missing_ ? std::numeric_limits<float>::quiet_NaN() : unpack(x, scaling_);
+    if (x == missing_) return std::numeric_limits<float>::quiet_NaN();
+    return single_ ? unpack_single(x, binary_, reference_) : unpack(x, scaling_);
   }
   // The values at four points in one go (the inner step of sampling); false when a point is
   // past the end.
@@ -62,8 +74,16 @@ class FieldValues {
     }
     const std::size_t n = packed_.size();
     if (k[0] >= n || k[1] >= n || k[2] >= n || k[3] >= n) return false;
-    const Scaling s = scaling_;
     const std::uint32_t missing = missing_;
+    if (single_) {
+      const float b = binary_, r = reference_;
+      for (int q = 0; q < 4; ++q) {
+        const std::uint16_t x = packed_[k[q]];
+        out[q] = x == missing ? std::numeric_limits<float>::quiet_NaN() : unpack_single(x, b, r);
+      }
+      return true;
+    }
+    const Scaling s = scaling_;
     for (int q = 0; q < 4; ++q) {
       const std::uint16_t x = packed_[k[q]];
       out[q] = x == missing ? std::numeric_limits<float>::quiet_NaN() : unpack(x, s);
@@ -88,8 +108,9 @@ class FieldValues {
   std::vector<float> floats_;
   std::vector<std::uint16_t> packed_;
   Scaling scaling_;
+  float binary_ = 1, reference_ = 0;     // the scaling in single precision
   std::uint32_t missing_ = kNoMissing;  // the integer that marks a missing point
-  bool is_packed_ = false;
+  bool is_packed_ = false, single_ = false;
 };
 
 struct ForecastStep {
@@ -124,6 +145,7 @@ constexpr std::size_t kDecodedValueLimit = 48'000'000;
 
 // What the reader needs of a GRIB2 decoder, one field (sub-message) at a time.
 struct GribFieldInfo {
+  bool unreadable = false;  // the decoder can't read this field at all
   long discipline = -1;
   std::optional<long> category, number;
   std::optional<long> surface_type;
@@ -148,7 +170,7 @@ class GribDecoder {
  public:
   virtual ~GribDecoder() = default;
   // Indexes every field; empty on success, else the decoder's own words. The bytes stay the
-  // caller's: they must outlive the reading of the fields.
+  // caller's: they must outlive the reading of the fields, which goes through them in order.
   virtual std::optional<std::string> open(std::string_view bytes) = 0;
   virtual std::size_t field_count() const = 0;
   virtual GribFieldInfo info(std::size_t k) = 0;
