@@ -172,8 +172,9 @@ void BM_ReadGfsQuarterGlobal18(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadGfsQuarterGlobal18)->Unit(benchmark::kMillisecond);
 
+// The wind map answer over the 20 x 20 degree message set, or (range 1) over the global one.
 void BM_WindMap1280x800(benchmark::State& state) {
-  auto r = scan_grib(message_set());
+  auto r = scan_grib(state.range(0) ? global_set() : message_set());
   auto grid = std::make_shared<const ForecastGrid>(std::get<ForecastGrid>(std::move(r)));
   GridList list{grid};
   // 1280 x 800 px at zoom 6 around 50 N, 0 E: 1280 / (512 * 64) * 360 = 14.06 degrees wide.
@@ -193,7 +194,7 @@ void BM_WindMap1280x800(benchmark::State& state) {
   state.counters["barbs"] = static_cast<double>(barbs);
   state.counters["cells"] = static_cast<double>(cells);
 }
-BENCHMARK(BM_WindMap1280x800)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindMap1280x800)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

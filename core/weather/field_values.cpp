@@ -19,9 +19,9 @@ double decimal_scale(long d) {
 }
 
 FieldValues keep_decoded(std::span<const double> values, std::optional<double> missing,
-                         std::optional<FieldValues::Scaling> scaling) {
+                         std::optional<FieldValues::Scaling> scaling, std::size_t pack_from) {
   const std::size_t n = values.size();
-  if (scaling && std::isfinite(scaling->reference) && scaling->binary > 0 && scaling->decimal > 0 &&
+  if (n >= pack_from && scaling && std::isfinite(scaling->reference) && scaling->binary > 0 && scaling->decimal > 0 &&
       std::isfinite(scaling->binary) && std::isfinite(scaling->decimal)) {
     const FieldValues::Scaling sc = *scaling;
     const bool has_missing = missing.has_value();

@@ -452,7 +452,7 @@ struct Packing {
   bool kept_packed = true;  // expected to keep its integers
 };
 std::string packed_field(long number, const Packing& p, std::string* why) {
-  const long ni = 73, nj = 37;
+  const long ni = 720, nj = 361;  // enough points to be kept packed
   TestGribField f;
   f.number = number;
   f.ni = ni;
@@ -460,8 +460,8 @@ std::string packed_field(long number, const Packing& p, std::string* why) {
   f.north = 90;
   f.south = -90;
   f.west = 0;
-  f.east = 360 - 5;
-  f.step = 5;
+  f.east = 359.5;
+  f.step = 0.5;
   f.bits = 16;
   for (long k = 0; k < ni * nj; ++k)
     f.values.push_back(12 * std::sin(static_cast<double>(k) / 37.0 + static_cast<double>(number)) + 1.5);
@@ -574,8 +574,8 @@ TEST(GribValues, EveryPointIsEccodesOwnValue) {
       }
       EXPECT_EQ(differ, 0) << name << ", component " << c;
       EXPECT_EQ(missing, p.bitmap ? static_cast<int>((ref[c].size() + 6) / 7) : 0) << name;
-      for (std::size_t q = 0; q + 80 < ref[c].size(); q += 13) {
-        const std::size_t k[4] = {q, q + 1, q + 73, q + 74};
+      for (std::size_t q = 0; q + 800 < ref[c].size(); q += 97) {
+        const std::size_t k[4] = {q, q + 1, q + 720, q + 721};
         float four[4];
         ASSERT_TRUE(got[c]->four(k, four));
         for (int m = 0; m < 4; ++m) EXPECT_TRUE(same_bits(four[m], (*got[c])[k[m]])) << name;
@@ -586,41 +586,42 @@ TEST(GribValues, EveryPointIsEccodesOwnValue) {
 
 // The integers are kept only where they give every value back: a guess that rounds the wrong
 // way is mended from its neighbours, a value the formula can't give (or the top integer in a
-// field that marks missing points with it) keeps the field as floats.
+// field that marks missing points with it) keeps the field as floats, and so does a small field.
 TEST(GribValues, IntegersAreKeptOnlyWhereExact) {
   const FieldValues::Scaling s{-3, 0.5, 0.1};
   auto value = [&](double x) { return (x * s.binary + s.reference) * s.decimal; };
   std::vector<double> exact = {value(0), value(1), value(65535), value(300), value(12345)};
-  auto kept = keep_decoded(exact, std::nullopt, s);
+  EXPECT_FALSE(keep_decoded(exact, std::nullopt, s).packed());  // too few points to be worth it
+  auto kept = keep_decoded(exact, std::nullopt, s, 0);
   ASSERT_TRUE(kept.packed());
   for (std::size_t q = 0; q < exact.size(); ++q) EXPECT_EQ(kept[q], static_cast<float>(exact[q]));
 
   auto off = exact;
   off[3] = std::nextafter(off[3], 1e9);  // the same float, another double
-  EXPECT_TRUE(keep_decoded(off, std::nullopt, s).packed());
-  EXPECT_EQ(keep_decoded(off, std::nullopt, s)[3], static_cast<float>(off[3]));
+  EXPECT_TRUE(keep_decoded(off, std::nullopt, s, 0).packed());
+  EXPECT_EQ(keep_decoded(off, std::nullopt, s, 0)[3], static_cast<float>(off[3]));
 
   auto between = exact;
   between[2] = value(300.5);
-  auto floats = keep_decoded(between, std::nullopt, s);
+  auto floats = keep_decoded(between, std::nullopt, s, 0);
   EXPECT_FALSE(floats.packed());
   EXPECT_EQ(floats[2], static_cast<float>(value(300.5)));
 
   auto out_of_range = exact;
   out_of_range[1] = value(70000);
-  EXPECT_FALSE(keep_decoded(out_of_range, std::nullopt, s).packed());
-  EXPECT_FALSE(keep_decoded(std::vector<double>{value(3), NAN}, std::nullopt, s).packed());
+  EXPECT_FALSE(keep_decoded(out_of_range, std::nullopt, s, 0).packed());
+  EXPECT_FALSE(keep_decoded(std::vector<double>{value(3), NAN}, std::nullopt, s, 0).packed());
 
   constexpr double kMissing = 9.999e20;
   auto with_missing = exact;
   with_missing[2] = kMissing;  // the top integer is then free to mark it
-  auto m = keep_decoded(with_missing, kMissing, s);
+  auto m = keep_decoded(with_missing, kMissing, s, 0);
   EXPECT_TRUE(m.packed());
   EXPECT_TRUE(std::isnan(m[2]));
   EXPECT_EQ(m[4], static_cast<float>(exact[4]));
   auto top_and_missing = exact;
   top_and_missing[1] = kMissing;
-  auto t = keep_decoded(top_and_missing, kMissing, s);
+  auto t = keep_decoded(top_and_missing, kMissing, s, 0);
   EXPECT_FALSE(t.packed());
   EXPECT_TRUE(std::isnan(t[1]));
   EXPECT_EQ(t[2], static_cast<float>(value(65535)));

@@ -67,11 +67,11 @@ TEST(SampleGrid, MissingCornersAndGust) {
     u[1 * 4 + 2] = kMissing;
     gust[3 * 4 + 3] = kMissing;
     auto scaling = packed ? std::optional(FieldValues::Scaling{}) : std::nullopt;
-    g->steps[0].u = keep_decoded(u, kMissing, scaling);
+    g->steps[0].u = keep_decoded(u, kMissing, scaling, 0);
     ASSERT_EQ(g->steps[0].u.packed(), packed);
     EXPECT_FALSE(sample_grid(*g, 58.5, 1.5, 0));
     EXPECT_TRUE(sample_grid(*g, 57.5, 1.5, 0));
-    g->steps[0].gust = keep_decoded(gust, kMissing, scaling);
+    g->steps[0].gust = keep_decoded(gust, kMissing, scaling, 0);
     auto s = sample_grid(*g, 57.5, 2.5, 0);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->u, 2.5);

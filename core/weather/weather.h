@@ -180,9 +180,11 @@ class GribDecoder {
 };
 // A decoder's values of one field (`missing` at the points its bitmap leaves out, when it has
 // one) as they are kept: the integers under `scaling` where that gives back every value as the
-// same float, else floats.
+// same float, else floats. Fields of fewer than `pack_from` points keep floats: their memory
+// is small, and floats read faster.
+constexpr std::size_t kPackFromPoints = 65'536;
 FieldValues keep_decoded(std::span<const double> values, std::optional<double> missing,
-                         std::optional<FieldValues::Scaling> scaling);
+                         std::optional<FieldValues::Scaling> scaling, std::size_t pack_from = kPackFromPoints);
 // 10 to the power -d as the GRIB2 decoder works it out (a division by 10 at a time).
 double decimal_scale(long d);
 
