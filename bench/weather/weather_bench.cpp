@@ -5,6 +5,7 @@
 // 1280 x 800 view.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -28,7 +29,12 @@ double peak_mib() {
     if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
   return 0;
 }
-void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// The peak is counted from here: memory an earlier iteration freed is handed back first, or its
+// reuse would not show in the resident size at all.
+void reset_peak() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 // 123 messages: u, v and gust for hours 0 to 120 every 3 h, simple packing at 16 bits.
 std::string message_set() {
@@ -166,8 +172,9 @@ void BM_ReadGfsQuarterGlobal18(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadGfsQuarterGlobal18)->Unit(benchmark::kMillisecond);
 
+// The wind map answer over the 20 x 20 degree message set, or (range 1) over the global one.
 void BM_WindMap1280x800(benchmark::State& state) {
-  auto r = scan_grib(message_set());
+  auto r = scan_grib(state.range(0) ? global_set() : message_set());
   auto grid = std::make_shared<const ForecastGrid>(std::get<ForecastGrid>(std::move(r)));
   GridList list{grid};
   // 1280 x 800 px at zoom 6 around 50 N, 0 E: 1280 / (512 * 64) * 360 = 14.06 degrees wide.
@@ -187,7 +194,7 @@ void BM_WindMap1280x800(benchmark::State& state) {
   state.counters["barbs"] = static_cast<double>(barbs);
   state.counters["cells"] = static_cast<double>(cells);
 }
-BENCHMARK(BM_WindMap1280x800)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindMap1280x800)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -85,7 +85,7 @@ std::optional<WindSpeedsGrid> wind_speeds_grid(const GridList& grids, int filter
     for (unsigned k = 0; k < g.cols; ++k) {
       double lon = wrap_lon(box.west + (box.east - box.west) * (k + 0.5) / g.cols);
       std::uint16_t cell = 65535;
-      if (auto c = sample_wind(grids, filter, lat, lon, t)) {
+      if (auto c = sample_wind(grids, filter, lat, lon, t, false)) {
         double kn = wind_speed_knots(c->sample.u, c->sample.v);
         if (std::isfinite(kn)) {
           cell = static_cast<std::uint16_t>(std::clamp(std::round(kn * 100), 0.0, 65534.0));

@@ -18,8 +18,8 @@ std::shared_ptr<ForecastGrid> uniform(double lat0, double lon0, double dlat, dou
   for (double t : times) {
     ForecastStep s;
     s.time = t;
-    s.u.assign(static_cast<std::size_t>(ni) * nj, u);
-    s.v.assign(static_cast<std::size_t>(ni) * nj, v);
+    s.u = FieldValues(std::vector<float>(static_cast<std::size_t>(ni) * nj, u));
+    s.v = FieldValues(std::vector<float>(static_cast<std::size_t>(ni) * nj, v));
     g->steps.push_back(std::move(s));
   }
   return g;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include <limits>
+#include <memory>
 #include <mutex>
 
 #include "weather/weather.h"
@@ -98,17 +99,24 @@ std::optional<std::string> message_fields(std::string_view msg, std::vector<Fiel
   return std::nullopt;
 }
 
+struct HandleDeleter {
+  void operator()(codes_handle* h) const { codes_handle_delete(h); }
+};
+using Handle = std::unique_ptr<codes_handle, HandleDeleter>;
+
 class EccodesDecoder final : public GribDecoder {
  public:
   ~EccodesDecoder() override {
     std::lock_guard lock(eccodes_lock());
-    for (auto* h : handles_) codes_handle_delete(h);
+    handle_.reset();
   }
 
-  // Each field becomes a handle of its own over a message of one field: a message of one field
+  // Each field is read by a handle of its own over a message of one field: a message of one field
   // is read where it lies in the caller's bytes, a message of several is split into copies first.
   // ecCodes' multi-field mode is never used (a copy of one of its fields decodes as the
-  // message's first field, and it can't be trusted with malformed messages).
+  // message's first field, and it can't be trusted with malformed messages). A handle holds a
+  // few hundred kilobytes of ecCodes' own, so only the field being read has one: the reader
+  // goes through the fields in order.
   std::optional<std::string> open(std::string_view bytes) override {
     std::lock_guard lock(eccodes_lock());
     struct Message {
@@ -151,20 +159,78 @@ class EccodesDecoder final : public GribDecoder {
         singles.push_back(std::string_view(split_).substr(start, size));
       }
     }
-    codes_context* ctx = codes_context_get_default();
-    for (auto one : singles) {
-      codes_handle* h = codes_handle_new_from_message(ctx, one.data(), one.size());
-      if (!h) return std::string("a field can't be read");
-      handles_.push_back(h);
-    }
+    handle_.reset();
+    current_ = static_cast<std::size_t>(-1);
+    fields_ = std::move(singles);
     return std::nullopt;
   }
 
-  std::size_t field_count() const override { return handles_.size(); }
+  std::size_t field_count() const override { return fields_.size(); }
 
   GribFieldInfo info(std::size_t k) override {
     std::lock_guard lock(eccodes_lock());
-    codes_handle* h = handles_[k];
+    codes_handle* h = at(k);
+    if (!h) {
+      GribFieldInfo f;
+      f.unreadable = true;
+      return f;
+    }
+    return read_info(h);
+  }
+
+  std::optional<GribPoints> points(std::size_t k) override {
+    std::lock_guard lock(eccodes_lock());
+    codes_handle* h = at(k);
+    if (!h) return std::nullopt;
+    return read_points(h);
+  }
+
+  std::variant<FieldValues, std::string> decode(std::size_t k, std::size_t expected) override {
+    std::lock_guard lock(eccodes_lock());
+    codes_handle* h = at(k);
+    if (!h) return std::string("a field can't be read");
+    long points = 0;
+    if (int e = codes_get_long(h, "numberOfDataPoints", &points)) return codes_words(e);
+    if (points < 0 || static_cast<std::size_t>(points) != expected) return std::string("its values don't fill its grid");
+    // Sizes stated inside the data section are checked against the grid before unpacking.
+    long coded = 0;
+    if (codes_get_long(h, "numberOfValues", &coded) == CODES_SUCCESS && (coded < 0 || coded > points))
+      return std::string("its values don't fill its grid");
+    constexpr double kMissing = 9.999e20;
+    codes_set_double(h, "missingValue", kMissing);
+    // Left unset: ecCodes writes every value or fails.
+    const std::unique_ptr<double[]> vals(new double[expected]);
+    std::size_t n = expected;
+    if (int e = codes_get_double_array(h, "values", vals.get(), &n)) return codes_words(e);
+    if (n != expected) return std::string("its values don't fill its grid");
+    long bitmap = 0;
+    codes_get_long(h, "bitmapPresent", &bitmap);
+    // The packings that scale integers (simple, complex, JPEG 2000, PNG, CCSDS) give values as
+    // (reference + x * 2^binary) * 10^-decimal; keep_decoded keeps floats where that fails.
+    std::optional<FieldValues::Scaling> scaling;
+    double reference = 0;
+    long binary = 0, decimal = 0;
+    if (codes_get_double(h, "referenceValue", &reference) == CODES_SUCCESS &&
+        codes_get_long(h, "binaryScaleFactor", &binary) == CODES_SUCCESS &&
+        codes_get_long(h, "decimalScaleFactor", &decimal) == CODES_SUCCESS && std::labs(binary) < 128 &&
+        std::labs(decimal) < 128)
+      scaling = FieldValues::Scaling{reference, std::ldexp(1.0, static_cast<int>(binary)), decimal_scale(decimal)};
+    return keep_decoded({vals.get(), n}, bitmap ? std::optional<double>(kMissing) : std::nullopt, scaling);
+  }
+
+ private:
+  // The handle of field k (none when ecCodes can't read it), made when the reader moves on to
+  // it; the one before is let go first, so that its memory is reused.
+  codes_handle* at(std::size_t k) {
+    if (current_ != k) {
+      handle_.reset();
+      handle_.reset(codes_handle_new_from_message(codes_context_get_default(), fields_[k].data(), fields_[k].size()));
+      current_ = k;
+    }
+    return handle_.get();
+  }
+
+  static GribFieldInfo read_info(codes_handle* h) {
     GribFieldInfo f;
     f.discipline = get_long(h, "discipline").value_or(-1);
     f.category = get_long(h, "parameterCategory");
@@ -210,9 +276,7 @@ class EccodesDecoder final : public GribDecoder {
 
   // The points of interest come from the grid's own description: its first point, steps and
   // scanning flags, so no list of every point is built.
-  std::optional<GribPoints> points(std::size_t k) override {
-    std::lock_guard lock(eccodes_lock());
-    codes_handle* h = handles_[k];
+  static std::optional<GribPoints> read_points(codes_handle* h) {
     double la1, lo1, la2, lo2, di = 0, dj = 0;
     long ni = 0, nj = 0, scan = 0;
     if (codes_get_double(h, "latitudeOfFirstGridPointInDegrees", &la1) || codes_get_double(h, "longitudeOfFirstGridPointInDegrees", &lo1) ||
@@ -243,33 +307,10 @@ class EccodesDecoder final : public GribDecoder {
     return p;
   }
 
-  std::variant<std::vector<float>, std::string> decode(std::size_t k, std::size_t expected) override {
-    std::lock_guard lock(eccodes_lock());
-    codes_handle* h = handles_[k];
-    long points = 0;
-    if (int e = codes_get_long(h, "numberOfDataPoints", &points)) return codes_words(e);
-    if (points < 0 || static_cast<std::size_t>(points) != expected) return std::string("its values don't fill its grid");
-    // Sizes stated inside the data section are checked against the grid before unpacking.
-    long coded = 0;
-    if (codes_get_long(h, "numberOfValues", &coded) == CODES_SUCCESS && (coded < 0 || coded > points))
-      return std::string("its values don't fill its grid");
-    constexpr double kMissing = 9.999e20;
-    codes_set_double(h, "missingValue", kMissing);
-    std::vector<double> vals(expected);
-    std::size_t n = expected;
-    if (int e = codes_get_double_array(h, "values", vals.data(), &n)) return codes_words(e);
-    if (n != expected) return std::string("its values don't fill its grid");
-    long bitmap = 0;
-    codes_get_long(h, "bitmapPresent", &bitmap);
-    std::vector<float> out(n);
-    for (std::size_t q = 0; q < n; ++q)
-      out[q] = (bitmap && vals[q] == kMissing) ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(vals[q]);
-    return out;
-  }
-
- private:
-  std::vector<codes_handle*> handles_;
-  std::string split_;  // the messages made of repeated fields, which handles_ read in place
+  std::vector<std::string_view> fields_;
+  std::string split_;  // the messages made of repeated fields, which fields_ read in place
+  Handle handle_;
+  std::size_t current_ = static_cast<std::size_t>(-1);
 };
 
 }  // namespace

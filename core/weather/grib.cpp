@@ -127,18 +127,16 @@ struct Layout {
   bool by_columns = false, westward = false;
 };
 
-std::vector<float> eastward_rows(const std::vector<float>& in, Layout l, unsigned ni, unsigned nj) {
-  std::vector<float> out(in.size());
-  for (std::size_t j = 0; j < nj; ++j)
-    for (std::size_t i = 0; i < ni; ++i) {
-      const std::size_t from_i = l.westward ? ni - 1 - i : i;
-      out[j * ni + i] = in[l.by_columns ? from_i * nj + j : j * ni + from_i];
-    }
-  return out;
+FieldValues eastward_rows(const FieldValues& in, Layout l, unsigned ni, unsigned nj) {
+  return in.rearranged([&](std::size_t k) {
+    const std::size_t j = k / ni, i = k % ni;
+    const std::size_t from_i = l.westward ? ni - 1 - i : i;
+    return l.by_columns ? from_i * nj + j : j * ni + from_i;
+  });
 }
 
 struct Slot {
-  std::optional<std::vector<float>> u, v, gust;
+  std::optional<FieldValues> u, v, gust;
 };
 
 GribResult scan_with(std::string_view bytes, GribDecoder& dec) {
@@ -155,8 +153,16 @@ GribResult scan_with(std::string_view bytes, GribDecoder& dec) {
   std::size_t decoded = 0;
   ForecastGrid out;
 
+  // A field the decoder can't read at all is reported before anything else: when another error
+  // ends the reading early, the fields after it are looked at first.
+  auto stop = [&](std::size_t k, GribError e) -> GribResult {
+    for (std::size_t j = k + 1; j < fields; ++j)
+      if (dec.info(j).unreadable) return damaged("a field can't be read");
+    return e;
+  };
   for (std::size_t k = 0; k < fields; ++k) {
     GribFieldInfo f = dec.info(k);
+    if (f.unreadable) return damaged("a field can't be read");
     if (f.discipline != 0 || f.category != 2L || !f.number) continue;
     long num = *f.number;
     if (num != 2 && num != 3 && num != 22) continue;
@@ -169,9 +175,9 @@ GribResult scan_with(std::string_view bytes, GribDecoder& dec) {
     Layout layout;
     if (f.grid_template == 30) {
       if (!f.lambert_ok) { unsupported = true; continue; }
-      if (f.nx < 2 || f.ny < 2) return GribError{GribErrorKind::GridUnsupported, {}};
+      if (f.nx < 2 || f.ny < 2) return stop(k, GribError{GribErrorKind::GridUnsupported, {}});
       if (static_cast<double>(f.nx) * static_cast<double>(f.ny) > kGridPointLimit)
-        return GribError{GribErrorKind::TooBig, {}};
+        return stop(k, GribError{GribErrorKind::TooBig, {}});
       double r;
       if (f.shape == 0) r = 6367470;
       else if (f.shape == 1) r = static_cast<double>(f.radius_value) / std::pow(10.0, static_cast<double>(f.radius_scale));
@@ -192,11 +198,11 @@ GribResult scan_with(std::string_view bytes, GribDecoder& dec) {
       g.ni = static_cast<unsigned>(f.nx);
       g.nj = static_cast<unsigned>(f.ny);
     } else if (f.grid_template == 0) {
-      if (!f.shape_ok || f.ni < 2 || f.nj < 2) return GribError{GribErrorKind::GridUnsupported, {}};
+      if (!f.shape_ok || f.ni < 2 || f.nj < 2) return stop(k, GribError{GribErrorKind::GridUnsupported, {}});
       if (static_cast<double>(f.ni) * static_cast<double>(f.nj) > kGridPointLimit)
-        return GribError{GribErrorKind::TooBig, {}};
+        return stop(k, GribError{GribErrorKind::TooBig, {}});
       auto pts = dec.points(k);
-      if (!pts) return GribError{GribErrorKind::GridUnsupported, {}};
+      if (!pts) return stop(k, GribError{GribErrorKind::GridUnsupported, {}});
       // Points run along rows (the second point east or west of the first, the (ni)th under
       // it) or along columns (the second under the first, the (nj)th beside it); rows that
       // alternate direction are refused. The values are brought into rows running eastward.
@@ -209,11 +215,11 @@ GribResult scan_with(std::string_view bytes, GribDecoder& dec) {
         dl = pts->lat1 - pts->lat0;
         dn = pts->lonm - pts->lon0;
       } else {
-        return GribError{GribErrorKind::GridUnsupported, {}};
+        return stop(k, GribError{GribErrorKind::GridUnsupported, {}});
       }
       layout.westward = dn < 0;
       if (layout.westward) dn = -dn;
-      if (!std::isfinite(dl) || dl == 0 || !(dn > 0 && dn < 90)) return GribError{GribErrorKind::GridUnsupported, {}};
+      if (!std::isfinite(dl) || dl == 0 || !(dn > 0 && dn < 90)) return stop(k, GribError{GribErrorKind::GridUnsupported, {}});
       g.kind = GridKind::LatLon;
       g.lat0 = pts->lat0; g.dlat = dl; g.dlon = dn;
       g.lon0 = layout.westward ? pts->lon0 - dn * static_cast<double>(f.ni - 1) : pts->lon0;
@@ -241,11 +247,11 @@ GribResult scan_with(std::string_view bytes, GribDecoder& dec) {
     if (grid->kind == GridKind::Lambert && num != 22 && (f.flags & 0x08)) relative = true;
     const std::size_t n = static_cast<std::size_t>(grid->ni) * grid->nj;
     // Every decoded list is held until the end, so the whole file's total is bounded first.
-    if (decoded + n > kDecodedValueLimit) return GribError{GribErrorKind::TooBig, {}};
+    if (decoded + n > kDecodedValueLimit) return stop(k, GribError{GribErrorKind::TooBig, {}});
     auto values = dec.decode(k, n);
-    if (auto* why = std::get_if<std::string>(&values)) return damaged(*why);
-    auto& vals = std::get<std::vector<float>>(values);
-    if (vals.size() != n) return damaged("its values don't fill its grid");
+    if (auto* why = std::get_if<std::string>(&values)) return stop(k, damaged(*why));
+    auto& vals = std::get<FieldValues>(values);
+    if (vals.size() != n) return stop(k, damaged("its values don't fill its grid"));
     if (layout.by_columns || layout.westward) vals = eastward_rows(vals, layout, grid->ni, grid->nj);
     decoded += n;
     Slot& s = times[valid];
@@ -280,13 +286,17 @@ GribResult scan_with(std::string_view bytes, GribDecoder& dec) {
         cs[k] = static_cast<float>(std::cos(th));
         sn[k] = static_cast<float>(std::sin(th));
       }
+    // The turned components are no longer the file's integers: they are kept as floats.
     for (auto& st : out.steps) {
       std::size_t m = std::min({n, st.u.size(), st.v.size()});
+      std::vector<float> tu(m), tv(m);
       for (std::size_t k = 0; k < m; ++k) {
         float u = st.u[k], v = st.v[k];
-        st.u[k] = u * cs[k] + v * sn[k];
-        st.v[k] = v * cs[k] - u * sn[k];
+        tu[k] = u * cs[k] + v * sn[k];
+        tv[k] = v * cs[k] - u * sn[k];
       }
+      st.u = FieldValues(std::move(tu));
+      st.v = FieldValues(std::move(tv));
     }
   }
   return out;

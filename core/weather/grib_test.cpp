@@ -2,7 +2,9 @@
 
 #include <sys/resource.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 
 #include "weather/test_grib.h"
@@ -41,11 +43,11 @@ struct FakeDecoder : GribDecoder {
     return GribPoints{50, 10, 50, 10.25, 49.75, 10};
     (void)f;
   }
-  std::variant<std::vector<float>, std::string> decode(std::size_t k, std::size_t expected) override {
+  std::variant<FieldValues, std::string> decode(std::size_t k, std::size_t expected) override {
     ++decodes;
     std::vector<float> v(expected);
     for (std::size_t q = 0; q < expected; ++q) v[q] = fill[q % fill.size()] + static_cast<float>(fields[k].number.value_or(0));
-    return v;
+    return FieldValues(std::move(v));
   }
 };
 
@@ -197,6 +199,24 @@ TEST(GribFields, GridRulesAndBounds) {
     EXPECT_EQ(text_of(scan_grib(message(), d)), "This GRIB file is too big.");
     EXPECT_EQ(static_cast<std::size_t>(d.decodes), kDecodedValueLimit / 2'000'000);
   }
+}
+
+// The decoder reads one field at a time, so a field it can't read is met late; it is still
+// what the file is refused for, ahead of an error in an earlier field.
+TEST(GribFields, AnUnreadableFieldIsReportedFirst) {
+  auto unreadable = wind(3, 0);
+  unreadable.unreadable = true;
+  auto tiny = wind(2, 0, 1, 1);  // a grid of one point: refused as unsupported
+  const std::vector<std::vector<GribFieldInfo>> files = {
+      {wind(2, 0), unreadable, wind(3, 0)}, {tiny, wind(3, 0), unreadable}, {unreadable}};
+  for (const auto& fields : files) {
+    FakeDecoder d;
+    d.fields = fields;
+    EXPECT_EQ(text_of(scan_grib(message(), d)), "This GRIB file is damaged (a field can't be read).");
+  }
+  FakeDecoder d;
+  d.fields = {tiny, wind(3, 0)};
+  EXPECT_EQ(text_of(scan_grib(message(), d)), "This GRIB file's map grid isn't one the app can read yet.");
 }
 
 TEST(GribLambert, ConeConstantsAndTurnToTrueNorth) {
@@ -419,4 +439,190 @@ TEST(GribSections, RepeatedFieldsAreCountedBeforeTheyAreCopied) {
   const std::string text = text_of(scan_grib(m));
   ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
   EXPECT_EQ(text, "This GRIB file is damaged (its fields repeat too much).");
+}
+
+namespace {
+
+// One wind component re-packed by ecCodes as told; empty with the refused step in *why.
+struct Packing {
+  const char* type;
+  long bits = 16;     // bits per value, unless a decimal scale is asked for
+  long decimal = -1;  // -1: the packing's own choice
+  bool bitmap = false;
+  bool kept_packed = true;  // expected to keep its integers
+};
+std::string packed_field(long number, const Packing& p, std::string* why) {
+  const long ni = 720, nj = 361;  // enough points to be kept packed
+  TestGribField f;
+  f.number = number;
+  f.ni = ni;
+  f.nj = nj;
+  f.north = 90;
+  f.south = -90;
+  f.west = 0;
+  f.east = 359.5;
+  f.step = 0.5;
+  f.bits = 16;
+  for (long k = 0; k < ni * nj; ++k)
+    f.values.push_back(12 * std::sin(static_cast<double>(k) / 37.0 + static_cast<double>(number)) + 1.5);
+  const std::string plain = test_grib_message(f, why);
+  if (plain.empty()) return {};
+  codes_handle* h = codes_handle_new_from_message_copy(nullptr, plain.data(), plain.size());
+  if (!h) return *why = "a copy", std::string();
+  constexpr double kMissing = 9999;
+  std::vector<double> values = f.values;
+  if (p.bitmap)
+    for (std::size_t k = 0; k < values.size(); k += 7) values[k] = kMissing;
+  auto fail = [&](const std::string& step) {
+    *why = step;
+    codes_handle_delete(h);
+    return std::string();
+  };
+  if (p.decimal < 0 && codes_set_string(h, "packingType", p.type, nullptr) != 0) return fail(p.type);
+  if (p.bitmap && (codes_set_double(h, "missingValue", kMissing) || codes_set_long(h, "bitmapPresent", 1)))
+    return fail("the bitmap");
+  if (codes_set_long(h, "bitsPerValue", p.bits) != 0) return fail("bitsPerValue");
+  if (codes_set_double_array(h, "values", values.data(), values.size()) != 0) return fail("values");
+  // A decimal scale packs the values again at the bits it needs, then in the packing asked for.
+  if (p.decimal >= 0 && codes_set_long(h, "changeDecimalPrecision", p.decimal)) return fail("the decimal scale");
+  if (p.decimal >= 0 && codes_set_string(h, "packingType", p.type, nullptr) != 0) return fail(p.type);
+  const void* msg = nullptr;
+  std::size_t len = 0;
+  long decimal = 0, bits = 0;
+  codes_get_long(h, "decimalScaleFactor", &decimal);
+  codes_get_long(h, "bitsPerValue", &bits);
+  if (p.decimal >= 0 ? decimal != p.decimal || bits > 16 : std::string(p.type) != "grid_ieee" && bits != p.bits)
+    return fail("the scale asked for (decimal " + std::to_string(decimal) + ", bits " + std::to_string(bits) + ")");
+  if (codes_get_message(h, &msg, &len) != 0) return fail("the message");
+  std::string out(static_cast<const char*>(msg), len);
+  codes_handle_delete(h);
+  return out;
+}
+
+// ecCodes' own value of every point of every field in `bytes`, as a float or NaN where missing.
+std::vector<std::vector<float>> eccodes_values(const std::string& bytes) {
+  std::vector<std::vector<float>> out;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    std::size_t len = 0;
+    for (int k = 0; k < 8; ++k) len = len << 8 | static_cast<unsigned char>(bytes[pos + 8 + k]);
+    codes_handle* h = codes_handle_new_from_message(nullptr, bytes.data() + pos, len);
+    if (!h) return {};
+    codes_set_double(h, "missingValue", 9.999e20);
+    std::size_t n = 0;
+    codes_get_size(h, "values", &n);
+    std::vector<double> v(n);
+    codes_get_double_array(h, "values", v.data(), &n);
+    long bitmap = 0;
+    codes_get_long(h, "bitmapPresent", &bitmap);
+    std::vector<float> f(n);
+    for (std::size_t q = 0; q < n; ++q) f[q] = bitmap && v[q] == 9.999e20 ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(v[q]);
+    out.push_back(std::move(f));
+    codes_handle_delete(h);
+    pos += len;
+  }
+  return out;
+}
+
+bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+}  // namespace
+
+// Every point of every field reads as ecCodes' own value to the bit, in every packing ecCodes
+// writes, whether the field keeps its integers (up to 16 bits) or floats; the four-point read
+// that sampling uses agrees with the one-point read.
+TEST(GribValues, EveryPointIsEccodesOwnValue) {
+  const Packing cases[] = {
+      {"grid_simple", 16},
+      {"grid_simple", 12},
+      {"grid_simple", 8},
+      {"grid_simple", 16, 2},
+      {"grid_simple", 12, 1, true},
+      {"grid_simple", 24, -1, false, false},
+      {"grid_complex", 12},
+      {"grid_complex", 12, 2},
+      {"grid_complex_spatial_differencing", 16},
+      {"grid_complex_spatial_differencing", 12, -1, true},
+      {"grid_jpeg", 16},
+      {"grid_png", 12},
+      {"grid_ccsds", 16},
+      {"grid_ieee", 32, -1, false, false},
+  };
+  for (const auto& p : cases) {
+    const std::string name = std::string(p.type) + " at " + std::to_string(p.bits) + " bits, decimal " +
+                             std::to_string(p.decimal) + (p.bitmap ? ", bitmap" : "");
+    std::string why;
+    const std::string u = packed_field(2, p, &why), v = packed_field(3, p, &why);
+    if (u.empty() || v.empty()) {
+      ADD_FAILURE() << name << ": ecCodes refused " << why;
+      continue;
+    }
+    const auto ref = eccodes_values(u + v);
+    ASSERT_EQ(ref.size(), 2u) << name;
+    auto r = scan_grib(u + v);
+    ASSERT_TRUE(std::holds_alternative<ForecastGrid>(r)) << name << ": " << text_of(r);
+    const auto& g = std::get<ForecastGrid>(r);
+    ASSERT_EQ(g.steps.size(), 1u) << name;
+    const FieldValues* got[2] = {&g.steps[0].u, &g.steps[0].v};
+    for (int c = 0; c < 2; ++c) {
+      EXPECT_EQ(got[c]->packed(), p.kept_packed) << name;
+      ASSERT_EQ(got[c]->size(), ref[c].size()) << name;
+      int differ = 0, missing = 0;
+      for (std::size_t q = 0; q < ref[c].size(); ++q) {
+        differ += !same_bits((*got[c])[q], ref[c][q]);
+        missing += std::isnan((*got[c])[q]);
+      }
+      EXPECT_EQ(differ, 0) << name << ", component " << c;
+      EXPECT_EQ(missing, p.bitmap ? static_cast<int>((ref[c].size() + 6) / 7) : 0) << name;
+      for (std::size_t q = 0; q + 800 < ref[c].size(); q += 97) {
+        const std::size_t k[4] = {q, q + 1, q + 720, q + 721};
+        float four[4];
+        ASSERT_TRUE(got[c]->four(k, four));
+        for (int m = 0; m < 4; ++m) EXPECT_TRUE(same_bits(four[m], (*got[c])[k[m]])) << name;
+      }
+    }
+  }
+}
+
+// The integers are kept only where they give every value back: a guess that rounds the wrong
+// way is mended from its neighbours, a value the formula can't give (or the top integer in a
+// field that marks missing points with it) keeps the field as floats, and so does a small field.
+TEST(GribValues, IntegersAreKeptOnlyWhereExact) {
+  const FieldValues::Scaling s{-3, 0.5, 0.1};
+  auto value = [&](double x) { return (x * s.binary + s.reference) * s.decimal; };
+  std::vector<double> exact = {value(0), value(1), value(65535), value(300), value(12345)};
+  EXPECT_FALSE(keep_decoded(exact, std::nullopt, s).packed());  // too few points to be worth it
+  auto kept = keep_decoded(exact, std::nullopt, s, 0);
+  ASSERT_TRUE(kept.packed());
+  for (std::size_t q = 0; q < exact.size(); ++q) EXPECT_EQ(kept[q], static_cast<float>(exact[q]));
+
+  auto off = exact;
+  off[3] = std::nextafter(off[3], 1e9);  // the same float, another double
+  EXPECT_TRUE(keep_decoded(off, std::nullopt, s, 0).packed());
+  EXPECT_EQ(keep_decoded(off, std::nullopt, s, 0)[3], static_cast<float>(off[3]));
+
+  auto between = exact;
+  between[2] = value(300.5);
+  auto floats = keep_decoded(between, std::nullopt, s, 0);
+  EXPECT_FALSE(floats.packed());
+  EXPECT_EQ(floats[2], static_cast<float>(value(300.5)));
+
+  auto out_of_range = exact;
+  out_of_range[1] = value(70000);
+  EXPECT_FALSE(keep_decoded(out_of_range, std::nullopt, s, 0).packed());
+  EXPECT_FALSE(keep_decoded(std::vector<double>{value(3), NAN}, std::nullopt, s, 0).packed());
+
+  constexpr double kMissing = 9.999e20;
+  auto with_missing = exact;
+  with_missing[2] = kMissing;  // the top integer is then free to mark it
+  auto m = keep_decoded(with_missing, kMissing, s, 0);
+  EXPECT_TRUE(m.packed());
+  EXPECT_TRUE(std::isnan(m[2]));
+  EXPECT_EQ(m[4], static_cast<float>(exact[4]));
+  auto top_and_missing = exact;
+  top_and_missing[1] = kMissing;
+  auto t = keep_decoded(top_and_missing, kMissing, s, 0);
+  EXPECT_FALSE(t.packed());
+  EXPECT_TRUE(std::isnan(t[1]));
+  EXPECT_EQ(t[2], static_cast<float>(value(65535)));
 }

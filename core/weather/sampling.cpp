@@ -42,7 +42,7 @@ std::optional<std::pair<double, double>> locate(const ForecastGrid& g, double la
   return at;
 }
 
-std::optional<WindSample> bilinear(const ForecastGrid& g, const ForecastStep& s, double fi, double fj) {
+std::optional<WindSample> bilinear(const ForecastGrid& g, const ForecastStep& s, double fi, double fj, bool with_gust) {
   double fi0 = std::floor(fi), fj0 = std::floor(fj);
   unsigned i0 = static_cast<unsigned>(fi0), j0 = static_cast<unsigned>(fj0);
   double a = fi - fi0, b = fj - fj0;
@@ -52,19 +52,20 @@ std::optional<WindSample> bilinear(const ForecastGrid& g, const ForecastStep& s,
                       static_cast<std::size_t>(j1) * g.ni + i0, static_cast<std::size_t>(j1) * g.ni + i1};
   double w[4] = {(1 - a) * (1 - b), a * (1 - b), (1 - a) * b, a * b};
   WindSample out;
+  float u[4], v[4];
+  if (!s.u.four(k, u) || !s.v.four(k, v)) return std::nullopt;
   for (int q = 0; q < 4; ++q) {
-    if (k[q] >= s.u.size() || k[q] >= s.v.size()) return std::nullopt;
-    double u = s.u[k[q]], v = s.v[k[q]];
-    if (!std::isfinite(u) || !std::isfinite(v)) return std::nullopt;
-    out.u += w[q] * u;
-    out.v += w[q] * v;
+    if (!std::isfinite(u[q]) || !std::isfinite(v[q])) return std::nullopt;
+    out.u += w[q] * u[q];
+    out.v += w[q] * v[q];
   }
-  if (s.gust) {
+  float gu[4];
+  if (with_gust && s.gust && s.gust->four(k, gu)) {
     double gust = 0;
     bool ok = true;
     for (int q = 0; q < 4 && ok; ++q) {
-      if (k[q] >= s.gust->size() || !std::isfinite((*s.gust)[k[q]])) ok = false;
-      else gust += w[q] * (*s.gust)[k[q]];
+      if (!std::isfinite(gu[q])) ok = false;
+      else gust += w[q] * gu[q];
     }
     if (ok) out.gust = gust;
   }
@@ -75,7 +76,7 @@ std::optional<WindSample> bilinear(const ForecastGrid& g, const ForecastStep& s,
 
 double round_half_away(double x) { return std::round(x); }
 
-std::optional<WindSample> sample_grid(const ForecastGrid& g, double lat, double lon, double t) {
+std::optional<WindSample> sample_grid(const ForecastGrid& g, double lat, double lon, double t, bool with_gust) {
   if (g.ni < 1 || g.nj < 1) return std::nullopt;
   auto at = locate(g, lat, lon);
   if (!at || !std::isfinite(t)) return std::nullopt;
@@ -97,9 +98,9 @@ std::optional<WindSample> sample_grid(const ForecastGrid& g, double lat, double 
       }
     if (!found) return std::nullopt;
   }
-  auto sa = bilinear(g, st[a], at->first, at->second);
+  auto sa = bilinear(g, st[a], at->first, at->second, with_gust);
   if (!sa || w == 0) return sa;
-  auto sb = bilinear(g, st[a + 1], at->first, at->second);
+  auto sb = bilinear(g, st[a + 1], at->first, at->second, with_gust);
   if (!sb) return std::nullopt;
   WindSample r;
   r.u = sa->u + (sb->u - sa->u) * w;
@@ -126,11 +127,12 @@ bool better(std::int64_t run, int res, const ChosenSample& c) {
 }
 }  // namespace
 
-std::optional<ChosenSample> sample_wind(const GridList& grids, int filter, double lat, double lon, double t) {
+std::optional<ChosenSample> sample_wind(const GridList& grids, int filter, double lat, double lon, double t,
+                                        bool with_gust) {
   std::optional<ChosenSample> best;
   for (const auto& g : grids) {
     if (!g || !passes(*g, filter)) continue;
-    auto s = sample_grid(*g, lat, lon, t);
+    auto s = sample_grid(*g, lat, lon, t, with_gust);
     if (!s) continue;
     int res = grid_resolution(*g);
     if (!best || better(g->run, res, *best)) best = ChosenSample{*s, g->run, res};

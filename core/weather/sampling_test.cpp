@@ -16,12 +16,15 @@ std::shared_ptr<ForecastGrid> latlon(double lat0, double lon0, double dlat, doub
   for (std::size_t s = 0; s < times.size(); ++s) {
     ForecastStep st;
     st.time = times[s];
+    std::vector<float> u, v;
     for (unsigned j = 0; j < nj; ++j)
       for (unsigned i = 0; i < ni; ++i) {
-        st.u.push_back(static_cast<float>(i + 100 * s));
-        st.v.push_back(static_cast<float>(j));
+        u.push_back(static_cast<float>(i + 100 * s));
+        v.push_back(static_cast<float>(j));
       }
-    st.gust = st.u;
+    st.u = FieldValues(u);
+    st.v = FieldValues(std::move(v));
+    st.gust = FieldValues(std::move(u));
     g->steps.push_back(std::move(st));
   }
   return g;
@@ -54,15 +57,26 @@ TEST(SampleGrid, SeamEdgesAndTimes) {
   EXPECT_FALSE(sample_grid(*two, 50, 10, 3601));
 }
 
+// A missing point reads the same whether the field keeps the file's integers or floats.
 TEST(SampleGrid, MissingCornersAndGust) {
-  auto g = latlon(60, 0, -1, 1, 4, 4, {0});
-  g->steps[0].u[1 * 4 + 2] = NAN;
-  EXPECT_FALSE(sample_grid(*g, 58.5, 1.5, 0));
-  EXPECT_TRUE(sample_grid(*g, 57.5, 1.5, 0));
-  (*g->steps[0].gust)[3 * 4 + 3] = NAN;
-  auto s = sample_grid(*g, 57.5, 2.5, 0);
-  ASSERT_TRUE(s);
-  EXPECT_FALSE(s->gust);
+  for (bool packed : {true, false}) {
+    auto g = latlon(60, 0, -1, 1, 4, 4, {0});
+    constexpr double kMissing = 9.999e20;
+    std::vector<double> u(16), gust(16);
+    for (std::size_t k = 0; k < 16; ++k) u[k] = gust[k] = static_cast<double>(k % 4);
+    u[1 * 4 + 2] = kMissing;
+    gust[3 * 4 + 3] = kMissing;
+    auto scaling = packed ? std::optional(FieldValues::Scaling{}) : std::nullopt;
+    g->steps[0].u = keep_decoded(u, kMissing, scaling, 0);
+    ASSERT_EQ(g->steps[0].u.packed(), packed);
+    EXPECT_FALSE(sample_grid(*g, 58.5, 1.5, 0));
+    EXPECT_TRUE(sample_grid(*g, 57.5, 1.5, 0));
+    g->steps[0].gust = keep_decoded(gust, kMissing, scaling, 0);
+    auto s = sample_grid(*g, 57.5, 2.5, 0);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->u, 2.5);
+    EXPECT_FALSE(s->gust);
+  }
 }
 
 TEST(SampleWind, NewestRunThenFinest) {
@@ -115,8 +129,8 @@ TEST(Lattice, AcrossTheAntimeridianAndLimit) {
 
 TEST(WindAlong, PointRecord) {
   auto g = latlon(60, 0, -1, 1, 20, 20, {0});
-  g->steps[0].u.assign(400, 0);
-  g->steps[0].v.assign(400, -10);
+  g->steps[0].u = FieldValues(std::vector<float>(400, 0));
+  g->steps[0].v = FieldValues(std::vector<float>(400, -10));
   g->steps[0].gust = std::nullopt;
   EXPECT_EQ(*wind_along_sample({g}, AnyModel, {0, 50, 5, std::nullopt}),
             "{\"t\":0.0,\"kn\":19.4,\"from\":0.0,\"gust\":null,\"heading\":null}");

@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,10 +25,98 @@ double wrap_pi(double a);     // into [-pi, pi)
 
 enum class GridKind { LatLon, Lambert };
 
+// One field's values, north row first, missing points NaN. Where the file packs a field as
+// integers of up to 16 bits with a reference, binary and decimal scale, those integers are
+// kept and each value is worked out on reading with the decoder's own formula, which the
+// reader checked gives the decoder's value at every point: half the memory of floats, the
+// same values. Where single precision alone gives every value too (no decimal scale, as a rule),
+// that shorter sum is what a read works out. Other fields keep single-precision floats.
+class FieldValues {
+ public:
+  struct Scaling {
+    double reference = 0, binary = 1, decimal = 1;  // value = (reference + x * binary) * decimal
+  };
+  static constexpr std::uint32_t kNoMissing = 0x10000;
+
+  FieldValues() = default;
+  explicit FieldValues(std::vector<float> v) : floats_(std::move(v)) {}
+  FieldValues(std::vector<std::uint16_t> x, Scaling s, std::uint32_t missing = kNoMissing, bool single = false)
+      : packed_(std::move(x)),
+        scaling_(s),
+        binary_(static_cast<float>(s.binary)),
+        reference_(static_cast<float>(s.reference)),
+        missing_(missing),
+        is_packed_(true),
+        single_(single) {}
+
+  static float unpack(std::uint16_t x, const Scaling& s) {
+    return static_cast<float>((static_cast<double>(x) * s.binary + s.reference) * s.decimal);
+  }
+  // x * binary is exact in single precision (16 bits times a power of two), so the sum rounds once.
+  static float unpack_single(std::uint16_t x, float binary, float reference) {
+    return static_cast<float>(x) * binary + reference;
+  }
+  std::size_t size() const { return is_packed_ ? packed_.size() : floats_.size(); }
+  float operator[](std::size_t k) const {
+    if (!is_packed_) return floats_[k];
+    const std::uint16_t x = packed_[k];
+    if (x == missing_) return std::numeric_limits<float>::quiet_NaN();
+    return single_ ? unpack_single(x, binary_, reference_) : unpack(x, scaling_);
+  }
+  // The values at four points in one go (the inner step of sampling); false when a point is
+  // past the end.
+  bool four(const std::size_t (&k)[4], float (&out)[4]) const {
+    if (!is_packed_) {
+      const std::size_t n = floats_.size();
+      if (k[0] >= n || k[1] >= n || k[2] >= n || k[3] >= n) return false;
+      for (int q = 0; q < 4; ++q) out[q] = floats_[k[q]];
+      return true;
+    }
+    const std::size_t n = packed_.size();
+    if (k[0] >= n || k[1] >= n || k[2] >= n || k[3] >= n) return false;
+    const std::uint32_t missing = missing_;
+    if (single_) {
+      const float b = binary_, r = reference_;
+      for (int q = 0; q < 4; ++q) {
+        const std::uint16_t x = packed_[k[q]];
+        out[q] = x == missing ? std::numeric_limits<float>::quiet_NaN() : unpack_single(x, b, r);
+      }
+      return true;
+    }
+    const Scaling s = scaling_;
+    for (int q = 0; q < 4; ++q) {
+      const std::uint16_t x = packed_[k[q]];
+      out[q] = x == missing ? std::numeric_limits<float>::quiet_NaN() : unpack(x, s);
+    }
+    return true;
+  }
+  bool packed() const { return is_packed_; }
+  std::size_t bytes() const { return is_packed_ ? packed_.size() * 2 : floats_.size() * 4; }
+
+  // The same values with point k taken from point from(k) of this field.
+  template <class From>
+  FieldValues rearranged(From from) const {
+    FieldValues out = *this;
+    if (is_packed_)
+      for (std::size_t k = 0; k < packed_.size(); ++k) out.packed_[k] = packed_[from(k)];
+    else
+      for (std::size_t k = 0; k < floats_.size(); ++k) out.floats_[k] = floats_[from(k)];
+    return out;
+  }
+
+ private:
+  std::vector<float> floats_;
+  std::vector<std::uint16_t> packed_;
+  Scaling scaling_;
+  float binary_ = 1, reference_ = 0;     // the scaling in single precision
+  std::uint32_t missing_ = kNoMissing;  // the integer that marks a missing point
+  bool is_packed_ = false, single_ = false;
+};
+
 struct ForecastStep {
   double time = 0;  // valid time, unix seconds
-  std::vector<float> u, v;
-  std::optional<std::vector<float>> gust;
+  FieldValues u, v;
+  std::optional<FieldValues> gust;
 };
 
 struct ForecastGrid {
@@ -55,6 +145,7 @@ constexpr std::size_t kDecodedValueLimit = 48'000'000;
 
 // What the reader needs of a GRIB2 decoder, one field (sub-message) at a time.
 struct GribFieldInfo {
+  bool unreadable = false;  // the decoder can't read this field at all
   long discipline = -1;
   std::optional<long> category, number;
   std::optional<long> surface_type;
@@ -79,14 +170,24 @@ class GribDecoder {
  public:
   virtual ~GribDecoder() = default;
   // Indexes every field; empty on success, else the decoder's own words. The bytes stay the
-  // caller's: they must outlive the reading of the fields.
+  // caller's: they must outlive the reading of the fields, which goes through them in order.
   virtual std::optional<std::string> open(std::string_view bytes) = 0;
   virtual std::size_t field_count() const = 0;
   virtual GribFieldInfo info(std::size_t k) = 0;
   virtual std::optional<GribPoints> points(std::size_t k) = 0;
   // Decodes one field, refusing before any unpacking when it holds other than `expected` values.
-  virtual std::variant<std::vector<float>, std::string> decode(std::size_t k, std::size_t expected) = 0;
+  virtual std::variant<FieldValues, std::string> decode(std::size_t k, std::size_t expected) = 0;
 };
+// A decoder's values of one field (`missing` at the points its bitmap leaves out, when it has
+// one) as they are kept: the integers under `scaling` where that gives back every value as the
+// same float, else floats. Fields of fewer than `pack_from` points keep floats: their memory
+// is small, and floats read faster.
+constexpr std::size_t kPackFromPoints = 65'536;
+FieldValues keep_decoded(std::span<const double> values, std::optional<double> missing,
+                         std::optional<FieldValues::Scaling> scaling, std::size_t pack_from = kPackFromPoints);
+// 10 to the power -d as the GRIB2 decoder works it out (a division by 10 at a time).
+double decimal_scale(long d);
+
 // The ecCodes decoder; its calls are serialised across threads.
 std::unique_ptr<GribDecoder> make_eccodes_decoder();
 
@@ -129,10 +230,12 @@ struct RoutePoint {
 
 using GridList = std::vector<std::shared_ptr<const ForecastGrid>>;
 
-std::optional<WindSample> sample_grid(const ForecastGrid& g, double lat, double lon, double t);
+// Without gust, none is worked out (the speed raster shows u and v alone).
+std::optional<WindSample> sample_grid(const ForecastGrid& g, double lat, double lon, double t, bool with_gust = true);
 int grid_resolution(const ForecastGrid& g);
 const char* resolution_label(int index);
-std::optional<ChosenSample> sample_wind(const GridList& grids, int filter, double lat, double lon, double t);
+std::optional<ChosenSample> sample_wind(const GridList& grids, int filter, double lat, double lon, double t,
+                                        bool with_gust = true);
 double wind_speed_knots(double u, double v);
 double wind_from_deg(double u, double v);
 double round_half_away(double x);
