@@ -779,6 +779,7 @@ bool CoreBridge::applyShipChange(std::size_t change, bool& featuresChanged) {
   }
   PollMemory::Ship& ship = m.ships[c.index];
   bool moved = added;
+  bool featuresMoved = added || c.whole;  // some member that the ship's features show changed
   if (c.whole) {
     if (added || c.value != ship.value) {
       moved = true;
@@ -815,6 +816,7 @@ bool CoreBridge::applyShipChange(std::size_t change, bool& featuresChanged) {
         it = object.find(boost::json::string_view(key.data(), key.size()));
       if (it != object.end() && it->value() == v) continue;
       moved = true;
+      featuresMoved = featuresMoved || isShipFeatureMember(key);
       if (map) {
         QVariant* at = j < ship.member_slots.size() ? ship.member_slots[j] : nullptr;
         if (!at) {
@@ -845,7 +847,7 @@ bool CoreBridge::applyShipChange(std::size_t change, bool& featuresChanged) {
     ship.keys.push_back(span(part.key, c.text));
     ship.values.push_back(span(part.value, c.text));
   }
-  if (moved) {
+  if (moved && featuresMoved) {
     m.features.clear();
     appendShipFeatures(m.features, ship.value);
     if (m.features != ship.features) {

@@ -310,7 +310,7 @@ bool quickValue(std::string_view text, Value& out) {
   const char* p = text.data();
   const char* end = p + text.size();
   if (p < end && *p == '{') {
-    boost::json::object o;
+    boost::json::object o(2);  // most are positions: room for both at once
     ++p;
     if (p < end && *p == '}') {
       out = std::move(o);

@@ -47,6 +47,16 @@ class Writer {
     pair(to);
     raw("],\"type\":\"LineString\"},\"properties\":{");
   }
+  // The same with the first pair copied from the text already written at `at`.
+  template <typename J>
+  void beginLineFrom(std::size_t at, std::size_t size, const J& to) {
+    raw("{\"geometry\":{\"coordinates\":[");
+    out.reserve(out.size() + size);  // the copy's source stays where it is
+    out.append(out.data() + at, size);
+    out.push_back(',');
+    pair(to);
+    raw("],\"type\":\"LineString\"},\"properties\":{");
+  }
   void endFeature() { raw("},\"type\":\"Feature\"}"); }
   void separator(bool& first) {
     if (!first) out.push_back(',');
@@ -200,6 +210,17 @@ ShipFields<Value> fieldsOf(const Value& ship) {
   return f;
 }
 
+}  // namespace
+
+bool isShipFeatureMember(std::string_view k) {
+  for (std::string_view m : {"position", "heading_deg", "cog_deg", "still", "alarm", "alarm_in_s", "aton", "virtual_aid",
+                             "beacon", "lost", "mmsi", "name", "vector_end", "ghost"})
+    if (k == m) return true;
+  return false;
+}
+
+namespace {
+
 bool isTrue(const Json& v) { return v.is_boolean() && v.get<bool>(); }
 bool isTrue(const Value& v) { return v.is_bool() && v.get_bool(); }
 std::string_view textOf(const Json& v) {
@@ -238,7 +259,12 @@ void shipFeatures(Writer& w, const J& element) {
   const double deg = isNumber(heading) ? toDouble(heading) : (!still && isNumber(cog)) ? toDouble(cog) : -1.0;
   const std::string_view alarm = textOf(*f.alarm);
 
-  w.beginPoint(position);
+  // The position's pair is written once: the vector starts from it.
+  w.raw("{\"geometry\":{\"coordinates\":");
+  const std::size_t at = w.out.size();
+  w.pair(position);
+  const std::size_t size = w.out.size() - at;
+  w.raw(",\"type\":\"Point\"},\"properties\":{");
   w.key("alarm");
   w.text(alarm);
   w.raw(",");
@@ -270,7 +296,7 @@ void shipFeatures(Writer& w, const J& element) {
   const J& vectorEnd = *f.vector_end;
   if (isObject(vectorEnd)) {
     w.raw(",");
-    w.beginLine(position, vectorEnd);
+    w.beginLineFrom(at, size, vectorEnd);
     w.key("alarm");
     w.text(alarm);
     w.raw(",\"part\":\"vector\"");

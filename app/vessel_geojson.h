@@ -16,6 +16,8 @@ std::string ownShipGeoJson(const Value& vessel);
 std::string shipsGeoJson(const Json& ships);
 // The features of one ship of that array, comma-separated, as shipsGeoJson lists them.
 void appendShipFeatures(std::string& out, const Value& ship);
+// Whether a ship's member is one its features show (a change of any other leaves them).
+bool isShipFeatureMember(std::string_view key);
 // The collection around features written by appendShipFeatures.
 inline constexpr std::string_view kShipsBefore = "{\"features\":[";
 inline constexpr std::string_view kShipsAfter = "],\"type\":\"FeatureCollection\"}";

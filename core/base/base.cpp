@@ -21,6 +21,30 @@ std::string format_double(double v) {
 }
 
 void append_json_number(std::string& out, double v) {
+  // Between 1e-5 and 1e15 the form is the shortest round trip in plain notation, which
+  // to_chars gives straight away whenever it picks plain notation itself.
+  const double a = std::fabs(v);
+  if (a >= 1e-5 && a < 1e15) {
+    char buf[32];
+    char* end = std::to_chars(buf, buf + sizeof buf - 2, v).ptr;
+    bool point = false, exponent = false;
+    for (const char* c = buf; c < end; ++c) {
+      point |= *c == '.';
+      exponent |= *c == 'e';
+    }
+    if (!exponent) {
+      if (!point) {
+        *end++ = '.';
+        *end++ = '0';
+      }
+      out.append(buf, static_cast<std::size_t>(end - buf));
+      return;
+    }
+  }
+  append_json_number_laid_out(out, v);
+}
+
+void append_json_number_laid_out(std::string& out, double v) {
   if (!std::isfinite(v)) {
     out += "null";
     return;

@@ -82,6 +82,8 @@ std::string format_double(double v);
 // plain from 1e-5 to below 1e16, else "1e16" / "1.5e-7"; non-finite values become null.
 std::string json_number(double v);
 void append_json_number(std::string& out, double v);
+// The same, always laid out from the scientific digits (the shortcut's reference).
+void append_json_number_laid_out(std::string& out, double v);
 // JSON string with the escapes of RFC 8259 (control characters as \u00XX).
 void append_json_string(std::string& out, std::string_view s);
 std::string json_string(std::string_view s);

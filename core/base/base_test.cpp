@@ -130,8 +130,11 @@ TEST(JsonWriter, ShortcutsMatchTheGeneralWriters) {
       std::string ours, general;
       navorin::JsonWriter w(ours);
       w.number(v);
-      navorin::append_json_number(general, v);
+      navorin::append_json_number_laid_out(general, v);
       ASSERT_EQ(ours, general) << v;
+      std::string plain;
+      navorin::append_json_number(plain, v);
+      ASSERT_EQ(plain, general) << v;
     }
   }
   std::string out;

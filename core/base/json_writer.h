@@ -104,29 +104,7 @@ class JsonWriter {
     return *memo;
   }
 
-  void write_number(double v) {
-    // Between 1e-5 and 1e15 the document's form is the shortest round trip in plain
-    // notation, which to_chars gives straight away whenever it picks plain notation itself.
-    const double a = std::fabs(v);
-    if (a >= 1e-5 && a < 1e15) {
-      char buf[32];
-      char* end = std::to_chars(buf, buf + sizeof buf - 2, v).ptr;
-      bool point = false, exponent = false;
-      for (const char* c = buf; c < end; ++c) {
-        point |= *c == '.';
-        exponent |= *c == 'e';
-      }
-      if (!exponent) {
-        if (!point) {
-          *end++ = '.';
-          *end++ = '0';
-        }
-        out_.append(buf, static_cast<std::size_t>(end - buf));
-        return;
-      }
-    }
-    append_json_number(out_, v);
-  }
+  void write_number(double v) { append_json_number(out_, v); }
 
  public:
   JsonWriter& integer(std::int64_t v) {

@@ -40,7 +40,86 @@ bool same_ship(const ShipView& a, const ShipView& b) {
 static_assert(sizeof(ShipView) == 776, "ShipView changed: compare the new member in same_ship");
 #endif
 
+// The runs of members kept as texts, each with the members it is written from; in between,
+// the members that change as the ship moves are written afresh.
+constexpr std::size_t kParts = 4;
+
+bool same_part(std::size_t part, const ShipView& a, const ShipView& b) {
+  switch (part) {
+    case 0:
+      return a.mmsi == b.mmsi && same(a.name, b.name) && same(a.call_sign, b.call_sign) &&
+             same(a.ship_class, b.ship_class) && same(a.ship_type, b.ship_type);
+    case 1:
+      return same(a.state, b.state) && same(a.still, b.still) && same(a.length_m, b.length_m) &&
+             same(a.beam_m, b.beam_m) && same(a.from_bow_m, b.from_bow_m) && same(a.from_center_m, b.from_center_m) &&
+             same(a.draft_m, b.draft_m) && same(a.destination, b.destination);
+    case 2: return same(a.source, b.source) && same(a.kind, b.kind) && same(a.doing, b.doing);
+    default:
+      return same(a.aton, b.aton) && same(a.virtual_aid, b.virtual_aid) && same(a.off_position, b.off_position) &&
+             same(a.safety_text, b.safety_text);
+  }
+}
+
+// The members of one run, as views::write writes them; values copied into `to`.
+void write_part(std::size_t part, JsonWriter& w, const ShipView& s, ShipView& to) {
+  switch (part) {
+    case 0:
+      w.member("mmsi", s.mmsi).member("name", s.name).member("call_sign", s.call_sign);
+      w.member("class", s.ship_class).member("ship_type", s.ship_type);
+      to.mmsi = s.mmsi, to.name = s.name, to.call_sign = s.call_sign, to.ship_class = s.ship_class;
+      to.ship_type = s.ship_type;
+      break;
+    case 1:
+      w.member("state", s.state).member("still", s.still).member("length_m", s.length_m).member("beam_m", s.beam_m);
+      w.member("from_bow_m", s.from_bow_m).member("from_center_m", s.from_center_m).member("draft_m", s.draft_m);
+      w.member("destination", s.destination);
+      to.state = s.state, to.still = s.still, to.length_m = s.length_m, to.beam_m = s.beam_m;
+      to.from_bow_m = s.from_bow_m, to.from_center_m = s.from_center_m, to.draft_m = s.draft_m;
+      to.destination = s.destination;
+      break;
+    case 2:
+      w.member("source", static_cast<unsigned>(s.source)).member("kind", s.kind).member("doing", s.doing);
+      to.source = s.source, to.kind = s.kind, to.doing = s.doing;
+      break;
+    default:
+      w.member("aton", s.aton).member("virtual_aid", s.virtual_aid).member("off_position", s.off_position);
+      w.member("safety_text", s.safety_text);
+      to.aton = s.aton, to.virtual_aid = s.virtual_aid, to.off_position = s.off_position;
+      to.safety_text = s.safety_text;
+      break;
+  }
+}
+
 }  // namespace
+
+// The same text as views::write, with the runs that seldom change copied from the last.
+void ShipTexts::write_ship(JsonWriter& w, const ShipView& s, Parts& p) {
+  auto part = [&](std::size_t i) {
+    std::string& text = p.texts[i];
+    if (text.empty() || !same_part(i, p.of, s)) {
+      text.clear();
+      JsonWriter one(text);
+      write_part(i, one, s, p.of);
+    }
+    w.raw(text);
+  };
+  static_assert(kParts == 4);
+  w.begin_object();
+  part(0);
+  w.key("position");
+  views::write(w, s.position);
+  w.member("cog_deg", s.cog_deg).member("sog_knots", s.sog_knots).member("heading_deg", s.heading_deg);
+  part(1);
+  w.member("age_s", s.age_s).member("lost", s.lost).key("vector_end");
+  views::write(w, s.vector_end);
+  part(2);
+  w.member("distance_m", s.distance_m).member("bearing_deg", s.bearing_deg).member("cpa_m", s.cpa_m);
+  w.member("tcpa_s", s.tcpa_s).member("beacon", s.beacon).member("alarm", s.alarm).member("alarm_in_s", s.alarm_in_s);
+  w.key("ghost"), views::write(w, s.ghost);
+  part(3);
+  w.member("safety_age_s", s.safety_age_s).member("beacon_test", s.beacon_test);
+  w.end_object();
+}
 
 void ShipTexts::write(JsonWriter& w, const std::vector<ShipView>& ships) {
   // Kept by place in the list: a ship that joins or leaves moves the ones after it, which
@@ -48,6 +127,11 @@ void ShipTexts::write(JsonWriter& w, const std::vector<ShipView>& ships) {
   // straight into this one: it will likely move again before the next, so its text is kept
   // only once it stays where it is.
   if (kept_.size() > ships.size()) kept_.resize(ships.size());
+  if (parts_.size() > ships.size()) parts_.resize(ships.size());
+  auto parts = [&](std::size_t i) -> Parts& {
+    if (i >= parts_.size()) parts_.resize(i + 1);
+    return parts_[i];
+  };
   w.begin_array();
   for (std::size_t i = 0; i < ships.size(); ++i) {
     const ShipView& ship = ships[i];
@@ -61,12 +145,12 @@ void ShipTexts::write(JsonWriter& w, const std::vector<ShipView>& ships) {
       k.text.clear();
       k.view.mmsi = ship.mmsi;
       k.view.position = ship.position;
-      views::write(w, ship);
+      write_ship(w, ship, parts(i));
       continue;
     }
     k.text.clear();
     JsonWriter one(k.text);
-    views::write(one, ship);
+    write_ship(one, ship, parts(i));
     k.view = ship;
     w.raw(k.text);
   }

@@ -167,15 +167,22 @@ void apply_target_updates(VesselStore& store, std::uint32_t mmsi, const std::vec
     Target& t = it->second;
     // A target's text paths are capped as the own vessel's are: a sender of ever-new paths
     // would otherwise grow the store without bound.
+    bool settled = false;
     for (const auto& pv : u.values) {
-      if (auto it2 = t.values.find(pv.key); it2 != t.values.end())
+      if (auto it2 = t.values.find(pv.key); it2 != t.values.end()) {
+        // The safety text's time counts too (its age is shown).
+        if (!is_motion_path(pv.key) && (!(it2->second.value == pv.value) || pv.key == PathKey(Known::SafetyText)))
+          settled = true;
         it2->second = PathEntry{pv.value, now, u.source_number, u.preference};
-      else if (room_for(t.values, pv.key, now))
+      } else if (room_for(t.values, pv.key, now)) {
         t.values.emplace(pv.key, PathEntry{pv.value, now, u.source_number, u.preference});
+        settled = true;
+      }
     }
     t.heard = now;
     t.source = u.source_number;
     t.version = ++store.target_changes;
+    if (settled || created) t.settled = t.version;
   }
   for (auto it = store.targets.begin(); it != store.targets.end();) {
     if (older_than(it->second.heard, now, kTargetAge))

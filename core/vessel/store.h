@@ -106,7 +106,17 @@ struct Target {
   VesselMap values;
   std::uint8_t source = 0;
   std::uint64_t version = 0;  // new at every change of its values (unique within the store)
+  // The version at the last change of anything but its motion (position, course, speed and
+  // heading, whose values and times change with every report): the rest of its view stands.
+  std::uint64_t settled = 0;
 };
+
+// The values of a target's motion, which its reports carry every time.
+inline bool is_motion_path(const PathKey& key) {
+  if (!key.is_known()) return false;
+  const Known k = key.known();
+  return k == Known::Position || k == Known::CogTrue || k == Known::Sog || k == Known::HeadingTrue;
+}
 
 inline constexpr std::size_t kMaxTextPaths = 1000;
 inline constexpr std::size_t kMaxTargets = 2000;

@@ -361,6 +361,36 @@ bool ship_from_values(const Target& t, std::uint32_t mmsi, ShipBase& b) {
   return true;
 }
 
+// The motion of a ship whose other values stand: its view from ship_from_values with the
+// members that depend on the position, course, speed and heading made afresh. False
+// without a position.
+bool motion_from_values(const Target& t, ShipBase& b) {
+  const PathEntry* pe = find_entry(t.values, Known::Position);
+  if (!pe) return false;
+  auto* pos = std::get_if<Position>(&pe->value);
+  if (!pos) return false;
+  auto with_position = [&](Known k) -> std::optional<double> {
+    const PathEntry* e = find_entry(t.values, k);
+    if (!e || e->received != pe->received) return std::nullopt;
+    return number_of(e);
+  };
+  ShipView& v = b.view;
+  v.position = {pos->latitude, pos->longitude};
+  v.cog_deg.reset();
+  v.sog_knots.reset();
+  v.heading_deg.reset();
+  if (auto c = with_position(Known::CogTrue)) v.cog_deg = *c * kRadToDeg;
+  if (auto sp = with_position(Known::Sog)) v.sog_knots = *sp / kKnot;
+  if (auto h = with_position(Known::HeadingTrue)) v.heading_deg = *h * kRadToDeg;
+  v.still = (v.state && (*v.state == "moored" || *v.state == "anchored")) || !v.sog_knots || *v.sog_knots < 0.5;
+  v.source = pe->source;
+  b.position_received = pe->received;
+  b.vector_end.reset();
+  if (v.cog_deg && v.sog_knots && !v.still)
+    b.vector_end = latlon(great_circle_destination(pos->latitude, pos->longitude, *v.cog_deg, *v.sog_knots * 6 / 60));
+  return true;
+}
+
 // What the time and the boat add: ages, lost, the vector, a beacon's test, what the ship is
 // doing, and range, bearing and closest approach from the boat (when its position is fresh).
 void ship_at(const ShipBase& b, ShipView& v, MonoTime now, const VesselView& own, Velocity own_v) {
@@ -413,7 +443,7 @@ void ship_at(const ShipBase& b, ShipView& v, MonoTime now, const VesselView& own
 
 struct ShipViewMemory::Kept {
   std::uint64_t version = 0;  // of the kept base; 0: none kept
-  std::uint64_t seen = 0;     // the version met at the last call
+  std::uint64_t settled = 0;  // the target's settled version when the base was built whole
   std::uint64_t pass = 0;
   ShipBase base;
 };
@@ -443,22 +473,21 @@ std::vector<ShipView> build_ship_views(const VesselStore& s, MonoTime now, ShipV
     if (s.own_mmsi && *s.own_mmsi == mmsi) continue;  // our own transponder heard back
     if (age_at(t.heard, now) > seconds(1200)) continue;
     if (memory && t.version != 0) {
-      // The part from the values is kept while the target's values stay the same; a target
-      // that changed since the last call is built in place, and kept once it stays.
+      // The part from the values is kept while the target's values stay the same. A target
+      // that only moved (most reports) has its motion made afresh; else it is built whole.
       auto& kept = memory->kept_[mmsi];
       if (!kept) kept = std::make_unique<ShipViewMemory::Kept>();
       kept->pass = pass;
-      if (kept->version != t.version && kept->seen == t.version) {
+      if (kept->version != t.version) {
+        const bool moved_only = kept->version != 0 && t.settled != 0 && kept->settled == t.settled;
         kept->version = 0;
-        if (!ship_from_values(t, mmsi, kept->base)) continue;
+        if (moved_only ? !motion_from_values(t, kept->base) : !ship_from_values(t, mmsi, kept->base)) continue;
         kept->version = t.version;
+        kept->settled = t.settled;
       }
-      if (kept->version == t.version) {
-        out.push_back(kept->base.view);
-        ship_at(kept->base, out.back(), now, own, own_v);
-        continue;
-      }
-      kept->seen = t.version;
+      out.push_back(kept->base.view);
+      ship_at(kept->base, out.back(), now, own, own_v);
+      continue;
     }
     if (!ship_from_values(t, mmsi, scratch)) continue;
     out.push_back(std::move(scratch.view));

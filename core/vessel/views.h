@@ -2,6 +2,7 @@
 // dashboards ("boat_values") and the other vessels ("ships"). They read the store only.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -63,7 +64,16 @@ class ShipTexts {
     ShipView view;
     std::string text;
   };
+  // The texts of a ship's runs of members that seldom change (its name and kind, its size,
+  // what it is doing, an aid's flags), and the values they were written from: a ship that
+  // moved is written around them. Apart from the whole texts, which are read far more often.
+  struct Parts {
+    ShipView of;
+    std::array<std::string, 4> texts;
+  };
+  static void write_ship(JsonWriter& w, const ShipView& ship, Parts& p);
   std::vector<Kept> kept_;
+  std::vector<Parts> parts_;
 };
 
 // The vessel's sections of the state document, in order: "vessel", "boat_values", "ships".
