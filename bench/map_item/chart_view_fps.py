@@ -107,6 +107,7 @@ def run_mode(a, tmp, data, env, port, mode, ships):
         args += ["--screenshot", a.screenshot.replace("MODE", name), "--screenshot-after", "%g" % a.screenshot_after]
     if not ships:
         args += ["--set", "map.ais=false"]
+    args += a.program_args.split()
     with tempfile.TemporaryFile("w+") as out_file:
         proc = subprocess.Popen(args, env=env, stdout=out_file, stderr=subprocess.DEVNULL, text=True)
         # Resident memory sampled through the steady part of the run (after the first third).
@@ -230,6 +231,7 @@ def main():
     p.add_argument("--both", action="store_true", help="each mode with ships, then each without")
     p.add_argument("--screenshot", help="a picture of each mode's window (MODE in the name is replaced), to see what it drew")
     p.add_argument("--screenshot-after", type=float, default=6, help="seconds into the run for --screenshot; the run ends there")
+    p.add_argument("--program-args", default="", help="more arguments for the program, e.g. \"--hide ais-vector\"")
     p.add_argument("--size", default="1280x800", help="the window's size, WxH (800x480 is the small screen)")
     p.add_argument("--xvfb", action="store_true", help="start an Xvfb of its own and draw with OpenGL there (xcb)")
     p.add_argument("--pin", help="cores for the program, its Xvfb and the feed (taskset -c), e.g. 0-3")
