@@ -68,7 +68,7 @@ def position_report(mmsi, lat, lon, sog, cog):
 def fleet_log(path, ships=200, rounds=300):
     # Ships on circles, each a step further every round, round a point 0.053 degrees south of
     # the start view: at its zoom 13 (drag, still) the rings keep some tens of ships on the
-    # screen. Pan and panzoom fly over the whole chart at zoom 15 or so, where the ships are on
+    # screen. Pan and panzoom fly over the whole chart at zoom 15 or so, where the ships are
     # mostly off the screen: there they cost what their data costs more than their drawing.
     with open(path, "w") as f:
         for r in range(rounds):
