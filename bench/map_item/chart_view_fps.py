@@ -114,19 +114,21 @@ def run_mode(a, tmp, data, env, port, mode, ships):
         # Resident memory sampled through the steady part of the run (after the first third).
         clock = time.monotonic()
         rss = []
-        while proc.poll() is None and time.monotonic() - clock < a.seconds:
-            time.sleep(0.25)
-            if time.monotonic() - clock > a.seconds / 3:
-                r = resident_mib(proc.pid)
-                if r is not None:
-                    rss.append(r)
-        if proc.poll() is None:
-            proc.terminate()
-            try:
-                proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
+        try:
+            while proc.poll() is None and time.monotonic() - clock < a.seconds:
+                time.sleep(0.25)
+                if time.monotonic() - clock > a.seconds / 3:
+                    r = resident_mib(proc.pid)
+                    if r is not None:
+                        rss.append(r)
+        finally:
+            if proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
         out_file.seek(0)
         out = out_file.read()
     fps = [float(x) for x in re.findall(r"^fps ([0-9.]+)", out, re.M)]
@@ -250,6 +252,9 @@ def main():
     # Ctrl-C and a plain kill both end the run through the finally clauses below, so that no
     # busy loop or Xvfb is left behind.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    signal.signal(signal.SIGHUP, lambda *_: sys.exit(129))
+    # Even where the shell that started it ignores Ctrl-C (a job in the background).
+    signal.signal(signal.SIGINT, signal.default_int_handler)
     try:
         return run_all(a, helpers)
     finally:
