@@ -421,8 +421,10 @@ Window {
     property string tappedTrack: ""
     property string tideStationChosen: ""
     property bool tideOpen: false
-    readonly property var tappedShipViews: shipsLayerOn ? tapState.views(tappedShips, core.shipList) : []
-    readonly property var watchedViews: shipsLayerOn ? tapState.views(watchedShips, core.shipList) : []
+    // The ship list becomes some hundreds of script objects at each read, at every poll: read
+    // only when there is a ship to look up in it.
+    readonly property var tappedShipViews: shipsLayerOn && tappedShips.length > 0 ? tapState.views(tappedShips, core.shipList) : []
+    readonly property var watchedViews: shipsLayerOn && watchedShips.length > 0 ? tapState.views(watchedShips, core.shipList) : []
     readonly property var selectedShips: openWatch !== 0 && tappedShips.indexOf(openWatch) < 0 ? tappedShips.concat([openWatch]) : tappedShips
     readonly property var windRoutePoint: {
         if (selectedWp < 0 || selectedWp >= wps.length || !tapAt) return null
@@ -552,7 +554,7 @@ Window {
         onTriggered: window.aheadNow = Date.now()
     }
     readonly property var alarm: core.alarm ? core.alarm : ({})
-    readonly property var alarmShip: Cards.alarmShip(alarm, core.shipList)
+    readonly property var alarmShip: alarm.ships && alarm.ships.length > 0 ? Cards.alarmShip(alarm, core.shipList) : null
     readonly property string anchorAlarmText: Cards.anchorAlarmText(alarm.anchor, heightU)
     readonly property string timerAlarmText: Cards.timerAlarmText(core.timer)
     function alarmText(s) { return Cards.alarmText(s, alarm.ships, window) }

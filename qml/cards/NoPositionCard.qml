@@ -25,7 +25,8 @@ Rectangle {
         spacing: 4
         Text {
             width: Math.min(implicitWidth, 360)
-            text: box.reason
+            // Hidden, it follows nothing: a changed text is a frame even when no one sees it.
+            text: box.visible ? box.reason : ""
             wrapMode: Text.WordWrap
             font.pixelSize: 16
             font.bold: true

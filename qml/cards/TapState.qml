@@ -153,6 +153,7 @@ QtObject {
         lastSpot = w.tapAt
     }
     function dropGoneWatches() {
+        if (w.watchedShips.length === 0) return
         var kept = w.watchedShips.filter(function (m) {
             return (core.shipList || []).some(function (s) { return s.mmsi === m })
         })

@@ -147,7 +147,9 @@ Item {
     SourceParameter { id: markersSource; styleId: "markers"; type: "geojson"; property string data: so.markersJson }
     SourceParameter {
         id: aisSource; styleId: "ais"; type: "geojson"
-        property string data: so.view.shipsLayerOn && so.core && so.core.ships ? so.core.ships : so.noShip
+        // A hidden view (the dashboard's chart tile behind the chart page) takes no ships: each
+        // poll's are read and laid out anew, for nothing shown.
+        property string data: so.view.shipsLayerOn && so.view.visible && so.core && so.core.ships ? so.core.ships : so.noShip
     }
     property alias aisSource: aisSource
     property alias veilSource: veilSource

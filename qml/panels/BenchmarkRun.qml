@@ -3,13 +3,16 @@ import Navorin
 
 // The benchmark run (--bench): the shown chart's map flies a figure of eight for ever, over the
 // chart when an ENC chart is shown, else over a fixed sea area, and a box shows the frame rate.
+// In "still" the map stays and no box is shown: the frames printed are those that something
+// else on the screen asked for.
 Rectangle {
     id: run
     required property var app
     property real t: 0
     objectName: "benchBox"
     parent: app.contentItem
-    visible: app.bench
+    readonly property bool still: app.benchMode === "still"
+    visible: app.bench && !still
     z: 10
     x: app.stage.x + 8
     y: app.stage.y + 8
@@ -20,7 +23,7 @@ Rectangle {
 
     // The map's centre [lat, lon] and zoom at phase t, or null when the window leaves it alone.
     function place(t) {
-        if (!app.bench || app.benchMode === "drag") return null
+        if (!app.bench || app.benchMode === "drag" || still) return null
         var a = 2 * Math.PI * t
         var pan = app.benchMode === "pan"
         var b = app.chartBounds
@@ -40,7 +43,7 @@ Rectangle {
         m.zoomLevel = p.zoom
     }
     NumberAnimation on t {
-        running: run.app.bench
+        running: run.app.bench && !run.still
         from: 0; to: 1
         duration: 60000
         loops: Animation.Infinite
@@ -52,6 +55,7 @@ Rectangle {
         anchors.centerIn: parent
         color: "white"
         font.pixelSize: 18
-        text: run.app.frameCounter ? Number(run.app.frameCounter.fps || 0).toFixed(1) + " fps" : "…"
+        // Hidden, it follows nothing: a changed text is a frame even when no one sees it.
+        text: run.still ? "" : run.app.frameCounter ? Number(run.app.frameCounter.fps || 0).toFixed(1) + " fps" : "…"
     }
 }

@@ -125,7 +125,9 @@ Column {
 
     // ---- the connection given on the command line
     Repeater {
-        model: (connPage.core.connections || []).filter(function (c) { return c.id === "manual" })
+        // A new list at every poll makes the line anew: hidden, that would be a frame drawn
+        // for nothing on the screen.
+        model: connPage.shownNow ? (connPage.core.connections || []).filter(function (c) { return c.id === "manual" }) : []
         Text {
             required property var modelData
             width: connPage.width

@@ -203,6 +203,22 @@ Item {
             verify(map.styleLoaded)
         }
 
+        // Data coming faster than the map takes it (ships ten times a second) is taken at its
+        // own pace, but what is shown in the end is always the latest.
+        function test_quickDataChangesEndWithTheLatest() {
+            var map = makeMap()
+            var src = addGeojson(map, "box", collection([square(0, 0, 3)]))
+            addFill(map, "box-fill", "box", "#ff0000")
+            expectColour(map, 128, 128, "#ff0000", "the square")
+            for (var i = 1; i <= 5; ++i)
+                src.data = collection([square(5 * i, 5 * i, 1)])
+            src.data = collection([square(0, 0, 3, "b")])
+            src.data = collection([])
+            expectColour(map, 128, 128, plainBg, "the last data: nothing")
+            src.data = collection([square(0, 0, 3)])
+            expectColour(map, 128, 128, "#ff0000", "the square again")
+        }
+
         function test_reloadReappliesInOrder_data() {
             return [{ tag: "same style again" , second: "water" }, { tag: "another style", second: "plain" }]
         }

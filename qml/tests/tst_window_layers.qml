@@ -561,6 +561,37 @@ TestCase {
         fuzzyCompare(p.zoom, row.at[2], 1e-9)
     }
 
+    // A poll that changes only what no one sees draws no frame: on a small board every frame
+    // fills the whole window. The connection's rate changes at every poll (the settings page is
+    // hidden), and so do the words of the no-position card while it is hidden by a position.
+    function test_hiddenChangesDrawNoFrame() {
+        var w = open()
+        settings(accepted)
+        var conn = function (rate) {
+            return [{ id: "manual", kind: "tcp", label: "127.0.0.1:10110", status: "receiving", rate: rate,
+                      sentences: rate * 10, data: ["GNSS"] }]
+        }
+        var frames = 0
+        var count = function () { ++frames }
+        w.frameSwapped.connect(count)
+        state({ vessel: H.vessel(38.9, -76.4, 90, 5), connections: conn(1) })
+        tryVerify(function () { return w.core.hasPosition && w.map.styleLoaded })
+        // The start settles: the chart's pictures come in, then nothing for a while.
+        tryVerify(function () { var before = frames; wait(300); return frames === before }, 10000)
+        frames = 0
+        for (var i = 2; i < 8; ++i) {
+            state({ connections: conn(i) })
+            // A frame for it would follow at once (the next turn of the event loop).
+            wait(30)
+        }
+        compare(frames, 0)
+        // What is shown still draws.
+        w.settingsPage.section = "connections"
+        w.page = "settings"
+        tryVerify(function () { return frames > 0 })
+        w.frameSwapped.disconnect(count)
+    }
+
     function test_benchmarkBox() {
         var w = open({ bench: true })
         var box = w.benchRun

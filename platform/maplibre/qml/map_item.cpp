@@ -18,6 +18,7 @@ namespace navorin::maplibre {
 namespace {
 
 constexpr double kMaxLatitude = 85.051128779806604;
+constexpr int kLiveDataMs = 200;
 
 // A file path from a file or qrc address, or a plain path.
 QString path_of(const QString& address) {
@@ -244,6 +245,8 @@ MapLibreItem::MapLibreItem(QQuickItem* parent) : QQuickItem(parent), cache_(shar
     update();
   });
   connect(&ease_timer_, &QTimer::timeout, this, &MapLibreItem::easeStep);
+  data_timer_.setSingleShot(true);
+  connect(&data_timer_, &QTimer::timeout, this, &MapLibreItem::applyPendingData);
 }
 
 MapLibreItem::~MapLibreItem() {
@@ -418,8 +421,13 @@ void MapLibreItem::addStyleParameter(StyleParameter* p) {
     if (q == p) return;
   parameters_.append(p);
   p->watch();
-  connect(p, &StyleParameter::changed, this, [this, p](const QString&) {
+  connect(p, &StyleParameter::changed, this, [this, p](const QString& name) {
     if (!renderer_) return;
+    if (name == QStringLiteral("data") && qobject_cast<SourceParameter*>(p) &&
+        static_cast<SourceParameter*>(p)->type() == QStringLiteral("geojson")) {
+      applyData(p);
+      return;
+    }
     if (!apply(p)) {
       if (!dormant_.contains(p)) dormant_.append(p);
     } else {
@@ -435,6 +443,28 @@ void MapLibreItem::addStyleParameter(StyleParameter* p) {
   if (!renderer_) return;
   if (!apply(p)) dormant_.append(p);
   else retryDormant();
+  update();
+}
+
+void MapLibreItem::applyData(StyleParameter* p) {
+  if (!pending_data_.contains(p)) pending_data_.append(p);
+  if (data_timer_.isActive()) return;
+  qint64 since = data_clock_.isValid() ? data_clock_.elapsed() : kLiveDataMs;
+  if (since >= kLiveDataMs) {
+    applyPendingData();
+    return;
+  }
+  data_timer_.start(int(kLiveDataMs - since));
+}
+
+void MapLibreItem::applyPendingData() {
+  data_clock_.start();
+  auto pending = std::move(pending_data_);
+  pending_data_.clear();
+  if (!renderer_) return;
+  for (const auto& p : pending)
+    if (p && parameters_.contains(p) && !apply(p) && !dormant_.contains(p)) dormant_.append(p);
+  retryDormant();
   update();
 }
 

@@ -108,6 +108,15 @@ class MapLibreItem : public QQuickItem {
   bool zooming_ = false;
   QTimer settle_timer_;
 
+  // New data of GeoJSON sources (ships, the boat) coming faster than kLiveDataMs apart is
+  // applied at that pace, the latest of each source: each application is a parse, new live
+  // pictures and their uploads, which a small board can't afford ten times a second.
+  void applyData(StyleParameter* p);
+  void applyPendingData();
+  QList<QPointer<StyleParameter>> pending_data_;
+  QElapsedTimer data_clock_;
+  QTimer data_timer_;
+
   // easeTo with a duration.
   QTimer ease_timer_;
   QElapsedTimer ease_clock_;

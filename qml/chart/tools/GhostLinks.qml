@@ -11,7 +11,9 @@ Item {
     required property Item view
     property var camera
     readonly property var window: view.window
-    readonly property var ships: window && window.core ? window.core.shipList : []
+    // Read only while a link may be drawn: the list is made anew at every poll.
+    readonly property var ships: visible && window && window.core && window.selectedShips && window.selectedShips.length > 0
+                                 ? window.core.shipList : []
 
     clip: true
     visible: !!view.overlaysShown && !!window && window.timeOffset > 0 && !!view.shipsLayerOn

@@ -44,7 +44,8 @@ Rectangle {
     property real tripShift: 0
     readonly property real shipsDistance: core && core.settings && typeof core.settings["alarms.ships_distance"] === "number"
                                           ? core.settings["alarms.ships_distance"] : 926
-    readonly property var passes: TL.passes(core ? core.shipList : [], shipsDistance, nowS, fingerSeconds)
+    // Hidden, it leaves the ship list alone (read, it is made anew at every poll).
+    readonly property var passes: visible && core ? TL.passes(core.shipList, shipsDistance, nowS, fingerSeconds) : []
     readonly property var routeSpan: TL.routeSpan(plan)
     readonly property var windSamples: app.windAlongData ? app.windAlongData : []
     readonly property real windStep: TL.windStep(windSamples)
