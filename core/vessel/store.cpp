@@ -184,11 +184,16 @@ void apply_target_updates(VesselStore& store, std::uint32_t mmsi, const std::vec
     t.version = ++store.target_changes;
     if (settled || created) t.settled = t.version;
   }
-  for (auto it = store.targets.begin(); it != store.targets.end();) {
-    if (older_than(it->second.heard, now, kTargetAge))
-      it = store.targets.erase(it);
-    else
-      ++it;
+  // Walking every target at every message would make each message cost as much as the fleet;
+  // once a second is soon enough to let go of targets unheard for twenty minutes.
+  if (!store.targets_swept || now < *store.targets_swept || now - *store.targets_swept >= seconds(1)) {
+    store.targets_swept = now;
+    for (auto it = store.targets.begin(); it != store.targets.end();) {
+      if (older_than(it->second.heard, now, kTargetAge))
+        it = store.targets.erase(it);
+      else
+        ++it;
+    }
   }
   while (store.targets.size() > kMaxTargets) {
     auto oldest = store.targets.begin();

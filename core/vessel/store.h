@@ -132,6 +132,7 @@ struct VesselStore {
   std::map<std::uint32_t, Target> targets;
   std::uint64_t target_changes = 0;  // the last target version given
   std::optional<std::uint32_t> own_mmsi;  // never listed as a target of itself
+  std::optional<MonoTime> targets_swept;  // when targets unheard for long were last let go
 };
 
 struct FixSummary {

@@ -201,10 +201,13 @@ TEST(VesselStore, OneAisSourceAtATime) {
 TEST(VesselStore, TargetsPurgedByAgeAndCappedByOldest) {
   VesselStore s;
   apply_path_values(s, target_delta(1, {}), at(0));
-  apply_path_values(s, target_delta(2, {}), at(0.5));
+  apply_path_values(s, target_delta(2, {}), at(1.5));
   apply_path_values(s, target_delta(3, {}), at(1200));
   EXPECT_TRUE(s.targets.count(1));  // exactly 1200 s stays
+  // Old targets are let go at most once a second, not at every message.
   apply_path_values(s, target_delta(3, {}), at(1200.25));
+  EXPECT_TRUE(s.targets.count(1));
+  apply_path_values(s, target_delta(3, {}), at(1201));
   EXPECT_FALSE(s.targets.count(1));
   EXPECT_TRUE(s.targets.count(2));
 
