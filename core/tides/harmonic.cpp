@@ -300,6 +300,28 @@ typedef long long EightBits __attribute__((vector_size(64)));
 // lane i mod 4, the last n mod 4 terms in lane 0): alike in every build. The terms are taken
 // eight (then four) at a time over kSteps steps, their z held in registers, the steps' sums
 // side by side.
+// One group of terms (a vector's width) turned over the steps, each step's z added into its
+// lane by `add`; the first step of a sweep (`turned` false) is the terms' z as they stand.
+template <class V, std::size_t kSteps, class Add>
+[[gnu::always_inline]] inline void turn_group(double* zr, double* zi, const double* rr, const double* ri, bool turned,
+                                              Four* lane, Add add) {
+  V a, b, c, d;
+  __builtin_memcpy(&a, zr, sizeof a);
+  __builtin_memcpy(&b, zi, sizeof b);
+  __builtin_memcpy(&c, rr, sizeof c);
+  __builtin_memcpy(&d, ri, sizeof d);
+  for (std::size_t s = 0; s < kSteps; ++s) {
+    if (s || turned) {
+      const V r = a * c - b * d;
+      b = a * d + b * c;
+      a = r;
+    }
+    add(lane[s], a);
+  }
+  __builtin_memcpy(zr, &a, sizeof a);
+  __builtin_memcpy(zi, &b, sizeof b);
+}
+
 NAVORIN_WIDE_CLONES void rotate_terms(double* zr, double* zi, const double* rr, const double* ri, std::size_t n,
                                       double mean, std::size_t count, double* out) {
   constexpr std::size_t kSteps = 8;
@@ -307,41 +329,14 @@ NAVORIN_WIDE_CLONES void rotate_terms(double* zr, double* zi, const double* rr, 
   for (std::size_t k0 = 0; k0 < count; k0 += kSteps) {
     Four lane[kSteps];
     for (std::size_t s = 0; s < kSteps; ++s) lane[s] = Four{0, 0, 0, 0};
-    for (std::size_t g = 0; g < eights; ++g) {
-      Eight a, b, c, d;
-      __builtin_memcpy(&a, zr + 8 * g, sizeof a);
-      __builtin_memcpy(&b, zi + 8 * g, sizeof b);
-      __builtin_memcpy(&c, rr + 8 * g, sizeof c);
-      __builtin_memcpy(&d, ri + 8 * g, sizeof d);
-      for (std::size_t s = 0; s < kSteps; ++s) {
-        if (s || k0) {
-          const Eight r = a * c - b * d;
-          b = a * d + b * c;
-          a = r;
-        }
-        lane[s] += __builtin_shufflevector(a, a, 0, 1, 2, 3);
-        lane[s] += __builtin_shufflevector(a, a, 4, 5, 6, 7);
-      }
-      __builtin_memcpy(zr + 8 * g, &a, sizeof a);
-      __builtin_memcpy(zi + 8 * g, &b, sizeof b);
-    }
-    for (std::size_t g = 2 * eights; g < fours; ++g) {
-      Four a, b, c, d;
-      __builtin_memcpy(&a, zr + 4 * g, sizeof a);
-      __builtin_memcpy(&b, zi + 4 * g, sizeof b);
-      __builtin_memcpy(&c, rr + 4 * g, sizeof c);
-      __builtin_memcpy(&d, ri + 4 * g, sizeof d);
-      for (std::size_t s = 0; s < kSteps; ++s) {
-        if (s || k0) {
-          const Four r = a * c - b * d;
-          b = a * d + b * c;
-          a = r;
-        }
-        lane[s] += a;
-      }
-      __builtin_memcpy(zr + 4 * g, &a, sizeof a);
-      __builtin_memcpy(zi + 4 * g, &b, sizeof b);
-    }
+    for (std::size_t g = 0; g < eights; ++g)
+      turn_group<Eight, kSteps>(zr + 8 * g, zi + 8 * g, rr + 8 * g, ri + 8 * g, k0 != 0, lane, [](Four& l, const Eight& a) {
+        l += __builtin_shufflevector(a, a, 0, 1, 2, 3);
+        l += __builtin_shufflevector(a, a, 4, 5, 6, 7);
+      });
+    for (std::size_t g = 2 * eights; g < fours; ++g)
+      turn_group<Four, kSteps>(zr + 4 * g, zi + 4 * g, rr + 4 * g, ri + 4 * g, k0 != 0, lane,
+                               [](Four& l, const Four& a) { l += a; });
     // The last n mod 4 terms turned side by side (the other lanes idle), summed in lane 0.
     if (const std::size_t rest = n - 4 * fours) {
       Four a = {0, 0, 0, 0}, b = a, c = a, d = a;
