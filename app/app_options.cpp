@@ -31,7 +31,7 @@ QList<QCommandLineOption> navorinOptions() {
       O(QStringLiteral("nmea"), QStringLiteral("Test: also read NMEA 0183 from a TCP source, host:port."), QStringLiteral("host:port")),
       O(QStringLiteral("bench"), QStringLiteral("Pan and zoom continuously and print frames per second.")),
       O(QStringLiteral("bench-mode"),
-        QStringLiteral("What --bench does: 'panzoom' (default), 'pan' (fixed zoom, like following own ship) or 'drag' (strokes of a finger across the map, through the real input path), or 'still' (the map stays: the frames printed are those drawn for nothing moving)."),
+        QStringLiteral("What --bench does: 'panzoom' (default), 'pan' (fixed zoom, like following own ship), 'drag' (strokes of a finger across the map, through the real input path) or 'still' (the map stays: the frames printed are those drawn for nothing moving)."),
         QStringLiteral("mode"), QStringLiteral("panzoom")),
       O(QStringLiteral("hide"), QStringLiteral("Comma-separated style layer id prefixes to leave out."), QStringLiteral("prefixes")),
       O(QStringLiteral("screenshot"), QStringLiteral("Save what is drawn after a few seconds to <file>, then quit."), QStringLiteral("file")),
