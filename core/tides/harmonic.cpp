@@ -241,15 +241,15 @@ double Predictor::value_with(const std::vector<NodeFactor>& factors, double unix
 
 namespace {
 
-// cos of an angle in degrees without a library call, so that loops over terms vectorise:
-// reduced to [-180°, 180°], then cos(a) = sin(90° − |a|) by its series on [−90°, 90°].
-inline double cos_deg(double deg) {
-  constexpr double kRound = 6755399441055744.0;  // 1.5 · 2^52: adding and taking it away rounds
-  const double turns = (deg * (1.0 / 360.0) + kRound) - kRound;
-  const double x = (90.0 - std::fabs(deg - turns * 360.0)) * kDeg;
-  const double x2 = x * x;
-  // Through x^15: the first term left out is below 7e-12 on [−π/2, π/2].
-  double p = -7.6471637318198164e-13;
+// sin(x) on [−π/2, π/2] by its series through x^15 (the first term left out is below 7e-12),
+// for one value or a vector of them, `top` being the highest coefficient in the same form: the
+// same operations either way, so the same values. (By reference: a wide vector passed or
+// returned by value would take another calling convention in the plain copy.)
+constexpr double kSineTop = -7.6471637318198164e-13;
+template <class T>
+[[gnu::always_inline]] inline void sine_series(const T& x, const T& top, T& out) {
+  const T x2 = x * x;
+  T p = top;
   p = p * x2 + 1.6059043836821613e-10;
   p = p * x2 - 2.5052108385441720e-08;
   p = p * x2 + 2.7557319223985893e-06;
@@ -257,7 +257,18 @@ inline double cos_deg(double deg) {
   p = p * x2 + 8.3333333333333333e-03;
   p = p * x2 - 1.6666666666666667e-01;
   p = p * x2 + 1.0;
-  return x * p;
+  out = x * p;
+}
+
+// cos of an angle in degrees without a library call, so that loops over terms vectorise:
+// reduced to [-180°, 180°], then cos(a) = sin(90° − |a|) by its series on [−90°, 90°].
+inline double cos_deg(double deg) {
+  constexpr double kRound = 6755399441055744.0;  // 1.5 · 2^52: adding and taking it away rounds
+  const double turns = (deg * (1.0 / 360.0) + kRound) - kRound;
+  const double x = (90.0 - std::fabs(deg - turns * 360.0)) * kDeg;
+  double out;
+  sine_series(x, kSineTop, out);
+  return out;
 }
 
 // Processor-specific copies are chosen by an ifunc resolver, which runs before the
@@ -371,17 +382,8 @@ inline void cos_deg(const Eight& deg, Eight& out) {
   const Eight turns = (deg * (1.0 / 360.0) + kRound) - kRound;
   const Eight r = deg - turns * 360.0;
   const Eight x = (90.0 - (Eight)((EightBits)r & 0x7fffffffffffffffLL)) * kDeg;
-  const Eight x2 = x * x;
-  constexpr double kTop = -7.6471637318198164e-13;
-  Eight p = {kTop, kTop, kTop, kTop, kTop, kTop, kTop, kTop};
-  p = p * x2 + 1.6059043836821613e-10;
-  p = p * x2 - 2.5052108385441720e-08;
-  p = p * x2 + 2.7557319223985893e-06;
-  p = p * x2 - 1.9841269841269841e-04;
-  p = p * x2 + 8.3333333333333333e-03;
-  p = p * x2 - 1.6666666666666667e-01;
-  p = p * x2 + 1.0;
-  out = x * p;
+  const Eight top = {kSineTop, kSineTop, kSineTop, kSineTop, kSineTop, kSineTop, kSineTop, kSineTop};
+  sine_series(x, top, out);
 }
 
 // The first and second derivatives in t of Σ a·cos(φ), φ = θ + δ·(ω + δ·α) degrees, at eight
