@@ -48,7 +48,10 @@ class DisplayCore : public ::testing::Test {
     ::dup2(saved_err_, 2);
     ::close(saved_err_);
     ::unsetenv("NAVORIN_SYS_CLASS_DIR");
-    fs::remove_all(dir_);
+    // SQLite may let go of its write-ahead log while the folder goes: a file gone first is no
+    // failure of the test.
+    std::error_code gone;
+    fs::remove_all(dir_, gone);
   }
   void add_panel() {
     fs::create_directories(panel());

@@ -78,7 +78,10 @@ class PlacesCore : public ::testing::Test {
   void TearDown() override {
     core_.stop();
     ::setenv("PATH", old_path_.c_str(), 1);
-    fs::remove_all(dir_);
+    // SQLite may let go of its write-ahead log while the folder goes: a file gone first is no
+    // failure of the test.
+    std::error_code gone;
+    fs::remove_all(dir_, gone);
   }
   fs::path dir_;
   std::string old_path_;

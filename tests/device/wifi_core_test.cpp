@@ -74,7 +74,10 @@ esac
     ::close(saved_err_);
     ::setenv("PATH", old_path_.c_str(), 1);
     ::unsetenv("XDG_RUNTIME_DIR");
-    fs::remove_all(dir_);
+    // SQLite may let go of its write-ahead log while the folder goes: a file gone first is no
+    // failure of the test.
+    std::error_code gone;
+    fs::remove_all(dir_, gone);
   }
   void start() {
     ASSERT_TRUE(core_.start());

@@ -85,7 +85,10 @@ class Backoff : public ::testing::Test {
       int status = 0;
       ::waitpid(server_, &status, 0);
     }
-    fs::remove_all(dir_);
+    // SQLite may let go of its write-ahead log while the folder goes: a file gone first is no
+    // failure of the test.
+    std::error_code gone;
+    fs::remove_all(dir_, gone);
   }
   void send(const nlohmann::json& c) { ASSERT_FALSE(started_.core->command(c.dump())) << c.dump(); }
   std::size_t asked() { return lines(dir_ / "server" / "asked.log").size(); }
