@@ -243,6 +243,27 @@ TestCase {
         tryCompare(gr.shown, "text", "--")
     }
 
+    // A percentage as a ring says its level inside the ring, also when a bar becomes a ring.
+    function test_ringSaysItsLevel() {
+        var p = open().dashboardPage
+        var list = [{ id: "r", name: "Ring", layouts: [{ cols: 31, rows: 21, tiles: [
+            { id: "fuel", type: "percent", path: "tanks.fuel.0.currentLevel", shape: "bar", x: 0, y: 0, w: 6, h: 6 }] }] }]
+        push({ "dashboards.list": list })
+        tryCompare(p.tileRepeater, "count", 1)
+        boat = [value("tanks.fuel.0.currentLevel", "percent", 0.5)]
+        state()
+        tryCompare(tile(p, "fuel"), "shownText", "50")
+        list[0].layouts[0].tiles[0].shape = "ring"
+        push({ "dashboards.list": list })
+        tryCompare(tile(p, "fuel"), "hasRing", true)
+        var ring = findChild(tile(p, "fuel"), "ringText")
+        tryCompare(ring, "text", "50%")
+        verify(ring.visible)
+        boat = [value("tanks.fuel.0.currentLevel", "percent", 0.25)]
+        state()
+        tryCompare(ring, "text", "25%")
+    }
+
     // Night and dusk repaint every drawing, even where the colours given do not differ.
     function test_paletteRepaints() {
         var w = open()

@@ -184,10 +184,12 @@ TileFrame {
             transform: Rotation { origin.x: 1.5; origin.y: ring.d / 2 + 2; angle: tile.limitLevel / 100 * 360 }
         }
         Text {
+            objectName: "ringText"
             anchors.centerIn: parent
             width: Math.max(1, ring.d - 2 * ring.s - 6)
             height: width
-            text: tile.shownText + tile.shownUnit
+            // A fitted text is laid out at many sizes: not while the ring is hidden.
+            text: ring.visible ? tile.shownText + tile.shownUnit : ""
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
