@@ -6,14 +6,20 @@
 // A frame's time is the GUI thread's work for the window's own frame: since the frame before
 // it, or for a frame after new values since the poll that brought them; the wait for the next
 // frame's turn is not counted. (Grabbing the window would draw every frame twice and read it
-// back.) The latency counters are the wall time from a poll to its frame on the screen.
-// Run it with QT_QPA_PLATFORM=offscreen (software drawing) to see the frame on a plotter
-// without a GPU.
+// back.) Where a render thread draws the frame (OpenGL, as the program draws on a board and on
+// the desktop), that thread's time from the frame's start to its swap is added: the frame's
+// time is then both threads' work one after the other, as if one core did it all. The latency
+// counters are the wall time from a poll to its frame on the screen.
+// On software GL, as the figure is taken:
+//   xvfb-run -a -s "-screen 0 1280x800x24" taskset -c 4-7 build/bench/dashboard/dashboard_bench
+// With QT_QPA_PLATFORM=offscreen Qt Quick draws with its own software renderer on the GUI
+// thread instead: a harder case than a plotter's GL.
 #include <QGuiApplication>
 #include <QJSValue>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
@@ -124,14 +130,27 @@ struct FrameClock {
   Clock::time_point swapped{};
   int frames = 0;
   QQuickWindow* window = nullptr;
+  QThread* guiThread = nullptr;
+  Clock::time_point renderStart{};
+  double renderMs = 0;  // the render thread's time for the last frame swapped; 0 without one
   void watch(QQuickWindow* w) {
     window = w;
+    guiThread = QThread::currentThread();
     pthread_getcpuclockid(pthread_self(), &gui);
+    QObject::connect(w, &QQuickWindow::beforeFrameBegin, w, [this] {
+      if (QThread::currentThread() == guiThread) return;
+      std::lock_guard l(mutex);
+      renderStart = Clock::now();
+    }, Qt::DirectConnection);
     QObject::connect(w, &QQuickWindow::frameSwapped, w, [this] {
       const double cpu = cpuMs();
+      const auto now = Clock::now();
+      const bool rendered = QThread::currentThread() != guiThread;
       std::lock_guard l(mutex);
+      // The GUI thread's clock is read from another thread here: its work up to this moment.
       swappedCpu = cpu;
-      swapped = Clock::now();
+      swapped = now;
+      renderMs = rendered ? std::chrono::duration<double, std::milli>(now - renderStart).count() : 0;
       ++frames;
     }, Qt::DirectConnection);
   }
@@ -143,6 +162,10 @@ struct FrameClock {
   int count() {
     std::lock_guard l(mutex);
     return frames;
+  }
+  double lastRender() {
+    std::lock_guard l(mutex);
+    return renderMs;
   }
   double lastCpu() {
     std::lock_guard l(mutex);
@@ -161,7 +184,7 @@ struct FrameClock {
     }
     std::lock_guard l(mutex);
     if (frames <= after) return -1;
-    return swappedCpu - fromCpu;
+    return swappedCpu - fromCpu + renderMs;
   }
 };
 
@@ -207,6 +230,14 @@ Window& shared() {
   return w;
 }
 
+// The render thread's part of the frames (GL only): its median and worst.
+void renderCounters(benchmark::State& st, std::vector<double> renders) {
+  std::sort(renders.begin(), renders.end());
+  if (renders.empty() || renders.back() <= 0) return;
+  st.counters["render_median_ms"] = renders[renders.size() / 2];
+  st.counters["render_worst_ms"] = renders.back();
+}
+
 void BM_PollWithDashboard(benchmark::State& st) {
   Window& w = shared();
   int tick = 1;
@@ -227,7 +258,7 @@ void BM_PollAndFrame(benchmark::State& st) {
     return;
   }
   int tick = 1;
-  std::vector<double> frames, latency;
+  std::vector<double> frames, latency, renders;
   int missed = 0;
   for (auto _ : st) {
     st.PauseTiming();
@@ -241,6 +272,7 @@ void BM_PollAndFrame(benchmark::State& st) {
     if (frame < 0) ++missed;
     else {
       frames.push_back(frame);
+      renders.push_back(w.clock.lastRender());
       std::lock_guard l(w.clock.mutex);
       latency.push_back(std::chrono::duration<double, std::milli>(w.clock.swapped - t0).count());
     }
@@ -255,6 +287,7 @@ void BM_PollAndFrame(benchmark::State& st) {
     st.counters["median_ms"] = frames[frames.size() / 2];
     st.counters["worst_ms"] = frames.back();
   }
+  renderCounters(st, renders);
   st.counters["polls_without_a_frame"] = missed;
 }
 BENCHMARK(BM_PollAndFrame)->Unit(benchmark::kMillisecond)->Iterations(200);
@@ -275,7 +308,7 @@ void BM_AnimatedFrames(benchmark::State& st) {
   }
   int tick = 1;
   auto last = Clock::now();
-  std::vector<double> frames, updates;
+  std::vector<double> frames, updates, renders;
   // One frame, with new values when their tenth of a second is up; false when none came.
   auto step = [&](bool keep) {
     const auto t0 = Clock::now();
@@ -290,6 +323,7 @@ void BM_AnimatedFrames(benchmark::State& st) {
     const double frame = w.clock.next(before, from);
     if (frame < 0 || !keep) return;  // no frame: the needles came to rest before the next values
     frames.push_back(frame);
+    renders.push_back(w.clock.lastRender());
     if (update) updates.push_back(frame);
   };
   // The graphs take their first samples and the tiles their first values in the first seconds.
@@ -306,6 +340,7 @@ void BM_AnimatedFrames(benchmark::State& st) {
     st.counters["update_median_ms"] = updates[updates.size() / 2];
     st.counters["value_updates"] = double(updates.size());
   }
+  renderCounters(st, renders);
   const QString pictures = qEnvironmentVariable("NAVORIN_PICTURE_FOLDER");
   if (!pictures.isEmpty()) w.window->grabWindow().save(pictures + "/dashboard-bench-animated.png");
 }
