@@ -8,7 +8,8 @@ DialogVeil {
     id: dialog
     shown: app.speedDialogOpen && app.chartShown
     onTapped: app.speedDialogOpen = false
-    readonly property var rows: { void app.clockNow; return Dialogs.speedRows(app, app.core) }
+    // Read only while shown: the rows look through every boat value at every poll.
+    readonly property var rows: { if (!shown) return []; void app.clockNow; return Dialogs.speedRows(app, app.core) }
     property alias card: card
     property alias rowsRepeater: rowsRepeater
 
