@@ -1254,7 +1254,7 @@ Item {
             clip: true
             visible: page.resetting && !page.editing
             Repeater {
-                model: tileModel
+                model: page.resetting && !page.editing ? tileModel : 0
                 delegate: TileBox {
                     id: mark
                     host: page
@@ -1291,7 +1291,7 @@ Item {
             enabled: page.editing && !page.dialogOpen
             Repeater {
                 id: overlays
-                model: tileModel
+                model: page.editing ? tileModel : 0
                 delegate: TileBox {
                     id: ov
                     host: page
@@ -1348,7 +1348,7 @@ Item {
             enabled: page.editing && !page.dialogOpen
             Repeater {
                 id: handles
-                model: tileModel
+                model: page.editing ? tileModel : 0
                 delegate: TileBox {
                     id: hb
                     host: page
