@@ -156,6 +156,7 @@ Item {
         rows.forEach(function (r) { valueModel.append({ path: r.path, name: r.name, abbr: r["short"], group: r.group }) })
     }
     Connections { target: dialogs.page; function onValueRowsChanged() { dialogs.syncValues() } }
+    Component.onCompleted: syncValues()
     DashDialog {
         id: valueDialog
         objectName: "valueDialog"

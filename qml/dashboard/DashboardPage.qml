@@ -327,7 +327,12 @@ Item {
             changeTile(pictureFor, { picture: name, frame: null })
         pictureFor = ""
     }
-    readonly property var picturePicker: dialogs.picturePicker
+    readonly property var picturePicker: dialogs ? dialogs.picturePicker : null
+    // The picture chooser lives with the dialogs, which are made on first use.
+    function pickPicture() {
+        dialogsMade = true
+        dialogs.picturePicker.pick()
+    }
 
     // ---- the board: this screen's cells and the grid the dashboard is on
     property real pixelDensity: Screen.pixelDensity
@@ -1054,7 +1059,10 @@ Item {
         choosingValue = false
         if (tileDraft && !tileDraft.path && !(tileDraft.paths && tileDraft.paths.length)) tileDraft = null
     }
-    function openRename() { dialogs.openRename() }
+    function openRename() {
+        dialogsMade = true
+        dialogs.openRename()
+    }
     function testOpen(parts) { testParts = parts; testTimer.start() }
     Timer {
         id: testTimer
@@ -1854,13 +1862,27 @@ Item {
         font.pixelSize: 17
         color: Theme.c("#5b6670")
     }
+    // The dialogs are made when one first opens, and kept: made at the start, their five hundred
+    // items would slow the first frame and every collection of script objects for nothing.
+    property bool dialogsMade: false
+    onDialogOpenChanged: if (dialogOpen) dialogsMade = true
+    onResettingChanged: if (resetting) dialogsMade = true
     // The picture chooser lives with the dialogs; while its list is open it stands over the tile setup.
-    DashboardDialogs { id: dialogs; page: page; anchors.fill: parent; z: dialogs.picturePicker.listOpen ? 1 : 0 }
+    Loader {
+        id: dialogsLoader
+        anchors.fill: parent
+        active: page.dialogsMade || page.dialogOpen || page.resetting
+        z: item && item.picturePicker.listOpen ? 1 : 0
+        readonly property Item host: page
+        sourceComponent: Component { DashboardDialogs { page: dialogsLoader.host } }
+    }
     // The tile setup is made when a tile is first set up, and kept: made at the start, its some
     // seven hundred items would slow the window's first frame and every collection of script
     // objects for nothing.
     property bool setupMade: false
     onTileDraftChanged: if (tileDraft !== null) setupMade = true
+    property bool chartSetupMade: false
+    onConfiguringChanged: if (configuring !== "") chartSetupMade = true
     Loader {
         id: setupLoader
         anchors.fill: parent
@@ -1870,7 +1892,7 @@ Item {
         sourceComponent: Component { TileSetup { page: setupLoader.host } }
     }
     property alias setup: setupLoader.item
-    property alias dialogs: dialogs
+    readonly property Item dialogs: dialogsLoader.item
 
     // ---- the core's sky, the sky tiles' time zones and the zone picker (js/SkyZones.js)
     readonly property var sky: core && core.sky ? core.sky : ({})
@@ -1899,8 +1921,15 @@ Item {
     property alias zonePickKey: zonePicker.zonePickKey
     ZonePicker { id: zonePicker; page: page }
     property alias zonePicker: zonePicker
-    ChartSetup { id: chartSetup; page: page }
-    property alias chartSetup: chartSetup
+    // The chart tile's setup is made when a tile is first set up, as the other setup is.
+    Loader {
+        id: chartSetupLoader
+        anchors.fill: parent
+        active: page.chartSetupMade || page.configuring !== ""
+        readonly property Item host: page
+        sourceComponent: Component { ChartSetup { page: chartSetupLoader.host } }
+    }
+    readonly property Item chartSetup: chartSetupLoader.item
     MoveViewDialog { id: moveView; page: page }
     property alias moveView: moveView
     AnchorDialogs { id: anchorDialogs; page: page }

@@ -163,7 +163,7 @@ Item {
                 objectName: "pictureButton"
                 visible: setup.page.draftImage
                 text: setup.d && setup.d.picture ? "Change picture" : "Choose a picture"
-                onClicked: { setup.page.pictureFor = "tile"; setup.page.picturePicker.pick() }
+                onClicked: { setup.page.pictureFor = "tile"; setup.page.pickPicture() }
             }
             PictureFraming {
                 objectName: "pictureFraming"

@@ -456,15 +456,17 @@ TestCase {
     // the same file a second time still reports (the request number differs).
     function test_pictureChooserRoundTrip() {
         var w = open([{ id: "i", type: "image", x: 0, y: 0, w: 4, h: 4 }])
-        var p = w.dashboardPage, d = delegates(w), picker = p.picturePicker
+        var p = w.dashboardPage, d = delegates(w), picker = null
         var path = "/media/usb1/boat.jpg"
         var listing = { places: [{ id: "usb1", kind: "usb", label: "SPARE" }], open: "usb1", path: "/media/usb1", folder: "", folders: [],
                         files: [{ name: "boat.jpg", path: path, size_bytes: 10, modified_unix: 1 }], busy: false, error: null }
         set({ pictures_dir: "/data/pictures", places: {}, picture_added: {} })
         var spy = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: 'chosen' }", test)
-        spy.target = picker
         for (var round = 1; round <= 2; round++) {
             d.pickPictureFor("i")
+            // The chooser is made when it is first asked for.
+            picker = p.picturePicker
+            if (round === 1) spy.target = picker
             compare(picker.listOpen, true)
             compare(p.dialogOpen, true, "no tile takes a finger under the list")
             compare(lastSent("places_watch").on, true)

@@ -63,7 +63,7 @@ Item {
     // The anchor's dialogs are the page's; the chooser is the page's one picture chooser.
     readonly property var anchorNow: core && core.alarm && core.alarm.anchor ? core.alarm.anchor : null
     readonly property bool dialogOpen: page.picturePicker ? page.picturePicker.listOpen === true : false
-    function pickPictureFor(tid) { page.pictureFor = tid; page.picturePicker.pick() }
+    function pickPictureFor(tid) { page.pictureFor = tid; page.pickPicture() }
 
     // ---- the delegates
     Component {
