@@ -18,6 +18,7 @@
 #include <QJSValue>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QSurfaceFormat>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -349,6 +350,10 @@ BENCHMARK(BM_AnimatedFrames)->Unit(benchmark::kMillisecond)->Iterations(300);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The program's own graphics set-up: OpenGL ES through the renderer's graphics API.
+  QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+  format.setRenderableType(QSurfaceFormat::OpenGLES);
+  QSurfaceFormat::setDefaultFormat(format);
   QQuickWindow::setGraphicsApi(graphicsApiForRenderer());
   QGuiApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
