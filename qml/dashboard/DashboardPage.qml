@@ -107,13 +107,18 @@ Item {
     }
     // The values' paths and names in one text, which changes only when a path or a name does:
     // the Default dashboard and the tiles' names follow it, not every poll's new numbers.
+    // Made by one join: adding the pieces one by one made some two hundred strings a poll for
+    // the script heap's collector to sweep.
     readonly property string boatNamesKey: {
-        var k = ""
+        var parts = new Array(4 * coreValues.length)
         for (var i = 0; i < coreValues.length; i++) {
             var v = coreValues[i]
-            k += v.path + "\u0001" + (v.kind || "") + "\u0001" + (v.name || "") + "\u0001" + (v.short || "") + "\u0002"
+            parts[4 * i] = v.path
+            parts[4 * i + 1] = v.kind || ""
+            parts[4 * i + 2] = v.name || ""
+            parts[4 * i + 3] = v.short || ""
         }
-        return k
+        return parts.join("\u0001")
     }
     property var boatPathsKept: []
     property var boatNamesKept: ({})
