@@ -112,3 +112,25 @@ function whenText(ago, every) {
     }
     return ago > 0 ? t + " ago" : "in " + t
 }
+
+// Text widths measured with `metrics` (a FontMetrics), kept by `font` (a name for its font) and
+// text; forgotten all at once when there are many, so that the store stays small.
+var widths = new Map()
+var widthCount = 0
+function keptWidth(metrics, font, text) {
+    var byText = widths.get(font)
+    if (byText === undefined) {
+        byText = new Map()
+        widths.set(font, byText)
+    }
+    var w = byText.get(text)
+    if (w !== undefined) return w
+    if (widthCount >= 2000) {
+        widths.forEach(function (m) { m.clear() })
+        widthCount = 0
+    }
+    w = metrics.advanceWidth(text)
+    byText.set(text, w)
+    widthCount += 1
+    return w
+}

@@ -264,6 +264,33 @@ TestCase {
         tryCompare(ring, "text", "25%")
     }
 
+    // The number takes the largest size at which it and its unit fit, measured as a text
+    // measure of its own measures them, the same text shown again included.
+    TextMetrics { id: numberAt100; font.pixelSize: 100; font.bold: true }
+    TextMetrics { id: unitMeasure; font.pixelSize: 100 }
+    function test_numberFitsItsRoom() {
+        var p = open().dashboardPage
+        var list = [{ id: "n", name: "Numbers", layouts: [{ cols: 31, rows: 21, tiles: [
+            { id: "depth", type: "number", path: "environment.depth.belowTransducer", x: 0, y: 0, w: 4, h: 3 }] }] }]
+        push({ "dashboards.list": list })
+        tryCompare(p.tileRepeater, "count", 1)
+        var texts = []
+        ;[3.2, 1234.5, 3.2, 88.8].forEach(function (x) {
+            boat = [value("environment.depth.belowTransducer", "depth", x)]
+            state()
+            var t = tile(p, "depth")
+            verify(t.shownText !== "--")
+            numberAt100.text = t.shownText
+            unitMeasure.text = t.shownUnit
+            var across = (numberAt100.advanceWidth + t.unitShare * unitMeasure.advanceWidth) / 100
+            compare(t.across, across, t.shownText)
+            compare(t.numberSize, Math.floor(Math.max(14, Math.min(t.roomH / 1.2, 180, (t.roomW - 6) / Math.max(0.5, across)))))
+            texts.push(t.shownText)
+        })
+        compare(texts[0], texts[2])
+        verify(texts[1] !== texts[0])
+    }
+
     // Night and dusk repaint every drawing, even where the colours given do not differ.
     function test_paletteRepaints() {
         var w = open()

@@ -1,5 +1,6 @@
 import QtQuick
 import Navorin
+import "../js/TileMath.js" as M
 
 // One value as a large number with its unit under the tile's name; a percentage may also show
 // its level as a bar or a ring, with a limit beyond which it turns red. A mark, never an alarm.
@@ -80,9 +81,12 @@ TileFrame {
     readonly property real roomH: Math.max(10, roomBottom - roomTop)
     readonly property real roomW: Math.max(0, width - 2 * margin)
     readonly property real unitShare: shownSide !== "" ? 0.45 : 0.38
-    TextMetrics { id: textAt100; font.pixelSize: 100; font.bold: true; text: tile.shownText }
-    TextMetrics { id: unitAt100; font.pixelSize: 100; font.bold: tile.shownSide !== ""; text: tile.shownUnit }
-    readonly property real across: (textAt100.advanceWidth + (shownUnit !== "" ? unitShare * unitAt100.advanceWidth : 0)) / 100
+    // Widths at 100 px, kept by text for every tile: the same few numbers come again and again,
+    // and measuring one lays it out anew.
+    FontMetrics { id: boldAt100; font.pixelSize: 100; font.bold: true }
+    FontMetrics { id: plainAt100; font.pixelSize: 100 }
+    function widthAt100(text, bold) { return M.keptWidth(bold ? boldAt100 : plainAt100, bold ? "b" : "p", text) }
+    readonly property real across: (widthAt100(shownText, true) + (shownUnit !== "" ? unitShare * widthAt100(shownUnit, shownSide !== "") : 0)) / 100
     readonly property int numberSize: Math.floor(Math.max(14, Math.min(roomH / 1.2, far ? 260 : 180,
                                           (shownUnit !== "" ? roomW - 6 : roomW) / Math.max(0.5, across))))
     readonly property color numberColour: stale ? staleGrey : beyond ? warnRed : ink
