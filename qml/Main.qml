@@ -55,7 +55,8 @@ Window {
     title: "Tidelark Navorin"
     color: Theme.c("#a9cde8")
 
-    property alias chartView: chartView
+    // The Home chart (null while it is still to be made: see homeChartLoader).
+    readonly property var chartView: homeChartLoader.item
     readonly property var dashChart: dashboardPage.chartView
     readonly property var shownChart: page === "dashboard" && dashChart ? dashChart : chartView
     readonly property bool chartShown: page === "chart"
@@ -222,12 +223,22 @@ Window {
         } else if (startPage === "charts") {
             charts.open()
         }
+        pageSet = true
         loadTideStations()
+        startHomeChart()
+    }
+    // The Home chart's own style objects and its start, once it is there.
+    property bool homeChartStarted: false
+    function startHomeChart() {
+        if (!chartView || homeChartStarted) return
+        homeChartStarted = true
         chartView.styleObjects.addParameters()
         if (chartMode) chartView.styleObjects.restyleChart(true)
         chartView.styleObjects.addWindHiders()
         chartView.tryStart()
     }
+    // Whether the start page has been applied to `page` (which reads "chart" until then).
+    property bool pageSet: false
     // The sections asked for by the start page, for the pages that will read them.
     property var pageSections: ({})
 
@@ -244,8 +255,8 @@ Window {
     readonly property var chartContours: fixedChart ? (fixedContours || []) : (chartset.contours || [])
     readonly property var chartBounds: fixedChart ? (fixedBounds || []) : (chartset.bounds || [])
     readonly property bool chartMode: chartContours.length > 0
-    onChartModeChanged: chartView.styleObjects.restyleChart(chartMode)
-    onChartsetChanged: chartView.styleObjects.addWindHiders()
+    onChartModeChanged: if (chartView) chartView.styleObjects.restyleChart(chartMode)
+    onChartsetChanged: if (chartView) chartView.styleObjects.addWindHiders()
     // The window adds the Chart page's own chart objects at its start, in its order.
     readonly property bool addsHomeChartObjects: true
     readonly property real safetyDepth: Number(setting("boat.safety_depth", 5.0))
@@ -480,7 +491,7 @@ Window {
     property real planShift: 0
     readonly property bool timeBarOpen: !!shownChart && !!shownChart.timelineOpen && shownChart.timelineAvailable !== false
                                         && (page === "chart" || page === "dashboard")
-    readonly property real timeBarHeight: page === "chart" && !!chartView.timelineOpen ? 84 : 0
+    readonly property real timeBarHeight: page === "chart" && !!chartView && !!chartView.timelineOpen ? 84 : 0
     readonly property bool timeMovable: !!shownChart && shownChart.timelineAvailable !== false
     property bool graphScrubbing: false
     readonly property bool timeSliding: graphScrubbing
@@ -489,7 +500,7 @@ Window {
     function openTimeBar() { if (shownChart && shownChart.timelineAvailable !== false) shownChart.timelineOpen = true }
     function closeTimeBar() { if (shownChart) shownChart.timelineOpen = false; setTimeOffset(0) }
     function backToNow() {
-        chartView.timelineOpen = false
+        if (chartView) chartView.timelineOpen = false
         if (dashChart) dashChart.timelineOpen = false
         setTimeOffset(0)
         timeFine = false
@@ -722,12 +733,26 @@ Window {
         height: window.contentItem.height - Math.max(rail.visible && !rail.vertical ? rail.height : 0,
                                                      window.keyboardShown ? keyboard.height : 0) - window.timeBarHeight
 
-        ChartView {
-            id: chartView
-            window: window
-            viewName: "home"
+        // Hidden behind the dashboard, the Home chart of a window opening there is made after
+        // the first frame, a little at a time between frames; a page showing it opened before
+        // then has it finished at once.
+        Loader {
+            id: homeChartLoader
             anchors.fill: parent
-            visible: window.page !== "dashboard"
+            active: window.firstFrameDrawn || (window.pageSet ? window.page !== "dashboard"
+                                                              : window.startPage.split("/")[0] !== "dashboard")
+            asynchronous: window.page === "dashboard"
+            // Inside the component `window` names the view's own property.
+            readonly property var host: window
+            sourceComponent: Component {
+                ChartView {
+                    window: homeChartLoader.host
+                    viewName: "home"
+                    visible: homeChartLoader.host.page !== "dashboard"
+                }
+            }
+            // Made during the window's own making, it is started with the window.
+            onLoaded: if (window.pageSet) window.startHomeChart()
         }
         // Under the cards and panels drawn over its chart tile.
         DashboardPage { id: dashboardPage; window: window; z: -1; anchors.fill: parent; visible: window.page === "dashboard" }
@@ -735,7 +760,7 @@ Window {
         ChartManager {
             id: charts
             anchors.fill: parent
-            map: chartView.map
+            map: window.chartView ? window.chartView.map : null
             core: window.core
             focus: opened
             onOpenedChanged: {
@@ -773,19 +798,27 @@ Window {
     }
     Item { id: pageLane; x: window.cardsOnPage ? stage.x : topLane.x; width: window.cardsOnPage ? stage.width : topLane.width; y: stage.y; height: stage.height }
 
-    // The Chart page's timeline strip, right below the stage, which gives up its height.
-    TimeBar {
-        id: timeBar
-        app: window
-        core: window.core
+    // The Chart page's timeline strip, right below the stage, which gives up its height. It is
+    // made with the Home chart.
+    Loader {
+        id: timeBarLoader
         z: 4
-        visible: window.timeBarHeight > 0
-        x: stage.x
-        y: stage.y + stage.height
-        width: stage.width
-        height: window.timeBarHeight
+        active: homeChartLoader.active
+        asynchronous: homeChartLoader.asynchronous
+        sourceComponent: Component {
+            TimeBar {
+                readonly property var host: homeChartLoader.host
+                app: host
+                core: host.core
+                visible: host.timeBarHeight > 0
+                x: stage.x
+                y: stage.y + stage.height
+                width: stage.width
+                height: host.timeBarHeight
+            }
+        }
     }
-    property alias timeBar: timeBar
+    readonly property var timeBar: timeBarLoader.item
 
     RouteBarCard { id: routeBar; app: window }
     AheadCard { id: aheadCard; app: window }
@@ -856,30 +889,38 @@ Window {
         enabled: !window.firstFrameDrawn
         function onAfterAnimating() { window.firstFrameDrawn = true }
     }
+    // By address rather than by an inline component: their files (and every file they use) are
+    // read only when the page is made, not before the first frame.
     Loader {
         id: storageLoader
         x: stage.x; y: stage.y; width: stage.width; height: stage.height
-        active: window.firstFrameDrawn || window.page === "storage"
-        asynchronous: window.page !== "storage"
-        sourceComponent: Component {
-            StoragePage {
-                core: window.core; app: window
-                visible: window.page === "storage"
-            }
+        readonly property bool wanted: window.firstFrameDrawn || window.page === "storage"
+        // A page opened while its file is still being read is made at once when the reading ends.
+        asynchronous: window.page !== "storage" || (status === Loader.Loading && progress < 1)
+        function make() {
+            if (wanted && source.toString() === "")
+                setSource("pages/StoragePage.qml", { core: window.core, app: window, visible: window.page === "storage" })
         }
+        onWantedChanged: make()
+        Component.onCompleted: make()
+        onLoaded: item.visible = Qt.binding(function () { return window.page === "storage" })
     }
     Loader {
         id: settingsLoader
         x: stage.x; y: stage.y; width: stage.width; height: stage.height
-        active: window.firstFrameDrawn || window.page === "settings"
-        asynchronous: window.page !== "settings"
-        sourceComponent: Component {
-            SettingsPage {
-                core: window.core; app: window
-                visible: window.page === "settings"
-                onOpenCharts: window.page = "charts"
-                Component.onCompleted: if (window.startPage.indexOf("settings/") === 0) section = window.startPage.slice(9)
-            }
+        readonly property bool wanted: window.firstFrameDrawn || window.page === "settings"
+        // A page opened while its file is still being read is made at once when the reading ends.
+        asynchronous: window.page !== "settings" || (status === Loader.Loading && progress < 1)
+        function make() {
+            if (wanted && source.toString() === "")
+                setSource("pages/SettingsPage.qml", { core: window.core, app: window, visible: window.page === "settings" })
+        }
+        onWantedChanged: make()
+        Component.onCompleted: make()
+        onLoaded: {
+            item.visible = Qt.binding(function () { return window.page === "settings" })
+            item.openCharts.connect(function () { window.page = "charts" })
+            if (window.startPage.indexOf("settings/") === 0) item.section = window.startPage.slice(9)
         }
     }
     property alias dashboardPage: dashboardPage
