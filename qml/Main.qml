@@ -119,8 +119,8 @@ Window {
     property var markerSpot: null
     property string markerIcon: "marker"
     property bool markerNameTyped: false
-    function openMarkerPick(spot) { markerDialog.open(spot) }
-    function dropMarker() { markerDialog.drop() }
+    function openMarkerPick(spot) { makeChartParts(); markerDialog.open(spot) }
+    function dropMarker() { makeChartParts(); markerDialog.drop() }
     // Another page drops the marker spot, also when no explained spot was open.
     Connections { target: window; function onPageChanged() { window.markerSpot = null } }
     // Route settings and its name dialog.
@@ -138,8 +138,8 @@ Window {
         routeDeleteAsked = false; routeReloadAsked = false; routeNameOpen = false
         routeJustSaved = false; routeJustReloaded = false
     }
-    function askRouteName() { routeNameDialog.ask() }
-    function saveRouteNamed() { routeNameDialog.save() }
+    function askRouteName() { makeChartParts(); routeNameDialog.ask() }
+    function saveRouteNamed() { makeChartParts(); routeNameDialog.save() }
     // Saved things shown on the chart (from the storage page).
     function showBounds(b) {
         if (!b || b.length !== 4 || !shownChart) return
@@ -178,21 +178,28 @@ Window {
     onTrackNamedChanged: if (trackNamed === null) trackNamedId = ""
     function openTrackNamed(id) {
         trackNamedId = id
+        makeChartParts()
         if (trackNamed) trackSavedDialog.openWith(String(trackNamed.name))
     }
-    function renameTrackNamed() { trackSavedDialog.rename() }
-    SpeedDialog { id: speedDialog; app: window }
-    MarkerDropDialog { id: markerDialog; app: window }
-    RouteSettingsDialog { id: routeDialog; app: window }
-    RouteNameDialog { id: routeNameDialog; app: window }
+    function renameTrackNamed() { makeChartParts(); trackSavedDialog.rename() }
+    // These dialogs show on the Chart page only: they are made with the Home chart.
+    Loader { id: speedLoader; active: window.chartPartsWanted; asynchronous: window.chartPartsLater
+             sourceComponent: Component { SpeedDialog { app: homeChartLoader.host } } }
+    Loader { id: markerLoader; active: window.chartPartsWanted; asynchronous: window.chartPartsLater
+             sourceComponent: Component { MarkerDropDialog { app: homeChartLoader.host } } }
+    Loader { id: routeLoader; active: window.chartPartsWanted; asynchronous: window.chartPartsLater
+             sourceComponent: Component { RouteSettingsDialog { app: homeChartLoader.host } } }
+    Loader { id: routeNameLoader; active: window.chartPartsWanted; asynchronous: window.chartPartsLater
+             sourceComponent: Component { RouteNameDialog { app: homeChartLoader.host } } }
     TrackRecordingChip { id: trackChip; app: window }
-    TrackSavedDialog { id: trackSavedDialog; app: window }
-    property alias speedDialog: speedDialog
-    property alias markerDialog: markerDialog
-    property alias routeDialog: routeDialog
-    property alias routeNameDialog: routeNameDialog
+    Loader { id: trackSavedLoader; active: window.chartPartsWanted; asynchronous: window.chartPartsLater
+             sourceComponent: Component { TrackSavedDialog { app: homeChartLoader.host } } }
+    readonly property var speedDialog: speedLoader.item
+    readonly property var markerDialog: markerLoader.item
+    readonly property var routeDialog: routeLoader.item
+    readonly property var routeNameDialog: routeNameLoader.item
     property alias trackChip: trackChip
-    property alias trackSavedDialog: trackSavedDialog
+    readonly property var trackSavedDialog: trackSavedLoader.item
     // ==== Speed box, marker drop, route settings and name, track chip: end ====
 
     function toggleFullScreen() {
@@ -239,6 +246,14 @@ Window {
     }
     // Whether the start page has been applied to `page` (which reads "chart" until then).
     property bool pageSet: false
+    // The Home chart, the Chart page's timeline strip and its dialogs: made at once unless the
+    // window opens on the dashboard, which hides them; then after the first frame, a little at a
+    // time. Opening a page that shows them, or asking for a dialog, before then makes them at once.
+    property bool chartPartsNow: false
+    readonly property bool chartPartsWanted: firstFrameDrawn || chartPartsNow
+        || (pageSet ? page !== "dashboard" : startPage.split("/")[0] !== "dashboard")
+    readonly property bool chartPartsLater: page === "dashboard" && !chartPartsNow
+    function makeChartParts() { chartPartsNow = true }
     // The sections asked for by the start page, for the pages that will read them.
     property var pageSections: ({})
 
@@ -739,9 +754,8 @@ Window {
         Loader {
             id: homeChartLoader
             anchors.fill: parent
-            active: window.firstFrameDrawn || (window.pageSet ? window.page !== "dashboard"
-                                                              : window.startPage.split("/")[0] !== "dashboard")
-            asynchronous: window.page === "dashboard"
+            active: window.chartPartsWanted
+            asynchronous: window.chartPartsLater
             // Inside the component `window` names the view's own property.
             readonly property var host: window
             sourceComponent: Component {
@@ -803,8 +817,8 @@ Window {
     Loader {
         id: timeBarLoader
         z: 4
-        active: homeChartLoader.active
-        asynchronous: homeChartLoader.asynchronous
+        active: window.chartPartsWanted
+        asynchronous: window.chartPartsLater
         sourceComponent: Component {
             TimeBar {
                 readonly property var host: homeChartLoader.host
