@@ -843,15 +843,30 @@ Window {
     property alias banner: banner
     property alias offerCard: offerCard
     property alias chartStatus: chartStatus
-    property alias layersCard: layersCard
-    property alias windKey: windKey
+    readonly property var layersCard: layersLoader.item
+    readonly property var windKey: windKeyLoader.item
     ShipAlarmCard { id: shipAlarmCard; app: window }
     NoPositionCard { id: status; app: window }
     ChartBannerCard { id: banner; app: window }
     OfferCard { id: offerCard; app: window }
     ChartStatusChip { id: chartStatus; app: window }
-    LayersCard { id: layersCard; app: window }
-    WindKeyCard { id: windKey; app: window }
+    // The layers card opens from a chart's layers button (the dashboard's chart tiles have one
+    // too); the wind key shows on the Chart page only. Both are made with the Home chart, the
+    // layers card at once when it is opened before then. Each keeps its own place in the stack.
+    Loader {
+        id: layersLoader
+        z: item ? item.z : 0
+        active: window.chartPartsWanted || window.layersOpen
+        asynchronous: window.chartPartsLater && !window.layersOpen
+        sourceComponent: Component { LayersCard { app: homeChartLoader.host } }
+    }
+    Loader {
+        id: windKeyLoader
+        z: item ? item.z : 0
+        active: window.chartPartsWanted
+        asynchronous: window.chartPartsLater
+        sourceComponent: Component { WindKeyCard { app: homeChartLoader.host } }
+    }
 
     // ---- panels over the chart: the watched ships and the explanation of a tapped spot
     WatchList { id: watchList; app: window }
@@ -945,9 +960,14 @@ Window {
     property alias firstRunNotice: firstRunNotice
     property alias boatWifiAsk: boatWifiAsk
     BenchmarkRun { id: benchRun; app: window }
-    TouchTargetScreen { id: touchTest; app: window }
+    // Made only for the touch target test.
+    Loader {
+        id: touchTestLoader
+        active: window.touchTargets
+        sourceComponent: Component { TouchTargetScreen { app: homeChartLoader.host } }
+    }
     property alias benchRun: benchRun
-    property alias touchTest: touchTest
+    readonly property var touchTest: touchTestLoader.item
     // ---- end of notices, hosted pages, first-run layers and the test modes
 
     // The brightness setting, where the core cannot dim the screen itself.
