@@ -750,7 +750,7 @@ Window {
 
         // Hidden behind the dashboard, the Home chart of a window opening there is made after
         // the first frame, a little at a time between frames; a page showing it opened before
-        // then has it finished at once.
+        // then has it at once.
         Loader {
             id: homeChartLoader
             anchors.fill: parent
