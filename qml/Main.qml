@@ -55,7 +55,8 @@ Window {
     title: "Tidelark Navorin"
     color: Theme.c("#a9cde8")
 
-    property alias chartView: chartView
+    // The Home chart (null while it is still to be made: see homeChartLoader).
+    readonly property var chartView: homeChartLoader.item
     readonly property var dashChart: dashboardPage.chartView
     readonly property var shownChart: page === "dashboard" && dashChart ? dashChart : chartView
     readonly property bool chartShown: page === "chart"
@@ -118,8 +119,8 @@ Window {
     property var markerSpot: null
     property string markerIcon: "marker"
     property bool markerNameTyped: false
-    function openMarkerPick(spot) { markerDialog.open(spot) }
-    function dropMarker() { markerDialog.drop() }
+    function openMarkerPick(spot) { makeChartParts(); markerDialog.open(spot) }
+    function dropMarker() { makeChartParts(); markerDialog.drop() }
     // Another page drops the marker spot, also when no explained spot was open.
     Connections { target: window; function onPageChanged() { window.markerSpot = null } }
     // Route settings and its name dialog.
@@ -137,8 +138,8 @@ Window {
         routeDeleteAsked = false; routeReloadAsked = false; routeNameOpen = false
         routeJustSaved = false; routeJustReloaded = false
     }
-    function askRouteName() { routeNameDialog.ask() }
-    function saveRouteNamed() { routeNameDialog.save() }
+    function askRouteName() { makeChartParts(); routeNameDialog.ask() }
+    function saveRouteNamed() { makeChartParts(); routeNameDialog.save() }
     // Saved things shown on the chart (from the storage page).
     function showBounds(b) {
         if (!b || b.length !== 4 || !shownChart) return
@@ -177,21 +178,28 @@ Window {
     onTrackNamedChanged: if (trackNamed === null) trackNamedId = ""
     function openTrackNamed(id) {
         trackNamedId = id
+        makeChartParts()
         if (trackNamed) trackSavedDialog.openWith(String(trackNamed.name))
     }
-    function renameTrackNamed() { trackSavedDialog.rename() }
-    SpeedDialog { id: speedDialog; app: window }
-    MarkerDropDialog { id: markerDialog; app: window }
-    RouteSettingsDialog { id: routeDialog; app: window }
-    RouteNameDialog { id: routeNameDialog; app: window }
+    function renameTrackNamed() { makeChartParts(); trackSavedDialog.rename() }
+    // These dialogs show on the Chart page only: they are made with the Home chart.
+    Loader { id: speedLoader; active: window.chartPartsWanted; asynchronous: window.chartPartsLater
+             sourceComponent: Component { SpeedDialog { app: homeChartLoader.host } } }
+    Loader { id: markerLoader; active: window.chartPartsWanted; asynchronous: window.chartPartsLater
+             sourceComponent: Component { MarkerDropDialog { app: homeChartLoader.host } } }
+    Loader { id: routeLoader; active: window.chartPartsWanted; asynchronous: window.chartPartsLater
+             sourceComponent: Component { RouteSettingsDialog { app: homeChartLoader.host } } }
+    Loader { id: routeNameLoader; active: window.chartPartsWanted; asynchronous: window.chartPartsLater
+             sourceComponent: Component { RouteNameDialog { app: homeChartLoader.host } } }
     TrackRecordingChip { id: trackChip; app: window }
-    TrackSavedDialog { id: trackSavedDialog; app: window }
-    property alias speedDialog: speedDialog
-    property alias markerDialog: markerDialog
-    property alias routeDialog: routeDialog
-    property alias routeNameDialog: routeNameDialog
+    Loader { id: trackSavedLoader; active: window.chartPartsWanted; asynchronous: window.chartPartsLater
+             sourceComponent: Component { TrackSavedDialog { app: homeChartLoader.host } } }
+    readonly property var speedDialog: speedLoader.item
+    readonly property var markerDialog: markerLoader.item
+    readonly property var routeDialog: routeLoader.item
+    readonly property var routeNameDialog: routeNameLoader.item
     property alias trackChip: trackChip
-    property alias trackSavedDialog: trackSavedDialog
+    readonly property var trackSavedDialog: trackSavedLoader.item
     // ==== Speed box, marker drop, route settings and name, track chip: end ====
 
     function toggleFullScreen() {
@@ -222,12 +230,30 @@ Window {
         } else if (startPage === "charts") {
             charts.open()
         }
+        pageSet = true
         loadTideStations()
+        startHomeChart()
+    }
+    // The Home chart's own style objects and its start, once it is there.
+    property bool homeChartStarted: false
+    function startHomeChart() {
+        if (!chartView || homeChartStarted) return
+        homeChartStarted = true
         chartView.styleObjects.addParameters()
         if (chartMode) chartView.styleObjects.restyleChart(true)
         chartView.styleObjects.addWindHiders()
         chartView.tryStart()
     }
+    // Whether the start page has been applied to `page` (which reads "chart" until then).
+    property bool pageSet: false
+    // The Home chart, the Chart page's timeline strip and its dialogs: made at once unless the
+    // window opens on the dashboard, which hides them; then after the first frame, a little at a
+    // time. Opening a page that shows them, or asking for a dialog, before then makes them at once.
+    property bool chartPartsNow: false
+    readonly property bool chartPartsWanted: firstFrameDrawn || chartPartsNow
+        || (pageSet ? page !== "dashboard" : startPage.split("/")[0] !== "dashboard")
+    readonly property bool chartPartsLater: page === "dashboard" && !chartPartsNow
+    function makeChartParts() { chartPartsNow = true }
     // The sections asked for by the start page, for the pages that will read them.
     property var pageSections: ({})
 
@@ -244,8 +270,8 @@ Window {
     readonly property var chartContours: fixedChart ? (fixedContours || []) : (chartset.contours || [])
     readonly property var chartBounds: fixedChart ? (fixedBounds || []) : (chartset.bounds || [])
     readonly property bool chartMode: chartContours.length > 0
-    onChartModeChanged: chartView.styleObjects.restyleChart(chartMode)
-    onChartsetChanged: chartView.styleObjects.addWindHiders()
+    onChartModeChanged: if (chartView) chartView.styleObjects.restyleChart(chartMode)
+    onChartsetChanged: if (chartView) chartView.styleObjects.addWindHiders()
     // The window adds the Chart page's own chart objects at its start, in its order.
     readonly property bool addsHomeChartObjects: true
     readonly property real safetyDepth: Number(setting("boat.safety_depth", 5.0))
@@ -480,7 +506,7 @@ Window {
     property real planShift: 0
     readonly property bool timeBarOpen: !!shownChart && !!shownChart.timelineOpen && shownChart.timelineAvailable !== false
                                         && (page === "chart" || page === "dashboard")
-    readonly property real timeBarHeight: page === "chart" && !!chartView.timelineOpen ? 84 : 0
+    readonly property real timeBarHeight: page === "chart" && !!chartView && !!chartView.timelineOpen ? 84 : 0
     readonly property bool timeMovable: !!shownChart && shownChart.timelineAvailable !== false
     property bool graphScrubbing: false
     readonly property bool timeSliding: graphScrubbing
@@ -489,7 +515,7 @@ Window {
     function openTimeBar() { if (shownChart && shownChart.timelineAvailable !== false) shownChart.timelineOpen = true }
     function closeTimeBar() { if (shownChart) shownChart.timelineOpen = false; setTimeOffset(0) }
     function backToNow() {
-        chartView.timelineOpen = false
+        if (chartView) chartView.timelineOpen = false
         if (dashChart) dashChart.timelineOpen = false
         setTimeOffset(0)
         timeFine = false
@@ -722,12 +748,25 @@ Window {
         height: window.contentItem.height - Math.max(rail.visible && !rail.vertical ? rail.height : 0,
                                                      window.keyboardShown ? keyboard.height : 0) - window.timeBarHeight
 
-        ChartView {
-            id: chartView
-            window: window
-            viewName: "home"
+        // Hidden behind the dashboard, the Home chart of a window opening there is made after
+        // the first frame, a little at a time between frames; a page showing it opened before
+        // then has it at once.
+        Loader {
+            id: homeChartLoader
             anchors.fill: parent
-            visible: window.page !== "dashboard"
+            active: window.chartPartsWanted
+            asynchronous: window.chartPartsLater
+            // Inside the component `window` names the view's own property.
+            readonly property var host: window
+            sourceComponent: Component {
+                ChartView {
+                    window: homeChartLoader.host
+                    viewName: "home"
+                    visible: homeChartLoader.host.page !== "dashboard"
+                }
+            }
+            // Made during the window's own making, it is started with the window.
+            onLoaded: if (window.pageSet) window.startHomeChart()
         }
         // Under the cards and panels drawn over its chart tile.
         DashboardPage { id: dashboardPage; window: window; z: -1; anchors.fill: parent; visible: window.page === "dashboard" }
@@ -735,7 +774,7 @@ Window {
         ChartManager {
             id: charts
             anchors.fill: parent
-            map: chartView.map
+            map: window.chartView ? window.chartView.map : null
             core: window.core
             focus: opened
             onOpenedChanged: {
@@ -773,19 +812,27 @@ Window {
     }
     Item { id: pageLane; x: window.cardsOnPage ? stage.x : topLane.x; width: window.cardsOnPage ? stage.width : topLane.width; y: stage.y; height: stage.height }
 
-    // The Chart page's timeline strip, right below the stage, which gives up its height.
-    TimeBar {
-        id: timeBar
-        app: window
-        core: window.core
+    // The Chart page's timeline strip, right below the stage, which gives up its height. It is
+    // made with the Home chart.
+    Loader {
+        id: timeBarLoader
         z: 4
-        visible: window.timeBarHeight > 0
-        x: stage.x
-        y: stage.y + stage.height
-        width: stage.width
-        height: window.timeBarHeight
+        active: window.chartPartsWanted
+        asynchronous: window.chartPartsLater
+        sourceComponent: Component {
+            TimeBar {
+                readonly property var host: homeChartLoader.host
+                app: host
+                core: host.core
+                visible: host.timeBarHeight > 0
+                x: stage.x
+                y: stage.y + stage.height
+                width: stage.width
+                height: host.timeBarHeight
+            }
+        }
     }
-    property alias timeBar: timeBar
+    readonly property var timeBar: timeBarLoader.item
 
     RouteBarCard { id: routeBar; app: window }
     AheadCard { id: aheadCard; app: window }
@@ -796,15 +843,30 @@ Window {
     property alias banner: banner
     property alias offerCard: offerCard
     property alias chartStatus: chartStatus
-    property alias layersCard: layersCard
-    property alias windKey: windKey
+    readonly property var layersCard: layersLoader.item
+    readonly property var windKey: windKeyLoader.item
     ShipAlarmCard { id: shipAlarmCard; app: window }
     NoPositionCard { id: status; app: window }
     ChartBannerCard { id: banner; app: window }
     OfferCard { id: offerCard; app: window }
     ChartStatusChip { id: chartStatus; app: window }
-    LayersCard { id: layersCard; app: window }
-    WindKeyCard { id: windKey; app: window }
+    // The layers card opens from a chart's layers button (the dashboard's chart tiles have one
+    // too); the wind key shows on the Chart page only. Both are made with the Home chart, the
+    // layers card at once when it is opened before then. Each keeps its own place in the stack.
+    Loader {
+        id: layersLoader
+        z: item ? item.z : 0
+        active: window.chartPartsWanted || window.layersOpen
+        asynchronous: window.chartPartsLater && !window.layersOpen
+        sourceComponent: Component { LayersCard { app: homeChartLoader.host } }
+    }
+    Loader {
+        id: windKeyLoader
+        z: item ? item.z : 0
+        active: window.chartPartsWanted
+        asynchronous: window.chartPartsLater
+        sourceComponent: Component { WindKeyCard { app: homeChartLoader.host } }
+    }
 
     // ---- panels over the chart: the watched ships and the explanation of a tapped spot
     WatchList { id: watchList; app: window }
@@ -856,30 +918,38 @@ Window {
         enabled: !window.firstFrameDrawn
         function onAfterAnimating() { window.firstFrameDrawn = true }
     }
+    // By address rather than by an inline component: their files (and every file they use) are
+    // read only when the page is made, not before the first frame.
     Loader {
         id: storageLoader
         x: stage.x; y: stage.y; width: stage.width; height: stage.height
-        active: window.firstFrameDrawn || window.page === "storage"
-        asynchronous: window.page !== "storage"
-        sourceComponent: Component {
-            StoragePage {
-                core: window.core; app: window
-                visible: window.page === "storage"
-            }
+        readonly property bool wanted: window.firstFrameDrawn || window.page === "storage"
+        // A page opened while its file is still being read is made at once when the reading ends.
+        asynchronous: window.page !== "storage" || (status === Loader.Loading && progress < 1)
+        function make() {
+            if (wanted && source.toString() === "")
+                setSource("pages/StoragePage.qml", { core: window.core, app: window, visible: window.page === "storage" })
         }
+        onWantedChanged: make()
+        Component.onCompleted: make()
+        onLoaded: item.visible = Qt.binding(function () { return window.page === "storage" })
     }
     Loader {
         id: settingsLoader
         x: stage.x; y: stage.y; width: stage.width; height: stage.height
-        active: window.firstFrameDrawn || window.page === "settings"
-        asynchronous: window.page !== "settings"
-        sourceComponent: Component {
-            SettingsPage {
-                core: window.core; app: window
-                visible: window.page === "settings"
-                onOpenCharts: window.page = "charts"
-                Component.onCompleted: if (window.startPage.indexOf("settings/") === 0) section = window.startPage.slice(9)
-            }
+        readonly property bool wanted: window.firstFrameDrawn || window.page === "settings"
+        // A page opened while its file is still being read is made at once when the reading ends.
+        asynchronous: window.page !== "settings" || (status === Loader.Loading && progress < 1)
+        function make() {
+            if (wanted && source.toString() === "")
+                setSource("pages/SettingsPage.qml", { core: window.core, app: window, visible: window.page === "settings" })
+        }
+        onWantedChanged: make()
+        Component.onCompleted: make()
+        onLoaded: {
+            item.visible = Qt.binding(function () { return window.page === "settings" })
+            item.openCharts.connect(function () { window.page = "charts" })
+            if (window.startPage.indexOf("settings/") === 0) item.section = window.startPage.slice(9)
         }
     }
     property alias dashboardPage: dashboardPage
@@ -890,9 +960,14 @@ Window {
     property alias firstRunNotice: firstRunNotice
     property alias boatWifiAsk: boatWifiAsk
     BenchmarkRun { id: benchRun; app: window }
-    TouchTargetScreen { id: touchTest; app: window }
+    // Made only for the touch target test.
+    Loader {
+        id: touchTestLoader
+        active: window.touchTargets
+        sourceComponent: Component { TouchTargetScreen { app: homeChartLoader.host } }
+    }
     property alias benchRun: benchRun
-    property alias touchTest: touchTest
+    readonly property var touchTest: touchTestLoader.item
     // ---- end of notices, hosted pages, first-run layers and the test modes
 
     // The brightness setting, where the core cannot dim the screen itself.

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import "../js/geometry.js" as Geo
 
 // Where north lies: a narrow dark triangle on the map's edge towards north, with an upright "N".
@@ -19,20 +18,32 @@ Item {
     y: place.y - size / 2
     visible: view.overlaysShown && !view.window.bench
 
-    Shape {
+    // Painted, not a multisampled shape layer: on a software renderer (Mesa's llvmpipe) the
+    // first multisampled layer costs a tenth of a second of the first frame.
+    Canvas {
+        id: triangle
         anchors.fill: parent
-        layer.enabled: true
-        layer.samples: 4
+        // Sampled as the layer was: no blur at a fractional place.
+        smooth: false
         rotation: -nm.view.mapBearing
-        ShapePath {
-            fillColor: nm.view.keep("#1e2a33")
-            strokeColor: nm.view.keep("#ffffff")
-            strokeWidth: 1.5
-            joinStyle: ShapePath.RoundJoin
-            startX: 19; startY: 0
-            PathLine { x: 30; y: 38 }
-            PathLine { x: 8; y: 38 }
-            PathLine { x: 19; y: 0 }
+        readonly property color fill: nm.view.keep("#1e2a33")
+        readonly property color edge: nm.view.keep("#ffffff")
+        onFillChanged: requestPaint()
+        onEdgeChanged: requestPaint()
+        onPaint: {
+            var g = getContext("2d")
+            g.reset()
+            g.fillStyle = fill
+            g.strokeStyle = edge
+            g.lineWidth = 1.5
+            g.lineJoin = "round"
+            g.beginPath()
+            g.moveTo(19, 0)
+            g.lineTo(30, 38)
+            g.lineTo(8, 38)
+            g.closePath()
+            g.fill()
+            g.stroke()
         }
     }
     Text {

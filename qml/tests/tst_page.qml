@@ -75,6 +75,48 @@ TestCase {
         compare(w.chartShown, row.page === "chart")
     }
 
+    // Opening on the dashboard, the hidden Chart page parts come after the first frame; a page
+    // or a dialog wanting them before then has them at once.
+    function test_chartPartsOfADashboardStart_data() {
+        return [
+            { tag: "left alone", act: "" },
+            { tag: "the Chart page at once", act: "chart" },
+            { tag: "the Settings page at once", act: "settings" },
+            { tag: "a marker asked for at once", act: "marker" }
+        ]
+    }
+    function test_chartPartsOfADashboardStart(row) {
+        state({})
+        var w = createTemporaryObject(mainComponent, test, { startPage: "dashboard" })
+        var parts = function () {
+            return [w.chartView, w.timeBar, w.speedDialog, w.markerDialog, w.routeDialog, w.routeNameDialog,
+                    w.trackSavedDialog, w.layersCard, w.windKey].map(function (p) { return p !== null })
+        }
+        var none = [false, false, false, false, false, false, false, false, false]
+        var all = [true, true, true, true, true, true, true, true, true]
+        compare(w.page, "dashboard")
+        compare(parts(), none, "nothing before the first frame")
+        compare(w.charts.map, null)
+        if (row.act === "chart" || row.act === "settings") {
+            w.page = row.act
+            compare(parts(), all, "made at once")
+            compare(w.chartView.visible, true)
+        } else if (row.act === "marker") {
+            w.openMarkerPick([38.9, -76.4])
+            compare(parts(), all, "made at once")
+            compare(w.markerSpot, [38.9, -76.4])
+            compare(w.markerDialog.visible, false, "shown on the Chart page only")
+        }
+        tryVerify(function () { return parts().every(function (p) { return p }) }, 5000, "made after the first frame")
+        compare(w.chartView.viewName, "home")
+        compare(w.chartView.visible, w.page !== "dashboard")
+        compare(w.charts.map, w.chartView.map)
+        verify(w.homeChartStarted)
+        compare(w.timeBar.visible, false)
+        w.page = "chart"
+        compare(w.chartView.visible, true)
+    }
+
     // A file URL is made by QUrl: '#', '%' and spaces in a path stay part of the file's name.
     function test_fileUrlKeepsOddNames() {
         var w = open()
