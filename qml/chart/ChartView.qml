@@ -65,10 +65,13 @@ Item {
         return core.sogKnots * 185.2 / metresPerPixel(core.latitude)
     }
     readonly property point boatScreenPoint: {
+        // The boat's place on screen first: a view made a little at a time works it out here,
+        // and keeping the boat there moves the map, which must come before the map is read.
+        var onScreen = boatOnScreen
         var core = window.core
         map.coordinate; map.zoomLevel; mapBearing; width; height
         if (following && !gliding)
-            return boatOnScreen
+            return onScreen
         return core && core.hasPosition ? latLonToScreen(core.latitude, core.longitude) : Qt.point(-1000, -1000)
     }
     readonly property bool routeDragging: routeLayer.holders > 0
