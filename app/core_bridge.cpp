@@ -43,6 +43,7 @@ struct CoreBridge::PollMemory {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> keys, values;  // spans of its text
     Value value;
     std::string features;  // its GeoJSON features
+    ShipPairSpans pairs;   // where the features show its position and vector
     std::vector<QVariant*> member_slots;  // each member's variant in its map (see the poll)
     const void* slots_of = nullptr;         // the map's first node when they were found
   };
@@ -94,7 +95,17 @@ struct CoreBridge::PollMemory {
   };
   std::vector<Staged> staged;
   std::vector<ShipChange> shipChanges;
-  std::vector<std::pair<std::size_t, Value>> memberChanges;  // (member position, value) of every ship
+  // A changed member of a ship: its value, or for a small object of plain values (a
+  // position) its keys and values, to be put into the object in place.
+  struct MemberChange {
+    static constexpr std::size_t kRoom = 4;
+    std::size_t index;  // its position among the ship's members
+    Value value;
+    std::size_t small = 0;  // members of a small object; 0: value holds it
+    std::string_view keys[kRoom];
+    Value values[kRoom];
+  };
+  std::vector<MemberChange> memberChanges;  // of every ship
   std::vector<std::string_view> shipTexts;
   std::string_view shipsTextNow;
   bool shipsSame = false;
@@ -549,11 +560,16 @@ bool CoreBridge::stageShips(std::string_view shipsText) {
         c.whole = false;
         for (std::size_t j = 0; j < parts.size(); ++j) {
           if (sameText(parts[j].value, view(was, old.values[j]))) continue;
-          bool ok = false;
-          Value v = parseValue(parts[j].value, ok);
-          if (!ok) return false;
-          m.memberChanges.emplace_back(j, std::move(v));
+          PollMemory::MemberChange& mc = m.memberChanges.emplace_back();
+          mc.index = j;
           c.end_member = m.memberChanges.size();
+          if (parseSmallObject(parts[j].value, mc.keys, mc.values, PollMemory::MemberChange::kRoom, mc.small) &&
+              mc.small > 0)
+            continue;
+          mc.small = 0;
+          bool ok = false;
+          mc.value = parseValue(parts[j].value, ok);
+          if (!ok) return false;
         }
       }
     }
@@ -780,6 +796,7 @@ bool CoreBridge::applyShipChange(std::size_t change, bool& featuresChanged) {
   PollMemory::Ship& ship = m.ships[c.index];
   bool moved = added;
   bool featuresMoved = added || c.whole;  // some member that the ship's features show changed
+  bool pairsOnly = !featuresMoved;        // and only its position or vector's end among them
   if (c.whole) {
     if (added || c.value != ship.value) {
       moved = true;
@@ -806,17 +823,44 @@ bool CoreBridge::applyShipChange(std::size_t change, bool& featuresChanged) {
       }
     }
     for (std::size_t k = c.first_member; k < c.end_member; ++k) {
-      const std::size_t j = m.memberChanges[k].first;
-      Value& v = m.memberChanges[k].second;
+      PollMemory::MemberChange& mc = m.memberChanges[k];
+      const std::size_t j = mc.index;
+      Value& v = mc.value;
       const std::string_view key = (*c.parts)[j].key;
       // The object keeps its members in the text's order: the j-th is this one's, unless
       // a key came twice.
       auto it = j < object.size() ? object.begin() + static_cast<std::ptrdiff_t>(j) : object.end();
       if (it == object.end() || std::string_view(it->key().data(), it->key().size()) != key)
         it = object.find(boost::json::string_view(key.data(), key.size()));
-      if (it != object.end() && it->value() == v) continue;
+      // A small object with the same keys in the same order as the one it replaces takes
+      // the new values in place (no object is made); else it is made, as parseValue would.
+      bool inPlace = false;
+      if (mc.small) {
+        boost::json::object* was = it != object.end() ? it->value().if_object() : nullptr;
+        inPlace = was && was->size() == mc.small;
+        for (std::size_t i = 0; inPlace && i < mc.small; ++i) {
+          const auto& kv = was->begin()[i];
+          inPlace = std::string_view(kv.key().data(), kv.key().size()) == mc.keys[i];
+        }
+        if (inPlace) {
+          bool same = true;
+          for (std::size_t i = 0; same && i < mc.small; ++i) same = was->begin()[i].value() == mc.values[i];
+          if (same) continue;
+          for (std::size_t i = 0; i < mc.small; ++i) was->begin()[i].value() = std::move(mc.values[i]);
+        } else {
+          boost::json::object o(2);
+          for (std::size_t i = 0; i < mc.small; ++i)
+            o.emplace(boost::json::string_view(mc.keys[i].data(), mc.keys[i].size()), std::move(mc.values[i]));
+          v = std::move(o);
+        }
+      }
+      if (!inPlace && it != object.end() && it->value() == v) continue;
+      const Value& now = inPlace ? it->value() : v;
       moved = true;
-      featuresMoved = featuresMoved || isShipFeatureMember(key);
+      if (isShipFeatureMember(key)) {
+        featuresMoved = true;
+        pairsOnly = pairsOnly && (key == "position" || key == "vector_end");
+      }
       if (map) {
         QVariant* at = j < ship.member_slots.size() ? ship.member_slots[j] : nullptr;
         if (!at) {
@@ -824,13 +868,15 @@ bool CoreBridge::applyShipChange(std::size_t change, bool& featuresChanged) {
           if (found != map->end()) at = &*found;
         }
         if (at) {
-          assignInPlace(*at, v);
+          assignInPlace(*at, now);
         } else {
-          map->insert(keyString(key), toVariant(v));
+          map->insert(keyString(key), toVariant(now));
           ship.member_slots.clear();  // a new node: found afresh next time
         }
       }
-      if (it != object.end())
+      if (inPlace)
+        ;  // already there
+      else if (it != object.end())
         it->value() = std::move(v);
       else
         object[boost::json::string_view(key.data(), key.size())] = std::move(v);
@@ -848,10 +894,15 @@ bool CoreBridge::applyShipChange(std::size_t change, bool& featuresChanged) {
     ship.values.push_back(span(part.value, c.text));
   }
   if (moved && featuresMoved) {
-    m.features.clear();
-    appendShipFeatures(m.features, ship.value);
+    // A ship under way moves its pairs alone: the rest of its features is copied.
+    ShipPairSpans pairs;
+    if (!(pairsOnly && !ship.features.empty() && rewriteShipPairs(m.features, ship.features, ship.pairs, ship.value, pairs))) {
+      m.features.clear();
+      appendShipFeatures(m.features, ship.value, &pairs);
+    }
+    ship.pairs = pairs;
     if (m.features != ship.features) {
-      ship.features.assign(m.features);
+      ship.features.swap(m.features);
       featuresChanged = true;
     }
   }

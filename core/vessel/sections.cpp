@@ -90,6 +90,17 @@ void write_part(std::size_t part, JsonWriter& w, const ShipView& s, ShipView& to
   }
 }
 
+// A position as views::write writes it, its numbers written afresh (see fresh_number).
+void write_fresh(JsonWriter& w, const views::LatLon& p) {
+  w.begin_object().key("lat").fresh_number(p.lat).key("lon").fresh_number(p.lon).end_object();
+}
+void write_fresh(JsonWriter& w, const std::optional<views::LatLon>& p) {
+  if (p)
+    write_fresh(w, *p);
+  else
+    w.null();
+}
+
 }  // namespace
 
 // The same text as views::write, with the runs that seldom change copied from the last.
@@ -107,14 +118,16 @@ void ShipTexts::write_ship(JsonWriter& w, const ShipView& s, Parts& p) {
   w.begin_object();
   part(0);
   w.key("position");
-  views::write(w, s.position);
+  write_fresh(w, s.position);
   w.member("cog_deg", s.cog_deg).member("sog_knots", s.sog_knots).member("heading_deg", s.heading_deg);
   part(1);
   w.member("age_s", s.age_s).member("lost", s.lost).key("vector_end");
-  views::write(w, s.vector_end);
+  write_fresh(w, s.vector_end);
   part(2);
-  w.member("distance_m", s.distance_m).member("bearing_deg", s.bearing_deg).member("cpa_m", s.cpa_m);
-  w.member("tcpa_s", s.tcpa_s).member("beacon", s.beacon).member("alarm", s.alarm).member("alarm_in_s", s.alarm_in_s);
+  // These move with the ship or the boat, nearly every time.
+  w.key("distance_m").fresh_number(s.distance_m).key("bearing_deg").fresh_number(s.bearing_deg);
+  w.key("cpa_m").fresh_number(s.cpa_m).key("tcpa_s").fresh_number(s.tcpa_s);
+  w.member("beacon", s.beacon).member("alarm", s.alarm).member("alarm_in_s", s.alarm_in_s);
   w.key("ghost"), views::write(w, s.ghost);
   part(3);
   w.member("safety_age_s", s.safety_age_s).member("beacon_test", s.beacon_test);
