@@ -44,6 +44,7 @@ struct CoreBridge::PollMemory {
     Value value;
     std::string features;  // its GeoJSON features
     ShipPairSpans pairs;   // where the features show its position and vector
+    std::size_t position_at = 0, vector_at = 0;  // where those members were in its object
     std::vector<QVariant*> member_slots;  // each member's variant in its map (see the poll)
     const void* slots_of = nullptr;         // the map's first node when they were found
   };
@@ -107,6 +108,7 @@ struct CoreBridge::PollMemory {
   };
   std::vector<MemberChange> memberChanges;  // of every ship
   std::vector<std::string_view> shipTexts;
+  std::vector<char> sameMember;  // scratch: a ship's members known to be the same as before
   std::string_view shipsTextNow;
   bool shipsSame = false;
   bool first = false;  // this is the first poll, which announces every group
@@ -242,6 +244,31 @@ std::string_view view(std::string_view whole, std::pair<std::uint32_t, std::uint
   return whole.substr(s.first, s.second);
 }
 
+// How many bytes a and b begin with alike (of at most n), eight at a time.
+std::size_t commonPrefix(const char* a, const char* b, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) break;
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+// How many bytes the texts ending at a and b end with alike (of at most n).
+std::size_t commonSuffix(const char* a, const char* b, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a - i - 8, 8);
+    std::memcpy(&y, b - i - 8, 8);
+    if (x != y) break;
+  }
+  while (i < n && a[-1 - static_cast<std::ptrdiff_t>(i)] == b[-1 - static_cast<std::ptrdiff_t>(i)]) ++i;
+  return i;
+}
+
 // Equal texts; short ones (most keys and values) by two fixed-size loads, not a library call.
 inline bool sameText(std::string_view a, std::string_view b) {
   const std::size_t n = a.size();
@@ -268,6 +295,22 @@ inline bool sameText(std::string_view a, std::string_view b) {
   return std::memcmp(x, y, n) == 0;
 }
 
+// A map's key and a key of the document's text alike (plain ASCII compared as it stands).
+bool sameKey(const QString& name, std::string_view key) {
+  if (static_cast<std::size_t>(name.size()) != key.size()) {
+    for (char c : key)
+      if (static_cast<unsigned char>(c) >= 0x80) return name == keyString(key);
+    return false;
+  }
+  const QChar* q = name.constData();
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    const auto c = static_cast<unsigned char>(key[i]);
+    if (c >= 0x80) return name == keyString(key);
+    if (q[i].unicode() != c) return false;
+  }
+  return true;
+}
+
 // The variant of a value, made by changing the one it replaces where they have the same
 // shape (a position's latitude and longitude), so that no map is built anew.
 void assignInPlace(QVariant& slot, const Value& v) {
@@ -275,16 +318,23 @@ void assignInPlace(QVariant& slot, const Value& v) {
     auto* map = static_cast<QVariantMap*>(slot.data());
     const auto& object = v.get_object();
     if (static_cast<std::size_t>(map->size()) == object.size()) {
-      // The same keys, found once each (a map of as many keys holds no others).
+      // The same keys, found once each among the map's (a map of as many keys holds no
+      // others): a walk of a few entries rather than a look-up for each.
       QVariant* found[8];
       bool same = object.size() <= 8;
       std::size_t n = 0;
+      QVariantMap::iterator entries[8];
+      std::size_t count = 0;
+      if (same)
+        for (auto it = map->begin(); it != map->end(); ++it) entries[count++] = it;
       for (auto kv = object.begin(); same && kv != object.end(); ++kv) {
-        auto it = map->find(keyString(std::string_view(kv->key().data(), kv->key().size())));
-        if (it == map->end())
+        const std::string_view key(kv->key().data(), kv->key().size());
+        std::size_t i = 0;
+        while (i < count && !sameKey(entries[i].key(), key)) ++i;
+        if (i == count)
           same = false;
         else
-          found[n++] = &*it;
+          found[n++] = &entries[i].value();
       }
       if (same) {
         n = 0;
@@ -553,13 +603,29 @@ bool CoreBridge::stageShips(std::string_view shipsText) {
     if (i < m.ships.size() && m.ships[i].value.is_object() && !parts.empty() &&
         parts.size() == m.ships[i].keys.size()) {
       const auto& old = m.ships[i];
-      const std::string_view was = m.shipText(i);
+      const std::string_view was = m.shipText(i), now = m.shipTexts[i];
+      // A member at the same place within the stretch both texts begin with, or end with,
+      // is the same without comparing it (a moving ship changes a few members inside).
+      const std::size_t prefix = commonPrefix(now.data(), was.data(), std::min(now.size(), was.size()));
+      const std::size_t suffix = commonSuffix(now.data() + now.size(), was.data() + was.size(),
+                                              std::min(now.size(), was.size()) - prefix);
+      const auto shift = static_cast<std::uint32_t>(now.size() - was.size());  // modulo 2^32, as the spans
+      const auto tail = static_cast<std::uint32_t>(now.size() - suffix);
+      m.sameMember.assign(parts.size(), 0);
       bool same = true;
-      for (std::size_t j = 0; j < parts.size() && same; ++j) same = sameText(parts[j].key, view(was, old.keys[j]));
+      for (std::size_t j = 0; j < parts.size() && same; ++j) {
+        const auto key = span(parts[j].key, now), value = span(parts[j].value, now);
+        const bool inPrefix = key == old.keys[j] && value == old.values[j] && value.first + value.second <= prefix;
+        const bool inSuffix = key.first >= tail && key.second == old.keys[j].second &&
+                              value.second == old.values[j].second && key.first == old.keys[j].first + shift &&
+                              value.first == old.values[j].first + shift;
+        m.sameMember[j] = inPrefix || inSuffix;
+        same = m.sameMember[j] || sameText(parts[j].key, view(was, old.keys[j]));
+      }
       if (same) {
         c.whole = false;
         for (std::size_t j = 0; j < parts.size(); ++j) {
-          if (sameText(parts[j].value, view(was, old.values[j]))) continue;
+          if (m.sameMember[j] || sameText(parts[j].value, view(was, old.values[j]))) continue;
           PollMemory::MemberChange& mc = m.memberChanges.emplace_back();
           mc.index = j;
           c.end_member = m.memberChanges.size();
@@ -783,6 +849,26 @@ void CoreBridge::applyAnswerGroups() {
   }
 }
 
+namespace {
+// A ship's member, looked for first where it was last time (a ship's members come in one
+// order); null when it has none.
+const Value& shipMember(const Value& ship, std::string_view key, std::size_t& at) {
+  static const Value none;
+  const auto& object = ship.get_object();
+  auto is = [&](std::size_t i) {
+    const auto& k = object.begin()[i].key();
+    return std::string_view(k.data(), k.size()) == key;
+  };
+  if (at < object.size() && is(at)) return object.begin()[at].value();
+  for (std::size_t i = 0; i < object.size(); ++i)
+    if (is(i)) {
+      at = i;
+      return object.begin()[i].value();
+    }
+  return none;
+}
+}  // namespace
+
 // One ship's change into its map, in place where it can be, and its GeoJSON features.
 // True when the ship moved (some value of it changed).
 bool CoreBridge::applyShipChange(std::size_t change, bool& featuresChanged) {
@@ -896,7 +982,9 @@ bool CoreBridge::applyShipChange(std::size_t change, bool& featuresChanged) {
   if (moved && featuresMoved) {
     // A ship under way moves its pairs alone: the rest of its features is copied.
     ShipPairSpans pairs;
-    if (!(pairsOnly && !ship.features.empty() && rewriteShipPairs(m.features, ship.features, ship.pairs, ship.value, pairs))) {
+    if (!(pairsOnly && !ship.features.empty() &&
+          rewriteShipPairs(m.features, ship.features, ship.pairs, shipMember(ship.value, "position", ship.position_at),
+                           shipMember(ship.value, "vector_end", ship.vector_at), pairs))) {
       m.features.clear();
       appendShipFeatures(m.features, ship.value, &pairs);
     }

@@ -357,11 +357,9 @@ void appendShipFeatures(std::string& out, const Value& ship, ShipPairSpans* span
   out = std::move(w.out);
 }
 
-bool rewriteShipPairs(std::string& out, const std::string& was, const ShipPairSpans& wasSpans, const Value& ship,
-                      ShipPairSpans& spans) {
-  const Value& object = asObject(ship);
-  const Value& position = asObject(member(object, "position"));
-  const Value& vectorEnd = member(object, "vector_end");
+bool rewriteShipPairs(std::string& out, const std::string& was, const ShipPairSpans& wasSpans, const Value& shipPosition,
+                      const Value& vectorEnd, ShipPairSpans& spans) {
+  const Value& position = asObject(shipPosition);
   if (vectorEnd.is_object() != wasSpans.vector) return false;
   Writer w;
   w.out = std::move(out);

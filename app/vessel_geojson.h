@@ -24,12 +24,12 @@ struct ShipPairSpans {
 // The features of one ship of that array, comma-separated, as shipsGeoJson lists them; with
 // spans, where its pairs are (from the start of out).
 void appendShipFeatures(std::string& out, const Value& ship, ShipPairSpans* spans = nullptr);
-// The same features as appendShipFeatures would write for ship, made from the features
+// The same features as appendShipFeatures would write for a ship, made from the features
 // written before (was, with its spans) when only the ship's "position" or "vector_end"
-// changed since: the pairs are written again, the rest copied. False (out untouched) when
-// the vector came or went, which changes more than the pairs.
-bool rewriteShipPairs(std::string& out, const std::string& was, const ShipPairSpans& wasSpans, const Value& ship,
-                      ShipPairSpans& spans);
+// changed since (given here: null for a member it lacks): the pairs are written again, the
+// rest copied. False (out untouched) when the vector came or went, which changes more.
+bool rewriteShipPairs(std::string& out, const std::string& was, const ShipPairSpans& wasSpans, const Value& position,
+                      const Value& vectorEnd, ShipPairSpans& spans);
 // Whether a ship's member is one its features show (a change of any other leaves them).
 bool isShipFeatureMember(std::string_view key);
 // The collection around features written by appendShipFeatures.
