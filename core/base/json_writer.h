@@ -107,16 +107,6 @@ class JsonWriter {
   void write_number(double v) { append_json_number(out_, v); }
 
  public:
-  // A number seen for the first time and likely never again (a moving ship's position): the
-  // same text as number(), without looking in the memo or filling it with a value that
-  // would only push out the ones that do come back.
-  JsonWriter& fresh_number(double v) {
-    comma();
-    write_number(v);
-    return *this;
-  }
-  JsonWriter& fresh_number(const std::optional<double>& v) { return v ? fresh_number(*v) : null(); }
-
   JsonWriter& integer(std::int64_t v) {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);

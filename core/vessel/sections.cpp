@@ -42,7 +42,7 @@ static_assert(sizeof(ShipView) == 776, "ShipView changed: compare the new member
 
 // The runs of members kept as texts, each with the members it is written from; in between,
 // the members that change as the ship moves are written afresh.
-constexpr std::size_t kParts = 4;
+constexpr std::size_t kParts = 6;
 
 bool same_part(std::size_t part, const ShipView& a, const ShipView& b) {
   switch (part) {
@@ -54,6 +54,8 @@ bool same_part(std::size_t part, const ShipView& a, const ShipView& b) {
              same(a.beam_m, b.beam_m) && same(a.from_bow_m, b.from_bow_m) && same(a.from_center_m, b.from_center_m) &&
              same(a.draft_m, b.draft_m) && same(a.destination, b.destination);
     case 2: return same(a.source, b.source) && same(a.kind, b.kind) && same(a.doing, b.doing);
+    case 4: return same(a.beacon, b.beacon) && same(a.alarm, b.alarm) && same(a.alarm_in_s, b.alarm_in_s);
+    case 5: return same(a.safety_age_s, b.safety_age_s) && same(a.beacon_test, b.beacon_test);
     default:
       return same(a.aton, b.aton) && same(a.virtual_aid, b.virtual_aid) && same(a.off_position, b.off_position) &&
              same(a.safety_text, b.safety_text);
@@ -81,6 +83,14 @@ void write_part(std::size_t part, JsonWriter& w, const ShipView& s, ShipView& to
       w.member("source", static_cast<unsigned>(s.source)).member("kind", s.kind).member("doing", s.doing);
       to.source = s.source, to.kind = s.kind, to.doing = s.doing;
       break;
+    case 4:
+      w.member("beacon", s.beacon).member("alarm", s.alarm).member("alarm_in_s", s.alarm_in_s);
+      to.beacon = s.beacon, to.alarm = s.alarm, to.alarm_in_s = s.alarm_in_s;
+      break;
+    case 5:
+      w.member("safety_age_s", s.safety_age_s).member("beacon_test", s.beacon_test);
+      to.safety_age_s = s.safety_age_s, to.beacon_test = s.beacon_test;
+      break;
     default:
       w.member("aton", s.aton).member("virtual_aid", s.virtual_aid).member("off_position", s.off_position);
       w.member("safety_text", s.safety_text);
@@ -88,17 +98,6 @@ void write_part(std::size_t part, JsonWriter& w, const ShipView& s, ShipView& to
       to.safety_text = s.safety_text;
       break;
   }
-}
-
-// A position as views::write writes it, its numbers written afresh (see fresh_number).
-void write_fresh(JsonWriter& w, const views::LatLon& p) {
-  w.begin_object().key("lat").fresh_number(p.lat).key("lon").fresh_number(p.lon).end_object();
-}
-void write_fresh(JsonWriter& w, const std::optional<views::LatLon>& p) {
-  if (p)
-    write_fresh(w, *p);
-  else
-    w.null();
 }
 
 }  // namespace
@@ -114,23 +113,22 @@ void ShipTexts::write_ship(JsonWriter& w, const ShipView& s, Parts& p) {
     }
     w.raw(text);
   };
-  static_assert(kParts == 4);
+  static_assert(kParts == 6);
   w.begin_object();
   part(0);
   w.key("position");
-  write_fresh(w, s.position);
+  views::write(w, s.position);
   w.member("cog_deg", s.cog_deg).member("sog_knots", s.sog_knots).member("heading_deg", s.heading_deg);
   part(1);
   w.member("age_s", s.age_s).member("lost", s.lost).key("vector_end");
-  write_fresh(w, s.vector_end);
+  views::write(w, s.vector_end);
   part(2);
-  // These move with the ship or the boat, nearly every time.
-  w.key("distance_m").fresh_number(s.distance_m).key("bearing_deg").fresh_number(s.bearing_deg);
-  w.key("cpa_m").fresh_number(s.cpa_m).key("tcpa_s").fresh_number(s.tcpa_s);
-  w.member("beacon", s.beacon).member("alarm", s.alarm).member("alarm_in_s", s.alarm_in_s);
+  w.member("distance_m", s.distance_m).member("bearing_deg", s.bearing_deg).member("cpa_m", s.cpa_m);
+  w.member("tcpa_s", s.tcpa_s);
+  part(4);
   w.key("ghost"), views::write(w, s.ghost);
   part(3);
-  w.member("safety_age_s", s.safety_age_s).member("beacon_test", s.beacon_test);
+  part(5);
   w.end_object();
 }
 
