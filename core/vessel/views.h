@@ -70,7 +70,7 @@ class ShipTexts {
   // them. Apart from the whole texts, which are read far more often.
   struct Parts {
     ShipView of;
-    std::array<std::string, 6> texts;
+    std::array<std::string, 5> texts;
   };
   static void write_ship(JsonWriter& w, const ShipView& ship, Parts& p);
   std::vector<Kept> kept_;
