@@ -982,14 +982,23 @@ bool CoreBridge::applyShipChange(std::size_t change, bool& featuresChanged) {
   if (moved && featuresMoved) {
     // A ship under way moves its pairs alone: the rest of its features is copied.
     ShipPairSpans pairs;
-    if (!(pairsOnly && !ship.features.empty() &&
-          rewriteShipPairs(m.features, ship.features, ship.pairs, shipMember(ship.value, "position", ship.position_at),
-                           shipMember(ship.value, "vector_end", ship.vector_at), pairs))) {
+    const bool rewritten =
+        pairsOnly && !ship.features.empty() &&
+        rewriteShipPairs(m.features, ship.features, ship.pairs, shipMember(ship.value, "position", ship.position_at),
+                         shipMember(ship.value, "vector_end", ship.vector_at), pairs);
+    if (!rewritten) {
       m.features.clear();
       appendShipFeatures(m.features, ship.value, &pairs);
     }
+    // Rewritten, the features differ where their pairs do (the rest is a copy).
+    auto pairsText = [](const std::string& features, const ShipPairSpans& at) {
+      return std::pair{std::string_view(features).substr(at.point, at.point_size),
+                       at.vector ? std::string_view(features).substr(at.line, at.line_size) : std::string_view()};
+    };
+    const bool differ = rewritten ? pairsText(m.features, pairs) != pairsText(ship.features, ship.pairs)
+                                  : m.features != ship.features;
     ship.pairs = pairs;
-    if (m.features != ship.features) {
+    if (differ) {
       ship.features.swap(m.features);
       featuresChanged = true;
     }
