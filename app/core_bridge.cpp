@@ -960,9 +960,8 @@ bool CoreBridge::applyShipChange(std::size_t change, bool& featuresChanged) {
           ship.member_slots.clear();  // a new node: found afresh next time
         }
       }
-      if (inPlace)
-        ;  // already there
-      else if (it != object.end())
+      if (inPlace) continue;  // the object holds it already
+      if (it != object.end())
         it->value() = std::move(v);
       else
         object[boost::json::string_view(key.data(), key.size())] = std::move(v);

@@ -301,6 +301,7 @@ void shipFeatures(Writer& w, const J& element, ShipPairSpans* spans = nullptr) {
   const J& vectorEnd = *f.vector_end;
   if (isObject(vectorEnd)) {
     w.raw(",");
+    // The line's pairs lie between the texts beginLineFrom writes around them.
     const std::size_t line = w.out.size() + std::string_view("{\"geometry\":{\"coordinates\":[").size();
     w.beginLineFrom(at, size, vectorEnd);
     if (spans) {
