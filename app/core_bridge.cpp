@@ -43,6 +43,8 @@ struct CoreBridge::PollMemory {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> keys, values;  // spans of its text
     Value value;
     std::string features;  // its GeoJSON features
+    ShipPairSpans pairs;   // where the features show its position and vector
+    std::size_t position_at = 0, vector_at = 0;  // where those members were in its object
     std::vector<QVariant*> member_slots;  // each member's variant in its map (see the poll)
     const void* slots_of = nullptr;         // the map's first node when they were found
   };
@@ -94,8 +96,19 @@ struct CoreBridge::PollMemory {
   };
   std::vector<Staged> staged;
   std::vector<ShipChange> shipChanges;
-  std::vector<std::pair<std::size_t, Value>> memberChanges;  // (member position, value) of every ship
+  // A changed member of a ship: its value, or for a small object of plain values (a
+  // position) its keys and values, to be put into the object in place.
+  struct MemberChange {
+    static constexpr std::size_t kRoom = 4;
+    std::size_t index;  // its position among the ship's members
+    Value value;
+    std::size_t small = 0;  // members of a small object; 0: value holds it
+    std::string_view keys[kRoom];
+    Value values[kRoom];
+  };
+  std::vector<MemberChange> memberChanges;  // of every ship
   std::vector<std::string_view> shipTexts;
+  std::vector<char> sameMember;  // scratch: a ship's members known to be the same as before
   std::string_view shipsTextNow;
   bool shipsSame = false;
   bool first = false;  // this is the first poll, which announces every group
@@ -231,6 +244,31 @@ std::string_view view(std::string_view whole, std::pair<std::uint32_t, std::uint
   return whole.substr(s.first, s.second);
 }
 
+// How many bytes a and b begin with alike (of at most n), eight at a time.
+std::size_t commonPrefix(const char* a, const char* b, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) break;
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+// How many bytes the texts ending at a and b end with alike (of at most n).
+std::size_t commonSuffix(const char* a, const char* b, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a - i - 8, 8);
+    std::memcpy(&y, b - i - 8, 8);
+    if (x != y) break;
+  }
+  while (i < n && a[-1 - static_cast<std::ptrdiff_t>(i)] == b[-1 - static_cast<std::ptrdiff_t>(i)]) ++i;
+  return i;
+}
+
 // Equal texts; short ones (most keys and values) by two fixed-size loads, not a library call.
 inline bool sameText(std::string_view a, std::string_view b) {
   const std::size_t n = a.size();
@@ -257,6 +295,22 @@ inline bool sameText(std::string_view a, std::string_view b) {
   return std::memcmp(x, y, n) == 0;
 }
 
+// A map's key and a key of the document's text alike (plain ASCII compared as it stands).
+bool sameKey(const QString& name, std::string_view key) {
+  if (static_cast<std::size_t>(name.size()) != key.size()) {
+    for (char c : key)
+      if (static_cast<unsigned char>(c) >= 0x80) return name == keyString(key);
+    return false;
+  }
+  const QChar* q = name.constData();
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    const auto c = static_cast<unsigned char>(key[i]);
+    if (c >= 0x80) return name == keyString(key);
+    if (q[i].unicode() != c) return false;
+  }
+  return true;
+}
+
 // The variant of a value, made by changing the one it replaces where they have the same
 // shape (a position's latitude and longitude), so that no map is built anew.
 void assignInPlace(QVariant& slot, const Value& v) {
@@ -264,16 +318,23 @@ void assignInPlace(QVariant& slot, const Value& v) {
     auto* map = static_cast<QVariantMap*>(slot.data());
     const auto& object = v.get_object();
     if (static_cast<std::size_t>(map->size()) == object.size()) {
-      // The same keys, found once each (a map of as many keys holds no others).
+      // The same keys, found once each among the map's (a map of as many keys holds no
+      // others): a walk of a few entries rather than a look-up for each.
       QVariant* found[8];
       bool same = object.size() <= 8;
       std::size_t n = 0;
+      QVariantMap::iterator entries[8];
+      std::size_t count = 0;
+      if (same)
+        for (auto it = map->begin(); it != map->end(); ++it) entries[count++] = it;
       for (auto kv = object.begin(); same && kv != object.end(); ++kv) {
-        auto it = map->find(keyString(std::string_view(kv->key().data(), kv->key().size())));
-        if (it == map->end())
+        const std::string_view key(kv->key().data(), kv->key().size());
+        std::size_t i = 0;
+        while (i < count && !sameKey(entries[i].key(), key)) ++i;
+        if (i == count)
           same = false;
         else
-          found[n++] = &*it;
+          found[n++] = &entries[i].value();
       }
       if (same) {
         n = 0;
@@ -542,18 +603,39 @@ bool CoreBridge::stageShips(std::string_view shipsText) {
     if (i < m.ships.size() && m.ships[i].value.is_object() && !parts.empty() &&
         parts.size() == m.ships[i].keys.size()) {
       const auto& old = m.ships[i];
-      const std::string_view was = m.shipText(i);
+      const std::string_view was = m.shipText(i), now = m.shipTexts[i];
+      // A member at the same place within the stretch both texts begin with, or end with,
+      // is the same without comparing it (a moving ship changes a few members inside).
+      const std::size_t prefix = commonPrefix(now.data(), was.data(), std::min(now.size(), was.size()));
+      const std::size_t suffix = commonSuffix(now.data() + now.size(), was.data() + was.size(),
+                                              std::min(now.size(), was.size()) - prefix);
+      const auto shift = static_cast<std::uint32_t>(now.size() - was.size());  // modulo 2^32, as the spans
+      const auto tail = static_cast<std::uint32_t>(now.size() - suffix);
+      m.sameMember.assign(parts.size(), 0);
       bool same = true;
-      for (std::size_t j = 0; j < parts.size() && same; ++j) same = sameText(parts[j].key, view(was, old.keys[j]));
+      for (std::size_t j = 0; j < parts.size() && same; ++j) {
+        const auto key = span(parts[j].key, now), value = span(parts[j].value, now);
+        const bool inPrefix = key == old.keys[j] && value == old.values[j] && value.first + value.second <= prefix;
+        const bool inSuffix = key.first >= tail && key.second == old.keys[j].second &&
+                              value.second == old.values[j].second && key.first == old.keys[j].first + shift &&
+                              value.first == old.values[j].first + shift;
+        m.sameMember[j] = inPrefix || inSuffix;
+        same = m.sameMember[j] || sameText(parts[j].key, view(was, old.keys[j]));
+      }
       if (same) {
         c.whole = false;
         for (std::size_t j = 0; j < parts.size(); ++j) {
-          if (sameText(parts[j].value, view(was, old.values[j]))) continue;
-          bool ok = false;
-          Value v = parseValue(parts[j].value, ok);
-          if (!ok) return false;
-          m.memberChanges.emplace_back(j, std::move(v));
+          if (m.sameMember[j] || sameText(parts[j].value, view(was, old.values[j]))) continue;
+          PollMemory::MemberChange& mc = m.memberChanges.emplace_back();
+          mc.index = j;
           c.end_member = m.memberChanges.size();
+          if (parseSmallObject(parts[j].value, mc.keys, mc.values, PollMemory::MemberChange::kRoom, mc.small) &&
+              mc.small > 0)
+            continue;
+          mc.small = 0;
+          bool ok = false;
+          mc.value = parseValue(parts[j].value, ok);
+          if (!ok) return false;
         }
       }
     }
@@ -767,6 +849,26 @@ void CoreBridge::applyAnswerGroups() {
   }
 }
 
+namespace {
+// A ship's member, looked for first where it was last time (a ship's members come in one
+// order); null when it has none.
+const Value& shipMember(const Value& ship, std::string_view key, std::size_t& at) {
+  static const Value none;
+  const auto& object = ship.get_object();
+  auto is = [&](std::size_t i) {
+    const auto& k = object.begin()[i].key();
+    return std::string_view(k.data(), k.size()) == key;
+  };
+  if (at < object.size() && is(at)) return object.begin()[at].value();
+  for (std::size_t i = 0; i < object.size(); ++i)
+    if (is(i)) {
+      at = i;
+      return object.begin()[i].value();
+    }
+  return none;
+}
+}  // namespace
+
 // One ship's change into its map, in place where it can be, and its GeoJSON features.
 // True when the ship moved (some value of it changed).
 bool CoreBridge::applyShipChange(std::size_t change, bool& featuresChanged) {
@@ -780,6 +882,7 @@ bool CoreBridge::applyShipChange(std::size_t change, bool& featuresChanged) {
   PollMemory::Ship& ship = m.ships[c.index];
   bool moved = added;
   bool featuresMoved = added || c.whole;  // some member that the ship's features show changed
+  bool pairsOnly = !featuresMoved;        // and only its position or vector's end among them
   if (c.whole) {
     if (added || c.value != ship.value) {
       moved = true;
@@ -806,17 +909,44 @@ bool CoreBridge::applyShipChange(std::size_t change, bool& featuresChanged) {
       }
     }
     for (std::size_t k = c.first_member; k < c.end_member; ++k) {
-      const std::size_t j = m.memberChanges[k].first;
-      Value& v = m.memberChanges[k].second;
+      PollMemory::MemberChange& mc = m.memberChanges[k];
+      const std::size_t j = mc.index;
+      Value& v = mc.value;
       const std::string_view key = (*c.parts)[j].key;
       // The object keeps its members in the text's order: the j-th is this one's, unless
       // a key came twice.
       auto it = j < object.size() ? object.begin() + static_cast<std::ptrdiff_t>(j) : object.end();
       if (it == object.end() || std::string_view(it->key().data(), it->key().size()) != key)
         it = object.find(boost::json::string_view(key.data(), key.size()));
-      if (it != object.end() && it->value() == v) continue;
+      // A small object with the same keys in the same order as the one it replaces takes
+      // the new values in place (no object is made); else it is made, as parseValue would.
+      bool inPlace = false;
+      if (mc.small) {
+        boost::json::object* was = it != object.end() ? it->value().if_object() : nullptr;
+        inPlace = was && was->size() == mc.small;
+        for (std::size_t i = 0; inPlace && i < mc.small; ++i) {
+          const auto& kv = was->begin()[i];
+          inPlace = std::string_view(kv.key().data(), kv.key().size()) == mc.keys[i];
+        }
+        if (inPlace) {
+          bool same = true;
+          for (std::size_t i = 0; same && i < mc.small; ++i) same = was->begin()[i].value() == mc.values[i];
+          if (same) continue;
+          for (std::size_t i = 0; i < mc.small; ++i) was->begin()[i].value() = std::move(mc.values[i]);
+        } else {
+          boost::json::object o(2);
+          for (std::size_t i = 0; i < mc.small; ++i)
+            o.emplace(boost::json::string_view(mc.keys[i].data(), mc.keys[i].size()), std::move(mc.values[i]));
+          v = std::move(o);
+        }
+      }
+      if (!inPlace && it != object.end() && it->value() == v) continue;
+      const Value& now = inPlace ? it->value() : v;
       moved = true;
-      featuresMoved = featuresMoved || isShipFeatureMember(key);
+      if (isShipFeatureMember(key)) {
+        featuresMoved = true;
+        pairsOnly = pairsOnly && (key == "position" || key == "vector_end");
+      }
       if (map) {
         QVariant* at = j < ship.member_slots.size() ? ship.member_slots[j] : nullptr;
         if (!at) {
@@ -824,12 +954,13 @@ bool CoreBridge::applyShipChange(std::size_t change, bool& featuresChanged) {
           if (found != map->end()) at = &*found;
         }
         if (at) {
-          assignInPlace(*at, v);
+          assignInPlace(*at, now);
         } else {
-          map->insert(keyString(key), toVariant(v));
+          map->insert(keyString(key), toVariant(now));
           ship.member_slots.clear();  // a new node: found afresh next time
         }
       }
+      if (inPlace) continue;  // the object holds it already
       if (it != object.end())
         it->value() = std::move(v);
       else
@@ -848,10 +979,26 @@ bool CoreBridge::applyShipChange(std::size_t change, bool& featuresChanged) {
     ship.values.push_back(span(part.value, c.text));
   }
   if (moved && featuresMoved) {
-    m.features.clear();
-    appendShipFeatures(m.features, ship.value);
-    if (m.features != ship.features) {
-      ship.features.assign(m.features);
+    // A ship under way moves its pairs alone: the rest of its features is copied.
+    ShipPairSpans pairs;
+    const bool rewritten =
+        pairsOnly && !ship.features.empty() &&
+        rewriteShipPairs(m.features, ship.features, ship.pairs, shipMember(ship.value, "position", ship.position_at),
+                         shipMember(ship.value, "vector_end", ship.vector_at), pairs);
+    if (!rewritten) {
+      m.features.clear();
+      appendShipFeatures(m.features, ship.value, &pairs);
+    }
+    // Rewritten, the features differ where their pairs do (the rest is a copy).
+    auto pairsText = [](const std::string& features, const ShipPairSpans& at) {
+      return std::pair{std::string_view(features).substr(at.point, at.point_size),
+                       at.vector ? std::string_view(features).substr(at.line, at.line_size) : std::string_view()};
+    };
+    const bool differ = rewritten ? pairsText(m.features, pairs) != pairsText(ship.features, ship.pairs)
+                                  : m.features != ship.features;
+    ship.pairs = pairs;
+    if (differ) {
+      ship.features.swap(m.features);
       featuresChanged = true;
     }
   }

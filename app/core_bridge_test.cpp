@@ -5,7 +5,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <memory>
@@ -479,6 +482,102 @@ class CoreBridgeTest : public QObject {
         QVERIFY2(same, (std::string("step ") + std::to_string(n) + ": " + p.name()).c_str());
       }
     }
+  }
+
+  // Ships changed member by member, and small members such as a position in place, must
+  // read as a fresh bridge reads them whole: the same values of the same types (an integer
+  // stays an integer, a double a double), the same GeoJSON, over texts the core's writer
+  // would not make as well as its own.
+  void movingShipsMatchAFreshPoll() {
+    // Equal in kind and value all the way down (QVariant's == takes 1 and 1.0 as one).
+    std::function<bool(const QVariant&, const QVariant&)> same = [&](const QVariant& a, const QVariant& b) {
+      if (a.metaType() != b.metaType()) return false;
+      switch (a.metaType().id()) {
+        case QMetaType::QVariantMap: {
+          const QVariantMap x = a.toMap(), y = b.toMap();
+          if (x.keys() != y.keys()) return false;
+          for (auto it = x.begin(); it != x.end(); ++it)
+            if (!same(it.value(), y.value(it.key()))) return false;
+          return true;
+        }
+        case QMetaType::QVariantList: {
+          const QVariantList x = a.toList(), y = b.toList();
+          if (x.size() != y.size()) return false;
+          for (qsizetype i = 0; i < x.size(); ++i)
+            if (!same(x[i], y[i])) return false;
+          return true;
+        }
+        case QMetaType::Double: {
+          const double x = a.toDouble(), y = b.toDouble();
+          return std::memcmp(&x, &y, sizeof x) == 0 || (std::isnan(x) && std::isnan(y));
+        }
+        default: return a == b;
+      }
+    };
+    // Texts written with ' for " (the \u escape stays).
+    auto q = [](std::string t) {
+      std::replace(t.begin(), t.end(), '\'', '"');
+      return t;
+    };
+    // Ship i with its position and vector's end as written, and a member or two to vary.
+    auto ship = [](int i, const std::string& position, const std::string& vectorEnd, const std::string& more = "") {
+      return "{\"mmsi\":" + std::to_string(366000000 + i) + ",\"name\":\"V" + std::to_string(i) +
+             "\",\"position\":" + position + ",\"heading_deg\":" + std::to_string(i * 7) +
+             ",\"cog_deg\":12.5,\"still\":false,\"lost\":false,\"alarm\":null,\"alarm_in_s\":null,\"beacon\":null," +
+             "\"aton\":null,\"virtual_aid\":false,\"vector_end\":" + vectorEnd + ",\"ghost\":null" + more + "}";
+    };
+    const std::vector<std::vector<std::string>> steps = {
+        {ship(0, q("{'lat':38.8,'lon':-76.5}"), q("{'lat':38.81,'lon':-76.49}")),
+         ship(1, q("{'lat':38,'lon':-76}"), "null", q(",'size':{'a':1,'b':[1,[2,3]]}")),
+         ship(2, q("{'lat':1e-7,'lon':2.5E+3}"), q("{'lat':0.5,'lon':-0.0}"), q(",'note':{'text':'caf\\u00e9'}")),
+         ship(3, "null", "null")},
+        // Under way: doubles in plain and exponent notation, an integer becoming a double,
+        // a minus zero, a small object's text member escaped and in UTF-8.
+        {ship(0, q("{'lat':38.800001,'lon':-76.499999999999986}"), q("{'lat':38.810001,'lon':-76.48}")),
+         ship(1, q("{'lat':38.5,'lon':-76}"), "null", q(",'size':{'a':1.0,'b':[1,[2,4]]}")),
+         ship(2, q("{'lat':1.5e-7,'lon':-0.0}"), q("{'lat':0.25,'lon':-0.0}"), "," "\"note\":{\"text\":\"caf\xc3\xa9\"}"),
+         ship(3, q("{'lat':10,'lon':20}"), "null")},
+        // The vector comes and goes; keys in another order; a third key; more keys than the
+        // room for a small object; a member gone from a position.
+        {ship(0, q("{'lon':-76.49,'lat':38.81}"), "null"),
+         ship(1, q("{'lat':38.5,'lon':-76,'alt':3}"), q("{'lat':38.6,'lon':-76.1}"), q(",'size':{'a':1,'b':[]}")),
+         ship(2, q("{'a':1,'b':2,'c':3,'d':4,'lat':5}"), q("{'lat':0.5,'lon':0.0}"), q(",'note':{'text':'\\'q\\''}")),
+         ship(3, q("{'lat':10}"), "null")},
+        {ship(0, q("{'lon':-76.48,'lat':38.82}"), q("{'lat':38.83,'lon':-76.47}")),
+         ship(1, q("{'lat':38.5,'lon':-76.25}"), q("{'lat':38.6,'lon':-76.1}"), q(",'size':{'a':true,'b':null}")),
+         ship(2, q("{'lat':5,'lon':6}"), q("{'lat':'x','lon':null}"), q(",'note':{'text':''}")),
+         ship(3, q("{'lat':10,'lon':20}"), q("{'lat':10.5,'lon':20.5}"))},
+        // The same numbers written another way, and a small object that becomes a list.
+        {ship(0, q("{'lon':-76.48,'lat':38.82}"), q("{'lat':3.883e1,'lon':-76.47}")),
+         ship(1, q("{'lat':38.50,'lon':-76.25}"), q("{'lat':38.6,'lon':-76.1}"), q(",'size':[1,2]")),
+         ship(2, q("{'lat':5,'lon':6}"), q("{'lat':'x','lon':null}"), q(",'note':{}")),
+         ship(3, q("{'lat':10,'lon':20}"), q("{'lat':10.5,'lon':20.5}"))},
+    };
+    Bridge incremental;
+    std::string base = baseDocument().dump();
+    const std::string empty = "\"ships\":[]";
+    const auto at = base.find(empty);
+    QVERIFY(at != std::string::npos);
+    for (std::size_t n = 0; n < steps.size(); ++n) {
+      std::string list;
+      for (const auto& s : steps[n]) list += (list.empty() ? "" : ",") + s;
+      const std::string doc = base.substr(0, at) + "\"ships\":[" + list + "]" + base.substr(at + empty.size());
+      incremental.core->state = doc;
+      incremental.pollText();
+      Bridge fresh;
+      fresh.core->state = doc;
+      fresh.pollText();
+      const QVariantList a = incremental.bridge->shipList(), b = fresh.bridge->shipList();
+      QCOMPARE(a.size(), static_cast<qsizetype>(steps[n].size()));
+      for (qsizetype i = 0; i < a.size(); ++i)
+        QVERIFY2(same(a[i], b[i]), ("step " + std::to_string(n) + ", ship " + std::to_string(i)).c_str());
+      QCOMPARE(incremental.bridge->ships(), fresh.bridge->ships());
+    }
+    // Without a member by member step in between, a fresh bridge is read whole each time:
+    // a wrong kind above would be one of these.
+    QCOMPARE(incremental.bridge->shipList()[1].toMap()["position"].toMap()["lon"].metaType().id(),
+             QMetaType::Double);
+    QCOMPARE(incremental.bridge->shipList()[2].toMap()["position"].toMap()["lat"].metaType().id(), QMetaType::Int);
   }
 
   // An alarm that can't be heard is told as a notice; the alarm itself stays as the core

@@ -343,6 +343,34 @@ bool quickValue(std::string_view text, Value& out) {
 
 }  // namespace
 
+// The object case of quickValue, into spans and values rather than an object.
+bool parseSmallObject(std::string_view text, std::string_view* keys, Value* values, std::size_t room, std::size_t& n) {
+  n = 0;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  if (p == end || *p != '{') return false;
+  ++p;
+  if (p < end && *p == '}') return p + 1 == end;
+  for (;;) {
+    if (n == room || p == end || *p != '"') return false;
+    const char* k = p + 1;
+    while (k < end && *k != '"' && *k != '\\' && static_cast<unsigned char>(*k) >= 0x20) ++k;
+    if (k == end || *k != '"') return false;
+    const std::string_view key(p + 1, static_cast<std::size_t>(k - p - 1));
+    for (std::size_t i = 0; i < n; ++i)
+      if (keys[i] == key) return false;  // a repeated key: the parser's rule
+    p = k + 1;
+    if (p == end || *p != ':') return false;
+    ++p;
+    if (!quickScalar(p, end, values[n])) return false;
+    keys[n++] = key;
+    if (p == end) return false;
+    if (*p == '}') return p + 1 == end;
+    if (*p != ',') return false;
+    ++p;
+  }
+}
+
 // Builds values as Boost.JSON's parser reads the text, but its numbers with std::from_chars:
 // Boost 1.81 rounds some 17-digit numbers to a neighbour (about one in eleven, measured),
 // and the document's numbers are exact shortest round trips that must come back exactly.

@@ -48,6 +48,10 @@ const QString& keyString(std::string_view key);
 
 // A value, or null for text that is not exactly one JSON value.
 Value parseValue(std::string_view text, bool& ok);
+// A small object of plain members, as a ship's position is written ({"lat":..,"lon":..}):
+// its keys (spans of text) and values, in the text's order, as parseValue would give them;
+// false when the text is made any other way or has more than `room` members.
+bool parseSmallObject(std::string_view text, std::string_view* keys, Value* values, std::size_t room, std::size_t& n);
 
 const Value& member(const Value& object, std::string_view key);
 const Value& objectAt(const Value& object, std::string_view key);

@@ -249,7 +249,7 @@ const char* atonOf(const ShipFields<J>& f) {
 }
 
 template <typename J>
-void shipFeatures(Writer& w, const J& element) {
+void shipFeatures(Writer& w, const J& element, ShipPairSpans* spans = nullptr) {
   const J& ship = asObject(element);
   const ShipFields<J> f = fieldsOf(ship);
   const J& position = asObject(*f.position);
@@ -293,10 +293,22 @@ void shipFeatures(Writer& w, const J& element) {
   w.boolean(isTrue(*f.virtual_aid));
   w.endFeature();
 
+  if (spans) {
+    spans->point = at;
+    spans->point_size = size;
+    spans->vector = false;
+  }
   const J& vectorEnd = *f.vector_end;
   if (isObject(vectorEnd)) {
     w.raw(",");
+    // The line's pairs lie between the texts beginLineFrom writes around them.
+    const std::size_t line = w.out.size() + std::string_view("{\"geometry\":{\"coordinates\":[").size();
     w.beginLineFrom(at, size, vectorEnd);
+    if (spans) {
+      spans->vector = true;
+      spans->line = line;
+      spans->line_size = w.out.size() - std::string_view("],\"type\":\"LineString\"},\"properties\":{").size() - line;
+    }
     w.key("alarm");
     w.text(alarm);
     w.raw(",\"part\":\"vector\"");
@@ -339,11 +351,39 @@ std::string shipsGeoJson(const Json& ships) {
   return std::move(w.out);
 }
 
-void appendShipFeatures(std::string& out, const Value& ship) {
+void appendShipFeatures(std::string& out, const Value& ship, ShipPairSpans* spans) {
   Writer w;
   w.out = std::move(out);
-  shipFeatures(w, ship);
+  shipFeatures(w, ship, spans);
   out = std::move(w.out);
+}
+
+bool rewriteShipPairs(std::string& out, const std::string& was, const ShipPairSpans& wasSpans, const Value& shipPosition,
+                      const Value& vectorEnd, ShipPairSpans& spans) {
+  const Value& position = asObject(shipPosition);
+  if (vectorEnd.is_object() != wasSpans.vector) return false;
+  Writer w;
+  w.out = std::move(out);
+  w.out.clear();
+  w.out.reserve(was.size() + 64);
+  w.out.append(was, 0, wasSpans.point);
+  spans.point = w.out.size();
+  w.pair(position);
+  spans.point_size = w.out.size() - spans.point;
+  spans.vector = wasSpans.vector;
+  std::size_t from = wasSpans.point + wasSpans.point_size;
+  if (wasSpans.vector) {
+    w.out.append(was, from, wasSpans.line - from);
+    spans.line = w.out.size();
+    w.out.append(w.out, spans.point, spans.point_size);
+    w.out.push_back(',');
+    w.pair(vectorEnd);
+    spans.line_size = w.out.size() - spans.line;
+    from = wasSpans.line + wasSpans.line_size;
+  }
+  w.out.append(was, from, std::string::npos);
+  out = std::move(w.out);
+  return true;
 }
 
 }  // namespace navorin::app

@@ -42,7 +42,7 @@ static_assert(sizeof(ShipView) == 776, "ShipView changed: compare the new member
 
 // The runs of members kept as texts, each with the members it is written from; in between,
 // the members that change as the ship moves are written afresh.
-constexpr std::size_t kParts = 4;
+constexpr std::size_t kParts = 5;
 
 bool same_part(std::size_t part, const ShipView& a, const ShipView& b) {
   switch (part) {
@@ -54,9 +54,11 @@ bool same_part(std::size_t part, const ShipView& a, const ShipView& b) {
              same(a.beam_m, b.beam_m) && same(a.from_bow_m, b.from_bow_m) && same(a.from_center_m, b.from_center_m) &&
              same(a.draft_m, b.draft_m) && same(a.destination, b.destination);
     case 2: return same(a.source, b.source) && same(a.kind, b.kind) && same(a.doing, b.doing);
+    case 4: return same(a.beacon, b.beacon) && same(a.alarm, b.alarm) && same(a.alarm_in_s, b.alarm_in_s);
     default:
       return same(a.aton, b.aton) && same(a.virtual_aid, b.virtual_aid) && same(a.off_position, b.off_position) &&
-             same(a.safety_text, b.safety_text);
+             same(a.safety_text, b.safety_text) && same(a.safety_age_s, b.safety_age_s) &&
+             same(a.beacon_test, b.beacon_test);
   }
 }
 
@@ -81,11 +83,15 @@ void write_part(std::size_t part, JsonWriter& w, const ShipView& s, ShipView& to
       w.member("source", static_cast<unsigned>(s.source)).member("kind", s.kind).member("doing", s.doing);
       to.source = s.source, to.kind = s.kind, to.doing = s.doing;
       break;
+    case 4:
+      w.member("beacon", s.beacon).member("alarm", s.alarm).member("alarm_in_s", s.alarm_in_s);
+      to.beacon = s.beacon, to.alarm = s.alarm, to.alarm_in_s = s.alarm_in_s;
+      break;
     default:
       w.member("aton", s.aton).member("virtual_aid", s.virtual_aid).member("off_position", s.off_position);
-      w.member("safety_text", s.safety_text);
+      w.member("safety_text", s.safety_text).member("safety_age_s", s.safety_age_s).member("beacon_test", s.beacon_test);
       to.aton = s.aton, to.virtual_aid = s.virtual_aid, to.off_position = s.off_position;
-      to.safety_text = s.safety_text;
+      to.safety_text = s.safety_text, to.safety_age_s = s.safety_age_s, to.beacon_test = s.beacon_test;
       break;
   }
 }
@@ -103,7 +109,7 @@ void ShipTexts::write_ship(JsonWriter& w, const ShipView& s, Parts& p) {
     }
     w.raw(text);
   };
-  static_assert(kParts == 4);
+  static_assert(kParts == 5);
   w.begin_object();
   part(0);
   w.key("position");
@@ -114,10 +120,10 @@ void ShipTexts::write_ship(JsonWriter& w, const ShipView& s, Parts& p) {
   views::write(w, s.vector_end);
   part(2);
   w.member("distance_m", s.distance_m).member("bearing_deg", s.bearing_deg).member("cpa_m", s.cpa_m);
-  w.member("tcpa_s", s.tcpa_s).member("beacon", s.beacon).member("alarm", s.alarm).member("alarm_in_s", s.alarm_in_s);
+  w.member("tcpa_s", s.tcpa_s);
+  part(4);
   w.key("ghost"), views::write(w, s.ghost);
   part(3);
-  w.member("safety_age_s", s.safety_age_s).member("beacon_test", s.beacon_test);
   w.end_object();
 }
 

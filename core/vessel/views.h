@@ -65,11 +65,12 @@ class ShipTexts {
     std::string text;
   };
   // The texts of a ship's runs of members that seldom change (its name and kind, its size,
-  // what it is doing, an aid's flags), and the values they were written from: a ship that
-  // moved is written around them. Apart from the whole texts, which are read far more often.
+  // what it is doing, its alarm, an aid's flags, its safety message's age and a beacon's
+  // test), and the values they were written from: a ship that moved is written around
+  // them. Apart from the whole texts, which are read far more often.
   struct Parts {
     ShipView of;
-    std::array<std::string, 4> texts;
+    std::array<std::string, 5> texts;
   };
   static void write_ship(JsonWriter& w, const ShipView& ship, Parts& p);
   std::vector<Kept> kept_;

@@ -315,6 +315,43 @@ TEST(ShipViews, KeptViewsAndTextsAreWhatAFreshBuildWrites) {
   EXPECT_EQ(build_ship_views(s, at(1300), &memory).size(), 1u);
 }
 
+// The members the document's writer sets on a view after it is built (the alarm and its
+// countdown) and those that change without a move (a beacon's test, a message's age) are
+// kept in runs of text too: each change must show, moving or not.
+TEST(ShipViews, KeptRunsFollowEveryMember) {
+  ShipView v;
+  v.mmsi = 974000001;
+  v.position = {50, 0.02};
+  ShipTexts texts;
+  struct Step {
+    const char* what;
+    bool moves;
+    std::function<void(ShipView&)> change;
+  };
+  const std::vector<Step> steps = {
+      {"first document", false, [](ShipView&) {}},
+      {"an alarm starts as it moves", true, [](ShipView& s) { s.alarm = "cpa", s.alarm_in_s = 300.0; }},
+      {"its countdown runs", true, [](ShipView& s) { s.alarm_in_s = 299.5; }},
+      {"the countdown runs, not moving", false, [](ShipView& s) { s.alarm_in_s = 299.0; }},
+      {"the alarm ends", true, [](ShipView& s) { s.alarm.reset(), s.alarm_in_s.reset(); }},
+      {"a beacon word", true, [](ShipView& s) { s.beacon = "epirb"; }},
+      {"a safety message's age", true, [](ShipView& s) { s.safety_age_s = 5; }},
+      {"it grows", false, [](ShipView& s) { s.safety_age_s = 6; }},
+      {"a beacon's test", true, [](ShipView& s) { s.beacon_test = true; }},
+      {"the test ends", false, [](ShipView& s) { s.beacon_test = false; }},
+  };
+  double lat = 50;
+  for (const Step& st : steps) {
+    st.change(v);
+    if (st.moves) v.position.lat = lat += 0.001;
+    std::string kept, fresh;
+    JsonWriter k(kept), f(fresh);
+    texts.write(k, {v});
+    views::write_list(f, std::vector<ShipView>{v});
+    EXPECT_EQ(kept, fresh) << st.what;
+  }
+}
+
 TEST(ShipViews, RelativeMotionCpaAndGhost) {
   VesselStore s;
   sail(s, 20, 6, 0);
