@@ -94,6 +94,8 @@ struct TilePicture {
   // Which cells of a 4 x 4 grid over each band's picture hold anything (bit y * 4 + x), so
   // that sparse bands are drawn cell by cell rather than whole.
   std::vector<uint16_t> band_cells;
+  // Which cells of that grid are wholly opaque: the map's backgrounds need not be drawn under them.
+  std::vector<uint16_t> band_opaque_cells;
   std::vector<SymbolItem> symbols;
 };
 // The band of each layer of the style (see TilePicture). A band holds either live layers or

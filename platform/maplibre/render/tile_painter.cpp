@@ -469,34 +469,39 @@ std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& ca
   // Opaque pictures can be drawn without blending, and hide what lies under them.
   pic->band_opaque.assign(pic->bands.size(), false);
   pic->band_cells.assign(pic->bands.size(), 0);
+  pic->band_opaque_cells.assign(pic->bands.size(), 0);
   for (size_t b = 0; b < pic->bands.size(); ++b) {
     const QImage& img = pic->bands[b];
     if (band_kept[b]) {
       pic->band_opaque[b] = reuse->band_opaque[b];
       pic->band_cells[b] = reuse->band_cells[b];
+      pic->band_opaque_cells[b] = reuse->band_opaque_cells[b];
       continue;
     }
     if (img.isNull()) continue;
-    bool opaque = true;
-    uint16_t cells = 0;
+    uint16_t cells = 0, opaque = 0xffff;
     int w = img.width(), h = img.height();
+    // Cells are those the map item draws: rows and columns from i * size / 4 to (i + 1) * size / 4.
     for (int y = 0; y < h; ++y) {
       const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-      int cy = std::min(3, y * 4 / h);
+      int cy = 0;
+      while (cy < 3 && y >= (cy + 1) * h / 4) ++cy;
       for (int cx = 0; cx < 4; ++cx) {
         uint16_t bit = uint16_t(1u << (cy * 4 + cx));
         int x0 = cx * w / 4, x1 = (cx + 1) * w / 4;
-        if ((cells & bit) && !opaque) continue;
+        // Both known for this cell: it holds something and is not wholly opaque.
+        if ((cells & bit) && !(opaque & bit)) continue;
         for (int x = x0; x < x1; ++x) {
           int a = qAlpha(row[x]);
-          if (a != 255) opaque = false;
+          if (a != 255) opaque &= uint16_t(~bit);
           if (a != 0) cells |= bit;
-          if ((cells & bit) && !opaque) break;
+          if ((cells & bit) && !(opaque & bit)) break;
         }
       }
     }
-    pic->band_opaque[b] = opaque;
+    pic->band_opaque[b] = opaque == 0xffff;
     pic->band_cells[b] = cells;
+    pic->band_opaque_cells[b] = opaque;
   }
   if (cache.symbol_sprites()) {
     for (size_t k = 0; k < pic->symbols.size(); ++k)
