@@ -5,6 +5,7 @@
 #include <QImage>
 #include <set>
 #include <QPainterPath>
+#include <QRegion>
 #include <QTransform>
 
 #include "maplibre/source/source.h"
@@ -160,6 +161,10 @@ struct FramePlan {
   bool covered = true;   // every tile shows some picture (its own or a stand-in)
   bool deferred = false;  // new pictures held back for the next frame (ask for one)
 };
+// The device pixels of a map of `size` (device pixels) that no wholly opaque cell of a chart
+// picture of the frame covers, drawn upright with edges on whole device pixels as the QML item
+// draws them: the backgrounds need only be drawn there. Turned, the whole map.
+QRegion bare_region(const FramePlan& frame, QSize size, double dpr, bool upright);
 // Draws the placed symbols of layers first..last (indexes into the style's layers).
 void draw_symbols(QPainter& painter, const std::vector<PlacedSymbol>& placed, int first_layer, int last_layer);
 
