@@ -179,7 +179,11 @@ class MapNode : public QSGNode {
   void end_frame() {
     while (shown_quads_ > used_quads_) quads_.removeChildNode(pool_[--shown_quads_].transform);
     shown_quads_ = used_quads_;
-    while (rects_.size() > used_rects_) {
+    // Spare background rectangles stay, empty: how many a frame needs changes with the pictures
+    // shown, and nodes coming and going make the scene graph rebuild its batches.
+    for (size_t i = used_rects_; i < rects_.size(); ++i)
+      if (!rects_[i]->rect().isEmpty()) rects_[i]->setRect(QRectF());
+    while (rects_.size() > std::max<size_t>(used_rects_, kSpareRects)) {
       backs_.removeChildNode(rects_.back());
       delete rects_.back();
       rects_.pop_back();
@@ -198,6 +202,7 @@ class MapNode : public QSGNode {
     QSGTransformNode* transform;
     QSGImageNode* image;
   };
+  static constexpr size_t kSpareRects = 64;
   QQuickWindow* window_;
   std::shared_ptr<TextureStore> store_;
   // Transform nodes, not plain ones: the software renderer places a node added later by the
