@@ -524,6 +524,56 @@ TEST(Render, GeoJsonUpdatesInARowDrawTheLatestData) {
 
 // Ships over a chart: their GeoJSON changing every second repaints none of the chart's
 // pictures, draws what a map made afresh draws, and keeps no pile of old ship pictures.
+// Backgrounds are left out only under cells of chart pictures whose every pixel is opaque, also
+// where pictures are scaled (a quarter-zoom picture while zooming) and at other ratios: every
+// tile's left quarter is land, its antialiased east edge a hair past the cells' edge and leaning.
+TEST(Render, BackgroundsAreLeftOutOnlyUnderWhollyOpaqueCells) {
+  ensure_app();
+  using namespace testing;
+  std::string path = temp_dir() + "/quarters.mbtiles";
+  std::filesystem::remove(path);
+  MvtFeature land{3, {{{0, 0}, {1028, 0}, {1068, 4096}, {0, 4096}, {0, 0}}}, {}};
+  std::vector<MbtilesTile> tiles;
+  for (int x = 0; x < 4; ++x)
+    for (int y = 0; y < 4; ++y) tiles.push_back({2, x, y, gzip(mvt_layer("areas", {land}))});
+  ASSERT_TRUE(write_mbtiles(path, tiles, 0, 2));
+  // No background layer: the picture shows through where the pictures are not opaque.
+  std::string style = R"({"version": 8, "sources": {"enc": {"type": "vector", "url": "mbtiles://)" + path + R"("}},
+    "layers": [{"id": "land", "type": "fill", "source": "enc", "source-layer": "areas", "paint": {"fill-color": "#ff0000"}}]})";
+  struct Case {
+    double zoom, step, ratio;
+  };
+  for (const Case& c : {Case{2, 0, 1}, Case{2.4, 0.25, 1}, Case{2.7, 0.25, 2}, Case{2.3, 0, 1.5}}) {
+    SCOPED_TRACE(::testing::Message() << "zoom " << c.zoom << " step " << c.step << " ratio " << c.ratio);
+    MapRenderer map;
+    map.set_size(QSize(300, 200), c.ratio);
+    ASSERT_TRUE(map.set_style_text(style, ""));
+    map.set_paint_zoom_step(c.step);
+    map.set_camera({30, -70, c.zoom, 0});  // over a west quarter and the sea either side
+    FramePlan frame = map.plan(true);
+    ASSERT_FALSE(frame.tiles.empty());
+    // The west column of cells, and only that, is opaque.
+    const TilePicture& pic = *frame.tiles[0].picture;
+    ASSERT_EQ(pic.band_opaque_cells.size(), pic.bands.size());
+    EXPECT_EQ(pic.band_opaque_cells[0], 0x1111);
+    EXPECT_FALSE(pic.band_opaque[0]);
+    QImage img = map.render(true);
+    QRegion bare = bare_region(frame, img.size(), c.ratio, true);
+    int hidden = 0, wrong = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        if (bare.contains(QPoint(x, y))) continue;
+        ++hidden;
+        if (qAlpha(img.pixel(x, y)) != 255) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0) << "pixels left without a background that are not opaque";
+    // Most of the land is without backgrounds.
+    EXPECT_GT(hidden, img.width() * img.height() / 6);
+    // Turned, the whole map keeps them.
+    EXPECT_EQ(bare_region(frame, img.size(), c.ratio, false), QRegion(QRect(QPoint(0, 0), img.size())));
+  }
+}
+
 TEST(Render, LiveDataOverAChartLeavesTheChartPicturesAlone) {
   ensure_app();
   using namespace testing;

@@ -179,7 +179,11 @@ class MapNode : public QSGNode {
   void end_frame() {
     while (shown_quads_ > used_quads_) quads_.removeChildNode(pool_[--shown_quads_].transform);
     shown_quads_ = used_quads_;
-    while (rects_.size() > used_rects_) {
+    // Spare background rectangles stay, empty: how many a frame needs changes with the pictures
+    // shown, and nodes coming and going make the scene graph rebuild its batches.
+    for (size_t i = used_rects_; i < rects_.size(); ++i)
+      if (!rects_[i]->rect().isEmpty()) rects_[i]->setRect(QRectF());
+    while (rects_.size() > std::max<size_t>(used_rects_, kSpareRects)) {
       backs_.removeChildNode(rects_.back());
       delete rects_.back();
       rects_.pop_back();
@@ -198,6 +202,7 @@ class MapNode : public QSGNode {
     QSGTransformNode* transform;
     QSGImageNode* image;
   };
+  static constexpr size_t kSpareRects = 64;
   QQuickWindow* window_;
   std::shared_ptr<TextureStore> store_;
   // Transform nodes, not plain ones: the software renderer places a node added later by the
@@ -677,17 +682,17 @@ QSGNode* MapLibreItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
   }
 
   node->begin_frame();
-  QRectF whole(0, 0, width(), height());
-  // Backgrounds are hidden when opaque pictures cover the whole map.
-  bool hidden = frame.covered && !frame.tiles.empty();
-  for (const auto& ft : frame.tiles) {
-    if (ft.live) continue;
-    const auto& o = ft.picture->band_opaque;
-    if (o.empty() || !o[0]) hidden = false;
-  }
-  if (!hidden)
-    for (const QColor& c : frame.backgrounds) node->background(whole, c);
   bool upright = camera_.bearing == 0;
+  // Backgrounds only where no opaque part of a chart picture hides them, and a clear one not at
+  // all: for a software rasteriser each is a fill of the whole map.
+  std::vector<QColor> backgrounds;
+  for (const QColor& c : frame.backgrounds)
+    if (c.alphaF() > 0) backgrounds.push_back(c);
+  if (!backgrounds.empty()) {
+    QRegion bare = bare_region(frame, QSize(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr))), dpr, upright);
+    for (const QColor& c : backgrounds)
+      for (const QRect& r : bare) node->background(QRectF(QPointF(r.topLeft()) / dpr, QSizeF(r.size()) / dpr), c);
+  }
   for (int band = 0; band < frame.band_count; ++band) {
     bool live = frame.band_live[size_t(band)];
     for (const auto& ft : frame.tiles) {

@@ -658,6 +658,51 @@ FramePlan MapRenderer::plan(bool wait) {
   return out;
 }
 
+QRegion bare_region(const FramePlan& frame, QSize size, double dpr, bool upright) {
+  QRegion bare(QRect(QPoint(0, 0), size));
+  if (!upright) return bare;
+  for (const auto& ft : frame.tiles) {
+    if (ft.live || ft.clipped) continue;
+    const TilePicture& pic = *ft.picture;
+    uint16_t opaque = 0;
+    int w = 0, h = 0;
+    for (size_t b = 0; b < pic.bands.size() && b < pic.band_opaque_cells.size(); ++b) {
+      if (pic.bands[b].isNull()) continue;
+      opaque |= pic.band_opaque_cells[b];
+      w = pic.bands[b].width();
+      h = pic.bands[b].height();
+    }
+    if (!opaque || w < 4 || h < 4) continue;
+    // The tile's quad on whole device pixels, as drawn.
+    QRectF r = ft.tile_to_screen.mapRect(ft.part);
+    auto edge = [dpr](double v) { return int(std::floor(v * dpr + 0.5 + 1e-6)); };
+    int left = edge(r.left()), top = edge(r.top()), right = edge(r.right()), bottom = edge(r.bottom());
+    if (right <= left || bottom <= top) continue;
+    double sx = double(right - left) / w, sy = double(bottom - top) / h;
+    auto ex = [&](int i) { return left + (i * w / 4) * sx; };
+    auto ey = [&](int i) { return top + (i * h / 4) * sy; };
+    QRegion covered, bleed;
+    // A cell drawn scaled or on its own quad may take colour from a texel of its neighbour, a
+    // pixel past its edge either way: around cells not wholly opaque the background stays.
+    double mx = sx + 1, my = sy + 1;
+    QRect tile(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    for (int cy = 0; cy < 4; ++cy)
+      for (int cx = 0; cx < 4; ++cx) {
+        bool solid = opaque & (1u << (cy * 4 + cx));
+        double x0 = ex(cx), x1 = cx == 3 ? right : ex(cx + 1), y0 = ey(cy), y1 = cy == 3 ? bottom : ey(cy + 1);
+        if (solid) {
+          QRect c(QPoint(int(std::ceil(x0)), int(std::ceil(y0))), QPoint(int(std::floor(x1)) - 1, int(std::floor(y1)) - 1));
+          if (!c.isEmpty()) covered += c;
+        } else {
+          QRect c(QPoint(int(std::floor(x0 - mx)), int(std::floor(y0 - my))), QPoint(int(std::ceil(x1 + mx)), int(std::ceil(y1 + my))));
+          bleed += c.intersected(tile);
+        }
+      }
+    bare -= covered - bleed;
+  }
+  return bare;
+}
+
 QImage MapRenderer::render(bool wait) {
   QImage image(QSize(int(std::lround(size_.width() * ratio_)), int(std::lround(size_.height() * ratio_))),
                QImage::Format_ARGB32_Premultiplied);

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <set>
 #include <QPainterPath>
+#include <QRegion>
 #include <QTransform>
 
 #include "maplibre/source/source.h"
@@ -94,6 +95,8 @@ struct TilePicture {
   // Which cells of a 4 x 4 grid over each band's picture hold anything (bit y * 4 + x), so
   // that sparse bands are drawn cell by cell rather than whole.
   std::vector<uint16_t> band_cells;
+  // Which cells of that grid are wholly opaque: the map's backgrounds need not be drawn under them.
+  std::vector<uint16_t> band_opaque_cells;
   std::vector<SymbolItem> symbols;
 };
 // The band of each layer of the style (see TilePicture). A band holds either live layers or
@@ -158,6 +161,10 @@ struct FramePlan {
   bool covered = true;   // every tile shows some picture (its own or a stand-in)
   bool deferred = false;  // new pictures held back for the next frame (ask for one)
 };
+// The device pixels of a map of `size` (device pixels) that no wholly opaque cell of a chart
+// picture of the frame covers, drawn upright with edges on whole device pixels as the QML item
+// draws them: the backgrounds need only be drawn there. Turned, the whole map.
+QRegion bare_region(const FramePlan& frame, QSize size, double dpr, bool upright);
 // Draws the placed symbols of layers first..last (indexes into the style's layers).
 void draw_symbols(QPainter& painter, const std::vector<PlacedSymbol>& placed, int first_layer, int last_layer);
 

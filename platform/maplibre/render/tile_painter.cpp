@@ -1,11 +1,13 @@
 // Painting one tile picture with QPainter on a QImage (on a worker thread).
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <set>
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QSysInfo>
 
 #include "maplibre/render/render.h"
 #include "maplibre/tile/tile_cache.h"
@@ -388,6 +390,23 @@ std::vector<int> layer_bands(const Style& style) {
   return out;
 }
 
+namespace {
+
+// A clear square picture. Its memory comes zeroed from calloc (fresh pages of the system for a
+// picture of any size), so the pages nothing is painted on are never written: most bands are
+// sparse, and writing zeros over them cost the workers a fault and a fill for every page.
+QImage clear_picture(int px) {
+  size_t bpl = size_t(px) * 4;
+  if (void* data = std::calloc(size_t(px), bpl))
+    return QImage(static_cast<uchar*>(data), px, px, qsizetype(bpl), QImage::Format_ARGB32_Premultiplied,
+                  [](void* p) { std::free(p); }, data);
+  QImage img(px, px, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  return img;
+}
+
+}  // namespace
+
 std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& cache, TileId id, double zoom,
                                         double ratio, const TilePicture* reuse, const std::set<std::string>& changed,
                                         PicturePart part) {
@@ -422,10 +441,7 @@ std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& ca
     if (open_band != band) {
       p.reset();
       QImage& img = pic->bands[size_t(band)];
-      if (img.isNull()) {
-        img = QImage(px, px, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-      }
+      if (img.isNull()) img = clear_picture(px);
       p = std::make_unique<QPainter>(&img);
       p->scale(pic->ratio, pic->ratio);
       p->setClipRect(QRectF(0, 0, pic->css_size, pic->css_size));
@@ -469,41 +485,58 @@ std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& ca
   // Opaque pictures can be drawn without blending, and hide what lies under them.
   pic->band_opaque.assign(pic->bands.size(), false);
   pic->band_cells.assign(pic->bands.size(), 0);
+  pic->band_opaque_cells.assign(pic->bands.size(), 0);
   for (size_t b = 0; b < pic->bands.size(); ++b) {
     const QImage& img = pic->bands[b];
     if (band_kept[b]) {
       pic->band_opaque[b] = reuse->band_opaque[b];
       pic->band_cells[b] = reuse->band_cells[b];
+      pic->band_opaque_cells[b] = reuse->band_opaque_cells[b];
       continue;
     }
     if (img.isNull()) continue;
-    bool opaque = true;
-    uint16_t cells = 0;
+    // Textures take RGBA bytes: converted here, on the worker, rather than at upload, in the same
+    // pass (clear pixels are the same in both orders and stay untouched).
+    bool swap = cache.symbol_sprites() && img.format() == QImage::Format_ARGB32_Premultiplied &&
+                QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    QImage& pixels = pic->bands[b];
+    uint16_t cells = 0, opaque = 0xffff;
     int w = img.width(), h = img.height();
+    // Cells are those the map item draws: rows and columns from i * size / 4 to (i + 1) * size / 4.
     for (int y = 0; y < h; ++y) {
-      const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-      int cy = std::min(3, y * 4 / h);
+      quint32* out = swap ? reinterpret_cast<quint32*>(pixels.scanLine(y)) : nullptr;
+      const QRgb* row = swap ? out : reinterpret_cast<const QRgb*>(img.constScanLine(y));
+      int cy = 0;
+      while (cy < 3 && y >= (cy + 1) * h / 4) ++cy;
       for (int cx = 0; cx < 4; ++cx) {
         uint16_t bit = uint16_t(1u << (cy * 4 + cx));
         int x0 = cx * w / 4, x1 = (cx + 1) * w / 4;
-        if ((cells & bit) && !opaque) continue;
+        // Both known for this cell: it holds something and is not wholly opaque.
+        if (!swap && (cells & bit) && !(opaque & bit)) continue;
         for (int x = x0; x < x1; ++x) {
-          int a = qAlpha(row[x]);
-          if (a != 255) opaque = false;
+          QRgb v = row[x];
+          int a = qAlpha(v);
+          if (a != 255) opaque &= uint16_t(~bit);
           if (a != 0) cells |= bit;
-          if ((cells & bit) && !opaque) break;
+          if (swap) {
+            if (v) out[x] = (v & 0xff00ff00u) | ((v >> 16) & 0xffu) | ((v & 0xffu) << 16);
+          } else if ((cells & bit) && !(opaque & bit)) {
+            break;
+          }
         }
       }
     }
-    pic->band_opaque[b] = opaque;
+    if (swap) pixels.reinterpretAsFormat(QImage::Format_RGBA8888_Premultiplied);
+    pic->band_opaque[b] = opaque == 0xffff;
     pic->band_cells[b] = cells;
+    pic->band_opaque_cells[b] = opaque;
   }
   if (cache.symbol_sprites()) {
     for (size_t k = 0; k < pic->symbols.size(); ++k)
       if (k >= fresh_symbol.size() || fresh_symbol[k]) make_symbol_sprites(pic->symbols[k], pic->ratio);
-    // Textures take RGBA bytes: converted here, on the worker, rather than at upload.
     for (auto& band : pic->bands)
-      if (!band.isNull()) band = std::move(band).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+      if (!band.isNull() && band.format() != QImage::Format_RGBA8888_Premultiplied)
+        band = std::move(band).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
   }
   return pic;
 }
