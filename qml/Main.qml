@@ -913,6 +913,9 @@ Window {
     // a page opened before then is finished at once. Once made, a page stays (its section and
     // place with it).
     property bool firstFrameDrawn: false
+    // The script heap is collected once a second: the engine's own collections stop the window
+    // for as long as the garbage of many seconds takes to sweep, and then fall inside a frame.
+    Timer { interval: 1000; repeat: true; running: window.firstFrameDrawn; onTriggered: gc() }
     Connections {
         target: window
         enabled: !window.firstFrameDrawn

@@ -251,7 +251,9 @@ void BM_PollWithDashboard(benchmark::State& st) {
 }
 BENCHMARK(BM_PollWithDashboard)->Unit(benchmark::kMicrosecond);
 
-void BM_PollAndFrame(benchmark::State& st) {
+// Polls one after another (a harder load than the window's), or at the bridge's own rate of
+// ten a second with the event loop running in between, as the window runs.
+void pollAndFrame(benchmark::State& st, bool paced) {
   Window& w = shared();
   QObject* page = w.window ? w.window->property("dashboardsItem").value<QObject*>() : nullptr;
   if (!page || page->property("tiles").toList().size() != 30) {
@@ -261,8 +263,19 @@ void BM_PollAndFrame(benchmark::State& st) {
   int tick = 1;
   std::vector<double> frames, latency, renders;
   int missed = 0;
+  auto last = Clock::now();
   for (auto _ : st) {
     st.PauseTiming();
+    if (paced) {
+      const auto due = last + std::chrono::milliseconds(100);
+      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
+      if (wait > 0) {
+        QEventLoop loop;
+        QTimer::singleShot(int(wait), &loop, &QEventLoop::quit);
+        loop.exec();
+      }
+      last = Clock::now();
+    }
     w.raw->state = state(tick++);
     const int before = w.clock.count();
     st.ResumeTiming();
@@ -291,7 +304,10 @@ void BM_PollAndFrame(benchmark::State& st) {
   renderCounters(st, renders);
   st.counters["polls_without_a_frame"] = missed;
 }
+void BM_PollAndFrame(benchmark::State& st) { pollAndFrame(st, false); }
 BENCHMARK(BM_PollAndFrame)->Unit(benchmark::kMillisecond)->Iterations(200);
+void BM_PollAndFrameTenASecond(benchmark::State& st) { pollAndFrame(st, true); }
+BENCHMARK(BM_PollAndFrameTenASecond)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // Frames drawn one after another while new values come every 100 ms, the needles and cards
 // turning between them; each iteration is one frame (its polling, events and drawing).
