@@ -335,7 +335,7 @@ Item {
     readonly property var picturePicker: dialogs ? dialogs.picturePicker : null
     // The picture chooser lives with the dialogs, which are made on first use.
     function pickPicture() {
-        dialogsMade = true
+        dialogsLoader.made = true
         dialogs.picturePicker.pick()
     }
 
@@ -1065,7 +1065,7 @@ Item {
         if (tileDraft && !tileDraft.path && !(tileDraft.paths && tileDraft.paths.length)) tileDraft = null
     }
     function openRename() {
-        dialogsMade = true
+        dialogsLoader.made = true
         dialogs.openRename()
     }
     function testOpen(parts) { testParts = parts; testTimer.start() }
@@ -1867,31 +1867,28 @@ Item {
         font.pixelSize: 17
         color: Theme.c("#5b6670")
     }
-    // The dialogs are made when one first opens, and kept: made at the start, their five hundred
+    // Dialogs and setups made when first wanted, and kept: made at the start, their hundreds of
     // items would slow the first frame and every collection of script objects for nothing.
-    property bool dialogsMade: false
-    onDialogOpenChanged: if (dialogOpen) dialogsMade = true
-    onResettingChanged: if (resetting) dialogsMade = true
+    component KeptLoader: Loader {
+        property bool wanted: false
+        property bool made: false
+        onWantedChanged: if (wanted) made = true
+        active: made || wanted
+    }
     // The picture chooser lives with the dialogs; while its list is open it stands over the tile setup.
-    Loader {
+    KeptLoader {
         id: dialogsLoader
         anchors.fill: parent
-        active: page.dialogsMade || page.dialogOpen || page.resetting
+        wanted: page.dialogOpen || page.resetting
         z: item && item.picturePicker.listOpen ? 1 : 0
         readonly property Item host: page
         sourceComponent: Component { DashboardDialogs { page: dialogsLoader.host } }
     }
-    // The tile setup is made when a tile is first set up, and kept: made at the start, its some
-    // seven hundred items would slow the window's first frame and every collection of script
-    // objects for nothing.
-    property bool setupMade: false
-    onTileDraftChanged: if (tileDraft !== null) setupMade = true
-    property bool chartSetupMade: false
-    onConfiguringChanged: if (configuring !== "") chartSetupMade = true
-    Loader {
+    // The tile setup (some seven hundred items) when a tile is first set up.
+    KeptLoader {
         id: setupLoader
         anchors.fill: parent
-        active: page.setupMade || page.tileDraft !== null
+        wanted: page.tileDraft !== null
         // Named apart: inside the setup, "page" is its own property.
         readonly property Item host: page
         sourceComponent: Component { TileSetup { page: setupLoader.host } }
@@ -1926,11 +1923,11 @@ Item {
     property alias zonePickKey: zonePicker.zonePickKey
     ZonePicker { id: zonePicker; page: page }
     property alias zonePicker: zonePicker
-    // The chart tile's setup is made when a tile is first set up, as the other setup is.
-    Loader {
+    // The chart tile's setup, when a tile is first set up, as the other setup is.
+    KeptLoader {
         id: chartSetupLoader
         anchors.fill: parent
-        active: page.chartSetupMade || page.configuring !== ""
+        wanted: page.configuring !== ""
         readonly property Item host: page
         sourceComponent: Component { ChartSetup { page: chartSetupLoader.host } }
     }
