@@ -67,16 +67,19 @@ std::string dashboards() {
 // compasses, wind and direction drawings.
 std::string animated() {
   std::string tiles;
-  for (int i = 0; i < 30; ++i) {
-    std::string t = "{\"id\":\"a" + std::to_string(i + 1) + "\",\"x\":" + std::to_string((i % 6) * 5) +
-                    ",\"y\":" + std::to_string((i / 6) * 4) + ",\"w\":5,\"h\":4,";
+  for (int n = 0; n < 30; ++n) {
+    std::string t = "{\"id\":\"a" + std::to_string(n + 1) + "\",\"x\":" + std::to_string((n % 6) * 5) +
+                    ",\"y\":" + std::to_string((n / 6) * 4) + ",\"w\":5,\"h\":4,";
+    // NAVORIN_BENCH_ONE_KIND=k gives every tile the kind of tile k, to weigh one kind's frames.
+    const char* one = getenv("NAVORIN_BENCH_ONE_KIND");
+    const int i = one ? std::clamp(atoi(one), 0, 29) : n;
     const std::string own = std::string(kPaths[i % 5]) + ".a" + std::to_string(i);
     if (i < 10) t += "\"type\":\"number\",\"shape\":\"" + std::string(i % 2 ? "dial" : "half") + "\",\"path\":\"" + own + "\"}";
     else if (i < 20) t += "\"type\":\"number\",\"shape\":\"graph\",\"every\":1,\"path\":\"" + own + "\"}";
     else if (i < 25) t += "\"type\":\"wind\",\"shape\":\"compass\"}";
     else if (i < 28) t += "\"type\":\"wind\",\"shape\":\"" + std::string(i % 2 ? "dial" : "half") + "\",\"source\":\"both\"}";
     else t += "\"type\":\"direction\",\"path\":\"navigation.headingTrue\",\"shape\":\"" + std::string(i % 2 ? "rose" : "card") + "\"}";
-    tiles += (i ? "," : "") + t;
+    tiles += (n ? "," : "") + t;
   }
   return "{\"id\":\"d2\",\"name\":\"Animated\",\"layouts\":[{\"cols\":30,\"rows\":20,\"tiles\":[" + tiles + "]}]}";
 }

@@ -130,6 +130,41 @@ TestCase {
         verify(Probe.near(b, "#1d4ed8", 40), "true " + Probe.hex(b))
     }
 
+    // The card is one drawing turned by the heading: heading east puts its red N at the left
+    // and its east tick under the lubber line.
+    function test_cardPixels() {
+        var t = make({ heading: 90 })
+        tryCompare(t.card, "rotation", -90)
+        tryVerify(function () { return t.card.face.paintedKey === t.card.face.key }, 3000)
+        var img = shown(t)
+        function near(d, deg, colour, tol) {
+            var p = Probe.polar(t.dial.x, t.dial.y, d, deg)
+            for (var dx = -6; dx <= 6; ++dx)
+                for (var dy = -6; dy <= 6; ++dy)
+                    if (Probe.near(img.pixel(Math.round(p[0]) + dx, Math.round(p[1]) + dy), colour, tol)) return true
+            return false
+        }
+        verify(near(0.76 * t.r, -90, "#b42318", 40), "N at the left")
+        verify(!near(0.76 * t.r, 90, "#b42318", 60), "no N at the right")
+        verify(!near(0.76 * t.r, 0, "#b42318", 60), "no N at the top")
+        verify(near(0.92 * t.r, 0, "#1b1f24", 40), "the east tick at the top")
+        // A change of palette paints the card again.
+        Theme.styles = testChartStyles
+        try {
+            var before = t.card.face.paints
+            t.palette = "night"
+            tryVerify(function () { return t.card.face.paints > before && t.card.face.paintedKey === t.card.face.key }, 3000)
+            var img2 = grabImage(t)
+            var p = Probe.polar(t.dial.x, t.dial.y, 0.76 * t.r, -90), red = false
+            for (var dx = -6; dx <= 6 && !red; ++dx)
+                for (var dy = -6; dy <= 6 && !red; ++dy)
+                    red = Probe.near(img2.pixel(Math.round(p[0]) + dx, Math.round(p[1]) + dy), String(Theme.at("#b42318", "night", true)), 40)
+            verify(red, "the night's N")
+        } finally {
+            Theme.styles = null
+        }
+    }
+
     function test_stale() {
         var t = make({ heading: 42, apparentAngle: 30, trueAngle: 60, course: 47, routeBearing: 30, routeNumber: 3, stale: true })
         compare(String(t.headingBox.color), "#9aa3ab")

@@ -32,6 +32,7 @@ TestCase {
     }
     function shown(t) {
         tryVerify(function () { return Probe.near(grabImage(t).pixel(0, Math.round(t.height / 2)), String(t.border.color), 8) }, 3000)
+        tryVerify(function () { return t.face.paintedKey === t.face.key }, 3000)
         return grabImage(t)
     }
 
@@ -110,6 +111,18 @@ TestCase {
             var got = probe(t, img, mid, t.degOf(c[0]))
             verify(Probe.near(got, c[1], 10), "at " + c[0] + ": " + Probe.hex(got) + " want " + c[1])
         })
+        // The face is painted again for a new palette: the bare track takes the night's colour.
+        Theme.styles = testChartStyles
+        try {
+            var before = t.face.paints
+            t.palette = "night"
+            tryVerify(function () { return t.face.paints > before && t.face.paintedKey === t.face.key }, 3000)
+            verify(t.faceColours.track !== "#d5dbe0")
+            var night = probe(t, grabImage(t), mid, t.degOf(14.8))
+            verify(Probe.near(night, t.faceColours.track, 10), "night track " + Probe.hex(night) + " want " + t.faceColours.track)
+        } finally {
+            Theme.styles = null
+        }
     }
 
     function test_marks() {

@@ -170,59 +170,60 @@ Rectangle {
             }
         }
 
-        // The card: its ticks are two stroked paths (the major and the minor ones) and its
-        // labels twelve texts, laid out once for a size and turned as one group.
+        // The card: its ticks and labels are one drawing, painted for a size and palette and
+        // turned as one picture (drawn as paths and twelve texts, each turned label its own draw,
+        // it cost software GL a large part of every frame while the card turned).
         Item {
             id: card
             readonly property real target: tile.hasHeading ? -tile.heading : 0
             property bool ready: false
+            property alias face: cardFace
             onTargetChanged: rotation = TileMath.nearestTurn(rotation, target)
             Component.onCompleted: { rotation = target; ready = true }
             Behavior on rotation { enabled: card.ready; NumberAnimation { duration: 300; easing.type: Easing.Linear } }
 
-            function tickLines(major) {
-                var out = [], r = dial.r
-                for (var i = 0; i < 72; ++i) {
-                    if ((i % 6 === 0) !== major) continue
-                    var a = 5 * i * Math.PI / 180, len = (major ? 0.11 : 0.06) * r
-                    var s = Math.sin(a), c = Math.cos(a)
-                    out.push([Qt.point(0.97 * r * s, -0.97 * r * c), Qt.point((0.97 * r - len) * s, -(0.97 * r - len) * c)])
-                }
-                return out
-            }
-            Shape {
-                id: ticks
-                antialiasing: true
-                ShapePath {
-                    fillColor: "transparent"
-                    strokeColor: tile.c("#5b6670")
-                    strokeWidth: Math.max(1, 0.009 * dial.r)
-                    capStyle: ShapePath.FlatCap
-                    PathMultiline { paths: card.tickLines(false) }
-                }
-                ShapePath {
-                    fillColor: "transparent"
-                    strokeColor: tile.ink
-                    strokeWidth: Math.max(2, 0.018 * dial.r)
-                    capStyle: ShapePath.FlatCap
-                    PathMultiline { paths: card.tickLines(true) }
-                }
-            }
-            Repeater {
-                model: ["N", "30", "60", "E", "120", "150", "S", "210", "240", "W", "300", "330"]
-                delegate: Item {
-                    required property string modelData
-                    required property int index
-                    readonly property bool point: index % 3 === 0
-                    rotation: 30 * index
-                    Text {
-                        antialiasing: true
-                        x: -width / 2
-                        y: -0.76 * dial.r - height / 2
-                        text: parent.modelData
-                        font.bold: parent.point
-                        font.pixelSize: Math.floor(Math.max(8, (parent.point ? 0.12 : 0.085) * dial.r))
-                        color: parent.modelData === "N" ? tile.k("#b42318") : tile.ink
+            TileCanvas {
+                id: cardFace
+                readonly property var colours: ({ minor: String(tile.c("#5b6670")), ink: String(tile.ink), north: String(tile.k("#b42318")) })
+                x: -dial.r
+                y: -dial.r
+                width: Math.ceil(2 * dial.r)
+                height: width
+                key: JSON.stringify([dial.r, colours, nameText.fontInfo.family, tile.palette])
+                draw: function (ctx) {
+                    var r = dial.r, labels = ["N", "30", "60", "E", "120", "150", "S", "210", "240", "W", "300", "330"]
+                    ctx.reset()
+                    ctx.translate(r, r)
+                    function ticks(major) {
+                        ctx.beginPath()
+                        ctx.lineCap = "butt"
+                        ctx.lineWidth = major ? Math.max(2, 0.018 * r) : Math.max(1, 0.009 * r)
+                        ctx.strokeStyle = major ? colours.ink : colours.minor
+                        for (var i = 0; i < 72; ++i) {
+                            if ((i % 6 === 0) !== major) continue
+                            var a = 5 * i * Math.PI / 180, len = (major ? 0.11 : 0.06) * r
+                            var sn = Math.sin(a), cs = Math.cos(a)
+                            ctx.moveTo(0.97 * r * sn, -0.97 * r * cs)
+                            ctx.lineTo((0.97 * r - len) * sn, -(0.97 * r - len) * cs)
+                        }
+                        ctx.stroke()
+                    }
+                    // On a small card the five-degree ticks and the numbers would run into one
+                    // grey blur: it keeps the major ticks and the four points.
+                    if (r >= 60) ticks(false)
+                    ticks(true)
+                    ctx.textAlign = "center"
+                    ctx.textBaseline = "middle"
+                    for (var j = 0; j < 12; ++j) {
+                        var point = j % 3 === 0
+                        if (!point && r < 94) continue
+                        ctx.save()
+                        ctx.rotate(30 * j * Math.PI / 180)
+                        ctx.font = (point ? "bold " : "") + Math.floor(Math.max(8, (point ? 0.12 : 0.085) * r)) + "px \"" +
+                                   nameText.fontInfo.family + "\""
+                        ctx.fillStyle = labels[j] === "N" ? colours.north : colours.ink
+                        ctx.fillText(labels[j], 0, -0.76 * r)
+                        ctx.restore()
                     }
                 }
             }

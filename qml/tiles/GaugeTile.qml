@@ -33,6 +33,8 @@ Rectangle {
     readonly property real span: Math.max(hi - lo, 1e-9)
     readonly property color ink: stale ? c("#9aa3ab") : c("#1b1f24")
     readonly property var majors: TileMath.gaugeMajors(lo, hi)
+    // The face's colours as text, for its drawing and its key (a palette change repaints it).
+    readonly property var faceColours: ({ track: String(c("#d5dbe0")), tick: String(c("#5b6670")) })
     readonly property var minors: TileMath.gaugeMinors(lo, hi)
     // Where the needle points: the value's angle, pinned at the scale's ends for a value beyond
     // them (the number still says the value); the scale's start while there is none.
@@ -56,6 +58,7 @@ Rectangle {
     }
 
     property alias room: room
+    property alias face: face
     property alias needle: needle
     property alias number: number
     property alias unitText: unitText
@@ -97,71 +100,47 @@ Rectangle {
         readonly property real stroke: Math.max(4, 0.1 * r)
         readonly property real fontSize: Math.max(9, Math.min(18, 0.14 * r))
 
-        Shape {
-            id: arcs
+        // The face (track, bands and ticks) is one drawing, painted again only when the room,
+        // the scale, the bands or the palette change: drawn as some thirty items, each tick its
+        // own draw, it cost software GL most of a frame for a dashboard of gauges.
+        TileCanvas {
+            id: face
             anchors.fill: parent
-            antialiasing: true
-            layer.enabled: false
-            ShapePath {
-                id: trackPath
-                fillColor: "transparent"
-                strokeColor: tile.c("#d5dbe0")
-                strokeWidth: room.stroke
-                capStyle: ShapePath.FlatCap
-                PathAngleArc {
-                    centerX: room.cx; centerY: room.cy
-                    radiusX: room.r - room.stroke / 2; radiusY: room.r - room.stroke / 2
-                    startAngle: tile.startDeg
-                    sweepAngle: tile.sweepDeg
-                    moveToStart: true
+            key: JSON.stringify([width, height, room.cx, room.cy, room.r, room.stroke, tile.startDeg, tile.sweepDeg,
+                                 tile.lo, tile.hi, tile.bands || [], tile.palette, tile.faceColours])
+            draw: function (ctx) {
+                ctx.reset()
+                var rad = Math.PI / 180, mid = room.r - room.stroke / 2
+                function arc(colour, a, sweep) {
+                    ctx.beginPath()
+                    ctx.lineCap = "butt"
+                    ctx.lineWidth = room.stroke
+                    ctx.strokeStyle = colour
+                    ctx.arc(room.cx, room.cy, mid, a * rad, (a + sweep) * rad, false)
+                    ctx.stroke()
                 }
-            }
-        }
-
-        // Each band over the track, cut at the scale's ends; one with no width is not drawn.
-        Repeater {
-            model: tile.bands || []
-            delegate: Shape {
-                required property var modelData
-                readonly property real a: tile.degOf(Math.min(Number(modelData.lo), Number(modelData.hi)))
-                readonly property real b: tile.degOf(Math.max(Number(modelData.lo), Number(modelData.hi)))
-                visible: !isNaN(a) && !isNaN(b) && b > a
-                anchors.fill: parent
-                antialiasing: true
-                ShapePath {
-                    fillColor: "transparent"
-                    strokeColor: tile.bandColour(modelData.c)
-                    strokeWidth: room.stroke
-                    capStyle: ShapePath.FlatCap
-                    PathAngleArc {
-                        centerX: room.cx; centerY: room.cy
-                        radiusX: room.r - room.stroke / 2; radiusY: room.r - room.stroke / 2
-                        startAngle: isNaN(a) ? 0 : a
-                        sweepAngle: isNaN(a) || isNaN(b) ? 0 : b - a
-                        moveToStart: true
+                arc(tile.faceColours.track, tile.startDeg, tile.sweepDeg)
+                // Each band over the track, cut at the scale's ends; one with no width is not drawn.
+                var bands = tile.bands || []
+                for (var i = 0; i < bands.length; ++i) {
+                    var a = tile.degOf(Math.min(Number(bands[i].lo), Number(bands[i].hi)))
+                    var b = tile.degOf(Math.max(Number(bands[i].lo), Number(bands[i].hi)))
+                    if (!isNaN(a) && !isNaN(b) && b > a) arc(String(tile.bandColour(bands[i].c)), a, b - a)
+                }
+                ctx.strokeStyle = tile.faceColours.tick
+                function ticks(values, len, thick) {
+                    ctx.beginPath()
+                    ctx.lineWidth = thick
+                    var outer = room.r - room.stroke - 2
+                    for (var j = 0; j < values.length; ++j) {
+                        var th = tile.degOf(values[j]) * rad, cs = Math.cos(th), sn = Math.sin(th)
+                        ctx.moveTo(room.cx + (outer - len) * cs, room.cy + (outer - len) * sn)
+                        ctx.lineTo(room.cx + outer * cs, room.cy + outer * sn)
                     }
+                    ctx.stroke()
                 }
-            }
-        }
-
-        // Ticks: groups at the centre turned to each value, the bar laid out towards 3 o'clock.
-        Repeater {
-            model: tile.majors.concat(tile.minors)
-            delegate: Item {
-                required property var modelData
-                required property int index
-                readonly property bool major: index < tile.majors.length
-                readonly property real len: (major ? 1.4 : 0.8) * room.stroke
-                x: room.cx; y: room.cy
-                rotation: tile.degOf(modelData)
-                Rectangle {
-                    antialiasing: true
-                    x: room.r - room.stroke - 2 - parent.len
-                    width: parent.len
-                    height: parent.major ? 2 : 1.5
-                    y: -height / 2
-                    color: tile.c("#5b6670")
-                }
+                ticks(tile.majors, 1.4 * room.stroke, 2)
+                ticks(tile.minors, 0.8 * room.stroke, 1.5)
             }
         }
 

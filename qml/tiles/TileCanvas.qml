@@ -10,6 +10,8 @@ Canvas {
     property var draw: null
     // Counts the paints, for tests that check a change repaints.
     property int paints: 0
+    // The key of the drawing on screen: tests wait for it to be the key's.
+    property string paintedKey: ""
     renderStrategy: Canvas.Immediate
     onKeyChanged: turn()
     function turn() {
@@ -32,6 +34,7 @@ Canvas {
         if (draw) draw(ctx, out)
         if (out.length > wordSlots) wordSlots = out.length
         words = out
+        paintedKey = key
         paints += 1
     }
     Repeater {
