@@ -70,6 +70,20 @@ TestCase {
         compare(n.card.rotation, 0)
         verify(n.courseMark.visible)
         compare(n.courseMark.rotation, 90)
+        // The dashes lie along the course, with gaps between them.
+        tryVerify(function () { return n.courseMark.children[0].paintedKey === n.courseMark.children[0].key }, 3000)
+        var img = shown(n)
+        // A two-pixel line: one of the pixels across it is the ink's.
+        function inked(d, deg) {
+            var p = Probe.polar(n.dial.x, n.dial.y, d, deg)
+            return [-1, 0, 1].some(function (k) {
+                return Probe.near(img.pixel(Math.round(p[0] + k * Math.cos(deg * Math.PI / 180)),
+                                            Math.round(p[1] + k * Math.sin(deg * Math.PI / 180))), "#1b1f24", 40)
+            })
+        }
+        verify(inked(0.45 * n.r, 90), "a dash")
+        verify(!inked(0.50 * n.r, 90), "a gap")
+        verify(!inked(0.45 * n.r, 0), "nothing ahead")
     }
 
     function test_marks() {

@@ -246,16 +246,19 @@ Rectangle {
             id: courseMark
             visible: !isNaN(tile.course) && !tile.headingIsCourse
             rotation: isNaN(tile.course) ? 0 : tile.rel(tile.course)
-            Repeater {
-                model: 6
-                delegate: Rectangle {
-                    required property int index
-                    antialiasing: true
-                    width: 2
-                    height: 0.06 * dial.r
-                    x: -1
-                    y: -(0.18 + 0.1 * index) * dial.r
-                    color: tile.ink
+            // Six dashes out from the centre, one drawing turned as one picture.
+            TileCanvas {
+                id: courseDashes
+                x: -2
+                y: -Math.ceil(0.74 * dial.r)
+                width: 4
+                height: Math.ceil(0.74 * dial.r)
+                key: JSON.stringify([dial.r, String(tile.ink)])
+                draw: function (ctx) {
+                    ctx.reset()
+                    ctx.fillStyle = String(tile.ink)
+                    for (var i = 0; i < 6; ++i)
+                        ctx.fillRect(1, height - (0.18 + 0.1 * i) * dial.r, 2, 0.06 * dial.r)
                 }
             }
         }
