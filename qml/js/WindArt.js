@@ -84,12 +84,14 @@ function poly(ctx, points, color) {
 var words = null
 var frame = { x: 0, y: 0, s: 1 }
 function text(ctx, d, s, x, y, size, bold, color, align) {
-    setFont(ctx, font(d, size, bold))
+    // A word that goes to a text item needs no font on the canvas (each font set costs a
+    // look-up in the font database).
     if (words && fontsSaved.length === 0) {
         words.push({ s: String(s), x: frame.x + x * frame.s, y: frame.y + y * frame.s, px: size * frame.s,
                      bold: !!bold, color: String(color), align: align || "center", family: d.family })
         return
     }
+    setFont(ctx, font(d, size, bold))
     ctx.fillStyle = color
     ctx.textAlign = align || "center"
     ctx.textBaseline = "alphabetic"

@@ -124,10 +124,12 @@ Rectangle {
 
         Repeater {
             id: marks
-            model: tile.range ? [tile.range.max, tile.range.min] : []
+            // A count, not a list of the two values: a new list at every sample made both marks
+            // again for every graph.
+            model: tile.range ? 2 : 0
             delegate: Item {
-                required property var modelData
                 required property int index
+                readonly property real modelData: tile.range ? (index === 0 ? tile.range.max : tile.range.min) : 0
                 y: tile.yOf(modelData)
                 width: plot.width
                 Rectangle { width: plot.width; height: 1; color: tile.c("#e3e8ec") }
