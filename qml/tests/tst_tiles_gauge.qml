@@ -162,6 +162,10 @@ TestCase {
         compare(small.room.stroke, 4)
         compare(Math.floor(small.room.fontSize), 9)
         verify(small.number.font.pixelSize >= 12)
+        // Too small for its numbers: only the ticks; a big gauge has one number a major tick.
+        compare(small.labels.count, 0)
+        var big = make({ lo: 0, hi: 30 })
+        compare(big.labels.count, 7)
         var d = make({ shape: "dial", width: 200, height: 240, value: 1, valueText: "123456789.123", unit: "rpm" })
         verify(d.numberRow.width * d.numberRow.scale <= 1.3 * d.room.r + 0.5)
         var n = make({ height: 100, labelSize: 0 })

@@ -128,6 +128,11 @@ TestCase {
         verify(t.plot.y < plotTop)
         t.numberAt = "above"
         verify(t.plot.y >= t.number.y + t.number.height + t.nameText.y + t.nameText.height, "the plot starts under the number")
+        verify(t.agoLabel.visible)
+        // A narrow graph leaves out how long ago its left edge was, rather than write it over "now".
+        var narrow = make({ width: 110, height: 80, points: samples(40, function (i) { return i }), every: 1 })
+        verify(!narrow.agoLabel.visible)
+        verify(narrow.nowLabel.visible)
         var n = make({ height: 400 })
         compare(n.nameText.font.pixelSize, 40)
         n.layout = "far"

@@ -58,6 +58,7 @@ Rectangle {
     }
 
     property alias room: room
+    property alias labels: labels
     property alias face: face
     property alias needle: needle
     property alias number: number
@@ -140,13 +141,15 @@ Rectangle {
                     ctx.stroke()
                 }
                 ticks(tile.majors, 1.4 * room.stroke, 2)
-                ticks(tile.minors, 0.8 * room.stroke, 1.5)
+                if (room.numbered) ticks(tile.minors, 0.8 * room.stroke, 1.5)
             }
         }
 
+        // A gauge too small for its numbers (they would run into one blur) shows only its ticks.
+        readonly property bool numbered: r >= 30
         Repeater {
             id: labels
-            model: tile.majors
+            model: room.numbered ? tile.majors : []
             delegate: Text {
                 required property var modelData
                 readonly property real dist: room.r - 2.6 * room.stroke - 4 - 0.6 * font.pixelSize

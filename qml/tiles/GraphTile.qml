@@ -201,6 +201,8 @@ Rectangle {
 
     Text {
         id: agoLabel
+        // Left out where it would run into "now".
+        visible: implicitWidth + nowLabel.implicitWidth + 8 <= tile.width - 2 * tile.margin
         x: tile.margin
         y: tile.height - tile.margin - height
         text: TileMath.whenText((tile.capacity - 1) * tile.every - tile.shiftS, tile.every)
