@@ -915,7 +915,17 @@ Window {
     property bool firstFrameDrawn: false
     // The script heap is collected once a second: the engine's own collections stop the window
     // for as long as the garbage of many seconds takes to sweep, and then fall inside a frame.
-    Timer { interval: 1000; repeat: true; running: window.firstFrameDrawn; onTriggered: gc() }
+    // The collection comes halfway between two of the core's polls (ten a second), so that it
+    // never adds to the work of a frame that takes new values.
+    property real collectedAt: 0
+    Timer { id: collector; interval: 50; onTriggered: { window.collectedAt = Date.now(); gc() } }
+    property alias collector: collector
+    Connections {
+        target: window.core
+        enabled: window.firstFrameDrawn
+        ignoreUnknownSignals: true
+        function onStateChanged() { if (Date.now() - window.collectedAt >= 1000 && !collector.running) collector.start() }
+    }
     Connections {
         target: window
         enabled: !window.firstFrameDrawn

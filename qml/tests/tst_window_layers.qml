@@ -429,6 +429,24 @@ TestCase {
         verify(w.settingsPage.visible && !w.storagePage.visible)
     }
 
+    // The script heap is collected at most once a second, 50 ms after a poll (halfway to the
+    // next), never in the poll's own work.
+    function test_collectionBetweenPolls() {
+        var w = open()
+        settings(accepted)
+        tryVerify(function () { return w.firstFrameDrawn })
+        tryVerify(function () { return w.collectedAt > 0 }, 3000, "a first collection after a poll")
+        verify(!w.collector.running)
+        var at = w.collectedAt
+        settings(accepted)
+        verify(!w.collector.running, "not again within the second")
+        w.collectedAt = Date.now() - 1000
+        settings(accepted)
+        verify(w.collector.running, "a poll a second on starts the next")
+        compare(w.collector.interval, 50)
+        tryVerify(function () { return w.collectedAt > at })
+    }
+
     function test_hostedPages() {
         var w = open()
         settings(accepted)
