@@ -229,9 +229,16 @@ struct Window {
   }
 };
 
-Window& shared() {
-  static Window w;
+// The window is made by the first benchmark and goes before the application does (a static
+// window outlived it and crashed the program at exit).
+std::unique_ptr<Window>& sharedSlot() {
+  static std::unique_ptr<Window> w;
   return w;
+}
+Window& shared() {
+  auto& w = sharedSlot();
+  if (!w) w = std::make_unique<Window>();
+  return *w;
 }
 
 // The render thread's part of the frames (GL only): its median and worst.
@@ -378,5 +385,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  sharedSlot().reset();
   return 0;
 }
