@@ -31,7 +31,6 @@ Rectangle {
         x: tile.margin
         y: tile.margin
         width: Math.max(0, tile.width - 2 * tile.margin)
-        height: visible ? implicitHeight : 0
         text: tile.name
         textFormat: Text.PlainText
         elide: Text.ElideRight
@@ -48,7 +47,8 @@ Rectangle {
         objectName: "message"
         readonly property bool fit: tile.textSize < 1
         x: tile.margin
-        y: label.visible ? label.y + label.height + tile.margin : tile.margin
+        // The name's own height (bound to it, the name's height looped through its layout).
+        y: label.visible ? label.y + label.implicitHeight + tile.margin : tile.margin
         width: Math.max(0, tile.width - 2 * tile.margin)
         height: Math.max(0, tile.height - tile.margin - y)
         visible: height > 0
