@@ -214,17 +214,20 @@ Rectangle {
                     ticks(true)
                     ctx.textAlign = "center"
                     ctx.textBaseline = "middle"
-                    for (var j = 0; j < 12; ++j) {
-                        var point = j % 3 === 0
-                        if (!point && r < 94) continue
-                        ctx.save()
-                        ctx.rotate(30 * j * Math.PI / 180)
-                        ctx.font = (point ? "bold " : "") + Math.floor(Math.max(8, (point ? 0.12 : 0.085) * r)) + "px \"" +
+                    // The points, then the numbers: one font set each (a set is a font look-up).
+                    ;[true, false].forEach(function (points) {
+                        if (!points && r < 94) return
+                        ctx.font = (points ? "bold " : "") + Math.floor(Math.max(8, (points ? 0.12 : 0.085) * r)) + "px \"" +
                                    nameText.fontInfo.family + "\""
-                        ctx.fillStyle = labels[j] === "N" ? colours.north : colours.ink
-                        ctx.fillText(labels[j], 0, -0.76 * r)
-                        ctx.restore()
-                    }
+                        for (var j = 0; j < 12; ++j) {
+                            if ((j % 3 === 0) !== points) continue
+                            ctx.save()
+                            ctx.rotate(30 * j * Math.PI / 180)
+                            ctx.fillStyle = labels[j] === "N" ? colours.north : colours.ink
+                            ctx.fillText(labels[j], 0, -0.76 * r)
+                            ctx.restore()
+                        }
+                    })
                 }
             }
         }

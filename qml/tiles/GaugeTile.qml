@@ -33,9 +33,9 @@ Rectangle {
     readonly property real span: Math.max(hi - lo, 1e-9)
     readonly property color ink: stale ? c("#9aa3ab") : c("#1b1f24")
     readonly property var majors: TileMath.gaugeMajors(lo, hi)
+    readonly property var minors: TileMath.gaugeMinors(lo, hi)
     // The face's colours as text, for its drawing and its key (a palette change repaints it).
     readonly property var faceColours: ({ track: String(c("#d5dbe0")), tick: String(c("#5b6670")) })
-    readonly property var minors: TileMath.gaugeMinors(lo, hi)
     // Where the needle points: the value's angle, pinned at the scale's ends for a value beyond
     // them (the number still says the value); the scale's start while there is none.
     readonly property real needleDeg: isNaN(value) ? degOf(lo) : degOf(value)
