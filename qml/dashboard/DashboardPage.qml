@@ -1250,7 +1250,10 @@ Item {
                 delegate: TileBox {
                     id: box
                     host: page
-                    clip: type !== "chart"
+                    // The value and navigation tiles draw only inside themselves; a clip of
+                    // their own would keep the scene graph from batching their drawing with
+                    // every other tile's.
+                    clip: !(type in page.drawsInside)
                     Loader {
                         id: loader
                         anchors.fill: parent
@@ -1504,6 +1507,7 @@ Item {
     ValueDelegates { id: valueDelegates; page: page }
     SkyDelegates { id: skyDelegates; page: page }
     BoatDelegates { id: boatDelegates; page: page }
+    readonly property var drawsInside: ({ chart: true, number: true, percent: true, bars: true, wind: true, direction: true, compass: true, position: true })
     function componentFor(type, shape) {
         var c = valueDelegates.componentFor(type, shape) || skyDelegates.componentFor(type, shape)
                 || boatDelegates.componentFor(type, shape)

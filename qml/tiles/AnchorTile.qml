@@ -5,7 +5,7 @@ import "../js/BoatTiles.js" as BT
 // The anchor watch: the anchorage from above, north up, the alarm circle about the anchor, the
 // boat and its trail. The core keeps the anchor and decides the alarm; the tile only draws and
 // reports taps.
-Rectangle {
+TileFace {
     id: tile
 
     property var anchor: null

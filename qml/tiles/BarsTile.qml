@@ -3,7 +3,7 @@ import Navorin
 
 // Several percentages side by side as level bars (tanks, batteries), upright or lying, each
 // marked at its own limit and red beyond it.
-Rectangle {
+TileFace {
     id: tile
     property string name: ""
     property string palette: "day"

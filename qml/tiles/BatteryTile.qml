@@ -4,7 +4,7 @@ import "../js/BoatTiles.js" as BT
 
 // One battery bank: the voltage large, the charge as a ring about it or as a bar, the current
 // and, in rows, the temperature. The page composes every text; the tile lays them out.
-Rectangle {
+TileFace {
     id: tile
 
     property string voltText: "--"

@@ -4,7 +4,7 @@ import "../js/SkyTiles.js" as Sky
 
 // The application's displayed time in the tile's zone, with the date and the zone under it;
 // amber while the timeline is moved away from now.
-Rectangle {
+TileFace {
     id: tile
     property string name: ""
     property string palette: "day"

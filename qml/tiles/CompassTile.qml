@@ -5,7 +5,7 @@ import "../js/TileMath.js" as TileMath
 
 // Both winds on a compass card turned bow up, with the heading over it, the course and the
 // route point headed for, and both wind speeds along the bottom.
-Rectangle {
+TileFace {
     id: tile
     property string name: ""
     property string palette: "day"

@@ -4,7 +4,7 @@ import "../js/BoatTiles.js" as BT
 
 // The tidal current nearest the boat: an arrow the way the water runs, its speed, what it does
 // next and the place of the prediction. The page formats every text.
-Rectangle {
+TileFace {
     id: tile
 
     property bool has: false

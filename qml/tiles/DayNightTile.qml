@@ -4,7 +4,7 @@ import "../js/SkyTiles.js" as Sky
 
 // Today from midnight to midnight in the tile's zone as one bar shaded by the light of the sky,
 // with the time now marked and the next sunrise or sunset above it.
-Rectangle {
+TileFace {
     id: tile
     property string name: ""
     property string palette: "day"

@@ -4,7 +4,7 @@ import "../js/DirArt.js" as DirArt
 
 // A direction (heading, course, the wind's or the current's direction) as a card, a rose, one
 // big number or a tape, with a second direction marked on it.
-Rectangle {
+TileFace {
     id: tile
     property string name: ""
     property string palette: "day"

@@ -4,7 +4,7 @@ import "../js/BoatTiles.js" as BT
 
 // One engine: a row per chosen part with its label, a bar with the normal and danger zones and
 // the level over them, and the value. A part in danger is marked red: a mark, never an alarm.
-Rectangle {
+TileFace {
     id: tile
 
     property var rows: []

@@ -4,7 +4,7 @@ import "../js/BoatTiles.js" as BT
 
 // When the boat will be at the route's end or its next point. The page makes every text from
 // the route record and the units; the tile only lays them out.
-Rectangle {
+TileFace {
     id: tile
 
     property bool has: false

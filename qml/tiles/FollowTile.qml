@@ -3,7 +3,7 @@ import Navorin
 import "../js/BoatTiles.js" as BT
 
 // One large button that starts and stops following the route; the page sends the command.
-Rectangle {
+TileFace {
     id: tile
 
     property bool hasRoute: false

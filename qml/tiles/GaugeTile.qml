@@ -5,7 +5,7 @@ import "../js/TileMath.js" as TileMath
 
 // One value as a needle on a half circle or a 270° dial, with coloured bands, the lowest and
 // highest marks and the value written under the needle.
-Rectangle {
+TileFace {
     id: tile
     property string name: ""
     property string palette: "day"

@@ -5,7 +5,7 @@ import "../js/TileMath.js" as TileMath
 
 // One value as a line over its last samples, newest at the right, with the highest and lowest
 // marked and the value now above it, large in front of it, or left out.
-Rectangle {
+TileFace {
     id: tile
     property string name: ""
     property string palette: "day"

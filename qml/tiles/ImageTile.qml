@@ -3,7 +3,7 @@ import Navorin
 import "../js/BoatTiles.js" as BT
 
 // A picture the user chose, framed in the tile as it was set up, with an optional caption.
-Rectangle {
+TileFace {
     id: tile
 
     property url source: ""

@@ -4,7 +4,7 @@ import "../js/SkyTiles.js" as Sky
 
 // The moon as it looks tonight, with its phase, how much is lit, its rise and set and the next
 // full or new moon.
-Rectangle {
+TileFace {
     id: tile
     property string name: ""
     property string palette: "day"

@@ -4,7 +4,7 @@ import "../js/BoatTiles.js" as BT
 
 // The plotter computer's own health: processor, memory and storage use as rings, and a line
 // with the processor's temperature and the board's power supply.
-Rectangle {
+TileFace {
     id: tile
 
     property real cpu: -1

@@ -2,7 +2,7 @@ import QtQuick
 import Navorin
 
 // The boat's position: the latitude above the longitude, each as large as its half allows.
-Rectangle {
+TileFace {
     id: tile
     property string name: ""
     property string palette: "day"

@@ -4,7 +4,7 @@ import "../js/SkyTiles.js" as Sky
 
 // The sun's altitude through today in the tile's zone, over the horizon, with the sun where it
 // is now and as many of the lines below as fit.
-Rectangle {
+TileFace {
     id: tile
     property string name: ""
     property string palette: "day"

@@ -4,7 +4,7 @@ import "../js/SkyTiles.js" as Sky
 
 // Today's sunrise and sunset in the tile's zone, each under a small sun on the horizon, and as
 // many of the lines below as fit.
-Rectangle {
+TileFace {
     id: tile
     property string name: ""
     property string palette: "day"

@@ -3,7 +3,7 @@ import Navorin
 import "../js/BoatTiles.js" as BT
 
 // A message the user typed: notes, a heading over a group of tiles, or a dashboard's title.
-Rectangle {
+TileFace {
     id: tile
 
     property string message: ""

@@ -4,7 +4,7 @@ import "../js/SkyTiles.js" as Sky
 
 // The tide now at the station nearest the boat, as numbers or with its curve. It only lays out
 // what the page gives it.
-Rectangle {
+TileFace {
     id: tile
     property string name: ""
     property string palette: "day"

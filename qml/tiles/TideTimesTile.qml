@@ -4,7 +4,7 @@ import "../js/BoatTiles.js" as BT
 
 // The coming high and low waters at the station nearest the boat, the next one in bold, as
 // many as the tile's height allows. The page predicts and formats; the tile lays them out.
-Rectangle {
+TileFace {
     id: tile
 
     property bool has: false

@@ -3,7 +3,7 @@ import Navorin
 
 // The panel every dashboard tile draws on: face, border, margin, the name line and the colour
 // roles, all in the dashboard's own palette. A tile only lays out what the page gives it.
-Rectangle {
+TileFace {
     id: frame
     property string name: ""
     property string palette: "day"

@@ -4,7 +4,7 @@ import "../js/BoatTiles.js" as BT
 
 // The boat's one countdown timer. The core keeps it; while it runs the tile counts down from
 // its end moment by itself, so the digits move smoothly between state updates.
-Rectangle {
+TileFace {
     id: tile
 
     property var timer: ({})

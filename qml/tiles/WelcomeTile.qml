@@ -3,7 +3,7 @@ import Navorin
 import "../js/BoatTiles.js" as BT
 
 // A short guide to making a dashboard one's own; removed with its ✕ once read.
-Rectangle {
+TileFace {
     id: tile
 
     property bool editing: false

@@ -3,7 +3,7 @@ import Navorin
 import "../js/WindArt.js" as WindArt
 
 // The wind off the bow in one of the wind drawings' looks, one wind or both at once.
-Rectangle {
+TileFace {
     id: tile
     property string name: ""
     property string palette: "day"
