@@ -104,13 +104,19 @@ TileFace {
         // The face (track, bands and ticks) is one drawing, painted again only when the room,
         // the scale, the bands or the palette change: drawn as some thirty items, each tick its
         // own draw, it cost software GL most of a frame for a dashboard of gauges.
+        // Only as big as the drawing: software GL blends every pixel of the picture.
         TileCanvas {
             id: face
-            anchors.fill: parent
-            key: JSON.stringify([width, height, room.cx, room.cy, room.r, room.stroke, tile.startDeg, tile.sweepDeg,
+            readonly property real lowest: tile.dial ? room.cy + room.r : room.cy + room.stroke / 2
+            x: Math.max(0, Math.floor(room.cx - room.r - 1))
+            y: Math.max(0, Math.floor(room.cy - room.r - 1))
+            width: Math.max(1, Math.min(room.width, Math.ceil(room.cx + room.r + 1)) - x)
+            height: Math.max(1, Math.min(room.height, Math.ceil(lowest + 1)) - y)
+            key: JSON.stringify([x, y, width, height, room.cx, room.cy, room.r, room.stroke, tile.startDeg, tile.sweepDeg,
                                  tile.lo, tile.hi, tile.bands || [], tile.palette, tile.faceColours])
             draw: function (ctx) {
                 ctx.reset()
+                ctx.translate(-x, -y)
                 var rad = Math.PI / 180, mid = room.r - room.stroke / 2
                 function arc(colour, a, sweep) {
                     ctx.beginPath()
