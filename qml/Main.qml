@@ -53,7 +53,8 @@ Window {
     height: sizeParts.length === 2 && parseInt(sizeParts[1]) > 0 ? parseInt(sizeParts[1]) : 800
     visible: !showLater
     title: "Tidelark Navorin"
-    color: Theme.c("#a9cde8")
+    // The dashboard's own colour while it is shown (see its paintsBackground).
+    color: page === "dashboard" ? dashboardPage.backgroundColor : Theme.c("#a9cde8")
 
     // The Home chart (null while it is still to be made: see homeChartLoader).
     readonly property var chartView: homeChartLoader.item
@@ -769,7 +770,7 @@ Window {
             onLoaded: if (window.pageSet) window.startHomeChart()
         }
         // Under the cards and panels drawn over its chart tile.
-        DashboardPage { id: dashboardPage; window: window; z: -1; anchors.fill: parent; visible: window.page === "dashboard" }
+        DashboardPage { id: dashboardPage; window: window; z: -1; anchors.fill: parent; visible: window.page === "dashboard"; paintsBackground: false }
         // ---- the chart manager page, over the Home chart's map
         ChartManager {
             id: charts

@@ -1150,7 +1150,10 @@ Item {
     NumberAnimation { id: slideIn; target: page; property: "swipe"; to: 0; duration: 180; easing.type: Easing.OutQuad }
 
     // ---- what is drawn, bottom to top
-    Rectangle { anchors.fill: parent; color: page.backgroundColor }
+    // A window that shows nothing else under the page clears to its colour instead: on software
+    // GL a rectangle over the whole page costs about a millisecond a frame.
+    property bool paintsBackground: true
+    Rectangle { anchors.fill: parent; color: page.backgroundColor; visible: page.paintsBackground }
     StyleBackground { id: styleBackground; page: page; anchors.fill: parent }
     property alias styleBackground: styleBackground
     Item {

@@ -447,6 +447,18 @@ TestCase {
         tryVerify(function () { return w.collectedAt > at })
     }
 
+    // Over the dashboard the window clears to the dashboard's colour, which the page then does
+    // not paint again; over the chart it keeps the sea's.
+    function test_dashboardBackgroundIsTheWindows() {
+        var w = open()
+        settings(accepted)
+        w.page = "dashboard"
+        compare(String(w.color), String(w.dashboardPage.backgroundColor))
+        verify(!w.dashboardPage.paintsBackground)
+        w.page = "chart"
+        compare(String(w.color), String(Theme.c("#a9cde8")))
+    }
+
     function test_hostedPages() {
         var w = open()
         settings(accepted)
