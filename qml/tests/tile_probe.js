@@ -23,3 +23,13 @@ function place(w, h, dw, dh, x, y) {
 function polar(cx, cy, r, deg) {
     return [cx + r * Math.sin(deg * Math.PI / 180), cy - r * Math.cos(deg * Math.PI / 180)]
 }
+
+// Whether every drawing (a TileCanvas) shown in an item has painted its present key: the
+// drawings of a tile paint in turns over a few frames.
+function painted(item) {
+    if (item.visible === false) return true
+    if (item.paintedKey !== undefined && item.key !== undefined && item.paintedKey !== item.key) return false
+    for (var i = 0; i < item.children.length; ++i)
+        if (!painted(item.children[i])) return false
+    return true
+}

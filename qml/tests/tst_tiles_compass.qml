@@ -31,6 +31,8 @@ TestCase {
     }
     function shown(t) {
         tryVerify(function () { return Probe.near(grabImage(t).pixel(0, Math.round(t.height / 2)), String(t.border.color), 8) }, 3000)
+        tryVerify(function () { return Probe.painted(t) }, 3000, "every drawing painted")
+        wait(30)
         return grabImage(t)
     }
     function at(t, img, d, deg) {

@@ -1,6 +1,5 @@
 import QtQuick
 import Navorin
-import QtQuick.Shapes
 import "../js/TileMath.js" as TileMath
 
 // Both winds on a compass card turned bow up, with the heading over it, the course and the
@@ -143,30 +142,35 @@ TileFace {
         x: room.x + room.width / 2
         y: room.y + room.height / 2
 
-        Rectangle {
-            x: -dial.r; y: -dial.r
-            width: 2 * dial.r; height: width; radius: dial.r
-            color: tile.c("#f6f8fa")
-            border.width: 1
-            border.color: tile.c("#d5dbe0")
-            antialiasing: true
-        }
-
-        Shape {
-            antialiasing: true
-            ShapePath {
-                fillColor: "transparent"
-                strokeColor: tile.k("#dc2626")
-                strokeWidth: 0.07 * dial.r
-                capStyle: ShapePath.FlatCap
-                PathAngleArc { radiusX: 0.84 * dial.r; radiusY: 0.84 * dial.r; startAngle: -60 - 90; sweepAngle: 35; moveToStart: true }
-            }
-            ShapePath {
-                fillColor: "transparent"
-                strokeColor: tile.k("#16a34a")
-                strokeWidth: 0.07 * dial.r
-                capStyle: ShapePath.FlatCap
-                PathAngleArc { radiusX: 0.84 * dial.r; radiusY: 0.84 * dial.r; startAngle: 25 - 90; sweepAngle: 35; moveToStart: true }
+        // The dial's face and the red and green sectors off the bow: one drawing for a size and
+        // palette (as a circle and shapes they were some seven draws a tile on software GL).
+        TileCanvas {
+            id: dialFace
+            readonly property var colours: ({ face: String(tile.c("#f6f8fa")), rim: String(tile.c("#d5dbe0")),
+                                              port: String(tile.k("#dc2626")), stbd: String(tile.k("#16a34a")) })
+            x: -Math.ceil(dial.r)
+            y: x
+            width: 2 * Math.ceil(dial.r)
+            height: width
+            key: JSON.stringify([dial.r, colours, tile.palette])
+            draw: function (ctx) {
+                var r = dial.r, c = width / 2
+                ctx.reset()
+                ctx.beginPath()
+                ctx.arc(c, c, r - 0.5, 0, 2 * Math.PI, false)
+                ctx.fillStyle = colours.face
+                ctx.fill()
+                ctx.lineWidth = 1
+                ctx.strokeStyle = colours.rim
+                ctx.stroke()
+                ctx.lineCap = "butt"
+                ctx.lineWidth = 0.07 * r
+                ;[[-150, colours.port], [-65, colours.stbd]].forEach(function (a) {
+                    ctx.beginPath()
+                    ctx.arc(c, c, 0.84 * r, a[0] * Math.PI / 180, (a[0] + 35) * Math.PI / 180, false)
+                    ctx.strokeStyle = a[1]
+                    ctx.stroke()
+                })
             }
         }
 
@@ -232,19 +236,6 @@ TileFace {
             }
         }
 
-        Shape {
-            id: lubber
-            antialiasing: true
-            ShapePath {
-                fillColor: tile.ink
-                strokeColor: "transparent"
-                startX: -0.06 * dial.r; startY: -0.99 * dial.r
-                PathLine { x: 0.06 * dial.r; y: -0.99 * dial.r }
-                PathLine { x: 0; y: -0.87 * dial.r }
-                PathLine { x: -0.06 * dial.r; y: -0.99 * dial.r }
-            }
-        }
-
         Item {
             id: courseMark
             visible: !isNaN(tile.course) && !tile.headingIsCourse
@@ -299,18 +290,38 @@ TileFace {
             }
         }
 
-        Shape {
+        // The lubber line's mark at the top and the boat at the centre, one small drawing.
+        TileCanvas {
             id: boat
-            antialiasing: true
-            ShapePath {
-                fillColor: tile.white
-                strokeColor: tile.ink
-                strokeWidth: Math.max(1.5, 0.015 * dial.r)
-                joinStyle: ShapePath.RoundJoin
-                startX: 0; startY: -0.33 * dial.r
-                PathCubic { x: 0.09 * dial.r; y: 0.31 * dial.r; control1X: 0.11 * dial.r; control1Y: -0.21 * dial.r; control2X: 0.13 * dial.r; control2Y: 0.05 * dial.r }
-                PathLine { x: -0.09 * dial.r; y: 0.31 * dial.r }
-                PathCubic { x: 0; y: -0.33 * dial.r; control1X: -0.13 * dial.r; control1Y: 0.05 * dial.r; control2X: -0.11 * dial.r; control2Y: -0.21 * dial.r }
+            readonly property real line: Math.max(1.5, 0.015 * dial.r)
+            x: Math.floor(-0.14 * dial.r - line - 1)
+            y: Math.floor(-dial.r - 1)
+            width: Math.ceil(-2 * x)
+            height: Math.ceil(0.31 * dial.r + line + 1) - y
+            key: JSON.stringify([dial.r, String(tile.ink), String(tile.white)])
+            draw: function (ctx) {
+                var r = dial.r
+                ctx.reset()
+                ctx.translate(-x, -y)
+                ctx.beginPath()
+                ctx.moveTo(-0.06 * r, -0.99 * r)
+                ctx.lineTo(0.06 * r, -0.99 * r)
+                ctx.lineTo(0, -0.87 * r)
+                ctx.closePath()
+                ctx.fillStyle = String(tile.ink)
+                ctx.fill()
+                ctx.beginPath()
+                ctx.moveTo(0, -0.33 * r)
+                ctx.bezierCurveTo(0.11 * r, -0.21 * r, 0.13 * r, 0.05 * r, 0.09 * r, 0.31 * r)
+                ctx.lineTo(-0.09 * r, 0.31 * r)
+                ctx.bezierCurveTo(-0.13 * r, 0.05 * r, -0.11 * r, -0.21 * r, 0, -0.33 * r)
+                ctx.closePath()
+                ctx.fillStyle = String(tile.white)
+                ctx.fill()
+                ctx.lineWidth = line
+                ctx.lineJoin = "round"
+                ctx.strokeStyle = String(tile.ink)
+                ctx.stroke()
             }
         }
 
@@ -329,16 +340,26 @@ TileFace {
         onAngleChanged: if (!isNaN(angle)) rotation = TileMath.nearestTurn(rotation, angle)
         Component.onCompleted: { if (!isNaN(angle)) rotation = angle; ready = true }
         Behavior on rotation { enabled: mark.ready; NumberAnimation { duration: 300; easing.type: Easing.Linear } }
-        Shape {
-            antialiasing: true
-            ShapePath {
-                fillColor: mark.fill
-                strokeColor: tile.white
-                strokeWidth: 1
-                startX: 0; startY: -0.88 * dial.r
-                PathLine { x: 0.09 * dial.r; y: -1.07 * dial.r }
-                PathLine { x: -0.09 * dial.r; y: -1.07 * dial.r }
-                PathLine { x: 0; y: -0.88 * dial.r }
+        TileCanvas {
+            x: Math.floor(-0.09 * dial.r - 2)
+            y: Math.floor(-1.07 * dial.r - 2)
+            width: Math.ceil(-2 * x)
+            height: Math.ceil(-0.88 * dial.r + 2) - y
+            key: JSON.stringify([dial.r, String(mark.fill), String(tile.white)])
+            draw: function (ctx) {
+                var r = dial.r
+                ctx.reset()
+                ctx.translate(-x, -y)
+                ctx.beginPath()
+                ctx.moveTo(0, -0.88 * r)
+                ctx.lineTo(0.09 * r, -1.07 * r)
+                ctx.lineTo(-0.09 * r, -1.07 * r)
+                ctx.closePath()
+                ctx.fillStyle = String(mark.fill)
+                ctx.fill()
+                ctx.lineWidth = 1
+                ctx.strokeStyle = String(tile.white)
+                ctx.stroke()
             }
         }
         Text {
