@@ -105,6 +105,8 @@ class CoreBridge : public QObject {
 
   // One poll of the state document; the timer calls it every 100 ms.
   void poll();
+  // For a caller that polls by itself (the benchmarks, at the timer's own rate): the timer stops.
+  void stopPollTimer() { poll_timer_.stop(); }
   const AlarmSound& alarmSound() const { return alarm_sound_; }
   // At the program's end: no more polls; the core applies every command still queued (a
   // setting changed just before quitting is kept) and stops. False when it took longer than

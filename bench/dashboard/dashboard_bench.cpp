@@ -205,6 +205,10 @@ struct Window {
     raw = core.get();
     raw->state = state(0);
     bridge = std::make_unique<CoreBridge>(std::move(core));
+    // The benchmarks poll by themselves, as often as the bridge's timer would: with the timer
+    // running as well, its polls of the same text came at their own moments, and the window's
+    // collection of the script heap, 50 ms after a poll, could fall in a frame with new values.
+    bridge->stopPollTimer();
     styles = std::make_unique<ChartStyles>("data", "charts");
     QCommandLineParser parser;
     parser.addOptions(navorinOptions());
