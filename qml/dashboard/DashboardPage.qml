@@ -1510,7 +1510,7 @@ Item {
     ValueDelegates { id: valueDelegates; page: page }
     SkyDelegates { id: skyDelegates; page: page }
     BoatDelegates { id: boatDelegates; page: page }
-    readonly property var drawsInside: ({ chart: true, number: true, percent: true, bars: true, wind: true, direction: true, compass: true, position: true })
+    readonly property var drawsInside: ({ chart: true, number: true, percent: true, bars: true, wind: true, direction: true, position: true })
     function componentFor(type, shape) {
         var c = valueDelegates.componentFor(type, shape) || skyDelegates.componentFor(type, shape)
                 || boatDelegates.componentFor(type, shape)
