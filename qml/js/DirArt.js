@@ -59,15 +59,9 @@ function ticks(ctx, d, cx, cy, r) {
 }
 
 function letters(ctx, d, cx, cy, r, size, spin) {
-    // Set outside the turns, the font of E, S and W is set once.
-    W.setFont(ctx, W.font(d, size, true))
     ;["N", "E", "S", "W"].forEach(function (l, i) {
-        W.save(ctx)
-        ctx.translate(cx, cy)
-        ctx.rotate((i * 90 + spin) * W.DEG)
-        if (i === 0) W.text(ctx, d, l, 0, -r, size + 2, true, accent(d))
-        else W.text(ctx, d, l, 0, -r, size, true, d.col.ink)
-        W.restore(ctx)
+        if (i === 0) W.turnedText(ctx, d, l, cx, cy, r, spin, size + 2, true, accent(d))
+        else W.turnedText(ctx, d, l, cx, cy, r, i * 90 + spin, size, true, d.col.ink)
     })
 }
 
@@ -95,10 +89,7 @@ function card(ctx, d) {
     var digits = t.replace(/°M?$/, "")
     var sign = t.substring(digits.length)
     W.text(ctx, d, digits, 130, 146.8, 48, true, ink(d), "center")
-    if (sign) {
-        W.setFont(ctx, W.font(d, 48, true))
-        W.text(ctx, d, sign, 130 + ctx.measureText(digits).width / 2, 146.8, 48, true, ink(d), "left")
-    }
+    if (sign) W.text(ctx, d, sign, 130 + W.measure(ctx, d, digits, 48, true) / 2, 146.8, 48, true, ink(d), "left")
     var also = alsoText(d)
     if (also) W.text(ctx, d, also, 130, 176.8, 16, false, d.col.muted)
 }
@@ -133,6 +124,8 @@ function big(ctx, d) {
 
 function tape(ctx, d) {
     var at = known(d.dir) ? d.dir : 0
+    // The labels lie well inside the tape, so they are written after its clip, as words.
+    var labels = []
     W.save(ctx)
     ctx.beginPath()
     ctx.rect(0, 0, 520, 110)
@@ -141,18 +134,19 @@ function tape(ctx, d) {
         var x = 260 + (t - at) * 6.5
         var ten = norm(t) % 10 === 0
         W.line(ctx, x, 62, x, ten ? 78 : 70, 2, d.col.ink)
-        if (ten && x >= 16 && x <= 504) {
-            var n = norm(t)
-            var word = n === 0 ? "N" : n === 90 ? "E" : n === 180 ? "S" : n === 270 ? "W" : ""
-            if (word) W.text(ctx, d, word, x, 98, 15, true, word === "N" ? accent(d) : d.col.muted)
-            else W.text(ctx, d, (n < 100 ? "0" : "") + n, x, 98, 12, false, d.col.muted)
-        }
+        if (ten && x >= 16 && x <= 504) labels.push({ x: x, n: norm(t) })
     }
     if (known(d.also)) {
         var off = Math.max(-40, Math.min(40, turn(at, d.also)))
         W.dot(ctx, 260 + off * 6.5, 62, 5, d.col.tile, blue(d), 3)
     }
     W.restore(ctx)
+    labels.forEach(function (l) {
+        var n = l.n
+        var word = n === 0 ? "N" : n === 90 ? "E" : n === 180 ? "S" : n === 270 ? "W" : ""
+        if (word) W.text(ctx, d, word, l.x, 98, 15, true, word === "N" ? accent(d) : d.col.muted)
+        else W.text(ctx, d, (n < 100 ? "0" : "") + n, l.x, 98, 12, false, d.col.muted)
+    })
     W.poly(ctx, [[260, 58], [251, 42], [269, 42]], accent(d))
     W.text(ctx, d, dirText(d.dir, d.mag), 20, 34, 28, true, ink(d), "left")
     var also = alsoText(d)
@@ -174,6 +168,6 @@ function lookFor(w, h, shape) {
     return look
 }
 
-function paint(ctx, w, h, shape, d, out) {
-    W.paintWith(ctx, w, h, lookFor(w, h, shape), d, SIZES, DRAW, out)
+function paint(ctx, w, h, shape, d, out, measure) {
+    W.paintWith(ctx, w, h, lookFor(w, h, shape), d, SIZES, DRAW, out, measure)
 }

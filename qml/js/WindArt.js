@@ -98,6 +98,34 @@ function text(ctx, d, s, x, y, size, bold, color, align) {
     ctx.fillText(s, x, y)
 }
 
+// A word at `r` from (cx, cy) towards `deg`, turned with that direction (its foot towards the
+// centre): a text item turned about its foot where the paint takes words, else drawn turned on
+// the canvas.
+function turnedText(ctx, d, s, cx, cy, r, deg, size, bold, color) {
+    if (words && fontsSaved.length === 0) {
+        var p = pt(cx, cy, r, deg)
+        words.push({ s: String(s), x: frame.x + p[0] * frame.s, y: frame.y + p[1] * frame.s, px: size * frame.s,
+                     bold: !!bold, color: String(color), align: "center", family: d.family, turn: deg })
+        return
+    }
+    save(ctx)
+    ctx.translate(cx, cy)
+    ctx.rotate(deg * DEG)
+    text(ctx, d, s, 0, -r, size, bold, color)
+    restore(ctx)
+}
+
+// The width of `s` in the drawing's units. Where the words are text items it is their width,
+// from the painting canvas's own measure: setting a canvas's font looks its family up in the
+// font database, some tenths of a millisecond each time.
+var measurer = null
+function measure(ctx, d, s, size, bold) {
+    if (words && measurer && fontsSaved.length === 0)
+        return measurer(String(s), Math.max(1, Math.round(size * frame.s)), !!bold, d.family) / frame.s
+    setFont(ctx, font(d, size, bold))
+    return ctx.measureText(s).width
+}
+
 function chip(ctx, d, x, y, r, letter, color) {
     dot(ctx, x, y, r, color)
     text(ctx, d, letter, x, y + 0.38 * r, 1.15 * r, true, d.col.tile, "center")
@@ -120,13 +148,12 @@ function arrow(ctx, d, deg, color, letter) {
 }
 
 function windLine(ctx, d, letter, s, x, y, size, color, align) {
-    setFont(ctx, font(d, size, true))
     if (align === "center") {
-        var total = 1.05 * size + ctx.measureText(s).width
+        var total = 1.05 * size + measure(ctx, d, s, size, true)
         text(ctx, d, letter, x - total / 2, y, size, true, color, "left")
         text(ctx, d, s, x - total / 2 + 1.05 * size, y, size, true, ink(d), "left")
     } else if (align === "right") {
-        var w = ctx.measureText(s).width
+        var w = measure(ctx, d, s, size, true)
         text(ctx, d, s, x, y, size, true, ink(d), "right")
         text(ctx, d, letter, x - w - 0.35 * size, y, size, true, color, "right")
     } else {
@@ -385,8 +412,9 @@ function lookFor(w, h, shape) {
 
 // Draws look `shape` with the given design sizes and drawing table; shared with the direction
 // drawings, which pick their own look first.
-// `out`, when given, takes the paint's words (see text()).
-function paintWith(ctx, w, h, look, d, sizes, draw, out) {
+// `out`, when given, takes the paint's words (see text()), and `measure(s, px, bold, family)`
+// gives their widths in pixels.
+function paintWith(ctx, w, h, look, d, sizes, draw, out, measure) {
     ctx.reset()
     forgetFont()
     fontsSaved = []
@@ -395,6 +423,7 @@ function paintWith(ctx, w, h, look, d, sizes, draw, out) {
     if (!(s > 0)) return
     frame = { x: (w - size[0] * s) / 2, y: (h - size[1] * s) / 2, s: s }
     words = out || null
+    measurer = out && measure ? measure : null
     ctx.save()
     ctx.translate(frame.x, frame.y)
     ctx.scale(s, s)
@@ -402,11 +431,12 @@ function paintWith(ctx, w, h, look, d, sizes, draw, out) {
         draw[look](ctx, d)
     } finally {
         words = null
+        measurer = null
         ctx.restore()
         forgetFont()
     }
 }
 
-function paint(ctx, w, h, shape, d, out) {
-    paintWith(ctx, w, h, lookFor(w, h, shape), d, SIZES, DRAW, out)
+function paint(ctx, w, h, shape, d, out, measure) {
+    paintWith(ctx, w, h, lookFor(w, h, shape), d, SIZES, DRAW, out, measure)
 }

@@ -141,12 +141,20 @@ TestCase {
         }
     }
 
-    // The card's heading is a text item over the canvas; its turning letters stay on the canvas,
-    // which draws them turned.
+    // The card's heading and its letters are text items over the canvas, the letters turned with
+    // the card about their feet on the letters' circle.
     function test_cardWords() {
         var t = make({ shape: "card", direction: 210 })
         tryVerify(function () { return t.area.words.some(function (w) { return w.s === "210" }) }, 3000)
-        verify(!t.area.words.some(function (w) { return w.s === "N" || w.s === "E" }), "no turned letter among the words")
+        ;[["N", -210], ["E", -120], ["S", -30], ["W", 60]].forEach(function (want) {
+            var w = t.area.words.filter(function (x) { return x.s === want[0] })[0]
+            verify(w !== undefined, want[0] + " is a word")
+            compare(w.turn, want[1], want[0] + " turned with the card")
+            var foot = Probe.polar(130, 130, 68, want[1])
+            var p = at(t, foot[0], foot[1])
+            fuzzyCompare(t.area.x + w.x, p[0], 1, want[0] + " across")
+            fuzzyCompare(t.area.y + w.y, p[1], 1, want[0] + " down")
+        })
     }
 }
 }

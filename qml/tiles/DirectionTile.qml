@@ -61,6 +61,6 @@ TileFace {
         width: Math.max(1, tile.width - 2 * tile.margin)
         height: Math.max(1, tile.height - y - tile.margin)
         key: JSON.stringify([tile.record, tile.shape, width, height, tile.palette])
-        draw: function (ctx, words) { DirArt.paint(ctx, width, height, tile.shape, tile.record, words) }
+        draw: function (ctx, words, measure) { DirArt.paint(ctx, width, height, tile.shape, tile.record, words, measure) }
     }
 }

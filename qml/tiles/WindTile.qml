@@ -66,6 +66,6 @@ TileFace {
         // The palette's name is in the key as well as its colours, so a change of palette
         // always repaints, even before the converted colours differ.
         key: JSON.stringify([tile.record, tile.shape, width, height, tile.palette])
-        draw: function (ctx, words) { WindArt.paint(ctx, width, height, tile.shape, tile.record, words) }
+        draw: function (ctx, words, measure) { WindArt.paint(ctx, width, height, tile.shape, tile.record, words, measure) }
     }
 }
