@@ -1492,16 +1492,23 @@ Item {
         return back
     }
     function sampleHistory() {
-        var h = history, kept = {}
+        var h = history, kept = {}, same = true
         var now = clockMs()
         graphPaths.forEach(function (p) {
             var v = valueOf(p, coreValues)
             var x = v && typeof v.value === "number" && !v.stale ? v.value : NaN
-            var g = h[p] || L.newHistory(graphEvery)
+            var g = h[p]
+            if (!g) {
+                g = L.newHistory(graphEvery)
+                same = false
+            }
             L.sampleHistory(g, x, now, graphEvery, graphPoints, !!v && v.kind === "angle")
             kept[p] = g
         })
-        history = kept
+        for (var old in h) if (!(old in kept)) same = false
+        // The rings change in place and the tick tells the graphs. A new history, made only when
+        // the graphed values change, tells them too: made every second, every graph drew twice.
+        if (!same) history = kept
         historyTick++
     }
     Timer { id: historyTimer; interval: 1000; repeat: true; running: page.graphPaths.length > 0; onTriggered: page.sampleHistory() }

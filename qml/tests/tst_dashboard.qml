@@ -517,9 +517,18 @@ TestCase {
         now += 1000
         p.sampleHistory()
         compare(p.history["environment.depth.belowTransducer"].rings[1], [3, 3])
+        // Each sample reaches the graph once, with the new sample.
+        tryVerify(function () { return p.tileRepeater.count === 1 && p.tileRepeater.itemAt(0).item })
+        var graph = p.tileRepeater.itemAt(0).item
+        var draws = 0
+        var drawn = function () { draws++ }
+        graph.pointsChanged.connect(drawn)
         now += 1000
         p.sampleHistory()
+        graph.pointsChanged.disconnect(drawn)
         compare(p.history["environment.depth.belowTransducer"].rings[1].length, 3)
+        compare(graph.points.length, 3)
+        compare(draws, 1, "one sample, one new drawing")
         verify(p.clockMs() !== Date.now(), "the page times by its own clock")
     }
 

@@ -106,11 +106,14 @@ TileFace {
         y: (tile.numberAt === "above" ? numberRow.y + numberRow.height : nameText.y + nameText.height) + 4
         height: Math.max(20, tile.height - tile.margin - y - timeMetrics.height - 2)
 
+        // Each new sample makes the line (and the fill) anew: the shapes are cut into triangles
+        // on a worker thread rather than in the frame, and show the sample a frame later.
         Shape {
             id: fillShape
             visible: tile.over
             anchors.fill: parent
             antialiasing: true
+            asynchronous: true
             ShapePath {
                 strokeColor: "transparent"
                 fillColor: Qt.rgba(tile.lineColor.r, tile.lineColor.g, tile.lineColor.b, 0.16)
@@ -148,6 +151,7 @@ TileFace {
             id: lineShape
             anchors.fill: parent
             antialiasing: true
+            asynchronous: true
             opacity: tile.over ? 0.45 : 1
             ShapePath {
                 fillColor: "transparent"
