@@ -532,6 +532,31 @@ TestCase {
         verify(p.clockMs() !== Date.now(), "the page times by its own clock")
     }
 
+    // A graph of ten-second samples draws anew when its ring takes one, not at every second.
+    function test_graphOfTenSecondsDrawsWhenItsRingChanges() {
+        var w = open()
+        var p = w.dashboardPage
+        var now = 5000
+        p.clockMs = function () { return now }
+        boat = [{ path: "environment.depth.belowTransducer", name: "Depth", kind: "depth", value: 4, stale: false }]
+        push({ "dashboards.list": [{ id: "d1", name: "One", layouts: [{ cols: 8, rows: 4, tiles: [
+            { id: "t1", type: "number", shape: "graph", every: 10, path: "environment.depth.belowTransducer", x: 0, y: 0, w: 3, h: 2 }] }] }] })
+        tryVerify(function () { return p.tileRepeater.count === 1 && p.tileRepeater.itemAt(0).item })
+        var graph = p.tileRepeater.itemAt(0).item
+        p.sampleHistory()
+        now += 1000
+        var draws = 0
+        var drawn = function () { draws++ }
+        graph.pointsChanged.connect(drawn)
+        for (var i = 0; i < 24; ++i) {
+            p.sampleHistory()
+            now += 1000
+        }
+        graph.pointsChanged.disconnect(drawn)
+        compare(graph.points, [4, 4])
+        compare(draws, 2, "a new drawing for each ten-second sample")
+    }
+
     function test_showAnotherDashboardWithCharts() {
         var w = open()
         var p = w.dashboardPage

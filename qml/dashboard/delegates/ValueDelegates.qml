@@ -86,9 +86,16 @@ Item {
             readonly property var v: tile ? page.valueOf(tile.path) : null
             readonly property var live: tile ? page.valueOf(tile.path, page.coreValues) : null
             readonly property string kind: live && live.kind ? live.kind : tile && tile.tkind ? tile.tkind : "number"
-            // The ring is changed in place: the tick is what makes this copy again.
-            readonly property var ring: {
+            // A ring takes a sample once every `every` seconds: a graph of ten-second samples
+            // copies its ring (and draws its line) then, not at every second's tick.
+            readonly property string ringStamp: {
                 page.historyTick
+                var h = tile ? page.history[tile.path] : null
+                return h && typeof h.n === "number" ? tile.path + "/" + every + "/" + Math.floor(h.n / Math.max(1, every)) : ""
+            }
+            // The ring is changed in place: its stamp is what makes this copy again.
+            readonly property var ring: {
+                ringStamp
                 var h = tile ? page.history[tile.path] : null
                 var r = h && h.rings ? h.rings[every] : null
                 return r ? r.slice() : []
