@@ -83,14 +83,19 @@ function poly(ctx, points, color) {
 // text. Words inside a turned or clipped frame (a save) are drawn on the canvas.
 var words = null
 var frame = { x: 0, y: 0, s: 1 }
+// Whether a word now goes to a text item: the paint takes words and no save is open.
+function toWords() { return words !== null && fontsSaved.length === 0 }
+// A word at the design point (x, y), as a text item's record; `turn` in degrees about its foot.
+function addWord(d, s, x, y, size, bold, color, align, turn) {
+    var w = { s: String(s), x: frame.x + x * frame.s, y: frame.y + y * frame.s, px: size * frame.s,
+              bold: !!bold, color: String(color), align: align || "center", family: d.family }
+    if (turn) w.turn = turn
+    words.push(w)
+}
 function text(ctx, d, s, x, y, size, bold, color, align) {
     // A word that goes to a text item needs no font on the canvas (each font set costs a
     // look-up in the font database).
-    if (words && fontsSaved.length === 0) {
-        words.push({ s: String(s), x: frame.x + x * frame.s, y: frame.y + y * frame.s, px: size * frame.s,
-                     bold: !!bold, color: String(color), align: align || "center", family: d.family })
-        return
-    }
+    if (toWords()) return addWord(d, s, x, y, size, bold, color, align)
     setFont(ctx, font(d, size, bold))
     ctx.fillStyle = color
     ctx.textAlign = align || "center"
@@ -102,11 +107,9 @@ function text(ctx, d, s, x, y, size, bold, color, align) {
 // centre): a text item turned about its foot where the paint takes words, else drawn turned on
 // the canvas.
 function turnedText(ctx, d, s, cx, cy, r, deg, size, bold, color) {
-    if (words && fontsSaved.length === 0) {
+    if (toWords()) {
         var p = pt(cx, cy, r, deg)
-        words.push({ s: String(s), x: frame.x + p[0] * frame.s, y: frame.y + p[1] * frame.s, px: size * frame.s,
-                     bold: !!bold, color: String(color), align: "center", family: d.family, turn: deg })
-        return
+        return addWord(d, s, p[0], p[1], size, bold, color, "center", deg)
     }
     save(ctx)
     ctx.translate(cx, cy)
@@ -120,7 +123,7 @@ function turnedText(ctx, d, s, cx, cy, r, deg, size, bold, color) {
 // font database, some tenths of a millisecond each time.
 var measurer = null
 function measure(ctx, d, s, size, bold) {
-    if (words && measurer && fontsSaved.length === 0)
+    if (toWords() && measurer)
         return measurer(String(s), Math.max(1, Math.round(size * frame.s)), !!bold, d.family) / frame.s
     setFont(ctx, font(d, size, bold))
     return ctx.measureText(s).width

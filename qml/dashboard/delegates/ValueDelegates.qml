@@ -91,7 +91,7 @@ Item {
             readonly property string ringStamp: {
                 page.historyTick
                 var h = tile ? page.history[tile.path] : null
-                return h && typeof h.n === "number" ? tile.path + "/" + every + "/" + Math.floor(h.n / Math.max(1, every)) : ""
+                return h ? tile.path + "/" + every + "/" + Math.floor(h.n / every) : ""
             }
             // The ring is changed in place: its stamp is what makes this copy again.
             readonly property var ring: {
