@@ -695,6 +695,26 @@ TEST(Render, WithoutWaitingShowsCachedPicturesAndAncestorsMeanwhile) {
   EXPECT_TRUE(near(at(map.render(false), QPoint(128, 128)), "#ff0000"));
 }
 
+TEST(Render, KeepsLastPicturesOnlyNearTheViewAndOfTilesSeenLately) {
+  ensure_app();
+  MapRenderer map;
+  map.set_size(QSize(256, 256), 1);
+  ASSERT_TRUE(map.set_style_text(kLayersStyle, ""));
+  // Panning east two tiles at a time: a hundred and twenty tiles come into view and go.
+  const double tile = 360.0 / 256;
+  for (int i = 0; i < 60; ++i) {
+    map.set_camera({0, -170 + 2 * tile * i, 8, 0});
+    map.render(true);
+  }
+  // The view's own (at most four) and the 32 seen last; all of them were kept before.
+  EXPECT_LE(map.stand_in_count(), 4u + 32u);
+  EXPECT_GE(map.stand_in_count(), 32u);
+  // The pan ends over the square (white from zoom 6). A zoom in, before anything of zoom 9
+  // is painted, still shows it: the zoom-8 pictures stand in, not the bare background.
+  map.set_camera({0, -170 + 2 * tile * 59, 9.2, 0});
+  EXPECT_TRUE(near(at(map.render(false), QPoint(128, 128)), "#ffffff"));
+}
+
 TEST(Style, ReportsLayerProblemsWithTheirPath) {
   auto style = Style::parse(R"({"version": 8, "sources": {}, "layers": [
     {"id": "a", "type": "fill", "source": "s", "paint": {"fill-color": ["interpolate", ["linear"], ["zoom"], 0, "#fff", 10, "nonsense"]}},

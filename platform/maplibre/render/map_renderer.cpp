@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QtConcurrent/QtConcurrent>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -35,9 +36,15 @@ Result<void> MapRenderer::set_style_text(const std::string& text, const std::str
   loaded_ = res_;
   carries_.clear();
   marks_.clear();
+  std::vector<std::shared_ptr<const TilePicture>> old;
+  for (auto* pictures : {&last_, &last_live_})
+    for (auto& [id, pic] : *pictures) old.push_back(std::move(pic));
+  for (auto& [key, pic] : shown_live_) old.push_back(std::move(pic));
   last_.clear();
+  last_seen_.clear();
   last_live_.clear();
   shown_live_.clear();
+  release(std::move(old));
   return {};
 }
 
@@ -492,6 +499,42 @@ std::shared_ptr<const TilePicture> MapRenderer::carried(const TileId& id, double
   return nullptr;
 }
 
+void MapRenderer::forget_far_pictures(const std::vector<TileId>& tiles) {
+  // Tiles seen lately beyond those that stand in now: panning back shows their old pictures
+  // while new ones are painted.
+  constexpr size_t kLately = 32;
+  ++frame_count_;
+  std::set<TileId> near;
+  for (const auto& t : tiles) {
+    int n = 1 << t.z;
+    TileId w{t.z, ((t.x % n) + n) % n, t.y};
+    near.insert(w);
+    last_seen_[w] = frame_count_;
+    for (int dz = 1; dz <= std::min(4, w.z); ++dz) near.insert(TileId{w.z - dz, w.x >> dz, w.y >> dz});
+    if (w.z < 24)
+      for (int c = 0; c < 4; ++c) near.insert(TileId{w.z + 1, 2 * w.x + (c & 1), 2 * w.y + (c >> 1)});
+  }
+  std::vector<std::pair<uint64_t, TileId>> far;
+  for (const auto& [id, pic] : last_)
+    if (!near.count(id)) far.push_back({last_seen_[id], id});
+  if (far.size() <= kLately) return;
+  std::sort(far.begin(), far.end());
+  std::vector<std::shared_ptr<const TilePicture>> gone;
+  for (size_t i = 0; i + kLately < far.size(); ++i) {
+    auto it = last_.find(far[i].second);
+    gone.push_back(std::move(it->second));
+    last_.erase(it);
+    last_seen_.erase(far[i].second);
+  }
+  release(std::move(gone));
+}
+
+void MapRenderer::release(std::vector<std::shared_ptr<const TilePicture>> pictures) {
+  if (pictures.empty() || !cache_) return;
+  // The pool's destructor waits for this job, and the job holds nothing of the renderer.
+  cache_->pool().start([gone = std::move(pictures)]() mutable { gone.clear(); });
+}
+
 FramePlan MapRenderer::plan(bool wait) {
   FramePlan out;
   if (!res_) return out;
@@ -644,8 +687,7 @@ FramePlan MapRenderer::plan(bool wait) {
     const Layer& layer = res_->style.layers[i];
     if (layer.type != LayerType::Symbol && layer_live(res_->style, layer)) out.band_live[size_t(out.bands[i])] = true;
   }
-  // Forget pictures of tiles far from view.
-  if (last_.size() > 256) last_.clear();
+  forget_far_pictures(tiles);
   // Live pictures soon go stale: only those this frame shows stay (as stand-ins for the next).
   {
     std::set<const TilePicture*> shown;

@@ -184,6 +184,14 @@ class MapRenderer {
   double ratio_ = 1;
   // The last picture drawn for each tile, shown scaled while a new one is painted.
   std::map<TileId, std::shared_ptr<const TilePicture>> last_;
+  // The frame in which each tile of last_ was last in view.
+  std::map<TileId, uint64_t> last_seen_;
+  uint64_t frame_count_ = 0;
+  // Keeps last_ to the pictures that can stand in for the tiles in view (their own, their
+  // ancestors' and their children's) and to those of a few tiles seen lately.
+  void forget_far_pictures(const std::vector<TileId>& tiles);
+  // Lets pictures go on a worker: hundreds let go at once cost a frame tens of ms.
+  void release(std::vector<std::shared_ptr<const TilePicture>> pictures);
   // Likewise for the live pictures.
   std::map<TileId, std::shared_ptr<const TilePicture>> last_live_;
   // The live pictures of the last frame by key: found even when the small cache has let them
@@ -191,6 +199,10 @@ class MapRenderer {
   std::map<std::string, std::shared_ptr<const TilePicture>> shown_live_;
   std::shared_ptr<const TilePicture> live_picture(const std::string& key);
   bool has_live_ = false;  // the style has live layers
+
+ public:
+  // For tests: how many tiles' last pictures are kept to stand in.
+  size_t stand_in_count() const { return last_.size(); }
 };
 
 }  // namespace navorin::maplibre
