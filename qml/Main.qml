@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Window
+import Navorin
 import MapLibre 4.0
 import "js/Units.js" as Units
 import "js/Cards.js" as Cards
@@ -917,9 +918,10 @@ Window {
     // The script heap is collected once a second: the engine's own collections stop the window
     // for as long as the garbage of many seconds takes to sweep, and then fall inside a frame.
     // The collection comes halfway between two of the core's polls (ten a second), so that it
-    // never adds to the work of a frame that takes new values.
+    // never adds to the work of a frame that takes new values. Off the animation clock: a Timer
+    // would draw a frame at each start.
     property real collectedAt: 0
-    Timer { id: collector; interval: 50; onTriggered: { window.collectedAt = Date.now(); gc() } }
+    QuietTimer { id: collector; interval: 50; onTriggered: { window.collectedAt = Date.now(); gc() } }
     property alias collector: collector
     Connections {
         target: window.core

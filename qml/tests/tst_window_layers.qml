@@ -445,6 +445,20 @@ TestCase {
         verify(w.collector.running, "a poll a second on starts the next")
         compare(w.collector.interval, 50)
         tryVerify(function () { return w.collectedAt > at })
+        // A collection draws nothing: a window at rest draws no frame for it (a Timer on the
+        // animation clock made one at every start).
+        var frames = 0
+        var count = function () { ++frames }
+        w.frameSwapped.connect(count)
+        tryVerify(function () { var before = frames; wait(300); return frames === before }, 10000)
+        frames = 0
+        at = w.collectedAt
+        w.collectedAt = Date.now() - 1000
+        settings(accepted)
+        tryVerify(function () { return w.collectedAt > at })
+        wait(100)
+        w.frameSwapped.disconnect(count)
+        compare(frames, 0)
     }
 
     // Over the dashboard the window clears to the dashboard's colour, which the page then does
