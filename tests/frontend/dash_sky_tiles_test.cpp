@@ -200,7 +200,8 @@ class DashSkyTilesTest : public QObject {
     QCOMPARE(answer.value("station").toString(), QString("Annapolis (US Naval Academy)"));
     QVERIFY(answer.value("distance_m").toDouble() < 10000);
     QVERIFY(!answer.value("curve").toList().isEmpty());
-    QVERIFY(views.value("tidetile_small_t1").toMap().contains("chartTide"));
+    // The two tiles' answers come in either order.
+    QTRY_VERIFY_WITH_TIMEOUT(core_->viewAnswers().value("tidetile_small_t1").toMap().contains("chartTide"), 20000);
     QVERIFY(!text("t2", "heightText").isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(tile("tt")->property("has").toBool(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!text("cu", "placeText").isEmpty() || !text("cu", "note").isEmpty(), 20000);
