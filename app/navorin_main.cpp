@@ -12,7 +12,6 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QSurfaceFormat>
 #include <QSysInfo>
 #include <QUrl>
 #include <atomic>
@@ -102,10 +101,7 @@ QString userDataFolder() {
 // OpenGL ES through the graphics API the renderer wants; the help listing and option errors
 // need no display: over ssh they must not end in "could not connect to display".
 void prepareGraphics(int argc, char* argv[]) {
-  QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-  format.setRenderableType(QSurfaceFormat::OpenGLES);
-  QSurfaceFormat::setDefaultFormat(format);
-  QQuickWindow::setGraphicsApi(graphicsApiForRenderer());
+  useProgramGraphics();
 
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));

@@ -18,7 +18,6 @@
 #include <QJSValue>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QSurfaceFormat>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -380,11 +379,7 @@ BENCHMARK(BM_AnimatedFrames)->Unit(benchmark::kMillisecond)->Iterations(300);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The program's own graphics set-up: OpenGL ES through the renderer's graphics API.
-  QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-  format.setRenderableType(QSurfaceFormat::OpenGLES);
-  QSurfaceFormat::setDefaultFormat(format);
-  QQuickWindow::setGraphicsApi(graphicsApiForRenderer());
+  useProgramGraphics();
   QGuiApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

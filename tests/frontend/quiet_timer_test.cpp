@@ -11,6 +11,9 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <memory>
 
+#include "graphics_api.h"
+#include "scene_window.h"
+
 Q_IMPORT_QML_PLUGIN(NavorinPlugin)
 
 class QuietTimerTest : public QObject {
@@ -27,18 +30,15 @@ class QuietTimerTest : public QObject {
     QFETCH(QString, type);
     QFETCH(bool, quiet);
     QQmlEngine engine;
-    engine.addImportPath("qrc:/qt/qml");
-    QQmlComponent component(&engine);
-    component.setData(("import QtQuick\nimport Navorin\nRectangle {\n  id: root; width: 200; height: 100; color: \"#0b6fa4\"\n"
-                       "  property int fired: 0\n  property alias timer: t\n"
-                       "  " + type + " { id: t; interval: 20; onTriggered: root.fired++ }\n}\n").toUtf8(),
-                      QUrl());
-    std::unique_ptr<QObject> root(component.create());
-    QVERIFY2(root, qPrintable(component.errorString()));
     QQuickWindow window;
-    auto* item = qobject_cast<QQuickItem*>(root.get());
-    item->setParentItem(window.contentItem());
-    window.resize(200, 100);
+    QString errors;
+    std::unique_ptr<QObject> root = sceneInWindow(
+        engine, window,
+        ("import QtQuick\nimport Navorin\nRectangle {\n  id: root; width: 200; height: 100; color: \"#0b6fa4\"\n"
+         "  property int fired: 0\n  property alias timer: t\n"
+         "  " + type + " { id: t; interval: 20; onTriggered: root.fired++ }\n}\n").toUtf8(),
+        QSize(200, 100), &errors);
+    QVERIFY2(root, qPrintable(errors));
     int frames = 0;
     connect(&window, &QQuickWindow::frameSwapped, this, [&] { ++frames; }, Qt::QueuedConnection);
     window.show();
@@ -68,10 +68,7 @@ class QuietTimerTest : public QObject {
 };
 
 int main(int argc, char** argv) {
-  QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-  format.setRenderableType(QSurfaceFormat::OpenGLES);
-  QSurfaceFormat::setDefaultFormat(format);
-  QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+  useProgramGraphics();
   QGuiApplication app(argc, argv);
   QuietTimerTest test;
   return QTest::qExec(&test, argc, argv);

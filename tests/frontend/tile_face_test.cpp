@@ -12,6 +12,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <cmath>
 
+#include "graphics_api.h"
+#include "scene_window.h"
 #include "tile_face.h"
 
 Q_IMPORT_QML_PLUGIN(NavorinPlugin)
@@ -89,9 +91,9 @@ class TileFaceTest : public QObject {
   // backdrop through its fill but not through its border.
   void drawn() {
     QQmlEngine engine;
-    engine.addImportPath("qrc:/qt/qml");
-    QQmlComponent component(&engine);
-    component.setData(
+    QQuickWindow window;
+    QString errors;
+    std::unique_ptr<QObject> root = sceneInWindow(engine, window,
         "import QtQuick\n"
         "import Navorin\n"
         "Rectangle {\n"
@@ -100,13 +102,8 @@ class TileFaceTest : public QObject {
         "  TileFace { x: 210; y: 10; width: 100; height: 100; radius: 0; color: \"#0b6fa4\"; border.color: \"#16a34a\"; border.width: 1 }\n"
         "  TileFace { x: 320; y: 10; width: 90; height: 90; radius: 45; color: \"#800000ff\"; border.color: \"#000000\"; border.width: 4 }\n"
         "}\n",
-        QUrl());
-    std::unique_ptr<QObject> root(component.create());
-    QVERIFY2(root, qPrintable(component.errorString()));
-    QQuickWindow window;
-    auto* item = qobject_cast<QQuickItem*>(root.get());
-    item->setParentItem(window.contentItem());
-    window.resize(420, 200);
+        QSize(420, 200), &errors);
+    QVERIFY2(root, qPrintable(errors));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const bool gl = window.rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL;
@@ -134,10 +131,7 @@ class TileFaceTest : public QObject {
 };
 
 int main(int argc, char** argv) {
-  QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-  format.setRenderableType(QSurfaceFormat::OpenGLES);
-  QSurfaceFormat::setDefaultFormat(format);
-  QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+  useProgramGraphics();
   QGuiApplication app(argc, argv);
   TileFaceTest test;
   return QTest::qExec(&test, argc, argv);
