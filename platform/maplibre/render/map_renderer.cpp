@@ -509,14 +509,17 @@ void MapRenderer::forget_far_pictures(const std::vector<TileId>& tiles) {
     int n = 1 << t.z;
     TileId w{t.z, ((t.x % n) + n) % n, t.y};
     near.insert(w);
-    last_seen_[w] = frame_count_;
+    if (last_.count(w)) last_seen_[w] = frame_count_;
     for (int dz = 1; dz <= std::min(4, w.z); ++dz) near.insert(TileId{w.z - dz, w.x >> dz, w.y >> dz});
     if (w.z < 24)
       for (int c = 0; c < 4; ++c) near.insert(TileId{w.z + 1, 2 * w.x + (c & 1), 2 * w.y + (c >> 1)});
   }
   std::vector<std::pair<uint64_t, TileId>> far;
-  for (const auto& [id, pic] : last_)
-    if (!near.count(id)) far.push_back({last_seen_[id], id});
+  for (const auto& [id, pic] : last_) {
+    if (near.count(id)) continue;
+    auto seen = last_seen_.find(id);
+    far.push_back({seen == last_seen_.end() ? 0 : seen->second, id});
+  }
   if (far.size() <= kLately) return;
   std::sort(far.begin(), far.end());
   std::vector<std::shared_ptr<const TilePicture>> gone;
