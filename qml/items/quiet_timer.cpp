@@ -20,9 +20,3 @@ void QuietTimer::start() {
   timer_.start();
   if (!was) emit runningChanged();
 }
-
-void QuietTimer::stop() {
-  if (!timer_.isActive()) return;
-  timer_.stop();
-  emit runningChanged();
-}

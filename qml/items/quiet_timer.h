@@ -19,7 +19,6 @@ class QuietTimer : public QObject {
   void setInterval(int ms);
   bool running() const { return timer_.isActive(); }
   Q_INVOKABLE void start();
-  Q_INVOKABLE void stop();
 
  signals:
   void triggered();
