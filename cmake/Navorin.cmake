@@ -9,13 +9,19 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND NAVORIN_WARNINGS -Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-array-bounds -Wno-restrict)
 endif()
 
+# Every test program of the sanitizer builds carries its own copy of the core, so they are
+# built to stay small: line tables only (-g1, enough for the reports' stacks), compressed
+# (-gz), and for AddressSanitizer -O1 and no PIE, which halve its checks' data and drop its
+# relocations. At -O0 with full debug information they filled a CI machine's disk.
 if(NAVORIN_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  # -O1 brings GCC's false "mismatched new/delete" warning on coroutine frames.
+  add_compile_options(-g1 -O1 -fsanitize=address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined -Wno-mismatched-new-delete)
+  add_link_options(-fsanitize=address,undefined -no-pie -gz)
 endif()
 if(NAVORIN_TSAN)
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
-  add_link_options(-fsanitize=thread)
+  add_compile_options(-g1 -fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
+  add_link_options(-fsanitize=thread -gz)
 endif()
 if(NAVORIN_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
