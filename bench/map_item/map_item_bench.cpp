@@ -164,7 +164,8 @@ BENCHMARK(BM_StyleLoadToCompleteFrame)->Unit(benchmark::kMillisecond)->Iteration
 
 // The renderer's share of one state poll with 200 AIS targets under way: the "ais" source takes
 // the new GeoJSON (each ship and its course vector moved a little), and the next frame plans
-// with it, over the chart at 1280x800, against a frame whose ships did not move.
+// with it, over the chart at 1280x800, against a frame whose ships did not move (0), and with
+// the update read beforehand on a worker (2).
 std::string ships_geojson(int ships, int tick) {
   std::string out = R"({"type":"FeatureCollection","features":[)";
   for (int i = 0; i < ships; ++i) {
@@ -202,9 +203,19 @@ void BM_AisPoll(benchmark::State& state) {
   int tick = 0;
   std::vector<nlohmann::json> texts;
   for (int i = 0; i < 64; ++i) texts.push_back(source(i));
+  // 2: the update read on a worker first, as the QML item does with long data; what is timed
+  // is the drawing thread's share, putting it in.
+  const bool prepared = state.range(0) == 2;
   for (auto _ : state) {
+    std::shared_ptr<MapRenderer::PreparedSource> ready;
+    if (prepared) {
+      state.PauseTiming();
+      ready = *MapRenderer::prepare_source("ais", texts[size_t(++tick % 64)]);
+      state.ResumeTiming();
+    }
     auto t0 = Clock::now();
-    if (moving) (void)map.add_source("ais", texts[size_t(++tick % 64)]);
+    if (prepared) (void)map.add_source(std::move(*ready));
+    else if (moving) (void)map.add_source("ais", texts[size_t(++tick % 64)]);
     update_ms.push_back(ms_since(t0));
     FramePlan plan = map.plan(false);
     ms.push_back(ms_since(t0));
@@ -214,7 +225,7 @@ void BM_AisPoll(benchmark::State& state) {
   state.counters["p95_ms"] = percentile(ms, 0.95);
   state.counters["update_ms"] = percentile(update_ms, 0.5);
 }
-BENCHMARK(BM_AisPoll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_AisPoll)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 // The workers' share of the same poll: the frame after the ships moved, waited for until
 // every picture is painted. new_band_mb is how much picture a poll paints afresh (bands

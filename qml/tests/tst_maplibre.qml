@@ -219,6 +219,27 @@ Item {
             expectColour(map, 128, 128, "#ff0000", "the square again")
         }
 
+        // Long data (the ships of a busy harbour) is read on a worker while frames go on. It shows
+        // all the same, and short data set while a long one is being read is what stays.
+        function test_longDataIsReadAsideAndTheLatestStays() {
+            var map = makeMap()
+            var src = addGeojson(map, "box", collection([square(0, 0, 3)]))
+            addFill(map, "box-fill", "box", "#ff0000")
+            expectColour(map, 128, 128, "#ff0000", "the square")
+            var far = []
+            for (var i = 0; i < 20000; ++i)
+                far.push(square(-60 + (i % 200) * 0.01, 100 + Math.floor(i / 200) * 0.01, 0.001))
+            wait(250)
+            src.data = collection([square(5, 5, 1)].concat(far))
+            expectColour(map, 128, 128, plainBg, "the long data, the square moved away")
+            wait(250)
+            src.data = collection([square(0, 0, 3)].concat(far))
+            src.data = collection([square(5, 5, 1)])
+            expectColour(map, 128, 128, plainBg, "the short data set last")
+            wait(1000)
+            verify(near(pixel(map, 128, 128), plainBg), "no older result put in after the latest")
+        }
+
         function test_reloadReappliesInOrder_data() {
             return [{ tag: "same style again" , second: "water" }, { tag: "another style", second: "plain" }]
         }

@@ -19,6 +19,9 @@ namespace {
 
 constexpr double kMaxLatitude = 85.051128779806604;
 constexpr int kLiveDataMs = 200;
+// Live GeoJSON data longer than this (the ships of a busy harbour) is parsed and indexed on a
+// worker, so that the frames of a pan go on meanwhile; shorter data is put in at once.
+constexpr size_t kDataOffThreadBytes = 32 * 1024;
 
 // A file path from a file or qrc address, or a plain path.
 QString path_of(const QString& address) {
@@ -444,6 +447,8 @@ void MapLibreItem::addStyleParameter(StyleParameter* p) {
     parameters_.removeAll(nullptr);
     dormant_.removeAll(nullptr);
     images_.erase(p);
+    data_serial_.erase(p);
+    data_applied_.erase(p);
   });
   if (!renderer_) return;
   if (!apply(p)) dormant_.append(p);
@@ -467,10 +472,44 @@ void MapLibreItem::applyPendingData() {
   auto pending = std::move(pending_data_);
   pending_data_.clear();
   if (!renderer_) return;
-  for (const auto& p : pending)
-    if (p && parameters_.contains(p) && !apply(p) && !dormant_.contains(p)) dormant_.append(p);
+  for (const auto& p : pending) {
+    if (!p || !parameters_.contains(p)) continue;
+    if (auto* s = qobject_cast<SourceParameter*>(p.data())) {
+      nlohmann::json info = sourceInfo(s->values());
+      const nlohmann::json& data = info["data"];
+      if (data.is_string() && data.get_ref<const std::string&>().size() > kDataOffThreadBytes) {
+        prepareData(s, std::move(info));
+        continue;
+      }
+    }
+    if (!apply(p) && !dormant_.contains(p)) dormant_.append(p);
+  }
   retryDormant();
   update();
+}
+
+void MapLibreItem::prepareData(SourceParameter* p, nlohmann::json info) {
+  // Results come back in any order: one older than the data last put in is dropped.
+  quint64 serial = ++data_serial_[p];
+  std::string id = p->styleId().toStdString();
+  std::weak_ptr<MapRenderer> for_renderer = renderer_;
+  struct Prepared {
+    std::shared_ptr<MapRenderer::PreparedSource> source;
+    std::string error;
+  };
+  QtConcurrent::run([id, info = std::move(info)]() {
+    auto r = MapRenderer::prepare_source(id, info);
+    return r ? Prepared{*r, {}} : Prepared{nullptr, r.message()};
+  }).then(this, [this, p = QPointer<SourceParameter>(p), serial, for_renderer, id](Prepared prepared) {
+    if (!p || !parameters_.contains(p) || !renderer_ || for_renderer.lock() != renderer_) return;
+    quint64& applied = data_applied_[p];
+    if (serial <= applied) return;
+    applied = serial;
+    auto r = prepared.source ? renderer_->add_source(std::move(*prepared.source)) : Result<void>(Error{prepared.error});
+    if (!r) qWarning("MapLibre: %s: %s", id.c_str(), r.message().c_str());
+    retryDormant();
+    update();
+  });
 }
 
 void MapLibreItem::removeStyleParameter(StyleParameter* p) {
@@ -479,6 +518,8 @@ void MapLibreItem::removeStyleParameter(StyleParameter* p) {
   parameters_.removeAll(p);
   dormant_.removeAll(p);
   images_.erase(p);
+  data_serial_.erase(p);
+  data_applied_.erase(p);
   if (!renderer_) return;
   std::string id = p->styleId().toStdString();
   // Removing a source that layers still use is fine: they draw nothing.
@@ -527,6 +568,19 @@ void MapLibreItem::retryDormant() {
   }
 }
 
+nlohmann::json MapLibreItem::sourceInfo(const QVariantMap& values) {
+  nlohmann::json info = {{"type", values.value(QStringLiteral("type")).toString().toStdString()}};
+  nlohmann::json data = json_from_variant(values.value(QStringLiteral("data")));
+  if (data.is_null() || (data.is_string() && data.get_ref<const std::string&>().empty()))
+    data = {{"type", "FeatureCollection"}, {"features", nlohmann::json::array()}};
+  info["data"] = std::move(data);
+  for (const char* key : {"maxzoom", "tolerance", "buffer"}) {
+    QVariant v = values.value(QString::fromLatin1(key));
+    if (v.isValid() && v.canConvert<double>()) info[key] = v.toDouble();
+  }
+  return info;
+}
+
 bool MapLibreItem::apply(StyleParameter* p) {
   if (!p || !renderer_) return true;
   const std::string id = p->styleId().toStdString();
@@ -542,16 +596,9 @@ bool MapLibreItem::apply(StyleParameter* p) {
       applyImageSource(s, values);
       return true;
     }
-    nlohmann::json info = {{"type", type.toStdString()}};
-    nlohmann::json data = json_from_variant(values.value(QStringLiteral("data")));
-    if (data.is_null() || (data.is_string() && data.get_ref<const std::string&>().empty()))
-      data = {{"type", "FeatureCollection"}, {"features", nlohmann::json::array()}};
-    info["data"] = data;
-    for (const char* key : {"maxzoom", "tolerance", "buffer"}) {
-      QVariant v = values.value(QString::fromLatin1(key));
-      if (v.isValid() && v.canConvert<double>()) info[key] = v.toDouble();
-    }
-    report(renderer_->add_source(id, info));
+    // Data put in here is the latest: a result still being prepared from older data is dropped.
+    data_applied_[p] = ++data_serial_[p];
+    report(renderer_->add_source(id, sourceInfo(values)));
     return true;
   }
   if (qobject_cast<LayerParameter*>(p)) {

@@ -181,16 +181,53 @@ std::optional<nlohmann::json> inline_geojson(const SourceDef& def) {
 
 }  // namespace
 
-Result<void> MapRenderer::add_source(const std::string& id, const nlohmann::json& info) {
+Result<std::shared_ptr<MapRenderer::PreparedSource>> MapRenderer::prepare_source(const std::string& id,
+                                                                                 const nlohmann::json& info) {
   auto parsed = Style::parse_source(id, info);
   if (!parsed) return parsed.error();
+  auto out = std::make_shared<PreparedSource>();
+  out->id = id;
+  // Long data is named by its hash, in the source's cache key and in the edit.
+  if (parsed->type == "geojson")
+    out->data_key = GeoJsonSource::key_of(parsed->data.is_string() ? parsed->data.get_ref<const std::string&>() : parsed->data.dump());
+  if (parsed->type == "geojson") {
+    if (auto doc = inline_geojson(*parsed)) {
+      GeoJsonOptions options;
+      options.maxzoom = int(parsed->maxzoom);
+      options.tolerance = parsed->tolerance;
+      options.buffer = parsed->buffer;
+      if (auto src = GeoJsonSource::from_json(*doc, options, out->data_key)) {
+        out->fast = *src;
+        out->after = feature_marks(std::make_shared<const nlohmann::json>(std::move(*doc)));
+      }
+    }
+  }
+  out->edit = "source " + id;
+  if (info.is_object())
+    for (auto it = info.begin(); it != info.end(); ++it)
+      out->edit += " " + it.key() + "=" + (it.key() == "data" && !out->data_key.empty() ? out->data_key : it.value().dump());
+  else
+    out->edit += " " + info.dump();
+  out->parsed = std::move(*parsed);
+  return out;
+}
+
+Result<void> MapRenderer::add_source(const std::string& id, const nlohmann::json& info) {
+  auto prepared = prepare_source(id, info);
+  if (!prepared) return prepared.error();
+  return add_source(std::move(**prepared));
+}
+
+Result<void> MapRenderer::add_source(PreparedSource prepared) {
+  const std::string& id = prepared.id;
+  const SourceDef& parsed = prepared.parsed;
   // The feature marks of a GeoJSON source that changes in place, for the tiles it does not
   // touch: those kept from its last update, else read from its data.
   std::optional<MarkSet> before;
-  if (res_ && parsed->type == "geojson")
+  if (res_ && parsed.type == "geojson")
     if (const SourceDef* old = res_->style.source(id); old && old->type == "geojson" && res_->sources.count(id) &&
-                                                       old->maxzoom == parsed->maxzoom && old->tolerance == parsed->tolerance &&
-                                                       old->buffer == parsed->buffer) {
+                                                       old->maxzoom == parsed.maxzoom && old->tolerance == parsed.tolerance &&
+                                                       old->buffer == parsed.buffer) {
       auto kept = marks_.find(id);
       if (kept != marks_.end() && kept->second.source == res_->sources.at(id))
         before = std::move(kept->second.set);
@@ -201,55 +238,32 @@ Result<void> MapRenderer::add_source(const std::string& id, const nlohmann::json
   // New data for a GeoJSON source that was one already leaves the chart's pictures alone; a
   // new source may make layers live that were not, and so changes the bands.
   const SourceDef* was = res_ ? res_->style.source(id) : nullptr;
-  bool chart = !(was && was->type == "geojson" && parsed->type == "geojson");
+  bool chart = !(was && was->type == "geojson" && parsed.type == "geojson");
   auto next = edit();
-  std::shared_ptr<TileSource> fast;
-  std::optional<MarkSet> after;
-  // Long data is named by its hash, in the source's cache key and in the edit.
-  std::string data_key;
-  if (parsed->type == "geojson")
-    data_key = GeoJsonSource::key_of(parsed->data.is_string() ? parsed->data.get_ref<const std::string&>() : parsed->data.dump());
-  if (parsed->type == "geojson") {
-    if (auto doc = inline_geojson(*parsed)) {
-      GeoJsonOptions options;
-      options.maxzoom = int(parsed->maxzoom);
-      options.tolerance = parsed->tolerance;
-      options.buffer = parsed->buffer;
-      if (auto src = GeoJsonSource::from_json(*doc, options, data_key)) {
-        fast = *src;
-        after = feature_marks(std::make_shared<const nlohmann::json>(std::move(*doc)));
-      }
-    }
-  }
+  std::optional<MarkSet> after = std::move(prepared.after);
   next->sources.erase(id);
   next->images.erase(id);
-  if (fast) {
-    next->sources[id] = fast;
+  if (prepared.fast) {
+    next->sources[id] = prepared.fast;
   } else {
     std::vector<std::string> warnings;
     Style one;
-    one.sources.push_back(*parsed);
+    one.sources.push_back(parsed);
     auto built = build_resources(one, "", ratio_, &warnings);
     if (!warnings.empty()) return Error{warnings[0]};
     for (auto& [k, v] : built->sources) next->sources[k] = v;
     for (auto& [k, v] : built->images) next->images[k] = v;
-    if (parsed->type == "geojson" && next->sources.count(id)) after = feature_marks_of_data(parsed->data);
+    if (parsed.type == "geojson" && next->sources.count(id)) after = feature_marks_of_data(parsed.data);
   }
   bool replaced = false;
   for (auto& s : next->style.sources)
     if (s.id == id) {
-      s = *parsed;
+      s = parsed;
       replaced = true;
     }
-  if (!replaced) next->style.sources.push_back(*parsed);
+  if (!replaced) next->style.sources.push_back(parsed);
   uint64_t from = res_ ? res_->generation : 0;
-  std::string edit_text = "source " + id;
-  if (info.is_object())
-    for (auto it = info.begin(); it != info.end(); ++it)
-      edit_text += " " + it.key() + "=" + (it.key() == "data" && !data_key.empty() ? data_key : it.value().dump());
-  else
-    edit_text += " " + info.dump();
-  commit(std::move(next), edit_text, chart);
+  commit(std::move(next), prepared.edit, chart);
   Carry carry{from, res_->generation, {}, id};
   if (before && after && changed_boxes(*before, *after, &carry.dirty)) {
     carries_.push_back(std::move(carry));

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "maplibre/render/render.h"
@@ -34,6 +35,12 @@ class MapRenderer {
   // add_source: {"type": "geojson", "data": GeoJSON object or text} or
   //             {"type": "image", "url": address, "coordinates": four [lon, lat] corners}.
   Result<void> add_source(const std::string& id, const nlohmann::json& info);
+  // What add_source works out from a source's own description, needing nothing of the map:
+  // prepare_source runs on any thread, so that parsing and indexing a large GeoJSON update
+  // can stay off the thread that draws; add_source(prepared) then puts it in.
+  struct PreparedSource;
+  static Result<std::shared_ptr<PreparedSource>> prepare_source(const std::string& id, const nlohmann::json& info);
+  Result<void> add_source(PreparedSource prepared);
   // add_layer: a style layer object; a new one goes on top. For an existing id, its
   // "minzoom", "maxzoom", "filter", "layout" and "paint" members are applied to that layer.
   Result<void> add_layer(const nlohmann::json& layer);
@@ -119,6 +126,14 @@ class MapRenderer {
   struct MarkSet {
     std::shared_ptr<const nlohmann::json> doc;
     std::vector<FeatureMark> marks;
+  };
+  struct PreparedSource {
+    std::string id;
+    SourceDef parsed;
+    std::string data_key;
+    std::shared_ptr<TileSource> fast;  // the GeoJSON source, when its data is inline
+    std::optional<MarkSet> after;
+    std::string edit;
   };
 
  private:
