@@ -148,8 +148,12 @@ Item {
     SourceParameter {
         id: aisSource; styleId: "ais"; type: "geojson"
         // A hidden view (the dashboard's chart tile behind the chart page) takes no ships: each
-        // poll's are read and laid out anew, for nothing shown.
-        property string data: so.view.shipsLayerOn && so.view.visible && so.core && so.core.ships ? so.core.ships : so.noShip
+        // poll's are read and laid out anew, for nothing shown. The ships' text goes from the
+        // core to the map in C++, never onto the script heap.
+        feed: so.core ? so.core : null
+        feedProperty: "ships"
+        feedOn: !!so.view.shipsLayerOn && !!so.view.visible && !!so.core
+        property string data: so.noShip
     }
     property alias aisSource: aisSource
     property alias veilSource: veilSource

@@ -104,7 +104,7 @@ TestCase {
         tryVerify(function () { return w.core.hasPosition }, 10000)
         var overlay = all(w.chartView, function (i) { return i.boatArrow !== undefined })[0]
         tryVerify(function () { return overlay.visible && (overlay.boatArrow.visible || overlay.boatCircle.visible) }, 10000, "the boat is drawn")
-        tryVerify(function () { return JSON.parse(w.chartView.styleObjects.aisSource.data).features.length > 0 }, 10000, "the AIS ships are on the map")
+        tryVerify(function () { return JSON.parse(w.chartView.styleObjects.aisSource.currentData() || "{\"features\":[]}").features.length > 0 }, 10000, "the AIS ships are on the map")
         verify(w.core.shipList.length > 0)
         if (env.env("NAVORIN_SHOTS") === "") return
         // For the picture: the log's ships are on the Rhine, 260 km from the boat on the

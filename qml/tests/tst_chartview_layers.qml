@@ -59,9 +59,9 @@ Item {
 
         function test_shipsFollowTheTilesOwnChoice() {
             win.setState({ ships: [{ mmsi: 1, name: "A", position: { lat: 47.6, lon: -122.3 } }] }, { "map.ais": true })
-            compare(features(chart.styleObjects.aisSource.data).length, 1)
+            compare(features(chart.styleObjects.aisSource.currentData()).length, 1)
             chart.layers = { ais: false, wind: false }
-            compare(features(chart.styleObjects.aisSource.data).length, 0)
+            compare(features(chart.styleObjects.aisSource.currentData()).length, 0)
         }
 
         function test_barbLayersComeOnceAndStay() {

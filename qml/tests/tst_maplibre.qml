@@ -240,6 +240,29 @@ Item {
             verify(near(pixel(map, 128, 128), plainBg), "no older result put in after the latest")
         }
 
+        // Data from another object's property (the core's ships), read in C++ while the feed is on;
+        // off, the declared data. Each change of the feed's property reaches the map.
+        function test_sourceFedFromAnotherObject() {
+            var map = makeMap()
+            var feed = createTemporaryQmlObject("import QtQuick; QtObject { property string ships: '' }", root)
+            feed.ships = collection([square(0, 0, 3)])
+            var src = createTemporaryQmlObject("import MapLibre 4.0; SourceParameter { type: 'geojson'; styleId: 'fed'; feedProperty: 'ships'; property string data: '' }", root)
+            src.feed = feed
+            map.addStyleParameter(src)
+            addFill(map, "fed-fill", "fed", "#ff0000")
+            expectColour(map, 128, 128, plainBg, "the declared data while the feed is off")
+            src.feedOn = true
+            compare(JSON.parse(src.currentData()).features.length, 1)
+            expectColour(map, 128, 128, "#ff0000", "the feed's square")
+            feed.ships = collection([square(5, 5, 1)])
+            expectColour(map, 128, 128, plainBg, "the feed's new data")
+            feed.ships = collection([square(0, 0, 3)])
+            expectColour(map, 128, 128, "#ff0000", "and again")
+            src.feedOn = false
+            expectColour(map, 128, 128, plainBg, "off again: the declared data")
+            compare(src.currentData(), "")
+        }
+
         function test_reloadReappliesInOrder_data() {
             return [{ tag: "same style again" , second: "water" }, { tag: "another style", second: "plain" }]
         }

@@ -52,11 +52,63 @@ void StyleParameter::propertyChanged() {
   for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
     QMetaProperty p = mo->property(i);
     if (p.notifySignalIndex() == signal) {
-      emit changed(QString::fromLatin1(p.name()));
+      emit changed(changedName(QString::fromLatin1(p.name())));
       return;
     }
   }
   emit changed(QString());
+}
+
+void SourceParameter::setFeed(QObject* o) {
+  if (feed_ == o) return;
+  feed_ = o;
+  follow();
+  emit feedChanged();
+}
+
+void SourceParameter::setFeedProperty(const QString& name) {
+  if (feed_property_ == name) return;
+  feed_property_ = name;
+  follow();
+  emit feedChanged();
+}
+
+void SourceParameter::setFeedOn(bool on) {
+  if (feed_on_ == on) return;
+  feed_on_ = on;
+  emit feedChanged();
+}
+
+void SourceParameter::follow() {
+  disconnect(feed_watch_);
+  feed_watch_ = {};
+  if (!feed_ || feed_property_.isEmpty()) return;
+  const QMetaObject* mo = feed_->metaObject();
+  int index = mo->indexOfProperty(feed_property_.toLatin1().constData());
+  if (index < 0) {
+    qWarning("MapLibre: %s: the feed has no property %s", qPrintable(styleId()), qPrintable(feed_property_));
+    return;
+  }
+  QMetaProperty prop = mo->property(index);
+  if (!prop.hasNotifySignal()) return;
+  // The feed's change is one of the data: the maps take it at their pace.
+  QMetaMethod slot = staticMetaObject.method(staticMetaObject.indexOfSlot("feedValueChanged()"));
+  feed_watch_ = connect(feed_, prop.notifySignal(), this, slot);
+}
+
+void SourceParameter::feedValueChanged() {
+  if (feed_on_) emit changed(QStringLiteral("data"));
+}
+
+QVariantMap SourceParameter::values() const {
+  QVariantMap out = StyleParameter::values();
+  for (const char* name : {"feed", "feedProperty", "feedOn"}) out.remove(QString::fromLatin1(name));
+  if (feed_on_ && feed_ && !feed_property_.isEmpty()) out.insert(QStringLiteral("data"), feed_->property(feed_property_.toLatin1().constData()));
+  return out;
+}
+
+QString SourceParameter::changedName(const QString& property) const {
+  return property.startsWith(QStringLiteral("feed")) ? QStringLiteral("data") : property;
 }
 
 nlohmann::json json_from_variant(const QVariant& in) {

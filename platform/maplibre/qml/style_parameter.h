@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -23,7 +24,7 @@ class StyleParameter : public QObject {
   void setStyleId(const QString& id);
 
   // Every property but styleId (and objectName), by name, colours as texts.
-  QVariantMap values() const;
+  virtual QVariantMap values() const;
   QVariant value(const char* name) const;
   // Connects the notify signal of every property to `changed`, once.
   void watch();
@@ -34,6 +35,8 @@ class StyleParameter : public QObject {
   void changed(const QString& name);
 
  protected:
+  // The name `changed` gives for a change of this property.
+  virtual QString changedName(const QString& property) const { return property; }
   // Sets a property and tells QML, only when the value is new.
   template <class Self, class T>
   void assign(T& field, const T& value, void (Self::*notify)()) {
@@ -53,18 +56,45 @@ class StyleParameter : public QObject {
 class SourceParameter : public StyleParameter {
   Q_OBJECT
   Q_PROPERTY(QString type READ type WRITE setType NOTIFY typeChanged)
+  // Data read in C++ from a property of another object (the core's ships) while feedOn, in
+  // place of the declared `data`: a long text bound in QML is copied onto the script heap at
+  // every change, and those copies drive the heap's collections.
+  Q_PROPERTY(QObject* feed READ feed WRITE setFeed NOTIFY feedChanged)
+  Q_PROPERTY(QString feedProperty READ feedProperty WRITE setFeedProperty NOTIFY feedChanged)
+  Q_PROPERTY(bool feedOn READ feedOn WRITE setFeedOn NOTIFY feedChanged)
   QML_ELEMENT
 
  public:
   using StyleParameter::StyleParameter;
   const QString& type() const { return type_; }
   void setType(const QString& t) { assign(type_, t, &SourceParameter::typeChanged); }
+  QObject* feed() const { return feed_; }
+  void setFeed(QObject* o);
+  const QString& feedProperty() const { return feed_property_; }
+  void setFeedProperty(const QString& name);
+  bool feedOn() const { return feed_on_; }
+  void setFeedOn(bool on);
+  QVariantMap values() const override;
+  // The data the maps take now: the feed's while on, else the declared data.
+  Q_INVOKABLE QVariant currentData() const { return values().value(QStringLiteral("data")); }
 
  signals:
   void typeChanged();
+  void feedChanged();
+
+ protected:
+  QString changedName(const QString& property) const override;
+
+ private slots:
+  void feedValueChanged();
 
  private:
+  void follow();
   QString type_;
+  QPointer<QObject> feed_;
+  QString feed_property_;
+  bool feed_on_ = false;
+  QMetaObject::Connection feed_watch_;
 };
 
 class LayerParameter : public StyleParameter {
