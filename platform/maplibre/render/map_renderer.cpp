@@ -270,6 +270,7 @@ Result<void> MapRenderer::add_source(PreparedSource prepared) {
     if (carries_.size() > 16) carries_.erase(carries_.begin());
   }
   if (after && res_->sources.count(id)) marks_[id] = {res_->sources.at(id), std::move(*after)};
+  if (before) release(std::move(*before));
   return {};
 }
 
@@ -550,6 +551,12 @@ void MapRenderer::release(std::vector<std::shared_ptr<const TilePicture>> pictur
   if (pictures.empty() || !cache_) return;
   // The pool's destructor waits for this job, and the job holds nothing of the renderer.
   cache_->pool().start([gone = std::move(pictures)]() mutable { gone.clear(); });
+}
+
+void MapRenderer::release(MarkSet marks) {
+  if (!marks.doc || !cache_) return;
+  auto gone = std::make_shared<MarkSet>(std::move(marks));
+  cache_->pool().start([gone]() mutable { gone.reset(); });
 }
 
 FramePlan MapRenderer::plan(bool wait) {

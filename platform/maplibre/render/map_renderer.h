@@ -207,6 +207,9 @@ class MapRenderer {
   void forget_far_pictures(const std::vector<TileId>& tiles);
   // Lets pictures go on a worker: hundreds let go at once cost a frame tens of ms.
   void release(std::vector<std::shared_ptr<const TilePicture>> pictures);
+  // Likewise a GeoJSON update's old features: freeing their parsed document was most of what
+  // putting in a prepared update cost the drawing thread.
+  void release(MarkSet marks);
   // Likewise for the live pictures.
   std::map<TileId, std::shared_ptr<const TilePicture>> last_live_;
   // The live pictures of the last frame by key: found even when the small cache has let them
