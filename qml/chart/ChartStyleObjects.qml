@@ -152,7 +152,7 @@ Item {
         // core to the map in C++, never onto the script heap.
         feed: so.core ? so.core : null
         feedProperty: "ships"
-        feedOn: !!so.view.shipsLayerOn && !!so.view.visible && !!so.core
+        feedOn: !!so.view.shipsLayerOn && !!so.view.visible
         property string data: so.noShip
     }
     property alias aisSource: aisSource

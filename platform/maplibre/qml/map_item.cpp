@@ -477,10 +477,11 @@ void MapLibreItem::applyPendingData() {
     if (auto* s = qobject_cast<SourceParameter*>(p.data())) {
       nlohmann::json info = sourceInfo(s->values());
       const nlohmann::json& data = info["data"];
-      if (data.is_string() && data.get_ref<const std::string&>().size() > kDataOffThreadBytes) {
+      if (data.is_string() && data.get_ref<const std::string&>().size() > kDataOffThreadBytes)
         prepareData(s, std::move(info));
-        continue;
-      }
+      else
+        putSource(s, info);
+      continue;
     }
     if (!apply(p) && !dormant_.contains(p)) dormant_.append(p);
   }
@@ -568,6 +569,13 @@ void MapLibreItem::retryDormant() {
   }
 }
 
+void MapLibreItem::putSource(StyleParameter* p, const nlohmann::json& info) {
+  // Data put in here is the latest: a result still being prepared from older data is dropped.
+  data_applied_[p] = ++data_serial_[p];
+  if (auto r = renderer_->add_source(p->styleId().toStdString(), info); !r)
+    qWarning("MapLibre: %s: %s", qPrintable(p->styleId()), r.message().c_str());
+}
+
 nlohmann::json MapLibreItem::sourceInfo(const QVariantMap& values) {
   nlohmann::json info = {{"type", values.value(QStringLiteral("type")).toString().toStdString()}};
   nlohmann::json data = json_from_variant(values.value(QStringLiteral("data")));
@@ -596,9 +604,7 @@ bool MapLibreItem::apply(StyleParameter* p) {
       applyImageSource(s, values);
       return true;
     }
-    // Data put in here is the latest: a result still being prepared from older data is dropped.
-    data_applied_[p] = ++data_serial_[p];
-    report(renderer_->add_source(id, sourceInfo(values)));
+    putSource(p, sourceInfo(values));
     return true;
   }
   if (qobject_cast<LayerParameter*>(p)) {

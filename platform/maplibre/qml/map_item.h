@@ -117,6 +117,7 @@ class MapLibreItem : public QQuickItem {
   // each object's data has a serial, and a result older than the data put in is dropped.
   void prepareData(SourceParameter* p, nlohmann::json info);
   static nlohmann::json sourceInfo(const QVariantMap& values);
+  void putSource(StyleParameter* p, const nlohmann::json& info);
   std::map<StyleParameter*, quint64> data_serial_, data_applied_;
   QList<QPointer<StyleParameter>> pending_data_;
   QElapsedTimer data_clock_;

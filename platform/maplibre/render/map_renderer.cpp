@@ -188,9 +188,8 @@ Result<std::shared_ptr<MapRenderer::PreparedSource>> MapRenderer::prepare_source
   auto out = std::make_shared<PreparedSource>();
   out->id = id;
   // Long data is named by its hash, in the source's cache key and in the edit.
-  if (parsed->type == "geojson")
-    out->data_key = GeoJsonSource::key_of(parsed->data.is_string() ? parsed->data.get_ref<const std::string&>() : parsed->data.dump());
   if (parsed->type == "geojson") {
+    out->data_key = GeoJsonSource::key_of(parsed->data.is_string() ? parsed->data.get_ref<const std::string&>() : parsed->data.dump());
     if (auto doc = inline_geojson(*parsed)) {
       GeoJsonOptions options;
       options.maxzoom = int(parsed->maxzoom);
