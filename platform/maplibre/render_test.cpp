@@ -417,11 +417,12 @@ TEST(Render, GeoJsonChangeRepaintsOnlyTheTilesItTouches) {
   ASSERT_TRUE(map.add_layer({{"id", "dots"}, {"type", "circle"}, {"source", "dots"},
                              {"paint", {{"circle-radius", 6}, {"circle-color", "#ff0000"}}}}));
   map.render(true);
-  // GeoJSON layers are all live: their pictures are the live ones.
+  // GeoJSON layers are all live: their pictures are the live ones, a quarter of a chart tile
+  // each (the view shows the whole world at zoom 2: all 8 x 8 quarters).
   std::set<const TilePicture*> old_pictures;
   for (const auto& t : map.plan(false).tiles)
     if (t.live) old_pictures.insert(t.picture.get());
-  ASSERT_EQ(old_pictures.size(), 16u);
+  ASSERT_EQ(old_pictures.size(), 64u);
   // One point moves within the north-west corner: the tiles away from it keep their pictures.
   ASSERT_TRUE(map.add_source("dots", {{"type", "geojson"}, {"data", collection({point(-151, 71), point(150, -70)})}}));
   map.render(true);
@@ -430,8 +431,8 @@ TEST(Render, GeoJsonChangeRepaintsOnlyTheTilesItTouches) {
     if (t.live) now.insert(t.picture.get());
   size_t kept = 0;
   for (const auto* p : now) kept += old_pictures.count(p);
-  EXPECT_GE(kept, 10u);
-  EXPECT_LT(kept, 16u);
+  EXPECT_GE(kept, 56u);
+  EXPECT_LT(kept, 64u);
   // And what is drawn is the new data once the rest is painted.
   QImage full = map.render(true);
   MapRenderer fresh(std::make_shared<TileCache>());
@@ -574,6 +575,38 @@ TEST(Render, BackgroundsAreLeftOutOnlyUnderWhollyOpaqueCells) {
   }
 }
 
+// Live pictures are the quarters of the chart tiles that the view touches, and nothing
+// beyond the view holds one.
+TEST(Render, LivePicturesAreTheQuartersInView) {
+  ensure_app();
+  MapRenderer map(std::make_shared<TileCache>());
+  map.set_size(QSize(700, 300), 1);
+  ASSERT_TRUE(map.set_style_text(kLayersStyle, ""));
+  ASSERT_TRUE(map.add_source("dots", {{"type", "geojson"}, {"data", nlohmann::json::parse(
+      R"({"type": "LineString", "coordinates": [[-170, -60], [170, 60]]})")}}));
+  ASSERT_TRUE(map.add_layer({{"id", "dots"}, {"type", "line"}, {"source", "dots"}, {"paint", {{"line-width", 3}}}}));
+  for (double zoom : {3.0, 3.4, 5.9}) {
+    SCOPED_TRACE(zoom);
+    map.set_camera({12.3, 20.1, zoom, 0});
+    map.render(true);
+    FramePlan frame = map.plan(false);
+    ASSERT_TRUE(frame.complete);
+    size_t chart = 0, live = 0;
+    for (const auto& t : frame.tiles) {
+      ASSERT_FALSE(t.clipped);
+      if (!t.live) {
+        ++chart;
+        continue;
+      }
+      ++live;
+      EXPECT_EQ(t.picture->id.z, int(zoom) + 1);
+      EXPECT_TRUE(t.tile_to_screen.mapRect(t.part).intersects(QRectF(0, 0, 700, 300)));
+    }
+    EXPECT_GT(live, chart);
+    EXPECT_LT(live, 4 * chart);
+  }
+}
+
 TEST(Render, LiveDataOverAChartLeavesTheChartPicturesAlone) {
   ensure_app();
   using namespace testing;
@@ -631,11 +664,12 @@ TEST(Render, LiveDataOverAChartLeavesTheChartPicturesAlone) {
     painted = 0;
     QImage shown = map.render(true);
     EXPECT_EQ(chart_pictures(), chart);
-    // The view shows more live pictures than their cache holds: each is painted once.
-    EXPECT_LE(painted.load(), 16);
+    // The view shows more live pictures than their cache holds (64 quarters): each is
+    // painted once.
+    EXPECT_LE(painted.load(), 64);
     EXPECT_TRUE(map.plan(false).complete);
     // At most the last two live pictures of each tile are kept.
-    EXPECT_LE(cache->live_pictures().size(), 32u);
+    EXPECT_LE(cache->live_pictures().size(), 128u);
     if (step % 10) continue;
     MapRenderer fresh(std::make_shared<TileCache>());
     fresh.set_size(QSize(2040, 2040), 1);

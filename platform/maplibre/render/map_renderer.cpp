@@ -389,11 +389,16 @@ bool MapRenderer::has_layer(const std::string& id) const {
   return false;
 }
 
+QRectF MapRenderer::view_world() const {
+  QTransform to_world = world_to_screen(camera_, QSizeF(size_)).inverted();
+  return to_world.mapRect(QRectF(QPointF(0, 0), QSizeF(size_)));
+}
+
 std::vector<TileId> MapRenderer::cover() const {
   int z = std::clamp(int(std::floor(camera_.zoom)), 0, 24);
   QTransform to_screen = world_to_screen(camera_, QSizeF(size_));
   QTransform to_world = to_screen.inverted();
-  QRectF world = to_world.mapRect(QRectF(QPointF(0, 0), QSizeF(size_)));
+  QRectF world = view_world();
   double tile = 512 * std::pow(2.0, camera_.zoom - z);
   int n = 1 << z;
   int x0 = int(std::floor(world.left() / tile)), x1 = int(std::floor(world.right() / tile));
@@ -409,6 +414,19 @@ std::vector<TileId> MapRenderer::cover() const {
   std::sort(out.begin(), out.end(), [&](const TileId& a, const TileId& b) {
     return std::hypot(a.x + 0.5 - centre.x(), a.y + 0.5 - centre.y()) < std::hypot(b.x + 0.5 - centre.x(), b.y + 0.5 - centre.y());
   });
+  return out;
+}
+
+std::vector<TileId> MapRenderer::live_cover(const std::vector<TileId>& tiles) const {
+  if (tiles.empty() || tiles[0].z >= 24) return tiles;
+  QRectF world = view_world();
+  double half = 256 * std::pow(2.0, camera_.zoom - tiles[0].z);
+  std::vector<TileId> out;
+  for (const auto& t : tiles)
+    for (int c = 0; c < 4; ++c) {
+      int cx = 2 * t.x + (c & 1), cy = 2 * t.y + (c >> 1);
+      if (QRectF(cx * half, cy * half, half, half).intersects(world)) out.push_back({t.z + 1, cx, cy});
+    }
   return out;
 }
 
@@ -435,7 +453,9 @@ std::function<void()> MapRenderer::paint_job(const TileId& id, double zoom, Pict
       cache->end_job(key);
       return;
     }
-    auto pic = paint_tile(*res, *cache, id, zoom, ratio, reuse.get(), changed, part);
+    // A live quarter follows its chart tile's zoom in filters and layout.
+    const int style_z = part == PicturePart::Live && id.z > 0 && id.z > int(std::floor(zoom)) ? id.z - 1 : -1;
+    auto pic = paint_tile(*res, *cache, id, zoom, ratio, reuse.get(), changed, part, style_z);
     if (part == PicturePart::Live) wanted->keep_live(key, pic);
     cache->put_picture(key, pic, part == PicturePart::Live);
     cache->end_job(key);
@@ -467,7 +487,7 @@ std::shared_ptr<const TilePicture> MapRenderer::picture(const TileId& id, double
       *missing = false;
       return store.get(key);
     }
-    (void)QtConcurrent::run(&cache_->pool(), job);
+    cache_->pool().start(std::move(job));
   } else if (wait) {
     // Someone else is painting it: wait for that job rather than paint it twice.
     while (cache_->job_running(key)) QThread::msleep(1);
@@ -577,7 +597,17 @@ FramePlan MapRenderer::plan(bool wait) {
         color_of(layer.get("background-color", ctx), layer.get("background-opacity", ctx).as_number()));
   }
   std::vector<TileId> tiles = cover();
+  // Live pictures are repainted with every report: a quarter of a chart tile each, and only
+  // those in view, so that the chart tiles' margins beyond the window hold no live picture
+  // and no texture, and a report uploads half the bytes.
+  std::vector<TileId> live_tiles = has_live_ ? live_cover(tiles) : std::vector<TileId>{};
   int n = tiles.empty() ? 1 : 1 << tiles[0].z;
+  int n_live = live_tiles.empty() ? 1 : 1 << live_tiles[0].z;
+  auto wrap = [](const TileId& t, int count) { return TileId{t.z, ((t.x % count) + count) % count, t.y}; };
+  // Each part's tiles: the chart's, then the live ones.
+  auto part_tiles = [&](PicturePart part) -> std::pair<const std::vector<TileId>*, int> {
+    return part == PicturePart::Live ? std::pair{&live_tiles, n_live} : std::pair{&tiles, n};
+  };
   double paint_zoom = camera_.zoom;
   if (paint_step_ > 0 && !tiles.empty()) {
     double z = tiles[0].z;
@@ -585,16 +615,18 @@ FramePlan MapRenderer::plan(bool wait) {
   }
   {
     std::set<std::string> keys;
-    for (const auto& t : tiles)
-      for (PicturePart part : parts) keys.insert(picture_key(TileId{t.z, ((t.x % n) + n) % n, t.y}, paint_zoom, part));
+    for (PicturePart part : parts) {
+      auto [list, count] = part_tiles(part);
+      for (const auto& t : *list) keys.insert(picture_key(wrap(t, count), paint_zoom, part));
+    }
     wanted_->set(std::move(keys));
   }
   // With wait, start every missing tile at once so that the workers share the frame.
   if (wait) {
     std::vector<QFuture<void>> jobs;
-    for (const auto& t : tiles)
-      for (PicturePart part : parts) {
-        TileId wrapped{t.z, ((t.x % n) + n) % n, t.y};
+    for (PicturePart part : parts)
+      for (const auto& t : *part_tiles(part).first) {
+        TileId wrapped = wrap(t, part_tiles(part).second);
         std::string key = picture_key(wrapped, paint_zoom, part);
         if (part == PicturePart::Live ? !!live_picture(key) : !!pictures(part).get(key)) continue;
         if (part == PicturePart::Live)
@@ -623,21 +655,21 @@ FramePlan MapRenderer::plan(bool wait) {
   };
   // Stand-ins for a tile without a picture of its own: the ancestor painted before, else
   // (zooming out) the four children, each on its quarter. False: not all of it is covered.
-  auto stand_in = [&](const TileId& t, const std::map<TileId, std::shared_ptr<const TilePicture>>& last, bool live) {
-    QRectF own(t.x * tile_css, t.y * tile_css, tile_css, tile_css);
+  auto stand_in = [&](const TileId& t, double css, const std::map<TileId, std::shared_ptr<const TilePicture>>& last, bool live) {
+    QRectF own(t.x * css, t.y * css, css, css);
     for (int dz = 1; dz <= std::min(4, t.z); ++dz) {
       int na = 1 << (t.z - dz);
       int ax = t.x >> dz, ay = t.y >> dz;
       auto it = last.find(TileId{t.z - dz, ((ax % na) + na) % na, ay});
       if (it == last.end()) continue;
-      double span = tile_css * (1 << dz);
+      double span = css * (1 << dz);
       show(it->second, QPointF(ax * span, ay * span), span, &own, live);
       return true;
     }
     int children = 0;
     if (t.z < 24) {
       int nc = 1 << (t.z + 1);
-      double span = tile_css / 2;
+      double span = css / 2;
       for (int c = 0; c < 4; ++c) {
         int cx = 2 * t.x + (c & 1), cy = 2 * t.y + (c >> 1);
         auto it = last.find(TileId{t.z + 1, ((cx % nc) + nc) % nc, cy});
@@ -649,10 +681,9 @@ FramePlan MapRenderer::plan(bool wait) {
     }
     return children == 4;
   };
-  int fresh_shown = 0, fresh_live_shown = 0;
-  std::map<std::string, std::shared_ptr<const TilePicture>> shown_live;
+  int fresh_shown = 0;
   for (const auto& t : tiles) {
-    TileId wrapped{t.z, ((t.x % n) + n) % n, t.y};
+    TileId wrapped = wrap(t, n);
     bool missing = false;
     auto pic = picture(wrapped, paint_zoom, wait, &missing, parts[0]);
     if (missing) out.complete = false;
@@ -671,33 +702,38 @@ FramePlan MapRenderer::plan(bool wait) {
     }
     if (pic)
       show(pic, QPointF(t.x * tile_css, t.y * tile_css), tile_css, nullptr, false);
-    else if (!stand_in(t, last_, false))
+    else if (!stand_in(t, tile_css, last_, false))
       out.covered = false;
-    if (has_live_) {
-      // Until a tile's new live picture is ready its last one stands in; new ones are held
-      // back past the frame's share of uploads as the chart's are (they wait for the next
-      // frame among the wanted pictures).
-      bool live_missing = false;
-      auto live = picture(wrapped, paint_zoom, wait, &live_missing, PicturePart::Live);
-      if (live_missing) out.complete = false;
-      auto before_live = last_live_.find(wrapped);
-      bool fresh_live = live && before_live != last_live_.end() && before_live->second != live;
-      if (fresh_live && fresh_limit_ > 0 && fresh_live_shown >= fresh_limit_) {
-        out.complete = false;
-        out.deferred = true;
-        live = before_live->second;
-      } else if (live) {
-        fresh_live_shown += fresh_live ? 1 : 0;
-        last_live_[wrapped] = live;
-        shown_live[picture_key(wrapped, paint_zoom, PicturePart::Live)] = live;
-      } else if (before_live != last_live_.end()) {
-        live = before_live->second;
-      }
-      if (live)
-        show(live, QPointF(t.x * tile_css, t.y * tile_css), tile_css, nullptr, true);
-      else
-        stand_in(t, last_live_, true);
+  }
+  // Until a tile's new live picture is ready its last one stands in; new ones are held back
+  // past the frame's share of uploads as the chart's are (they wait for the next frame among
+  // the wanted pictures), the share counted in chart tiles' bytes.
+  const double live_css = live_tiles.empty() || tiles.empty() ? tile_css : tile_css / (1 << (live_tiles[0].z - tiles[0].z));
+  const int live_limit = fresh_limit_ * int(std::lround((tile_css / live_css) * (tile_css / live_css)));
+  int fresh_live_shown = 0;
+  std::map<std::string, std::shared_ptr<const TilePicture>> shown_live;
+  for (const auto& t : live_tiles) {
+    TileId wrapped = wrap(t, n_live);
+    bool live_missing = false;
+    auto live = picture(wrapped, paint_zoom, wait, &live_missing, PicturePart::Live);
+    if (live_missing) out.complete = false;
+    auto before_live = last_live_.find(wrapped);
+    bool fresh_live = live && before_live != last_live_.end() && before_live->second != live;
+    if (fresh_live && live_limit > 0 && fresh_live_shown >= live_limit) {
+      out.complete = false;
+      out.deferred = true;
+      live = before_live->second;
+    } else if (live) {
+      fresh_live_shown += fresh_live ? 1 : 0;
+      last_live_[wrapped] = live;
+      shown_live[picture_key(wrapped, paint_zoom, PicturePart::Live)] = live;
+    } else if (before_live != last_live_.end()) {
+      live = before_live->second;
     }
+    if (live)
+      show(live, QPointF(t.x * live_css, t.y * live_css), live_css, nullptr, true);
+    else
+      stand_in(t, live_css, last_live_, true);
   }
   std::vector<PlacedTile> placed;
   for (const auto& ft : out.tiles)

@@ -84,11 +84,15 @@ class MapRenderer {
 
   // The tiles a frame at this camera needs (tile zoom, unwrapped x, y).
   std::vector<TileId> cover() const;
+  // The tiles of the live pictures: the quarters of those tiles that the view touches.
+  std::vector<TileId> live_cover(const std::vector<TileId>& tiles) const;
 
  private:
   // The chart picture (made for the chart generation) or the live one (for the generation).
   std::shared_ptr<const TilePicture> picture(const TileId& wrapped, double zoom, bool wait, bool* missing,
                                              PicturePart part);
+  // The view in world pixels at the camera's zoom.
+  QRectF view_world() const;
   std::string picture_key(const TileId& id, double zoom, PicturePart part) const {
     return picture_key(part == PicturePart::Chart ? res_->chart_generation : res_->generation, id, zoom, part);
   }

@@ -113,10 +113,13 @@ class TileCache;
 // With `reuse`, a picture of the same tile at the same zoom under a style that differs only
 // in the data of the `changed` sources: its bands and symbols that no layer of those sources
 // touches are taken over rather than painted again.
-// `part` leaves out the layers of the other part.
+// `part` leaves out the layers of the other part. `style_z`: the tile zoom whose filters and
+// layout the picture follows when that is not its own (a live picture of a quarter tile
+// follows its chart tile's, as the chart beside it does); -1, its own.
 std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& cache, TileId id, double zoom,
                                         double ratio, const TilePicture* reuse = nullptr,
-                                        const std::set<std::string>& changed = {}, PicturePart part = PicturePart::All);
+                                        const std::set<std::string>& changed = {}, PicturePart part = PicturePart::All,
+                                        int style_z = -1);
 // Lays out the symbols of one layer in one tile (called by paint_tile).
 void layout_symbols(const StyleResources& res, const Layer& layer, int layer_index, const TileLayer& data,
                     const std::function<QPointF(QPointF)>& to_css, double tile_css, double tile_zoom,

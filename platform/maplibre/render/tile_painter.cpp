@@ -162,7 +162,7 @@ struct Painter {
     auto it = res.sources.find(layer.source);
     if (it == res.sources.end()) return nullptr;
     const TileSource& src = *it->second;
-    if (id.z < src.minzoom()) return nullptr;
+    if (tile_zoom < src.minzoom()) return nullptr;
     int dz = std::max(0, id.z - src.maxzoom());
     TileId data_id = id.parent(dz);
     *keep = cache.data(src, data_id);
@@ -409,7 +409,7 @@ QImage clear_picture(int px) {
 
 std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& cache, TileId id, double zoom,
                                         double ratio, const TilePicture* reuse, const std::set<std::string>& changed,
-                                        PicturePart part) {
+                                        PicturePart part, int style_z) {
   auto pic = std::make_shared<TilePicture>();
   pic->id = id;
   pic->zoom = zoom;
@@ -417,7 +417,8 @@ std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& ca
   int px = std::max(1, int(std::lround(pic->css_size * ratio)));
   // The whole picture is the tile: its scale is that of whole pixels, close to the ratio.
   pic->ratio = px / pic->css_size;
-  Painter painter{res, cache, id, zoom, double(id.z), pic->css_size};
+  const double tile_zoom = style_z >= 0 ? style_z : id.z;
+  Painter painter{res, cache, id, zoom, tile_zoom, pic->css_size};
   const auto& layers = res.style.layers;
   std::vector<int> bands = layer_bands(res.style);
   pic->bands.resize(bands.empty() ? 0 : size_t(bands.back() + 1));
@@ -475,7 +476,7 @@ std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& ca
       case LayerType::Line: painter.line(painter_for(bands[i]), layer); break;
       case LayerType::Circle: painter.circle(painter_for(bands[i]), layer); break;
       case LayerType::Symbol:
-        layout_symbols(res, layer, int(i), *tl, map, pic->css_size, double(id.z), zoom, &pic->symbols);
+        layout_symbols(res, layer, int(i), *tl, map, pic->css_size, tile_zoom, zoom, &pic->symbols);
         fresh_symbol.resize(pic->symbols.size(), true);
         break;
       default: break;
