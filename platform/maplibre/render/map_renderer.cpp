@@ -681,60 +681,44 @@ FramePlan MapRenderer::plan(bool wait) {
     }
     return children == 4;
   };
-  int fresh_shown = 0;
-  for (const auto& t : tiles) {
-    TileId wrapped = wrap(t, n);
-    bool missing = false;
-    auto pic = picture(wrapped, paint_zoom, wait, &missing, parts[0]);
-    if (missing) out.complete = false;
-    auto before = last_.find(wrapped);
-    bool fresh = pic && before != last_.end() && before->second != pic;
-    if (fresh && fresh_limit_ > 0 && fresh_shown >= fresh_limit_) {
-      // Enough new pictures for one frame: this tile keeps its old one a frame longer.
-      out.complete = false;
-      out.deferred = true;
-      pic = before->second;
-    } else if (pic) {
-      fresh_shown += fresh ? 1 : 0;
-      last_[wrapped] = pic;
-    } else if (before != last_.end()) {
-      pic = before->second;
+  // Each tile of a part shows its picture; a new one past the frame's share of uploads waits
+  // for the next frame (among the wanted pictures) while the tile keeps its last one, and
+  // until a tile's new picture is ready its last one, else a stand-in, shows.
+  auto show_part = [&](const std::vector<TileId>& list, int count, double css, PicturePart part,
+                       std::map<TileId, std::shared_ptr<const TilePicture>>& last, int limit,
+                       std::map<std::string, std::shared_ptr<const TilePicture>>* shown) {
+    const bool live = part == PicturePart::Live;
+    int fresh_shown = 0;
+    for (const auto& t : list) {
+      TileId wrapped = wrap(t, count);
+      bool missing = false;
+      auto pic = picture(wrapped, paint_zoom, wait, &missing, part);
+      if (missing) out.complete = false;
+      auto before = last.find(wrapped);
+      bool fresh = pic && before != last.end() && before->second != pic;
+      if (fresh && limit > 0 && fresh_shown >= limit) {
+        out.complete = false;
+        out.deferred = true;
+        pic = before->second;
+      } else if (pic) {
+        fresh_shown += fresh ? 1 : 0;
+        last[wrapped] = pic;
+        if (shown) (*shown)[picture_key(wrapped, paint_zoom, part)] = pic;
+      } else if (before != last.end()) {
+        pic = before->second;
+      }
+      if (pic)
+        show(pic, QPointF(t.x * css, t.y * css), css, nullptr, live);
+      else if (!stand_in(t, css, last, live) && !live)
+        out.covered = false;
     }
-    if (pic)
-      show(pic, QPointF(t.x * tile_css, t.y * tile_css), tile_css, nullptr, false);
-    else if (!stand_in(t, tile_css, last_, false))
-      out.covered = false;
-  }
-  // Until a tile's new live picture is ready its last one stands in; new ones are held back
-  // past the frame's share of uploads as the chart's are (they wait for the next frame among
-  // the wanted pictures), the share counted in chart tiles' bytes.
+  };
+  show_part(tiles, n, tile_css, parts[0], last_, fresh_limit_, nullptr);
+  // The live share of uploads is counted in chart tiles' bytes.
   const double live_css = live_tiles.empty() || tiles.empty() ? tile_css : tile_css / (1 << (live_tiles[0].z - tiles[0].z));
   const int live_limit = fresh_limit_ * int(std::lround((tile_css / live_css) * (tile_css / live_css)));
-  int fresh_live_shown = 0;
   std::map<std::string, std::shared_ptr<const TilePicture>> shown_live;
-  for (const auto& t : live_tiles) {
-    TileId wrapped = wrap(t, n_live);
-    bool live_missing = false;
-    auto live = picture(wrapped, paint_zoom, wait, &live_missing, PicturePart::Live);
-    if (live_missing) out.complete = false;
-    auto before_live = last_live_.find(wrapped);
-    bool fresh_live = live && before_live != last_live_.end() && before_live->second != live;
-    if (fresh_live && live_limit > 0 && fresh_live_shown >= live_limit) {
-      out.complete = false;
-      out.deferred = true;
-      live = before_live->second;
-    } else if (live) {
-      fresh_live_shown += fresh_live ? 1 : 0;
-      last_live_[wrapped] = live;
-      shown_live[picture_key(wrapped, paint_zoom, PicturePart::Live)] = live;
-    } else if (before_live != last_live_.end()) {
-      live = before_live->second;
-    }
-    if (live)
-      show(live, QPointF(t.x * live_css, t.y * live_css), live_css, nullptr, true);
-    else
-      stand_in(t, live_css, last_live_, true);
-  }
+  show_part(live_tiles, n_live, live_css, PicturePart::Live, last_live_, live_limit, &shown_live);
   std::vector<PlacedTile> placed;
   for (const auto& ft : out.tiles)
     if (!ft.clipped) placed.push_back({ft.picture.get(), ft.tile_to_screen});
