@@ -723,7 +723,10 @@ QSGNode* MapLibreItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
   double dpr = window()->effectiveDevicePixelRatio();
   renderer_->set_size(size, dpr);
   renderer_->set_camera(camera_);
-  renderer_->set_paint_zoom_step(zooming_ ? 0.25 : 0);
+  // While a pinch goes on, pictures are painted at every half zoom and scaled between (at most
+  // 1.41 times, a little soft until the pinch ends): a quarter step painted the screen's tiles
+  // twice as often, and on a small board those paints took the frames' cores.
+  renderer_->set_paint_zoom_step(zooming_ ? 0.5 : 0);
   // A few tiles' new pictures per frame, so that a zoom step never uploads a screenful at once.
   renderer_->set_fresh_picture_limit(4);
   FramePlan frame = renderer_->plan(false);
