@@ -475,6 +475,7 @@ void MapLibreItem::applyPendingData() {
   for (const auto& p : pending) {
     if (!p || !parameters_.contains(p)) continue;
     if (auto* s = qobject_cast<SourceParameter*>(p.data())) {
+      if (s->styleId().isEmpty()) continue;
       nlohmann::json info = sourceInfo(s->values());
       const nlohmann::json& data = info["data"];
       if (data.is_string() && data.get_ref<const std::string&>().size() > kDataOffThreadBytes)

@@ -624,9 +624,10 @@ FramePlan MapRenderer::plan(bool wait) {
   // With wait, start every missing tile at once so that the workers share the frame.
   if (wait) {
     std::vector<QFuture<void>> jobs;
-    for (PicturePart part : parts)
-      for (const auto& t : *part_tiles(part).first) {
-        TileId wrapped = wrap(t, part_tiles(part).second);
+    for (PicturePart part : parts) {
+      auto [list, count] = part_tiles(part);
+      for (const auto& t : *list) {
+        TileId wrapped = wrap(t, count);
         std::string key = picture_key(wrapped, paint_zoom, part);
         if (part == PicturePart::Live ? !!live_picture(key) : !!pictures(part).get(key)) continue;
         if (part == PicturePart::Live)
@@ -637,6 +638,7 @@ FramePlan MapRenderer::plan(bool wait) {
         if (!cache_->begin_job(key)) continue;
         jobs.push_back(QtConcurrent::run(&cache_->pool(), paint_job(wrapped, paint_zoom, part, key)));
       }
+    }
     for (auto& j : jobs) j.waitForFinished();
   }
   QTransform to_screen = world_to_screen(camera_, size);
@@ -714,9 +716,10 @@ FramePlan MapRenderer::plan(bool wait) {
     }
   };
   show_part(tiles, n, tile_css, parts[0], last_, fresh_limit_, nullptr);
-  // The live share of uploads is counted in chart tiles' bytes.
-  const double live_css = live_tiles.empty() || tiles.empty() ? tile_css : tile_css / (1 << (live_tiles[0].z - tiles[0].z));
-  const int live_limit = fresh_limit_ * int(std::lround((tile_css / live_css) * (tile_css / live_css)));
+  // The live share of uploads is counted in chart tiles' bytes: four quarters for a tile.
+  const int split = live_tiles.empty() || tiles.empty() ? 0 : live_tiles[0].z - tiles[0].z;
+  const double live_css = tile_css / (1 << split);
+  const int live_limit = fresh_limit_ << (2 * split);
   std::map<std::string, std::shared_ptr<const TilePicture>> shown_live;
   show_part(live_tiles, n_live, live_css, PicturePart::Live, last_live_, live_limit, &shown_live);
   std::vector<PlacedTile> placed;
