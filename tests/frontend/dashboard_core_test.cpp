@@ -265,6 +265,8 @@ class DashboardCoreTest : public QObject {
     QString said;
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
+          // The notice may have come before the connection was made.
+          if (notices.isEmpty() || notices.last() != core_->notice()) notices << core_->notice();
           for (const QString& n : notices)
             if (n.startsWith("Your saved dashboards couldn't be read: they are kept in ")) said = n;
           return !said.isEmpty();
