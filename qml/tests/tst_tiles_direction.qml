@@ -122,6 +122,28 @@ TestCase {
         verify(Probe.near(img.pixel(a[0], a[1]), "#9aa3ab"), "stale needle " + Probe.hex(img.pixel(a[0], a[1])))
     }
 
+    // Each value of the drawing repaints it when it alone changes, and the table names every
+    // value of the drawing's record.
+    function test_eachValueRepaints_data() {
+        return [
+            { tag: "direction", prop: "direction", value: 33 },
+            { tag: "magnetic", prop: "magnetic", value: true },
+            { tag: "also", prop: "also", value: 200 },
+            { tag: "also magnetic", prop: "alsoMagnetic", value: true },
+            { tag: "also label", prop: "alsoLabel", value: "COG" },
+            { tag: "stale", prop: "stale", value: true }
+        ]
+    }
+    function test_eachValueRepaints(row) {
+        var t = make({ shape: "rose", direction: 90, also: 120 })
+        compare(Object.keys(t.record).filter(function (k) { return k !== "col" && k !== "family" }).length,
+                test_eachValueRepaints_data().length)
+        var before = t.area.paints
+        t[row.prop] = row.value
+        tryVerify(function () { return t.area.paints > before }, 3000, row.prop + " repaints")
+        tryCompare(t.area, "paintedKey", t.area.key)
+    }
+
     // A change of palette repaints the drawing in the new palette's colours.
     function test_paletteRepaints() {
         var t = make({ shape: "rose", direction: 90 })

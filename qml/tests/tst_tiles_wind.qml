@@ -139,6 +139,44 @@ TestCase {
         verify(Probe.near(colourAt(t, img, s[0], s[1]), "#16a34a"))
     }
 
+    // Each value of the drawing repaints it when it alone changes, and the table names every
+    // value of the drawing's record.
+    function test_eachValueRepaints_data() {
+        return [
+            { tag: "angle", prop: "angle", value: 33 },
+            { tag: "speed", prop: "speedText", value: "9.9 kn" },
+            { tag: "both", prop: "both", value: true },
+            { tag: "true angle", prop: "trueAngle", value: -40 },
+            { tag: "true speed", prop: "trueSpeedText", value: "8.8 kn" },
+            { tag: "other angle", prop: "otherAngle", value: 70 },
+            { tag: "other text", prop: "otherText", value: "true 8.8 kn" },
+            { tag: "stale", prop: "stale", value: true }
+        ]
+    }
+    function test_eachValueRepaints(row) {
+        var t = make({ shape: "dial", angle: -90 })
+        compare(Object.keys(t.record).filter(function (k) { return k !== "col" && k !== "family" }).length,
+                test_eachValueRepaints_data().length)
+        var before = t.area.paints
+        t[row.prop] = row.value
+        tryVerify(function () { return t.area.paints > before }, 3000, row.prop + " repaints")
+        tryCompare(t.area, "paintedKey", t.area.key)
+    }
+    // Colours that change under a kept palette (the chart styles come after the tile) repaint.
+    function test_newColoursRepaint() {
+        var t = make({ shape: "dial", angle: 45, palette: "night" })
+        var before = t.area.paints
+        Theme.styles = testChartStyles
+        try {
+            tryVerify(function () { return t.area.paints > before }, 3000)
+            var img = grab(t)
+            var p = Probe.polar(130, 130, 50, 45)
+            verify(Probe.near(colourAt(t, img, p[0], p[1]), String(Theme.at("#ea580c", "night", true)), 30))
+        } finally {
+            Theme.styles = null
+        }
+    }
+
     function test_paletteRepaints() {
         var t = make({ shape: "dial", angle: 45 })
         Theme.styles = testChartStyles

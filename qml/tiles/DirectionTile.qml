@@ -29,9 +29,15 @@ TileFace {
         ink: String(c("#1b1f24")), muted: String(c("#5b6670")), stale: String(c("#9aa3ab")), line: String(c("#d5dbe0")),
         accent: String(k("#ea580c")), water: String(c("#0b6fa4")), tile: String(c("#ffffff"))
     })
+    // The label's family, read once: reading fontInfo asks the font database again each time,
+    // and the record below is made again at every new value.
+    readonly property string labelFamily: label.fontInfo.family
+    // Counts the colours' changes, for the drawing's key: cheaper there than the colours' text.
+    property int colourTurn: 0
+    onColoursChanged: colourTurn += 1
     readonly property var record: ({
         dir: direction, mag: magnetic, also: also, alsoMag: alsoMagnetic, alsoLabel: alsoLabel,
-        stale: stale, family: label.fontInfo.family, col: colours
+        stale: stale, family: labelFamily, col: colours
     })
     readonly property string look: DirArt.lookFor(area.width, area.height, shape)
     property alias area: area
@@ -60,7 +66,10 @@ TileFace {
         y: label.y + label.height + 2
         width: Math.max(1, tile.width - 2 * tile.margin)
         height: Math.max(1, tile.height - y - tile.margin)
-        key: JSON.stringify([tile.record, tile.shape, width, height, tile.palette])
+        // Every field of the record, as a flat list with a count for the colours: the record
+        // written out whole cost some sixty microseconds a new value.
+        key: JSON.stringify([tile.direction, tile.magnetic, tile.also, tile.alsoMagnetic, tile.alsoLabel, tile.stale,
+                             tile.labelFamily, tile.colourTurn, tile.shape, width, height, tile.palette])
         draw: function (ctx, words, measure) { DirArt.paint(ctx, width, height, tile.shape, tile.record, words, measure) }
     }
 }

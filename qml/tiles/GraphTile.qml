@@ -78,9 +78,11 @@ TileFace {
         x: tile.margin + (tile.valueAlign === "left" ? 0 : tile.valueAlign === "right" ? tile.width - 2 * tile.margin - width
                                                                                        : (tile.width - 2 * tile.margin - width) / 2)
         spacing: 6
+        // The row's texts are empty while it is hidden: a text laid out again at every value
+        // costs the same shown or not.
         Text {
             id: number
-            text: tile.shown ? tile.shown.text : "--"
+            text: tile.numberAt !== "above" ? "" : tile.shown ? tile.shown.text : "--"
             textFormat: Text.PlainText
             font.pixelSize: Math.floor(numberRow.size)
             font.bold: true
@@ -88,7 +90,7 @@ TileFace {
         }
         Text {
             visible: text !== ""
-            text: tile.shown && tile.shown.unit ? tile.shown.unit : ""
+            text: tile.numberAt === "above" && tile.shown && tile.shown.unit ? tile.shown.unit : ""
             textFormat: Text.PlainText
             anchors.baseline: number.baseline
             font.pixelSize: Math.floor(Math.max(11, number.font.pixelSize * (tile.side ? 0.45 : 0.38)))
@@ -168,12 +170,12 @@ TileFace {
             visible: tile.over
             anchors.centerIn: parent
             spacing: 6
-            readonly property string unitS: tile.shown && tile.shown.unit ? tile.shown.unit : ""
+            readonly property string unitS: tile.over && tile.shown && tile.shown.unit ? tile.shown.unit : ""
             readonly property real size: Math.max(14, Math.min(plot.height * 0.62, tile.far ? 260 : 180,
                 (plot.width - 12) / Math.max(1, 0.62 * bigNumber.text.length + 0.25 * unitS.length)))
             Text {
                 id: bigNumber
-                text: tile.shown ? tile.shown.text : "--"
+                text: !tile.over ? "" : tile.shown ? tile.shown.text : "--"
                 textFormat: Text.PlainText
                 font.pixelSize: Math.floor(bigRow.size)
                 font.bold: true

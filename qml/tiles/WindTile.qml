@@ -31,9 +31,15 @@ TileFace {
         track: String(c("#d5dbe0")), accent: String(k("#ea580c")), port: String(c("#d92d20")),
         stbd: String(c("#16a34a")), water: String(c("#0b6fa4")), tile: String(c("#ffffff"))
     })
+    // The label's family, read once: reading fontInfo asks the font database again each time,
+    // and the record below is made again at every new value.
+    readonly property string labelFamily: label.fontInfo.family
+    // Counts the colours' changes, for the drawing's key: cheaper there than the colours' text.
+    property int colourTurn: 0
+    onColoursChanged: colourTurn += 1
     readonly property var record: ({
         a: angle, speed: speedText, both: both, t: trueAngle, tspeed: trueSpeedText,
-        oa: otherAngle, other: otherText, stale: stale, family: label.fontInfo.family, col: colours
+        oa: otherAngle, other: otherText, stale: stale, family: labelFamily, col: colours
     })
     // The look drawn in the area just now (the dial turns into the mini when small).
     readonly property string look: WindArt.lookFor(area.width, area.height, shape)
@@ -65,7 +71,10 @@ TileFace {
         height: Math.max(1, tile.height - y - tile.margin)
         // The palette's name is in the key as well as its colours, so a change of palette
         // always repaints, even before the converted colours differ.
-        key: JSON.stringify([tile.record, tile.shape, width, height, tile.palette])
+        // Every field of the record, as a flat list with a count for the colours: the record
+        // written out whole cost some sixty microseconds a new value.
+        key: JSON.stringify([tile.angle, tile.speedText, tile.both, tile.trueAngle, tile.trueSpeedText, tile.otherAngle,
+                             tile.otherText, tile.stale, tile.labelFamily, tile.colourTurn, tile.shape, width, height, tile.palette])
         draw: function (ctx, words, measure) { WindArt.paint(ctx, width, height, tile.shape, tile.record, words, measure) }
     }
 }

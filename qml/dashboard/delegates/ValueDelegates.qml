@@ -39,6 +39,8 @@ Item {
         return { aa: f("environment.wind.angleApparent"), as: f("environment.wind.speedApparent"),
                  ta: ta, ts: f("environment.wind.speedTrue") }
     }
+    // Found once a poll for every wind tile, not once per tile.
+    readonly property var windsNow: winds(page.boatValues)
 
     Component {
         id: gaugeTile
@@ -134,7 +136,7 @@ Item {
             property var tile: null
             readonly property string source: tile ? tile.tsource : ""
             readonly property bool trueMain: source === "true"
-            readonly property var w: family.winds(page.boatValues)
+            readonly property var w: family.windsNow
             readonly property var mainA: trueMain ? w.ta : w.aa
             readonly property var mainS: trueMain ? w.ts : w.as
             readonly property var otherA: trueMain ? w.aa : w.ta
@@ -169,7 +171,7 @@ Item {
         id: compassTile
         CompassTile {
             property var tile: null
-            readonly property var w: family.winds(page.boatValues)
+            readonly property var w: family.windsNow
             readonly property var hdg: page.valueOf("navigation.headingTrue")
             readonly property var cog: page.valueOf("navigation.courseOverGroundTrue")
             readonly property bool hasHdg: hdg !== null && family.num(hdg.value)
