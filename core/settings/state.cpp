@@ -57,13 +57,16 @@ void set_aside_unreadable(SettingsState& settings, const std::string& path) {
       settings.notices.push_back("The saved " + key + " couldn't be read, and couldn't be kept aside either.");
       continue;
     }
-    if (!settings.store->reset(key)) continue;
+    // A row that can't be cleared (the file busy elsewhere) is still told: the copy is made,
+    // and the next start keeps it aside again.
+    auto cleared = settings.store->reset(key);
+    const std::string left = cleared ? "" : " It couldn't be cleared from the settings: " + cleared.message() + ".";
     if (key == "dashboards.list")
       settings.notices.push_back("Your saved dashboards couldn't be read: they are kept in " + file +
-                                 ", and the starting dashboards are shown.");
+                                 ", and the starting dashboards are shown." + left);
     else
       settings.notices.push_back("The saved " + key + " couldn't be read: it is kept in " + file +
-                                 ", and its usual value is used.");
+                                 ", and its usual value is used." + left);
   }
 }
 

@@ -261,6 +261,37 @@ TEST(SettingsState, UnreadableValuesAreKeptAsideNotOverwritten) {
   EXPECT_EQ(again.value("dashboards.list")[0]["name"], "New");
 }
 
+// A value kept aside whose row can't be cleared is still told, with why, and its copy is made
+// all the same (a trigger stands in for whatever refuses the change).
+TEST(SettingsState, UnreadableValueThatCantBeClearedIsStillTold) {
+  TempDir dir;
+  std::string path = dir.file("settings.db");
+  std::string boat;
+  {
+    auto store = Store::open(path);
+    ASSERT_TRUE(store);
+    boat = store->active_boat();
+  }
+  {
+    auto db = testing::raw(path);
+    auto insert = db.prepare("INSERT INTO settings VALUES ('boat', ?1, 'dashboards.list', '[{', 1, 'old')");
+    ASSERT_TRUE(insert->bind(1, boat));
+    ASSERT_TRUE(insert->run());
+    ASSERT_TRUE(db.exec("CREATE TRIGGER kept BEFORE DELETE ON settings BEGIN SELECT RAISE(ABORT, 'kept here'); END"));
+  }
+  Core core;
+  core.open(path);
+  ASSERT_EQ(core.settings.notices.size(), 1u) << core.settings.view.last_error.value_or("no error");
+  const std::string& notice = core.settings.notices[0];
+  EXPECT_EQ(notice.rfind("Your saved dashboards couldn't be read: they are kept in ", 0), 0u) << notice;
+  EXPECT_NE(notice.find(". It couldn't be cleared from the settings: "), std::string::npos) << notice;
+  EXPECT_NE(notice.find("kept here"), std::string::npos) << notice;
+  int copies = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path))
+    if (e.path().filename().string().rfind("unreadable-dashboards.list-", 0) == 0) ++copies;
+  EXPECT_EQ(copies, 1);
+}
+
 TEST(SettingsState, ReadOnlyFileIsInForceAndSaysSo) {
   GTEST_FLAG_SET(death_test_style, "fast");
   TempDir dir;

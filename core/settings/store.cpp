@@ -38,6 +38,9 @@ std::int64_t now_millis() {
 
 namespace {
 
+// How long a change waits for another program that holds the settings file.
+constexpr int kSettingsBusyTimeoutMs = 3000;
+
 constexpr const char* kCreateTables =
     "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
     "CREATE TABLE boats (id TEXT PRIMARY KEY, name TEXT NOT NULL);"
@@ -236,8 +239,10 @@ Result<void> check_ours(sqlite::Database& db) {
 Result<Store> Store::open(const std::string& path) {
   create_private(path);
   // The core's state lock serialises every use, so SQLite's own locking between threads is off.
+  // Another program holding the file a moment (a backup, sqlite3) is waited for: failing at once,
+  // the window would run without its settings, or a change would be lost.
   auto db = sqlite::Database::open(
-      path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
+      path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, kSettingsBusyTimeoutMs);
   if (!db) return db.error();
   Store store;
   if (auto cause = unwritable_cause(*db)) {

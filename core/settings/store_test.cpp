@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <regex>
+#include <thread>
 #include <vector>
 
 #include "settings/settings.h"
@@ -303,6 +305,31 @@ TEST(Store, SetWritesOwnerAndChange) {
   ASSERT_TRUE(store->set("units.depth", Json("fathoms")));
   EXPECT_EQ(rows(path, "SELECT value FROM settings WHERE key = 'units.depth'"),
             std::vector<std::string>{"\"fathoms\""});
+}
+
+// Another program holding the file a moment is waited for: the open and a change both go
+// through once it lets go, rather than failing with "database is locked".
+TEST(Store, WaitsForAnotherProgramHoldingTheFile) {
+  TempDir dir;
+  std::string path = dir.file("settings.db");
+  { ASSERT_TRUE(Store::open(path)); }
+  auto other = testing::raw(path);
+  auto hold = [&] {
+    EXPECT_TRUE(other.exec("BEGIN IMMEDIATE"));
+    return std::thread([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      EXPECT_TRUE(other.exec("ROLLBACK"));
+    });
+  };
+  std::thread release = hold();
+  auto store = Store::open(path);
+  release.join();
+  ASSERT_TRUE(store) << store.message();
+  release = hold();
+  auto set = store->set("boat.safety_depth", J("6"));
+  release.join();
+  ASSERT_TRUE(set) << set.message();
+  EXPECT_EQ(rows(path, "SELECT value FROM settings WHERE key = 'boat.safety_depth'"), std::vector<std::string>{"6"});
 }
 
 TEST(Store, RefusalsWriteNothing) {

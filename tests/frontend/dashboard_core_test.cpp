@@ -261,9 +261,11 @@ class DashboardCoreTest : public QObject {
     startCore();
     // Every notice is kept: a later one (a connection, the charts) may take the notice's place at once.
     QStringList notices;
-    connect(core_.get(), &CoreBridge::noticeChanged, this, [&] { notices << core_->notice(); });
+    const auto watching = connect(core_.get(), &CoreBridge::noticeChanged, this, [&] { notices << core_->notice(); });
+    // On a loaded machine the new core can take its time: what it says on failing is printed.
+    QTRY_VERIFY2_WITH_TIMEOUT(core_->settingsReady(), qPrintable("settings: " + core_->settingsError()), 30000);
     QString said;
-    QTRY_VERIFY_WITH_TIMEOUT(
+    QTRY_VERIFY2_WITH_TIMEOUT(
         [&] {
           // The notice may have come before the connection was made.
           if (notices.isEmpty() || notices.last() != core_->notice()) notices << core_->notice();
@@ -271,7 +273,8 @@ class DashboardCoreTest : public QObject {
             if (n.startsWith("Your saved dashboards couldn't be read: they are kept in ")) said = n;
           return !said.isEmpty();
         }(),
-        10000);
+        qPrintable("notices: " + notices.join(" | ") + "; settings: " + core_->settingsError()), 30000);
+    disconnect(watching);
     QCOMPARE(core_->settings().value("dashboards.list").toList().size(), 0);
     const QStringList kept = QDir(work_.path()).entryList({"unreadable-dashboards.list-*.json"}, QDir::Files);
     QCOMPARE(kept.size(), 1);
