@@ -113,6 +113,21 @@ TestCase {
         verify(over.bigNumber.visible)
     }
 
+    // The number is written where it is shown, above the line or large over it, and a change
+    // of place takes it there.
+    function test_numberWhereShown() {
+        var t = make({ points: [1, 2, 3], every: 1, shown: { text: "7.5", unit: "kn" } })
+        compare(t.number.text, "7.5")
+        t.numberAt = "over"
+        compare(t.bigNumber.text, "7.5")
+        verify(t.bigNumber.visible)
+        t.shown = { text: "8.1", unit: "kn" }
+        compare(t.bigNumber.text, "8.1")
+        t.numberAt = "above"
+        compare(t.number.text, "8.1")
+        verify(!t.bigNumber.visible)
+    }
+
     function test_staleAndLayout() {
         var t = make({ points: samples(40, function (i) { return i }), every: 1, stale: true })
         compare(t.nowLabel.text, "Not updating")
