@@ -5,7 +5,12 @@
 #include <cstdio>
 
 FrameCounter::FrameCounter(QQuickWindow* window, bool print, QObject* parent) : QObject(parent), print_(print) {
-  if (window) connect(window, &QQuickWindow::frameSwapped, this, &FrameCounter::countFrame, Qt::QueuedConnection);
+  epoch_.start();
+  // Each swap is timed on the render thread as it happens: heard of through the GUI thread's
+  // queue, a frame would be timed after whatever that thread was doing, and the delay would
+  // count as a gap between frames that the screen never showed.
+  if (window)
+    connect(window, &QQuickWindow::frameSwapped, this, [this] { countFrameAt(epoch_.nsecsElapsed()); }, Qt::DirectConnection);
   timer_.setSingleShot(false);
   connect(&timer_, &QTimer::timeout, this, &FrameCounter::tick);
   clock_.start();
@@ -20,35 +25,42 @@ FrameCounter::FrameCounter(QQuickWindow* window, bool print, QObject* parent) : 
   }
 }
 
-void FrameCounter::countFrame() {
+void FrameCounter::countFrame() { countFrameAt(epoch_.nsecsElapsed()); }
+
+void FrameCounter::countFrameAt(qint64 ns) {
+  std::lock_guard lock(mutex_);
   ++frames_;
   // A gap of more than a second is a window at rest (nothing changed), not a slow frame.
-  if (since_frame_.isValid() && since_frame_.elapsed() < 1000) {
-    double gap = static_cast<double>(since_frame_.nsecsElapsed()) / 1e6;
+  if (last_frame_ns_ >= 0 && ns - last_frame_ns_ < 1000000000) {
+    double gap = static_cast<double>(ns - last_frame_ns_) / 1e6;
     gap_ms_ = std::max(gap_ms_, gap);
     if (print_) gaps_.push_back(gap);
   }
-  since_frame_.start();
+  last_frame_ns_ = ns;
 }
 
 void FrameCounter::tick() {
   qint64 ms = clock_.restart();
-  rate_ = ms > 0 ? frames_ * 1000.0 / static_cast<double>(ms) : 0.0;
-  longest_ms_ = gap_ms_;
-  frames_ = 0;
-  gap_ms_ = 0;
+  std::vector<double> gaps;
+  {
+    std::lock_guard lock(mutex_);
+    rate_ = ms > 0 ? frames_ * 1000.0 / static_cast<double>(ms) : 0.0;
+    longest_ms_ = gap_ms_;
+    frames_ = 0;
+    gap_ms_ = 0;
+    gaps.swap(gaps_);
+  }
   emit fpsChanged();
   if (print_) {
-    std::sort(gaps_.begin(), gaps_.end());
-    auto at = [this](double p) { return gaps_.empty() ? 0.0 : gaps_[static_cast<size_t>(p * static_cast<double>(gaps_.size() - 1) + 0.5)]; };
+    std::sort(gaps.begin(), gaps.end());
+    auto at = [&gaps](double p) { return gaps.empty() ? 0.0 : gaps[static_cast<size_t>(p * static_cast<double>(gaps.size() - 1) + 0.5)]; };
     std::printf("fps %.1f\nframe times: median %.1f ms, p95 %.1f ms, longest %.1f ms; longest GUI thread stall %.1f ms\n", rate_,
                 at(0.5), at(0.95), longest_ms_, stall_ms_);
     // Every gap of the period too, for benchmarks that want the whole distribution.
     std::printf("frame gaps:");
-    for (double g : gaps_) std::printf(" %.1f", g);
+    for (double g : gaps) std::printf(" %.1f", g);
     std::printf("\n");
     stall_ms_ = 0;
-    gaps_.clear();
     std::fflush(stdout);
   }
 }

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <mutex>
 #include <vector>
 
 class QQuickWindow;
@@ -18,7 +19,7 @@ class FrameCounter : public QObject {
   double fps() const { return rate_; }
   double longestFrameMs() const { return longest_ms_; }
 
-  // One frame swapped (the window's signal arrives here queued from the render thread).
+  // One frame swapped now (the window's frames are counted on the render thread, as they swap).
   void countFrame();
   void tick();
 
@@ -26,14 +27,18 @@ class FrameCounter : public QObject {
   void fpsChanged();
 
  private:
+  void countFrameAt(qint64 ns);
+
   QTimer timer_;
   QElapsedTimer clock_;
-  QElapsedTimer since_frame_;
+  QElapsedTimer epoch_;  // started once: read from the render thread
   // With printing on: a 5 ms tick of the GUI thread's event loop; how late it comes is how
   // long the GUI thread was busy or blocked (by the render thread's sync, say).
   QTimer probe_;
   QElapsedTimer since_probe_;
   double stall_ms_ = 0;
+  std::mutex mutex_;  // the frames' figures below, written by the render thread
+  qint64 last_frame_ns_ = -1;
   int frames_ = 0;
   double rate_ = 0;
   double gap_ms_ = 0, longest_ms_ = 0;
