@@ -38,8 +38,9 @@ std::int64_t now_millis() {
 
 namespace {
 
-// How long a change waits for another program that holds the settings file.
-constexpr int kSettingsBusyTimeoutMs = 3000;
+// How long a change waits for another program that holds the settings file: a moment, as
+// the core (and a poll of the window) waits with it.
+constexpr int kSettingsBusyTimeoutMs = 1000;
 
 constexpr const char* kCreateTables =
     "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
