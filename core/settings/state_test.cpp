@@ -32,6 +32,23 @@ struct Core {
   const Json& value(std::string_view key) { return view_value(settings.view, key); }
 };
 
+// A settings file at `path` holding one row as an older release (or a fault) left it: the
+// active boat's `key` with `text` as it stands.
+void store_raw_row(const std::string& path, std::string_view key, std::string_view text) {
+  std::string boat;
+  {
+    auto store = Store::open(path);
+    ASSERT_TRUE(store);
+    boat = store->active_boat();
+  }
+  auto db = testing::raw(path);
+  auto insert = db.prepare("INSERT INTO settings VALUES ('boat', ?1, ?2, ?3, 1, 'old')");
+  ASSERT_TRUE(insert->bind(1, boat));
+  ASSERT_TRUE(insert->bind(2, key));
+  ASSERT_TRUE(insert->bind(3, text));
+  ASSERT_TRUE(insert->run());
+}
+
 std::string defaults_object() {
   Json v = Json::object();
   for (const auto& d : registry()) v[std::string(d.key)] = default_value(d);
@@ -173,22 +190,10 @@ TEST(SettingsState, OpeningMovesTokensOfAnOlderListOut) {
   TempDir dir;
   std::string path = dir.file("settings.db");
   std::string tokens_file = dir.file("signalk-tokens.json");
-  std::string boat;
-  {
-    auto store = Store::open(path);
-    ASSERT_TRUE(store);
-    boat = store->active_boat();
-  }
-  {
-    // As an older release stored it: the token inside the list.
-    auto db = testing::raw(path);
-    auto insert = db.prepare(
-        "INSERT INTO settings VALUES ('boat', ?1, 'connections.list', ?2, 1, 'old')");
-    ASSERT_TRUE(insert->bind(1, boat));
-    ASSERT_TRUE(insert->bind(2, std::string_view(R"([{"client_id":"c1","host":"boat.local","id":"sk","port":3000,)"
-                                                 R"("token":"s3cret","type":"signalk"},{"type":"gpsd"}])")));
-    ASSERT_TRUE(insert->run());
-  }
+  // As an older release stored it: the token inside the list.
+  ASSERT_NO_FATAL_FAILURE(store_raw_row(
+      path, "connections.list",
+      R"([{"client_id":"c1","host":"boat.local","id":"sk","port":3000,"token":"s3cret","type":"signalk"},{"type":"gpsd"}])"));
   Core later;
   later.open(path);
   EXPECT_EQ(compact_json(later.value("connections.list")),
@@ -219,20 +224,8 @@ TEST(SettingsState, OpeningMovesTokensOfAnOlderListOut) {
 TEST(SettingsState, UnreadableValuesAreKeptAsideNotOverwritten) {
   TempDir dir;
   std::string path = dir.file("settings.db");
-  std::string boat;
-  {
-    auto store = Store::open(path);
-    ASSERT_TRUE(store);
-    boat = store->active_boat();
-  }
   const std::string broken = R"([{"id":"d1","name":"Sailing","layouts":[{"cols":26,"rows":15,"tiles":[)";
-  {
-    auto db = testing::raw(path);
-    auto insert = db.prepare("INSERT INTO settings VALUES ('boat', ?1, 'dashboards.list', ?2, 1, 'old')");
-    ASSERT_TRUE(insert->bind(1, boat));
-    ASSERT_TRUE(insert->bind(2, std::string_view(broken)));
-    ASSERT_TRUE(insert->run());
-  }
+  ASSERT_NO_FATAL_FAILURE(store_raw_row(path, "dashboards.list", broken));
   Core core;
   core.open(path);
   // The starting dashboards are used meanwhile: the list reads as empty.
@@ -266,19 +259,8 @@ TEST(SettingsState, UnreadableValuesAreKeptAsideNotOverwritten) {
 TEST(SettingsState, UnreadableValueThatCantBeClearedIsStillTold) {
   TempDir dir;
   std::string path = dir.file("settings.db");
-  std::string boat;
-  {
-    auto store = Store::open(path);
-    ASSERT_TRUE(store);
-    boat = store->active_boat();
-  }
-  {
-    auto db = testing::raw(path);
-    auto insert = db.prepare("INSERT INTO settings VALUES ('boat', ?1, 'dashboards.list', '[{', 1, 'old')");
-    ASSERT_TRUE(insert->bind(1, boat));
-    ASSERT_TRUE(insert->run());
-    ASSERT_TRUE(db.exec("CREATE TRIGGER kept BEFORE DELETE ON settings BEGIN SELECT RAISE(ABORT, 'kept here'); END"));
-  }
+  ASSERT_NO_FATAL_FAILURE(store_raw_row(path, "dashboards.list", "[{"));
+  ASSERT_TRUE(testing::raw(path).exec("CREATE TRIGGER kept BEFORE DELETE ON settings BEGIN SELECT RAISE(ABORT, 'kept here'); END"));
   Core core;
   core.open(path);
   ASSERT_EQ(core.settings.notices.size(), 1u) << core.settings.view.last_error.value_or("no error");
