@@ -69,10 +69,9 @@ TileFace {
         y: label.y + label.height + 2
         width: Math.max(1, tile.width - 2 * tile.margin)
         height: Math.max(1, tile.height - y - tile.margin)
-        // The palette's name is in the key as well as its colours, so a change of palette
-        // always repaints, even before the converted colours differ.
-        // Every field of the record, as a flat list with a count for the colours: the record
-        // written out whole cost some sixty microseconds a new value.
+        // Every field of the record, as a flat list with a count for the colours (the record
+        // written out whole cost some sixty microseconds a new value); the palette's name too,
+        // so a change of palette always repaints, even before the converted colours differ.
         key: JSON.stringify([tile.angle, tile.speedText, tile.both, tile.trueAngle, tile.trueSpeedText, tile.otherAngle,
                              tile.otherText, tile.stale, tile.labelFamily, tile.colourTurn, tile.shape, width, height, tile.palette])
         draw: function (ctx, words, measure) { WindArt.paint(ctx, width, height, tile.shape, tile.record, words, measure) }
