@@ -338,7 +338,9 @@ void BM_AnimatedFrames(benchmark::State& st) {
   }
   int tick = 1;
   auto last = Clock::now();
-  std::vector<double> frames, updates, renders;
+  std::vector<double> frames, updates, renders, updateRenders;
+  double worst = 0, worstRender = 0;
+  bool worstUpdate = false;
   // One frame, with new values when their tenth of a second is up; false when none came.
   auto step = [&](bool keep) {
     const auto t0 = Clock::now();
@@ -354,7 +356,15 @@ void BM_AnimatedFrames(benchmark::State& st) {
     if (frame < 0 || !keep) return;  // no frame: the needles came to rest before the next values
     frames.push_back(frame);
     renders.push_back(w.clock.lastRender());
-    if (update) updates.push_back(frame);
+    if (frame > worst) {
+      worst = frame;
+      worstRender = w.clock.lastRender();
+      worstUpdate = update;
+    }
+    if (update) {
+      updates.push_back(frame);
+      updateRenders.push_back(w.clock.lastRender());
+    }
   };
   // The graphs take their first samples and the tiles their first values in the first seconds.
   for (auto end = Clock::now() + std::chrono::seconds(2); Clock::now() < end;) step(false);
@@ -364,11 +374,17 @@ void BM_AnimatedFrames(benchmark::State& st) {
   if (!frames.empty()) {
     st.counters["median_ms"] = frames[frames.size() / 2];
     st.counters["worst_ms"] = frames.back();
+    // Where the worst frame's time went: the render thread's part, and whether it took values.
+    st.counters["worst_render_ms"] = worstRender;
+    st.counters["worst_took_values"] = worstUpdate ? 1 : 0;
   }
   // The frames that take new values: the needles start turning and the drawings repaint.
   if (!updates.empty()) {
     st.counters["update_median_ms"] = updates[updates.size() / 2];
     st.counters["value_updates"] = double(updates.size());
+    // Of which the render thread's part (GL only); the rest is the GUI thread's.
+    std::sort(updateRenders.begin(), updateRenders.end());
+    if (updateRenders.back() > 0) st.counters["update_render_median_ms"] = updateRenders[updateRenders.size() / 2];
   }
   renderCounters(st, renders);
   const QString pictures = qEnvironmentVariable("NAVORIN_PICTURE_FOLDER");
