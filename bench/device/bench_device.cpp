@@ -1,11 +1,19 @@
 // The time zone at a position: the first call (parsing the built-in table and indexing it),
-// parsing alone, then lookups at random points anywhere and near busy coasts.
+// parsing alone, then lookups at random points anywhere and near busy coasts. And an outside
+// program run by a process holding 0 or 512 MiB: the run's time, and the longest another thread
+// of the process waited meanwhile to touch new memory (a frame's drawing does that).
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
+#include "device/process.h"
 #include "device/time_zone.h"
 
 namespace {
@@ -53,6 +61,37 @@ void BM_TimeZoneAt(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TimeZoneAt)->Arg(0)->Arg(1)->ArgNames({"coastal"});
+
+void BM_RunProgram(benchmark::State& state) {
+  const std::size_t held = std::size_t(state.range(0)) << 20;
+  std::vector<char> memory(held);
+  std::memset(memory.data(), 1, held);  // resident, as the window's pictures are
+  std::atomic<bool> stop{false};
+  std::atomic<double> worst_touch_ms{0};
+  std::thread toucher([&] {
+    // Maps fresh pages and touches each: every touch is a page fault.
+    constexpr std::size_t kBytes = 8 << 20;
+    while (!stop) {
+      void* p = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p == MAP_FAILED) break;
+      for (std::size_t at = 0; at < kBytes && !stop; at += 4096) {
+        const auto t0 = std::chrono::steady_clock::now();
+        static_cast<char*>(p)[at] = 1;
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (ms > worst_touch_ms) worst_touch_ms = ms;
+      }
+      ::munmap(p, kBytes);
+    }
+  });
+  for (auto _ : state) {
+    auto r = navorin::device::run_program("true", {});
+    if (!r.ok()) state.SkipWithError(("true didn't run: " + r.failure()).c_str());
+  }
+  stop = true;
+  toucher.join();
+  state.counters["other_thread_worst_wait_ms"] = worst_touch_ms.load();
+}
+BENCHMARK(BM_RunProgram)->Arg(0)->Arg(512)->ArgNames({"held_MiB"})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

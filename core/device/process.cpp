@@ -2,14 +2,19 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "base/base.h"
 
@@ -29,8 +34,96 @@ struct Fd {
   }
 };
 
-}  // namespace
+// What the new process needs to start the program, all made before it starts.
+struct Start {
+  pid_t parent;
+  int out_fd, err_fd, status_fd;
+  char* const* argv;
+  char* const* envp;
+  const char* const* tries;  // the program's path in each PATH folder, in order; then null
+};
 
+// The kernel's own sigaction record (the same layout on x86-64 and ARM).
+struct KernelSigaction {
+  void* handler;
+  unsigned long flags;
+  void* restorer;
+  unsigned long mask;
+};
+constexpr long kSigsetBytes = 8;
+
+// The new process, until it runs the program. It shares the caller's memory and thread
+// state, so it makes raw system calls only: no library locks, nothing of the caller's memory
+// written, no sanitizer's hooks. It never returns.
+[[gnu::no_sanitize("address", "thread", "undefined")]] int start_program(void* arg) {
+  const Start& s = *static_cast<const Start*>(arg);
+  // The program ends with the core, even when the core is killed outright, so a join's nmcli
+  // never outlives it (its own process group keeps the time limit's kill to what it started).
+  ::syscall(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+  if (::syscall(SYS_getppid) != s.parent) ::syscall(SYS_exit_group, 127);
+  ::syscall(SYS_setpgid, 0, 0);
+  // The caller's signal handlers must not run here, in its memory: each caught signal goes back
+  // to its default before any is let through. SIGPIPE is the program's to handle as it likes.
+  const KernelSigaction dfl{};  // SIG_DFL
+  for (int sig = 1; sig <= 64; ++sig) {
+    KernelSigaction old{};
+    if (::syscall(SYS_rt_sigaction, sig, nullptr, &old, kSigsetBytes) != 0) continue;
+    const bool caught = old.handler != reinterpret_cast<void*>(SIG_DFL) && old.handler != reinterpret_cast<void*>(SIG_IGN);
+    if (caught || sig == SIGPIPE) ::syscall(SYS_rt_sigaction, sig, &dfl, nullptr, kSigsetBytes);
+  }
+  const unsigned long none = 0;
+  ::syscall(SYS_rt_sigprocmask, SIG_SETMASK, &none, nullptr, kSigsetBytes);
+  const long null_fd = ::syscall(SYS_openat, AT_FDCWD, "/dev/null", O_RDONLY | O_CLOEXEC);
+  auto onto = [](long from, int to) {
+    if (from < 0) return false;
+    if (from == to) return ::syscall(SYS_fcntl, to, F_SETFD, 0) == 0;
+    return ::syscall(SYS_dup3, from, to, 0) == to;
+  };
+  int e = 0;
+  if (!onto(null_fd, 0) || !onto(s.out_fd, 1) || !onto(s.err_fd, 2)) {
+    e = errno;
+  } else {
+    e = ENOENT;
+    for (const char* const* t = s.tries; *t; ++t) {
+      ::syscall(SYS_execve, *t, s.argv, s.envp);
+      // Like execvp: a name found but not runnable is remembered; a later match may still run.
+      if (errno != ENOENT && errno != ENOTDIR) e = errno;
+    }
+  }
+  while (::syscall(SYS_write, s.status_fd, &e, sizeof e) < 0 && errno == EINTR) {
+  }
+  ::syscall(SYS_exit_group, 127);
+  return 127;
+}
+
+// Starts the new process without copying this one: a copy (fork) of a process holding hundreds
+// of MiB took 15-20 ms of page tables, and every other thread that touched new memory waited
+// for it, the window's frames among them. The new process shares the memory until the program
+// runs, this thread waiting meanwhile. Its process id, or -1 with errno.
+pid_t spawn(const Start& start) {
+  constexpr std::size_t kStackBytes = 64 * 1024;
+  const auto stack = std::make_unique<char[]>(kStackBytes);
+  auto* top = reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(stack.get() + kStackBytes) & ~std::uintptr_t{15});
+  // No signal reaches the new process before it has put the handlers back to their defaults.
+  sigset_t all, kept;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &kept);
+#if defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer follows a clone as it follows a fork, and in shared memory its bookkeeping
+  // for the new process would overwrite the caller's: under it the process is still a copy.
+  (void)top;
+  const pid_t pid = ::fork();
+  if (pid == 0) start_program(const_cast<Start*>(&start));
+#else
+  const pid_t pid = ::clone(start_program, top, CLONE_VM | CLONE_VFORK | SIGCHLD, const_cast<Start*>(&start));
+#endif
+  const int clone_error = errno;
+  ::pthread_sigmask(SIG_SETMASK, &kept, nullptr);
+  errno = clone_error;
+  return pid;
+}
+
+}  // namespace
 
 std::string trimmed(std::string_view s) { return std::string(trim_white_space(s)); }
 
@@ -83,7 +176,9 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
     r.start_error = program + " isn't installed on this device";
     return r;
   }
-  // Everything the child needs is made here: between fork and exec it may only make system calls.
+  // Everything the new process needs is made here: it shares this process's memory until it
+  // runs the program, so it may only make system calls.
+  std::vector<const char*> tries;
   std::vector<std::string> candidates;
   const char* path = std::getenv("PATH");
   std::string_view dirs = path ? path : "/bin:/usr/bin";
@@ -94,56 +189,22 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
     if (colon == std::string_view::npos) break;
     dirs.remove_prefix(colon + 1);
   }
-  std::vector<const char*> tries;
   for (auto& c : candidates) tries.push_back(c.c_str());
+  tries.push_back(nullptr);
   int status_pipe[2];
   if (::pipe2(status_pipe, O_CLOEXEC) != 0) {
     r.start_error = std::strerror(errno);
     return r;
   }
   Fd status_r{status_pipe[0]}, status_w{status_pipe[1]};
-  const pid_t parent = ::getpid();
-
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    // The child ends with the core, even when the core is killed outright, so a join's nmcli
-    // never outlives it (its own process group keeps the time limit's kill to what it started).
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) ::_exit(127);
-    ::setpgid(0, 0);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    ::sigaction(SIGPIPE, &dfl, nullptr);
-    const int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    int e = 0;
-    auto onto = [&](int from, int to) {
-      if (from < 0) return false;
-      if (from == to) return ::fcntl(to, F_SETFD, 0) == 0;
-      return ::dup2(from, to) == to;
-    };
-    if (!onto(null_fd, 0) || !onto(out_w.fd, 1) || !onto(err_w.fd, 2)) {
-      e = errno;
-    } else {
-      e = ENOENT;
-      for (const char* t : tries) {
-        ::execve(t, argv.data(), envp.data());
-        // Like execvp: a name found but not runnable is remembered; a later match may still run.
-        if (errno != ENOENT && errno != ENOTDIR) e = errno;
-      }
-    }
-    while (::write(status_w.fd, &e, sizeof e) < 0 && errno == EINTR) {
-    }
-    ::_exit(127);
-  }
-  const int fork_error = pid < 0 ? errno : 0;
+  const Start start{::getpid(), out_w.fd, err_w.fd, status_w.fd, argv.data(), envp.data(), tries.data()};
+  const pid_t pid = spawn(start);
+  const int spawn_error = pid < 0 ? errno : 0;
   if (pid > 0) ::setpgid(pid, pid);  // also here, so a kill after a quick time-out reaches its group
   status_w.reset();
   out_w.reset();
   err_w.reset();
-  int rc = fork_error;
+  int rc = spawn_error;
   if (pid > 0) {
     int child_error = 0;
     ssize_t got;
