@@ -43,14 +43,15 @@ struct Start {
   const char* const* tries;  // the program's path in each PATH folder, in order; then null
 };
 
-// The kernel's own sigaction record (the same layout on x86-64 and ARM).
+// The kernel's own sigaction record, with its 64-signal mask (the same layout on x86-64 and on
+// 32- and 64-bit ARM).
+constexpr long kSigsetBytes = 8;
 struct KernelSigaction {
   void* handler;
   unsigned long flags;
   void* restorer;
-  unsigned long mask;
+  unsigned char mask[kSigsetBytes];
 };
-constexpr long kSigsetBytes = 8;
 
 // The new process, until it runs the program. It shares the caller's memory and thread
 // state, so it makes raw system calls only: no library locks, nothing of the caller's memory
@@ -71,8 +72,8 @@ constexpr long kSigsetBytes = 8;
     const bool caught = old.handler != reinterpret_cast<void*>(SIG_DFL) && old.handler != reinterpret_cast<void*>(SIG_IGN);
     if (caught || sig == SIGPIPE) ::syscall(SYS_rt_sigaction, sig, &dfl, nullptr, kSigsetBytes);
   }
-  const unsigned long none = 0;
-  ::syscall(SYS_rt_sigprocmask, SIG_SETMASK, &none, nullptr, kSigsetBytes);
+  const unsigned char none[kSigsetBytes] = {};
+  ::syscall(SYS_rt_sigprocmask, SIG_SETMASK, none, nullptr, kSigsetBytes);
   const long null_fd = ::syscall(SYS_openat, AT_FDCWD, "/dev/null", O_RDONLY | O_CLOEXEC);
   auto onto = [](long from, int to) {
     if (from < 0) return false;

@@ -1,6 +1,7 @@
 // The device's outside programs replaced by small fake programs on PATH that record their
 // argument vectors and answer with captured outputs.
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -144,6 +145,36 @@ TEST_F(FakePrograms, AProgramEndsWhenTheProcessThatRanItIsKilled) {
   ::prctl(PR_SET_CHILD_SUBREAPER, 0);
   ASSERT_TRUE(ended) << "the program outlived the process that ran it";
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+// The core ignores SIGPIPE and its threads block signals of their own; a program it runs starts
+// with neither, and in a process group of its own (a time limit's kill reaches only what it
+// started). The programs are grep and cut themselves: a shell would clear its mask on start.
+TEST_F(FakePrograms, AProgramStartsWithNoSignalBlockedOrIgnoredByTheCore) {
+  fs::create_symlink("/bin/grep", dir_ / "signals");
+  fs::create_symlink("/bin/cut", dir_ / "group");
+  struct sigaction ignore {}, kept_pipe {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &kept_pipe);
+  sigset_t usr1, kept_mask;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  ::pthread_sigmask(SIG_BLOCK, &usr1, &kept_mask);
+  auto sigs = run_program("signals", {"-E", "^Sig(Blk|Ign)", "/proc/self/status"});
+  auto group = run_program("group", {"-d", " ", "-f", "5", "/proc/self/stat"});
+  ::pthread_sigmask(SIG_SETMASK, &kept_mask, nullptr);
+  ::sigaction(SIGPIPE, &kept_pipe, nullptr);
+  ASSERT_TRUE(sigs.ok()) << sigs.failure();
+  ASSERT_TRUE(group.ok()) << group.failure();
+  std::stringstream lines(sigs.out);
+  std::string blocked, ignored;
+  std::getline(lines, blocked);
+  std::getline(lines, ignored);
+  EXPECT_EQ(blocked, "SigBlk:\t0000000000000000");
+  ASSERT_EQ(ignored.rfind("SigIgn:\t", 0), 0u) << ignored;
+  EXPECT_EQ(std::stoull(ignored.substr(8), nullptr, 16) & (1ull << (SIGPIPE - 1)), 0u) << ignored;
+  EXPECT_NE(std::atoi(group.out.c_str()), static_cast<int>(::getpgrp()));
+  EXPECT_GT(std::atoi(group.out.c_str()), 0);
 }
 
 TEST_F(FakePrograms, WhatIsShownOfAProgramsOutputIsBounded) {
