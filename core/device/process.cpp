@@ -118,9 +118,9 @@ pid_t spawn(const Start& start) {
 #else
   const pid_t pid = ::clone(start_program, top, CLONE_VM | CLONE_VFORK | SIGCHLD, const_cast<Start*>(&start));
 #endif
-  const int clone_error = errno;
+  const int error = errno;
   ::pthread_sigmask(SIG_SETMASK, &kept, nullptr);
-  errno = clone_error;
+  errno = error;
   return pid;
 }
 
@@ -201,7 +201,9 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
   const Start start{::getpid(), out_w.fd, err_w.fd, status_w.fd, argv.data(), envp.data(), tries.data()};
   const pid_t pid = spawn(start);
   const int spawn_error = pid < 0 ? errno : 0;
-  if (pid > 0) ::setpgid(pid, pid);  // also here, so a kill after a quick time-out reaches its group
+  // Also here for a copy (under ThreadSanitizer), which may not have made its own group yet when
+  // a quick time-out kills it; a shared start has made it before this thread goes on.
+  if (pid > 0) ::setpgid(pid, pid);
   status_w.reset();
   out_w.reset();
   err_w.reset();
