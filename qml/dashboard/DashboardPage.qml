@@ -1247,6 +1247,8 @@ Item {
             anchors.fill: parent
             clip: true
             enabled: !page.dialogOpen && !page.editing
+            // The tiles' faces, all drawn before any tile's contents (it must stay first here).
+            TileFaceBoard { id: faceBoard; anchors.fill: parent }
             Repeater {
                 id: tileRepeater
                 model: tileModel
@@ -1455,6 +1457,7 @@ Item {
     }
     property alias board: board
     property alias tileRepeater: tileRepeater
+    property alias faceBoard: faceBoard
     property alias overlays: overlays
     property alias handles: handles
     property alias slideOut: slideOut

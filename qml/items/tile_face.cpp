@@ -8,6 +8,8 @@
 #include <QSGRendererInterface>
 #include <QSGFlatColorMaterial>
 #include <QSGGeometryNode>
+#include <QTransform>
+#include <QVariant>
 #include <algorithm>
 #include <cmath>
 
@@ -107,33 +109,32 @@ QImage TileFace::cornerImage(const Pieces& p, const QColor& fill, const QColor& 
   return img;
 }
 
-QSGNode* TileFace::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
-  if (!lookChanged_ && old) return old;
-  lookChanged_ = false;
-  delete old;
-  const Pieces p = piecesFor(width(), height(), radius_, border_.width(), border_.color());
-  if (p.fill.isEmpty() && p.lines.isEmpty() && p.corner <= 0) return nullptr;
-  QQuickWindow* w = window();
-  auto* root = new QSGNode;
+TileFace::Nodes TileFace::faceNodes(QQuickWindow* w, QPointF at, QSizeF size, qreal radius, qreal borderWidth,
+                                    const QColor& fill, const QColor& line) {
+  Nodes out;
+  const Pieces p = piecesFor(size.width(), size.height(), radius, borderWidth, line);
+  if (!w) return out;
   // One node for the fill and one for the border: a flat colour, opaque unless the colour is
-  // see-through, so the opaque pass draws it (a rectangle node always blends).
+  // see-through (a rectangle node always blends).
   // The software renderer draws only the node kinds it knows.
   const bool software = w->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
-  auto rects = [&](const QList<QRectF>& list, const QColor& c) {
-    if (list.isEmpty() || c.alpha() == 0) return;
+  auto rects = [&](const QList<QRectF>& list, const QColor& c) -> QSGNode* {
+    if (list.isEmpty() || c.alpha() == 0) return nullptr;
     if (software) {
+      auto* root = new QSGNode;
       for (const QRectF& r : list) {
         QSGRectangleNode* n = w->createRectangleNode();
-        n->setRect(r);
+        n->setRect(r.translated(at));
         n->setColor(c);
         root->appendChildNode(n);
       }
-      return;
+      return root;
     }
     auto* g = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), 6 * int(list.size()));
     g->setDrawingMode(QSGGeometry::DrawTriangles);
     QSGGeometry::Point2D* v = g->vertexDataAsPoint2D();
-    for (const QRectF& r : list) {
+    for (const QRectF& r0 : list) {
+      const QRectF r = r0.translated(at);
       const float l = float(r.left()), t = float(r.top()), rt = float(r.right()), b = float(r.bottom());
       v[0].set(l, t); v[1].set(rt, t); v[2].set(l, b);
       v[3].set(rt, t); v[4].set(rt, b); v[5].set(l, b);
@@ -145,23 +146,254 @@ QSGNode* TileFace::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     n->setGeometry(g);
     n->setMaterial(m);
     n->setFlags(QSGNode::OwnsGeometry | QSGNode::OwnsMaterial);
-    root->appendChildNode(n);
+    return n;
   };
-  rects(p.fill, color_);
-  rects(p.lines, border_.color());
+  out.fill = rects(p.fill, fill);
+  out.lines = rects(p.lines, line);
   if (p.corner > 0) {
-    const QImage tl = cornerImage(p, color_, border_.color(), w->effectiveDevicePixelRatio());
-    const qreal c = p.corner, right = width() - c, bottom = height() - c;
+    out.corners = new QSGNode;
+    const QImage tl = cornerImage(p, fill, line, w->effectiveDevicePixelRatio());
+    const qreal c = p.corner, right = size.width() - c, bottom = size.height() - c;
     const struct { bool h, v; qreal x, y; } corners[] = {
         {false, false, 0, 0}, {true, false, right, 0}, {false, true, 0, bottom}, {true, true, right, bottom}};
     for (const auto& k : corners) {
       QSGImageNode* n = w->createImageNode();
       n->setTexture(w->createTextureFromImage(tl.mirrored(k.h, k.v), QQuickWindow::TextureCanUseAtlas));
       n->setOwnsTexture(true);
-      n->setRect(QRectF(k.x, k.y, c, c));
+      n->setRect(QRectF(at.x() + k.x, at.y() + k.y, c, c));
       n->setFiltering(QSGTexture::Linear);
-      root->appendChildNode(n);
+      out.corners->appendChildNode(n);
     }
   }
+  return out;
+}
+
+QSGNode* TileFace::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+  if (byBoard_) {
+    delete old;
+    return nullptr;
+  }
+  if (!lookChanged_ && old) return old;
+  lookChanged_ = false;
+  delete old;
+  const Nodes n = faceNodes(window(), QPointF(0, 0), size(), radius_, border_.width(), color_, border_.color());
+  if (!n.fill && !n.lines && !n.corners) return nullptr;
+  auto* root = new QSGNode;
+  for (QSGNode* piece : {n.fill, n.lines, n.corners})
+    if (piece) root->appendChildNode(piece);
   return root;
+}
+
+TileFace::~TileFace() {
+  if (board_) board_->remove(this);
+}
+
+void TileFace::itemChange(ItemChange change, const ItemChangeData& data) {
+  QQuickItem::itemChange(change, data);
+  if (change == ItemSceneChange || change == ItemParentHasChanged) findBoard();
+}
+
+void TileFace::findBoard() {
+  TileFaceBoard* b = window() ? TileFaceBoard::boardFor(this) : nullptr;
+  if (b == board_) return;
+  if (board_) board_->remove(this);
+  board_ = b;
+  if (b) b->add(this);
+}
+
+void TileFace::setDrawnByBoard(bool on) {
+  if (on == byBoard_) return;
+  byBoard_ = on;
+  lookChanged_ = true;
+  update();
+  emit drawnByBoardChanged();
+}
+
+namespace {
+const char* const kBoardKey = "navorinTileFaceBoard";
+}
+
+TileFaceBoard::TileFaceBoard(QQuickItem* parent) : QQuickItem(parent) {
+  setFlag(ItemHasContents);
+  claimParent(parent);
+}
+
+TileFaceBoard::~TileFaceBoard() {
+  claimParent(nullptr);
+  for (Entry& e : entries_)
+    if (e.face) {
+      e.face->board_ = nullptr;
+      e.face->setDrawnByBoard(false);
+    }
+}
+
+void TileFaceBoard::claimParent(QQuickItem* p) {
+  if (claimed_ && claimed_->property(kBoardKey).value<QObject*>() == this) claimed_->setProperty(kBoardKey, QVariant());
+  claimed_ = p;
+  if (p) p->setProperty(kBoardKey, QVariant::fromValue<QObject*>(this));
+}
+
+TileFaceBoard* TileFaceBoard::boardFor(const QQuickItem* item) {
+  for (const QQuickItem* p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+    const QVariant v = p->property(kBoardKey);
+    if (v.isValid())
+      if (auto* b = qobject_cast<TileFaceBoard*>(v.value<QObject*>()); b && b->parentItem() == p && b != item) return b;
+  }
+  return nullptr;
+}
+
+void TileFaceBoard::add(TileFace* f) {
+  for (const Entry& e : entries_)
+    if (e.face == f) return;
+  Entry e;
+  e.face = f;
+  entries_.push_back(e);
+  place();
+}
+
+void TileFaceBoard::remove(TileFace* f) {
+  bool gone = false;
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->face != f && it->face) {
+      ++it;
+      continue;
+    }
+    for (QSGNode* piece : {it->nodes.fill, it->nodes.lines, it->nodes.corners})
+      if (piece) dropped_.append(piece);
+    gone = gone || it->here;
+    drawn_ -= it->here;
+    it = entries_.erase(it);
+  }
+  update();
+  if (gone) emit drawnChanged();
+}
+
+void TileFaceBoard::itemChange(ItemChange change, const ItemChangeData& data) {
+  QQuickItem::itemChange(change, data);
+  if (change == ItemParentHasChanged) claimParent(data.item);
+  if (change == ItemSceneChange) {
+    QObject::disconnect(frames_);
+    // The scene graph drops this item's nodes with the old window.
+    for (Entry& e : entries_) {
+      e.nodes = {};
+      e.dirty = true;
+    }
+    dropped_.clear();
+    if (data.window) frames_ = connect(data.window, &QQuickWindow::afterAnimating, this, &TileFaceBoard::place);
+  }
+}
+
+bool TileFaceBoard::drawable(const TileFace* f, QRectF* rect) const {
+  QQuickItem* top = parentItem();
+  auto* self = const_cast<TileFaceBoard*>(this);
+  const QQuickItem* below = nullptr;  // the face's ancestor among the board's siblings
+  bool clear = true;                  // no opacity below one on the way
+  for (const QQuickItem* i = f; i; i = i->parentItem()) {
+    clear = clear && i->opacity() == 1;
+    if (i->parentItem() == top) {
+      below = i;
+      break;
+    }
+  }
+  if (!below) return false;
+  *rect = f->mapRectToItem(self, QRectF(QPointF(0, 0), f->size()));
+  if (!clear || f->width() <= 0 || f->height() <= 0) return false;
+  // Drawn after the board, as the scene graph orders siblings: by z, then as listed.
+  const QList<QQuickItem*> kids = top->childItems();
+  if (below->z() < z() || (below->z() == z() && kids.indexOf(const_cast<QQuickItem*>(below)) < kids.indexOf(self)))
+    return false;
+  bool ok = false;
+  const QTransform t = f->itemTransform(self, &ok);
+  if (!ok || t.type() > QTransform::TxTranslate) return false;
+  // A clip between the face and the board that cuts the face.
+  for (const QQuickItem* i = f; i != top; i = i->parentItem())
+    if (i->clip() && !i->mapRectToItem(self, i->boundingRect()).contains(*rect)) return false;
+  return true;
+}
+
+void TileFaceBoard::place() {
+  // Under a hidden parent the tiles do not show either: nothing to change until it shows.
+  if (!parentItem() || !parentItem()->isVisible()) return;
+  const size_t n = entries_.size();
+  std::vector<char> can(n, 0), shown(n, 0);
+  std::vector<QRectF> rects(n);
+  for (size_t i = 0; i < n; ++i) {
+    const TileFace* f = entries_[i].face;
+    shown[i] = f && f->isVisible() && f->window() == window();
+    if (shown[i]) can[i] = isVisible() && drawable(f, &rects[i]);
+  }
+  // Overlapping faces stay their own, so that the later still covers the earlier.
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 1; j < n; ++j) {
+      if (!shown[i] || !shown[j] || !(can[i] || can[j])) continue;
+      const QRectF both = rects[i].intersected(rects[j]);
+      if (both.width() > 0 && both.height() > 0) can[i] = can[j] = 0;
+    }
+  bool any = !dropped_.isEmpty();
+  int drawn = 0;
+  for (size_t i = 0; i < n; ++i) {
+    Entry& e = entries_[i];
+    TileFace* f = e.face;
+    const bool here = f && can[i];
+    drawn += here;
+    if (here) {
+      const QColor line = f->border()->color();
+      const qreal border = f->border()->width();
+      if (!e.here || e.rect != rects[i] || e.fill != f->color() || e.line != line || e.radius != f->radius() || e.border != border) {
+        e.rect = rects[i];
+        e.fill = f->color();
+        e.line = line;
+        e.radius = f->radius();
+        e.border = border;
+        e.dirty = true;
+      }
+    } else if (e.here) {
+      e.dirty = true;
+    }
+    if (e.here != here) {
+      e.here = here;
+      if (f) f->setDrawnByBoard(here);
+    }
+    any = any || e.dirty;
+  }
+  if (any) update();
+  if (drawn != drawn_) {
+    drawn_ = drawn;
+    emit drawnChanged();
+  }
+}
+
+QSGNode* TileFaceBoard::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+  // One group for each kind of piece, so that each kind of all faces batches into one draw:
+  // the pieces of all faces are apart, so their order does not change a pixel.
+  if (!old) {
+    // A new scene graph: nothing of ours is left in it.
+    old = new QSGNode;
+    for (int i = 0; i < 3; ++i) old->appendChildNode(new QSGNode);
+    for (Entry& e : entries_) {
+      e.nodes = {};
+      e.dirty = true;
+    }
+    dropped_.clear();
+  }
+  QSGNode* groups[3] = {old->childAtIndex(0), old->childAtIndex(1), old->childAtIndex(2)};
+  auto drop = [&](QSGNode* n) {
+    if (!n) return;
+    n->parent()->removeChildNode(n);
+    delete n;
+  };
+  for (QSGNode* n : std::as_const(dropped_)) drop(n);
+  dropped_.clear();
+  for (Entry& e : entries_) {
+    if (!e.dirty) continue;
+    e.dirty = false;
+    for (QSGNode* piece : {e.nodes.fill, e.nodes.lines, e.nodes.corners}) drop(piece);
+    e.nodes = {};
+    if (!e.here) continue;
+    e.nodes = TileFace::faceNodes(window(), e.rect.topLeft(), e.rect.size(), e.radius, e.border, e.fill, e.line);
+    QSGNode* pieces[3] = {e.nodes.fill, e.nodes.lines, e.nodes.corners};
+    for (int i = 0; i < 3; ++i)
+      if (pieces[i]) groups[i]->appendChildNode(pieces[i]);
+  }
+  return old;
 }

@@ -2,14 +2,23 @@
 // Rectangle draws it, but made of pieces the scene graph can batch. The body and the straight
 // border are plain opaque rectangles, and each corner is a small picture in the shared texture
 // atlas, so thirty tiles draw their faces in a handful of draw calls instead of one blended,
-// antialiased rectangle each (the most of a frame's cost on software OpenGL). With the faces
-// opaque, the words and drawings of all tiles batch together as well.
+// antialiased rectangle each (the most of a frame's cost on software OpenGL).
+// Under a TileFaceBoard the board draws the faces instead, all of them beneath every tile: the
+// scene graph draws back to front, and a face drawn between two tiles' words kept it from
+// batching the words, needles and drawings of one tile with the next tile's.
 #pragma once
 
 #include <QColor>
+#include <QList>
+#include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
+#include <vector>
+
+class QSGNode;
+class TileFaceBoard;
 
 class TileFacePen : public QObject {
   Q_OBJECT
@@ -37,15 +46,19 @@ class TileFace : public QQuickItem {
   Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
   Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
   Q_PROPERTY(TileFacePen* border READ border CONSTANT)
+  Q_PROPERTY(bool drawnByBoard READ drawnByBoard NOTIFY drawnByBoardChanged)
   QML_ELEMENT
 
  public:
   explicit TileFace(QQuickItem* parent = nullptr);
+  ~TileFace() override;
   QColor color() const { return color_; }
   void setColor(const QColor& c);
   qreal radius() const { return radius_; }
   void setRadius(qreal r);
   TileFacePen* border() { return &border_; }
+  // True while a board draws this face (the face itself then draws nothing).
+  bool drawnByBoard() const { return byBoard_; }
 
   // The pieces for a face of this size, in item coordinates: the fill, the straight border and
   // the corner squares, each empty when not drawn. Public for the tests.
@@ -59,19 +72,85 @@ class TileFace : public QQuickItem {
   static Pieces piecesFor(qreal w, qreal h, qreal radius, qreal borderWidth, const QColor& borderColor);
   // The top left corner square, side `corner` in logical pixels, at the given pixel ratio.
   static QImage cornerImage(const Pieces& p, const QColor& fill, const QColor& line, qreal dpr);
+  // The nodes of a face of the given size and look with its top left at `at`, in the
+  // coordinates of the node they go under: fill, straight border and corners, each null when
+  // it does not show.
+  struct Nodes {
+    QSGNode* fill = nullptr;
+    QSGNode* lines = nullptr;
+    QSGNode* corners = nullptr;
+  };
+  static Nodes faceNodes(QQuickWindow* w, QPointF at, QSizeF size, qreal radius, qreal borderWidth,
+                         const QColor& fill, const QColor& line);
 
  signals:
   void colorChanged();
   void radiusChanged();
+  void drawnByBoardChanged();
 
  protected:
   QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
   void geometryChange(const QRectF& now, const QRectF& before) override;
+  void itemChange(ItemChange change, const ItemChangeData& data) override;
 
  private:
+  friend class TileFaceBoard;
   void changed();
+  void findBoard();
+  void setDrawnByBoard(bool on);
+  QPointer<TileFaceBoard> board_;
+  bool byBoard_ = false;
   QColor color_ = Qt::white;
   qreal radius_ = 0;
   TileFacePen border_;
   bool lookChanged_ = true;
+};
+
+// Draws the faces of the tiles beneath it, all before any tile's contents. It must come before
+// the tiles among its parent's children; a face under any of that parent's other children
+// finds it. A face it cannot draw as the face would draw itself stays the face's own: one
+// turned or scaled, see-through by an opacity below one, cut by a clip, under the board in
+// the stacking order, or overlapping another face (the later face must cover the earlier).
+class TileFaceBoard : public QQuickItem {
+  Q_OBJECT
+  // How many faces the board draws now.
+  Q_PROPERTY(int drawn READ drawn NOTIFY drawnChanged)
+  QML_ELEMENT
+
+ public:
+  explicit TileFaceBoard(QQuickItem* parent = nullptr);
+  ~TileFaceBoard() override;
+  int drawn() const { return drawn_; }
+  // The board whose parent holds `item` (at any depth), or null.
+  static TileFaceBoard* boardFor(const QQuickItem* item);
+
+ signals:
+  void drawnChanged();
+
+ protected:
+  QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
+  void itemChange(ItemChange change, const ItemChangeData& data) override;
+
+ private:
+  friend class TileFace;
+  struct Entry {
+    QPointer<TileFace> face;
+    bool here = false;  // drawn by the board
+    QRectF rect;        // in the board's coordinates
+    QColor fill, line;
+    qreal radius = 0, border = 0;
+    bool dirty = true;
+    TileFace::Nodes nodes;  // touched only while the scene graph syncs
+  };
+  void add(TileFace* f);
+  void remove(TileFace* f);
+  // Which faces the board draws, and where: every frame, as the tiles may have moved.
+  void place();
+  bool drawable(const TileFace* f, QRectF* rect) const;
+  void claimParent(QQuickItem* p);
+  std::vector<Entry> entries_;
+  QList<QSGNode*> dropped_;
+  QPointer<QQuickItem> claimed_;
+  QMetaObject::Connection frames_;
+  int drawn_ = 0;
 };

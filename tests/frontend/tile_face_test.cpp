@@ -1,6 +1,7 @@
 // The tile face: its pieces cover the tile once, and drawn on either renderer (OpenGL when the
 // test has a display, Qt's software renderer offscreen) it shows the fill, the border and
-// rounded corners as a Rectangle with the same colours would.
+// rounded corners as a Rectangle with the same colours would. Under a board the faces it can
+// take are drawn by it, to the same pixels, and the others stay their own.
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlComponent>
@@ -28,6 +29,31 @@ double area(const QList<QRectF>& list) {
 
 int distance(QRgb a, QRgb b) {
   return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+// The first pixel where two pictures of one size differ by more than `tolerance`, or "".
+QString firstDifference(const QImage& a, const QImage& b, int tolerance) {
+  if (a.size() != b.size()) return "the sizes differ";
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (distance(a.pixel(x, y), b.pixel(x, y)) > tolerance)
+        return QString("%1,%2 is %3 with the board, %4 without").arg(x).arg(y).arg(QColor(a.pixel(x, y)).name(), QColor(b.pixel(x, y)).name());
+  return {};
+}
+
+// An item by name anywhere under `top` (a repeater's items are not its QObject children).
+QQuickItem* itemNamed(QQuickItem* top, const QString& name) {
+  if (!top) return nullptr;
+  if (top->objectName() == name) return top;
+  for (QQuickItem* c : top->childItems())
+    if (QQuickItem* f = itemNamed(c, name)) return f;
+  return nullptr;
+}
+
+QImage frame(QQuickWindow& window) {
+  // A frame for what changed, then the picture of it.
+  QTest::qWait(50);
+  return window.grabWindow().convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace
@@ -127,6 +153,127 @@ class TileFaceTest : public QObject {
     }
     // On the arc of the first face's top left corner (radius 10, 2 px border): border colour.
     QVERIFY2(near(10 + 3, 10 + 3, "#1b1f24").isEmpty() || near(10 + 4, 10 + 4, "#1b1f24").isEmpty(), "no border on the arc");
+  }
+
+  // Thirteen tiles in boxes as on the dashboard, with words over them. The board takes the faces
+  // it can draw as they would draw themselves; the picture is the same as when every face draws
+  // itself, also after a box moves, a face changes colour and a tile goes away.
+  void board() {
+    QQmlEngine engine;
+    QQuickWindow window;
+    QString errors;
+    std::unique_ptr<QObject> root = sceneInWindow(engine, window,
+        "import QtQuick\n"
+        "import Navorin\n"
+        "Rectangle {\n"
+        "  width: 640; height: 320; color: \"#ff0000\"\n"
+        "  property alias board: board\n"
+        "  property alias tiles: tiles\n"
+        "  Item {\n"
+        "    id: layer\n"
+        "    anchors.fill: parent\n"
+        "    // Stacked under the board: drawn before it, so it stays its own.\n"
+        "    Item { objectName: 'under'; x: 500; y: 250; width: 60; height: 60; z: -1\n"
+        "      TileFace { anchors.fill: parent; color: '#16a34a' } }\n"
+        "    TileFaceBoard { id: board; anchors.fill: parent }\n"
+        "    Repeater {\n"
+        "      id: tiles\n"
+        "      model: 8\n"
+        "      Item {\n"
+        "        required property int index\n"
+        "        objectName: 'box' + index\n"
+        "        x: 8 + (index % 4) * 120; y: 8 + Math.floor(index / 4) * 100; width: 112; height: 92\n"
+        "        clip: index === 3\n"
+        "        TileFace {\n"
+        "          anchors.fill: parent; radius: index % 2 ? 10 : 0\n"
+        "          color: index === 5 ? '#800000ff' : '#ffffff'; border.color: '#1b1f24'; border.width: 1 + index % 3\n"
+        "          Text { x: 12; y: 10; text: 'Tile ' + index; font.pixelSize: 14; color: '#5b6670' }\n"
+        "          Rectangle { x: 20; y: 40; width: 60; height: 8; radius: 4; color: '#ea580c' }\n"
+        "        }\n"
+        "      }\n"
+        "    }\n"
+        "    // Overlapping: each stays its own, the later covering the earlier.\n"
+        "    Item { objectName: 'lowBox'; x: 8; y: 210; width: 100; height: 80\n"
+        "      TileFace { objectName: 'low'; anchors.fill: parent; color: '#0b6fa4'; radius: 8 } }\n"
+        "    Item { objectName: 'highBox'; x: 60; y: 240; width: 100; height: 70\n"
+        "      TileFace { objectName: 'high'; anchors.fill: parent; color: '#ffffff'; border.color: '#000000'; radius: 8 } }\n"
+        "    // See-through by opacity, turned, and cut by a clip smaller than the face.\n"
+        "    Item { objectName: 'faint'; x: 200; y: 210; width: 80; height: 80; opacity: 0.5\n"
+        "      TileFace { anchors.fill: parent; color: '#1b1f24' } }\n"
+        "    Item { objectName: 'turned'; x: 300; y: 220; width: 70; height: 70; rotation: 20\n"
+        "      TileFace { anchors.fill: parent; color: '#ffffff'; radius: 12; border.color: '#1b1f24' } }\n"
+        "    Item { objectName: 'cut'; x: 400; y: 210; width: 60; height: 40; clip: true\n"
+        "      TileFace { width: 80; height: 80; color: '#ffb27a'; radius: 6 } }\n"
+        "  }\n"
+        "}\n",
+        QSize(640, 320), &errors);
+    QVERIFY2(root, qPrintable(errors));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* board = root->property("board").value<QQuickItem*>();
+    QVERIFY(board);
+    auto* top = qobject_cast<QQuickItem*>(root.get());
+    // The face of a box: its first child.
+    auto faceIn = [&](const char* box) -> QQuickItem* {
+      QQuickItem* b = itemNamed(top, box);
+      return b && !b->childItems().isEmpty() ? b->childItems().first() : nullptr;
+    };
+    // The eight tiles are the board's (the clipped box's face fits its clip); none of the others.
+    QTRY_COMPARE(board->property("drawn").toInt(), 8);
+    for (int i = 0; i < 8; ++i) {
+      QQuickItem* f = faceIn(qPrintable(QString("box%1").arg(i)));
+      QVERIFY(f && f->property("drawnByBoard").toBool());
+    }
+    for (const char* own : {"under", "lowBox", "highBox", "faint", "turned", "cut"}) {
+      QQuickItem* f = faceIn(own);
+      QVERIFY2(f && f->inherits("TileFace") && !f->property("drawnByBoard").toBool(), own);
+    }
+
+    auto same = [&](const char* when) -> QString {
+      const QImage with = frame(window);
+      board->setVisible(false);
+      if (!QTest::qWaitFor([&] { return board->property("drawn").toInt() == 0; })) return QString(when) + ": a hidden board still draws";
+      const QImage without = frame(window);
+      board->setVisible(true);
+      if (!QTest::qWaitFor([&] { return board->property("drawn").toInt() > 0; })) return QString(when) + ": the board draws nothing again";
+      const QString wrong = firstDifference(with, without, 1);
+      return wrong.isEmpty() ? QString() : QString(when) + ": " + wrong;
+    };
+    QString wrong = same("at the start");
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    const QImage start = frame(window);
+    QVERIFY(distance(start.pixel(60, 80), QColor("#ffffff").rgb()) <= 8);
+
+    // A box moves: its face goes with it.
+    QQuickItem* box0 = itemNamed(top, "box0");
+    box0->setX(box0->x() + 480);
+    QTest::qWait(50);
+    QVERIFY(faceIn("box0")->property("drawnByBoard").toBool());
+    const QImage moved = frame(window);
+    QVERIFY2(distance(moved.pixel(60, 80), QColor("#ff0000").rgb()) <= 8, "the face stayed where its box was");
+    QVERIFY(distance(moved.pixel(540, 80), QColor("#ffffff").rgb()) <= 8);
+    wrong = same("after a move");
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+
+    // A face changes colour; a face is made see-through by its box, then clear again.
+    faceIn("box2")->setProperty("color", QColor("#0b6fa4"));
+    QQuickItem* box4 = itemNamed(top, "box4");
+    box4->setOpacity(0.5);
+    QTRY_VERIFY(!faceIn("box4")->property("drawnByBoard").toBool());
+    wrong = same("after a change of colour and opacity");
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QVERIFY(distance(frame(window).pixel(340, 80), QColor("#0b6fa4").rgb()) <= 8);
+    box4->setOpacity(1);
+    QTRY_VERIFY(faceIn("box4")->property("drawnByBoard").toBool());
+
+    // Fewer tiles: the faces that went are no longer drawn.
+    root->property("tiles").value<QObject*>()->setProperty("model", 2);
+    QTRY_COMPARE(board->property("drawn").toInt(), 1);
+    const QImage fewer = frame(window);
+    QVERIFY2(distance(fewer.pixel(540, 80), QColor("#ff0000").rgb()) <= 8, "a face that went is still drawn");
+    QVERIFY(distance(fewer.pixel(180, 80), QColor("#ffffff").rgb()) <= 8);
+    wrong = same("after tiles went");
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
   }
 };
 
