@@ -607,6 +607,33 @@ TEST(Render, LivePicturesAreTheQuartersInView) {
   }
 }
 
+// A ship just beyond a quarter's edge lies in its data (the tile's margin) but draws nothing
+// in it: that quarter keeps no picture for the band.
+TEST(Render, APictureWithNothingInsideIsNotKept) {
+  ensure_app();
+  MapRenderer map(std::make_shared<TileCache>());
+  map.set_size(QSize(700, 300), 1);
+  ASSERT_TRUE(map.set_style_text(kLayersStyle, ""));
+  // Quarters at zoom 4 meet at 22.5 degrees east; the dot lies 3 pixels east of that line.
+  ASSERT_TRUE(map.add_source("dots", {{"type", "geojson"}, {"data", nlohmann::json::parse(
+      R"({"type": "Point", "coordinates": [22.76, 10]})")}}));
+  ASSERT_TRUE(map.add_layer({{"id", "dots"}, {"type", "circle"}, {"source", "dots"}, {"paint", {{"circle-radius", 2}}}}));
+  map.set_camera({22.5, 10, 3, 0});
+  map.render(true);
+  FramePlan frame = map.plan(false);
+  ASSERT_TRUE(frame.complete);
+  int drawn = 0;
+  for (const auto& t : frame.tiles) {
+    if (!t.live) continue;
+    for (size_t b = 0; b < t.picture->bands.size(); ++b) {
+      if (t.picture->bands[b].isNull()) continue;
+      EXPECT_NE(t.picture->band_cells[b], 0) << "an empty picture kept for " << t.picture->id.x << "/" << t.picture->id.y;
+      ++drawn;
+    }
+  }
+  EXPECT_GT(drawn, 0);
+}
+
 TEST(Render, LiveDataOverAChartLeavesTheChartPicturesAlone) {
   ensure_app();
   using namespace testing;

@@ -527,6 +527,12 @@ std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& ca
         }
       }
     }
+    if (cells == 0) {
+      // Painted, but nothing fell inside the tile (a line or a ship just beyond its edge): no
+      // picture to keep, upload or draw.
+      pixels = QImage();
+      continue;
+    }
     if (swap) pixels.reinterpretAsFormat(QImage::Format_RGBA8888_Premultiplied);
     pic->band_opaque[b] = opaque == 0xffff;
     pic->band_cells[b] = cells;
