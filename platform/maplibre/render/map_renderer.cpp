@@ -7,8 +7,23 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace navorin::maplibre {
+
+namespace {
+// Painting gives way to drawing: on a board's few cores the frames' own threads (the render
+// thread and the rasteriser's) come first, and a new picture shows a frame or two later
+// rather than a frame being dropped for it. A painter thread is lowered once.
+void paint_below_frames() {
+  thread_local bool lowered = false;
+  if (lowered) return;
+  lowered = true;
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 5);
+}
+}  // namespace
 
 QColor color_of(const Value& v, double opacity);
 
@@ -449,6 +464,7 @@ std::function<void()> MapRenderer::paint_job(const TileId& id, double zoom, Pict
   std::shared_ptr<const TilePicture> reuse;
   if (part == PicturePart::Live) reuse = earlier(id, zoom, &changed);
   return [res, cache, id, zoom, ratio, key, notifier, wanted, reuse, changed, part]() {
+    paint_below_frames();
     if (!wanted->has(key)) {
       cache->end_job(key);
       return;
