@@ -4,6 +4,10 @@
 #include <QBuffer>
 #include <QGuiApplication>
 #include <sys/stat.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <atomic>
 #include <filesystem>
 
 #include "maplibre/maplibre.h"
@@ -395,6 +399,23 @@ TEST(Render, RenderersShareOneCache) {
   ASSERT_TRUE(b.set_property("extra", "paint", "background-color", "#654321"));
   b.render(true);
   EXPECT_GT(cache->pictures().size(), after_edit);
+}
+
+// The painter threads run below the frames: a thread that painted has a higher nice value
+// than the caller's.
+TEST(Render, PaintersRunBelowTheFrames) {
+  ensure_app();
+  auto cache = std::make_shared<TileCache>(64, 64u << 20, 1);  // one painter thread
+  MapRenderer map(cache);
+  map.set_size(QSize(256, 256), 1);
+  ASSERT_TRUE(map.set_style_text(kLayersStyle, ""));
+  map.set_camera({0, 0, 2, 0});
+  map.render(true);
+  ASSERT_GT(cache->pictures().size(), 0u);
+  std::atomic<int> painter{-100};
+  cache->pool().start([&] { painter = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))); });
+  cache->wait_idle();
+  EXPECT_GT(painter.load(), getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))));
 }
 
 TEST(Render, GeoJsonChangeRepaintsOnlyTheTilesItTouches) {
