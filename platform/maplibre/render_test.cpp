@@ -402,9 +402,10 @@ TEST(Render, RenderersShareOneCache) {
 }
 
 // The painter threads run below the frames: a thread that painted has a higher nice value
-// than the caller's.
+// than the caller's, which waited for the paints (and may have run some itself) and keeps its own.
 TEST(Render, PaintersRunBelowTheFrames) {
   ensure_app();
+  const int own = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
   auto cache = std::make_shared<TileCache>(64, 64u << 20, 1);  // one painter thread
   MapRenderer map(cache);
   map.set_size(QSize(256, 256), 1);
@@ -412,10 +413,11 @@ TEST(Render, PaintersRunBelowTheFrames) {
   map.set_camera({0, 0, 2, 0});
   map.render(true);
   ASSERT_GT(cache->pictures().size(), 0u);
+  EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))), own);
   std::atomic<int> painter{-100};
   cache->pool().start([&] { painter = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))); });
   cache->wait_idle();
-  EXPECT_GT(painter.load(), getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))));
+  EXPECT_GT(painter.load(), own);
 }
 
 TEST(Render, GeoJsonChangeRepaintsOnlyTheTilesItTouches) {

@@ -16,10 +16,17 @@ namespace navorin::maplibre {
 namespace {
 // Painting gives way to drawing: on a board's few cores the frames' own threads (the render
 // thread and the rasteriser's) come first, and a new picture shows a frame or two later
-// rather than a frame being dropped for it. A painter thread is lowered once.
+// rather than a frame being dropped for it. A painter thread is lowered once, for good.
+// A thread that waits for a paint may run that paint itself (a future's wait takes over a job
+// not yet started): such a thread is not a painter, and keeps its place.
+thread_local bool t_waits_for_paints = false;
+struct WaitingForPaints {
+  WaitingForPaints() { t_waits_for_paints = true; }
+  ~WaitingForPaints() { t_waits_for_paints = false; }
+};
 void paint_below_frames() {
   thread_local bool lowered = false;
-  if (lowered) return;
+  if (lowered || t_waits_for_paints) return;
   lowered = true;
   setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 5);
 }
@@ -499,6 +506,7 @@ std::shared_ptr<const TilePicture> MapRenderer::picture(const TileId& id, double
     if (wait) {
       // Painted on a worker all the same, so that a caller never paints tiles itself.
       QFuture<void> f = QtConcurrent::run(&cache_->pool(), job);
+      WaitingForPaints waiting;
       f.waitForFinished();
       *missing = false;
       return store.get(key);
@@ -655,6 +663,7 @@ FramePlan MapRenderer::plan(bool wait) {
         jobs.push_back(QtConcurrent::run(&cache_->pool(), paint_job(wrapped, paint_zoom, part, key)));
       }
     }
+    WaitingForPaints waiting;
     for (auto& j : jobs) j.waitForFinished();
   }
   QTransform to_screen = world_to_screen(camera_, size);
