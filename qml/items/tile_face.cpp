@@ -283,7 +283,7 @@ void TileFaceBoard::itemChange(ItemChange change, const ItemChangeData& data) {
   }
 }
 
-bool TileFaceBoard::drawable(const TileFace* f, QRectF* rect) const {
+bool TileFaceBoard::drawable(const TileFace* f, const QList<QQuickItem*>& kids, qsizetype boardAt, QRectF* rect) const {
   QQuickItem* top = parentItem();
   auto* self = const_cast<TileFaceBoard*>(this);
   const QQuickItem* below = nullptr;  // the face's ancestor among the board's siblings
@@ -299,9 +299,7 @@ bool TileFaceBoard::drawable(const TileFace* f, QRectF* rect) const {
   *rect = f->mapRectToItem(self, QRectF(QPointF(0, 0), f->size()));
   if (!clear || f->width() <= 0 || f->height() <= 0) return false;
   // Drawn after the board, as the scene graph orders siblings: by z, then as listed.
-  const QList<QQuickItem*> kids = top->childItems();
-  if (below->z() < z() || (below->z() == z() && kids.indexOf(const_cast<QQuickItem*>(below)) < kids.indexOf(self)))
-    return false;
+  if (below->z() < z() || (below->z() == z() && kids.indexOf(const_cast<QQuickItem*>(below)) < boardAt)) return false;
   bool ok = false;
   const QTransform t = f->itemTransform(self, &ok);
   if (!ok || t.type() > QTransform::TxTranslate) return false;
@@ -317,10 +315,12 @@ void TileFaceBoard::place() {
   const size_t n = entries_.size();
   std::vector<char> can(n, 0), shown(n, 0);
   std::vector<QRectF> rects(n);
+  const QList<QQuickItem*> kids = parentItem()->childItems();
+  const qsizetype boardAt = kids.indexOf(this);
   for (size_t i = 0; i < n; ++i) {
     const TileFace* f = entries_[i].face;
     shown[i] = f && f->isVisible() && f->window() == window();
-    if (shown[i]) can[i] = isVisible() && drawable(f, &rects[i]);
+    if (shown[i]) can[i] = isVisible() && drawable(f, kids, boardAt, &rects[i]);
   }
   // Overlapping faces stay their own, so that the later still covers the earlier.
   for (size_t i = 0; i < n; ++i)

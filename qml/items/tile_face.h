@@ -146,7 +146,8 @@ class TileFaceBoard : public QQuickItem {
   void remove(TileFace* f);
   // Which faces the board draws, and where: every frame, as the tiles may have moved.
   void place();
-  bool drawable(const TileFace* f, QRectF* rect) const;
+  // `kids`: the parent's children, the board at `boardAt` among them.
+  bool drawable(const TileFace* f, const QList<QQuickItem*>& kids, qsizetype boardAt, QRectF* rect) const;
   void claimParent(QQuickItem* p);
   std::vector<Entry> entries_;
   QList<QSGNode*> dropped_;
