@@ -54,8 +54,9 @@ struct KernelSigaction {
 };
 
 // The new process, until it runs the program. It shares the caller's memory and thread
-// state, so it makes raw system calls only: no library locks, nothing of the caller's memory
-// written, no sanitizer's hooks. It never returns.
+// state, so it makes raw system calls only: no library locks, no sanitizer's hooks, and nothing
+// of the caller's memory written but its thread's errno (which the caller reads only when the
+// start failed, and then this never ran). It never returns.
 [[gnu::no_sanitize("address", "thread", "undefined")]] int start_program(void* arg) {
   const Start& s = *static_cast<const Start*>(arg);
   // The program ends with the core, even when the core is killed outright, so a join's nmcli

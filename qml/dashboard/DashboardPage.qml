@@ -1248,7 +1248,7 @@ Item {
             clip: true
             enabled: !page.dialogOpen && !page.editing
             // The tiles' faces, all drawn before any tile's contents (it must stay first here).
-            TileFaceBoard { id: faceBoard; anchors.fill: parent }
+            TileFaceBoard { anchors.fill: parent }
             Repeater {
                 id: tileRepeater
                 model: tileModel
@@ -1457,7 +1457,6 @@ Item {
     }
     property alias board: board
     property alias tileRepeater: tileRepeater
-    property alias faceBoard: faceBoard
     property alias overlays: overlays
     property alias handles: handles
     property alias slideOut: slideOut

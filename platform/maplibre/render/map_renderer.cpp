@@ -15,14 +15,15 @@ namespace navorin::maplibre {
 
 namespace {
 // Painting gives way to drawing: on a board's few cores the frames' own threads (the render
-// thread and the rasteriser's) come first, and a new picture shows a frame or two later
-// rather than a frame being dropped for it. A painter thread is lowered once, for good.
+// thread and the rasteriser's) come first, and a new picture may show a little later rather
+// than a frame being dropped for it. A painter thread is lowered once, for good.
 // A thread that waits for a paint may run that paint itself (a future's wait takes over a job
 // not yet started): such a thread is not a painter, and keeps its place.
 thread_local bool t_waits_for_paints = false;
 struct WaitingForPaints {
+  bool before = t_waits_for_paints;
   WaitingForPaints() { t_waits_for_paints = true; }
-  ~WaitingForPaints() { t_waits_for_paints = false; }
+  ~WaitingForPaints() { t_waits_for_paints = before; }
 };
 void paint_below_frames() {
   thread_local bool lowered = false;
@@ -504,7 +505,7 @@ std::shared_ptr<const TilePicture> MapRenderer::picture(const TileId& id, double
   if (cache_->begin_job(key)) {
     auto job = paint_job(id, zoom, part, key);
     if (wait) {
-      // Painted on a worker all the same, so that a caller never paints tiles itself.
+      // Started on a worker all the same; the wait runs it here only if no worker has begun it.
       QFuture<void> f = QtConcurrent::run(&cache_->pool(), job);
       WaitingForPaints waiting;
       f.waitForFinished();
