@@ -55,7 +55,7 @@ Window {
     visible: !showLater
     title: "Tidelark Navorin"
     // The dashboard's own colour while it is shown (see its paintsBackground).
-    color: page === "dashboard" ? dashboardPage.backgroundColor : Theme.c("#a9cde8")
+    color: page === "dashboard" ? dashboardPage.clearColour : Theme.c("#a9cde8")
 
     // The Home chart (null while it is still to be made: see homeChartLoader).
     readonly property var chartView: homeChartLoader.item

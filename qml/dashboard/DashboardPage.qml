@@ -295,6 +295,15 @@ Item {
     function handleCorner(w, h) { return Math.min(handleInset + handleSize + 10 / Math.max(0.5, editScale), w / 2, h / 2) }
     readonly property bool backgroundAsTiles: style.background === "tiles"
     readonly property color backgroundColor: Theme.at(backgroundAsTiles ? "#ffffff" : "#e6eaee", tilePalette, false)
+    // The faces' own colour. A host that leaves the page's colour to the window's clear
+    // (paintsBackground false) clears to the faces' colour instead while only that clear lies
+    // under the tiles: the board then leaves the faces to the clear and paints the page's colour
+    // around them, and software GL is spared a fill of the whole window in every frame. Not over
+    // a picture, the cell lines of editing, the empty dashboard's words or a zoomed board.
+    readonly property color faceColour: Theme.at("#ffffff", tilePalette, false)
+    readonly property bool facesOnClear: !paintsBackground && !backgroundPicture && !editing && boardScale === 1 && tiles.length > 0
+    readonly property color clearColour: facesOnClear && faceBoard.clearsFaces ? faceColour : backgroundColor
+    property alias faceBoard: faceBoard
     function labelFor(h) { return tileLayout === "far" ? Math.max(16, Math.min(56, h * 0.18)) : Math.max(13, Math.min(40, h * 0.14)) }
     function setStyles(change) {
         if (!dash) return
@@ -1155,6 +1164,20 @@ Item {
     property bool paintsBackground: true
     Rectangle { anchors.fill: parent; color: page.backgroundColor; visible: page.paintsBackground }
     StyleBackground { id: styleBackground; page: page; anchors.fill: parent }
+    // Around the board, the page's colour where the window clears to the faces' (see faceColour).
+    Item {
+        id: padFrame
+        anchors.fill: parent
+        visible: page.facesOnClear && faceBoard.clearsFaces && !Qt.colorEqual(page.backgroundColor, page.faceColour)
+        readonly property real l: Math.min(width, Math.max(0, board.x))
+        readonly property real t: Math.min(height, Math.max(0, board.y))
+        readonly property real r: Math.max(l, Math.min(width, board.x + board.width))
+        readonly property real b: Math.max(t, Math.min(height, board.y + board.height))
+        Rectangle { width: parent.width; height: padFrame.t; color: page.backgroundColor }
+        Rectangle { y: padFrame.b; width: parent.width; height: parent.height - padFrame.b; color: page.backgroundColor }
+        Rectangle { y: padFrame.t; width: padFrame.l; height: padFrame.b - padFrame.t; color: page.backgroundColor }
+        Rectangle { x: padFrame.r; y: padFrame.t; width: parent.width - padFrame.r; height: padFrame.b - padFrame.t; color: page.backgroundColor }
+    }
     property alias styleBackground: styleBackground
     Item {
         id: swipeArea
@@ -1248,7 +1271,11 @@ Item {
             clip: true
             enabled: !page.dialogOpen && !page.editing
             // The tiles' faces, all drawn before any tile's contents (it must stay first here).
-            TileFaceBoard { anchors.fill: parent }
+            TileFaceBoard {
+                id: faceBoard
+                anchors.fill: parent
+                backdrop: page.facesOnClear ? page.backgroundColor : "transparent"
+            }
             Repeater {
                 id: tileRepeater
                 model: tileModel

@@ -87,11 +87,12 @@ TileFace::Pieces TileFace::piecesFor(qreal w, qreal h, qreal radius, qreal borde
   return p;
 }
 
-QImage TileFace::cornerImage(const Pieces& p, const QColor& fill, const QColor& line, qreal dpr) {
+QImage TileFace::cornerImage(const Pieces& p, const QColor& fill, const QColor& line, qreal dpr,
+                             const QColor& behind) {
   const int side = std::max(1, int(std::ceil(p.corner * dpr)));
   QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
   img.setDevicePixelRatio(dpr);
-  img.fill(Qt::transparent);
+  img.fill(behind);
   QPainter g(&img);
   g.setRenderHint(QPainter::Antialiasing);
   // The top left of a rectangle big enough that only its corner falls in the picture.
@@ -109,50 +110,49 @@ QImage TileFace::cornerImage(const Pieces& p, const QColor& fill, const QColor& 
   return img;
 }
 
+QSGNode* TileFace::flatNode(QQuickWindow* w, const QList<QRectF>& list, QPointF at, const QColor& c) {
+  if (!w || list.isEmpty() || c.alpha() == 0) return nullptr;
+  // The software renderer draws only the node kinds it knows.
+  if (w->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+    auto* root = new QSGNode;
+    for (const QRectF& r : list) {
+      QSGRectangleNode* n = w->createRectangleNode();
+      n->setRect(r.translated(at));
+      n->setColor(c);
+      root->appendChildNode(n);
+    }
+    return root;
+  }
+  // A flat colour, opaque unless the colour is see-through (a rectangle node always blends).
+  auto* g = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), 6 * int(list.size()));
+  g->setDrawingMode(QSGGeometry::DrawTriangles);
+  QSGGeometry::Point2D* v = g->vertexDataAsPoint2D();
+  for (const QRectF& r0 : list) {
+    const QRectF r = r0.translated(at);
+    const float l = float(r.left()), t = float(r.top()), rt = float(r.right()), b = float(r.bottom());
+    v[0].set(l, t); v[1].set(rt, t); v[2].set(l, b);
+    v[3].set(rt, t); v[4].set(rt, b); v[5].set(l, b);
+    v += 6;
+  }
+  auto* m = new QSGFlatColorMaterial;
+  m->setColor(c);
+  auto* n = new QSGGeometryNode;
+  n->setGeometry(g);
+  n->setMaterial(m);
+  n->setFlags(QSGNode::OwnsGeometry | QSGNode::OwnsMaterial);
+  return n;
+}
+
 TileFace::Nodes TileFace::faceNodes(QQuickWindow* w, QPointF at, QSizeF size, qreal radius, qreal borderWidth,
-                                    const QColor& fill, const QColor& line) {
+                                    const QColor& fill, const QColor& line, bool filled, const QColor& behind) {
   Nodes out;
   const Pieces p = piecesFor(size.width(), size.height(), radius, borderWidth, line);
   if (!w) return out;
-  // One node for the fill and one for the border: a flat colour, opaque unless the colour is
-  // see-through (a rectangle node always blends).
-  // The software renderer draws only the node kinds it knows.
-  const bool software = w->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
-  auto rects = [&](const QList<QRectF>& list, const QColor& c) -> QSGNode* {
-    if (list.isEmpty() || c.alpha() == 0) return nullptr;
-    if (software) {
-      auto* root = new QSGNode;
-      for (const QRectF& r : list) {
-        QSGRectangleNode* n = w->createRectangleNode();
-        n->setRect(r.translated(at));
-        n->setColor(c);
-        root->appendChildNode(n);
-      }
-      return root;
-    }
-    auto* g = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), 6 * int(list.size()));
-    g->setDrawingMode(QSGGeometry::DrawTriangles);
-    QSGGeometry::Point2D* v = g->vertexDataAsPoint2D();
-    for (const QRectF& r0 : list) {
-      const QRectF r = r0.translated(at);
-      const float l = float(r.left()), t = float(r.top()), rt = float(r.right()), b = float(r.bottom());
-      v[0].set(l, t); v[1].set(rt, t); v[2].set(l, b);
-      v[3].set(rt, t); v[4].set(rt, b); v[5].set(l, b);
-      v += 6;
-    }
-    auto* m = new QSGFlatColorMaterial;
-    m->setColor(c);
-    auto* n = new QSGGeometryNode;
-    n->setGeometry(g);
-    n->setMaterial(m);
-    n->setFlags(QSGNode::OwnsGeometry | QSGNode::OwnsMaterial);
-    return n;
-  };
-  out.fill = rects(p.fill, fill);
-  out.lines = rects(p.lines, line);
+  if (filled) out.fill = flatNode(w, p.fill, at, fill);
+  out.lines = flatNode(w, p.lines, at, line);
   if (p.corner > 0) {
     out.corners = new QSGNode;
-    const QImage tl = cornerImage(p, fill, line, w->effectiveDevicePixelRatio());
+    const QImage tl = cornerImage(p, fill, line, w->effectiveDevicePixelRatio(), behind);
     const qreal c = p.corner, right = size.width() - c, bottom = size.height() - c;
     const struct { bool h, v; qreal x, y; } corners[] = {
         {false, false, 0, 0}, {true, false, right, 0}, {false, true, 0, bottom}, {true, true, right, bottom}};
@@ -242,6 +242,69 @@ TileFaceBoard* TileFaceBoard::boardFor(const QQuickItem* item) {
   return nullptr;
 }
 
+void TileFaceBoard::setBackdrop(const QColor& c) {
+  if (c == backdrop_) return;
+  backdrop_ = c;
+  place();
+  emit backdropChanged();
+}
+
+bool TileFaceBoard::clearsFaces() const {
+  // Not on Qt's software renderer: it blends the edges of rectangles off the pixel grid, and
+  // draws nothing hidden under an opaque face anyway.
+  return backdrop_.alpha() == 255 && window() &&
+         window()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
+}
+
+QList<QRectF> TileFaceBoard::uncovered(const QRectF& area, const std::vector<QRectF>& holes) {
+  QList<QRectF> out;
+  if (!(area.width() > 0) || !(area.height() > 0)) return out;
+  std::vector<QRectF> in;
+  std::vector<qreal> xs{area.left(), area.right()};
+  for (const QRectF& h0 : holes) {
+    const QRectF h = h0.intersected(area);
+    if (!(h.width() > 0) || !(h.height() > 0)) continue;
+    in.push_back(h);
+    xs.push_back(h.left());
+    xs.push_back(h.right());
+  }
+  std::sort(xs.begin(), xs.end());
+  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+  // Upright strips between the holes' edges: in each, the runs no hole covers. A run that
+  // goes on from the strip before widens the rectangle that strip began.
+  QList<QRectF> open;  // the previous strip's rectangles, still growing
+  for (size_t i = 0; i + 1 < xs.size(); ++i) {
+    const qreal x0 = xs[i], x1 = xs[i + 1];
+    std::vector<std::pair<qreal, qreal>> cover;
+    for (const QRectF& h : in)
+      if (h.left() <= x0 && h.right() >= x1) cover.emplace_back(h.top(), h.bottom());
+    std::sort(cover.begin(), cover.end());
+    QList<QRectF> now;
+    qreal y = area.top();
+    auto run = [&](qreal y0, qreal y1) {
+      if (!(y1 > y0)) return;
+      for (QRectF& r : open)
+        if (r.top() == y0 && r.bottom() == y1 && r.right() == x0) {
+          r.setRight(x1);
+          now.append(r);
+          r = QRectF();
+          return;
+        }
+      now.append(QRectF(QPointF(x0, y0), QPointF(x1, y1)));
+    };
+    for (const auto& [top, bottom] : cover) {
+      if (top > y) run(y, top);
+      y = std::max(y, bottom);
+    }
+    run(y, area.bottom());
+    for (const QRectF& r : std::as_const(open))
+      if (!r.isNull()) out.append(r);
+    open = now;
+  }
+  out.append(open);
+  return out;
+}
+
 void TileFaceBoard::add(TileFace* f) {
   for (const Entry& e : entries_)
     if (e.face == f) return;
@@ -262,6 +325,8 @@ void TileFaceBoard::remove(TileFace* f) {
       if (piece) dropped_.append(piece);
     gone = gone || it->here;
     drawn_ -= it->here;
+    leftToClear_ -= it->cleared;
+    aroundStale_ = aroundStale_ || it->cleared;
     it = entries_.erase(it);
   }
   update();
@@ -280,6 +345,7 @@ void TileFaceBoard::itemChange(ItemChange change, const ItemChangeData& data) {
     }
     dropped_.clear();
     if (data.window) frames_ = connect(data.window, &QQuickWindow::afterAnimating, this, &TileFaceBoard::place);
+    emit backdropChanged();
   }
 }
 
@@ -314,13 +380,17 @@ void TileFaceBoard::place() {
   if (!parentItem() || !parentItem()->isVisible()) return;
   const size_t n = entries_.size();
   std::vector<char> can(n, 0), shown(n, 0);
+  // Qt's software renderer neither batches nor, in Qt 6.4, always draws the board's pieces
+  // where they belong (after a change of palette they were drawn off their tiles): there
+  // every face draws itself.
+  const bool software = window() && window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
   std::vector<QRectF> rects(n);
   const QList<QQuickItem*> kids = parentItem()->childItems();
   const qsizetype boardAt = kids.indexOf(this);
   for (size_t i = 0; i < n; ++i) {
     const TileFace* f = entries_[i].face;
     shown[i] = f && f->isVisible() && f->window() == window();
-    if (shown[i]) can[i] = isVisible() && drawable(f, kids, boardAt, &rects[i]);
+    if (shown[i]) can[i] = !software && isVisible() && drawable(f, kids, boardAt, &rects[i]);
   }
   // Overlapping faces stay their own, so that the later still covers the earlier.
   for (size_t i = 0; i < n; ++i)
@@ -329,25 +399,38 @@ void TileFaceBoard::place() {
       const QRectF both = rects[i].intersected(rects[j]);
       if (both.width() > 0 && both.height() > 0) can[i] = can[j] = 0;
     }
+  // A face filled in the window's colour is left to its clear only under an opaque backdrop
+  // that differs from it (one the same colour is the clear's too, and paints nothing).
+  const QColor clear = window() ? window()->color() : QColor();
+  const bool clears = clearsFaces() && clear.alpha() == 255;
+  const QColor behind = clears ? backdrop_ : QColor(Qt::transparent);
   bool any = !dropped_.isEmpty();
-  int drawn = 0;
+  bool around = aroundStale_ || size() != placedSize_ || behind != behind_;
+  int drawn = 0, cleared = 0;
   for (size_t i = 0; i < n; ++i) {
     Entry& e = entries_[i];
     TileFace* f = e.face;
     const bool here = f && can[i];
+    const bool leaves = here && clears && f->color() == clear;
     drawn += here;
+    cleared += leaves;
     if (here) {
       const QColor line = f->border()->color();
       const qreal border = f->border()->width();
-      if (!e.here || e.rect != rects[i] || e.fill != f->color() || e.line != line || e.radius != f->radius() || e.border != border) {
+      if (!e.here || e.rect != rects[i] || e.fill != f->color() || e.line != line || e.radius != f->radius() ||
+          e.border != border || e.cleared != leaves || (leaves && behind != behind_)) {
+        around = around || e.cleared || leaves;
         e.rect = rects[i];
         e.fill = f->color();
         e.line = line;
         e.radius = f->radius();
         e.border = border;
+        e.cleared = leaves;
         e.dirty = true;
       }
     } else if (e.here) {
+      around = around || e.cleared;
+      e.cleared = false;
       e.dirty = true;
     }
     if (e.here != here) {
@@ -356,9 +439,26 @@ void TileFaceBoard::place() {
     }
     any = any || e.dirty;
   }
+  if (around) {
+    // Everywhere within the board but on the faces left to the clear; nothing when none is.
+    std::vector<QRectF> holes;
+    for (const Entry& e : entries_)
+      if (e.cleared) holes.push_back(e.rect);
+    const QList<QRectF> now = holes.empty() || backdrop_ == clear ? QList<QRectF>()
+                                                                 : uncovered(QRectF(QPointF(0, 0), size()), holes);
+    if (now != around_ || behind != behind_) {
+      around_ = now;
+      aroundDirty_ = true;
+      any = true;
+    }
+    behind_ = behind;
+    placedSize_ = size();
+    aroundStale_ = false;
+  }
   if (any) update();
-  if (drawn != drawn_) {
+  if (drawn != drawn_ || cleared != leftToClear_) {
     drawn_ = drawn;
+    leftToClear_ = cleared;
     emit drawnChanged();
   }
 }
@@ -366,22 +466,29 @@ void TileFaceBoard::place() {
 QSGNode* TileFaceBoard::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
   // One group for each kind of piece, so that each kind of all faces batches into one draw:
   // the pieces of all faces are apart, so their order does not change a pixel.
+  // The backdrop comes first, beneath every face.
   if (!old) {
     // A new scene graph: nothing of ours is left in it.
     old = new QSGNode;
-    for (int i = 0; i < 3; ++i) old->appendChildNode(new QSGNode);
+    for (int i = 0; i < 4; ++i) old->appendChildNode(new QSGNode);
     for (Entry& e : entries_) {
       e.nodes = {};
       e.dirty = true;
     }
     dropped_.clear();
+    aroundDirty_ = true;
   }
-  QSGNode* groups[3] = {old->childAtIndex(0), old->childAtIndex(1), old->childAtIndex(2)};
+  QSGNode* groups[4] = {old->childAtIndex(0), old->childAtIndex(1), old->childAtIndex(2), old->childAtIndex(3)};
   auto drop = [&](QSGNode* n) {
     if (!n) return;
     n->parent()->removeChildNode(n);
     delete n;
   };
+  if (aroundDirty_) {
+    aroundDirty_ = false;
+    drop(groups[0]->firstChild());
+    if (QSGNode* n = TileFace::flatNode(window(), around_, QPointF(0, 0), behind_)) groups[0]->appendChildNode(n);
+  }
   for (QSGNode* n : std::as_const(dropped_)) drop(n);
   dropped_.clear();
   for (Entry& e : entries_) {
@@ -390,10 +497,11 @@ QSGNode* TileFaceBoard::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     for (QSGNode* piece : {e.nodes.fill, e.nodes.lines, e.nodes.corners}) drop(piece);
     e.nodes = {};
     if (!e.here) continue;
-    e.nodes = TileFace::faceNodes(window(), e.rect.topLeft(), e.rect.size(), e.radius, e.border, e.fill, e.line);
+    e.nodes = TileFace::faceNodes(window(), e.rect.topLeft(), e.rect.size(), e.radius, e.border, e.fill, e.line,
+                                  !e.cleared, e.cleared ? behind_ : QColor(Qt::transparent));
     QSGNode* pieces[3] = {e.nodes.fill, e.nodes.lines, e.nodes.corners};
     for (int i = 0; i < 3; ++i)
-      if (pieces[i]) groups[i]->appendChildNode(pieces[i]);
+      if (pieces[i]) groups[i + 1]->appendChildNode(pieces[i]);
   }
   return old;
 }

@@ -70,18 +70,23 @@ class TileFace : public QQuickItem {
     qreal border = 0;   // the border width drawn
   };
   static Pieces piecesFor(qreal w, qreal h, qreal radius, qreal borderWidth, const QColor& borderColor);
-  // The top left corner square, side `corner` in logical pixels, at the given pixel ratio.
-  static QImage cornerImage(const Pieces& p, const QColor& fill, const QColor& line, qreal dpr);
+  // The top left corner square, side `corner` in logical pixels, at the given pixel ratio;
+  // outside the rounding it is `behind` (clear unless given).
+  static QImage cornerImage(const Pieces& p, const QColor& fill, const QColor& line, qreal dpr,
+                            const QColor& behind = Qt::transparent);
   // The nodes of a face of the given size and look with its top left at `at`, in the
   // coordinates of the node they go under: fill, straight border and corners, each null when
-  // it does not show.
+  // it does not show. `filled` false leaves the fill out; `behind` as for the corner square.
   struct Nodes {
     QSGNode* fill = nullptr;
     QSGNode* lines = nullptr;
     QSGNode* corners = nullptr;
   };
   static Nodes faceNodes(QQuickWindow* w, QPointF at, QSizeF size, qreal radius, qreal borderWidth,
-                         const QColor& fill, const QColor& line);
+                         const QColor& fill, const QColor& line, bool filled = true,
+                         const QColor& behind = Qt::transparent);
+  // One node of opaque (or blended, if see-through) rectangles in one colour, null for none.
+  static QSGNode* flatNode(QQuickWindow* w, const QList<QRectF>& rects, QPointF at, const QColor& c);
 
  signals:
   void colorChanged();
@@ -111,21 +116,41 @@ class TileFace : public QQuickItem {
 // finds it. A face it cannot draw as the face would draw itself stays the face's own: one
 // turned or scaled, see-through by an opacity below one, cut by a clip, under the board in
 // the stacking order, or overlapping another face (the later face must cover the earlier).
+// On Qt's software renderer every face draws itself.
+// With a backdrop, the faces it draws that are filled in the window's own colour are left to
+// the window's clear, which has painted them already, and the board paints the backdrop
+// everywhere else within it: a second fill of the whole window cost a fifth of a dashboard
+// frame on software GL. Give a backdrop only where nothing but that clear lies beneath the board.
 class TileFaceBoard : public QQuickItem {
   Q_OBJECT
   // How many faces the board draws now.
   Q_PROPERTY(int drawn READ drawn NOTIFY drawnChanged)
+  // The colour around the faces; none (clear) by default.
+  Q_PROPERTY(QColor backdrop READ backdrop WRITE setBackdrop NOTIFY backdropChanged)
+  // Whether faces in the window's colour are left to its clear: with a backdrop, on a renderer
+  // other than Qt's software one. A host clears the window to the faces' colour only then.
+  Q_PROPERTY(bool clearsFaces READ clearsFaces NOTIFY backdropChanged)
+  // How many of the faces drawn are left to the window's clear.
+  Q_PROPERTY(int leftToClear READ leftToClear NOTIFY drawnChanged)
   QML_ELEMENT
 
  public:
   explicit TileFaceBoard(QQuickItem* parent = nullptr);
   ~TileFaceBoard() override;
   int drawn() const { return drawn_; }
+  int leftToClear() const { return leftToClear_; }
+  QColor backdrop() const { return backdrop_; }
+  void setBackdrop(const QColor& c);
+  bool clearsFaces() const;
+  // What of `area` the rectangles `holes` leave uncovered, as rectangles that share the holes'
+  // own edges (so that on screen they meet them without a gap or an overlap).
+  static QList<QRectF> uncovered(const QRectF& area, const std::vector<QRectF>& holes);
   // The board whose parent holds `item` (at any depth), or null.
   static TileFaceBoard* boardFor(const QQuickItem* item);
 
  signals:
   void drawnChanged();
+  void backdropChanged();
 
  protected:
   QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
@@ -139,6 +164,7 @@ class TileFaceBoard : public QQuickItem {
     QRectF rect;        // in the board's coordinates
     QColor fill, line;
     qreal radius = 0, border = 0;
+    bool cleared = false;  // its fill left to the window's clear
     bool dirty = true;
     TileFace::Nodes nodes;  // touched only while the scene graph syncs
   };
@@ -154,4 +180,11 @@ class TileFaceBoard : public QQuickItem {
   QPointer<QQuickItem> claimed_;
   QMetaObject::Connection frames_;
   int drawn_ = 0;
+  int leftToClear_ = 0;
+  QColor backdrop_ = Qt::transparent;
+  QColor behind_ = Qt::transparent;  // the backdrop the cleared faces' corners were made with
+  QList<QRectF> around_;             // where the backdrop is painted
+  bool aroundStale_ = true;  // to be worked out again
+  bool aroundDirty_ = true;  // its node to be made again
+  QSizeF placedSize_;
 };

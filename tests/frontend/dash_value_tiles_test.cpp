@@ -10,6 +10,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -178,6 +179,53 @@ class DashValueTilesTest : public QObject {
         const double deg = at("k0", "needleDeg").toDouble();
         QVERIFY2(deg >= 180 && deg <= 360, qPrintable(QString::number(deg)));
         save(QStringLiteral("value-tiles-%1-%2").arg(id, palette));
+      }
+    }
+    core_->setSetting("display.palette", "day");
+  }
+
+  // The faces need no fill of their own where the window clears to their colour (on OpenGL;
+  // Qt's software renderer fills them): around the tiles and between them the page's colour
+  // shows as it does when the page paints its own background, by day and by night.
+  void theWindowsClearIsTheFaces() {
+    auto* p = qobject_cast<QQuickItem*>(page());
+    QVERIFY(p);
+    QObject* board = p->property("faceBoard").value<QObject*>();
+    QVERIFY(board);
+    // The large tiles: k4 stands under k0.
+    QMetaObject::invokeMethod(p, "showDash", Q_ARG(QVariant, QString("large")));
+    QTRY_COMPARE(plain(p->property("dash")).toMap().value("id").toString(), QString("large"));
+    QTRY_COMPARE_WITH_TIMEOUT(p->property("tiles").toList().size(), 8, 10000);
+    QTRY_VERIFY(tile("k0") && tile("k1"));
+    const bool gl = window_->rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
+    QCOMPARE(board->property("clearsFaces").toBool(), gl);
+    auto near = [](QRgb a, const QColor& b) {
+      return std::max({std::abs(qRed(a) - b.red()), std::abs(qGreen(a) - b.green()), std::abs(qBlue(a) - b.blue())}) <= 1;
+    };
+    for (const char* palette : {"day", "night"}) {
+      core_->setSetting("display.palette", palette);
+      QTRY_COMPARE(at("k4", "palette").toString(), QString(palette));
+      const QColor face = p->property("faceColour").value<QColor>(), back = p->property("backgroundColor").value<QColor>();
+      QVERIFY(face != back);
+      for (const bool own : {false, true}) {
+        // With the page's own background every face is filled, as on other hosts.
+        p->setProperty("paintsBackground", own);
+        QTRY_COMPARE(window_->color(), gl && !own ? face : back);
+        QTRY_COMPARE(board->property("leftToClear").toInt(), gl && !own ? 8 : 0);
+        const QImage shot = ::settledPicture(window_, 500, 100);
+        const qreal dpr = shot.devicePixelRatio();
+        auto pixel = [&](QPointF at) { return shot.pixel(int(at.x() * dpr), int(at.y() * dpr)); };
+        auto box = [&](const char* tid) {
+          QQuickItem* t = dashboardTile(window_, tid);
+          return t ? t->mapRectToScene(QRectF(QPointF(0, 0), t->size())) : QRectF();
+        };
+        const QRectF a = box("k0"), b = box("k1");
+        const QString when = QString("%1, %2: ").arg(palette, own ? "the page's background" : "the window's clear");
+        QVERIFY2(near(pixel(p->mapToScene(QPointF(1, 1))), back), qPrintable(when + "the page's edge"));
+        QVERIFY2(near(pixel(QPointF((a.right() + b.left()) / 2, a.center().y())), back), qPrintable(when + "between two tiles"));
+
+        QVERIFY2(near(pixel(QPointF(a.left() + 3, a.center().y())), face), qPrintable(when + "inside a tile"));
+        QVERIFY2(near(pixel(QPointF(a.center().x(), a.bottom() + 2 * p->property("tileGap").toReal())), face), qPrintable(when + "the tile below"));
       }
     }
     core_->setSetting("display.palette", "day");

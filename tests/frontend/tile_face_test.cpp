@@ -1,7 +1,7 @@
 // The tile face: its pieces cover the tile once, and drawn on either renderer (OpenGL when the
 // test has a display, Qt's software renderer offscreen) it shows the fill, the border and
 // rounded corners as a Rectangle with the same colours would. Under a board the faces it can
-// take are drawn by it, to the same pixels, and the others stay their own.
+// take are drawn by it (on OpenGL), to the same pixels, and the others stay their own.
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlComponent>
@@ -31,11 +31,13 @@ int distance(QRgb a, QRgb b) {
   return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
 }
 
-// The first pixel where two pictures of one size differ by more than `tolerance`, or "".
-QString firstDifference(const QImage& a, const QImage& b, int tolerance) {
+// The first pixel where two pictures of one size differ by more than `tolerance`, or "";
+// within `in` when given.
+QString firstDifference(const QImage& a, const QImage& b, int tolerance, QRect in = {}) {
   if (a.size() != b.size()) return "the sizes differ";
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x)
+  if (in.isNull()) in = a.rect();
+  for (int y = in.top(); y <= in.bottom(); ++y)
+    for (int x = in.left(); x <= in.right(); ++x)
       if (distance(a.pixel(x, y), b.pixel(x, y)) > tolerance)
         return QString("%1,%2 is %3 with the board, %4 without").arg(x).arg(y).arg(QColor(a.pixel(x, y)).name(), QColor(b.pixel(x, y)).name());
   return {};
@@ -212,6 +214,8 @@ class TileFaceTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto* board = root->property("board").value<QQuickItem*>();
     QVERIFY(board);
+    // Qt's software renderer draws every face itself.
+    const bool gl = window.rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
     auto* top = qobject_cast<QQuickItem*>(root.get());
     // The face of a box: its first child.
     auto faceIn = [&](const char* box) -> QQuickItem* {
@@ -219,10 +223,10 @@ class TileFaceTest : public QObject {
       return b && !b->childItems().isEmpty() ? b->childItems().first() : nullptr;
     };
     // The eight tiles are the board's (the clipped box's face fits its clip); none of the others.
-    QTRY_COMPARE(board->property("drawn").toInt(), 8);
+    QTRY_COMPARE(board->property("drawn").toInt(), gl ? 8 : 0);
     for (int i = 0; i < 8; ++i) {
       QQuickItem* f = faceIn(qPrintable(QString("box%1").arg(i)));
-      QVERIFY(f && f->property("drawnByBoard").toBool());
+      QVERIFY(f && f->property("drawnByBoard").toBool() == gl);
     }
     for (const char* own : {"under", "lowBox", "highBox", "faint", "turned", "cut"}) {
       QQuickItem* f = faceIn(own);
@@ -235,7 +239,7 @@ class TileFaceTest : public QObject {
       if (!QTest::qWaitFor([&] { return board->property("drawn").toInt() == 0; })) return QString(when) + ": a hidden board still draws";
       const QImage without = frame(window);
       board->setVisible(true);
-      if (!QTest::qWaitFor([&] { return board->property("drawn").toInt() > 0; })) return QString(when) + ": the board draws nothing again";
+      if (gl && !QTest::qWaitFor([&] { return board->property("drawn").toInt() > 0; })) return QString(when) + ": the board draws nothing again";
       const QString wrong = firstDifference(with, without, 1);
       return wrong.isEmpty() ? QString() : QString(when) + ": " + wrong;
     };
@@ -248,7 +252,7 @@ class TileFaceTest : public QObject {
     QQuickItem* box0 = itemNamed(top, "box0");
     box0->setX(box0->x() + 480);
     QTest::qWait(50);
-    QVERIFY(faceIn("box0")->property("drawnByBoard").toBool());
+    QVERIFY(faceIn("box0")->property("drawnByBoard").toBool() == gl);
     const QImage moved = frame(window);
     QVERIFY2(distance(moved.pixel(60, 80), QColor("#ff0000").rgb()) <= 8, "the face stayed where its box was");
     QVERIFY(distance(moved.pixel(540, 80), QColor("#ffffff").rgb()) <= 8);
@@ -264,16 +268,134 @@ class TileFaceTest : public QObject {
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     QVERIFY(distance(frame(window).pixel(340, 80), QColor("#0b6fa4").rgb()) <= 8);
     box4->setOpacity(1);
-    QTRY_VERIFY(faceIn("box4")->property("drawnByBoard").toBool());
+    QTRY_VERIFY(faceIn("box4")->property("drawnByBoard").toBool() == gl);
 
     // Fewer tiles: the faces that went are no longer drawn.
     root->property("tiles").value<QObject*>()->setProperty("model", 2);
-    QTRY_COMPARE(board->property("drawn").toInt(), 1);
+    QTRY_COMPARE(board->property("drawn").toInt(), gl ? 1 : 0);
     const QImage fewer = frame(window);
     QVERIFY2(distance(fewer.pixel(540, 80), QColor("#ff0000").rgb()) <= 8, "a face that went is still drawn");
     QVERIFY(distance(fewer.pixel(180, 80), QColor("#ffffff").rgb()) <= 8);
     wrong = same("after tiles went");
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+  }
+
+  // The complement of a few rectangles within an area: it covers the area less the holes once,
+  // and its edges are the holes' own (a hole's edge off the pixel grid stays where it was).
+  void uncoveredPartsShareTheHolesEdges() {
+    const QRectF room(0, 0, 100.5, 60);
+    const std::vector<QRectF> holes = {{10.25, 5, 30, 20.5}, {45.5, 5, 30, 20.5}, {10.25, 30, 65.25, 25}, {90, -10, 40, 30}};
+    const QList<QRectF> parts = TileFaceBoard::uncovered(room, holes);
+    double holeArea = 0;
+    for (const QRectF& h : holes) holeArea += h.intersected(room).width() * h.intersected(room).height();
+    QCOMPARE(room.width() * room.height() - holeArea, area(parts));
+    for (int i = 0; i < parts.size(); ++i) {
+      QVERIFY(room.contains(parts[i]));
+      for (const QRectF& h : holes) QVERIFY(!parts[i].intersects(h));
+      for (int j = i + 1; j < parts.size(); ++j) QVERIFY(!parts[i].intersects(parts[j]));
+    }
+    // A run that goes on across the next strip is one rectangle with it.
+    QVERIFY(parts.contains(QRectF(QPointF(0, 0), QPointF(10.25, 60))));
+    QVERIFY(parts.contains(QRectF(QPointF(10.25, 0), QPointF(40.25, 5))));
+    QVERIFY(parts.contains(QRectF(QPointF(40.25, 0), QPointF(45.5, 30))));
+    QVERIFY(parts.contains(QRectF(QPointF(75.5, 0), QPointF(90, 60))));
+    QVERIFY(parts.contains(QRectF(QPointF(90, 20), QPointF(100.5, 60))));
+    QVERIFY(TileFaceBoard::uncovered(room, {}) == QList<QRectF>{room});
+    QVERIFY(TileFaceBoard::uncovered(room, {{-1, -1, 200, 200}}).isEmpty());
+    QVERIFY(TileFaceBoard::uncovered(QRectF(0, 0, 0, 10), {}).isEmpty());
+  }
+
+  // With a backdrop over a window that clears to the faces' colour, the faces in that colour
+  // are left to the clear and the board paints the backdrop around them: the picture is the
+  // one the window clearing to the backdrop, with every face filled, shows. Also off the pixel
+  // grid, and after a move, a change of colour and tiles going. (Qt's software renderer blends
+  // the edges of rectangles off the grid: there every face is filled, to the same picture.)
+  void backdropLeavesTheFacesToTheClear() {
+    QQmlEngine engine;
+    QQuickWindow window;
+    QString errors;
+    std::unique_ptr<QObject> root = sceneInWindow(engine, window,
+        "import QtQuick\n"
+        "import Navorin\n"
+        "Item {\n"
+        "  width: 640; height: 320\n"
+        "  property alias board: board\n"
+        "  property alias tiles: tiles\n"
+        "  Item {\n"
+        "    x: 3.5; y: 2.25; width: 630; height: 310\n"
+        "    TileFaceBoard { id: board; anchors.fill: parent }\n"
+        "    Repeater {\n"
+        "      id: tiles\n"
+        "      model: 8\n"
+        "      Item {\n"
+        "        required property int index\n"
+        "        objectName: 'box' + index\n"
+        "        x: 4.25 + (index % 4) * 120.5; y: 6.5 + Math.floor(index / 4) * 100.25; width: 112.25; height: 92.5\n"
+        "        TileFace {\n"
+        "          anchors.fill: parent; radius: index % 2 ? 10 : 0\n"
+        "          color: index === 5 ? '#800000ff' : index === 6 ? '#0b6fa4' : '#ffffff'\n"
+        "          border.color: '#d5dbe0'; border.width: index % 3\n"
+        "          Text { x: 12; y: 10; text: 'Tile ' + index; font.pixelSize: 14; color: '#5b6670' }\n"
+        "        }\n"
+        "      }\n"
+        "    }\n"
+        "    // See-through by opacity and turned: they draw themselves, over the backdrop.\n"
+        "    Item { objectName: 'faint'; x: 200; y: 210; width: 80; height: 80; opacity: 0.5\n"
+        "      TileFace { anchors.fill: parent; color: '#ffffff' } }\n"
+        "    Item { objectName: 'turned'; x: 300; y: 220; width: 70; height: 70; rotation: 20\n"
+        "      TileFace { anchors.fill: parent; color: '#ffffff'; radius: 12; border.color: '#1b1f24' } }\n"
+        "  }\n"
+        "}\n",
+        QSize(640, 320), &errors);
+    QVERIFY2(root, qPrintable(errors));
+    window.setColor(QColor("#e6eaee"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* board = root->property("board").value<QQuickItem*>();
+    QVERIFY(board);
+    const bool gl = window.rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
+    QTRY_COMPARE(board->property("drawn").toInt(), gl ? 8 : 0);
+    QCOMPARE(board->property("leftToClear").toInt(), 0);
+
+    // The picture with every face filled over a window cleared to the backdrop, then the one
+    // with the white faces left to the window's clear.
+    // The board's pixels (those whose centres it covers); outside it the window's clear shows.
+    const QRect inside(4, 3, 629, 309);
+    auto same = [&](const char* when, int cleared) -> QString {
+      if (!gl) cleared = 0;
+      board->setProperty("backdrop", QColor(Qt::transparent));
+      window.setColor(QColor("#e6eaee"));
+      if (!QTest::qWaitFor([&] { return board->property("leftToClear").toInt() == 0; })) return QString(when) + ": faces still left to the clear";
+      const QImage filled = frame(window);
+      board->setProperty("backdrop", QColor("#e6eaee"));
+      if (board->property("clearsFaces").toBool() != gl) return QString(when) + ": the board says it would not leave faces";
+      if (gl) window.setColor(QColor("#ffffff"));
+      if (!QTest::qWaitFor([&] { return board->property("leftToClear").toInt() == cleared; }))
+        return QString(when) + QString(": %1 faces left to the clear, not %2").arg(board->property("leftToClear").toInt()).arg(cleared);
+      // The corners' rounding is blended by QPainter in eight bits rather than on screen.
+      const QString wrong = firstDifference(frame(window), filled, 3, inside);
+      return wrong.isEmpty() ? QString() : QString(when) + ": " + wrong;
+    };
+    QString wrong = same("at the start", 6);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+
+    auto* top = qobject_cast<QQuickItem*>(root.get());
+    QQuickItem* box0 = itemNamed(top, "box0");
+    box0->setX(box0->x() + 480.5);
+    wrong = same("after a move", 6);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+
+    // A white face turns blue: it is filled again, and the backdrop fills the place it left.
+    itemNamed(top, "box2")->childItems().first()->setProperty("color", QColor("#0b6fa4"));
+    wrong = same("after a change of colour", 5);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+
+    root->property("tiles").value<QObject*>()->setProperty("model", 2);
+    QTRY_COMPARE(board->property("drawn").toInt(), gl ? 2 : 0);
+    wrong = same("after tiles went", 2);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    // Where a face went, the backdrop.
+    QVERIFY(distance(frame(window).pixel(300, 60), QColor("#e6eaee").rgb()) <= 1);
   }
 };
 
