@@ -2,6 +2,7 @@
 // test has a display, Qt's software renderer offscreen) it shows the fill, the border and
 // rounded corners as a Rectangle with the same colours would. Under a board the faces it can
 // take are drawn by it (on OpenGL), to the same pixels, and the others stay their own.
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlComponent>
@@ -56,6 +57,27 @@ QImage frame(QQuickWindow& window) {
   // A frame for what changed, then the picture of it.
   QTest::qWait(50);
   return window.grabWindow().convertToFormat(QImage::Format_RGB32);
+}
+
+// Eight boxes in two rows of four ('box0' to 'box7', by the repeater `tiles`), each with a face
+// (every other one rounded) and its words: `place` sets a box's geometry, `face` the face's look,
+// `more` adds to each face.
+QByteArray eightBoxes(const QByteArray& place, const QByteArray& face, const QByteArray& more = {}) {
+  return "    Repeater {\n"
+         "      id: tiles\n"
+         "      model: 8\n"
+         "      Item {\n"
+         "        required property int index\n"
+         "        objectName: 'box' + index\n"
+         "        " + place + "\n"
+         "        TileFace {\n"
+         "          anchors.fill: parent; radius: index % 2 ? 10 : 0\n"
+         "          " + face + "\n"
+         "          Text { x: 12; y: 10; text: 'Tile ' + index; font.pixelSize: 14; color: '#5b6670' }\n" +
+         more +
+         "        }\n"
+         "      }\n"
+         "    }\n";
 }
 
 }  // namespace
@@ -177,23 +199,10 @@ class TileFaceTest : public QObject {
         "    // Stacked under the board: drawn before it, so it stays its own.\n"
         "    Item { objectName: 'under'; x: 500; y: 250; width: 60; height: 60; z: -1\n"
         "      TileFace { anchors.fill: parent; color: '#16a34a' } }\n"
-        "    TileFaceBoard { id: board; anchors.fill: parent }\n"
-        "    Repeater {\n"
-        "      id: tiles\n"
-        "      model: 8\n"
-        "      Item {\n"
-        "        required property int index\n"
-        "        objectName: 'box' + index\n"
-        "        x: 8 + (index % 4) * 120; y: 8 + Math.floor(index / 4) * 100; width: 112; height: 92\n"
-        "        clip: index === 3\n"
-        "        TileFace {\n"
-        "          anchors.fill: parent; radius: index % 2 ? 10 : 0\n"
-        "          color: index === 5 ? '#800000ff' : '#ffffff'; border.color: '#1b1f24'; border.width: 1 + index % 3\n"
-        "          Text { x: 12; y: 10; text: 'Tile ' + index; font.pixelSize: 14; color: '#5b6670' }\n"
-        "          Rectangle { x: 20; y: 40; width: 60; height: 8; radius: 4; color: '#ea580c' }\n"
-        "        }\n"
-        "      }\n"
-        "    }\n"
+        "    TileFaceBoard { id: board; anchors.fill: parent }\n" +
+        eightBoxes("x: 8 + (index % 4) * 120; y: 8 + Math.floor(index / 4) * 100; width: 112; height: 92; clip: index === 3",
+                   "color: index === 5 ? '#800000ff' : '#ffffff'; border.color: '#1b1f24'; border.width: 1 + index % 3",
+                   "          Rectangle { x: 20; y: 40; width: 60; height: 8; radius: 4; color: '#ea580c' }\n") +
         "    // Overlapping: each stays its own, the later covering the earlier.\n"
         "    Item { objectName: 'lowBox'; x: 8; y: 210; width: 100; height: 80\n"
         "      TileFace { objectName: 'low'; anchors.fill: parent; color: '#0b6fa4'; radius: 8 } }\n"
@@ -323,22 +332,9 @@ class TileFaceTest : public QObject {
         "  property alias tiles: tiles\n"
         "  Item {\n"
         "    x: 3.5; y: 2.25; width: 630; height: 310\n"
-        "    TileFaceBoard { id: board; anchors.fill: parent }\n"
-        "    Repeater {\n"
-        "      id: tiles\n"
-        "      model: 8\n"
-        "      Item {\n"
-        "        required property int index\n"
-        "        objectName: 'box' + index\n"
-        "        x: 4.25 + (index % 4) * 120.5; y: 6.5 + Math.floor(index / 4) * 100.25; width: 112.25; height: 92.5\n"
-        "        TileFace {\n"
-        "          anchors.fill: parent; radius: index % 2 ? 10 : 0\n"
-        "          color: index === 5 ? '#800000ff' : index === 6 ? '#0b6fa4' : '#ffffff'\n"
-        "          border.color: '#d5dbe0'; border.width: index % 3\n"
-        "          Text { x: 12; y: 10; text: 'Tile ' + index; font.pixelSize: 14; color: '#5b6670' }\n"
-        "        }\n"
-        "      }\n"
-        "    }\n"
+        "    TileFaceBoard { id: board; anchors.fill: parent }\n" +
+        eightBoxes("x: 4.25 + (index % 4) * 120.5; y: 6.5 + Math.floor(index / 4) * 100.25; width: 112.25; height: 92.5",
+                   "color: index === 5 ? '#800000ff' : index === 6 ? '#0b6fa4' : '#ffffff'; border.color: '#d5dbe0'; border.width: index % 3") +
         "    // See-through by opacity and turned: they draw themselves, over the backdrop.\n"
         "    Item { objectName: 'faint'; x: 200; y: 210; width: 80; height: 80; opacity: 0.5\n"
         "      TileFace { anchors.fill: parent; color: '#ffffff' } }\n"
