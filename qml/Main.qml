@@ -54,7 +54,7 @@ Window {
     height: sizeParts.length === 2 && parseInt(sizeParts[1]) > 0 ? parseInt(sizeParts[1]) : 800
     visible: !showLater
     title: "Tidelark Navorin"
-    // The dashboard's own colour while it is shown (see its paintsBackground).
+    // The dashboard's colour to clear to while it is shown (see its paintsBackground and clearColour).
     color: page === "dashboard" ? dashboardPage.clearColour : Theme.c("#a9cde8")
 
     // The Home chart (null while it is still to be made: see homeChartLoader).

@@ -302,7 +302,8 @@ Item {
     // a picture, the cell lines of editing, the empty dashboard's words or a zoomed board.
     readonly property color faceColour: Theme.at("#ffffff", tilePalette, false)
     readonly property bool facesOnClear: !paintsBackground && !backgroundPicture && !editing && boardScale === 1 && tiles.length > 0
-    readonly property color clearColour: facesOnClear && faceBoard.clearsFaces ? faceColour : backgroundColor
+    readonly property bool clearIsFaces: facesOnClear && faceBoard.clearsFaces
+    readonly property color clearColour: clearIsFaces ? faceColour : backgroundColor
     property alias faceBoard: faceBoard
     function labelFor(h) { return tileLayout === "far" ? Math.max(16, Math.min(56, h * 0.18)) : Math.max(13, Math.min(40, h * 0.14)) }
     function setStyles(change) {
@@ -1168,7 +1169,7 @@ Item {
     Item {
         id: padFrame
         anchors.fill: parent
-        visible: page.facesOnClear && faceBoard.clearsFaces && !Qt.colorEqual(page.backgroundColor, page.faceColour)
+        visible: page.clearIsFaces && !Qt.colorEqual(page.backgroundColor, page.faceColour)
         readonly property real l: Math.min(width, Math.max(0, board.x))
         readonly property real t: Math.min(height, Math.max(0, board.y))
         readonly property real r: Math.max(l, Math.min(width, board.x + board.width))

@@ -249,11 +249,13 @@ void TileFaceBoard::setBackdrop(const QColor& c) {
   emit backdropChanged();
 }
 
+bool TileFaceBoard::onSoftware() const {
+  return window() && window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+}
+
 bool TileFaceBoard::clearsFaces() const {
-  // Not on Qt's software renderer: it blends the edges of rectangles off the pixel grid, and
-  // draws nothing hidden under an opaque face anyway.
-  return backdrop_.alpha() == 255 && window() &&
-         window()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
+  // The board draws no face on Qt's software renderer.
+  return backdrop_.alpha() == 255 && window() && !onSoftware();
 }
 
 QList<QRectF> TileFaceBoard::uncovered(const QRectF& area, const std::vector<QRectF>& holes) {
@@ -383,7 +385,7 @@ void TileFaceBoard::place() {
   // Qt's software renderer neither batches nor, in Qt 6.4, always draws the board's pieces
   // where they belong (after a change of palette they were drawn off their tiles): there
   // every face draws itself.
-  const bool software = window() && window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+  const bool software = onSoftware();
   std::vector<QRectF> rects(n);
   const QList<QQuickItem*> kids = parentItem()->childItems();
   const qsizetype boardAt = kids.indexOf(this);

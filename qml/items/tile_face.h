@@ -175,6 +175,7 @@ class TileFaceBoard : public QQuickItem {
   // `kids`: the parent's children, the board at `boardAt` among them.
   bool drawable(const TileFace* f, const QList<QQuickItem*>& kids, qsizetype boardAt, QRectF* rect) const;
   void claimParent(QQuickItem* p);
+  bool onSoftware() const;  // Qt's software renderer draws the window
   std::vector<Entry> entries_;
   QList<QSGNode*> dropped_;
   QPointer<QQuickItem> claimed_;

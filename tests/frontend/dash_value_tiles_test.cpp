@@ -79,7 +79,7 @@ class DashValueTilesTest : public QObject {
   QObject* page() { return window_->property("dashboardsItem").value<QObject*>(); }
 
   // The component that draws the tile with that id, or null while there is none.
-  QObject* tile(const QString& tid) {
+  QQuickItem* tile(const QString& tid) {
     return dashboardTile(window_, tid);
   }
   QVariant at(const QString& tid, const char* name) {
@@ -216,18 +216,18 @@ class DashValueTilesTest : public QObject {
         const qreal dpr = shot.devicePixelRatio();
         auto pixel = [&](QPointF at) { return shot.pixel(int(at.x() * dpr), int(at.y() * dpr)); };
         auto box = [&](const char* tid) {
-          QQuickItem* t = dashboardTile(window_, tid);
+          QQuickItem* t = tile(tid);
           return t ? t->mapRectToScene(QRectF(QPointF(0, 0), t->size())) : QRectF();
         };
         const QRectF a = box("k0"), b = box("k1");
         const QString when = QString("%1, %2: ").arg(palette, own ? "the page's background" : "the window's clear");
         QVERIFY2(near(pixel(p->mapToScene(QPointF(1, 1))), back), qPrintable(when + "the page's edge"));
         QVERIFY2(near(pixel(QPointF((a.right() + b.left()) / 2, a.center().y())), back), qPrintable(when + "between two tiles"));
-
         QVERIFY2(near(pixel(QPointF(a.left() + 3, a.center().y())), face), qPrintable(when + "inside a tile"));
         QVERIFY2(near(pixel(QPointF(a.center().x(), a.bottom() + 2 * p->property("tileGap").toReal())), face), qPrintable(when + "the tile below"));
       }
     }
+    p->setProperty("paintsBackground", false);
     core_->setSetting("display.palette", "day");
   }
 };
