@@ -65,26 +65,25 @@ function letters(ctx, d, cx, cy, r, size, spin) {
     })
 }
 
+// A needle of the given outline (offsets from the centre, pointing up) turned to `deg` about
+// (cx, cy).
 function needleShape(ctx, cx, cy, offsets, deg, color) {
-    W.poly(ctx, offsets.map(function (o) {
-        return W.pt(cx, cy, Math.sqrt(o[0] * o[0] + o[1] * o[1]), Math.atan2(o[0], -o[1]) / W.DEG + deg)
-    }), color)
+    var xs = offsets.map(function (o) { return o[0] }), ys = offsets.map(function (o) { return o[1] })
+    var x0 = Math.min.apply(null, xs) - 1, y0 = Math.min.apply(null, ys) - 1
+    var box = [x0, y0, Math.max.apply(null, xs) + 1 - x0, Math.max.apply(null, ys) + 1 - y0]
+    W.part(ctx, "needle|" + JSON.stringify(offsets) + "|" + color, cx, cy, deg, box, function (c) { W.poly(c, offsets, color) })
 }
 
 function card(ctx, d) {
     var cx = 130, cy = 130
     var spin = known(d.dir) ? -d.dir : 0
-    ctx.save()
-    ctx.translate(cx, cy)
-    ctx.rotate(spin * W.DEG)
-    ticks(ctx, d, 0, 0, 100)
-    ctx.restore()
+    // The card's ticks turn as one drawing; its letters are words turned with it.
+    W.part(ctx, "card|" + d.col.ink, cx, cy, spin, [-109, -109, 218, 218], function (c) { ticks(c, d, 0, 0, 100) })
     letters(ctx, d, cx, cy, 68, 22, spin)
-    if (known(d.also)) {
-        var p = W.pt(cx, cy, 108, d.also + spin)
-        W.dot(ctx, p[0], p[1], 6, d.col.tile, blue(d), 3)
-    }
-    W.poly(ctx, [[130, 28], [120, 8], [140, 8]], accent(d))
+    if (known(d.also)) W.ringDot(ctx, cx, cy, 108, d.also + spin, 6, d.col.tile, blue(d), 3)
+    // The fixed mark over the card.
+    var mark = accent(d)
+    W.part(ctx, "mark|" + mark, 130, 0, 0, [-11, 7, 22, 22], function (c) { W.poly(c, [[0, 28], [-10, 8], [10, 8]], mark) })
     var t = dirText(d.dir, d.mag)
     var digits = t.replace(/°M?$/, "")
     var sign = t.substring(digits.length)
@@ -99,11 +98,11 @@ function rose(ctx, d) {
     ticks(ctx, d, cx, cy, 86)
     letters(ctx, d, cx, cy, 60, 18, 0)
     if (known(d.also)) {
-        var e = W.pt(cx, cy, 80, d.also)
-        ctx.save()
-        ctx.setLineDash([4, 4])
-        W.line(ctx, cx, cy, e[0], e[1], 2.5, blue(d))
-        ctx.restore()
+        var b = blue(d)
+        W.part(ctx, "also|" + b, cx, cy, d.also, [-3, -82, 6, 84], function (c) {
+            c.setLineDash([4, 4])
+            W.line(c, 0, 0, 0, -80, 2.5, b)
+        })
     }
     if (known(d.dir)) needleShape(ctx, cx, cy, [[0, -54], [12, 8], [0, 0], [-12, 8]], d.dir, accent(d))
     if (alsoText(d)) {
@@ -122,31 +121,26 @@ function big(ctx, d) {
     if (also) W.text(ctx, d, also + (known(d.also) ? " " + cardinal(d.also) : ""), 130, 214, 18, false, d.col.muted)
 }
 
+// The tape's ticks repeat every ten degrees, so one drawing of a hundred degrees of them, slid
+// by the direction's part of ten, stands for the whole tape.
 function tape(ctx, d) {
-    var at = known(d.dir) ? d.dir : 0
-    // The labels lie well inside the tape, so they are written after its clip, as words.
-    var labels = []
-    W.save(ctx)
-    ctx.beginPath()
-    ctx.rect(0, 0, 520, 110)
-    ctx.clip()
-    for (var t = Math.ceil((at - 42) / 5) * 5; t <= at + 42; t += 5) {
-        var x = 260 + (t - at) * 6.5
-        var ten = norm(t) % 10 === 0
-        W.line(ctx, x, 62, x, ten ? 78 : 70, 2, d.col.ink)
-        if (ten && x >= 16 && x <= 504) labels.push({ x: x, n: norm(t) })
-    }
+    var at = known(d.dir) ? norm(d.dir) : 0
+    var cut = [0, 0, 520, 110], tick = d.col.ink
+    W.part(ctx, "tape|" + tick, 260 - (at % 10) * 6.5, 0, 0, [-50 * 6.5 - 2, 61, 100 * 6.5 + 4, 18], function (c) {
+        for (var u = -50; u <= 50; u += 5) W.line(c, u * 6.5, 62, u * 6.5, u % 10 === 0 ? 78 : 70, 2, tick)
+    }, cut)
     if (known(d.also)) {
-        var off = Math.max(-40, Math.min(40, turn(at, d.also)))
-        W.dot(ctx, 260 + off * 6.5, 62, 5, d.col.tile, blue(d), 3)
+        var off = Math.max(-40, Math.min(40, turn(at, d.also))), b = blue(d), tile = d.col.tile
+        W.part(ctx, "also|" + tile + "|" + b, 260 + off * 6.5, 62, 0, [-7, -7, 14, 14], function (c) { W.dot(c, 0, 0, 5, tile, b, 3) }, cut)
     }
-    W.restore(ctx)
-    labels.forEach(function (l) {
-        var n = l.n
+    for (var t = Math.ceil((at - 42) / 10) * 10; t <= at + 42; t += 10) {
+        var x = 260 + (t - at) * 6.5
+        if (x < 16 || x > 504) continue
+        var n = norm(t)
         var word = n === 0 ? "N" : n === 90 ? "E" : n === 180 ? "S" : n === 270 ? "W" : ""
-        if (word) W.text(ctx, d, word, l.x, 98, 15, true, word === "N" ? accent(d) : d.col.muted)
-        else W.text(ctx, d, (n < 100 ? "0" : "") + n, l.x, 98, 12, false, d.col.muted)
-    })
+        if (word) W.text(ctx, d, word, x, 98, 15, true, word === "N" ? accent(d) : d.col.muted)
+        else W.text(ctx, d, (n < 100 ? "0" : "") + n, x, 98, 12, false, d.col.muted)
+    }
     W.poly(ctx, [[260, 58], [251, 42], [269, 42]], accent(d))
     W.text(ctx, d, dirText(d.dir, d.mag), 20, 34, 28, true, ink(d), "left")
     var also = alsoText(d)
@@ -168,6 +162,6 @@ function lookFor(w, h, shape) {
     return look
 }
 
-function paint(ctx, w, h, shape, d, out, measure) {
-    W.paintWith(ctx, w, h, lookFor(w, h, shape), d, SIZES, DRAW, out, measure)
+function paint(ctx, w, h, shape, d, out, measure, moving) {
+    W.paintWith(ctx, w, h, lookFor(w, h, shape), d, SIZES, DRAW, out, measure, moving)
 }

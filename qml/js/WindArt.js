@@ -129,9 +129,93 @@ function measure(ctx, d, s, size, bold) {
     return ctx.measureText(s).width
 }
 
-function chip(ctx, d, x, y, r, letter, color) {
-    dot(ctx, x, y, r, color)
+// Moving parts go to `parts`, when the paint was given a list: each is drawn once on a canvas of
+// its own and then only placed and turned, so a new value paints nothing. `paint(ctx)` draws
+// the part in a frame whose origin is the design point (px, py), turned `deg` clockwise; `box`
+// ([x, y, w, h] in that frame) holds the drawing, and `key` names everything it depends on.
+// `cut`, a design rectangle, is the window the part shows through. Where the paint takes no
+// parts, the part is drawn in place.
+var parts = null
+function part(ctx, key, px, py, deg, box, paint, cut) {
+    if (parts === null) {
+        save(ctx)
+        if (cut) {
+            ctx.beginPath()
+            ctx.rect(cut[0], cut[1], cut[2], cut[3])
+            ctx.clip()
+        }
+        ctx.translate(px, py)
+        ctx.rotate(deg * DEG)
+        paint(ctx)
+        restore(ctx)
+        return
+    }
+    var s = frame.s
+    // A pixel's room on every side, for the smoothing of the edges.
+    var ox = 1 - box[0] * s, oy = 1 - box[1] * s
+    var w = Math.ceil(box[2] * s) + 2, h = Math.ceil(box[3] * s) + 2
+    var p = { key: key + "|" + w + "|" + h + "|" + s, x: frame.x + px * s - ox, y: frame.y + py * s - oy,
+              w: w, h: h, ox: ox, oy: oy, turn: deg,
+              paint: function (c) { c.translate(ox, oy); c.scale(s, s); paint(c) } }
+    if (cut) p.cut = [frame.x + cut[0] * s, frame.y + cut[1] * s, cut[2] * s, cut[3] * s]
+    parts.push(p)
+}
+
+// A pointer turned about a centre: its angle, its drawing pointing up from the centre, the box
+// that holds it and its key (see part()).
+function pointer(deg, box, key, paint) { return { deg: deg, box: box, key: key, paint: paint } }
+// The known ones of `list` turned about (cx, cy), the hub (radius `hub`, in ink) drawn over the
+// last; the hub alone when none is known.
+function pointers(ctx, d, cx, cy, list, hub) {
+    var known = list.filter(function (p) { return p !== null })
+    var hubBox = [-hub - 1, -hub - 1, 2 * hub + 2, 2 * hub + 2], ink = d.col.ink
+    if (known.length === 0) {
+        part(ctx, "hub|" + hub + "|" + ink, cx, cy, 0, hubBox, function (c) { dot(c, 0, 0, hub, ink) })
+        return
+    }
+    known.forEach(function (p, i) {
+        if (i < known.length - 1) return part(ctx, p.key, cx, cy, p.deg, p.box, p.paint)
+        var b = p.box, x0 = Math.min(b[0], hubBox[0]), y0 = Math.min(b[1], hubBox[1])
+        var box = [x0, y0, Math.max(b[0] + b[2], hubBox[0] + hubBox[2]) - x0, Math.max(b[1] + b[3], hubBox[1] + hubBox[3]) - y0]
+        part(ctx, p.key + "|hub " + hub + "|" + ink, cx, cy, p.deg, box, function (c) {
+            p.paint(c)
+            dot(c, 0, 0, hub, ink)
+        })
+    })
+}
+// A needle `len` long and `width` wide at its foot, with a chip of radius `chip` at its tip.
+function needlePointer(deg, len, width, color, chip) {
+    var r = Math.max(width, chip || 0) + 1
+    return pointer(deg, [-r, -len - (chip || 0) - 1, 2 * r, len + (chip || 0) + 2], "needle|" + len + "|" + width + "|" + color + "|" + (chip || 0),
+                   function (c) {
+                       needle(c, 0, 0, 0, len, width, color)
+                       if (chip) dot(c, 0, -len, chip, color)
+                   })
+}
+// A line with round ends from the centre, `len` long, with a chip as above.
+function linePointer(deg, len, width, color, chip) {
+    var r = Math.max(width / 2, chip || 0) + 1
+    return pointer(deg, [-r, -len - r, 2 * r, len + 2 * r], "line|" + len + "|" + width + "|" + color + "|" + (chip || 0),
+                   function (c) {
+                       line(c, 0, 0, 0, -len, width, color, "round")
+                       if (chip) dot(c, 0, -len, chip, color)
+                   })
+}
+// A dot at `r` from (cx, cy) towards `deg`.
+function ringDot(ctx, cx, cy, r, deg, dotR, fill, stroke, strokeWidth) {
+    var e = dotR + (stroke ? strokeWidth / 2 : 0) + 1
+    part(ctx, "dot|" + r + "|" + dotR + "|" + fill + "|" + stroke + "|" + strokeWidth, cx, cy, deg, [-e, -r - e, 2 * e, 2 * e],
+         function (c) { dot(c, 0, -r, dotR, fill, stroke, strokeWidth) })
+}
+
+// A chip's letter, upright over its dot.
+function chipLetter(ctx, d, x, y, r, letter) {
     text(ctx, d, letter, x, y + 0.38 * r, 1.15 * r, true, d.col.tile, "center")
+}
+// A chip's letter at `r` from (cx, cy) towards `deg`.
+function chipLetterAt(ctx, d, cx, cy, r, deg, chip, letter) {
+    var p = pt(cx, cy, r, deg)
+    chipLetter(ctx, d, p[0], p[1], chip, letter)
 }
 
 function needle(ctx, cx, cy, deg, len, width, color) {
@@ -141,13 +225,15 @@ function needle(ctx, cx, cy, deg, len, width, color) {
     return tip
 }
 
+// The boat look's arrow, coming at the boat from `deg`, turned about the boat's middle.
 function arrow(ctx, d, deg, color, letter) {
     var cx = 130, cy = 100
-    var tail = pt(cx, cy, 96, deg), base = pt(cx, cy, 64, deg), tip = pt(cx, cy, 50, deg)
-    line(ctx, tail[0], tail[1], base[0], base[1], 6, color, "round")
-    var c = Math.cos(deg * DEG), s = Math.sin(deg * DEG)
-    poly(ctx, [tip, [base[0] + 7 * c, base[1] + 7 * s], [base[0] - 7 * c, base[1] - 7 * s]], color)
-    if (letter) chip(ctx, d, tail[0], tail[1], 9, letter, color)
+    part(ctx, "arrow|" + color + "|" + (letter ? 1 : 0), cx, cy, deg, [-10, -106, 20, 58], function (c) {
+        line(c, 0, -96, 0, -64, 6, color, "round")
+        poly(c, [[0, -50], [7, -64], [-7, -64]], color)
+        if (letter) dot(c, 0, -96, 9, color)
+    })
+    if (letter) chipLetterAt(ctx, d, cx, cy, 96, deg, 9, letter)
 }
 
 function windLine(ctx, d, letter, s, x, y, size, color, align) {
@@ -201,25 +287,16 @@ function dial(ctx, d) {
         line(ctx, a[0], a[1], b[0], b[1], 2, d.col.ink, "round")
     })
     if (!d.both) {
-        if (known(d.a)) needle(ctx, cx, cy, d.a, 84, 6, needleColor(d))
-        dot(ctx, cx, cy, 7, d.col.ink)
-        if (known(d.oa)) {
-            var o = pt(cx, cy, 108, d.oa)
-            dot(ctx, o[0], o[1], 7, d.col.tile, d.col.water, 3)
-        }
+        pointers(ctx, d, cx, cy, [known(d.a) ? needlePointer(d.a, 84, 6, needleColor(d)) : null], 7)
+        if (known(d.oa)) ringDot(ctx, cx, cy, 108, d.oa, 7, d.col.tile, d.col.water, 3)
         text(ctx, d, sideText(d.a), 130, 168, 22, true, ink(d))
         text(ctx, d, d.speed, 130, 200, 30, true, ink(d))
         if (d.other) text(ctx, d, d.other, 130, 224, 12, false, d.col.muted)
     } else {
-        if (known(d.t)) {
-            var tt = needle(ctx, cx, cy, d.t, 70, 5, tColor(d))
-            chip(ctx, d, tt[0], tt[1], 9, "T", tColor(d))
-        }
-        if (known(d.a)) {
-            var at = needle(ctx, cx, cy, d.a, 82, 6, aColor(d))
-            chip(ctx, d, at[0], at[1], 9, "A", aColor(d))
-        }
-        dot(ctx, cx, cy, 7, d.col.ink)
+        pointers(ctx, d, cx, cy, [known(d.t) ? needlePointer(d.t, 70, 5, tColor(d), 9) : null,
+                                  known(d.a) ? needlePointer(d.a, 82, 6, aColor(d), 9) : null], 7)
+        if (known(d.t)) chipLetterAt(ctx, d, cx, cy, 70, d.t, 9, "T")
+        if (known(d.a)) chipLetterAt(ctx, d, cx, cy, 82, d.a, 9, "A")
         windLine(ctx, d, "A", sideShort(d.a) + " · " + d.speed, 130, 170, 16, aColor(d), "center")
         windLine(ctx, d, "T", sideShort(d.t) + " · " + d.tspeed, 130, 196, 16, tColor(d), "center")
     }
@@ -274,30 +351,18 @@ function half(ctx, d) {
     arc(ctx, cx, cy, 120, -100, 100, 14, d.col.track, "round")
     arc(ctx, cx, cy, 120, -100, -30, 14, d.col.port, "round")
     arc(ctx, cx, cy, 120, 30, 100, 14, d.col.stbd, "round")
-    var e
     if (!d.both) {
-        if (known(d.a)) {
-            e = pt(cx, cy, 104, held(d.a, 100))
-            line(ctx, cx, cy, e[0], e[1], 6, needleColor(d), "round")
-        }
-        dot(ctx, cx, cy, 10, d.col.ink)
+        pointers(ctx, d, cx, cy, [known(d.a) ? linePointer(held(d.a, 100), 104, 6, needleColor(d)) : null], 10)
         text(ctx, d, "P", 64, 204, 13, true, d.col.port)
         text(ctx, d, "S", 336, 204, 13, true, d.col.stbd)
         text(ctx, d, sideShort(d.a), 20, 44, 26, true, ink(d), "left")
         text(ctx, d, d.speed, 380, 44, 26, true, ink(d), "right")
         if (d.other) text(ctx, d, d.other, 200, 200, 13, false, d.col.muted)
     } else {
-        if (known(d.t)) {
-            e = pt(cx, cy, 84, held(d.t, 100))
-            line(ctx, cx, cy, e[0], e[1], 4, tColor(d), "round")
-            chip(ctx, d, e[0], e[1], 9, "T", tColor(d))
-        }
-        if (known(d.a)) {
-            e = pt(cx, cy, 92, held(d.a, 100))
-            line(ctx, cx, cy, e[0], e[1], 6, aColor(d), "round")
-            chip(ctx, d, e[0], e[1], 9, "A", aColor(d))
-        }
-        dot(ctx, cx, cy, 10, d.col.ink)
+        pointers(ctx, d, cx, cy, [known(d.t) ? linePointer(held(d.t, 100), 84, 4, tColor(d), 9) : null,
+                                  known(d.a) ? linePointer(held(d.a, 100), 92, 6, aColor(d), 9) : null], 10)
+        if (known(d.t)) chipLetterAt(ctx, d, cx, cy, 84, held(d.t, 100), 9, "T")
+        if (known(d.a)) chipLetterAt(ctx, d, cx, cy, 92, held(d.a, 100), 9, "A")
         text(ctx, d, "P", 64, 204, 13, true, d.col.port)
         text(ctx, d, "S", 336, 204, 13, true, d.col.stbd)
         windLine(ctx, d, "A", sideShort(d.a), 20, 36, 20, aColor(d), "left")
@@ -321,25 +386,23 @@ function strip(ctx, d) {
         line(ctx, x, v === 0 ? 72 : 92, x, 99, 2, d.col.ink)
         text(ctx, d, String(Math.abs(v)), x, d.both ? 126 : 116, 11, false, d.col.muted)
     }
-    var xa
+    var head = [[0, 76], [-8.8, 60], [8.8, 60]], foot = [[0, 92], [-8.8, 108], [8.8, 108]]
     if (!d.both) {
-        if (known(d.a)) {
-            xa = stripX(d.a)
-            poly(ctx, [[xa, 76], [xa - 8.8, 60], [xa + 8.8, 60]], needleColor(d))
+        if (known(d.a)) stripMark(ctx, stripX(d.a), head, needleColor(d))
+        if (known(d.oa)) {
+            var water = d.col.water
+            part(ctx, "ring|" + water, stripX(d.oa), 84, 0, [-7, -7, 14, 14], function (c) { dot(c, 0, 0, 5, "transparent", water, 3) })
         }
-        if (known(d.oa)) dot(ctx, stripX(d.oa), 84, 5, "transparent", d.col.water, 3)
         text(ctx, d, sideText(d.a), 30, 50, 24, true, ink(d), "left")
         text(ctx, d, d.speed, 490, 50, 24, true, ink(d), "right")
     } else {
         if (known(d.a)) {
-            xa = stripX(d.a)
-            poly(ctx, [[xa, 76], [xa - 8.8, 60], [xa + 8.8, 60]], aColor(d))
-            text(ctx, d, "A", xa + 12, 74, 12, true, aColor(d), "left")
+            stripMark(ctx, stripX(d.a), head, aColor(d))
+            text(ctx, d, "A", stripX(d.a) + 12, 74, 12, true, aColor(d), "left")
         }
         if (known(d.t)) {
-            var xt = stripX(d.t)
-            poly(ctx, [[xt, 92], [xt - 8.8, 108], [xt + 8.8, 108]], tColor(d))
-            text(ctx, d, "T", xt + 12, 108, 12, true, tColor(d), "left")
+            stripMark(ctx, stripX(d.t), foot, tColor(d))
+            text(ctx, d, "T", stripX(d.t) + 12, 108, 12, true, tColor(d), "left")
         }
         windLine(ctx, d, "A", sideShort(d.a), 30, 50, 20, aColor(d), "left")
         windLine(ctx, d, "T", sideShort(d.t), 140, 50, 20, tColor(d), "left")
@@ -348,28 +411,31 @@ function strip(ctx, d) {
     }
 }
 
+// A strip's triangle `points` (about x = 0) slid to `x`.
+function stripMark(ctx, x, points, color) {
+    var ys = points.map(function (p) { return p[1] }), y0 = Math.min.apply(null, ys), y1 = Math.max.apply(null, ys)
+    part(ctx, "mark|" + y0 + "|" + y1 + "|" + color, x, 0, 0, [-10, y0 - 1, 20, y1 - y0 + 2], function (c) { poly(c, points, color) })
+}
+
 function big(ctx, d) {
-    var cx = 130, cy = 130, p
+    var cx = 130, cy = 130
     ctx.globalAlpha = 0.4
     arc(ctx, cx, cy, 108, 180, 360, 10, d.col.port)
     arc(ctx, cx, cy, 108, 0, 180, 10, d.col.stbd)
     ctx.globalAlpha = 1
     if (!d.both) {
-        if (known(d.a)) {
-            p = pt(cx, cy, 108, d.a)
-            dot(ctx, p[0], p[1], 12, needleColor(d))
-        }
+        if (known(d.a)) ringDot(ctx, cx, cy, 108, d.a, 12, needleColor(d))
         text(ctx, d, plain(d.a), 130, 166, 96, true, ink(d))
         var word = sideWord(d.a)
         if (word) text(ctx, d, word, 130, 204, word === "STARBOARD" ? 22 : 24, true, d.a < 0 ? d.col.port : d.col.stbd)
     } else {
         if (known(d.t)) {
-            p = pt(cx, cy, 108, d.t)
-            chip(ctx, d, p[0], p[1], 12, "T", tColor(d))
+            ringDot(ctx, cx, cy, 108, d.t, 12, tColor(d))
+            chipLetterAt(ctx, d, cx, cy, 108, d.t, 12, "T")
         }
         if (known(d.a)) {
-            p = pt(cx, cy, 108, d.a)
-            chip(ctx, d, p[0], p[1], 12, "A", aColor(d))
+            ringDot(ctx, cx, cy, 108, d.a, 12, aColor(d))
+            chipLetterAt(ctx, d, cx, cy, 108, d.a, 12, "A")
         }
         text(ctx, d, "A", 52, 128, 34, true, aColor(d), "left")
         text(ctx, d, plain(d.a), 92, 128, 56, true, ink(d), "left")
@@ -379,25 +445,14 @@ function big(ctx, d) {
 }
 
 function mini(ctx, d) {
-    var cx = 65, cy = 56, e
+    var cx = 65, cy = 56
     dot(ctx, cx, cy, 40, "transparent", d.col.line, 2)
     if (!d.both) {
-        if (known(d.a)) {
-            e = pt(cx, cy, 34, d.a)
-            line(ctx, cx, cy, e[0], e[1], 4, needleColor(d), "round")
-        }
-        dot(ctx, cx, cy, 4, d.col.ink)
+        pointers(ctx, d, cx, cy, [known(d.a) ? linePointer(d.a, 34, 4, needleColor(d)) : null], 4)
         text(ctx, d, sideShort(d.a), 65, 116, 22, true, ink(d))
     } else {
-        if (known(d.t)) {
-            e = pt(cx, cy, 30, d.t)
-            line(ctx, cx, cy, e[0], e[1], 3, tColor(d), "round")
-        }
-        if (known(d.a)) {
-            e = pt(cx, cy, 36, d.a)
-            line(ctx, cx, cy, e[0], e[1], 4, aColor(d), "round")
-        }
-        dot(ctx, cx, cy, 4, d.col.ink)
+        pointers(ctx, d, cx, cy, [known(d.t) ? linePointer(d.t, 30, 3, tColor(d)) : null,
+                                  known(d.a) ? linePointer(d.a, 36, 4, aColor(d)) : null], 4)
         text(ctx, d, plain(d.a), 32, 116, 20, true, aColor(d))
         text(ctx, d, plain(d.t), 98, 116, 20, true, tColor(d))
     }
@@ -413,11 +468,23 @@ function lookFor(w, h, shape) {
     return look
 }
 
+// The context of a pass that only sets the words and parts: it draws nothing.
+var NOTHING = (function () {
+    var c = { measureText: function () { return { width: 0 } } }
+    ;["reset", "save", "restore", "translate", "scale", "rotate", "beginPath", "moveTo", "lineTo", "arc", "rect",
+      "closePath", "fill", "stroke", "clip", "fillRect", "bezierCurveTo", "setLineDash", "fillText"].forEach(function (m) {
+        c[m] = function () {}
+    })
+    return c
+})()
+
 // Draws look `shape` with the given design sizes and drawing table; shared with the direction
 // drawings, which pick their own look first.
 // `out`, when given, takes the paint's words (see text()), and `measure(s, px, bold, family)`
-// gives their widths in pixels.
-function paintWith(ctx, w, h, look, d, sizes, draw, out, measure) {
+// gives their widths in pixels; `moving`, when given, takes its moving parts (see part()). With
+// no context (null) the paint only sets those.
+function paintWith(ctx, w, h, look, d, sizes, draw, out, measure, moving) {
+    ctx = ctx || NOTHING
     ctx.reset()
     forgetFont()
     fontsSaved = []
@@ -427,6 +494,7 @@ function paintWith(ctx, w, h, look, d, sizes, draw, out, measure) {
     frame = { x: (w - size[0] * s) / 2, y: (h - size[1] * s) / 2, s: s }
     words = out || null
     measurer = out && measure ? measure : null
+    parts = moving || null
     ctx.save()
     ctx.translate(frame.x, frame.y)
     ctx.scale(s, s)
@@ -435,11 +503,12 @@ function paintWith(ctx, w, h, look, d, sizes, draw, out, measure) {
     } finally {
         words = null
         measurer = null
+        parts = null
         ctx.restore()
         forgetFont()
     }
 }
 
-function paint(ctx, w, h, shape, d, out, measure) {
-    paintWith(ctx, w, h, lookFor(w, h, shape), d, SIZES, DRAW, out, measure)
+function paint(ctx, w, h, shape, d, out, measure, moving) {
+    paintWith(ctx, w, h, lookFor(w, h, shape), d, SIZES, DRAW, out, measure, moving)
 }

@@ -33,3 +33,13 @@ function painted(item) {
         if (!painted(item.children[i])) return false
     return true
 }
+
+// The canvases of a drawing's moving parts that show a part just now.
+function parts(area) {
+    var out = []
+    for (var i = 0; i < area.children.length; ++i) {
+        var c = area.children[i]
+        if (c.part !== undefined && c.part !== null && c.visible && c.children.length > 0) out.push(c.children[0])
+    }
+    return out
+}

@@ -25,6 +25,7 @@ TestCase {
     }
     // The area's picture, once the window shows the tile (its border drawn at its left edge).
     function grab(t) {
+        tryVerify(function () { return Probe.painted(t) && t.area.shownValues === t.area.values }, 3000)
         tryVerify(function () { return Probe.near(grabImage(t).pixel(0, Math.round(t.height / 2)), String(t.border.color), 8) }, 3000)
         return grabImage(t)
     }
@@ -122,9 +123,9 @@ TestCase {
         verify(Probe.near(img.pixel(a[0], a[1]), "#9aa3ab"), "stale needle " + Probe.hex(img.pixel(a[0], a[1])))
     }
 
-    // Each value of the drawing repaints it when it alone changes, and the table names every
-    // value of the drawing's record.
-    function test_eachValueRepaints_data() {
+    // Each value of the drawing sets its words and parts when it alone changes, with no paint,
+    // and the table names every value of the drawing's record.
+    function test_eachValueSetsTheDrawing_data() {
         return [
             { tag: "direction", prop: "direction", value: 33 },
             { tag: "magnetic", prop: "magnetic", value: true },
@@ -134,16 +135,41 @@ TestCase {
             { tag: "stale", prop: "stale", value: true }
         ]
     }
-    function test_eachValueRepaints(row) {
+    function test_eachValueSetsTheDrawing(row) {
         var t = make({ shape: "rose", direction: 90, also: 120 })
         compare(Object.keys(t.record).filter(function (k) { return k !== "col" && k !== "family" }).length,
-                test_eachValueRepaints_data().length)
-        var before = t.area.paints
+                test_eachValueSetsTheDrawing_data().length)
+        grab(t)
+        var paints = t.area.paints, refreshes = t.area.refreshes
         t[row.prop] = row.value
-        tryVerify(function () { return t.area.paints > before }, 3000, row.prop + " repaints")
-        tryCompare(t.area, "paintedKey", t.area.key)
+        tryVerify(function () { return t.area.refreshes > refreshes }, 3000, row.prop + " is shown")
+        tryCompare(t.area, "shownValues", t.area.values)
+        compare(t.area.paints, paints, row.prop + " paints nothing")
     }
 
+    // The tape slides its one drawing of ticks: a tick stands on the tape's mark at a whole ten
+    // and half a tick's step off it at a five, and the numbers under it follow.
+    function test_tapeSlides() {
+        var t = make({ shape: "tape", direction: 40, width: 520, height: 160 })
+        // A tick is under two pixels wide: the darkest pixel near the point.
+        function tick(img, x, y) {
+            var p = at(t, x, y)
+            for (var dx = -2; dx <= 2; ++dx)
+                if (Probe.near(img.pixel(p[0] + dx, p[1]), "#1b1f24", 60)) return true
+            return false
+        }
+        var img = grab(t)
+        verify(tick(img, 260, 75), "a long tick under the mark at 040")
+        compare(t.area.words.filter(function (w) { return w.s === "040" }).length, 1)
+        var paints = t.area.paints
+        t.direction = 45
+        tryVerify(function () { return t.area.words.some(function (w) { return w.s === "050" && Math.abs(t.area.x + w.x - at(t, 292.5, 0)[0]) < 1.5 }) }, 3000)
+        img = grab(t)
+        verify(!tick(img, 260, 75), "no long tick under the mark at 045")
+        verify(tick(img, 260, 66), "a short one")
+        verify(tick(img, 292.5, 75), "050's tick five degrees on")
+        compare(t.area.paints, paints)
+    }
     // A change of palette repaints the drawing in the new palette's colours.
     function test_paletteRepaints() {
         var t = make({ shape: "rose", direction: 90 })

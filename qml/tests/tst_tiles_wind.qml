@@ -24,7 +24,9 @@ TestCase {
         tryVerify(function () { return t.area.paints > 0 }, 3000)
         return t
     }
+    // The tile's picture once its drawing and every part of it show their present keys.
     function grab(t) {
+        tryVerify(function () { return Probe.painted(t) && t.area.shownValues === t.area.values }, 3000)
         tryVerify(function () { return Probe.near(grabImage(t).pixel(0, Math.round(t.height / 2)), String(t.border.color), 8) }, 3000)
         return grabImage(t)
     }
@@ -87,10 +89,10 @@ TestCase {
         var tiles = []
         for (var i = 0; i < 6; ++i)
             tiles.push(make({ shape: "dial", angle: -90, x: (i % 3) * 200, y: Math.floor(i / 3) * 200, width: 200, height: 200 }))
-        var before = tiles.map(function (t) { return t.area.paints })
+        var before = tiles.map(function (t) { return t.area.refreshes })
         tiles.forEach(function (t) { t.angle = 45 })
         tiles.forEach(function (t, i) {
-            tryVerify(function () { return t.area.paints > before[i] }, 3000, "tile " + i + " repaints")
+            tryVerify(function () { return t.area.refreshes > before[i] }, 3000, "tile " + i + " takes the angle")
             compare(t.look, "dial")
             var img = grab(t)
             var p = Probe.polar(130, 130, 50, 45), q = Probe.polar(130, 130, 50, -90)
@@ -139,13 +141,13 @@ TestCase {
         verify(Probe.near(colourAt(t, img, s[0], s[1]), "#16a34a"))
     }
 
-    // Each value of the drawing repaints it when it alone changes, and the table names every
-    // value of the drawing's record.
-    function test_eachValueRepaints_data() {
+    // Each value of the drawing sets its words and parts when it alone changes, and the table
+    // names every value of the drawing's record. Only a change of look repaints the picture.
+    function test_eachValueSetsTheDrawing_data() {
         return [
             { tag: "angle", prop: "angle", value: 33 },
             { tag: "speed", prop: "speedText", value: "9.9 kn" },
-            { tag: "both", prop: "both", value: true },
+            { tag: "both", prop: "both", value: true, repaints: true },
             { tag: "true angle", prop: "trueAngle", value: -40 },
             { tag: "true speed", prop: "trueSpeedText", value: "8.8 kn" },
             { tag: "other angle", prop: "otherAngle", value: 70 },
@@ -153,14 +155,33 @@ TestCase {
             { tag: "stale", prop: "stale", value: true }
         ]
     }
-    function test_eachValueRepaints(row) {
+    function test_eachValueSetsTheDrawing(row) {
         var t = make({ shape: "dial", angle: -90 })
         compare(Object.keys(t.record).filter(function (k) { return k !== "col" && k !== "family" }).length,
-                test_eachValueRepaints_data().length)
-        var before = t.area.paints
+                test_eachValueSetsTheDrawing_data().length)
+        grab(t)
+        var paints = t.area.paints, refreshes = t.area.refreshes
         t[row.prop] = row.value
-        tryVerify(function () { return t.area.paints > before }, 3000, row.prop + " repaints")
+        tryVerify(function () { return t.area.refreshes > refreshes }, 3000, row.prop + " is shown")
+        tryCompare(t.area, "shownValues", t.area.values)
         tryCompare(t.area, "paintedKey", t.area.key)
+        compare(t.area.paints > paints, !!row.repaints, row.prop + (row.repaints ? " repaints" : " paints nothing"))
+    }
+
+    // A new angle turns the needle's own drawing: neither it nor the dial is painted again.
+    function test_newAngleTurnsTheNeedle() {
+        var t = make({ shape: "dial", angle: -90 })
+        grab(t)
+        var needle = Probe.parts(t.area)[0]
+        var paints = t.area.paints, keys = needle.paintedKey
+        t.angle = 120
+        tryCompare(t.area, "shownValues", t.area.values)
+        compare(needle.parent.part.turn, 120)
+        var img = grab(t)
+        var p = Probe.polar(130, 130, 50, 120)
+        verify(Probe.near(colourAt(t, img, p[0], p[1]), "#ea580c"), "needle at the new angle")
+        compare(t.area.paints, paints)
+        compare(needle.paintedKey, keys)
     }
     // Colours that change under a kept palette (the chart styles come after the tile) repaint.
     function test_newColoursRepaint() {

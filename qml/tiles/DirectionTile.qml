@@ -66,10 +66,11 @@ TileFace {
         y: label.y + label.height + 2
         width: Math.max(1, tile.width - 2 * tile.margin)
         height: Math.max(1, tile.height - y - tile.margin)
-        // Every field of the record, as a flat list with a count for the colours: the record
-        // written out whole cost some sixty microseconds a new value.
-        key: JSON.stringify([tile.direction, tile.magnetic, tile.also, tile.alsoMagnetic, tile.alsoLabel, tile.stale,
-                             tile.labelFamily, tile.colourTurn, tile.shape, width, height, tile.palette])
-        draw: function (ctx, words, measure) { DirArt.paint(ctx, width, height, tile.shape, tile.record, words, measure) }
+        // The picture's key holds no value: the values only set the words and move the parts
+        // (see TileCanvas). The colours as a count of their changes (the record written out
+        // whole cost some sixty microseconds a new value).
+        key: JSON.stringify([tile.labelFamily, tile.colourTurn, tile.shape, width, height, tile.palette])
+        values: JSON.stringify([tile.direction, tile.magnetic, tile.also, tile.alsoMagnetic, tile.alsoLabel, tile.stale])
+        draw: function (ctx, words, measure, parts) { DirArt.paint(ctx, width, height, tile.shape, tile.record, words, measure, parts) }
     }
 }

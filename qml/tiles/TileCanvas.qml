@@ -1,35 +1,44 @@
 import QtQuick
 import Navorin
-import "../js/CanvasTurns.js" as CanvasTurns
 
-// A drawing area that repaints whole whenever its key (everything the drawing depends on,
-// written as text) changes; drawings changed together paint in turns over the next frames.
-// A change never paints in the frame that brought it: that frame already carries the poll's
-// new values, the dearest work of any frame, and the paints would lengthen it further.
+// A drawing area that repaints whole whenever its key (everything the picture depends on,
+// written as text) changes, in turns with the other drawings changed with it. A drawing whose
+// draw function also takes words and parts (draw(ctx, words, measure, parts)) puts its values
+// into those alone: a change of `values` only sets the words' texts and moves the parts, with no
+// paint. A new picture each value was what made a dashboard's slowest frames.
 Canvas {
     id: canvas
     property string key: ""
+    // Everything only the words and parts depend on, as text.
+    property string values: ""
     property var draw: null
     // Counts the paints, for tests that check a change repaints.
     property int paints: 0
     // The key of the drawing on screen: tests wait for it to be the key's.
     property string paintedKey: ""
+    // Counts the settings of the words and parts (each paint sets them too), and the values
+    // they show.
+    property int refreshes: 0
+    property string shownValues: ""
     renderStrategy: Canvas.Immediate
-    onKeyChanged: if (!later.running) later.start()
-    function turn() {
-        if (CanvasTurns.take(Date.now())) {
-            later.stop()
-            requestPaint()
-        } else {
-            later.restart()
+    onKeyChanged: turns.ask()
+    onValuesChanged: turns.ask()
+    PaintTurn {
+        id: turns
+        onGo: {
+            if (canvas.paints === 0 || canvas.paintedKey !== canvas.key) canvas.requestPaint()
+            else if (canvas.shownValues !== canvas.values) canvas.set(null)
         }
     }
-    Timer { id: later; interval: 16; onTriggered: canvas.turn() }
-    // The drawing's words, when its draw function hands them back (draw(ctx, words, measure)),
-    // are text items over it: a canvas draws every letter as a path. Slots are only ever added,
-    // so a repaint changes the texts of the items it has.
+    // The drawing's words, when its draw function hands them back, are text items over it: a
+    // canvas draws every letter as a path. Slots are only ever added, so a new value changes the
+    // texts of the items it has.
     property var words: []
     property int wordSlots: 0
+    // Its moving parts (needles, markers): each drawn once on a canvas of its own, then only
+    // placed and turned. Slots as for the words.
+    property var parts: []
+    property int partSlots: 0
     // A word's width in pixels, in the font of the text item that shows it.
     FontMetrics { id: metrics }
     function measure(s, px, bold, family) {
@@ -37,14 +46,61 @@ Canvas {
             metrics.font = Qt.font({ family: family, pixelSize: px, bold: bold })
         return metrics.advanceWidth(s)
     }
-    onPaint: {
-        var ctx = getContext("2d")
-        var out = []
-        if (draw) draw(ctx, out, measure)
+    // Draws on `ctx` and sets the words and parts; with no context it only sets them.
+    function set(ctx) {
+        var out = [], moving = []
+        if (draw) draw(ctx, out, measure, moving)
+        if (moving.length > partSlots) partSlots = moving.length
         if (out.length > wordSlots) wordSlots = out.length
+        parts = moving
         words = out
+        shownValues = values
+        refreshes += 1
+    }
+    onPaint: {
+        set(getContext("2d"))
         paintedKey = key
         paints += 1
+    }
+    Repeater {
+        model: canvas.partSlots
+        // The part's window: the part is cut to it where it has one (a tape's ends).
+        Item {
+            id: frame
+            required property int index
+            readonly property var part: index < canvas.parts.length ? canvas.parts[index] : null
+            readonly property var cut: part && part.cut ? part.cut : null
+            visible: part !== null
+            clip: cut !== null
+            x: cut ? cut[0] : 0
+            y: cut ? cut[1] : 0
+            width: cut ? cut[2] : 0
+            height: cut ? cut[3] : 0
+            Canvas {
+                id: piece
+                readonly property var part: frame.part
+                property string key: part ? part.key : ""
+                property string paintedKey: ""
+                x: part ? part.x - frame.x : 0
+                y: part ? part.y - frame.y : 0
+                width: part ? part.w : 1
+                height: part ? part.h : 1
+                renderStrategy: Canvas.Immediate
+                transform: Rotation {
+                    origin.x: piece.part ? piece.part.ox : 0
+                    origin.y: piece.part ? piece.part.oy : 0
+                    angle: piece.part ? piece.part.turn : 0
+                }
+                onKeyChanged: pieceTurns.ask()
+                PaintTurn { id: pieceTurns; onGo: piece.requestPaint() }
+                onPaint: {
+                    var ctx = getContext("2d")
+                    ctx.reset()
+                    if (part) part.paint(ctx)
+                    paintedKey = key
+                }
+            }
+        }
     }
     Repeater {
         model: canvas.wordSlots

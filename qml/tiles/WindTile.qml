@@ -69,11 +69,13 @@ TileFace {
         y: label.y + label.height + 2
         width: Math.max(1, tile.width - 2 * tile.margin)
         height: Math.max(1, tile.height - y - tile.margin)
-        // Every field of the record, as a flat list with a count for the colours (the record
-        // written out whole cost some sixty microseconds a new value); the palette's name too,
-        // so a change of palette always repaints, even before the converted colours differ.
-        key: JSON.stringify([tile.angle, tile.speedText, tile.both, tile.trueAngle, tile.trueSpeedText, tile.otherAngle,
-                             tile.otherText, tile.stale, tile.labelFamily, tile.colourTurn, tile.shape, width, height, tile.palette])
-        draw: function (ctx, words, measure) { WindArt.paint(ctx, width, height, tile.shape, tile.record, words, measure) }
+        // The picture's key holds no value: the values only set the words and move the parts
+        // (see TileCanvas). The palette's name is in it, so a change of palette always
+        // repaints, even before the converted colours differ; the colours as a count of their
+        // changes (the record written out whole cost some sixty microseconds a new value).
+        key: JSON.stringify([tile.both, tile.labelFamily, tile.colourTurn, tile.shape, width, height, tile.palette])
+        values: JSON.stringify([tile.angle, tile.speedText, tile.trueAngle, tile.trueSpeedText, tile.otherAngle,
+                                tile.otherText, tile.stale])
+        draw: function (ctx, words, measure, parts) { WindArt.paint(ctx, width, height, tile.shape, tile.record, words, measure, parts) }
     }
 }
