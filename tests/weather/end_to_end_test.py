@@ -132,7 +132,10 @@ class Shell(CoreShell):
 with tempfile.TemporaryDirectory() as tmp:
     now = time.time()
     run = int(now // 21600) * 21600
-    hours = math.ceil((now - run) / 3600)  # valid from now on, so the piece is not out of date
+    # The one hour of the files lies half an hour to an hour and a half ahead: a piece whose last
+    # hour has passed is dropped as out of date (a slow run's download ended with none), and a
+    # lone hour answers for ninety minutes either side of it.
+    hours = math.ceil((now - run + 1800) / 3600)
     www = os.path.join(tmp, "www")
     os.makedirs(www)
     # GFS 0.25 degrees over (-2, 48, 2, 53): wind from the west at 10 m/s; GFS 1 degree across 180
