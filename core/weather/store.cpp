@@ -119,8 +119,9 @@ void begin_forecast_load(WeatherStore& w) {
   w.added_during_load.clear();
 }
 
-void add_forecast_piece(WeatherStore& w, std::shared_ptr<const ForecastGrid> grid, Note note, double now) {
+bool add_forecast_piece(WeatherStore& w, std::shared_ptr<const ForecastGrid> grid, Note note, double now) {
   KeptForecast kept{*w.grids, w.notes};
+  const std::string file = note.file;
   w.added_during_load.push_back(note.file);
   kept.grids.push_back(std::move(grid));
   kept.notes.push_back(std::move(note));
@@ -128,6 +129,7 @@ void add_forecast_piece(WeatherStore& w, std::shared_ptr<const ForecastGrid> gri
   w.grids = std::make_shared<const GridList>(std::move(kept.grids));
   w.notes = std::move(kept.notes);
   w.forecast = forecast_summary_json(*w.grids, now);
+  return std::any_of(w.notes.begin(), w.notes.end(), [&](const Note& n) { return n.file == file; });
 }
 
 void install_loaded_forecast(WeatherStore& w, KeptForecast loaded, double now) {

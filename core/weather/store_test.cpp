@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/base.h"
+#include "weather/download.h"
 #include "weather/test_grib.h"
 #include "weather/weather.h"
 
@@ -190,6 +191,48 @@ TEST_F(ForecastStore, LoadsDownloadsAndAnswersOverlap) {
   EXPECT_EQ(store_.grids->size(), want.size());
   EXPECT_EQ(listed_files(dir_.string()), want);
   for (auto& f : want) EXPECT_TRUE(fs::exists(dir_ / f)) << f;
+}
+
+// A download whose hours have all passed keeps nothing, and says so to the sailor who asked
+// for it; one still ahead is kept without a word; the automatic update stays quiet.
+TEST_F(ForecastStore, DownloadAlreadyOutOfDateSaysSo) {
+  struct Case {
+    const char* what;
+    double now;
+    bool user, kept;
+  };
+  for (const Case& c : {Case{"ahead", now_, true, true}, Case{"passed, asked for", kRun + 7 * 3600, true, false},
+                        Case{"passed, automatic", kRun + 7 * 3600, false, false}}) {
+    SCOPED_TRACE(c.what);
+    std::mutex mutex;
+    WeatherPart part;
+    part.store.folder = dir_.string();
+    WeatherHost host;
+    host.mutex = &mutex;
+    host.part = &part;
+    host.now = [&] { return c.now; };
+    host.clear_maps = [] {};
+    auto p = download_piece(dir_.string(), 50, 0, 1);
+    DownloadOutcome out;
+    out.kind = OutcomeKind::NewPiece;
+    out.grid = p.grid;
+    out.note = p.note;
+    out.run = static_cast<std::int64_t>(kRun);
+    out.key = "Quarter " + std::to_string(out.run);
+    DownloadJob job;
+    job.user = c.user;
+    finish_forecast_download(host, job, out);
+    auto section = nlohmann::json::parse(part.json);
+    EXPECT_EQ(section["forecast"].is_null(), !c.kept);
+    EXPECT_EQ(listed_files(dir_.string()).size(), c.kept ? 1u : 0u);
+    EXPECT_EQ(fs::exists(dir_ / p.note.file), c.kept);
+    if (c.user && !c.kept)
+      EXPECT_EQ(section["error"], "The forecast that came is already out of date, so it wasn't kept. Check this device's date and time.");
+    else
+      EXPECT_TRUE(section["error"].is_null()) << section["error"];
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
 }
 
 }  // namespace

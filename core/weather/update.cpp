@@ -152,7 +152,11 @@ void finish_forecast_download(const WeatherHost& h, const DownloadJob& job, Down
       w.last_run[static_cast<int>(job.model)] = out.run;
       if (out.kind == OutcomeKind::NewPiece) {
         w.asked.push_back(out.key);
-        add_forecast_piece(w, out.grid, out.note, now);
+        // A forecast whose hours have all passed is not kept: a clock far off, most likely.
+        if (!add_forecast_piece(w, out.grid, out.note, now) && job.user) {
+          w.error = "The forecast that came is already out of date, so it wasn't kept. Check this device's date and time.";
+          w.detail.reset();
+        }
         h.clear_maps();
       }
       break;

@@ -347,7 +347,8 @@ std::string weather_section_json(const WeatherStore& w);
 // download may end: the download's piece is remembered, kept by the load's install, and no
 // sweep runs while a download is under way (its file may be written but not yet listed).
 void begin_forecast_load(WeatherStore& w);
-void add_forecast_piece(WeatherStore& w, std::shared_ptr<const ForecastGrid> grid, Note note, double now);
+// Whether the piece is kept: one whose every hour has passed is dropped at once.
+bool add_forecast_piece(WeatherStore& w, std::shared_ptr<const ForecastGrid> grid, Note note, double now);
 void install_loaded_forecast(WeatherStore& w, KeptForecast loaded, double now);
 
 }  // namespace navorin::weather
