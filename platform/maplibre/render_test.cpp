@@ -415,9 +415,23 @@ TEST(Render, PaintersRunBelowTheFrames) {
   ASSERT_GT(cache->pictures().size(), 0u);
   EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))), own);
   std::atomic<int> painter{-100};
-  cache->pool().start([&] { painter = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))); });
+  std::atomic<uint64_t> turn{1};
+  cache->pool().start([&] {
+    painter = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+    // The kernel's scheduling attributes (first version): the turn on the core is the runtime.
+    struct {
+      uint32_t size, policy;
+      uint64_t flags;
+      int32_t nice;
+      uint32_t priority;
+      uint64_t runtime, deadline, period;
+    } attr{};
+    if (syscall(SYS_sched_getattr, 0, &attr, unsigned(sizeof attr), 0u) == 0) turn = attr.runtime;
+  });
   cache->wait_idle();
   EXPECT_GT(painter.load(), own);
+  // A short turn where the kernel keeps one of a thread's own; an older kernel shows none.
+  EXPECT_TRUE(turn.load() == 100'000 || turn.load() == 0) << turn.load();
 }
 
 TEST(Render, GeoJsonChangeRepaintsOnlyTheTilesItTouches) {

@@ -20,16 +20,31 @@ namespace {
 // A thread that waits for a paint may run that paint itself (a future's wait takes over a job
 // not yet started): such a thread is not a painter, and keeps its place.
 thread_local bool t_waits_for_paints = false;
+constexpr int kPainterNice = 5;
 struct WaitingForPaints {
   bool before = t_waits_for_paints;
   WaitingForPaints() { t_waits_for_paints = true; }
   ~WaitingForPaints() { t_waits_for_paints = before; }
 };
+// The kernel's own layout of its scheduling attributes (the first version, 48 bytes).
+struct SchedAttr {
+  uint32_t size, policy;
+  uint64_t flags;
+  int32_t nice;
+  uint32_t priority;
+  uint64_t runtime, deadline, period;
+};
+static_assert(sizeof(SchedAttr) == 48);
 void paint_below_frames() {
   thread_local bool lowered = false;
   if (lowered || t_waits_for_paints) return;
   lowered = true;
-  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 5);
+  const auto tid = static_cast<pid_t>(syscall(SYS_gettid));
+  // Also a short turn on the core (0.1 ms, where the kernel takes one): a running painter then
+  // makes way at once for a rasteriser thread that wakes, instead of at the end of its turn of
+  // some milliseconds. Kernels without such turns keep the lower priority alone.
+  SchedAttr attr{sizeof(SchedAttr), 0 /* SCHED_OTHER */, 0, kPainterNice, 0, 100'000, 0, 0};
+  if (syscall(SYS_sched_setattr, tid, &attr, 0) != 0) setpriority(PRIO_PROCESS, static_cast<id_t>(tid), kPainterNice);
 }
 }  // namespace
 
