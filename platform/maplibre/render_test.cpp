@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "maplibre/maplibre.h"
+#include "maplibre/render/sched_attr.h"
 #include "maplibre/test_fixtures.h"
 
 namespace navorin::maplibre {
@@ -418,14 +419,7 @@ TEST(Render, PaintersRunBelowTheFrames) {
   std::atomic<uint64_t> turn{1};
   cache->pool().start([&] {
     painter = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
-    // The kernel's scheduling attributes (first version): the turn on the core is the runtime.
-    struct {
-      uint32_t size, policy;
-      uint64_t flags;
-      int32_t nice;
-      uint32_t priority;
-      uint64_t runtime, deadline, period;
-    } attr{};
+    SchedAttr attr{};
     if (syscall(SYS_sched_getattr, 0, &attr, unsigned(sizeof attr), 0u) == 0) turn = attr.runtime;
   });
   cache->wait_idle();

@@ -11,6 +11,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "maplibre/render/sched_attr.h"
+
 namespace navorin::maplibre {
 
 namespace {
@@ -26,15 +28,6 @@ struct WaitingForPaints {
   WaitingForPaints() { t_waits_for_paints = true; }
   ~WaitingForPaints() { t_waits_for_paints = before; }
 };
-// The kernel's own layout of its scheduling attributes (the first version, 48 bytes).
-struct SchedAttr {
-  uint32_t size, policy;
-  uint64_t flags;
-  int32_t nice;
-  uint32_t priority;
-  uint64_t runtime, deadline, period;
-};
-static_assert(sizeof(SchedAttr) == 48);
 void paint_below_frames() {
   thread_local bool lowered = false;
   if (lowered || t_waits_for_paints) return;
