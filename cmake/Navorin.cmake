@@ -4,6 +4,13 @@ set(NAVORIN_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 if(NOT NAVORIN_FUZZ)
   list(APPEND NAVORIN_WARNINGS -Werror)
 endif()
+# GCC fuses a multiply and an add into one instruction where the processor has it (arm64 always
+# does, x86-64 without -march does not), which rounds once instead of twice: the board would
+# compute other depths, tide heights and tile coordinates than the desktop. Each operation is
+# rounded on its own everywhere.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm)")
+  add_compile_options(-ffp-contract=off)
+endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC 12 gives false positives here in optimised builds of standard containers.
   list(APPEND NAVORIN_WARNINGS -Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-array-bounds -Wno-restrict)
@@ -96,11 +103,21 @@ function(navorin_node_test name script)
 endfunction()
 
 # navorin_fuzzer(NAME SOURCES ... [DEPS ...]): a libFuzzer target, run briefly by CTest.
+# With NAVORIN_FUZZ_SEEDS (the arm64 build, which has no libFuzzer), the target's entry point
+# is linked with a plain main that runs it once over each file of its seed corpus.
 function(navorin_fuzzer name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  if(NAVORIN_FUZZ_SEEDS AND NOT NAVORIN_FUZZ)
+    add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/arm64/fuzz_seeds_main.cpp)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/core)
+    target_link_libraries(${name} PRIVATE ${A_DEPS})
+    add_test(NAME ${name} COMMAND ${name} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name})
+    set_tests_properties(${name} PROPERTIES LABELS "fuzz_seeds")
+    return()
+  endif()
   if(NOT NAVORIN_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/core)
   target_link_libraries(${name} PRIVATE ${A_DEPS})
