@@ -5,12 +5,17 @@ folder includes another folder's private header.
 A folder's file that includes "other/..." makes an edge folder -> other. Tests and fuzzers
 count too: they are built inside their folder. Other folders include only "other/other.h",
 the folder's public header; tests and fuzzers may also include the shared test fixtures
-("test_*.h", "*_test.h", "fuzz_input.h"). Usage: include_graph.py [CORE_DIR]"""
+("test_*.h", "*_test.h", "fuzz_input.h"). The folders named after --users (the front end, the
+tools) are held to the same rule when they include the core, without being part of the graph.
+Usage: include_graph.py [CORE_DIR] [--users DIR ...]"""
 import os
 import re
 import sys
 
-core = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "core")
+args = sys.argv[1:]
+users = args[args.index("--users") + 1:] if "--users" in args else []
+args = args[:args.index("--users")] if "--users" in args else args
+core = args[0] if args else os.path.join(os.path.dirname(__file__), "..", "..", "core")
 folders = sorted(d for d in os.listdir(core) if os.path.isdir(os.path.join(core, d)))
 edges = {f: set() for f in folders}
 include = re.compile(r'^\s*#\s*include\s+"([^"/]+)/([^"]*)"')
@@ -27,23 +32,31 @@ def test_file(name):
     return name.endswith(("_test.cpp", "_fuzz.cpp")) or fixture(name)
 
 
-for f in folders:
-    for root, _, files in os.walk(os.path.join(core, f)):
+def scan(top, f, base):
+    """Checks the includes of the files under TOP, which belong to folder F (None: a user)."""
+    for root, _, files in os.walk(top):
         for name in files:
             if not name.endswith((".cpp", ".h", ".in")):
                 continue
             path = os.path.join(root, name)
-            rel = os.path.relpath(path, core).replace(os.sep, "/")
+            rel = os.path.relpath(path, base).replace(os.sep, "/")
             with open(path, encoding="utf-8", errors="replace") as src:
                 for number, line in enumerate(src, 1):
                     m = include.match(line)
                     if not m or m.group(1) not in edges or m.group(1) == f:
                         continue
-                    edges[f].add(m.group(1))
+                    if f is not None:
+                        edges[f].add(m.group(1))
                     other, header = m.group(1), m.group(2)
                     if header == other + ".h" or (fixture(header) and test_file(name)):
                         continue
                     (waiting if rel in PENDING else private).append(f"{rel}:{number}: {other}/{header}")
+
+
+for f in folders:
+    scan(os.path.join(core, f), f, core)
+for u in users:
+    scan(u, None, os.path.dirname(os.path.abspath(u)))
 
 for f in folders:
     print(f"{f}: {' '.join(sorted(edges[f])) or '-'}")

@@ -15,8 +15,7 @@
 #include <boost/asio.hpp>
 
 #include "base/base.h"
-#include "base/json_writer.h"
-#include "connections/readers.h"
+#include "connections/connections.h"
 #include "tool.h"
 
 using namespace navorin;

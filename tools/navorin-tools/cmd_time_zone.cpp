@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/base.h"
-#include "device/time_zone.h"
+#include "device/device.h"
 #include "tool.h"
 
 namespace {
