@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "base/base.h"
+#include "device/device.h"
 
 namespace navorin::connections {
 
@@ -135,6 +136,14 @@ int edit_kind_of(const std::optional<std::string>& word) {
   return 0;
 }
 
+std::optional<std::string> connection_text_problem(std::string_view host, std::string_view name) {
+  // A NUL cuts the address where the system reads it, so another device than the one listed
+  // would be reached; line breaks and other such characters have no place in either.
+  if (device::has_control_characters(host)) return "An address can't contain control characters.";
+  if (device::has_control_characters(name)) return "A connection's name can't contain control characters.";
+  return std::nullopt;
+}
+
 EditOutcome apply_connection_edit(const Json& effective, const ConnectionEdit& edit) {
   static const std::string kNoHost = "Type the address of the device sending the data.";
   EditOutcome out;
@@ -151,6 +160,7 @@ EditOutcome apply_connection_edit(const Json& effective, const ConnectionEdit& e
     auto found = find_connection_index(list, set->id);
     if (auto* m = std::get_if<std::string>(&found)) return refuse(*m);
     Json& e = list[std::get<std::size_t>(found)];
+    if (auto bad = connection_text_problem(set->host.value_or(""), set->name.value_or(""))) return refuse(*bad);
     if (set->host) {
       auto h = trimmed(*set->host);
       if (h.empty()) return refuse(kNoHost);
@@ -160,6 +170,7 @@ EditOutcome apply_connection_edit(const Json& effective, const ConnectionEdit& e
     if (set->name) e["name"] = trimmed(*set->name);
     if (set->on) e["on"] = *set->on;
   } else if (auto* add = std::get_if<EditAdd>(&edit)) {
+    if (auto bad = connection_text_problem(add->host.value_or(""), add->name)) return refuse(*bad);
     std::optional<std::string> host;
     if (add->host) host = trimmed(*add->host);
     if ((host && host->empty()) || (add->kind == 2 && !host)) return refuse(kNoHost);

@@ -96,6 +96,8 @@ struct EditOutcome {
   std::optional<bool> usb_gps;
 };
 EditOutcome apply_connection_edit(const Json& effective_list, const ConnectionEdit& edit);
+// Why a host or a name can't be a connection's (control characters); none when both can.
+std::optional<std::string> connection_text_problem(std::string_view host, std::string_view name);
 
 // The "connection_list" view: an allow-list of members per entry, so that tokens, pins and
 // whole client ids never reach the document.

@@ -48,6 +48,11 @@ TEST(ConnectionList, AddPlacesAndNamesNewEntries) {
   struct Case { EditAdd add; const char* refusal; } cases[] = {
       {{"", std::string("   "), 1, 0}, "Type the address of the device sending the data."},
       {{"", std::nullopt, 1, 2}, "Type the address of the device sending the data."},
+      // A NUL would cut the address where it is resolved; no control character is taken.
+      {{"", std::string("127.0.0.1\0evil.example", 22), 1, 0}, "An address can't contain control characters."},
+      {{"", std::string("gw\tnext"), 1, 2}, "An address can't contain control characters."},
+      {{"Bo\nat", std::string("gw"), 1, 0}, "A connection's name can't contain control characters."},
+      {{std::string("Bo\0at", 5), std::nullopt, 1, 1}, "A connection's name can't contain control characters."},
   };
   for (auto& c : cases) EXPECT_EQ(apply_connection_edit(def, c.add).refusal, c.refusal);
 
@@ -76,6 +81,8 @@ TEST(ConnectionList, SetMoveRemoveAndTheirRefusals) {
   struct Case { ConnectionEdit edit; const char* refusal; } cases[] = {
       {EditSet{"c9", true, {}, {}, {}}, gone},
       {EditSet{"c1", {}, std::string(" "), {}, {}}, "Type the address of the device sending the data."},
+      {EditSet{"c1", {}, std::string("gw\x7F"), {}, {}}, "An address can't contain control characters."},
+      {EditSet{"c1", {}, {}, {}, std::string("Mast \xC2\x85head")}, "A connection's name can't contain control characters."},
       {EditMove{"c1", -1}, "It's already at the end."},
       {EditMove{"gpsd", 1}, "It's already at the end."},
       {EditMove{"c9", 1}, gone},

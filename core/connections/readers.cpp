@@ -238,10 +238,19 @@ struct Running {
   std::shared_ptr<asio::cancellation_signal> signal;
 };
 
+// A stored address that a NUL or line break would cut is never connected to; the entry says why.
+awaitable<void> refuse_address(LinkHost host, std::string id, LinkSpec s) {
+  register_status(host, id, s.status_kind, s.label, link_address(s));
+  host.setters().set_retrying(id, "This address can't be used: it contains control characters. Type it again.",
+                              std::nullopt);
+  for (;;) co_await sleep_for(std::chrono::hours(1));
+}
+
 std::shared_ptr<asio::cancellation_signal> start_link(const LinkHost& host, const std::string& id, const LinkSpec& s,
                                                       const ReaderTimes& t) {
   auto signal = std::make_shared<asio::cancellation_signal>();
   auto body = [&]() -> std::optional<awaitable<void>> {
+    if (s.kind != 1 && connection_text_problem(s.host, {})) return refuse_address(host, id, s);
     if (s.kind == 0) return run_tcp_connection(host, id, s.host, s.port, s.label, "network", t);
     if (s.kind == 1) return run_udp_connection(host, id, s.port, s.label, t);
     return run_signalk_connection(host, id, s.label, s.host, s.port);

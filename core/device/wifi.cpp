@@ -270,9 +270,22 @@ std::optional<WifiState> scan_wifi(bool watch, bool rescan) {
   return s;
 }
 
+bool has_control_characters(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) return true;
+    // U+0080 to U+009F are C2 80 to C2 9F in UTF-8.
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F &&
+        static_cast<unsigned char>(text[i + 1]) >= 0x80)
+      return true;
+  }
+  return false;
+}
+
 std::optional<std::string> wifi_name_problem(const std::string& ssid) {
   if (ssid.empty()) return "A Wi-Fi network needs a name.";
   if (ssid.size() > kSsidLimit) return "A Wi-Fi network name has at most 32 bytes.";
+  if (has_control_characters(ssid)) return "A Wi-Fi network name can't contain control characters.";
   return std::nullopt;
 }
 

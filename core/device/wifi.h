@@ -45,7 +45,11 @@ NmcliResult<std::optional<std::string>> wifi_device();
 SavedProfiles saved_wifi_profiles();
 std::optional<WifiState> scan_wifi(bool watch, bool rescan);
 constexpr std::size_t kSsidLimit = 32;  // bytes, as the radio carries it
-// Why a name can't be a network's: empty or longer than 32 bytes; none when it can.
+// Whether a text holds a control character (U+0000 to U+001F, U+007F to U+009F). Such a
+// character in a name or address given to a program is cut at or misread there (a NUL ends it).
+bool has_control_characters(std::string_view text);
+// Why a name can't be a network's: empty, longer than 32 bytes, or holding a control
+// character; none when it can.
 std::optional<std::string> wifi_name_problem(const std::string& ssid);
 // The password file's one line, escaped as nmcli reads it.
 std::string passwd_file_line(const std::string& password);

@@ -173,6 +173,10 @@ struct Step {
 
   // Connection, network, Wi-Fi and time-zone commands.
   void operator()(const cmd::ConnectTcp& c) {
+    if (auto bad = connections::connection_text_problem(c.host, {})) {
+      locked([&](CoreState& s) { s.post_notice("Not connected: " + *bad); });
+      return;
+    }
     loop.manual_connection.abort();
     auto host = link_host(state, loop.executor);
     std::string label = c.host + ":" + std::to_string(c.port);
@@ -220,6 +224,13 @@ struct Step {
       if (s.joined_networks && !s.joined_networks->empty()) name = s.joined_networks->front();
     });
     if (!name) return;
+    if (device::has_control_characters(*name)) {
+      // Kept, such a name would be cut or misread wherever it is shown or compared.
+      locked([](CoreState& s) {
+        s.post_notice("This Wi-Fi network can't be kept as the boat's: its name contains control characters.");
+      });
+      return;
+    }
     set_setting(state, "connections.boat_wifi", *name);
     set_setting(state, "connections.boat_wifi_asked", true);
   }

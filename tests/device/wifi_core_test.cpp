@@ -147,6 +147,36 @@ TEST_F(DeviceCore, TheWifiPasswordIsNeverShownAndLongNamesAreRefusedOrCut) {
   EXPECT_EQ(read(dir_ / "nmcli.log").find("Salty"), std::string::npos);
 }
 
+// A NUL cuts an argument where nmcli reads it: "Bo\0at" would join a network named "Bo". Names
+// with control characters are refused where they are set, as the join and as the boat's network.
+TEST_F(DeviceCore, WifiNamesWithControlCharactersAreRefused) {
+  std::ofstream(dir_ / "long-name", std::ios::trunc) << "Bo\x01" "at";
+  start();
+  core_.send({{"cmd", "wifi_watch"}, {"on", true}});
+  auto doc = core_.wait_for([](auto& d) { return d["wifi"].is_object() && !d["wifi"]["networks"].empty(); });
+  ASSERT_TRUE(doc["wifi"].is_object()) << doc["wifi"].dump();
+  for (const std::string& ssid : {std::string("Bo\0at", 5), std::string("Bo\nat"), std::string("Bo\x7F")}) {
+    core_.send({{"cmd", "wifi_connect"}, {"ssid", ssid}, {"password", kPassword}});
+    doc = core_.wait_for([](auto& d) { return d["wifi"]["error"] == "A Wi-Fi network name can't contain control characters."; });
+    EXPECT_EQ(doc["wifi"]["error"], "A Wi-Fi network name can't contain control characters.") << ssid;
+    EXPECT_TRUE(doc["wifi"]["joining"].is_null());
+    // A later join that runs shows that the refused one had its chance to reach nmcli.
+    core_.send({{"cmd", "wifi_connect"}, {"ssid", "Harbour"}, {"password", kPassword}});
+    doc = core_.wait_for([](auto& d) { return d["wifi"]["error"] == "Couldn't join \u201CHarbour\u201D."; });
+    EXPECT_EQ(doc["wifi"]["error"], "Couldn't join \u201CHarbour\u201D.");
+  }
+  EXPECT_EQ(read(dir_ / "nmcli.log").find("|Bo|"), std::string::npos) << read(dir_ / "nmcli.log");
+  EXPECT_EQ(read(dir_ / "nmcli.log").find("Bo\n"), std::string::npos);
+
+  // The device is on "Bo\x01at": it isn't kept as the boat's network, and the sailor is told.
+  doc = core_.wait_for([](auto& d) { return d["network"]["wifi"].is_array() && !d["network"]["wifi"].empty(); });
+  ASSERT_EQ(doc["network"]["wifi"], nlohmann::json::array({"Bo\x01" "at"}));
+  core_.send({{"cmd", "boat_wifi_trust"}});
+  doc = core_.wait_for([](auto& d) { return d["notice"].is_object(); });
+  EXPECT_EQ(doc["notice"]["text"], "This Wi-Fi network can't be kept as the boat's: its name contains control characters.");
+  EXPECT_EQ(doc["network"]["boat_wifi"], "");
+}
+
 TEST_F(DeviceCore, APictureFromAFifoIsRefusedWithoutHoldingAWorker) {
   start();
   core_.send({{"cmd", "settings_open"}, {"path", (dir_ / "settings.db").string()}});
