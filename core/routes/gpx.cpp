@@ -1,6 +1,7 @@
 #include "routes/gpx.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -584,11 +585,76 @@ std::variant<GpxDocument, GpxError> parse_gpx(std::string_view text, std::size_t
   return std::move(b.doc);
 }
 
+namespace {
+
+enum class Declared { Other, Latin1, Windows1252 };
+
+// The encoding named by the XML declaration at the very start, for the two single-byte ones
+// that files from other programs carry; every other name is read as UTF-8.
+Declared declared_encoding(std::string_view bytes) {
+  if (bytes.substr(0, 5) != "<?xml") return Declared::Other;
+  auto end = bytes.find("?>");
+  if (end == std::string_view::npos || end > 512) return Declared::Other;
+  std::string_view decl = bytes.substr(5, end - 5);
+  auto at = decl.find("encoding");
+  if (at == std::string_view::npos) return Declared::Other;
+  decl.remove_prefix(at + 8);
+  auto skip = [&] {
+    while (!decl.empty() && (decl[0] == ' ' || decl[0] == '\t' || decl[0] == '\r' || decl[0] == '\n'))
+      decl.remove_prefix(1);
+  };
+  skip();
+  if (decl.empty() || decl[0] != '=') return Declared::Other;
+  decl.remove_prefix(1);
+  skip();
+  if (decl.empty() || (decl[0] != '"' && decl[0] != '\'')) return Declared::Other;
+  auto close = decl.find(decl[0], 1);
+  if (close == std::string_view::npos) return Declared::Other;
+  std::string name;
+  for (char c : decl.substr(1, close - 1))
+    if (c != '-' && c != '_' && c != ' ') name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* n : {"iso88591", "latin1", "l1", "isoir100", "cp819", "ibm819", "csisolatin1", "iso88591:1987"})
+    if (name == n) return Declared::Latin1;
+  for (const char* n : {"windows1252", "cp1252", "xcp1252", "cswindows1252"})
+    if (name == n) return Declared::Windows1252;
+  return Declared::Other;
+}
+
+// Windows-1252 at 0x80 to 0x9F; 0 where the code page has no character, which then reads as
+// the control character of that number, as other readers take it.
+constexpr char16_t kWindows1252[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+std::string decode_single_byte(std::string_view bytes, Declared as) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 8);
+  for (char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x80) {
+      out += ch;
+    } else if (as == Declared::Windows1252 && b < 0xA0) {
+      const char16_t c = kWindows1252[b - 0x80];
+      append_utf8(out, c ? char32_t{c} : char32_t{b});
+    } else {
+      append_utf8(out, b);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string decode_gpx_bytes(std::string bytes) {
   auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
   bool le = bytes.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE;
   bool be = bytes.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF;
-  if (!le && !be) return valid_utf8(bytes) ? std::move(bytes) : replace_invalid_utf8(bytes);
+  if (!le && !be) {
+    // A UTF-8 byte-order mark outranks the declaration, as in XML.
+    if (const auto as = declared_encoding(bytes); as != Declared::Other) return decode_single_byte(bytes, as);
+    return valid_utf8(bytes) ? std::move(bytes) : replace_invalid_utf8(bytes);
+  }
   auto unit = [&](std::size_t k) -> char32_t {
     return le ? byte(k) | (byte(k + 1) << 8) : (byte(k) << 8) | byte(k + 1);
   };

@@ -95,9 +95,10 @@ std::string write_gpx(const GpxDocument& doc);
 // The text must be UTF-8 (see decode_gpx_bytes). A document with more than point_limit points
 // gives TooManyPoints, found while reading, so memory stays bounded.
 std::variant<GpxDocument, GpxError> parse_gpx(std::string_view text, std::size_t point_limit = SIZE_MAX);
-// A GPX file from outside as UTF-8: UTF-16 with a byte-order mark (either order) is converted;
-// anything else is read as UTF-8 with each invalid byte replaced by U+FFFD. Valid UTF-8, the
-// usual case, is handed back without a copy.
+// A GPX file from outside as UTF-8: UTF-16 with a byte-order mark (either order) is converted,
+// and so is a file whose XML declaration names ISO-8859-1 or Windows-1252; anything else is
+// read as UTF-8 with each invalid byte replaced by U+FFFD. Valid UTF-8, the usual case, is
+// handed back without a copy.
 std::string decode_gpx_bytes(std::string bytes);
 std::optional<std::string> format_gpx_time(double unix);
 std::optional<double> parse_gpx_time(std::string_view text);

@@ -216,7 +216,8 @@ TEST(GpxReader, PointLimit) {
   static_assert(sizeof(GpxPoint) <= 64);
 }
 
-// Bytes from outside become UTF-8: UTF-16 by its byte-order mark, else bad bytes replaced.
+// Bytes from outside become UTF-8: UTF-16 by its byte-order mark, ISO-8859-1 and Windows-1252 by
+// the declaration, else bad bytes replaced.
 TEST(GpxDecoding, Utf16AndReplacement) {
   struct Case {
     std::string in, out;
@@ -229,6 +230,18 @@ TEST(GpxDecoding, Utf16AndReplacement) {
       {std::string("\xFE\xFF\xDD\x1E\0x", 6), "\uFFFDx"},  // a low half alone
       {std::string("\xFF\xFEx\0y", 5), "x\uFFFD"},         // an odd byte at the end
       {"\xFF\xFE", ""},
+      // A declared single-byte encoding is honoured; any other name is read as UTF-8.
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><n>caf\xE9 \xC5lesund \x92</n>",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><n>caf\u00e9 \u00c5lesund \u0092</n>"},
+      {"<?xml version='1.0' encoding = 'latin1' ?>\xE9", "<?xml version='1.0' encoding = 'latin1' ?>\u00e9"},
+      {"<?xml version=\"1.0\" encoding=\"Windows-1252\"?>\x80\x92\xE9\x9D",
+       "<?xml version=\"1.0\" encoding=\"Windows-1252\"?>\u20ac\u2019\u00e9\u009d"},
+      {"<?xml version=\"1.0\" encoding=\"cp1252\"?>\x93x\x94", "<?xml version=\"1.0\" encoding=\"cp1252\"?>\u201cx\u201d"},
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>caf\xE9", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>caf\uFFFD"},
+      {"<?xml version=\"1.0\" encoding=\"KOI8-R\"?>\xE9", "<?xml version=\"1.0\" encoding=\"KOI8-R\"?>\uFFFD"},
+      {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\xC3\xA9",
+       "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\u00e9"},  // the mark outranks it
+      {"<gpx>caf\xE9 encoding=\"ISO-8859-1\"?>", "<gpx>caf\uFFFD encoding=\"ISO-8859-1\"?>"},  // not a declaration
   };
   for (auto& c : cases) EXPECT_EQ(decode_gpx_bytes(c.in), c.out) << c.in;
 }

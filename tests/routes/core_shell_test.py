@@ -74,6 +74,13 @@ with tempfile.TemporaryDirectory() as tmp:
     latin1 = os.path.join(tmp, "latin1.gpx")
     with open(latin1, "wb") as f:
         f.write('<gpx><wpt lat="43.3" lon="-1.9"><name>Caf\u00e9 Espa\u00f1a</name></wpt></gpx>'.encode("latin-1"))
+    # The same with its declaration, and a Windows-1252 one: read as they say, as gpsbabel does.
+    declared = {}
+    for enc, py in (("ISO-8859-1", "latin-1"), ("windows-1252", "cp1252")):
+        declared[enc] = os.path.join(tmp, enc + ".gpx")
+        with open(declared[enc], "wb") as f:
+            f.write(('<?xml version="1.0" encoding="%s"?><gpx><wpt lat="62.5" lon="6.1"><name>caf\u00e9 \u00c5lesund%s</name></wpt></gpx>'
+                     % (enc, " \u2019" if py == "cp1252" else "")).encode(py))
     # A user's own file that happens to have the name of our old temporary file.
     with open(os.path.join(export, "trip.gpx.part"), "w") as f:
         f.write("my notes")
@@ -88,8 +95,10 @@ with tempfile.TemporaryDirectory() as tmp:
         json.dumps({"cmd": "export", "path": os.path.join(export, "trip.gpx"), "markers": [0]}), wait, ":state",
         json.dumps({"cmd": "import_read", "path": utf16}), wait, ":state",
         json.dumps({"cmd": "import_read", "path": latin1}), wait, ":state",
+        json.dumps({"cmd": "import_read", "path": declared["ISO-8859-1"]}), wait, ":state",
+        json.dumps({"cmd": "import_read", "path": declared["windows-1252"]}), wait, ":state",
     ])
-    check(len(states) == 9, "nine state documents")
+    check(len(states) == 11, "eleven state documents")
     check(len(states[0]["markers"]) == 2 and states[0]["markers"][0]["shown"] is False, "markers loaded again")
     check(len(states[0]["saved_routes"]) == 1, "saved routes loaded again")
     check(len(states[1]["route"]["waypoints"]) == 3 and states[1]["route_unsaved"] is False, "route opened")
@@ -117,4 +126,11 @@ with tempfile.TemporaryDirectory() as tmp:
     imp16, imp1 = states[7]["import"], states[8]["import"]
     check(imp16["error"] is None and [m["name"] for m in imp16["markers"]] == ["Kiel F\u00f6rde \u2693"], "UTF-16 file %r" % imp16)
     check(imp1["error"] is None and [m["name"] for m in imp1["markers"]] == ["Caf\ufffd Espa\ufffda"], "Latin-1 file %r" % imp1)
+    for enc, st in (("ISO-8859-1", states[9]), ("windows-1252", states[10])):
+        babel = subprocess.run(["gpsbabel", "-i", "gpx", "-f", declared[enc], "-o", "unicsv", "-F", "-"],
+                               capture_output=True, check=True).stdout.decode("utf-8").splitlines()
+        name = babel[1].split(",", 3)[3].strip('"')
+        got = [m["name"] for m in st["import"]["markers"]]
+        check(st["import"]["error"] is None and got == [name] and name.startswith("caf\u00e9 \u00c5lesund"),
+              "%s file read as declared: %r, gpsbabel %r" % (enc, got, name))
 print("core-shell routes end to end: ok")

@@ -1,6 +1,7 @@
 // Our GPX against gpsbabel: gpsbabel reads the files we write with the same points, names and
 // times, the GPX that gpsbabel writes from the NMEA logs reads here with the points that
-// gpsbabel itself lists for them, and UTF-16 and Latin-1 files import with gpsbabel's points.
+// gpsbabel itself lists for them, and UTF-16, Latin-1 and Windows-1252 files import with
+// gpsbabel's points and names.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -80,17 +81,6 @@ std::vector<GpxPoint> all_points(const GpxDocument& doc) {
   return ours;
 }
 
-// Each character beyond ASCII as U+FFFD: a Latin-1 letter is one invalid byte to us.
-std::string ascii_or_replacement(const std::string& utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    auto c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) out += static_cast<char>(c);
-    else if ((c & 0xC0) != 0x80) out += "\xEF\xBF\xBD";
-  }
-  return out;
-}
-
 TEST_F(Gpsbabel, ReadsOurFilesWithTheSamePoints) {
   GpxDocument d;
   d.name = "Trip & back";
@@ -141,10 +131,9 @@ TEST_F(Gpsbabel, ReadsOurFilesWithTheSamePoints) {
   EXPECT_EQ(back.tracks[0].segments[0], d.tracks[0].segments[0]);
 }
 
-// A UTF-16 file (either byte order, with its mark) gives gpsbabel's points and names exactly;
-// a Latin-1 file gives its points, and its names with U+FFFD for each letter that gpsbabel
-// decodes by the file's declaration (we read every file as UTF-8, replacing what is invalid).
-TEST_F(Gpsbabel, ImportsUtf16AndLatin1FilesWithTheirPoints) {
+// A UTF-16 file (either byte order, with its mark), and a file whose declaration names
+// ISO-8859-1 or Windows-1252, give gpsbabel's points and names exactly.
+TEST_F(Gpsbabel, ImportsUtf16AndSingleByteFilesWithTheirPointsAndNames) {
   const std::u16string doc16 =
       u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<gpx version=\"1.1\" creator=\"x\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
       u"<wpt lat=\"54.3231\" lon=\"10.1394\"><name>Kiel F\u00f6rde \u2693 \U0001D11E</name></wpt>\n"
@@ -175,25 +164,34 @@ TEST_F(Gpsbabel, ImportsUtf16AndLatin1FilesWithTheirPoints) {
     }
     EXPECT_EQ(*ours[0].name, "Kiel F\u00f6rde \u2693 \U0001D11E");
   }
-  std::ofstream(dir / "latin1.gpx", std::ios::binary)
-      << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<gpx version=\"1.1\" creator=\"x\">\n"
-         "<wpt lat=\"43.3214\" lon=\"-1.9276\"><name>Pasaia, Espa\xF1" "a</name></wpt>\n"
-         "<wpt lat=\"48.3904\" lon=\"-4.4861\"><name>Brest, caf\xE9 du port</name></wpt>\n"
-         "<trk><trkseg><trkpt lat=\"48.38\" lon=\"-4.49\"><time>2024-05-01T10:00:00Z</time></trkpt></trkseg></trk></gpx>\n";
-  auto rows = gpsbabel_points(dir / "latin1.gpx", "gpx");
-  auto parsed = parse_gpx(decode_gpx_bytes(slurp(dir / "latin1.gpx")));
-  ASSERT_TRUE(std::holds_alternative<GpxDocument>(parsed)) << std::get<GpxError>(parsed).text();
-  auto ours = all_points(std::get<GpxDocument>(parsed));
-  ASSERT_EQ(rows.size(), 3u);
-  ASSERT_EQ(ours.size(), rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_NEAR(ours[i].lat, rows[i].lat, 1e-9) << i;
-    EXPECT_NEAR(ours[i].lon, rows[i].lon, 1e-9) << i;
-    EXPECT_EQ(ours[i].time, rows[i].time) << i;
+  struct Single {
+    const char* encoding;
+    const char* first;  // the first name as it should read
+  } singles[] = {
+      {"ISO-8859-1", "Pasaia, Espa\u00f1" "a \u00c5lesund"},
+      {"windows-1252", "Pasaia, Espa\u00f1" "a \u00c5lesund"},
+  };
+  for (auto& one : singles) {
+    std::ofstream(dir / "single.gpx", std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"" << one.encoding << "\"?>\n<gpx version=\"1.1\" creator=\"x\">\n"
+           "<wpt lat=\"43.3214\" lon=\"-1.9276\"><name>Pasaia, Espa\xF1" "a \xC5lesund</name></wpt>\n"
+           "<wpt lat=\"48.3904\" lon=\"-4.4861\"><name>Brest, caf\xE9 du port \x80 l\x92" "eau \x9D</name></wpt>\n"
+           "<trk><trkseg><trkpt lat=\"48.38\" lon=\"-4.49\"><time>2024-05-01T10:00:00Z</time></trkpt></trkseg></trk></gpx>\n";
+    auto rows = gpsbabel_points(dir / "single.gpx", "gpx");
+    auto parsed = parse_gpx(decode_gpx_bytes(slurp(dir / "single.gpx")));
+    ASSERT_TRUE(std::holds_alternative<GpxDocument>(parsed)) << std::get<GpxError>(parsed).text();
+    auto ours = all_points(std::get<GpxDocument>(parsed));
+    ASSERT_EQ(rows.size(), 3u) << one.encoding;
+    ASSERT_EQ(ours.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_NEAR(ours[i].lat, rows[i].lat, 1e-9) << i;
+      EXPECT_NEAR(ours[i].lon, rows[i].lon, 1e-9) << i;
+      EXPECT_EQ(ours[i].time, rows[i].time) << i;
+    }
+    EXPECT_EQ(rows[0].name, one.first) << one.encoding;  // gpsbabel's own reading
+    EXPECT_EQ(*ours[0].name, rows[0].name) << one.encoding;
+    EXPECT_EQ(*ours[1].name, rows[1].name) << one.encoding;
   }
-  EXPECT_EQ(rows[0].name, "Pasaia, Espa\u00f1" "a");  // gpsbabel's own reading
-  EXPECT_EQ(*ours[0].name, ascii_or_replacement(rows[0].name));
-  EXPECT_EQ(*ours[1].name, ascii_or_replacement(rows[1].name));
 }
 
 TEST_F(Gpsbabel, TheirGpxFromNmeaLogsReadsWithTheSamePoints) {
