@@ -34,6 +34,23 @@ void received(LinkStatus& s, MonoTime now) {
   s.status = "receiving";
   s.last_data = now;
   ++s.rate_window_count;
+  s.rate_fresh = true;
+}
+
+void unusable(LinkStatus& s, MonoTime now) {
+  ++s.bad_sentences;
+  s.last_bad = now;
+}
+
+bool printable_ascii(std::string_view line) {
+  return std::all_of(line.begin(), line.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
+// The parser reads any "$P..." as a proprietary sentence, and any well-framed line of a type it
+// doesn't know as such; bytes that only happen to start so are noise, not a sentence.
+bool well_formed_unknown(std::string_view line, const std::string& type) {
+  if (!printable_ascii(line) || type.size() < 2) return false;
+  return std::all_of(type.begin(), type.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
 }
 
 bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
@@ -141,7 +158,7 @@ void dispatch_line(const LinkHost& host, std::string_view line, const std::strin
   const MonoTime now = host.mono_now();
   if (too_long) {
     std::lock_guard l(*host.mutex);
-    if (auto* s = find(host, id)) ++s->bad_sentences;
+    if (auto* s = find(host, id)) unusable(*s, now);
     return;
   }
   if (!line.empty() && line[0] == '{') return;  // gpsd's JSON reports
@@ -152,7 +169,7 @@ void dispatch_line(const LinkHost& host, std::string_view line, const std::strin
     auto* s = find(host, id);
     if (!s) return;
     if (!parsed) {
-      ++s->bad_sentences;
+      unusable(*s, now);
       return;
     }
     if (!s->nmea2000) {
@@ -185,11 +202,12 @@ void dispatch_line(const LinkHost& host, std::string_view line, const std::strin
   auto* s = find(host, id);
   if (!s) return;
   if (!parsed) {
-    if (parsed.error().kind == marine::SentenceError::Kind::UnsupportedType) {
+    if (parsed.error().kind == marine::SentenceError::Kind::UnsupportedType &&
+        well_formed_unknown(line, parsed.error().text)) {
       note_kinds(*s, kinds, now);
       received(*s, now);
     } else {
-      ++s->bad_sentences;
+      unusable(*s, now);
     }
     return;
   }
@@ -206,7 +224,7 @@ void dispatch_line(const LinkHost& host, std::string_view line, const std::strin
         store(host, *s, vessel::map_ais_message(*m, own, src, pref, id, ms), now);
       } else if (auto* e = std::get_if<marine::AisError>(&out)) {
         // A fragment whose first parts never came is not this line's fault.
-        if (e->kind != marine::AisError::Kind::MissingFragments) ++s->bad_sentences;
+        if (e->kind != marine::AisError::Kind::MissingFragments) unusable(*s, now);
       }
     }
   } else if (parsed->kind == SentenceKind::GGA) {
@@ -241,8 +259,21 @@ void tick_status_locked(LinkStatus& s, MonoTime now) {
   const bool ais_only = !s.kind_times.empty() &&
                         std::all_of(s.kind_times.begin(), s.kind_times.end(), [](auto& k) { return k.first == "AIS"; });
   const auto limit = ais_only ? 60s : 5s;
-  if (s.status == "receiving" && (!s.last_data || now - *s.last_data > limit)) s.status = "silent";
-  if (s.signal_time && now - *s.signal_time > 10s && s.signal) s.signal->level = "none";
+  const bool no_data = !s.last_data || now - *s.last_data > limit;
+  const bool bad_lately = s.last_bad && now - *s.last_bad <= limit;
+  if (s.status == "receiving" && no_data) {
+    s.status = "silent";
+    drop_signal(s);
+  }
+  // Bytes that arrive but hold no usable line are not silence, and not data either.
+  if ((s.status == "silent" || s.status == "connecting") && no_data && bad_lately) s.status = "unreadable";
+  if (s.status == "unreadable" && !bad_lately) s.status = "silent";
+  if (s.signal_time && now - *s.signal_time > 10s && s.signal) {
+    // A fix no longer reported: its satellites are not shown as if it were.
+    s.signal->level = "none";
+    s.signal->satellites.reset();
+    s.signal->hdop.reset();
+  }
   bool removed = false;
   for (auto it = s.kind_times.begin(); it != s.kind_times.end();) {
     const auto keep = it->first == "AIS" ? 360s : 10s;
@@ -254,9 +285,19 @@ void tick_status_locked(LinkStatus& s, MonoTime now) {
     }
   }
   if (removed) rebuild_data(s);
-  if (!s.rate_window_start) s.rate_window_start = now;
+  // The window opens empty and closes only at an upkeep that follows new lines, so that its ends
+  // fall where lines came: a source that sends its second's sentences in one burst then counts
+  // whole seconds, whatever the phase of the readers' time-outs. A source gone quiet closes it
+  // once the silence limit has passed.
+  const bool fresh = s.rate_fresh;
+  s.rate_fresh = false;
+  if (!s.rate_window_start) {
+    s.rate_window_start = now;
+    s.rate_window_count = 0;
+    return;
+  }
   const double window = std::chrono::duration<double>(now - *s.rate_window_start).count();
-  if (window >= 2) {
+  if (window >= 2 && (fresh || no_data)) {
     s.rate = static_cast<double>(s.rate_window_count) / window;
     s.rate_window_count = 0;
     s.rate_window_start = now;

@@ -144,9 +144,138 @@ TEST(LineDispatch, GgaSignalLevels) {
     ASSERT_TRUE(f.s().signal) << s;
     EXPECT_EQ(f.s().signal->level, c.level) << s;
   }
-  f.now += 11s;
-  tick_status(f.host, "c1");
+  // No GGA for 11 s while other data still comes: no fix, and no satellites shown as if there were.
+  f.line(sum("$GPGGA,123519,4807.038,N,01131.000,E,1,09,0.9,545.4,M,46.9,M,,"));
+  for (int i = 0; i < 11; ++i) {
+    f.now += 1s;
+    f.line(sum("$SDDBT,12.1,f,3.7,M,2.0,F"));
+    tick_status(f.host, "c1");
+  }
+  ASSERT_TRUE(f.s().signal);
   EXPECT_EQ(f.s().signal->level, "none");
+  EXPECT_FALSE(f.s().signal->satellites);
+  EXPECT_FALSE(f.s().signal->hdop);
+}
+
+// Bars and satellites show only while fixes come: a link that falls silent or retries has none.
+TEST(LineDispatch, SignalGoesWithTheLink) {
+  const char* gga = "$GPGGA,123519,4807.038,N,01131.000,E,1,09,0.9,545.4,M,46.9,M,,";
+  Fixture f;
+  f.line(sum(gga));
+  ASSERT_TRUE(f.s().signal);
+  EXPECT_EQ(f.s().signal->level, "good");
+  f.now += 6s;
+  tick_status(f.host, "c1");
+  EXPECT_EQ(f.s().status, "silent");
+  EXPECT_FALSE(f.s().signal);
+
+  f.line(sum(gga));
+  ASSERT_TRUE(f.s().signal);
+  f.host.setters().set_retrying_io("c1", IoError{boost::asio::error::connection_refused, {}}, "gw", 10110);
+  EXPECT_EQ(f.s().status, "retrying");
+  EXPECT_FALSE(f.s().signal);
+  f.line(sum(gga));
+  f.host.setters().set_retrying("c1", "No answer.", std::nullopt);
+  EXPECT_FALSE(f.s().signal);
+}
+
+// Bytes that never make a usable line: "unreadable", not "receiving" and not plain silence.
+TEST(LineDispatch, OnlyNoiseIsUnreadable) {
+  Fixture f;
+  std::uint32_t seed = 58;
+  auto noise = [&](std::size_t n) {
+    std::string b;
+    for (std::size_t i = 0; i < n; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      b += static_cast<char>(seed >> 24);
+    }
+    return b;
+  };
+  f.host.setters().mark_silent("c1");
+  LineSplitter sp(false);
+  // Noise, and lines that only look like the start of a proprietary or unknown sentence.
+  for (const char* l : {"$P", "$P\x01\x02", "$Pq w", "!P\x7F", "$PGRM\tE,1"}) {
+    f.line(l);
+    tick_status(f.host, "c1");
+    EXPECT_EQ(f.s().status, "unreadable") << l;
+  }
+  for (int i = 0; i < 20; ++i) {
+    f.now += 500ms;
+    split_lines(f.host, noise(4096), sp, "c1");
+    tick_status(f.host, "c1");
+    EXPECT_EQ(f.s().status, "unreadable");
+  }
+  EXPECT_GT(f.s().bad_sentences, 20u);
+  EXPECT_EQ(f.s().sentences, 0u);
+  // A real proprietary sentence is data; so is a known one.
+  f.line("$PGRME,15.0,M,45.0,M,25.0,M");
+  tick_status(f.host, "c1");
+  EXPECT_EQ(f.s().status, "receiving");
+  f.now += 6s;
+  f.line("\xff\xfe");
+  tick_status(f.host, "c1");
+  EXPECT_EQ(f.s().status, "unreadable");
+  f.line(sum("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"));
+  tick_status(f.host, "c1");
+  EXPECT_EQ(f.s().status, "receiving");
+  // Nothing at all for longer than the silence limit: silent again.
+  f.now += 6s;
+  tick_status(f.host, "c1");
+  EXPECT_EQ(f.s().status, "silent");
+  f.line("$P");
+  tick_status(f.host, "c1");
+  EXPECT_EQ(f.s().status, "unreadable");
+  f.now += 6s;
+  tick_status(f.host, "c1");
+  EXPECT_EQ(f.s().status, "silent");
+  // Words the links own are left alone.
+  f.host.setters().set_retrying("c1", "No answer.", std::nullopt);
+  f.line("$P");
+  tick_status(f.host, "c1");
+  EXPECT_EQ(f.s().status, "retrying");
+}
+
+// A steady source reads steady, however its lines fall against the reader's one-second
+// time-outs: the upkeep here runs as the TCP reader runs it, after every read and after each
+// second without one.
+TEST(LineDispatch, SteadyRateReadsSteady) {
+  const std::string rmc = sum("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W");
+  struct Source {
+    const char* what;
+    int per_burst;
+    std::chrono::microseconds spacing;  // between bursts
+  } sources[] = {{"seven in one burst a second", 7, 1s}, {"one line every 1/7 s", 1, 142857us}};
+  for (auto& src : sources) {
+    for (auto jitter : {0us, 3000us, 999000us}) {
+      Fixture f;
+      f.host.setters().mark_silent("c1");
+      const MonoTime start = f.now;
+      MonoTime next_line = start + jitter, last_read = start;
+      std::vector<double> rates;
+      std::optional<MonoTime> window = f.s().rate_window_start;
+      std::uint32_t wobble = 7;
+      while (f.now - start < 60s) {
+        const MonoTime time_out = last_read + 1s;
+        if (next_line < time_out) {
+          f.now = next_line;
+          for (int i = 0; i < src.per_burst; ++i) f.line(rmc);
+          wobble = wobble * 1103515245u + 12345u;
+          next_line += src.spacing + std::chrono::microseconds(static_cast<int>(wobble >> 16) % 4001 - 2000);
+        } else {
+          f.now = time_out;
+        }
+        last_read = f.now;
+        tick_status(f.host, "c1");
+        if (f.s().rate_window_start != window) {
+          if (window) rates.push_back(f.s().rate);
+          window = f.s().rate_window_start;
+        }
+      }
+      ASSERT_GT(rates.size(), 15u);
+      for (std::size_t i = 0; i < rates.size(); ++i)
+        EXPECT_NEAR(rates[i], 7.0, 0.5) << src.what << ", jitter " << jitter.count() << " us, window " << i;
+    }
+  }
 }
 
 TEST(LineDispatch, SilenceKindsAndRate) {

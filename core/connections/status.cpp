@@ -73,12 +73,23 @@ std::string usb_label(const std::optional<std::string>& maker, const std::vector
   return base;
 }
 
+// A link that delivers nothing has no fix to show: the last one's bars and satellites would
+// say it still has.
+void drop_signal(LinkStatus& s) {
+  s.signal.reset();
+  s.signal_time.reset();
+}
+
 void Statuses::mark_silent(std::string_view id) {
-  with(id, [](LinkStatus& s) { s.status = "silent"; });
+  with(id, [](LinkStatus& s) {
+    s.status = "silent";
+    drop_signal(s);
+  });
 }
 void Statuses::set_silent(std::string_view id) {
   with(id, [](LinkStatus& s) {
     s.status = "silent";
+    drop_signal(s);
     s.last_error.reset();
     s.detail.reset();
   });
@@ -102,6 +113,7 @@ void Statuses::set_udp_sender_clear(std::string_view id, std::string_view sender
 void Statuses::set_retrying_io(std::string_view id, const IoError& e, std::string_view host, std::uint16_t port) {
   with(id, [&](LinkStatus& s) {
     s.status = "retrying";
+    drop_signal(s);
     s.last_error = reader_error_message(e, host, port);
     s.detail = e.what();
   });
@@ -109,6 +121,7 @@ void Statuses::set_retrying_io(std::string_view id, const IoError& e, std::strin
 void Statuses::set_listen_failed(std::string_view id, const IoError& e, std::uint16_t port) {
   with(id, [&](LinkStatus& s) {
     s.status = "retrying";
+    drop_signal(s);
     const bool in_use = e.code == boost::asio::error::address_in_use ||
                         is(e.code, boost::system::errc::address_in_use);
     s.last_error = in_use ? fill("Another program is using network port {} and won't share it.", std::to_string(port))
@@ -119,6 +132,7 @@ void Statuses::set_listen_failed(std::string_view id, const IoError& e, std::uin
 void Statuses::set_retrying(std::string_view id, std::string message, std::optional<std::string> detail) {
   with(id, [&](LinkStatus& s) {
     s.status = "retrying";
+    drop_signal(s);
     s.last_error = std::move(message);
     s.detail = std::move(detail);
   });

@@ -29,6 +29,8 @@ struct LinkStatus : views::ConnectionStatus {
 
   std::optional<MonoTime> last_data, signal_time, rate_window_start;
   std::uint64_t rate_window_count = 0;
+  bool rate_fresh = false;           // lines came since the last upkeep
+  std::optional<MonoTime> last_bad;  // when the last unusable line came
   std::map<std::string, MonoTime> kind_times;
   marine::FastPacketAssembler n2k;
   marine::AisAssembler ais;
@@ -41,6 +43,9 @@ struct IoError {
   std::string text;  // empty: the code's own message
   std::string what() const { return text.empty() ? code.message() : text; }
 };
+
+// Forgets the GPS signal of a link that no longer delivers fixes.
+void drop_signal(LinkStatus& s);
 
 std::string reader_error_message(const IoError& error, std::string_view host, std::uint16_t port);
 std::string usb_label(const std::optional<std::string>& maker, const std::vector<std::string>& kinds, bool ais);
