@@ -232,7 +232,8 @@ bool json_nested_deeper(std::string_view text, int limit) {
       in_string = true;
     } else if (c == '[' || c == '{') {
       if (++depth > limit) return true;
-    } else if (c == ']' || c == '}') {
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      // A stray closer must not buy room for deeper nesting later on.
       --depth;
     }
   }

@@ -44,6 +44,7 @@ bool valid_utf8(std::string_view s) {
 std::optional<nlohmann::json> read_style(const std::string& folder, const std::string& set_name) {
   auto text = read_whole_file(join(folder, set_name + ".style.json"));
   if (!text) return std::nullopt;
+  if (json_nested_deeper(*text)) return std::nullopt;
   auto doc = nlohmann::json::parse(*text, nullptr, false);
   if (doc.is_discarded()) return std::nullopt;
   return doc;

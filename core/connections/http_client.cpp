@@ -10,6 +10,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <openssl/ssl.h>
 
+#include "base/base.h"
 #include "connections/http_transport.h"
 
 namespace navorin::connections {
@@ -272,7 +273,8 @@ std::optional<HttpReply> parse_reply(std::string_view bytes) {
     if (auto cl = field("content-length"); cl && valid_utf8(*cl)) length = read_unsigned(trim(*cl), 10);
     body = std::string(length ? rest.substr(0, std::min<std::uint64_t>(*length, rest.size())) : rest);
   }
-  out.json = trim(body).empty() ? nlohmann::json() : nlohmann::json::parse(body, nullptr, false);
+  // A deep document reads as no JSON: it would overflow the stack of whatever walks it next.
+  out.json = trim(body).empty() || json_nested_deeper(body) ? nlohmann::json() : nlohmann::json::parse(body, nullptr, false);
   if (out.json.is_discarded()) out.json = nullptr;
   out.body = std::move(body);
   return out;

@@ -65,6 +65,7 @@ bool system_mount(const std::string& m) {
 }  // namespace
 
 std::vector<Drive> drives_from_lsblk(const std::string& json, const std::string& sys_block) {
+  if (json_nested_deeper(json)) return {};
   auto doc = nlohmann::json::parse(replace_invalid_utf8(json), nullptr, false);
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("blockdevices") || !doc["blockdevices"].is_array()) return {};
   std::vector<Flat> all;

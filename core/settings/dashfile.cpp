@@ -1,5 +1,6 @@
 #include "settings/dashfile.h"
 
+#include "base/json_read.h"
 #include "settings/registry.h"
 
 namespace navorin::settings {
@@ -23,6 +24,8 @@ std::string export_dashboards(const std::vector<Json>& dashboards) {
 }
 
 Result<ImportedDashboards> import_dashboards(std::string_view text) {
+  // A deep file would overflow the stack of every walk after the parse (copies, the preview).
+  if (json_nested_deeper(text)) return make_error(json_nesting_message());
   auto parsed = parse_json(text);
   if (!parsed) return make_error("it isn't a dashboards file");
   const Json& file = *parsed;

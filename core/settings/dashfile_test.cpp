@@ -116,6 +116,42 @@ TEST(Dashfile, Refusals) {
   }
 }
 
+TEST(Dashfile, NestingIsBoundedBeforeTheParse) {
+  auto file = [](std::string extra) {
+    return R"({"format":"tidelark-dashboards","version":1,"dashboards":[{"id":"a","name":"A","layouts":[],"x":)" + extra +
+           "}]}";
+  };
+  auto nested = [](std::size_t levels, char open, const std::string& close) {
+    std::string s;
+    for (std::size_t i = 0; i < levels; ++i) s += open == '{' ? std::string(R"({"a":)") : std::string("[");
+    s += "1";
+    for (std::size_t i = 0; i < levels; ++i) s += close;
+    return s;
+  };
+  const std::string deep = "it nests deeper than 128 levels";
+  struct {
+    std::string text;
+    std::string message;  // "" when it reads
+  } cases[] = {
+      {file(nested(125, '[', "]")), ""},  // 128 levels in all
+      {file(nested(126, '[', "]")), deep},
+      {file(nested(126, '{', "}")), deep},
+      {file(nested(50'000, '[', "]")), deep},
+      {file(nested(50'000, '{', "")), deep},  // never closed
+      // Brackets in texts don't nest, escaped quotes included.
+      {file("\"" + std::string(300, '[') + "\\\"" + std::string(300, '{') + "\""), ""},
+      // Closers before the openers buy no room.
+      {"]]]]]]]]]]" + file(nested(126, '[', "]")), deep},
+  };
+  for (const auto& c : cases) {
+    auto r = import_dashboards(c.text);
+    EXPECT_EQ(r ? std::string() : r.message(), c.message) << c.text.substr(0, 120);
+    if (r) {
+      EXPECT_EQ(r->dashboards.size(), 1u);
+    }
+  }
+}
+
 TEST(Dashfile, LastOfARepeatedMemberCounts) {
   auto r = import_dashboards(
       R"({"format":"tidelark-dashboards","version":1,"dashboards":[{"id":"a","name":"A","name":"B","layouts":[]}]})");

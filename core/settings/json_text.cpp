@@ -1,6 +1,7 @@
 #include "settings/json_text.h"
 
 #include "base/base.h"
+#include "base/json_read.h"
 
 namespace navorin::settings {
 
@@ -113,9 +114,9 @@ bool json_exactly_equal(const Json& a, const Json& b) {
 }
 
 std::optional<Json> parse_json(std::string_view text) {
-  auto v = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (v.is_discarded()) return std::nullopt;
-  return v;
+  auto v = parse_outside_json(text);
+  if (!v) return std::nullopt;
+  return std::move(*v);
 }
 
 std::optional<std::int64_t> json_integer_in(const Json& v, std::int64_t lo, std::int64_t hi) {

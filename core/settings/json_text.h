@@ -29,7 +29,7 @@ std::string pretty_json(const Json& v);
 // Equality that keeps integers and floating-point numbers apart: 5 differs from 5.0.
 bool json_exactly_equal(const Json& a, const Json& b);
 
-// Parses one whole text; nothing when it is not JSON.
+// Parses one whole text; nothing when it is not JSON or nests too deep (base/json_read.h).
 std::optional<Json> parse_json(std::string_view text);
 
 // The value of a JSON integer when it lies in [lo, hi]; floating-point numbers never do.

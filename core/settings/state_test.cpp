@@ -140,6 +140,20 @@ TEST(SettingsState, FailedFirstOpenStaysClosed) {
   EXPECT_FALSE(core.tokens.path);
 }
 
+TEST(SettingsState, DeeplyNestedStoredValueIsUnreadable) {
+  TempDir dir;
+  const std::string path = dir.file("settings.db");
+  // A dashboard the checks accept, but for the depth of a member they don't look into.
+  const std::string deep = R"([{"id":"d1","name":"Deep","layouts":[],"extra":)" + std::string(200, '[') +
+                           std::string(200, ']') + "}]";
+  ASSERT_NO_FATAL_FAILURE(store_raw_row(path, "dashboards.list", deep));
+  Core core;
+  core.open(path);
+  EXPECT_EQ(compact_json(core.value("dashboards.list")), "[]");
+  ASSERT_EQ(core.settings.notices.size(), 1u);
+  EXPECT_EQ(core.settings.notices[0].rfind("Your saved dashboards couldn't be read", 0), 0u);
+}
+
 // Rows of settings whose text holds `needle`, straight from the file.
 std::int64_t rows_holding(const std::string& path, const std::string& needle) {
   auto db = testing::raw(path);

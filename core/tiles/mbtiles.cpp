@@ -161,6 +161,7 @@ std::vector<double> read_contours(const std::string& path) {
   if (!st) return {};
   auto row = st->step();
   if (!row || !*row || st->column_type(0) == SQLITE_NULL) return {};
+  if (json_nested_deeper(st->column_text(0))) return {};
   auto doc = nlohmann::json::parse(st->column_text(0), nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return {};
   auto nav = doc.find("navorin");

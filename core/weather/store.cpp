@@ -79,7 +79,7 @@ KeptForecast load_kept_forecast(const std::string& folder, double now, bool prun
   KeptForecast kept;
   std::vector<Note> listed;
   if (auto text = read_file((fs::path(folder) / "pieces.json").string(), 16 << 20)) {
-    auto j = nlohmann::json::parse(*text, nullptr, false);
+    auto j = json_nested_deeper(*text) ? nlohmann::json() : nlohmann::json::parse(*text, nullptr, false);
     if (j.is_array())
       for (const auto& e : j) {
         if (!e.is_object() || !e.contains("file") || !e["file"].is_string() || !e.contains("run_unix") ||
