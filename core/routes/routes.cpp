@@ -213,7 +213,16 @@ std::vector<SavedRouteView> list_saved_routes(const std::string& folder) {
 
 void handle_route_save(const RoutesHost& h, int utc_offset_min, const std::optional<std::string>& name, double now) {
   auto ctx = route_context(h);
-  if (!ctx || ctx->points.empty()) return;
+  if (!ctx) {
+    bool tried;
+    {
+      std::lock_guard l(*h.mutex);
+      tried = h.settings_path().has_value();
+    }
+    if (tried) set_error(h, "Couldn't save the route: the saved folder beside the settings can't be used");
+    return;
+  }
+  if (ctx->points.empty()) return;
   auto first = place_name_near(ctx->points.front().lat, ctx->points.front().lon);
   auto last = place_name_near(ctx->points.back().lat, ctx->points.back().lon);
   std::string suggestion = suggest_saved_name("Route", first, last, utc_offset_min, now);
@@ -496,6 +505,12 @@ bool commit_markers(const RoutesHost& h, std::vector<MarkerView> list) {
   {
     std::lock_guard l(*h.mutex);
     if (!*h.saved_dir) {
+      // Once the settings were opened (or tried), a marker kept only in memory would be lost
+      // without a word: it is refused instead.
+      if (h.settings_path()) {
+        *h.saved_error = "Couldn't save the markers: the saved folder beside the settings can't be used";
+        return false;
+      }
       // Nothing can be kept before the settings open; loading the saved folder replaces this.
       *h.markers = std::move(list);
       return true;

@@ -452,6 +452,7 @@ struct Step {
       // "last_error", often before the screen has seen it.
       const auto& why = s.settings.view.last_error;
       if (s.settings.store && why) s.post_notice("Setting not changed: " + *why);
+      if (!s.settings.store && s.settings.open_error && why) s.post_notice(*why);
     });
     send_display_brightness(loop);
   }

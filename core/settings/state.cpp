@@ -1,7 +1,13 @@
 #include "settings/state.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 
 #include "settings/registry.h"
 
@@ -70,18 +76,100 @@ void set_aside_unreadable(SettingsState& settings, const std::string& path) {
   }
 }
 
+bool folder_exists(const std::string& file) {
+  const auto parent = std::filesystem::path(file).parent_path();
+  struct stat st;
+  return ::stat(parent.empty() ? "." : parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool zero_length_file(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+}
+
+// What makes the thing at path unreadable as a settings file, when it is that rather than
+// the folder, the disk or another program: a folder in its place or a file that isn't
+// SQLite's (found before SQLite opens it: its failed open would delete the write-ahead log
+// beside it), or, once an open failed with open_error, one whose pages no longer read. A
+// database of another program is not damaged.
+std::optional<std::string> damage_of(const std::string& path, const std::string* open_error) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  if (S_ISDIR(st.st_mode)) return "a folder is in its place";
+  if (!S_ISREG(st.st_mode) || st.st_size == 0) return std::nullopt;
+  static constexpr std::string_view kMagic("SQLite format 3\0", 16);
+  char head[16];
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  const ssize_t got = ::read(fd, head, sizeof head);
+  ::close(fd);
+  if (got < 0) return std::nullopt;
+  if (std::string_view(head, static_cast<std::size_t>(got)) != kMagic) return "it isn't a settings database";
+  // SQLite's own words for a damaged file.
+  if (open_error && (open_error->find("malformed") != std::string::npos || open_error->find("not a database") != std::string::npos))
+    return "it is damaged";
+  return std::nullopt;
+}
+
+// Moves the damaged file (and its write-ahead log) to a free name beside it, as
+// "settings-unreadable.db", "settings-unreadable (2).db", ...; the name it got, as the user reads it.
+Result<std::string> set_aside_damaged(const std::string& path) {
+  const std::filesystem::path p(path);
+  const std::string folder = p.parent_path().empty() ? std::string(".") : p.parent_path().string();
+  const std::string stem = p.stem().string() + "-unreadable", ext = p.extension().string();
+  struct stat st;
+  for (int n = 1; n <= 999; ++n) {
+    const std::string name = n == 1 ? stem + ext : stem + " (" + std::to_string(n) + ")" + ext;
+    const std::string to = folder + "/" + name;
+    if (::lstat(to.c_str(), &st) == 0 || ::lstat((to + "-wal").c_str(), &st) == 0) continue;
+    if (::rename(path.c_str(), to.c_str()) != 0) return make_error(std::error_code(errno, std::generic_category()).message());
+    for (const char* side : {"-wal", "-shm"})
+      if (::lstat((path + side).c_str(), &st) == 0) (void)::rename((path + side).c_str(), (to + side).c_str());
+    if (int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+      ::fsync(fd);
+      ::close(fd);
+    }
+    return name;
+  }
+  return make_error("every name for it is taken");
+}
+
 }  // namespace
 
 bool open_settings_locked(SettingsState& settings, connections::SignalkTokens& tokens, const std::string& path) {
-  auto store = Store::open(path);
+  // An empty file (as a damaged card leaves it) opens as a new database without a word.
+  const bool was_empty = zero_length_file(path);
+  std::optional<std::string> told;
+  // A damaged file is kept aside before a new one is made in its place.
+  auto keep_aside = [&](const std::string& damage, const std::string& why) -> Result<Store> {
+    auto kept = set_aside_damaged(path);
+    if (!kept) return make_error(why + ", and it couldn't be kept aside: " + kept.message());
+    told = "Your settings couldn't be read (" + damage + "): the file is kept as " + *kept +
+           ", and the usual settings are used.";
+    return Store::open(path);
+  };
+  Result<Store> store = make_error("");
+  if (auto damage = damage_of(path, nullptr)) {
+    store = keep_aside(*damage, *damage);
+  } else {
+    store = Store::open(path);
+    if (!store)
+      if (auto later = damage_of(path, &store.message())) store = keep_aside(*later, store.message());
+  }
   if (!store) {
     // The open store, if any, stays in place; only the message changes.
     settings.view.last_error = "Couldn't open the settings: " + store.message();
+    if (!settings.store && folder_exists(path)) {
+      // What is saved beside the file is still the sailor's: the other modules list it.
+      settings.path = path;
+      settings.open_error = store.message();
+    }
     return false;
   }
   settings.store.reset();
   settings.store.emplace(std::move(*store));
   settings.path = path;
+  settings.open_error.reset();
   settings.view.ready = true;
   tokens = connections::load_signalk_tokens(path);
   settings.tokens = &tokens;
@@ -91,6 +179,14 @@ bool open_settings_locked(SettingsState& settings, connections::SignalkTokens& t
   } else {
     set_aside_unreadable(settings, path);
     refresh_settings_view(settings, {});
+  }
+  if (was_empty)
+    told = "The settings file was empty, so the usual settings are used: dashboards, connections, brightness and the "
+           "rest are as they first were.";
+  // Kept in the section until the next change succeeds, and told as a notice.
+  if (told) {
+    settings.view.last_error = *told;
+    settings.notices.push_back(*told);
   }
   return true;
 }
@@ -105,9 +201,20 @@ void open_settings(std::mutex& lock, SettingsState& settings, connections::Signa
   if (opened) migrate_signalk_tokens(lock, settings, tokens);
 }
 
+namespace {
+// While the settings can't be opened, a change is refused, and the section says why.
+void refuse_unopened(SettingsState& settings) {
+  settings.view.last_error = "Setting not changed: the settings can't be opened (" + *settings.open_error + ")";
+  settings.view.version += 1;
+}
+}  // namespace
+
 void set_setting_locked(SettingsState& settings, std::string_view key, const Json& value) {
   // Before any open the value is dropped without a message.
-  if (!settings.store) return;
+  if (!settings.store) {
+    if (settings.open_error) refuse_unopened(settings);
+    return;
+  }
   const SettingDef* def = find_setting_def(key);
   if (key == "connections.list" && carries_token(value) && def && !validate_value(*def, value) &&
       !settings.store->read_only()) {
@@ -126,7 +233,10 @@ void set_setting_locked(SettingsState& settings, std::string_view key, const Jso
 }
 
 void reset_setting_locked(SettingsState& settings, std::string_view key) {
-  if (!settings.store) return;
+  if (!settings.store) {
+    if (settings.open_error) refuse_unopened(settings);
+    return;
+  }
   refresh_settings_view(settings, settings.store->reset(key));
 }
 

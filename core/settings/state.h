@@ -32,8 +32,11 @@ SettingsView initial_settings_view();
 struct SettingsState {
   SettingsView view = initial_settings_view();
   std::optional<Store> store;
-  // Set by a successful open; other modules find the folder beside the settings file by it.
+  // Set by a successful open, and by a failed one while none is open: other modules find the
+  // folder beside the settings file by it, and the files saved there are still theirs.
   std::optional<std::string> path;
+  // Why the last open failed, while no store is open: every change is refused with it.
+  std::optional<std::string> open_error;
   // The token store beside the open file (kept behind the same lock): a connection list that
   // is stored with tokens gives them to it, so that no token rests in the database.
   connections::SignalkTokens* tokens = nullptr;

@@ -140,6 +140,25 @@ TEST(SettingsState, FailedFirstOpenStaysClosed) {
   EXPECT_FALSE(core.tokens.path);
 }
 
+TEST(SettingsState, DamagedFilesAreKeptAsideUnderFreeNames) {
+  TempDir dir;
+  const std::string path = dir.file("settings.db");
+  for (const char* kept : {"settings-unreadable.db", "settings-unreadable (2).db"}) {
+    ASSERT_TRUE(write_file_atomic(path, "not a database at all"));
+    ASSERT_TRUE(write_file_atomic(path + "-wal", "its log"));
+    Core core;
+    core.open(path);
+    EXPECT_TRUE(core.settings.view.ready);
+    EXPECT_EQ(core.settings.view.last_error, "Your settings couldn't be read (it isn't a settings database): the file is kept as " +
+                                                 std::string(kept) + ", and the usual settings are used.");
+    EXPECT_EQ(core.settings.notices, std::vector<std::string>{*core.settings.view.last_error});
+    EXPECT_EQ(*read_file(dir.file(kept)), "not a database at all");
+    EXPECT_EQ(*read_file(dir.file(std::string(kept) + "-wal")), "its log");
+    core.set("units.depth", Json("feet"));
+    EXPECT_EQ(core.value("units.depth"), "feet");
+  }
+}
+
 TEST(SettingsState, DeeplyNestedStoredValueIsUnreadable) {
   TempDir dir;
   const std::string path = dir.file("settings.db");

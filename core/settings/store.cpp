@@ -235,6 +235,17 @@ Result<void> check_ours(sqlite::Database& db) {
   return {};
 }
 
+// A file whose pages no longer read (cut short, bytes changed) would give defaults key by key,
+// or fail at the next change; it is found at the open instead.
+Result<void> check_intact(sqlite::Database& db) {
+  auto check = db.prepare("PRAGMA quick_check(1)");
+  if (!check) return check.error();
+  auto row = check->step();
+  if (!row) return row.error();
+  if (!*row || check->column_text(0) != "ok") return make_error("database disk image is malformed");
+  return {};
+}
+
 }  // namespace
 
 Result<Store> Store::open(const std::string& path) {
@@ -253,11 +264,13 @@ Result<Store> Store::open(const std::string& path) {
     if (!ro) return ro.error();
     store.db_ = std::move(*ro);
     store.read_only_ = "Settings changes can't be saved: " + *cause;
+    if (auto r = check_intact(store.db_); !r) return r.error();
     if (auto r = check_ours(store.db_); !r) return r.error();
     if (auto r = store.prepare_read_only(); !r) return r.error();
     return store;
   }
   store.db_ = std::move(*db);
+  if (auto r = check_intact(store.db_); !r) return r.error();
   if (auto r = check_ours(store.db_); !r) return r.error();
   if (auto r = store.prepare(); !r) return r.error();
   return store;
