@@ -4,11 +4,18 @@
 //                 wind_along, current_arrows VIEW, weather_barbs VIEW, weather_speeds VIEW,
 //                 connection_checks: what the connection tasks did that their statuses don't show)
 //   :sleep MS     waits, so that the loop can apply what was sent
+//   :wait COND [and|or COND ...] [SECONDS]
+//                 waits until the conditions hold in the state document ("and" binds before
+//                 "or"), at most SECONDS (60 without it), and says so when it gives up. A
+//                 condition is PATH == JSON or PATH != JSON: PATH a dotted path into the document
+//                 (charts.job; a missing member is null), JSON a value without spaces.
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -29,6 +36,83 @@ static std::string connection_checks_json(runtime::Core& core) {
   };
   return nlohmann::json{{"gpsd_attempts", c.gpsd_attempts}, {"ask_again_checks", by_id(c.ask_again_checks)},
                         {"trust_refused", by_id(c.trust_refused)}}.dump();
+}
+
+// The member at a dotted path ("charts.job", "tracks.0.name"); null when there is none.
+static nlohmann::json member_at(const nlohmann::json& doc, const std::string& path) {
+  const nlohmann::json* at = &doc;
+  std::stringstream parts(path);
+  std::string part;
+  while (std::getline(parts, part, '.')) {
+    if (at->is_object() && at->contains(part)) {
+      at = &(*at)[part];
+    } else if (auto i = parse_int64(part); at->is_array() && i && *i >= 0 && static_cast<std::size_t>(*i) < at->size()) {
+      at = &(*at)[static_cast<std::size_t>(*i)];
+    } else {
+      return nullptr;
+    }
+  }
+  return *at;
+}
+
+struct WaitCondition {
+  std::string path;
+  bool equal = true;
+  nlohmann::json value;
+};
+// Alternatives ("or"), each a list of conditions that must all hold ("and").
+using WaitRule = std::vector<std::vector<WaitCondition>>;
+
+// The words of a ":wait" line after the directive. Empty when malformed.
+static WaitRule parse_wait(const std::vector<std::string>& words, double& seconds) {
+  WaitRule rule(1);
+  std::size_t i = 0;
+  for (;;) {
+    if (i + 3 > words.size() || (words[i + 1] != "==" && words[i + 1] != "!=")) return {};
+    auto value = nlohmann::json::parse(words[i + 2], nullptr, false);
+    if (value.is_discarded()) return {};
+    rule.back().push_back({words[i], words[i + 1] == "==", std::move(value)});
+    i += 3;
+    if (i == words.size()) return rule;
+    if (i + 1 == words.size()) {
+      auto s = parse_double(words[i]);
+      if (!s || !(*s >= 0)) return {};
+      seconds = *s;
+      return rule;
+    }
+    if (words[i] == "or") rule.emplace_back();
+    else if (words[i] != "and") return {};
+    ++i;
+  }
+}
+
+static bool holds(const WaitRule& rule, const nlohmann::json& doc) {
+  for (const auto& all : rule) {
+    bool ok = true;
+    for (const auto& c : all) ok = ok && (member_at(doc, c.path) == c.value) == c.equal;
+    if (ok) return true;
+  }
+  return false;
+}
+
+static void wait_for(runtime::Core& core, const std::string& line) {
+  std::vector<std::string> words;
+  std::stringstream in(line.substr(5));
+  for (std::string w; in >> w;) words.push_back(w);
+  double seconds = 60;
+  auto rule = parse_wait(words, seconds);
+  if (rule.empty()) {
+    std::printf("usage: :wait PATH ==|!= JSON [and|or PATH ==|!= JSON ...] [SECONDS]\n");
+    return;
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!holds(rule, nlohmann::json::parse(core.state_json(), nullptr, false))) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      std::printf("gave up waiting after %g s for%s\n", seconds, line.substr(5).c_str());
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }
 
 static int run_core_shell(std::vector<std::string> args) {
@@ -63,6 +147,8 @@ static int run_core_shell(std::vector<std::string> args) {
     } else if (line.rfind(":sleep ", 0) == 0) {
       auto ms = parse_int64(line.substr(7));
       std::this_thread::sleep_for(std::chrono::milliseconds(ms ? *ms : 0));
+    } else if (line.rfind(":wait ", 0) == 0) {
+      wait_for(core, line);
     } else if (line.rfind(":get ", 0) == 0) {
       std::string rest = line.substr(5);
       std::string name = rest.substr(0, rest.find(' '));
