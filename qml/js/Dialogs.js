@@ -36,27 +36,12 @@ function speedRows(f, c) {
         { label: "Speed (" + f.speedSource + ")", value: isFinite(f.shownSpeed) ? f.speedText(f.shownSpeed) : "—" },
         { label: "Course over ground (COG)", value: isNaN(c.cogDeg) ? "—" : f.bearingText(c.cogDeg) }
     ]
-    var depth = depthValue(c.boatValues)
-    if (depth) rows.push({ label: depth.name, value: f.depthText(depth.m) })
     if (f.routeFollowing) {
         var eta = f.route ? f.route.final_eta_s : 0
         rows.push({ label: "Arrival at the end of the route (route point " + f.wps.length + ")",
                     value: eta ? "ETA " + f.clockText(eta) + "  ·  " + f.durationText(eta) : "—" })
     }
     return rows
-}
-
-// The depth the instruments send, below the transducer, the keel or the surface (the first
-// that is fresh): {name, m}, or null.
-var depthPaths = ["environment.depth.belowTransducer", "environment.depth.belowKeel", "environment.depth.belowSurface"]
-function depthValue(values) {
-    for (var p = 0; p < depthPaths.length; ++p)
-        for (var i = 0; values && i < values.length; ++i) {
-            var v = values[i]
-            if (v && v.path === depthPaths[p] && !v.stale && typeof v.value === "number" && isFinite(v.value))
-                return { name: String(v.name || "Depth"), m: v.value }
-        }
-    return null
 }
 
 // The route dialog's status line: {text, colour}; an empty text shows no line.

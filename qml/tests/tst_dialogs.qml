@@ -152,14 +152,11 @@ TestCase {
         compare(r.map(function (x) { return x.label }), ["Speed (SOG)", "Course over ground (COG)"])
         compare(r.map(function (x) { return x.value }), ["6.3 kn", "005° T"])
         compare(w.speedDialog.card.width, 420)
-        // The depth the instruments send, in the user's unit, once fresh; a stale one is left out.
+        // Speed and course only: a fresh depth from the instruments belongs to the dashboard.
         var depth = { path: "environment.depth.belowTransducer", name: "Depth", kind: "depth", value: 4.26, stale: false }
-        state({ vessel: v, boat_values: [depth] }, { "units.depth": "feet" })
-        compare(w.speedDialog.rows[2], { label: "Depth", value: w.depthText(4.26) })
-        verify(w.depthText(4.26).indexOf("ft") > 0)
-        depth.stale = true
         state({ vessel: v, boat_values: [depth] })
-        compare(w.speedDialog.rows.length, 2)
+        compare(w.speedDialog.rows.map(function (x) { return x.label }), ["Speed (SOG)", "Course over ground (COG)"])
+        compare(w.speedDialog.rowsRepeater.count, 2)
         // Following a route: the arrival, or "—" before there is an estimate.
         state({ vessel: v, route: { waypoints: [[38.9, -76.4], [38.8, -76.3]], following: true, final_eta_s: 0 } })
         compare(w.speedDialog.rows[2].label, "Arrival at the end of the route (route point 2)")
