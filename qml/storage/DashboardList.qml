@@ -94,10 +94,13 @@ Column {
             }
             onGripReleased: list.drop()
             onGripCanceled: list.endDrag()
+            // Renaming ends before the call: the new list rebuilds this row, and nothing of
+            // it may be reached after that.
             function rename() {
-                list.dashboards.renameDash(modelData.id, dashName.text)
+                var id = modelData.id, name = dashName.text, dashboards = list.dashboards
                 dashName.input.focus = false
                 list.page.renaming = false
+                dashboards.renameDash(id, name)
             }
 
             Text {
@@ -170,8 +173,9 @@ Column {
                     ink: Theme.c("#b42318")
                     onClicked: {
                         if (!dashRow.asking) { list.page.deleteAsked = true; return }
-                        list.dashboards.deleteDash(dashRow.modelData.id)
+                        var id = dashRow.modelData.id, dashboards = list.dashboards
                         list.page.picked = ""
+                        dashboards.deleteDash(id)
                     }
                 }
             }

@@ -85,9 +85,11 @@ Rectangle {
         height: row.height
         preventStealing: true
         cursorShape: pressed ? Qt.ClosedHandCursor : Qt.OpenHandCursor
-        // In the list's coordinates, which the drawn shift does not move.
-        onPressed: (mouse) => row.gripPressed(row.y + mouse.y)
-        onPositionChanged: (mouse) => { if (pressed) row.gripMoved(row.y + mouse.y) }
+        // In the list's coordinates, which the drawn shift does not move; the grip itself
+        // moves with the row, so its own y would follow the finger at half speed.
+        function listY(mouse) { return grip.mapToItem(row.parent, mouse.x, mouse.y).y }
+        onPressed: (mouse) => row.gripPressed(listY(mouse))
+        onPositionChanged: (mouse) => { if (pressed) row.gripMoved(listY(mouse)) }
         onReleased: row.gripReleased()
         onCanceled: row.gripCanceled()
     }

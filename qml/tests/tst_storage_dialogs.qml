@@ -218,6 +218,8 @@ TestCase {
         keyClick(Qt.Key_A, Qt.ControlModifier)
         "Harbour".split("").forEach(function (c) { keyClick(c) })
         tap(sp, "Save name")
+        compare(sp.renaming, false, "the row leaves rename mode")
+        compare(find(sp, "Save name"), null)
         compare(lastList()[1].name, "Harbour")
         compare(lastList()[1].style, { gap: 12 }, "the rest of the dashboard is kept")
         echo()
@@ -251,9 +253,32 @@ TestCase {
         tap(sp, "Night")
         tap(sp, "Delete")
         tap(sp, "Confirm")
+        compare(sp.picked, "", "the row is un-picked")
+        compare(sp.deleteAsked, false)
         compare(ids(lastList()), ["d2", "d1"])
         echo()
         compare(ids(sp.dashRows), ["d2", "d1"])
+    }
+
+    // A row dragged by its grip follows the finger one to one, while the finger moves.
+    function test_dashboardRowFollowsTheFinger() {
+        var w = openWindow()
+        var sp = w.storagePage
+        settle(sp)
+        var list = sp.dashList
+        var first = list.rowItems.itemAt(0)
+        waitForItemPolished(first)
+        // The finger's points on the list, which does not move; the grip is the row's left 44 px.
+        var at = first.mapToItem(list, 20, first.height / 2)
+        mousePress(list, at.x, at.y)
+        compare(list.dragFrom, 0)
+        // In steps, as a finger moves: each event is read after the row has moved with the last.
+        for (var i = 1; i <= 12; ++i) mouseMove(list, at.x, at.y + 10 * i)
+        fuzzyCompare(list.dragDy, 120, 0.5)
+        compare(first.shift, list.dragDy)
+        mouseMove(list, at.x, at.y + 60)
+        fuzzyCompare(list.dragDy, 60, 0.5)
+        mouseRelease(list, at.x, at.y + 60)
     }
 
     // A dashboards file read by the core is added by the Dashboard page, under new ids and
