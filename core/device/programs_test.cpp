@@ -113,9 +113,18 @@ TEST_F(FakePrograms, TimeLimitEndsTheProgramAndItsChildren) {
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
 }
 
+// Under qemu-user (the arm64 tests), which has no PR_SET_CHILD_SUBREAPER, the orphan goes to
+// init instead: there it has ended once it is gone or a zombie.
+bool ended_as_orphan(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = s.rfind(')');
+  return s.empty() || (close != std::string::npos && close + 2 < s.size() && s[close + 2] == 'Z');
+}
+
 TEST_F(FakePrograms, AProgramEndsWhenTheProcessThatRanItIsKilled) {
   // This test adopts the orphan, so it can see how the program ends.
-  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const bool reaper = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
   const auto pid_file = (dir_ / "pid").string();
   fake("waiter", {{"", 0, "", ""}}, "echo $$ > '" + pid_file + ".part'; /bin/mv '" + pid_file + ".part' '" + pid_file +
                                         "'\nexec /bin/sleep 60\n");
@@ -135,16 +144,18 @@ TEST_F(FakePrograms, AProgramEndsWhenTheProcessThatRanItIsKilled) {
   ASSERT_GT(program, 0);
   bool ended = false;
   while (!ended && std::chrono::steady_clock::now() < until + std::chrono::seconds(5)) {
-    ended = ::waitpid(program, &status, WNOHANG) == program;
+    ended = reaper ? ::waitpid(program, &status, WNOHANG) == program : ended_as_orphan(program);
     if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (!ended) {
     ::kill(program, SIGKILL);
-    ::waitpid(program, &status, 0);
+    if (reaper) ::waitpid(program, &status, 0);
   }
-  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  if (reaper) ::prctl(PR_SET_CHILD_SUBREAPER, 0);
   ASSERT_TRUE(ended) << "the program outlived the process that ran it";
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  if (reaper) {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  }
 }
 
 // The core ignores SIGPIPE and its threads block signals of their own; a program it runs starts

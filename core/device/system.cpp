@@ -114,7 +114,13 @@ bool SystemReader::refresh_process(int pid) {
   last_pid_ = pid;
   last_ticks_ = ticks;
   last_proc_at_ = now;
-  const auto pages = parse_int64(w[21]).value_or(0);
+  // The resident size from statm, the kernel's memory file (qemu-user, which runs the arm64
+  // tests, writes a stat of its own with no resident size); stat's field where statm is missing.
+  auto pages = parse_int64(w[21]).value_or(0);
+  if (auto statm = read_text(roots_.proc + "/" + std::to_string(pid) + "/statm")) {
+    auto m = words(*statm);
+    if (m.size() >= 2) pages = parse_int64(m[1]).value_or(pages);
+  }
   proc_rss_ = pages > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) : 0;
   return true;
 }

@@ -274,9 +274,18 @@ TEST_F(FakeNmcli, LongNamesAreRefusedAndWhatNmcliPrintsIsBounded) {
   EXPECT_EQ(radio->detail->substr(radio->detail->size() - 3), "\u2026");
 }
 
+// Under qemu-user (the arm64 tests), which has no PR_SET_CHILD_SUBREAPER, the orphan goes to
+// init instead: there it has ended once it is gone or a zombie.
+bool ended_as_orphan(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = s.rfind(')');
+  return s.empty() || (close != std::string::npos && close + 2 < s.size() && s[close + 2] == 'Z');
+}
+
 TEST_F(FakeNmcli, AJoinKilledOutrightLeavesNoNmcliAndItsFileGoesAtTheNextStart) {
   // This test adopts what the killed process leaves, so it can see how nmcli ends.
-  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const bool reaper = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
   answer_file("hang-up", "");
   const pid_t core = ::fork();
   if (core == 0) {
@@ -295,7 +304,7 @@ TEST_F(FakeNmcli, AJoinKilledOutrightLeavesNoNmcliAndItsFileGoesAtTheNextStart) 
 
   bool ended = false;
   while (std::chrono::steady_clock::now() < until + std::chrono::seconds(5)) {
-    if (::waitpid(nmcli, &status, WNOHANG) == nmcli) {
+    if (reaper ? ::waitpid(nmcli, &status, WNOHANG) == nmcli : ended_as_orphan(nmcli)) {
       ended = true;
       break;
     }
@@ -303,9 +312,9 @@ TEST_F(FakeNmcli, AJoinKilledOutrightLeavesNoNmcliAndItsFileGoesAtTheNextStart) 
   }
   if (!ended) {
     ::kill(nmcli, SIGKILL);
-    ::waitpid(nmcli, &status, 0);
+    if (reaper) ::waitpid(nmcli, &status, 0);
   }
-  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  if (reaper) ::prctl(PR_SET_CHILD_SUBREAPER, 0);
   EXPECT_TRUE(ended) << "nmcli outlived the process that ran it";
 
   // The password file is still there: the killed process had no chance to remove it.
