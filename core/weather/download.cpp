@@ -1,8 +1,6 @@
 // Forecast downloads from the GRIB filter service: requests, judging answers, the job.
 // The chart library's downloader resumes files on disk; a forecast answer is a small body
-// judged in memory (its error texts matter), so it has this short fetch of its own.
-#include <curl/curl.h>
-
+// judged in memory (its error texts matter). Both make their requests through https_get.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -37,28 +35,6 @@ void civil(std::int64_t z, long& y, long& m, long& d) {
   m = static_cast<long>(mp < 10 ? mp + 3 : mp - 9);
   y = static_cast<long>(yoe + era * 400 + (m <= 2));
 }
-
-struct Body {
-  std::string data;
-  bool over = false;
-  const CancelFlag* cancel = nullptr;
-};
-
-size_t on_body(char* p, size_t size, size_t n, void* user) {
-  auto* b = static_cast<Body*>(user);
-  if (b->data.size() + size * n > kBodyLimit) {
-    b->over = true;
-    return 0;
-  }
-  b->data.append(p, size * n);
-  return size * n;
-}
-
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  auto* b = static_cast<Body*>(user);
-  return (b->cancel && *b->cancel && **b->cancel) ? 1 : 0;
-}
-
 
 }  // namespace
 
@@ -124,39 +100,36 @@ FetchResult judge_answer(long status, const std::string& body) {
 
 FetchResult fetch_grib(const std::string& url, const CancelFlag& cancel) {
   if (cancel && *cancel) return FetchResult{FetchKind::Cancelled, {}};
-  CURL* c = curl_easy_init();
   const std::string lost = "Couldn't download the forecast. Check the internet connection and try again.";
-  if (!c) return FetchResult{FetchKind::Failed, {}, lost, "couldn't start the HTTP client", false};
-  Body body;
-  body.cancel = &cancel;
-  char err[CURL_ERROR_SIZE] = {0};
-  auto ca = forecast_ca_file();
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_https_only(c, ca);
-  curl_easy_setopt(c, CURLOPT_USERAGENT, "Navorin/0.1.0");
-  curl_easy_setopt(c, CURLOPT_TIMEOUT, 60L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 20L);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, err);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &body);
-  CURLcode rc = curl_easy_perform(c);
-  long status = 0;
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_cleanup(c);
+  std::string body;
+  bool over = false;
+  HttpsGet get;
+  get.url = url;
+  get.ca_file = forecast_ca_file();
+  get.total_timeout_s = 60;
+  get.connect_timeout_s = 20;
+  get.on_body = [&](const char* p, std::size_t n) {
+    if (body.size() + n > kBodyLimit) {
+      over = true;
+      return false;
+    }
+    body.append(p, n);
+    return true;
+  };
+  get.stop = [&cancel] { return cancel && *cancel && cancel->load(); };
+  HttpsAnswer a = https_get(get);
+  CURLcode rc = a.code;
+  if (rc == CURLE_FAILED_INIT) return FetchResult{FetchKind::Failed, {}, lost, a.error, false};
   if (rc == CURLE_ABORTED_BY_CALLBACK) return FetchResult{FetchKind::Cancelled, {}};
-  std::string detail = err[0] ? std::string(err) : std::string(curl_easy_strerror(rc));
-  if (body.over) return FetchResult{FetchKind::Failed, {}, lost, "the answer is larger than 8 MiB", false};
+  if (over) return FetchResult{FetchKind::Failed, {}, lost, "the answer is larger than 8 MiB", false};
   if (rc == CURLE_WRITE_ERROR || rc == CURLE_PARTIAL_FILE || rc == CURLE_RECV_ERROR)
-    return FetchResult{FetchKind::Failed, {}, lost, detail, false};
+    return FetchResult{FetchKind::Failed, {}, lost, a.error, false};
   if (rc != CURLE_OK) {
     bool offline = rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_CONNECT || rc == CURLE_OPERATION_TIMEDOUT ||
                    rc == CURLE_READ_ERROR || rc == CURLE_SEND_ERROR;
-    return FetchResult{FetchKind::Failed, {}, lost, detail, offline};
+    return FetchResult{FetchKind::Failed, {}, lost, a.error, offline};
   }
-  return judge_answer(status, body.data);
+  return judge_answer(a.status, body);
 }
 
 Fetcher spaced_fetcher(CancelFlag cancel) {
