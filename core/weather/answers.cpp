@@ -167,6 +167,9 @@ std::string weather_section_json(const WeatherStore& w) {
   o += ",\"detail\":";
   if (w.detail) append_json_string(o, *w.detail);
   else o += "null";
+  o += ",\"failure\":";
+  if (w.failure) append_json_string(o, *w.failure);
+  else o += "null";
   o += ",\"shown_made_unix\":";
   if (w.shown_made_unix) num(o, static_cast<double>(*w.shown_made_unix));
   else o += "null";

@@ -68,7 +68,7 @@ struct WeatherPart {
   // The "weather" section as its owner writes it.
   std::string json =
       R"({"forecast":null,"downloading":null,"downloading_model":null,"downloading_part":null,"error":null,)"
-      R"("detail":null,"shown_made_unix":null,"newer_likely":false,"offline":false,"zoom_in":false,"busy":false,)"
+      R"("detail":null,"failure":null,"shown_made_unix":null,"newer_likely":false,"offline":false,"zoom_in":false,"busy":false,)"
       R"("shown_models":[]})";
 };
 

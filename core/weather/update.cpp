@@ -45,6 +45,19 @@ double check_newer_forecast(const WeatherHost& h, const Box& view, ForecastModel
   return -1;
 }
 
+// The failure as the wind key says it: the message, and the service's status when it answered.
+std::string failure_words(const DownloadOutcome& out) {
+  std::string t = out.message;
+  if (out.detail.rfind("HTTP ", 0) == 0) {
+    std::string status = out.detail.substr(5, out.detail.find(':') == std::string::npos ? std::string::npos
+                                                                                          : out.detail.find(':') - 5);
+    const char* why = status == "404" ? " (not found)" : status == "403" ? " (refused)"
+                    : status.size() == 3 && status[0] == '5' ? " (a fault of the service)" : "";
+    t += " NOAA's forecast service answered HTTP " + status + why + ".";
+  }
+  return t;
+}
+
 }  // namespace
 
 // Wind answers sample every model unless the user chose GFS alone.
@@ -131,6 +144,7 @@ void finish_forecast_download(const WeatherHost& h, const DownloadJob& job, Down
       w.retry_after = now + 3600;
       w.busy = true;
       w.offline = false;
+      w.failure.reset();  // "busy" says it
       if (job.user) w.error = "NOAA asked the app to slow down. It will try again in an hour.", w.detail.reset();
       break;
     case OutcomeKind::Failed:
@@ -138,6 +152,7 @@ void finish_forecast_download(const WeatherHost& h, const DownloadJob& job, Down
       w.failures = std::min(w.failures + 1, 8);
       w.retry_after = now + std::min(600.0 * std::exp2(w.failures - 1), 3600.0);
       w.offline = out.offline;
+      w.failure = failure_words(out);
       if (job.user) {
         w.error = out.message;
         if (out.detail.empty()) w.detail.reset();
@@ -149,6 +164,7 @@ void finish_forecast_download(const WeatherHost& h, const DownloadJob& job, Down
       w.retry_after = 0;
       w.failures = 0;
       w.busy = w.offline = false;
+      w.failure.reset();
       w.last_run[static_cast<int>(job.model)] = out.run;
       if (out.kind == OutcomeKind::NewPiece) {
         w.asked.push_back(out.key);

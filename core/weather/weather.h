@@ -329,6 +329,9 @@ struct WeatherStore {
   bool newer_likely = false;
   std::vector<std::string> shown_models;
   std::optional<std::string> error, detail;
+  // Why the last download, asked for or automatic, brought nothing: said beside "No forecast
+  // here" so that a refusal is not taken for a forecast still to come. Cleared by one that works.
+  std::optional<std::string> failure;
   // Downloads: progress while a job runs, and what the last ones left behind.
   std::optional<std::pair<std::size_t, std::size_t>> downloading, downloading_part;
   std::optional<std::string> downloading_model;

@@ -167,6 +167,21 @@ Rectangle {
             color: key.app.windStale ? Theme.c("#8a5a12") : Theme.c("#5b6670")
             textFormat: Text.PlainText
         }
+        // Why the last download brought nothing, automatic ones too: a refusal is not a
+        // forecast still to come.
+        Text {
+            id: failureLine
+            objectName: "windFailure"
+            readonly property var weather: key.app.core.weather ? key.app.core.weather : null
+            readonly property bool shownHere: !!weather && weather.shown_made_unix !== null && weather.shown_made_unix !== undefined
+            visible: key.drawn && !!weather && !!weather.failure && !key.app.windDownloading && !shownHere
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: visible ? String(weather.failure) : ""
+            font.pixelSize: 13
+            color: Theme.c("#b42318")
+            textFormat: Text.PlainText
+        }
         Rectangle {
             visible: key.app.windDownloading
             width: parent.width; height: 6; radius: 3; color: Theme.c("#e3e8ec")

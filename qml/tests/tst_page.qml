@@ -100,7 +100,7 @@ TestCase {
         if (row.act === "chart" || row.act === "settings") {
             w.page = row.act
             compare(parts(), all, "made at once")
-            compare(w.chartView.visible, true)
+            compare(w.chartView.visible, row.act === "chart")
         } else if (row.act === "marker") {
             w.openMarkerPick([38.9, -76.4])
             compare(parts(), all, "made at once")
@@ -109,12 +109,33 @@ TestCase {
         }
         tryVerify(function () { return parts().every(function (p) { return p }) }, 5000, "made after the first frame")
         compare(w.chartView.viewName, "home")
-        compare(w.chartView.visible, w.page !== "dashboard")
+        compare(w.chartView.visible, w.page === "chart")
         compare(w.charts.map, w.chartView.map)
         verify(w.homeChartStarted)
         compare(w.timeBar.visible, false)
         w.page = "chart"
         compare(w.chartView.visible, true)
+    }
+
+    // Under the Storage and Settings pages the Home chart is out of sight: it takes no ships and
+    // keeps no camera on the boat, so that a page where nothing moves draws no frame. The chart
+    // manager's page shows its map; back on the Chart page the ships come in again.
+    function test_coveredHomeChartRests() {
+        var w = open()
+        var v = w.chartView
+        state({ vessel: { position: { value: { lat: 38.97, lon: -76.47 }, stale: false } },
+                ships: [{ mmsi: 366000001, position: { lat: 38.9, lon: -76.4 } }] })
+        compare(v.styleObjects.aisSource.feedOn, true)
+        var pages = ["storage", "settings", "charts", "chart"]
+        for (var i = 0; i < pages.length; ++i) {
+            w.page = pages[i]
+            var seen = pages[i] === "chart" || pages[i] === "charts"
+            compare(v.visible, seen, pages[i])
+            compare(v.seen, seen, pages[i])
+            compare(v.styleObjects.aisSource.feedOn, seen, pages[i])
+            if (!seen)
+                compare(v.keepTimer.running, false, pages[i])
+        }
     }
 
     // A file URL is made by QUrl: '#', '%' and spaces in a path stay part of the file's name.
@@ -510,6 +531,17 @@ TestCase {
         var s = sent("settings_set").slice(before)
         compare(s.map(function (c) { return c.key + "=" + c.value }), ["map.wind_style=barbs", "map.wind_drawn=true"])
         compare(w.windStyleOpen, false)
+        // A refused download, automatic ones too, says why beside "No forecast here yet.".
+        var why = "The forecast isn't ready yet. Try again later. NOAA's forecast service answered HTTP 404 (not found)."
+        state({ settings: { values: { "map.wind": true, "map.wind_drawn": true } }, weather: { failure: why } })
+        var line = findChild(w.windKey, "windFailure")
+        verify(line)
+        compare(w.windStatusText(), "No forecast here yet.")
+        compare(line.visible, true)
+        compare(line.text, why)
+        compare(line.truncated, false)
+        state({ settings: { values: { "map.wind": true, "map.wind_drawn": true } }, weather: { failure: why, downloading: [0, 0] } })
+        compare(line.visible, false)
     }
 
     function test_boatAndChartsState() {

@@ -57,6 +57,7 @@ class Server:
             "truncated": """location /cgi-bin/ { try_files /truncated.grib2 =404; }""",
             "oversize": """location /cgi-bin/ { try_files /oversize.grib2 =404; }""",
             "slow": """location /cgi-bin/ { limit_rate 100; try_files $served =404; }""",
+            "refused": """location /cgi-bin/ { return 404; }""",
         }
         self.ports = {name: free_port() for name in loc}
         blocks = "".join(f"""
@@ -246,6 +247,19 @@ with tempfile.TemporaryDirectory() as tmp:
             left = os.listdir(os.path.join(tmp, name, "weather"))
             check(not [n for n in left if n.endswith(".grb2") or n.endswith(".part")], f"{name}: nothing kept {left}")
             sh.close()
+
+        # An automatic download the service refuses: the wind key's words say why, beside
+        # "No forecast here yet.", though no error shows (only the user's own downloads set one).
+        other = os.path.join(tmp, "refused", "settings.db")
+        os.makedirs(os.path.dirname(other))
+        sh = Shell(other, base("refused"), ca.cert)
+        sh.send(dict(cmd="weather_map", view="home", west=-0.3, south=50.1, east=0.3, north=50.5, zoom=9))
+        s = sh.wait(lambda s: s["weather"]["failure"] is not None, "the refused automatic download", 60)
+        w = s["weather"]
+        check(w["error"] is None and w["forecast"] is None and "HTTP 404 (not found)" in (w["failure"] or ""),
+              f"refused automatic download: {w['failure']} / {w['error']}")
+        check(len([a for a in server.asked("refused") if "0p25" in a]) == 4, "refused: the four runs were asked for")
+        sh.close()
 
         # weather_cancel stops a download that crawls, and nothing of it is kept.
         other = os.path.join(tmp, "slow", "settings.db")
