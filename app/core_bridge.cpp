@@ -1162,7 +1162,10 @@ QVariantMap CoreBridge::diskUse() const {
   QString saved = base + QStringLiteral("/saved");
   QString weather = base + QStringLiteral("/weather");
   QString chartset = charts_.value(QStringLiteral("chartset")).toString();
-  double charts = charts_folder_.isEmpty() ? 0 : folderBytes(charts_folder_, chartset);
+  // The charts' room: their cells, the chart set the map draws from them, the catalogue and
+  // any part-downloads; sets about to be removed are not counted. The chart manager's list says
+  // the same figure. Unknown (-1) until the charts folder is known.
+  double charts = charts_folder_.isEmpty() ? -1 : folderBytes(charts_folder_, chartset);
   QStorageInfo storage(charts_folder_.isEmpty() ? saved : charts_folder_);
   if (!storage.isValid()) storage = QStorageInfo(base);
   double free = storage.isValid() ? static_cast<double>(storage.bytesAvailable()) : -1;

@@ -107,7 +107,10 @@ class CatalogueReader : public XmlHandler {
   explicit CatalogueReader(const ChartServer& server) : server_(server) {}
   Catalogue result;
 
+  std::string root;  // the document's top element
+
   void start_tag(std::string_view name) override {
+    if (stack_.empty() && root.empty()) root = std::string(name);
     stack_.push_back(name);
     text_.clear();
     if (name == "cell") {
@@ -187,6 +190,21 @@ class CatalogueReader : public XmlHandler {
 Outcome<Catalogue> parse_catalogue(std::string_view bytes, const ChartServer& server) {
   CatalogueReader reader(server);
   if (auto r = tokenize_xml(bytes, reader); !r) return ChartsError::catalog(r.message());
+  return std::move(reader.result);
+}
+
+Outcome<Catalogue> read_catalogue(std::string_view bytes, const ChartServer& server) {
+  CatalogueReader reader(server);
+  if (auto r = tokenize_xml(bytes, reader); !r) return ChartsError::catalog(r.message());
+  // A sign-in page of a Wi-Fi, another document or an empty list is well formed, and taken
+  // as the catalogue it would leave the user with no charts to choose and no word why.
+  if (reader.result.empty()) {
+    ChartsError e = ChartsError::catalog(reader.root.empty() ? std::string("no document")
+                                                             : "<" + reader.root + "> with no charts in it");
+    e.cause = ChartsError::Cause::not_catalogue;
+    e.subject = reader.root;
+    return e;
+  }
   return std::move(reader.result);
 }
 

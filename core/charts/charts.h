@@ -28,11 +28,19 @@ struct ChartsError {
   Kind kind = Kind::Io;
   std::string inner;  // the carried text; empty for Canceled
   // What the chart manager words on its own beyond the kind: a download over its size limit,
-  // and a certificate-authority file that cannot be read (nothing to do with the network).
-  enum class Cause { none, too_big, trust_store };
+  // a certificate-authority file that cannot be read (nothing to do with the network), a full
+  // device, an answer of the wrong length, a web page where a file was asked for, an error
+  // status, and a catalogue answer that holds no catalogue.
+  enum class Cause { none, too_big, trust_store, no_space, wrong_length, web_page, http_status, not_catalogue };
   Cause cause = Cause::none;
-  // The cell a Read error is about, or the certificate-authority file of trust_store.
+  // The cell a Read error is about, the certificate-authority file of trust_store, or what
+  // came back instead of a catalogue.
   std::string subject;
+  // too_big: the limit passed; wrong_length: the bytes got and expected; http_status: the
+  // status; no_space: the bytes the charts need and those free (filled in by the manager).
+  std::uint64_t limit = 0, got = 0, expected = 0, need_bytes = 0, free_bytes = 0;
+  long status = 0;
+  bool building = false;  // no_space: met while preparing the chart set
 
   static ChartsError catalog(std::string t) { return {Kind::Catalog, std::move(t)}; }
   static ChartsError db(std::string t) { return {Kind::Db, std::move(t)}; }
@@ -44,6 +52,12 @@ struct ChartsError {
   // An operating-system error: its text followed by its number.
   static ChartsError os(int err);
   static ChartsError os(const std::string& path, int err);
+  // A file-system error reported by text (std::error_code, write_file_atomic); a full device
+  // is told apart by its number.
+  static ChartsError io_code(std::string text, int err);
+  // The device holding the charts is full: by the cause, or by the texts of the operating
+  // system (ENOSPC, EDQUOT) and of SQLite (SQLITE_FULL) that come through other layers.
+  bool no_space() const;
 
   // The text the user reads.
   std::string message() const;
@@ -88,6 +102,9 @@ bool is_chart_server_url(std::string_view text, const ChartServer& server = char
 
 Outcome<std::string> read_whole_file(const std::string& path);
 Outcome<Catalogue> parse_catalogue(std::string_view bytes, const ChartServer& server = chart_server());
+// parse_catalogue, refusing a well-formed document that is no catalogue: another root element
+// (a web page), or one that lists no chart (ChartsError::Catalog with Cause::not_catalogue).
+Outcome<Catalogue> read_catalogue(std::string_view bytes, const ChartServer& server = chart_server());
 
 // ---- Installed-charts store ----------------------------------------------------------------
 
@@ -138,6 +155,8 @@ std::optional<std::pair<double, double>> chartset_middle(const std::string& fold
 bool chartset_cells_differ(const std::string& folder, const std::string& set_name,
                            const std::vector<InstalledChart>& installed);
 void remove_old_chartsets(const std::string& folder);
+// Every chart set's files, for a folder left without charts.
+void remove_all_chartsets(const std::string& folder);
 // parallelism: compile workers (0: the machine's).
 Outcome<BuiltSet> build_chartset(const std::string& folder, const std::vector<InstalledChart>& installed,
                                  const BuildProgress& progress, unsigned parallelism = 0);
@@ -162,6 +181,11 @@ constexpr std::uint64_t kUnsizedLimit = 104857600;
 // damaged or hostile catalogue cannot make a download fill the disk.
 constexpr std::uint64_t kSizedLimit = std::uint64_t{512} << 20;
 Status download_file(const HttpAgent& agent, const std::string& url, const std::string& destination,
+                     std::optional<std::uint64_t> expected, const CancelFlag& cancel,
+                     const DownloadProgress& progress);
+// download_file without its last step: the bytes stay in "<destination>.part", for a caller
+// that checks them before they replace the destination (the catalogue).
+Status download_part(const HttpAgent& agent, const std::string& url, const std::string& destination,
                      std::optional<std::uint64_t> expected, const CancelFlag& cancel,
                      const DownloadProgress& progress);
 

@@ -177,6 +177,21 @@ void remove_old_chartsets(const std::string& folder) {
   }
 }
 
+void remove_all_chartsets(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
+    ::closedir(d);
+  }
+  const std::string prefix = "chartset-";
+  for (const auto& n : names) {
+    if (n.rfind(prefix, 0) != 0) continue;
+    std::size_t at = prefix.size();
+    while (at < n.size() && n[at] >= '0' && n[at] <= '9') ++at;
+    if (at > prefix.size() && at < n.size() && (n[at] == '.' || n[at] == '-')) remove_quietly(join(folder, n));
+  }
+}
+
 std::vector<std::string> cell_base_paths(const std::string& folder, const std::vector<InstalledChart>& installed) {
   std::vector<std::string> out;
   out.reserve(installed.size());

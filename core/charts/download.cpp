@@ -1,7 +1,6 @@
 // Chart downloads over HTTPS with libcurl: the body goes to "<destination>.part", which a
 // later attempt resumes with a range request guarded by the first response's validator
 // (If-Range), so bytes of a changed file are never appended to an old one.
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <openssl/x509_vfy.h>
 #include <sys/stat.h>
@@ -10,7 +9,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <mutex>
 
 #include "base/base.h"
 #include "charts/charts.h"
@@ -19,9 +17,26 @@ namespace navorin::charts {
 
 namespace {
 
-ChartsError too_big(const std::string& url) {
+ChartsError too_big(const std::string& url, std::uint64_t limit) {
   ChartsError e = ChartsError::download(url + ": too big");
   e.cause = ChartsError::Cause::too_big;
+  e.limit = limit;
+  return e;
+}
+
+ChartsError wrong_length(const std::string& url, std::uint64_t got, std::uint64_t expected) {
+  ChartsError e =
+      ChartsError::download(url + ": got " + std::to_string(got) + " bytes, expected " + std::to_string(expected));
+  e.cause = ChartsError::Cause::wrong_length;
+  e.got = got;
+  e.expected = expected;
+  return e;
+}
+
+ChartsError error_status(std::string text, long status) {
+  ChartsError e = ChartsError::download(std::move(text));
+  e.cause = ChartsError::Cause::http_status;
+  e.status = status;
   return e;
 }
 
@@ -57,7 +72,7 @@ struct Transfer {
   const DownloadProgress* progress = nullptr;
 
   long status = 0;
-  std::string etag, last_modified, content_range;
+  std::string etag, last_modified, content_range, content_type;
   std::optional<std::uint64_t> content_length;
   bool decided = false;
   int fd = -1;
@@ -74,7 +89,13 @@ struct Transfer {
   bool decide() {
     decided = true;
     if (status != 200 && status != 206) {
-      failure = ChartsError::download(url + ": HTTP " + std::to_string(status));
+      failure = error_status(url + ": HTTP " + std::to_string(status), status);
+      return false;
+    }
+    // Neither an archive nor the catalogue comes as a web page: a Wi-Fi's sign-in page does.
+    if (ascii_lower(content_type).rfind("text/html", 0) == 0) {
+      failure = ChartsError::download(url + ": the server sent a web page");
+      failure->cause = ChartsError::Cause::web_page;
       return false;
     }
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
@@ -96,7 +117,7 @@ struct Transfer {
       ::unlink(validator_path.c_str());
       if (!v.empty()) {
         if (auto w = write_file_atomic(validator_path, v); !w) {
-          failure = ChartsError::io(w.message());
+          failure = ChartsError::io_code(w.message(), errno);
           return false;
         }
       }
@@ -133,14 +154,13 @@ struct Transfer {
     }
     done += n;
     if (!expected && done > kUnsizedLimit) {
-      failure = too_big(url);
+      failure = too_big(url, kUnsizedLimit);
       delete_part = true;
       return false;
     }
     if (expected && done > *expected) {
       // A server that sends more than the catalogue announced is stopped at once.
-      failure = ChartsError::download(url + ": got " + std::to_string(done) + " bytes, expected " +
-                                      std::to_string(*expected));
+      failure = wrong_length(url, done, *expected);
       delete_part = true;
       return false;
     }
@@ -152,7 +172,7 @@ struct Transfer {
     if (line.rfind("HTTP/", 0) == 0) {
       // A new response (after a redirect or an interim one): forget the last one's headers.
       status = 0;
-      etag.clear(), last_modified.clear(), content_range.clear(), content_length.reset();
+      etag.clear(), last_modified.clear(), content_range.clear(), content_type.clear(), content_length.reset();
       auto sp = line.find(' ');
       if (sp != std::string_view::npos) {
         auto code = line.substr(sp + 1, 3);
@@ -167,6 +187,7 @@ struct Transfer {
     if (key == "etag") etag = std::string(value);
     else if (key == "last-modified") last_modified = std::string(value);
     else if (key == "content-range") content_range = std::string(value);
+    else if (key == "content-type") content_type = std::string(value);
     else if (key == "content-length") {
       bool visible = !value.empty();
       for (char c : value)
@@ -176,31 +197,14 @@ struct Transfer {
   }
 };
 
-std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
-  auto* t = static_cast<Transfer*>(user);
-  std::string_view line(data, size * n);
-  t->header(line);
-  // End of a final response's headers: error statuses end the transfer here.
-  if (trim(line).empty() && t->status >= 400 && t->status <= 599) {
-    t->failure = ChartsError::download("http status: " + std::to_string(t->status));
-    return 0;
+// End of a final response's headers: error statuses end the transfer here.
+bool on_header(Transfer& t, std::string_view line) {
+  t.header(line);
+  if (trim(line).empty() && t.status >= 400 && t.status <= 599) {
+    t.failure = error_status("http status: " + std::to_string(t.status), t.status);
+    return false;
   }
-  return size * n;
-}
-
-std::size_t on_body(char* data, std::size_t size, std::size_t n, void* user) {
-  auto* t = static_cast<Transfer*>(user);
-  return t->body(data, size * n) ? size * n : 0;
-}
-
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  auto* t = static_cast<Transfer*>(user);
-  // Stops a stalled transfer too; once the body runs, on_body checks before each write.
-  if (t->canceled() && !t->failure) {
-    t->failure = ChartsError::canceled();
-    return 1;
-  }
-  return 0;
+  return true;
 }
 
 // TLS refusals are told apart by the verification result, never by the library's wording.
@@ -221,11 +225,6 @@ std::string tls_text(long verify) {
   }
 }
 
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 }  // namespace
 
 HttpAgent http_agent() {
@@ -234,12 +233,11 @@ HttpAgent http_agent() {
   return a;
 }
 
-Status download_file(const HttpAgent& agent, const std::string& url, const std::string& destination,
+Status download_part(const HttpAgent& agent, const std::string& url, const std::string& destination,
                      std::optional<std::uint64_t> expected, const CancelFlag& cancel,
                      const DownloadProgress& progress) {
   if (url.rfind("https://", 0) != 0) return ChartsError::download(url + ": not HTTPS");
-  if (expected && *expected > kSizedLimit) return too_big(url);
-  global_init();
+  if (expected && *expected > kSizedLimit) return too_big(url, kSizedLimit);
   Transfer t;
   t.url = url;
   t.part = destination + ".part";
@@ -268,36 +266,26 @@ Status download_file(const HttpAgent& agent, const std::string& url, const std::
     }
   }
 
-  CURL* c = curl_easy_init();
-  if (!c) return ChartsError::download("couldn't start the HTTP client");
-  char errbuf[CURL_ERROR_SIZE] = {0};
-  curl_slist* headers = nullptr;
+  HttpsGet get;
+  get.url = url;
+  get.user_agent = agent.user_agent;
+  get.ca_file = agent.ca_file;
+  get.connect_timeout_s = agent.connect_timeout_s;
+  get.low_speed_time_s = agent.body_timeout_s;
   if (t.have > 0) {
     t.ranged = true;
-    headers = curl_slist_append(headers, ("Range: bytes=" + std::to_string(t.have) + "-").c_str());
-    headers = curl_slist_append(headers, ("If-Range: " + validator).c_str());
+    get.headers = {"Range: bytes=" + std::to_string(t.have) + "-", "If-Range: " + validator};
   }
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_https_only(c, agent.ca_file);
-  curl_easy_setopt(c, CURLOPT_USERAGENT, agent.user_agent.c_str());
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, agent.connect_timeout_s);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, agent.body_timeout_s);
-  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 65536L);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-  CURLcode rc = curl_easy_perform(c);
-  long verify = 0;
-  curl_easy_getinfo(c, CURLINFO_SSL_VERIFYRESULT, &verify);
-  curl_easy_cleanup(c);
-  curl_slist_free_all(headers);
+  get.on_header = [&t](std::string_view line) { return on_header(t, line); };
+  get.on_body = [&t](const char* data, std::size_t n) { return t.body(data, n); };
+  // Stops a stalled transfer too; once the body runs, the body checks before each write.
+  get.stop = [&t] {
+    if (!t.canceled() || t.failure) return false;
+    t.failure = ChartsError::canceled();
+    return true;
+  };
+  HttpsAnswer got = https_get(get);
+  CURLcode rc = got.code;
 
   if (rc == CURLE_OK && !t.failure && !t.decided) t.decide();  // a response without a body
   auto close_part = [&]() -> bool {
@@ -313,7 +301,7 @@ Status download_file(const HttpAgent& agent, const std::string& url, const std::
   }
   if (rc != CURLE_OK) {
     close_part();
-    std::string text = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+    std::string text = got.error;
     if (rc == CURLE_SSL_CACERT_BADFILE) {
       // Not the network's doing: the certificates that vouch for the server can't be read.
       std::string file = agent.ca_file ? *agent.ca_file : std::string("of the system");
@@ -322,7 +310,7 @@ Status download_file(const HttpAgent& agent, const std::string& url, const std::
       e.subject = agent.ca_file ? *agent.ca_file : std::string();
       return e;
     }
-    if (rc == CURLE_PEER_FAILED_VERIFICATION) text = tls_text(verify);
+    if (rc == CURLE_PEER_FAILED_VERIFICATION) text = tls_text(got.verify);
     else if (rc == CURLE_UNSUPPORTED_PROTOCOL) text = "an address that isn't HTTPS was refused";
     else if (rc == CURLE_OPERATION_TIMEDOUT) text = "timed out: " + text;
     return ChartsError::download(url + ": " + text);
@@ -335,11 +323,18 @@ Status download_file(const HttpAgent& agent, const std::string& url, const std::
   if (!close_part()) return ChartsError::os(t.part, errno);
   if (expected && t.done != *expected) {
     if (!drop_part()) return ChartsError::os(t.part, errno);
-    return ChartsError::download(url + ": got " + std::to_string(t.done) + " bytes, expected " +
-                                 std::to_string(*expected));
+    return wrong_length(url, t.done, *expected);
   }
-  if (::rename(t.part.c_str(), destination.c_str()) != 0) return ChartsError::os(destination, errno);
-  ::unlink(t.validator_path.c_str());
+  return ok();
+}
+
+Status download_file(const HttpAgent& agent, const std::string& url, const std::string& destination,
+                     std::optional<std::uint64_t> expected, const CancelFlag& cancel,
+                     const DownloadProgress& progress) {
+  if (auto r = download_part(agent, url, destination, expected, cancel, progress); !r) return r;
+  std::string part = destination + ".part";
+  if (::rename(part.c_str(), destination.c_str()) != 0) return ChartsError::os(destination, errno);
+  ::unlink((part + ".validator").c_str());
   return ok();
 }
 

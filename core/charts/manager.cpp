@@ -1,6 +1,8 @@
 #include "charts/manager.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -134,6 +136,7 @@ ChartsSection charts_view(const ChartsState& s, double now) {
   };
   std::int64_t days = age ? *age / 86400 : 0;
   if (s.installed_count == 0) set("yellow", "No charts installed", "get");
+  else if (s.build_failure) set("red", *s.build_failure, "review");
   else if (W > 0) set("red", count_text(W, "withdrawn by NOAA"), "review");
   else if (E > 0) set("red", count_text(E, "replaced by a new edition"), "update");
   else if (!age) set("yellow", "Not checked for new charts yet", "check");
@@ -191,9 +194,16 @@ ChartsSection charts_view(const ChartsState& s, double now) {
   v.installed_size = s.installed_size;
   if (s.job) v.job_json = job_json(*s.job);
   v.last_error = s.last_error;
+  if (s.unreadable_cell) {
+    v.unreadable_title = *s.unreadable_cell;
+    for (const auto& e : *s.catalogue)
+      if (e.name == *s.unreadable_cell && !e.title.empty()) v.unreadable_title = e.title;
+  }
   // Said until the cell is removed or a build reads it, whatever jobs run in between.
   if (!v.last_error && s.unreadable_cell)
-    v.last_error = "The chart " + *s.unreadable_cell +
+    v.last_error = "The chart " +
+                   (*v.unreadable_title == *s.unreadable_cell ? *s.unreadable_cell
+                                                              : *v.unreadable_title + " (" + *s.unreadable_cell + ")") +
                    " on this device can't be read, so the charts shown are not up to date. Remove it, or get it "
                    "again.";
   v.chartset = s.chartset;
@@ -345,14 +355,69 @@ std::optional<std::string> tls_refusal_message(const std::string& text) {
   return std::nullopt;
 }
 
+std::string size_words(std::uint64_t bytes) {
+  double mb = static_cast<double>(bytes) / 1e6;
+  if (mb < 0.1) return "under 0.1 MB";
+  if (mb < 10) {
+    std::string t = std::to_string(static_cast<long long>(std::floor(mb * 10 + 0.5)));
+    if (t.size() < 2) t.insert(t.begin(), '0');
+    return t.substr(0, t.size() - 1) + "." + t.substr(t.size() - 1) + " MB";
+  }
+  return std::to_string(static_cast<long long>(std::floor(mb + 0.5))) + " MB";
+}
+
+namespace {
+
+const char* kListStays = " The charts list stays as it was.";
+const char* kSignIn =
+    " A marina or café Wi-Fi that asks you to sign in on a web page does this, and the plotter can't show that page: "
+    "use another network, such as your phone's hotspot.";
+
+std::string status_words(long status) {
+  std::string n = std::to_string(status);
+  if (status == 404) return "HTTP 404, not found";
+  if (status == 403) return "HTTP 403, refused";
+  if (status >= 500) return "HTTP " + n + ", a fault of the server";
+  return "HTTP " + n;
+}
+
+std::string no_space_text(const ChartsError& e, bool building) {
+  std::string t = building ? "This device's storage is full, so the charts couldn't be prepared for the map."
+                           : "This device's storage is full, so the charts couldn't be downloaded and installed.";
+  std::string what = building ? " That" : " They";
+  if (e.need_bytes > e.free_bytes)
+    t += what + " need" + (building ? "s" : "") + " about " + size_words(e.need_bytes) + " free, and there's " +
+         size_words(e.free_bytes) + ".";
+  else if (e.need_bytes > 0)
+    t += what + " need" + (building ? "s" : "") + " more than the " + size_words(e.free_bytes) + " that's free.";
+  return t + " Make room (the Storage page shows what takes it), then try again.";
+}
+
+}  // namespace
+
 std::string job_error_text(const ChartsError& e, JobKind kind) {
   if (e.kind == ChartsError::Kind::Canceled) return "Stopped. Charts already downloaded are kept.";
+  if (e.no_space()) return no_space_text(e, e.building || kind == JobKind::upgrade || kind == JobKind::remove ||
+                                                kind == JobKind::remove_area || kind == JobKind::remove_titled);
+  const bool catalogue = kind == JobKind::catalogue;
+  if (e.kind == ChartsError::Kind::Catalog) {
+    if (e.cause != ChartsError::Cause::not_catalogue)
+      return "NOAA's chart catalogue came back damaged (" + e.message() + "), so it wasn't used." + kListStays;
+    if (ascii_lower(e.subject) == "html")
+      return std::string("NOAA's chart server sent a web page instead of the chart catalogue.") + kSignIn + kListStays;
+    if (e.subject == "EncProductCatalog")
+      return std::string("NOAA's chart catalogue came back with no charts in it, so it wasn't used.") + kListStays;
+    return "NOAA's chart server sent " + (e.subject.empty() ? std::string("nothing") : "a document <" + e.subject + ">") +
+           " instead of the chart catalogue, so it wasn't used." + kListStays;
+  }
   if (e.kind == ChartsError::Kind::Download) {
+    const std::string chart = e.subject.empty() ? std::string("a chart") : e.subject;
     if (e.cause == ChartsError::Cause::too_big) {
-      if (kind == JobKind::catalogue)
-        return "NOAA's chart catalogue was bigger than the plotter accepts (" + std::to_string(kUnsizedLimit >> 20) +
-               " MiB), so it wasn't used. The charts list stays as it was.";
-      return "A chart download was bigger than the plotter accepts (" + std::to_string(kSizedLimit >> 20) +
+      std::uint64_t limit = e.limit ? e.limit : catalogue ? kUnsizedLimit : kSizedLimit;
+      if (catalogue)
+        return "NOAA's chart catalogue was bigger than the plotter accepts (" + std::to_string(limit >> 20) +
+               " MiB), so it wasn't used." + kListStays;
+      return "A chart download was bigger than the plotter accepts (" + std::to_string(limit >> 20) +
              " MiB), so it wasn't downloaded. The chart catalogue may be damaged: check for new charts and try "
              "again.";
     }
@@ -361,8 +426,28 @@ std::string job_error_text(const ChartsError& e, JobKind kind) {
              (e.subject.empty() ? std::string("of the system") : e.subject) +
              " that it checks NOAA's secure connection with, so nothing was downloaded. This is a problem on the "
              "plotter, not with the internet connection.";
+    if (e.cause == ChartsError::Cause::web_page)
+      return std::string("NOAA's chart server sent a web page instead of ") +
+             (catalogue ? std::string("the chart catalogue.") : "the chart " + chart + ".") + kSignIn +
+             (catalogue ? kListStays : "");
+    if (e.cause == ChartsError::Cause::wrong_length) {
+      std::string got = size_words(e.got), want = size_words(e.expected);
+      if (got == want) got = std::to_string(e.got) + " bytes", want = std::to_string(e.expected) + " bytes";
+      return "NOAA's chart server sent " + got + " for the chart " + chart + ", which NOAA's catalogue gives as " +
+             want + ", so it wasn't used. The catalogue may be out of date: check for new charts and try again.";
+    }
+    if (e.cause == ChartsError::Cause::http_status) {
+      if (catalogue)
+        return "NOAA's chart server wouldn't give the chart catalogue (" + status_words(e.status) + ")." + kListStays +
+               " Try again later.";
+      if (e.status == 404 || e.status == 410)
+        return "NOAA's chart server hasn't got the chart " + chart + " (" + status_words(e.status) +
+               "). The catalogue may be out of date: check for new charts and try again.";
+      return "NOAA's chart server wouldn't give the chart " + chart + " (" + status_words(e.status) +
+             "). Try again later to carry on where it stopped.";
+    }
     if (auto m = tls_refusal_message(e.inner)) return *m;
-    if (kind == JobKind::catalogue) return "Couldn't reach NOAA to check for new charts. Is the internet connected?";
+    if (catalogue) return "Couldn't reach NOAA to check for new charts. Is the internet connected?";
     return "A download failed. Is the internet connected? Try again to carry on where it stopped.";
   }
   return e.message();
@@ -413,6 +498,17 @@ void log_build_warnings(const BuiltSet& built) {
     std::fprintf(stderr, "charts:   and %zu more\n", built.warnings.size() - kShown);
 }
 
+// Measured on NOAA cells: an archive unpacks to about 2.7 times its size, and a chart set
+// takes about 1.4 times the cells it is built from. The estimates round both up.
+std::uint64_t unpacked_estimate(std::uint64_t archive_bytes) { return archive_bytes * 3; }
+std::uint64_t chartset_estimate(std::uint64_t cell_bytes) { return cell_bytes + cell_bytes / 2; }
+
+std::uint64_t free_space(const std::string& folder) {
+  struct statvfs v{};
+  if (::statvfs(folder.c_str(), &v) != 0) return 0;
+  return static_cast<std::uint64_t>(v.f_bavail) * v.f_frsize;
+}
+
 Status rebuild_chart_set(const ChartsHost& h, const std::string& folder, ChartStore& store) {
   auto rows = list_installed(store);
   if (!rows) return rows.error();
@@ -421,7 +517,10 @@ Status rebuild_chart_set(const ChartsHost& h, const std::string& folder, ChartSt
       s.chartset.reset();
       s.chartset_home.reset();
       s.unreadable_cell.reset();
+      s.build_failure.reset();
     });
+    // Nothing draws from them any more, and no later opening would take the last one away.
+    remove_all_chartsets(folder);
     return ok();
   }
   auto cancel = locked(h, [](ChartsState& s) { return s.cancel; });
@@ -439,11 +538,28 @@ Status rebuild_chart_set(const ChartsHost& h, const std::string& folder, ChartSt
       },
       h.compile_workers);
   if (!built) {
-    if (built.error().kind == ChartsError::Kind::Read && !built.error().subject.empty()) {
-      // The page offers to remove the cell that stops every build.
-      locked(h, [&](ChartsState& s) { s.unreadable_cell = built.error().subject; });
+    ChartsError e = built.error();
+    if (e.kind == ChartsError::Kind::Canceled) return e;
+    std::uint64_t cells = 0;
+    for (const auto& r : *rows) cells += r.size;
+    const std::uint64_t need = chartset_estimate(cells), free = free_space(folder);
+    // The compiler's write failures do not all carry their cause; a device with less room
+    // than the set takes is full whatever the words (its part-built files are gone by now).
+    if (e.no_space() || (e.kind != ChartsError::Kind::Read && free < need)) {
+      e.cause = ChartsError::Cause::no_space;
+      e.building = true;
+      e.need_bytes = need;
+      e.free_bytes = free;
     }
-    return built.error();
+    locked(h, [&](ChartsState& s) {
+      // The page offers to remove the cell that stops every build.
+      if (e.kind == ChartsError::Kind::Read && !e.subject.empty()) s.unreadable_cell = e.subject;
+      // The window's banner goes on with "Don't rely on them."
+      s.build_failure = e.no_space()                        ? "Charts can't be shown: this device is full"
+                        : e.kind == ChartsError::Kind::Read ? "Charts can't be shown: one on this device can't be read"
+                                                            : "Charts can't be shown: they couldn't be prepared for the map";
+    });
+    return e;
   }
   log_build_warnings(*built);
   auto middle = chartset_middle(folder, built->name);
@@ -451,6 +567,7 @@ Status rebuild_chart_set(const ChartsHost& h, const std::string& folder, ChartSt
     s.chartset = built->name;
     s.chartset_home = middle;
     s.unreadable_cell.reset();
+    s.build_failure.reset();
   });
   return ok();
 }
@@ -501,6 +618,8 @@ Status download_and_install(const ChartsHost& h, const std::string& folder, std:
     });
     if (!got) {
       failure = got.error();
+      if (failure->kind == ChartsError::Kind::Download && failure->cause != ChartsError::Cause::trust_store)
+        failure->subject = e.title;
       break;
     }
     set_job_progress(h, "installing", i, before + e.zip_size, e.title);
@@ -525,6 +644,18 @@ Status download_and_install(const ChartsHost& h, const std::string& folder, std:
     installed_any = true;
     before += e.zip_size;
     reload_installed_charts(h);
+  }
+  if (failure && failure->no_space()) {
+    // The archives still to come, each beside its unpacked cell, then the set built from all.
+    std::uint64_t archives = 0, largest = 0, cells_now = 0;
+    for (std::size_t k = at; k < cells.size(); ++k) {
+      archives += cells[k].entry->zip_size;
+      largest = std::max(largest, cells[k].entry->zip_size);
+    }
+    locked(h, [&](ChartsState& s) { cells_now = s.installed_size; });
+    std::uint64_t unpacked = unpacked_estimate(archives);
+    failure->need_bytes = std::max(largest + unpacked, unpacked + chartset_estimate(cells_now + unpacked));
+    failure->free_bytes = free_space(folder);
   }
   if (!failure) {
     enter_building(h, cells.size());
@@ -563,10 +694,11 @@ Status remove_installed_charts(const ChartsHost& h, const std::string& folder, c
 
 Status fetch_catalogue(const ChartsHost& h, const std::string& folder) {
   std::string target = join(folder, "noaa-catalogue.xml");
-  ::unlink((target + ".part").c_str());
-  ::unlink((target + ".part.validator").c_str());
+  std::string part = target + ".part";
+  ::unlink(part.c_str());
+  ::unlink((part + ".validator").c_str());
   auto cancel = locked(h, [](ChartsState& s) { return s.cancel; });
-  auto got = download_file(http_agent(), chart_server().catalogue_url, target, std::nullopt, cancel,
+  auto got = download_part(http_agent(), chart_server().catalogue_url, target, std::nullopt, cancel,
                            [&](std::uint64_t d, std::uint64_t t) {
                              locked(h, [&](ChartsState& s) {
                                if (!s.job) return;
@@ -575,10 +707,22 @@ Status fetch_catalogue(const ChartsHost& h, const std::string& folder) {
                              });
                            });
   if (!got) return got.error();
-  auto bytes = read_whole_file(target);
+  // The answer replaces the saved catalogue only once it has proved to be one: a damaged or
+  // foreign answer would otherwise be read again at every start in place of the good one.
+  auto bytes = read_whole_file(part);
   if (!bytes) return bytes.error();
-  auto parsed = parse_catalogue(*bytes);
-  if (!parsed) return parsed.error();
+  auto parsed = read_catalogue(*bytes);
+  if (!parsed) {
+    ::unlink(part.c_str());
+    ::unlink((part + ".validator").c_str());
+    return parsed.error();
+  }
+  if (::rename(part.c_str(), target.c_str()) != 0) return ChartsError::os(target, errno);
+  ::unlink((part + ".validator").c_str());
+  if (int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
   auto cat = std::make_shared<const Catalogue>(std::move(*parsed));
   double now = h.wall_now();
   locked(h, [&](ChartsState& s) {

@@ -63,6 +63,9 @@ struct ChartsState {
   // The installed cell that the last chart set build could not read; cleared by a build that
   // succeeds (or finds nothing to build).
   std::optional<std::string> unreadable_cell;
+  // The indicator's words while the chart set can't be built (a full device, an unreadable
+  // cell, anything else): the map does not show the installed charts, so nothing is up to date.
+  std::optional<std::string> build_failure;
   std::optional<double> checked_at;  // unix seconds
   std::shared_ptr<const Catalogue> catalogue = std::make_shared<const Catalogue>();
   // Read by the running job without the lock.
@@ -105,6 +108,8 @@ struct ChartsSection {
   std::optional<std::string> offer_json;
   std::string on_device_json = "[]";
   std::optional<std::string> unreadable_cell;
+  // Its title in the catalogue (the name when the catalogue does not list it).
+  std::optional<std::string> unreadable_title;
 };
 ChartsSection charts_view(const ChartsState& s, double now);
 std::string purpose_name(std::uint8_t band);
@@ -129,6 +134,8 @@ struct JobRequest {
 void run_chart_job(const ChartsHost& host, const JobRequest& request);
 std::optional<std::string> tls_refusal_message(const std::string& download_text);
 std::string job_error_text(const ChartsError& e, JobKind kind);
+// Decimal megabytes as the pages write them: "under 0.1 MB", "3.6 MB", "12 MB".
+std::string size_words(std::uint64_t bytes);
 
 // ---- Offer -------------------------------------------------------------------------------------
 

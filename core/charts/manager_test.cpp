@@ -533,6 +533,11 @@ TEST(OpenFolder, AnUnreadableCellIsListedAndNamed) {
   EXPECT_NE(log.find("charts: US4MD8EE is on the device but can't be read: "), std::string::npos) << log;
   auto v = charts_view(h.state, h.now);
   EXPECT_EQ(v.unreadable_cell, "US4MD8EE");
+  EXPECT_EQ(v.unreadable_title, "US4MD8EE");  // the catalogue doesn't list it
+  // Nothing draws, so nothing is up to date.
+  EXPECT_EQ(v.indicator, "red");
+  EXPECT_EQ(v.indicator_text, "Charts can't be shown: one on this device can't be read");
+  EXPECT_EQ(v.action, "review");
   // Jobs in between (a catalogue check) clear the build's message, not the cell's.
   h.state.last_error.reset();
   v = charts_view(h.state, h.now);
@@ -544,6 +549,7 @@ TEST(OpenFolder, AnUnreadableCellIsListedAndNamed) {
   EXPECT_FALSE(h.state.last_error) << *h.state.last_error;
   EXPECT_FALSE(h.state.unreadable_cell);
   EXPECT_EQ(h.state.chartset, "chartset-1");
+  EXPECT_NE(charts_view(h.state, h.now).indicator_text, "Charts can't be shown: one on this device can't be read");
 }
 
 // Before, a store that could not be read emptied the installed lists.
@@ -638,4 +644,115 @@ TEST(ChartsView, CentreAndHomeAcross180) {
   auto v = charts_view(s, kNow);
   ASSERT_TRUE(v.home);
   EXPECT_EQ(*v.home, (std::pair<double, double>{-17.5, -179.5}));  // the middle cell of the set
+}
+
+// Before, every failed download read "Is the internet connected?" whatever the server did, a
+// full device showed a path and "(os error 28)" or SQLite's "database or disk is full", an
+// unsized download stopped at 100 MiB said 512 MiB, and a catalogue answer that was no
+// catalogue said nothing at all.
+TEST(Jobs, FailuresSayWhatHappened) {
+  auto with = [](ChartsError e, auto f) {
+    f(e);
+    return e;
+  };
+  auto download = [&](ChartsError::Cause cause, auto f) {
+    return with(ChartsError::download("https://x/US5AAAAA.zip: ..."), [&](ChartsError& e) {
+      e.cause = cause;
+      e.subject = "Annapolis Harbor";
+      f(e);
+    });
+  };
+  auto catalogue = [&](std::string root) {
+    return with(ChartsError::catalog("<" + root + "> with no charts in it"), [&](ChartsError& e) {
+      e.cause = ChartsError::Cause::not_catalogue;
+      e.subject = root;
+    });
+  };
+  const std::string stays = " The charts list stays as it was.";
+  struct Case {
+    ChartsError error;
+    JobKind kind;
+    std::string text;
+  } cases[] = {
+      {download(ChartsError::Cause::http_status, [](ChartsError& e) { e.status = 404; }), JobKind::get,
+       "NOAA's chart server hasn't got the chart Annapolis Harbor (HTTP 404, not found). The catalogue may be out of "
+       "date: check for new charts and try again."},
+      {download(ChartsError::Cause::http_status, [](ChartsError& e) { e.status = 503; }), JobKind::update,
+       "NOAA's chart server wouldn't give the chart Annapolis Harbor (HTTP 503, a fault of the server). Try again "
+       "later to carry on where it stopped."},
+      {download(ChartsError::Cause::http_status, [](ChartsError& e) { e.status = 404; }), JobKind::catalogue,
+       "NOAA's chart server wouldn't give the chart catalogue (HTTP 404, not found)." + stays + " Try again later."},
+      {download(ChartsError::Cause::web_page, [](ChartsError&) {}), JobKind::get,
+       "NOAA's chart server sent a web page instead of the chart Annapolis Harbor. A marina or café Wi-Fi that asks "
+       "you to sign in on a web page does this, and the plotter can't show that page: use another network, such as "
+       "your phone's hotspot."},
+      {download(ChartsError::Cause::wrong_length,
+                [](ChartsError& e) {
+                  e.got = 1'333'192;
+                  e.expected = 2'666'384;
+                }),
+       JobKind::get,
+       "NOAA's chart server sent 1.3 MB for the chart Annapolis Harbor, which NOAA's catalogue gives as 2.7 MB, so it "
+       "wasn't used. The catalogue may be out of date: check for new charts and try again."},
+      {download(ChartsError::Cause::wrong_length,
+                [](ChartsError& e) {
+                  e.got = 1'333'192;
+                  e.expected = 1'333'202;
+                }),
+       JobKind::get,
+       "NOAA's chart server sent 1333192 bytes for the chart Annapolis Harbor, which NOAA's catalogue gives as "
+       "1333202 bytes, so it wasn't used. The catalogue may be out of date: check for new charts and try again."},
+      {download(ChartsError::Cause::too_big, [](ChartsError& e) { e.limit = kUnsizedLimit; }), JobKind::get,
+       "A chart download was bigger than the plotter accepts (100 MiB), so it wasn't downloaded. The chart catalogue "
+       "may be damaged: check for new charts and try again."},
+      {with(ChartsError::os("/data/charts/downloads/US5AAAAA.zip.part", ENOSPC),
+            [](ChartsError& e) { e.need_bytes = 9'000'000, e.free_bytes = 200'000; }),
+       JobKind::get,
+       "This device's storage is full, so the charts couldn't be downloaded and installed. They need about 9.0 MB free, "
+       "and there's 0.2 MB. Make room (the Storage page shows what takes it), then try again."},
+      {with(ChartsError::install("database or disk is full"),
+            [](ChartsError& e) { e.building = true, e.need_bytes = 5'400'000, e.free_bytes = 20'000; }),
+       JobKind::get,
+       "This device's storage is full, so the charts couldn't be prepared for the map. That needs about 5.4 MB free, "
+       "and there's under 0.1 MB. Make room (the Storage page shows what takes it), then try again."},
+      {ChartsError::io("/data/charts/cells/US5AAAAA.installing: No space left on device"), JobKind::upgrade,
+       "This device's storage is full, so the charts couldn't be prepared for the map. Make room (the Storage page "
+       "shows what takes it), then try again."},
+      {catalogue("html"), JobKind::catalogue,
+       "NOAA's chart server sent a web page instead of the chart catalogue. A marina or café Wi-Fi that asks you to "
+       "sign in on a web page does this, and the plotter can't show that page: use another network, such as your "
+       "phone's hotspot." + stays},
+      {catalogue("rss"), JobKind::catalogue,
+       "NOAA's chart server sent a document <rss> instead of the chart catalogue, so it wasn't used." + stays},
+      {catalogue("EncProductCatalog"), JobKind::catalogue,
+       "NOAA's chart catalogue came back with no charts in it, so it wasn't used." + stays},
+      {ChartsError::catalog("line 3: the document ends inside <cell>"), JobKind::catalogue,
+       "NOAA's chart catalogue came back damaged (catalog isn't valid XML: line 3: the document ends inside <cell>), "
+       "so it wasn't used." + stays},
+  };
+  for (const Case& c : cases) EXPECT_EQ(job_error_text(c.error, c.kind), c.text);
+}
+
+TEST(Catalogue, ADocumentThatIsNoCatalogueIsRefused) {
+  const std::string cell =
+      "<cell><name>US5AAAAA</name><zipfile_location>https://charts.noaa.gov/ENCs/US5AAAAA.zip</zipfile_location>"
+      "</cell>";
+  struct Case {
+    std::string doc, root;
+  } refused[] = {
+      {"<!DOCTYPE html><html><body><p>Sign in</p></body></html>", "html"},
+      {"<rss><channel/></rss>", "rss"},
+      {"<EncProductCatalog></EncProductCatalog>", "EncProductCatalog"},
+      // Cells, but none the plotter may download: nothing to offer either.
+      {"<EncProductCatalog><cell><name>bad</name></cell></EncProductCatalog>", "EncProductCatalog"},
+  };
+  for (const Case& c : refused) {
+    auto r = read_catalogue(c.doc);
+    ASSERT_FALSE(r.ok()) << c.doc;
+    EXPECT_EQ(r.error().cause, ChartsError::Cause::not_catalogue);
+    EXPECT_EQ(r.error().subject, c.root);
+    EXPECT_TRUE(parse_catalogue(c.doc).ok()) << "well formed: " << c.doc;
+  }
+  EXPECT_EQ(read_catalogue("<EncProductCatalog>" + cell + "</EncProductCatalog>")->size(), 1u);
+  EXPECT_EQ(read_catalogue("<EncProductCatalog>" + cell).error().cause, ChartsError::Cause::none);  // cut short
 }

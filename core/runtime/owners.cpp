@@ -24,6 +24,7 @@ ChartsView build_charts_view(const CoreState& s) {
   v.offer_json = std::move(c.offer_json);
   v.on_device_json = std::move(c.on_device_json);
   v.unreadable_cell = std::move(c.unreadable_cell);
+  v.unreadable_title = std::move(c.unreadable_title);
   return v;
 }
 

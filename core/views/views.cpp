@@ -206,7 +206,7 @@ void write(JsonWriter& w, const ChartsView& c) {
   else
     w.null();
   w.key("on_device").raw(c.on_device_json);
-  w.member("unreadable_cell", c.unreadable_cell);
+  w.member("unreadable_cell", c.unreadable_cell).member("unreadable_title", c.unreadable_title);
   w.end_object();
 }
 

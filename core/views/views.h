@@ -228,6 +228,7 @@ struct ChartsView {
   std::optional<std::string> offer_json;
   std::string on_device_json = "[]";
   std::optional<std::string> unreadable_cell;  // the installed cell the last build could not read
+  std::optional<std::string> unreadable_title;  // its chart's title
 };
 
 struct NetworkLookView {

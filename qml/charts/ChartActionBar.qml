@@ -1,5 +1,6 @@
 import QtQuick
 import Navorin
+import "../js/ChartWords.js" as Words
 
 // The bar at the bottom of the chart manager's map: what the area holds, the job's progress,
 // the list button and the one action (Get, Update or Stop).
@@ -97,8 +98,10 @@ Rectangle {
             PanelButton {
                 id: removeBadButton
                 visible: bar.m.badCell !== "" && !bar.m.busy
+                width: Math.min(implicitWidth, Math.max(160, bar.width * 0.4))
                 danger: true
-                text: "Remove " + bar.m.badCell
+                // Named as the lists name it; a long title shrinks rather than push the words off.
+                text: "Remove " + Words.unreadableTitle(bar.cs)
                 onClicked: bar.m.removeBadCell()
             }
             PanelButton {

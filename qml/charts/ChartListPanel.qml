@@ -250,13 +250,21 @@ Rectangle {
         Text {
             id: totals
             width: parent.width
-            text: panel.m.chartsText(Number(panel.cs.installed_count) || 0) + " on this device, " + panel.m.sizeText(panel.cs.installed_size)
+            text: panel.m.chartsText(Number(panel.cs.installed_count) || 0) + " on this device, " + panel.m.sizeText(panel.chartsBytes)
             elide: Text.ElideRight
             font.pixelSize: 13
             color: panel.m.dimTextColour
             textFormat: Text.PlainText
         }
     }
+
+    // The charts' room on the device as the Storage page counts it: the cells and the chart set
+    // the map draws from them (more than the cells alone), the catalogue and any part-downloads.
+    property var use: ({})
+    readonly property real chartsBytes: typeof use.charts === "number" && use.charts >= 0 ? use.charts
+                                                                                         : Number(cs.installed_size) || 0
+    readonly property string useKey: visible ? cs.installed_size + "/" + cs.chartset + "/" + (cs.job ? "job" : "") : ""
+    onUseKeyChanged: if (visible && m.core && m.core.diskUse) use = m.core.diskUse()
 
     property alias statusLine: statusLine
     property alias dot: dot

@@ -26,6 +26,7 @@ Rectangle {
         font.bold: true
         fontSizeMode: Text.HorizontalFit
         minimumPixelSize: 11
+        elide: Text.ElideRight  // past the smallest size: a chart's long title
         color: !button.enabled ? Theme.c("#5b6670") : button.primary ? Theme.keep("white") : button.tone
         textFormat: Text.PlainText
     }

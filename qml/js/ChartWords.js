@@ -55,6 +55,10 @@ function hereText(cs) {
         return what + " · " + sizeText(cs.get_size)
     }
     if (!cs.groups || cs.groups.length === 0) return "No charts here: NOAA charts cover US waters"
+    // On the device is not on the map: without a chart set nothing here draws.
+    // The second line says why (a chart that can't be read, a full device).
+    if (unreadableCell(cs) !== "" || ((Number(cs.installed_count) || 0) > 0 && !cs.chartset))
+        return "Charts here can't be shown"
     return "All charts here are on this device"
 }
 
@@ -74,6 +78,14 @@ function unreadableCell(cs) {
     if (e.indexOf("couldn't read the chart") < 0 && e.indexOf("can't be read") < 0) return ""
     var m = /cells\/([A-Z0-9]{8})\//.exec(e) || /\b([A-Z]{2}[1-6][A-Z0-9]{5})\b/.exec(e)
     return m ? m[1] : ""
+}
+
+// The title of that cell's chart, as the remove button names it.
+function unreadableTitle(cs) {
+    var name = unreadableCell(cs)
+    if (name === "") return ""
+    return typeof cs.unreadable_title === "string" && cs.unreadable_title !== "" && cs.unreadable_cell === name
+        ? cs.unreadable_title : name
 }
 
 // ---- Web Mercator (512-pixel tiles)

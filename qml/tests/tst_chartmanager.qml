@@ -149,7 +149,13 @@ Item {
                 { tag: "one update", c: { get_count: 1, updates: 1, get_size: 50000, groups: [{}] }, main: "1 update · under 0.1 MB", button: "Update" },
                 { tag: "one to get", c: { get_count: 1, updates: 0, get_size: 12345678, groups: [{}] }, main: "1 chart to get · 12 MB", button: "Get" },
                 { tag: "no charts here", c: {}, main: "No charts here: NOAA charts cover US waters", button: "" },
-                { tag: "all here", c: { groups: [{ purpose: "Harbors", entries: [] }] }, main: "All charts here are on this device", button: "" },
+                { tag: "all here", c: { groups: [{ purpose: "Harbors", entries: [] }], installed_count: 1, chartset: "chartset-2" }, main: "All charts here are on this device", button: "" },
+                // On the device but not on the map: no chart set to draw them.
+                { tag: "here, but one can't be read", c: { groups: [{ purpose: "Harbors", entries: [] }], installed_count: 2, unreadable_cell: "US4MD81M" },
+                  main: "Charts here can't be shown", button: "" },
+                { tag: "here, but no chart set", c: { groups: [{ purpose: "Harbors", entries: [] }], installed_count: 1,
+                  last_error: "This device's storage is full, so the charts couldn't be prepared for the map." },
+                  main: "Charts here can't be shown", red: true, button: "" },
                 { tag: "stopped", c: { last_error: "Stopped. Charts already downloaded are kept." }, second: "Stopped. Charts already downloaded are kept.", red: true, button: "" },
                 { tag: "download failed", c: { get_count: 1, groups: [{}], last_error: "A download failed. Is the internet connected? Try again to carry on where it stopped." },
                   second: "A download failed. Is the internet connected? Try again to carry on where it stopped.", red: true, button: "Get" },
@@ -222,8 +228,9 @@ Item {
         // A cell that no build can read: named with the reader's message, and offered for removal.
         function test_unreadableCell_data() {
             return [
-                { tag: "the core names it", c: { unreadable_cell: "US4MD81M",
-                  last_error: "The chart US4MD81M on this device can't be read, so the charts shown are not up to date. Remove it, or get it again." } },
+                { tag: "the core names it", c: { unreadable_cell: "US4MD81M", unreadable_title: "Chesapeake Bay & Annapolis",
+                  last_error: "The chart Chesapeake Bay & Annapolis (US4MD81M) on this device can't be read, so the charts shown are not up to date. Remove it, or get it again." },
+                  button: "Remove Chesapeake Bay & Annapolis" },
                 { tag: "only the reader's message", c: { last_error: "couldn't read the chart: /data/charts/cells/US4MD81M/US4MD81M.000: record 3 is cut short" } },
                 { tag: "message with the name first", c: { last_error: "couldn't read the chart: US4MD81M: US4MD81M.000: record 3 is cut short" } }
             ]
@@ -234,7 +241,9 @@ Item {
             compare(manager.badCell, "US4MD81M")
             compare(manager.bar.secondLine.text, row.c.last_error)
             compare(manager.bar.secondLine.wrapMode, Text.Wrap)
-            compare(manager.bar.removeBadButton.text, "Remove US4MD81M")
+            compare(manager.bar.removeBadButton.text, row.button || "Remove US4MD81M")
+            // The button keeps the words beside it on the bar.
+            verify(manager.bar.removeBadButton.x + manager.bar.removeBadButton.width <= manager.bar.width)
             click(manager.bar.removeBadButton)
             compare(H.lastSent(feed, "charts_remove").name, "US4MD81M")
             // Not while a job runs, nor for other failures.
@@ -537,7 +546,7 @@ Item {
             top.setCharts({ groups: groups, installed_count: 1, installed_size: 3000000 })
             top.setCharts({ groups: groups, installed_count: 1, installed_size: 3000000,
                             job: { kind: "get", phase: "downloading", done: 0, total: 1, bytes_done: 10, bytes_total: 100, current: "US5MD1AA" } })
-            top.setCharts({ groups: groups, installed_count: 1, installed_size: 3000000, last_error: "Stopped. Charts already downloaded are kept." })
+            top.setCharts({ groups: groups, installed_count: 1, installed_size: 3000000, chartset: "chartset-1", last_error: "Stopped. Charts already downloaded are kept." })
             compare(manager.panel.totals.text, "1 chart on this device, 3.0 MB")
             compare(manager.bar.secondLine.text, "Stopped. Charts already downloaded are kept.")
             compare(manager.bar.mainLine.text, "All charts here are on this device")

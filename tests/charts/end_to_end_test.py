@@ -346,13 +346,13 @@ def main():
         open(os.path.join(encs, "escape.zip"), "wb").write(esc.getvalue())
         sizes = {n: os.path.getsize(os.path.join(encs, n)) for n in ("crc.zip", "oversize.zip", "escape.zip")}
         cases = [
-            ("HTTP 404", base + "/ENCs/nothere.zip", 1000, "A download failed"),
-            ("HTTP 500", base + "/ENCs/broken500.zip", 1000, "A download failed"),
+            ("HTTP 404", base + "/ENCs/nothere.zip", 1000, "NOAA's chart server hasn't got the chart"),
+            ("HTTP 500", base + "/ENCs/broken500.zip", 1000, "NOAA's chart server wouldn't give the chart"),
             ("bad CRC", base + "/ENCs/crc.zip", sizes["crc.zip"], "CRC"),
             ("oversize entry", base + "/ENCs/oversize.zip", sizes["oversize.zip"], "US4MD81M.000 is too big"),
             ("entry named ../x", base + "/ENCs/escape.zip", sizes["escape.zip"], "US4MD81M.000 not found in the download"),
-            ("catalogue states more bytes", base + "/ENCs/US4MD81M.zip", size3 + 10, "A download failed"),
-            ("catalogue states fewer bytes", base + "/ENCs/US4MD81M.zip", size3 - 10, "A download failed"),
+            ("catalogue states more bytes", base + "/ENCs/US4MD81M.zip", size3 + 10, "which NOAA's catalogue gives as"),
+            ("catalogue states fewer bytes", base + "/ENCs/US4MD81M.zip", size3 - 10, "which NOAA's catalogue gives as"),
             ("redirect to plain HTTP", base + "/moved/US4MD81M.zip", size3, "A download failed"),
         ]
         for what, url, size, want in cases:
@@ -466,7 +466,7 @@ def main():
               f"unreadable cell listed: {c['unreadable_cell']}")
         # The build's own message, or once the catalogue check has run, the cell's.
         check((c["last_error"] or "").startswith(("couldn't read the chart: US4MD81M.001: update files out of order",
-                                                  "The chart US4MD81M on this device can't be read")),
+                                                  "The chart Chesapeake Bay & Annapolis (US4MD81M) on this device can't be read")),
               f"unreadable cell: {c['last_error']}")
         s.close()
 

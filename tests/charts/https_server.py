@@ -96,7 +96,8 @@ class Nginx:
     (cert, key); each gets a free port. /slow/ serves /ENCs/ at a limited rate; /moved/ redirects
     to plain HTTP."""
 
-    def __init__(self, folder, www, servers, rate="300k"):
+    def __init__(self, folder, www, servers, rate="300k", extra=None):
+        self.extra = extra or {}  # server name -> more nginx lines inside its server block
         self.dir = folder
         os.makedirs(folder, exist_ok=True)
         self.www = www
@@ -121,6 +122,7 @@ class Nginx:
     location /slow/ {{ alias {self.www}/ENCs/; limit_rate {self.rate}; }}
     location = /ENCs/broken500.zip {{ return 500; }}
     location /moved/ {{ return 301 http://127.0.0.1:{port}/ENCs/; }}
+    {self.extra.get(name, "")}
   }}""")
         with open(self.conf, "w") as f:
             # Run as root, the workers would drop to "nobody", who can't read the test's folder.
