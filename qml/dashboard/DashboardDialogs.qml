@@ -50,90 +50,92 @@ Item {
         maxWidth: 960
         margin: 56
         onDismissed: page.addAt = null
-        Back { visible: page.addOpen !== null; text: "‹  All tiles"; onTapped: page.addCategory = "" }
-        Flow {
-            id: cards
+        Column {
             width: parent.width
             spacing: 12
-            readonly property bool first: page.addOpen === null
-            readonly property var model: first ? L.ADD_CATEGORIES
-                : page.addOpen.types.map(function (t) { return { id: t, title: L.ADD_TITLES[t], types: [t] } })
-            readonly property int across: first ? Math.max(2, Math.min(3, Math.floor((width + 12) / 240)))
-                : Math.max(1, Math.min(3, Math.floor((width + 12) / 260),
-                                       page.addOpen.types.filter(function (t) { return t !== "timeline" }).length))
-            readonly property real cardW: (width - (across - 1) * 12) / across
-            Repeater {
-                model: cards.model
-                delegate: Rectangle {
-                    id: card
-                    required property var modelData
-                    readonly property bool single: modelData.types.length === 1
-                    readonly property string kind: modelData.types[0]
-                    readonly property bool strip: !cards.first && kind === "timeline"
-                    readonly property string why: single ? page.addWhy(kind) : ""
-                    readonly property string line: why !== "" ? why
-                        : single && (kind === "number" || kind === "percent" || kind === "bars") ? L.valueCountText(page.valueCount(kind)) : ""
-                    objectName: "addCard_" + modelData.id
-                    width: strip ? cards.width : cards.cardW
-                    height: strip ? Math.min(180, cards.width * 0.22) : cards.cardW * (cards.first ? 0.82 : 0.7)
-                    radius: 12
-                    color: cardTap.pressed ? Theme.c("#e3e8ec") : Theme.c("#f1f4f6")
-                    border.color: Theme.c("#d5dbe0")
-                    opacity: single && why !== "" ? 0.55 : 1
-                    // The tile's likeness: a number tile with a sample value, else the kinds' names.
-                    Item {
-                        id: picture
-                        x: 10; y: 10
-                        width: parent.width - 20
-                        height: titleLine.y - 16
-                        NumberTile {
-                            visible: card.kind === "number" || card.kind === "percent" || card.kind === "bars" || card.kind === "tidedepth"
-                            anchors.centerIn: parent
-                            width: Math.min(parent.width, parent.height * 1.5)
-                            height: Math.min(parent.height, width / 1.5)
-                            radius: 10
-                            palette: page.tilePalette
-                            name: card.kind === "number" ? "Speed over ground" : card.kind === "tidedepth" ? "Depth with tide" : "Fuel"
-                            shown: card.kind === "number" ? { text: "6.2", unit: "kn", side: "" } : card.kind === "tidedepth" ? { text: "18.4", unit: "ft", side: "" } : { text: "72", unit: "%", side: "" }
-                            fraction: card.kind === "number" || card.kind === "tidedepth" ? -1 : 0.72
-                            shape: "bar"
+            Back { objectName: "addBack"; visible: page.addOpen !== null; text: "‹  All tiles"; onTapped: page.addCategory = "" }
+            Flow {
+                id: cards
+                width: parent.width
+                spacing: 12
+                readonly property bool first: page.addOpen === null
+                readonly property var model: first ? L.ADD_CATEGORIES
+                    : page.addOpen.types.map(function (t) { return { id: t, title: L.ADD_TITLES[t], types: [t] } })
+                readonly property int across: first ? Math.max(2, Math.min(3, Math.floor((width + 12) / 240)))
+                    : Math.max(1, Math.min(3, Math.floor((width + 12) / 260),
+                                           page.addOpen.types.filter(function (t) { return t !== "timeline" }).length))
+                readonly property real cardW: (width - (across - 1) * 12) / across
+                Repeater {
+                    model: cards.model
+                    delegate: Rectangle {
+                        id: card
+                        required property var modelData
+                        readonly property bool single: modelData.types.length === 1
+                        readonly property string kind: modelData.types[0]
+                        readonly property bool strip: !cards.first && kind === "timeline"
+                        readonly property string why: single ? page.addWhy(kind) : ""
+                        readonly property string line: why !== "" ? why
+                            : single && (kind === "number" || kind === "percent" || kind === "bars") ? L.valueCountText(page.valueCount(kind)) : ""
+                        // [picture type, look] of each picture: a value category's looks, else
+                        // the first three kinds in their usual look.
+                        readonly property var pictures: cards.first && page.addLooks[modelData.id] ? page.addLooks[modelData.id]
+                            : modelData.types.slice(0, 3).map(function (t) { return [t, ""] })
+                        objectName: "addCard_" + modelData.id
+                        width: strip ? cards.width : cards.cardW
+                        height: strip ? Math.min(180, cards.width * 0.22) : cards.cardW * (cards.first ? 0.82 : 0.7)
+                        radius: 12
+                        color: cardTap.pressed ? Theme.c("#e3e8ec") : Theme.c("#f1f4f6")
+                        border.color: Theme.c("#d5dbe0")
+                        opacity: single && why !== "" ? 0.55 : 1
+                        // The tiles' likenesses, overlapping by a fifth and filling the width.
+                        Item {
+                            id: pics
+                            objectName: "pictures"
+                            x: 10; y: 10
+                            width: parent.width - 20
+                            height: titleLine.y - 16
+                            readonly property real each: width / (0.8 * card.pictures.length + 0.2)
+                            Repeater {
+                                model: card.pictures
+                                TilePreview {
+                                    required property var modelData
+                                    required property int index
+                                    x: index * 0.8 * pics.each
+                                    width: pics.each
+                                    height: pics.height
+                                    type: modelData[0]
+                                    shape: modelData[1]
+                                    palette: page.tilePalette
+                                    window: page.window
+                                }
+                            }
                         }
                         Text {
-                            visible: !(card.kind === "number" || card.kind === "percent" || card.kind === "bars" || card.kind === "tidedepth") || !card.single
-                            anchors.centerIn: parent
-                            width: parent.width
+                            id: titleLine
+                            x: 10; width: parent.width - 20
+                            y: parent.height - 10 - height - (reason.visible ? reason.height + 2 : 0)
                             horizontalAlignment: Text.AlignHCenter
-                            wrapMode: Text.Wrap
-                            text: card.single ? "" : card.modelData.types.slice(0, 3).map(function (t) { return L.ADD_TITLES[t] }).join(" · ")
-                            font.pixelSize: 14
-                            color: Theme.c("#5b6670")
+                            elide: Text.ElideRight
+                            text: card.modelData.title
+                            font.pixelSize: 17; font.bold: true
+                            color: Theme.c("#1b1f24")
                         }
-                    }
-                    Text {
-                        id: titleLine
-                        x: 10; width: parent.width - 20
-                        y: parent.height - 10 - height - (reason.visible ? reason.height + 2 : 0)
-                        horizontalAlignment: Text.AlignHCenter
-                        elide: Text.ElideRight
-                        text: card.modelData.title
-                        font.pixelSize: 17; font.bold: true
-                        color: Theme.c("#1b1f24")
-                    }
-                    Text {
-                        id: reason
-                        visible: card.line !== ""
-                        x: 8; width: parent.width - 16
-                        y: parent.height - 8 - height
-                        horizontalAlignment: Text.AlignHCenter
-                        elide: Text.ElideRight
-                        text: card.line
-                        font.pixelSize: 13
-                        color: card.why !== "" ? Theme.c("#9a3412") : Theme.c("#5b6670")
-                    }
-                    TapHandler {
-                        id: cardTap
-                        gesturePolicy: TapHandler.ReleaseWithinBounds
-                        onTapped: card.single ? page.addKind(card.kind) : page.addCategory = card.modelData.id
+                        Text {
+                            id: reason
+                            visible: card.line !== ""
+                            x: 8; width: parent.width - 16
+                            y: parent.height - 8 - height
+                            horizontalAlignment: Text.AlignHCenter
+                            elide: Text.ElideRight
+                            text: card.line
+                            font.pixelSize: 13
+                            color: card.why !== "" ? Theme.c("#9a3412") : Theme.c("#5b6670")
+                        }
+                        TapHandler {
+                            id: cardTap
+                            gesturePolicy: TapHandler.ReleaseWithinBounds
+                            onTapped: card.single ? page.addKind(card.kind) : page.addCategory = card.modelData.id
+                        }
                     }
                 }
             }
@@ -164,85 +166,91 @@ Item {
         title: "Show"
         onVisibleChanged: if (visible) { page.valueSearch = ""; search.text = "" }
         onDismissed: page.leaveValueList()
-        Back { onTapped: page.leaveValueList() }
-        Rectangle {
-            width: parent.width; height: 44; radius: 8
-            color: Theme.c("#ffffff")
-            border.width: search.activeFocus ? 2 : 1
-            border.color: search.activeFocus ? Theme.keep("#ea580c") : Theme.c("#8c96a0")
-            TextInput {
-                id: search
-                anchors.fill: parent; anchors.leftMargin: 12; anchors.rightMargin: 12
-                verticalAlignment: TextInput.AlignVCenter
-                font.pixelSize: 16; color: Theme.c("#1b1f24"); clip: true; selectByMouse: true
-                inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
-                onTextChanged: page.valueSearch = text
-                Text { visible: search.text === ""; anchors.verticalCenter: parent.verticalCenter; text: "Search"; font.pixelSize: 16; color: Theme.c("#8c96a0") }
-            }
-        }
-        Row {
-            spacing: 8
-            BarButton { height: 40; text: "Most useful"; filled: page.valueSort === "useful"; onClicked: page.valueSort = "useful" }
-            BarButton { height: 40; text: "A–Z"; filled: page.valueSort === "az"; onClicked: page.valueSort = "az" }
-            BarButton { height: 40; text: "By group"; filled: page.valueSort === "group"; onClicked: page.valueSort = "group" }
-        }
-        Choice {
-            title: "Show Signal K names"
-            on: page.signalkNames
-            onChosen: page.core.setSetting("dashboards.signalk_names", !page.signalkNames)
-        }
-        Text {
-            visible: valueModel.count === 0
-            width: parent.width; wrapMode: Text.Wrap
-            text: (page.valueFor === "percent" || page.valueFor === "bars") && page.valueSearch.trim() === ""
-                  ? "The boat isn't sending any percentages right now." : "Nothing the boat sends matches."
-            font.pixelSize: 16; color: Theme.c("#5b6670")
-        }
-        ListView {
-            id: valueList
+        Column {
             width: parent.width
-            height: Math.min(contentHeight, Math.max(120, page.height - 300))
-            clip: true
-            spacing: 4
-            model: valueModel
-            section.property: page.valueSort === "group" ? "group" : ""
-            section.delegate: Text { required property string section; text: section; font.pixelSize: 14; font.bold: true; color: Theme.c("#5b6670"); topPadding: 8; bottomPadding: 4 }
-            delegate: Rectangle {
-                id: row
-                required property string path
-                required property string name
-                required property string abbr
-                readonly property bool chosen: page.tileDraft !== null && (page.tileDraft.type === "bars" ? page.tileDraft.paths.indexOf(path) >= 0 : page.tileDraft.path === path)
-                readonly property var reading: page.valueText(page.valueOf(path, page.coreValues))
-                width: valueList.width
-                height: page.signalkNames ? 64 : 52
-                radius: 8
-                color: chosen ? Theme.c("#1e2a33") : Theme.c("#f1f4f6")
-                Column {
-                    x: 14; anchors.verticalCenter: parent.verticalCenter
-                    width: row.width - readingText.width - 44
-                    spacing: 2
-                    Text {
-                        width: parent.width; elide: Text.ElideRight; textFormat: Text.PlainText
-                        text: row.name + (L.isAbbreviation(row.abbr, row.name) ? "  (" + row.abbr + ")" : "")
-                        font.pixelSize: 17; color: row.chosen ? Theme.c("#ffffff") : Theme.c("#1b1f24")
+            spacing: 10
+            Back { objectName: "valueBack"; onTapped: page.leaveValueList() }
+            Rectangle {
+                width: parent.width; height: 44; radius: 8
+                color: Theme.c("#ffffff")
+                border.width: search.activeFocus ? 2 : 1
+                border.color: search.activeFocus ? Theme.keep("#ea580c") : Theme.c("#8c96a0")
+                TextInput {
+                    id: search
+                    anchors.fill: parent; anchors.leftMargin: 12; anchors.rightMargin: 12
+                    verticalAlignment: TextInput.AlignVCenter
+                    font.pixelSize: 16; color: Theme.c("#1b1f24"); clip: true; selectByMouse: true
+                    inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+                    onTextChanged: page.valueSearch = text
+                    Text { visible: search.text === ""; anchors.verticalCenter: parent.verticalCenter; text: "Search"; font.pixelSize: 16; color: Theme.c("#8c96a0") }
+                }
+            }
+            Row {
+                spacing: 8
+                BarButton { height: 40; text: "Most useful"; filled: page.valueSort === "useful"; onClicked: page.valueSort = "useful" }
+                BarButton { height: 40; text: "A–Z"; filled: page.valueSort === "az"; onClicked: page.valueSort = "az" }
+                BarButton { height: 40; text: "By group"; filled: page.valueSort === "group"; onClicked: page.valueSort = "group" }
+            }
+            SwitchRow {
+                objectName: "signalkNamesRow"
+                text: "Show Signal K names"
+                on: page.signalkNames
+                onToggled: page.core.setSetting("dashboards.signalk_names", !page.signalkNames)
+            }
+            Text {
+                visible: valueModel.count === 0
+                width: parent.width; wrapMode: Text.Wrap
+                text: (page.valueFor === "percent" || page.valueFor === "bars") && page.valueSearch.trim() === ""
+                      ? "The boat isn't sending any percentages right now." : "Nothing the boat sends matches."
+                font.pixelSize: 16; color: Theme.c("#5b6670")
+            }
+            ListView {
+                id: valueList
+                objectName: "valueList"
+                width: parent.width
+                height: Math.min(contentHeight, Math.max(120, page.height - 300))
+                clip: true
+                spacing: 4
+                model: valueModel
+                section.property: page.valueSort === "group" ? "group" : ""
+                section.delegate: Text { required property string section; text: section; font.pixelSize: 14; font.bold: true; color: Theme.c("#5b6670"); topPadding: 8; bottomPadding: 4 }
+                delegate: Rectangle {
+                    id: row
+                    required property string path
+                    required property string name
+                    required property string abbr
+                    readonly property bool chosen: page.tileDraft !== null && (page.tileDraft.type === "bars" ? page.tileDraft.paths.indexOf(path) >= 0 : page.tileDraft.path === path)
+                    readonly property var reading: page.valueText(page.valueOf(path, page.coreValues))
+                    width: valueList.width
+                    height: page.signalkNames ? 64 : 52
+                    radius: 8
+                    color: chosen ? Theme.c("#1e2a33") : Theme.c("#f1f4f6")
+                    Column {
+                        x: 14; anchors.verticalCenter: parent.verticalCenter
+                        width: row.width - readingText.width - 44
+                        spacing: 2
+                        Text {
+                            width: parent.width; elide: Text.ElideRight; textFormat: Text.PlainText
+                            text: row.name + (L.isAbbreviation(row.abbr, row.name) ? "  (" + row.abbr + ")" : "")
+                            font.pixelSize: 17; color: row.chosen ? Theme.c("#ffffff") : Theme.c("#1b1f24")
+                        }
+                        Text {
+                            visible: page.signalkNames
+                            width: parent.width; elide: Text.ElideMiddle; textFormat: Text.PlainText
+                            text: row.path; font.pixelSize: 13; font.family: "monospace"
+                            color: row.chosen ? Theme.c("#d5dbe0") : Theme.c("#5b6670")
+                        }
                     }
                     Text {
-                        visible: page.signalkNames
-                        width: parent.width; elide: Text.ElideMiddle; textFormat: Text.PlainText
-                        text: row.path; font.pixelSize: 13; font.family: "monospace"
-                        color: row.chosen ? Theme.c("#d5dbe0") : Theme.c("#5b6670")
+                        id: readingText
+                        anchors.right: parent.right; anchors.rightMargin: 14; anchors.verticalCenter: parent.verticalCenter
+                        text: row.reading.text === "--" ? "Not sent" : row.reading.text + (row.reading.unit ? " " + row.reading.unit : "")
+                        font.pixelSize: 15; color: row.chosen ? Theme.c("#d5dbe0") : Theme.c("#5b6670")
                     }
-                }
-                Text {
-                    id: readingText
-                    anchors.right: parent.right; anchors.rightMargin: 14; anchors.verticalCenter: parent.verticalCenter
-                    text: row.reading.text === "--" ? "Not sent" : row.reading.text + (row.reading.unit ? " " + row.reading.unit : "")
-                    font.pixelSize: 15; color: row.chosen ? Theme.c("#d5dbe0") : Theme.c("#5b6670")
-                }
-                TapHandler {
-                    gesturePolicy: TapHandler.ReleaseWithinBounds
-                    onTapped: page.pickValue({ path: row.path, name: row.name, "short": row.abbr, now: row.reading })
+                    TapHandler {
+                        gesturePolicy: TapHandler.ReleaseWithinBounds
+                        onTapped: page.pickValue({ path: row.path, name: row.name, "short": row.abbr, now: row.reading })
+                    }
                 }
             }
         }

@@ -381,6 +381,12 @@ Item {
         writeSetting("dashboards.offsets", JSON.stringify(o))
     }
     readonly property var addTitles: L.ADD_TITLES
+    // The looks pictured on the Add dialog's value cards: [picture type, look].
+    readonly property var addLooks: ({
+        number: [["gauge", ""], ["gauge", "half"], ["gauge", "dial"], ["gauge", "graph"]],
+        percent: [["percent", "none"], ["percent", "bar"], ["percent", "ring"]],
+        bars: [["bars", "vertical"], ["bars", "horizontal"]]
+    })
     function tileTitle(t) {
         if (!t) return ""
         if (t.label) return t.label
@@ -1090,6 +1096,7 @@ Item {
             stop()
             page.editing = true
             page.openTile(parts[0])
+            if (parts.length > 1 && page.tileDraft && page.tileDraft.type === "bars") page.editBar(parts.slice(1).join("/"))
         }
     }
     property alias testTimer: testTimer
@@ -1759,8 +1766,9 @@ Item {
             Rectangle { width: 1; height: 40; anchors.verticalCenter: parent.verticalCenter; color: Theme.c("#d5dbe0") }
             MapButton {
                 id: resetButton
+                objectName: "resetLowsButton"
                 visible: page.rangeTiles.length > 0
-                Text { anchors.centerIn: parent; text: "↻"; font.pixelSize: 26; color: resetButton.ink }
+                ResetIcon { objectName: "resetIcon"; anchors.centerIn: parent; ink: resetButton.ink }
                 onTapped: { page.controlsShown = false; page.resetting = true }
             }
             MapButton {

@@ -200,10 +200,18 @@ Item {
                         color: Theme.c("#1b1f24")
                         selectByMouse: true
                         text: setup.d && setup.page.draftText ? setup.d.text || "" : ""
-                        // Only typing goes back; a longer text is cut, in the draft and so in the box.
+                        // Only typing goes back. What is typed past 500 characters is refused where it
+                        // went in, as a one-line field's limit does: cutting the whole text instead
+                        // would set it anew, and the cursor would jump to the start.
                         onTextChanged: {
-                            if (!activeFocus || !setup.page.draftText || text === (setup.d.text || "")) return
-                            setup.page.setDraft("text", text.substring(0, 500))
+                            if (!activeFocus || !setup.page.draftText) return
+                            if (length > 500) {
+                                var over = length - 500, at = cursorPosition
+                                if (at >= over) remove(at - over, at)
+                                else remove(500, length)
+                                return
+                            }
+                            if (text !== (setup.d.text || "")) setup.page.setDraft("text", text)
                         }
                     }
                     Text {

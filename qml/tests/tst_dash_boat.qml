@@ -328,19 +328,27 @@ TestCase {
     function test_timerSavedLength_data() {
         return [
             { tag: "at rest with 300", timer: { running: false, done: false, length_s: 300, left_s: 300 }, set: 600 },
+            { tag: "at rest, the dashboards arriving after the start", late: true, timer: { running: false, done: false, length_s: 300, left_s: 300 }, set: 600 },
             { tag: "running", timer: { running: true, done: false, length_s: 300, left_s: 300, ends_unix: Date.now() / 1000 + 100 }, set: null },
             { tag: "stopped part way", timer: { running: false, done: false, length_s: 300, left_s: 120 }, set: null },
             { tag: "already 600", timer: { running: false, done: false, length_s: 600, left_s: 600 }, set: null }
         ]
     }
     function test_timerSavedLength(row) {
-        values = { "app.notice_accepted": true, "connections.boat_wifi_asked": true,
-                   "dashboards.list": [{ id: "d1", name: "One", layouts: [{ cols: 31, rows: 21, tiles: [{ id: "t", type: "timer", x: 0, y: 0, w: 4, h: 4, seconds: 600 }] }] }] }
+        var list = [{ id: "d1", name: "One", layouts: [{ cols: 31, rows: 21, tiles: [{ id: "t", type: "timer", x: 0, y: 0, w: 4, h: 4, seconds: 600 }] }] }]
+        values = { "app.notice_accepted": true, "connections.boat_wifi_asked": true }
+        if (!row.late) values["dashboards.list"] = list
         boat = []
         extra = { timer: row.timer }
         feed.clearCommands()
         state()
         var w = createTemporaryObject(mainComponent, test, { startSize: "1280x800" })
+        if (row.late) {
+            // The built-in dashboards first, as before a real core's first state; then the saved ones.
+            tryVerify(function () { return w.dashboardPage.tileRepeater.count > 0 })
+            var v = JSON.parse(JSON.stringify(values)); v["dashboards.list"] = list; values = v
+            state()
+        }
         tryCompare(w.dashboardPage.tileRepeater, "count", 1)
         tryVerify(function () { return tileOf(w, "t") !== null })
         var s = feed.sent("timer_set")

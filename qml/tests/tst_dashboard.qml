@@ -246,6 +246,45 @@ TestCase {
         compare(p.addAt, { x: 0, y: 0 })
     }
 
+    // "dashboard/<bars tile>/<path>" opens that tile's setup with that bar's own dialog on top.
+    function test_startPageOpensABar() {
+        values = { "app.notice_accepted": true, "connections.boat_wifi_asked": true,
+                   "dashboards.list": [{ id: "d1", name: "One", layouts: [{ cols: 31, rows: 21, tiles: [
+                       { id: "b1", type: "bars", x: 0, y: 0, w: 6, h: 4, paths: ["tanks.fuel.0.currentLevel", "tanks.freshWater.0.currentLevel"] }] }] }] }
+        boat = [{ path: "tanks.fuel.0.currentLevel", name: "Fuel", kind: "percent", value: 0.5, stale: false },
+                { path: "tanks.freshWater.0.currentLevel", name: "Fresh water", kind: "percent", value: 0.8, stale: false }]
+        feed.clearCommands()
+        state()
+        var w = createTemporaryObject(mainComponent, test, { startSize: "1280x800", startPage: "dashboard/b1/tanks.freshWater.0.currentLevel" })
+        var p = w.dashboardPage
+        tryCompare(p.testTimer, "running", false, 3000)
+        verify(p.editing)
+        compare(p.tileDraft.type, "bars")
+        verify(p.barEdit !== null)
+        compare(p.barEdit.path, "tanks.freshWater.0.currentLevel")
+        tryVerify(function () { return p.setup.barDialog.visible })
+        compare(p.setup.barDialog.title, "Fresh water")
+    }
+
+    // The controls' reset of lows and highs is the drawn reset icon, in the button's ink.
+    function test_controlsResetIcon() {
+        var w = open()
+        var p = w.dashboardPage
+        push({ "dashboards.list": [{ id: "d1", name: "One", layouts: [{ cols: 31, rows: 21, tiles: [
+            { id: "t1", type: "number", x: 0, y: 0, w: 3, h: 2, path: "navigation.speedOverGround", minmax: true }] }] }] })
+        tryCompare(p.rangeTiles, "length", 1)
+        p.poke()
+        var b = findNamed(p, "resetLowsButton")
+        verify(b)
+        tryVerify(function () { return b.visible && b.width > 0 })
+        var icon = findNamed(b, "resetIcon")
+        verify(icon, "a ResetIcon, not a glyph")
+        compare(String(icon.ink), String(b.ink))
+        compare(findText(b, "↻"), null)
+        tap(b, b.width / 2, b.height / 2)
+        verify(p.resetting)
+    }
+
     // Editing by touch: a tile moves by whole cells, a resize stops at the kind's least size,
     // an overlap is refused, the ✕ removes at once, an empty cell opens the Add dialog.
     function test_editingByTouch() {
@@ -406,8 +445,11 @@ TestCase {
         verify(!d.addDialog.visible)
         compare(d.valueModel.count, 4)
         compare(p.addAt, { x: 4, y: 3 })
-        // Back without a choice: the Add dialog again.
-        p.leaveValueList()
+        // Back without a choice, tapped where it is drawn: the Add dialog again, nothing picked.
+        waitForItemPolished(d.valueDialog.card)
+        var back = findNamed(d.valueDialog, "valueBack")
+        tap(back, back.width / 2, back.height / 2)
+        verify(!d.valueDialog.visible)
         verify(d.addDialog.visible)
         compare(p.tileDraft, null)
         p.addKind("number")
@@ -427,6 +469,89 @@ TestCase {
         compare(p.addAt, null)
         compare(p.tileDraft, null)
     }
+    // The value list's parts stand one under the other, none under the rows, at both sizes.
+    function test_valueListParts_data() { return [{ tag: "1280x800", size: "1280x800" }, { tag: "800x480", size: "800x480" }] }
+    function test_valueListParts(row) {
+        var w = open(row.size)
+        var p = w.dashboardPage
+        push({ "dashboards.list": [{ id: "d1", name: "One", layouts: [{ cols: 31, rows: 21, tiles: [] }] }] })
+        p.editing = true
+        p.addAt = { x: 0, y: 0 }
+        p.addKind("number")
+        var d = p.dialogs
+        verify(d.valueDialog.visible)
+        tryCompare(d.valueModel, "count", 4)
+        waitForItemPolished(d.valueDialog.card)
+        var list = findNamed(d.valueDialog, "valueList")
+        tryVerify(function () { return list.height > 0 })
+        waitForItemPolished(d.valueDialog.card)
+        var back = findNamed(d.valueDialog, "valueBack"), sw = findNamed(d.valueDialog, "signalkNamesRow")
+        var backBottom = back.mapToItem(d.valueDialog, 0, back.height).y
+        var swTop = sw.mapToItem(d.valueDialog, 0, 0).y, swBottom = sw.mapToItem(d.valueDialog, 0, sw.height).y
+        var listTop = list.mapToItem(d.valueDialog, 0, 0).y
+        verify(backBottom + 10 * 3 + 44 + 40 <= swTop + 0.5, "search and sort between back and the switch")
+        verify(swBottom + 10 <= listTop + 0.5, "the switch above the rows: " + [backBottom, swTop, swBottom, listTop])
+        // The switch tapped where it is drawn writes the setting; nothing is picked.
+        feed.clearCommands()
+        var knob = findNamed(sw, "knob")
+        var at = knob.mapToItem(d.valueDialog, knob.width / 2, knob.height / 2)
+        if (at.y < d.valueDialog.card.y + d.valueDialog.card.height) {
+            tap(d.valueDialog, at.x, at.y)
+            compare(feed.sent("settings_set").filter(function (c) { return c.key === "dashboards.signalk_names" }).length, 1)
+            compare(p.tileDraft.path, "")
+        }
+    }
+
+    // The Add dialog's cards show their tiles: a value category its looks, any other card its
+    // first three kinds, one on a category's page; each a picture that draws something.
+    function test_addCardsPictures() {
+        var w = open("800x480")
+        var p = w.dashboardPage
+        push({ "dashboards.list": [{ id: "d1", name: "One", layouts: [{ cols: 31, rows: 21, tiles: [] }] }] })
+        p.editing = true
+        p.addAt = { x: 0, y: 0 }
+        var d = p.dialogs
+        verify(d.addDialog.visible)
+        waitForItemPolished(findNamed(d.addDialog, "addCard_number").parent)
+        function previews(card) {
+            var holder = findNamed(card, "pictures"), out = []
+            for (var i = 0; i < holder.children.length; i++) if (holder.children[i].picture !== undefined) out.push(holder.children[i])
+            return out.sort(function (a, b) { return a.index - b.index })
+        }
+        var want = { number: [["gauge", ""], ["gauge", "half"], ["gauge", "dial"], ["gauge", "graph"]],
+                     percent: [["percent", "none"], ["percent", "bar"], ["percent", "ring"]],
+                     bars: [["bars", "vertical"], ["bars", "horizontal"]],
+                     tools: [["anchor", ""], ["chart", ""], ["timeline", ""]],
+                     systems: [["engine", ""], ["battery", ""], ["plotter", ""]],
+                     yours: [["text", ""], ["image", ""]] }
+        for (var id in want) {
+            var card = findNamed(d.addDialog, "addCard_" + id)
+            var got = previews(card)
+            compare(got.map(function (t) { return [t.type, t.shape] }), want[id], id)
+            var space = findNamed(card, "pictures").width, n = got.length
+            fuzzyCompare(got[0].width, space / (0.8 * n + 0.2), 0.01, id)
+            fuzzyCompare(got[n - 1].x + got[n - 1].width, space, 0.01, id + " fills the width")
+            got.forEach(function (t) { compare(t.picture.status, Loader.Ready, id); verify(t.picture.item, id) })
+        }
+        // A category's page: one picture per card, of its own kind.
+        p.addCategory = "systems"
+        ;["engine", "battery", "plotter"].forEach(function (k) {
+            var got = previews(findNamed(d.addDialog, "addCard_" + k))
+            compare(got.map(function (t) { return t.type }), [k])
+            verify(got[0].picture.item)
+        })
+        // Drawn: a card's picture holds more than one colour.
+        var card = findNamed(d.addDialog, "addCard_battery")
+        waitForItemPolished(card.parent)
+        function colours() {
+            var img = grabImage(w.contentItem), seen = {}
+            var o = card.mapToItem(w.contentItem, 0, 0)
+            for (var x = 12; x < card.width - 12; x += 4) seen[img.pixel(Math.round(o.x + x), Math.round(o.y + card.height * 0.35)).toString()] = true
+            return Object.keys(seen).length
+        }
+        tryVerify(function () { return colours() > 3 }, 5000)
+    }
+
     function test_addWhy() {
         var w = open("800x480")
         var p = w.dashboardPage

@@ -801,8 +801,9 @@ TestCase {
         compare(lastRemembered().anchor, { label: "Hook", chart: true })
     }
     function test_timerLength() {
+        // Stopped part way, so the tile's own 300 s don't go back into it.
         var p = editPage([{ id: "t1", type: "timer", x: 0, y: 0, w: 3, h: 3, seconds: 300 }])
-        feed.setState(JSON.stringify({ settings: { ready: true, values: values }, boat_values: boat, timer: { length_s: 420, left_s: 420, running: false } }))
+        feed.setState(JSON.stringify({ settings: { ready: true, values: values }, boat_values: boat, timer: { length_s: 420, left_s: 400, running: false } }))
         feed.poll()
         tryCompare(p.core.timer, "length_s", 420)
         p.openTile("t1")
@@ -1010,7 +1011,7 @@ TestCase {
         ]
     }
     function test_timerChoices(row) {
-        var p = editPage([{ id: "t1", type: "timer", x: 0, y: 0, w: 3, h: 3, seconds: 300 }])
+        var p = editPage([{ id: "t1", type: "timer", x: 0, y: 0, w: 3, h: 3, seconds: row.length }])
         feed.setState(JSON.stringify({ settings: { ready: true, values: values }, boat_values: boat, timer: { length_s: row.length, left_s: row.length, running: false } }))
         feed.poll()
         tryCompare(p.core.timer, "length_s", row.length)
@@ -1103,6 +1104,19 @@ TestCase {
         compare(p.tileDraft.text.length, 500)
         compare(p.tileDraft.text, "a".repeat(500))
         compare(edit.text, "a".repeat(500))
+        // Typed one by one past the end, or in the middle: the box never holds more than 500.
+        p.setDraft("text", "c".repeat(498))
+        edit.cursorPosition = 498
+        ;[Qt.Key_D, Qt.Key_E, Qt.Key_F, Qt.Key_G].forEach(function (k) { keyClick(k) })
+        compare(edit.length, 500)
+        compare(p.tileDraft.text, "c".repeat(498) + "de")
+        compare(edit.cursorPosition, 500)
+        edit.cursorPosition = 10
+        keyClick(Qt.Key_H)
+        compare(edit.length, 500)
+        compare(p.tileDraft.text, "c".repeat(498) + "de", "the end is not pushed out")
+        compare(edit.cursorPosition, 10)
+        p.setDraft("text", "a".repeat(500))
         compare(box.height, 220, "a long message scrolls inside the tallest box")
         mouseClick(findChild(named(dlg, "textAlign"), "align_right"))
         compare(p.tileDraft.shape, "right")

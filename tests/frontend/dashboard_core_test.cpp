@@ -283,6 +283,46 @@ class DashboardCoreTest : public QObject {
     QCOMPARE(f.readAll(), QByteArray("[{\"id\":"));
     QVERIFY2(said.contains(kept[0]), qPrintable(said));
   }
+
+  // After a restart the core's timer rests at 300 s: a timer tile saved with 600 s puts its
+  // length back, and a start page "dashboard/<bars tile>/<path>" opens that bar's own dialog.
+  void aRestartPutsTheTimerBackAndOpensABar() {
+    const QString bar = "tanks.fuel.0.currentLevel";
+    QVariantList tiles{
+        QVariantMap{{"id", "t1"}, {"type", "timer"}, {"x", 0}, {"y", 0}, {"w", 4}, {"h", 4}, {"seconds", 600}},
+        QVariantMap{{"id", "b1"}, {"type", "bars"}, {"x", 4}, {"y", 0}, {"w", 6}, {"h", 4},
+                    {"paths", QVariantList{"tanks.freshWater.0.currentLevel", bar}}}};
+    QVariantMap layout{{"cols", 31}, {"rows", 21}, {"tiles", tiles}};
+    core_->setSetting("dashboards.list", QVariantList{QVariantMap{{"id", "boat"}, {"name", "Boat"}, {"layouts", QVariantList{layout}}}});
+    core_->setSetting("dashboards.shown", "boat");
+    QTRY_VERIFY_WITH_TIMEOUT(core_->settings().value("dashboards.list").toList().size() == 1, 5000);
+    core_->finish(10000);
+    // As the program starts: the window is made before the core's first state has come.
+    startCore();
+    QVERIFY(core_->timer().isEmpty());
+    engine_ = std::make_unique<QQmlApplicationEngine>();
+    window_ = openWindowOverCore(*engine_, *core_, *styles_, settings_, work_.filePath("charts"), work_.filePath("data"),
+                                 replay_->port(), {"--page", "dashboard/b1/" + bar});
+    QVERIFY(window_);
+    QTRY_VERIFY_WITH_TIMEOUT(core_->settingsReady(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(core_->timer().value("length_s").toDouble(), 600.0, 10000);
+    QCOMPARE(core_->timer().value("left_s").toDouble(), 600.0);
+    QCOMPARE(core_->timer().value("running").toBool(), false);
+    QObject* p = page();
+    QTRY_VERIFY_WITH_TIMEOUT(p->property("editing").toBool(), 10000);
+    auto* barDialog = p->findChild<QQuickItem*>("barDialog");
+    QVERIFY(barDialog);
+    QTRY_VERIFY_WITH_TIMEOUT(barDialog->isVisible(), 5000);
+    QVariant edited = p->property("barEdit");
+    if (edited.userType() == qMetaTypeId<QJSValue>()) edited = edited.value<QJSValue>().toVariant();
+    QCOMPARE(edited.toMap().value("path").toString(), bar);
+    save("dashboard-start-bar-1280x800-day");
+    p->setProperty("editing", false);
+    QTRY_VERIFY_WITH_TIMEOUT(dashboardTile(window_, "t1") != nullptr, 5000);
+    auto* digits = dashboardTile(window_, "t1")->findChild<QQuickItem*>("digits");
+    QVERIFY(digits);
+    QTRY_COMPARE_WITH_TIMEOUT(digits->property("text").toString(), QString("10:00"), 5000);
+  }
 };
 
 QTEST_MAIN(DashboardCoreTest)

@@ -49,14 +49,16 @@ inline void useOwnRuntimeFolder(const QTemporaryDir& work) {
   QFile::setPermissions(work.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-// The window as navorin opens it with `--size 1280x800 --nmea 127.0.0.1:PORT`: the core reads
-// the replay on that port and the window comes up on the dashboard. Null when it did not load.
+// The window as navorin opens it with `--size 1280x800 --nmea 127.0.0.1:PORT` and any further
+// arguments: the core reads the replay on that port and the window comes up on the dashboard,
+// or on the page named with `--page`. Null when it did not load.
 inline QQuickWindow* openWindowOverCore(QQmlApplicationEngine& engine, CoreBridge& core, ChartStyles& styles,
                                         const QString& settings, const QString& charts, const QString& data,
-                                        quint16 port) {
+                                        quint16 port, const QStringList& more = {}) {
   QCommandLineParser parser;
   parser.addOptions(navorinOptions());
-  if (!parser.parse({"navorin", "--size", "1280x800", "--nmea", QStringLiteral("127.0.0.1:%1").arg(port)})) return nullptr;
+  if (!parser.parse(QStringList{"navorin", "--size", "1280x800", "--nmea", QStringLiteral("127.0.0.1:%1").arg(port)} + more))
+    return nullptr;
   auto hostPort = parseNmea(parser.value("nmea"));
   if (!hostPort) return nullptr;
   core.connectTcp(hostPort->first, hostPort->second);

@@ -201,15 +201,23 @@ Item {
             // The core keeps the timer in memory only: after a restart the saved length goes
             // back into a timer at rest, never into one counting down or stopped part way.
             property bool lengthPut: false
-            onTileChanged: {
+            function putLength() {
                 if (!tile || lengthPut) return
-                lengthPut = true
-                var saved = boat.page.tiles.filter(function (x) { return x.id === tile.tid })[0]
-                var s = saved && boat.isNum(saved.seconds) && saved.seconds > 0 ? saved.seconds : 0
                 var t = timer || {}
-                var len = boat.isNum(t.length_s) ? t.length_s : 0, left = boat.isNum(t.left_s) ? t.left_s : 0
+                // Not before the core has said what its timer is doing: one counting down is
+                // never reset by a tile that did not know.
+                if (!boat.isNum(t.length_s)) return
+                lengthPut = true
+                // The saved tile from the dashboard itself: while a new dashboard arrives its
+                // tiles are made before the page's own `tiles` follows it.
+                var l = L.layoutOf(boat.page.dash)
+                var saved = (l && l.tiles && l.tiles.length !== undefined ? l.tiles : []).filter(function (x) { return x.id === tile.tid })[0]
+                var s = saved && boat.isNum(saved.seconds) && saved.seconds > 0 ? saved.seconds : 0
+                var len = t.length_s, left = boat.isNum(t.left_s) ? t.left_s : 0
                 if (s > 0 && t.running !== true && t.done !== true && left === len && s !== len) boat.core.timerSet(s)
             }
+            onTileChanged: putLength()
+            onTimerChanged: putLength()
             TapHandler { enabled: !boat.page.editing; onTapped: boat.page.poke() }
         }
     }
