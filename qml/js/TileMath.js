@@ -14,11 +14,11 @@ function fixed(x, d) {
     return (x < 0 && r !== 0 ? "-" : "") + r.toFixed(d)
 }
 
-// The whole degrees of a heading with leading zeros, rounded first and then brought into
-// 0..359, so that 359.6 reads 000 and never 360.
+// The compass card's heading: whole degrees with leading zeros, brought into 0..360 first and
+// rounded after, so 359.6 reads 360 (the direction tile has its own rule and reads 000).
 function headingDigits(deg) {
     if (!known(deg)) return "--"
-    var n = roundUp(((deg % 360) + 360) % 360) % 360
+    var n = roundUp(((deg % 360) + 360) % 360)
     return (n < 10 ? "00" : n < 100 ? "0" : "") + n + "°"
 }
 

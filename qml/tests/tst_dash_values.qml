@@ -102,6 +102,7 @@ TestCase {
 
     function test_valuesShown_data() {
         return [
+            // The compass card writes 359.7 as 360°, the direction tile as 000°.
             { tag: "knots, heading just short of north", speed: "knots",
               boat: [value("navigation.speedOverGround", "speed", 5),
                      value("navigation.headingTrue", "bearing", rad(359.7)),
@@ -110,7 +111,7 @@ TestCase {
                      value("environment.wind.speedApparent", "speed", 6),
                      value("tanks.fuel.0.currentLevel", "percent", 1.3),
                      value("tanks.freshWater.0.currentLevel", "percent", -0.2)],
-              gauge: ["9.7", "kn"], needle: 180 + 180 * 5 / (10 * 1852 / 3600), heading: "000°", byCourse: false,
+              gauge: ["9.7", "kn"], needle: 180 + 180 * 5 / (10 * 1852 / 3600), heading: "360°", byCourse: false,
               following: true, dir: "000°", also: 10.2, windOther: "apparent 11.7 kn · 30°", dialText: "11.7",
               bars: [["130%", 1], ["-20%", 0]], lat: "47°36.000′ N", lon: "122°24.000′ W" },
             { tag: "km/h, beyond the scale, course for heading", speed: "kmh",
@@ -118,7 +119,7 @@ TestCase {
                      value("navigation.courseOverGroundTrue", "bearing", rad(359.8)),
                      value("environment.wind.speedApparent", "speed", 30),
                      value("tanks.fuel.0.currentLevel", "percent", 0.5)],
-              gauge: ["36.0", "km/h"], needle: 360, heading: "000°", byCourse: true,
+              gauge: ["36.0", "km/h"], needle: 360, heading: "360°", byCourse: true,
               following: false, dir: "--", also: 359.8, windOther: "apparent 108.0 km/h", dialText: "108.0",
               bars: [["50%", 0.5], ["--", 0]], lat: "--", lon: "--" }
         ]

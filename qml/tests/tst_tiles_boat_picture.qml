@@ -98,12 +98,13 @@ TestCase {
 
     function test_drag() {
         var f = frame({ interactive: true, zoom: 4 })
-        // The drag counts from where it became a drag, past the platform's threshold.
+        // The drag counts from the press, not from where it passed the platform's threshold:
+        // 100 px of finger move the picture 100 px.
         mousePress(f, 150, 150)
         mouseMove(f, 170, 150)
         verify(f.handling)
-        mouseMove(f, 270, 150)
-        mouseRelease(f, 270, 150)
+        mouseMove(f, 250, 150)
+        mouseRelease(f, 250, 150)
         compare(spy.count, 1)
         compare(spy.signalArguments[0][0], 4)
         fuzzyCompare(spy.signalArguments[0][1], 0.4375, 1e-9)

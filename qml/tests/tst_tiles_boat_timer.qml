@@ -120,6 +120,15 @@ TestCase {
         compare(spy.count, 1)
     }
 
+    // The arc's colour at three o'clock on the ring: true red, false orange, null neither.
+    function arcRed(ring) {
+        var img = grabImage(ring)
+        var w = Math.max(4, 0.06 * ring.d)
+        var px = img.pixel(Math.round(ring.d - w / 2 - 1), Math.round(ring.d / 2))
+        if (Qt.colorEqual(px, "#d92d20")) return true
+        if (Qt.colorEqual(px, "#ea580c")) return false
+        return null
+    }
     function test_ring() {
         var t = make({ timer: { length_s: 300, left_s: 222 } })
         fuzzyCompare(t.leftS / t.lengthS, 0.74, 1e-9)
@@ -127,6 +136,13 @@ TestCase {
         var key = ring.paintKey
         t.palette = "night"
         verify(ring.paintKey !== key)
+        // 10 s is red and 10.01 s orange, although both round to the same quarter second.
+        t.timer = { length_s: 20, left_s: 10 }
+        tryVerify(function () { return arcRed(ring) === true }, 3000)
+        t.timer = { length_s: 20, left_s: 10.01 }
+        tryVerify(function () { return arcRed(ring) === false }, 3000)
+        t.timer = { length_s: 20, left_s: 10 }
+        tryVerify(function () { return arcRed(ring) === true }, 3000)
         // Small tiles keep a ring of at least 10 px.
         t.width = 40
         t.height = 40

@@ -99,7 +99,7 @@ Item {
                 frame.begin()
                 fromX = frame.lx
                 fromY = frame.ly
-                start = centroid.position
+                start = centroid.pressPosition
             } else if (!pinch.active) {
                 frame.finish()
             }

@@ -111,7 +111,9 @@ TileFace {
             width: d
             height: d
             anchors.centerIn: parent
-            property string paintKey: [Math.round(tile.leftS * 4), tile.lengthS, tile.palette, tile.done, width, Theme.palette, Theme.styles !== null].join("|")
+            // Everything the picture depends on: a quarter second's step alone misses 10 s to
+            // 10.01 s, where the arc turns from red to orange.
+            property string paintKey: [Math.round(tile.leftS * 4), tile.leftS <= 10, tile.lengthS, tile.palette, tile.done, width, Theme.palette, Theme.styles !== null].join("|")
             property int paints: 0
             onPaintKeyChanged: requestPaint()
             onPaint: {
