@@ -36,6 +36,16 @@ void Core::command(std::string_view json) {
 std::string Core::state_json() {
   return boundary_call(NAVORIN_FFI("Core::state_json"), [&] { return core_->state_json(); });
 }
+void Core::request_state() {
+  boundary_call(NAVORIN_FFI("Core::request_state"), [&] { core_->request_state(); });
+}
+bool Core::take_state(std::string& text, double* write_ms) {
+  return boundary_call(NAVORIN_FFI("Core::take_state"), [&] { return core_->take_state(text, write_ms); });
+}
+bool Core::wait_state(int limit_ms) {
+  return boundary_call(NAVORIN_FFI("Core::wait_state"),
+                       [&] { return core_->wait_state(std::chrono::milliseconds(limit_ms)); });
+}
 std::string Core::charts_coverage_json() {
   return boundary_call(NAVORIN_FFI("Core::charts_coverage_json"), [&] { return core_->charts_coverage_json(); });
 }

@@ -38,6 +38,16 @@ class CoreLink {
   virtual std::string weather_speeds(std::string_view view) = 0;
   virtual std::string wind_along_json() = 0;
   virtual std::string tracks_json() = 0;
+  // The poll's way to the state document: ask for the next one, take the newest finished one
+  // (false when none is new), and at the start wait a while for the first. The real core
+  // writes it on a thread of its own; a source without one answers at once with state_json.
+  virtual void request_state() {}
+  virtual bool take_state(std::string& text, double* write_ms) {
+    text = state_json();
+    if (write_ms) *write_ms = -1;  // not measured
+    return true;
+  }
+  virtual bool wait_state(int /*limit_ms*/) { return true; }
   // Applies what is queued and ends the core; may block until it has.
   virtual void stop() {}
 };
@@ -60,6 +70,9 @@ class Core final : public CoreLink {
   std::string weather_speeds(std::string_view view) override;
   std::string wind_along_json() override;
   std::string tracks_json() override;
+  void request_state() override;
+  bool take_state(std::string& text, double* write_ms) override;
+  bool wait_state(int limit_ms) override;
   void stop() override;
 
  private:

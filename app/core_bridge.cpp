@@ -14,7 +14,10 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <time.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
@@ -166,6 +169,26 @@ CoreBridge::CoreBridge(std::unique_ptr<chartcore_ffi::ffi::CoreLink> core, QObje
   poll_timer_.setInterval(100);
   connect(&poll_timer_, &QTimer::timeout, this, &CoreBridge::poll);
   poll_timer_.start();
+  // The first document is written while the window is made, ready for the first poll.
+  core_->request_state();
+  if (qEnvironmentVariableIntValue("NAVORIN_PRINT_TIMES") == 1) {
+    measurePolls(true);
+    connect(&times_print_, &QTimer::timeout, this, [this] {
+      PollTimes t = takePollTimes();
+      auto line = [](std::vector<double>& v) {
+        if (v.empty()) return std::string("none");
+        std::sort(v.begin(), v.end());
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "min %.3f median %.3f max %.3f ms (%zu)", v.front(), v[v.size() / 2], v.back(),
+                      v.size());
+        return std::string(buf);
+      };
+      std::printf("poll on the GUI thread: %s\nstate document written: %s\n", line(t.poll_ms).c_str(),
+                  line(t.write_ms).c_str());
+      std::fflush(stdout);
+    });
+    times_print_.start(2000);
+  }
 }
 
 CoreBridge::~CoreBridge() {
@@ -480,11 +503,57 @@ void seqGroup(CoreBridge* b, CoreBridge::PollMemory& m, std::string_view key, qi
 
 }  // namespace
 
-// One poll: the same text as last time is answered at once; else what changed is staged
-// (parsed, not yet applied), then each group is applied in the order of its signals.
+namespace {
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+// A poll's time on the GUI thread, signals and what their handlers do included.
+struct PollClock {
+  CoreBridge::PollTimes* times;
+  double start = times ? threadCpuMs() : 0;
+  ~PollClock() {
+    if (times) times->poll_ms.push_back(threadCpuMs() - start);
+  }
+};
+}  // namespace
+
+void CoreBridge::measurePolls(bool on) {
+  if (!on)
+    times_.reset();
+  else if (!times_)
+    times_ = std::make_unique<PollTimes>();
+}
+
+CoreBridge::PollTimes CoreBridge::takePollTimes() {
+  PollTimes t;
+  if (times_) std::swap(t, *times_);
+  return t;
+}
+
+// One poll: the newest document the core has finished is taken (none new reads as the same
+// text again); the same text as last time is answered at once; else what changed is staged
+// (parsed, not yet applied), then each group is applied in the order of its signals. Last,
+// the core is asked for the next document.
 void CoreBridge::poll() {
-  std::string text = core_->state_json();
-  if (repeatLastPoll(text)) return;
+  PollClock clock{times_.get()};
+  std::string text;
+  double writeMs = -1;
+  bool fresh = core_->take_state(text, &writeMs);
+  // The first poll waits for the first document (asked for when the bridge was made), so
+  // that it announces every group as it always has.
+  if (!fresh && !memory_->primed && core_->wait_state(1000)) fresh = core_->take_state(text, &writeMs);
+  if (fresh && times_ && writeMs >= 0) times_->write_ms.push_back(writeMs);
+  if (!fresh) {
+    takeNoDocument();
+    core_->request_state();
+    return;
+  }
+  if (repeatLastPoll(text)) {
+    core_->request_state();
+    return;
+  }
   stageChanges(text);
   applyVesselValues();
   applySavedGroups();
@@ -494,7 +563,18 @@ void CoreBridge::poll() {
   applyShips(text);
   applyAlarms();
   for (PollMemory::Staged& st : memory_->staged) st.section->previous = Value();
-  last_state_ = std::move(text);
+  last_state_.swap(text);
+  core_->request_state();
+}
+
+// No new document since the last poll: as the same text again (before the first, only
+// stateChanged fires).
+void CoreBridge::takeNoDocument() {
+  if (!last_state_.empty()) {
+    repeatLastPoll(last_state_);
+    return;
+  }
+  emit stateChanged();
 }
 
 // The very same text gives the very same values, signals and sound requests as last time:
@@ -1064,6 +1144,26 @@ void CoreBridge::applyAlarms() {
 }
 
 // ---- Queries answered by the core ----------------------------------------------------
+
+QVariantList CoreBridge::shipsOf(const QVariantList& mmsis) const {
+  QVariantList out;
+  const QString key = QStringLiteral("mmsi");
+  for (const QVariant& want : mmsis) {
+    bool ok = false;
+    const double m = want.toDouble(&ok);
+    if (!ok) continue;
+    for (const QVariant& ship : shipList_) {
+      if (ship.metaType().id() != QMetaType::QVariantMap) continue;
+      const QVariantMap& map = *static_cast<const QVariantMap*>(ship.constData());
+      auto it = map.constFind(key);
+      if (it != map.constEnd() && it->toDouble() == m) {
+        out.append(ship);
+        break;
+      }
+    }
+  }
+  return out;
+}
 
 QString CoreBridge::tideStations() { return QString::fromStdString(core_->tide_stations_json()); }
 QString CoreBridge::tracksJson() { return QString::fromStdString(core_->tracks_json()); }

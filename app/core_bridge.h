@@ -15,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "alarm_sound.h"
 #include "core_boundary.h"
@@ -103,8 +104,16 @@ class CoreBridge : public QObject {
   CoreBridge(std::unique_ptr<chartcore_ffi::ffi::CoreLink> core, QObject* parent = nullptr);
   ~CoreBridge() override;
 
-  // One poll of the state document; the timer calls it every 100 ms.
+  // One poll of the state document; the timer calls it every 100 ms. The document is written
+  // on the core's side (asked for at the end of each poll), so a poll takes finished text.
   void poll();
+  // The poll's own times as the window runs it, for the benchmarks: each poll's GUI-thread
+  // time and each document's writing time (CPU time of the thread, in ms), since the last take.
+  struct PollTimes {
+    std::vector<double> poll_ms, write_ms;
+  };
+  void measurePolls(bool on);
+  PollTimes takePollTimes();
   // For a caller that polls by itself (the benchmarks, at the timer's own rate): the timer stops.
   void stopPollTimer() { poll_timer_.stop(); }
   const AlarmSound& alarmSound() const { return alarm_sound_; }
@@ -180,6 +189,10 @@ class CoreBridge : public QObject {
   const QVariantMap& tapFromBoat() const { return tapFromBoat_; }
 
   // Queries answered by the core and local services.
+  // The ships of `shipList` with these MMSIs, in the list's order (one not there is left out):
+  // for a binding that wants a ship or two, as reading the whole list in script makes an
+  // object of every ship at every poll.
+  Q_INVOKABLE QVariantList shipsOf(const QVariantList& mmsis) const;
   Q_INVOKABLE QString tideStations();
   Q_INVOKABLE QString tracksJson();
   Q_INVOKABLE QString currentArrows(const QString& view);
@@ -352,6 +365,7 @@ class CoreBridge : public QObject {
  private:
   // The poll's steps, in order (see poll()).
   bool repeatLastPoll(const std::string& text);
+  void takeNoDocument();
   void stageChanges(const std::string& text);
   bool stageShips(std::string_view shipsText);
   void applyVesselValues();
@@ -450,6 +464,8 @@ class CoreBridge : public QObject {
 
   QString charts_folder_;
   QString settings_file_;
+  std::unique_ptr<PollTimes> times_;  // while measured
+  QTimer times_print_;                // prints them every 2 s (NAVORIN_PRINT_TIMES=1)
 
   AlarmSound alarm_sound_;
 };

@@ -119,8 +119,9 @@ class CoreBridgeTest : public QObject {
       if (m.methodType() == QMetaMethod::Method) invokables.insert(m.name());
     }
     QCOMPARE(signalCount, 32);
-    // With the four file URL helpers of the Storage page and the dashboard's steady clock.
-    QCOMPARE(invokables.size(), 117);
+    // With the four file URL helpers of the Storage page, the dashboard's steady clock and
+    // the look-up of a few ships.
+    QCOMPARE(invokables.size(), 118);
     QVERIFY(!invokables.contains("poll"));
     for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i) {
       QMetaProperty p = mo->property(i);
@@ -737,6 +738,63 @@ class CoreBridgeTest : public QObject {
     bridge->aheadAck();
     QVERIFY2(warnings.messages().filter("refused").isEmpty(), qPrintable(warnings.messages().join('\n')));
     bridge.reset();
+  }
+
+  // A binding that wants one ship asks for it by MMSI, in the order asked, and gets the map
+  // the list holds (a ship not there is left out).
+  void shipsByMmsi() {
+    Bridge b;
+    Json doc = baseDocument();
+    doc["ships"] = Json::parse(R"([{"mmsi": 7, "name": "A"}, {"mmsi": 8, "name": "B"}])");
+    b.poll(doc);
+    QVariantList found = b.bridge->shipsOf({8, 9, 7});
+    QCOMPARE(found.size(), 2);
+    QCOMPARE(found[0].toMap().value("name").toString(), QString("B"));
+    QCOMPARE(found[1].toMap().value("name").toString(), QString("A"));
+    QVERIFY(b.bridge->shipsOf({QString("x")}).isEmpty());
+  }
+
+  // The poll takes the document the core's writer finished; it never writes one on the GUI
+  // thread, yet each command's effect shows in a later poll.
+  void thePollWritesNoDocumentOnTheGuiThread() {
+    struct Watched final : chartcore_ffi::ffi::CoreLink {
+      std::unique_ptr<chartcore_ffi::ffi::Core> real = chartcore_ffi::ffi::start();
+      int writtenHere = 0, taken = 0;
+      void command(std::string_view json) override { real->command(json); }
+      std::string state_json() override {
+        ++writtenHere;
+        return real->state_json();
+      }
+      std::string charts_coverage_json() override { return real->charts_coverage_json(); }
+      std::string charts_veil_json() override { return real->charts_veil_json(); }
+      std::string settings_schema_json() override { return real->settings_schema_json(); }
+      std::string time_zones_json() override { return real->time_zones_json(); }
+      std::string tide_stations_json() override { return real->tide_stations_json(); }
+      std::string current_arrows_json(std::string_view v) override { return real->current_arrows_json(v); }
+      std::string weather_barbs_json(std::string_view v) override { return real->weather_barbs_json(v); }
+      std::string weather_speeds(std::string_view v) override { return real->weather_speeds(v); }
+      std::string wind_along_json() override { return real->wind_along_json(); }
+      std::string tracks_json() override { return real->tracks_json(); }
+      void request_state() override { real->request_state(); }
+      bool take_state(std::string& text, double* ms) override {
+        bool fresh = real->take_state(text, ms);
+        taken += fresh;
+        return fresh;
+      }
+      bool wait_state(int ms) override { return real->wait_state(ms); }
+    };
+    auto watched = std::make_unique<Watched>();
+    Watched* core = watched.get();
+    CoreBridge bridge(std::move(watched));
+    QSignalSpy timers(&bridge, &CoreBridge::timerChanged);
+    bridge.poll();
+    QCOMPARE(core->taken, 1);  // the first document, written while the bridge was made
+    QCOMPARE(timers.count(), 1);
+    QCOMPARE(bridge.timer().value("length_s").toDouble(), 300.0);
+    bridge.timerSet(120);
+    QTRY_COMPARE_WITH_TIMEOUT(bridge.timer().value("length_s").toDouble(), 120.0, 10000);
+    QVERIFY(core->taken >= 2);
+    QCOMPARE(core->writtenHere, 0);
   }
 };
 

@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
-FrameCounter::FrameCounter(QQuickWindow* window, bool print, QObject* parent) : QObject(parent), print_(print) {
+FrameCounter::FrameCounter(QQuickWindow* window, bool print, QObject* parent)
+    : QObject(parent), print_(print), print_count_(qEnvironmentVariableIntValue("NAVORIN_PRINT_TIMES") == 1) {
   epoch_.start();
   // Each swap is timed on the render thread as it happens: heard of through the GUI thread's
   // queue, a frame would be timed after whatever that thread was doing, and the delay would
@@ -42,15 +43,22 @@ void FrameCounter::countFrameAt(qint64 ns) {
 void FrameCounter::tick() {
   qint64 ms = clock_.restart();
   std::vector<double> gaps;
+  int swapped = 0;
   {
     std::lock_guard lock(mutex_);
     rate_ = ms > 0 ? frames_ * 1000.0 / static_cast<double>(ms) : 0.0;
+    swapped = frames_;
     longest_ms_ = gap_ms_;
     frames_ = 0;
     gap_ms_ = 0;
     gaps.swap(gaps_);
   }
   emit fpsChanged();
+  if (print_ || print_count_) {
+    // The exact count, for the benchmarks that sum the frames of a stretch of time.
+    std::printf("frames swapped: %d in %lld ms\n", swapped, static_cast<long long>(ms));
+    std::fflush(stdout);
+  }
   if (print_) {
     std::sort(gaps.begin(), gaps.end());
     auto at = [&gaps](double p) { return gaps.empty() ? 0.0 : gaps[static_cast<size_t>(p * static_cast<double>(gaps.size() - 1) + 0.5)]; };

@@ -44,4 +44,5 @@ class FrameCounter : public QObject {
   double gap_ms_ = 0, longest_ms_ = 0;
   std::vector<double> gaps_;  // this period's times between frames, when printing
   bool print_ = false;
+  bool print_count_ = false;  // NAVORIN_PRINT_TIMES=1: the frames of each 2 s, without the stall probe
 };

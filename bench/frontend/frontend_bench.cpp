@@ -108,7 +108,7 @@ void BM_PollRealMovingShips(benchmark::State& st) {
   }
   st.counters["doc_bytes"] = static_cast<double>(docs[0].size());
 }
-BENCHMARK(BM_PollRealMovingShips)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PollRealMovingShips)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 // The same document with nothing changed but a member the bridge does not read (as between
 // two polls in harbour): finding what changed is all the work.

@@ -21,6 +21,12 @@ that proxy (cpu --cpu-max-prime=10000, one thread on one of the cores and one th
 to compare with a Pi 4 (about 1,400-1,500 single thread on sysbench 1.0). --size 800x480 is the
 small screen.
 
+With NAVORIN_PRINT_TIMES=1 (always set here) the program reports, as the window runs them, each
+poll's time on the GUI thread (signals and what their handlers do included) and each state
+document's writing time on the core's side (CPU time of the thread, so that time switched out
+does not count); they are printed per mode as min/median/max. --ships N runs N moving targets
+from bench/fleet_feed.py (all of a round sent at once, so that 2,000 keep ten reports a second).
+
 --modes still counts the frames drawn while the view stays where it is and the ships on it
 (sent once) keep still: nothing on the screen changes, so it should draw none."""
 import argparse
@@ -144,6 +150,7 @@ def run_mode(a, tmp, data, env, port, mode, ships):
             print("%-18s resident memory: median %.0f MiB, max %.0f MiB" % (name, statistics.median(rss), max(rss)))
         sys.stdout.flush()
         return
+    print_poll_times(name, out)
     times = re.findall(r"^frame times: (.*)$", out, re.M)
     periods = [[float(g) for g in line.split()] for line in re.findall(r"^frame gaps:(.*)$", out, re.M)]
     # The first reports cover the start (and drag begins at 8 s).
@@ -160,6 +167,17 @@ def run_mode(a, tmp, data, env, port, mode, ships):
     if rss:
         print("%-18s resident memory: median %.0f MiB, max %.0f MiB" % (name, statistics.median(rss), max(rss)))
     sys.stdout.flush()
+
+
+def print_poll_times(name, out):
+    # Each 2 s report gives min, median and max; the first two cover the start.
+    for label, key in (("poll on the GUI thread", "poll"), ("state document written", "document")):
+        rows = [tuple(float(v) for v in m) for m in
+                re.findall(r"^%s: min ([0-9.]+) median ([0-9.]+) max ([0-9.]+)" % label, out, re.M)][2:]
+        if rows:
+            print("%-18s %s: min %.2f median %.2f max %.2f ms (median of the reports' medians; %d reports)" %
+                  (name, key, min(r[0] for r in rows), statistics.median(r[1] for r in rows), max(r[2] for r in rows),
+                   len(rows)))
 
 
 def sysbench_events(cores, threads):
@@ -230,6 +248,7 @@ def main():
     p.add_argument("--tools", default=os.path.join(ROOT, "build", "tools", "navorin-tools"))
     p.add_argument("--seconds", type=int, default=24)
     p.add_argument("--modes", default="pan,panzoom,drag")
+    p.add_argument("--ships", type=int, help="this many moving targets from bench/fleet_feed.py instead of the log of 200")
     p.add_argument("--ships-off", action="store_true", help="the same run with the ships layer off, for comparison")
     p.add_argument("--both", action="store_true", help="each mode with ships, then each without")
     p.add_argument("--screenshot", help="a picture of each mode's window (MODE in the name is replaced), to see what it drew")
@@ -267,13 +286,15 @@ def run_all(a, helpers):
         data, runtime, home = (os.path.join(tmp, d) for d in ("data", "runtime", "home"))
         for d in (data, runtime, home):
             os.makedirs(d, mode=0o700)
-        env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM=os.environ.get("QT_QPA_PLATFORM", "offscreen"))
+        env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM=os.environ.get("QT_QPA_PLATFORM", "offscreen"),
+                   NAVORIN_PRINT_TIMES="1")
         subprocess.run(pinned(a, [a.tools, "compile", "-j", "4", os.path.join(data, "US4MD81M.mbtiles"), cell]), env=env, check=True,
                        capture_output=True)
         log = os.path.join(tmp, "fleet.nmea")
         still = a.modes == "still"
         # Still: every ship reported once, so none moves after the start.
-        fleet_log(log, rounds=1 if still else 300)
+        if not a.ships:
+            fleet_log(log, rounds=1 if still else 300)
         if a.xvfb:
             helpers.append(start_xvfb(a, env))
         if a.pi_proxy:
@@ -292,8 +313,11 @@ def run_all(a, helpers):
             sys.stdout.flush()
         elif a.pin or a.xvfb:
             print("cores %s, %s, window %s" % (a.pin or "any", "Xvfb (xcb)" if a.xvfb else env["QT_QPA_PLATFORM"], a.size))
-        source = subprocess.Popen(pinned(a, [sys.executable, SOURCE, log, "--rate", "2000"] + (["--once"] if still else [])),
-                                  stdout=subprocess.PIPE, text=True)
+        if a.ships:
+            feed = [sys.executable, os.path.join(HERE, "..", "fleet_feed.py"), "--ships", str(a.ships)]
+        else:
+            feed = [sys.executable, SOURCE, log, "--rate", "2000"]
+        source = subprocess.Popen(pinned(a, feed + (["--once"] if still else [])), stdout=subprocess.PIPE, text=True)
         try:
             port = int(source.stdout.readline().split()[-1])
             for ships in ([True, False] if a.both else [not a.ships_off]):

@@ -1,5 +1,5 @@
-// The command round trip (text -> decode -> queue -> handled on the core thread) and the
-// state document of a fresh core.
+// The command round trip (text -> decode -> queue -> handled on the core thread), the
+// state document of a fresh core, and the poll's side of the state writer.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -29,5 +29,22 @@ static void BM_EmptyStateJson(benchmark::State& st) {
   for (auto _ : st) benchmark::DoNotOptimize(started.core->state_json());
 }
 BENCHMARK(BM_EmptyStateJson);
+
+// What the poll's thread spends on the document now: taking the finished text and asking for
+// the next (the writing itself is timed apart, on the writer's thread).
+static void BM_PollSideOfTheWriter(benchmark::State& st) {
+  auto started = start();
+  auto& core = *started.core;
+  std::string text;
+  core.request_state();
+  for (auto _ : st) {
+    st.PauseTiming();
+    core.wait_state(std::chrono::seconds(5));
+    st.ResumeTiming();
+    benchmark::DoNotOptimize(core.take_state(text));
+    core.request_state();
+  }
+}
+BENCHMARK(BM_PollSideOfTheWriter);
 
 BENCHMARK_MAIN();

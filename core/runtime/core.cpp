@@ -5,6 +5,8 @@
 #include "device/device.h"
 #include "tides/tides.h"
 
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -129,12 +131,86 @@ struct CoreStarter {
       result.error = CoreError{CoreError::Kind::Start, e.what()};
       return result;
     }
+    try {
+      core->writer_ = std::make_unique<StateWriter>(state);
+    } catch (const std::system_error& e) {
+      result.error = CoreError{CoreError::Kind::Start, e.what()};
+      return result;
+    }
     result.core = std::move(core);
     return result;
   }
 };
 
 StartResult start(StartOptions options) { return CoreStarter::run(std::move(options)); }
+
+namespace {
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+}  // namespace
+
+StateWriter::StateWriter(StatePtr state) : state_(std::move(state)) {
+  thread_ = std::thread([this] {
+    set_thread_name("statewriter");
+    run();
+  });
+}
+
+StateWriter::~StateWriter() {
+  {
+    std::lock_guard l(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void StateWriter::request() {
+  {
+    std::lock_guard l(mutex_);
+    requested_ = true;
+  }
+  wake_.notify_one();
+}
+
+bool StateWriter::take(std::string& text, double* write_ms) {
+  std::lock_guard l(mutex_);
+  if (!ready_) return false;
+  ready_ = false;
+  text.swap(text_);
+  if (write_ms) *write_ms = write_ms_;
+  return true;
+}
+
+bool StateWriter::wait(std::chrono::milliseconds limit) {
+  std::unique_lock l(mutex_);
+  return done_.wait_for(l, limit, [&] { return ready_ || stopping_; }) && ready_;
+}
+
+void StateWriter::run() {
+  std::unique_lock l(mutex_);
+  for (;;) {
+    wake_.wait(l, [&] { return requested_ || stopping_; });
+    if (stopping_) return;
+    requested_ = false;
+    l.unlock();
+    const double start = thread_cpu_ms();
+    std::string text = write_state_document(*state_);
+    const double spent = thread_cpu_ms() - start;
+    l.lock();
+    // An untaken document is replaced; the old text is freed here, off the caller's thread.
+    text_.swap(text);
+    write_ms_ = spent;
+    ready_ = true;
+    done_.notify_all();
+    l.unlock();
+    text = std::string();
+    l.lock();
+  }
+}
 
 Core::~Core() { stop(); }
 

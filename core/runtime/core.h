@@ -2,7 +2,9 @@
 // is made on the front end's GUI thread and returns at once.
 #pragma once
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +50,37 @@ class Loop {
   LoopContext context() const { return LoopContext{state, pool, executor}; }
 };
 
+// Writes the state document on a thread of its own ("statewriter"), one document for each
+// request, so that the front end's poll only takes finished text and never writes it. The
+// writing keeps its rhythm: one document per poll, and none while nobody polls.
+class StateWriter {
+ public:
+  explicit StateWriter(StatePtr state);
+  ~StateWriter();  // ends and joins the thread; a write under way finishes first
+  StateWriter(const StateWriter&) = delete;
+  StateWriter& operator=(const StateWriter&) = delete;
+
+  // Asks for a fresh document; returns at once. Requests made while one is written make one
+  // more document, not one each.
+  void request();
+  // The newest document finished since the last take, swapped into text (which then holds
+  // the old text, or is emptied); false when none is new. write_ms: the writer thread's time
+  // on it (CPU time, so that time switched out does not count).
+  bool take(std::string& text, double* write_ms = nullptr);
+  // Until a finished document waits to be taken, or the limit passes; true when one waits.
+  bool wait(std::chrono::milliseconds limit);
+
+ private:
+  void run();
+  StatePtr state_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  bool requested_ = false, stopping_ = false, ready_ = false;
+  std::string text_;
+  double write_ms_ = 0;
+  std::thread thread_;
+};
+
 class Core {
  public:
   ~Core();
@@ -60,7 +93,12 @@ class Core {
   // and joins the core's thread. Later commands are refused with "the core has stopped".
   void stop();
 
+  // The document written now, on the caller's thread.
   std::string state_json();
+  // The poll's way: ask the writer for the next document, take the newest finished one.
+  void request_state() { writer_->request(); }
+  bool take_state(std::string& text, double* write_ms = nullptr) { return writer_->take(text, write_ms); }
+  bool wait_state(std::chrono::milliseconds limit) { return writer_->wait(limit); }
   std::string tracks_json();
   std::string charts_coverage_json();
   std::string charts_veil_json();
@@ -80,6 +118,7 @@ class Core {
   Queue<Command>::Sender commands_;
   StatePtr state_;
   std::optional<std::thread> thread_;
+  std::unique_ptr<StateWriter> writer_;  // last: it ends before the rest goes
 };
 
 // Starts the core: builds the state, the queue and the "chartcore" thread with its runtime.

@@ -239,12 +239,13 @@ TEST(Core, ThreadsAreNamedAndTheFreshDocumentHasAll49Sections) {
   std::set<std::string> names;
   while (std::chrono::steady_clock::now() < deadline) {
     names = thread_names();
-    if (names.count("chartcore") && names.count("usb-gps") && names.count("display")) break;
+    if (names.count("chartcore") && names.count("usb-gps") && names.count("display") && names.count("statewriter")) break;
     std::this_thread::sleep_for(5ms);
   }
   EXPECT_TRUE(names.count("chartcore"));
   EXPECT_TRUE(names.count("usb-gps"));
   EXPECT_TRUE(names.count("display"));
+  EXPECT_TRUE(names.count("statewriter"));
   EXPECT_EQ(thread_name_cut("usb /dev/ttyUSB0-long-name"), "usb /dev/ttyUSB");
 
   auto doc = nlohmann::ordered_json::parse(started.core->state_json());
@@ -258,6 +259,39 @@ TEST(Core, ThreadsAreNamedAndTheFreshDocumentHasAll49Sections) {
   EXPECT_EQ(started.core->weather_speeds("home"), "");
   EXPECT_EQ(started.core->current_arrows_json("home"), "");
   EXPECT_EQ(started.core->charts_veil_json(), R"({"type":"FeatureCollection","features":[]})");
+}
+
+// The poll's document comes from the writer's thread, byte for byte what a write on the
+// caller's thread gives for the same state.
+TEST(StateWriter, HandsOverTheDocumentAWriteHereGivesAndWritesOnItsOwnThread) {
+  auto shared = std::make_shared<SharedState>(std::make_shared<ManualClock>(1'700'000'000.0));
+  shared->state.settings.view.values["nav.route"] = R"([[38.9,-76.4],[39.0,-76.4]])";
+  shared->state.post_notice("Anchor watch on");
+  StateWriter writer(shared);
+  std::string text = "old";
+  EXPECT_FALSE(writer.take(text));  // nothing asked for yet
+  EXPECT_EQ(text, "old");
+  {
+    // Held here, the lock keeps the writer from finishing: the request returns at once and
+    // the document is written elsewhere, once the lock is free.
+    std::unique_lock hold(shared->mutex);
+    writer.request();
+    EXPECT_FALSE(writer.take(text));
+  }
+  ASSERT_TRUE(writer.wait(10s));
+  double ms = -1;
+  ASSERT_TRUE(writer.take(text, &ms));
+  EXPECT_GE(ms, 0);
+  EXPECT_EQ(text, write_state_document(*shared));
+  EXPECT_NE(text.find("\"Anchor watch on\""), std::string::npos);
+  EXPECT_FALSE(writer.take(text));  // taken once
+  // Asked again after a change: the next document shows it.
+  shared->state.post_notice("Route saved");
+  writer.request();
+  ASSERT_TRUE(writer.wait(10s));
+  ASSERT_TRUE(writer.take(text));
+  EXPECT_NE(text.find("\"Route saved\""), std::string::npos);
+  EXPECT_EQ(text, write_state_document(*shared));
 }
 
 TEST(CoreState, NoticesCountUpWhateverTheText) {
