@@ -567,7 +567,7 @@ Window {
         function onTimeZoneChanged() { Date.timeZoneUpdated(); window.clockNow = Date.now() }
         function onAheadChanged() { window.aheadSince = Date.now(); window.aheadNow = window.aheadSince }
         function onSettingsChanged() { if (window.tapAt !== null && window.explainAsked !== null) window.askExplain() }
-        function onShipListChanged() { tapState.dropGoneWatches() }
+        function onShipListChanged() { tapState.dropGoneWatches(); window.findAlarmShip() }
     }
 
     // ---- dangers ahead, alarms and the position
@@ -582,7 +582,14 @@ Window {
         onTriggered: window.aheadNow = Date.now()
     }
     readonly property var alarm: core.alarm ? core.alarm : ({})
-    readonly property var alarmShip: alarm.ships && alarm.ships.length > 0 ? Cards.alarmShip(alarm, core.shipList) : null
+    // Looked up in the bridge when the alarm or the ships change: read in script, the ship list
+    // would be made into an object for every ship at every poll.
+    property var alarmShip: null
+    function findAlarmShip() {
+        var found = alarm.ships && alarm.ships.length > 0 && core.shipsOf ? core.shipsOf([alarm.ships[0]]) : []
+        alarmShip = found.length > 0 ? found[0] : null
+    }
+    onAlarmChanged: findAlarmShip()
     readonly property string anchorAlarmText: Cards.anchorAlarmText(alarm.anchor, heightU)
     readonly property string timerAlarmText: Cards.timerAlarmText(core.timer)
     function alarmText(s) { return Cards.alarmText(s, alarm.ships, window) }
@@ -764,7 +771,8 @@ Window {
                 ChartView {
                     window: homeChartLoader.host
                     viewName: "home"
-                    visible: homeChartLoader.host.page !== "dashboard"
+                    // Out of sight under the Dashboard, Storage and Settings pages: nothing of it drawn.
+                    visible: homeChartLoader.host.page === "chart" || homeChartLoader.host.page === "charts"
                 }
             }
             // Made during the window's own making, it is started with the window.

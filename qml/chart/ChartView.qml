@@ -34,6 +34,10 @@ Item {
     readonly property bool timelineRoom: width >= 340 && roomHeight >= 240 + timelineHeight
     readonly property bool timelineAvailable: isHome || (showTimelineButton && timelineRoom && !backdrop)
     readonly property bool overlaysShown: shown && !backdrop
+    // On the screen: shown by the window and not under a page that covers it. A view out of
+    // sight takes no data, moves no camera and asks for nothing, so that it draws no frame.
+    readonly property bool seen: visible && (!isHome || window.page === "chart" || window.page === "charts")
+    onSeenChanged: if (seen) onOwnShip()
     function layerChoice(key, fallback) {
         var v = layers ? layers[key] : undefined
         return v !== undefined && v !== null ? v : fallback
@@ -278,7 +282,7 @@ Item {
     }
     onBoatOnScreenChanged: keepOnBoat()
     function onOwnShip() {
-        if (!following || !hasFix() || window.bench || !startDone || gliding)
+        if (!seen || !following || !hasFix() || window.bench || !startDone || gliding)
             return
         updateShownCourse()
         var b = boat()
@@ -340,7 +344,7 @@ Item {
         id: keepTimer
         interval: 3000
         repeat: true
-        running: root.following && root.startDone && root.hasFix() && !root.window.bench
+        running: root.seen && root.following && root.startDone && root.hasFix() && !root.window.bench
         onTriggered: root.keepOnBoat()
     }
     Connections {
