@@ -39,3 +39,5 @@ set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "")
 # Test programs run under qemu-user; the arm64 loader and libraries are the multiarch ones in /.
 find_program(NAVORIN_QEMU_AARCH64 qemu-aarch64-static REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${NAVORIN_QEMU_AARCH64})
+# and several times slower than natively: the tests' time limits stretch with it
+set(NAVORIN_TIMEOUT_SCALE 5)

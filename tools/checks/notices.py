@@ -101,6 +101,12 @@ def main():
     used = {}  # source package -> what brought it in
     libs = sorted({f"*/{multiarch(p)}/{n}" for p in programs for n in needed(p)})
     by_lib = owners(libs)
+    # The arm64 build's ecCodes is unpacked from its .debs (scripts/setup-arm64), not installed:
+    # its package is the one of its amd64 twin.
+    twins = {lib.replace("/aarch64-linux-gnu/", "/x86_64-linux-gnu/"): lib for lib in libs
+             if lib not in by_lib and "/aarch64-linux-gnu/" in lib}
+    for twin, pkg in owners(list(twins)).items():
+        by_lib[twins[twin]] = pkg
     for lib in libs:
         if lib not in by_lib:
             print(f"no Debian package provides {lib}")
