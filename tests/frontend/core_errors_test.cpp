@@ -1,7 +1,8 @@
 // The main window over the real core: errors that the core keeps in its state reach the
-// screen as a new user meets them. A settings file that can't be opened, a charts folder that
-// is a file, a refused setting followed by one that succeeds, and chart and forecast jobs whose
-// servers can't be reached (dead ports on 127.0.0.1) each put their words on the notice chip.
+// screen as a new user meets them. A settings file that can't be opened (and one damaged or
+// empty, told by the core's notice), a charts folder that is a file, a refused setting followed
+// by one that succeeds, and chart and forecast jobs whose servers can't be reached (dead ports
+// on 127.0.0.1) each put their words on the notice chip.
 #include <QDir>
 #include <QFile>
 #include <QQmlApplicationEngine>
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <sqlite3.h>
+
 #include <functional>
 #include <memory>
 
@@ -51,11 +54,29 @@ class CoreErrorsTest : public QObject {
     QTest::addColumn<QString>("expected");  // the chip's text, or its start when it ends with "…"
     QTest::newRow("settings file that can't be opened")
         << Start([](CoreBridge& core, const QString& work) {
-             write(work + "/settings.db", "not a database, only words\n");
+             // Another program's database is left as it is.
+             sqlite3* db = nullptr;
+             QCOMPARE(sqlite3_open((work + "/settings.db").toUtf8().constData(), &db), SQLITE_OK);
+             QCOMPARE(sqlite3_exec(db, "CREATE TABLE photos (name TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
+             sqlite3_close(db);
              core.settingsOpen(work + "/settings.db");
              core.chartsOpen(work + "/charts");
            })
-        << QString("Couldn't open the settings: file is not a database");
+        << QString("Couldn't open the settings: this file isn't a settings database (it holds another program's tables)");
+    QTest::newRow("damaged settings file")
+        << Start([](CoreBridge& core, const QString& work) {
+             write(work + "/settings.db", "not a database, only words\n");
+             core.settingsOpen(work + "/settings.db");
+           })
+        << QString("Your settings couldn't be read (it isn't a settings database): the file is kept as "
+                   "settings-unreadable.db, and the usual settings are used.");
+    QTest::newRow("empty settings file")
+        << Start([](CoreBridge& core, const QString& work) {
+             write(work + "/settings.db", "");
+             core.settingsOpen(work + "/settings.db");
+           })
+        << QString("The settings file was empty, so the usual settings are used: dashboards, connections, brightness "
+                   "and the rest are as they first were.");
     QTest::newRow("charts folder that is a file")
         << Start([](CoreBridge& core, const QString& work) {
              write(work + "/charts-file", "a file\n");
