@@ -121,6 +121,8 @@ function noPositionReason(hasPosition, net, connections) {
     for (i = 0; i < conns.length; ++i)
         if (conns[i].status === "receiving") return "No position: no GPS connected"
     for (i = 0; i < conns.length; ++i)
+        if (conns[i].status === "unreadable") return conns[i].label + ": data arrives but can't be read"
+    for (i = 0; i < conns.length; ++i)
         if (conns[i].status === "silent") return conns[i].label + ": connected, no data"
     for (i = 0; i < conns.length; ++i)
         if (conns[i].status === "retrying") return "Can't reach " + conns[i].label + ", retrying…"

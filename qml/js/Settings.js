@@ -40,6 +40,7 @@ function statusWords(c) {
         return "Receiving " + what + rate + bad
     }
     case "silent": return "Connected, but no data"
+    case "unreadable": return "Data arrives, but none of it can be read" + (c.bad_sentences ? " (" + c.bad_sentences + " damaged)" : "")
     case "retrying": return (err ? err : "Can't connect.") + " Trying again…"
     case "waiting": return err ? err : "Waiting to connect to your boat network"
     case "refused": return err ? err : "The Signal K server said no."
@@ -59,7 +60,7 @@ function usbStatus(list) {
     if (devs.length === 0) return null
     if (devs.length === 1) return devs[0]
     var status = devs[0].status
-    var order = ["receiving", "silent", "connecting", "retrying", "waiting"]
+    var order = ["receiving", "unreadable", "silent", "connecting", "retrying", "waiting"]
     for (var i = 0; i < order.length; i++) {
         if (devs.some(function (d) { return d.status === order[i] })) { status = order[i]; break }
     }

@@ -70,6 +70,16 @@ Rectangle {
     readonly property bool hasAdvancedToggle: defs(current.prefix, true).some(function (d) {
         return !(words[d.key] && words[d.key].dependsOn !== undefined)
     })
+    // The section a settings error belongs to: a refused value's begins with its key, and
+    // everything else the core refuses here is a change to the list of connections. The line
+    // shows only there, so that a refusal doesn't follow the sailor to other sections.
+    function errorSection(e) {
+        if (!e) return ""
+        var key = e.indexOf("there is no setting called ") === 0 ? e.slice(27) : e
+        for (var i = 0; i < sections.length; i++)
+            if (sections[i].prefix !== "" && key.indexOf(sections[i].prefix) === 0) return sections[i].id
+        return "connections"
+    }
     // The core's refusal of a value begins with the setting's key; the row says it in its own words.
     function refusalFor(key, title) {
         var e = core.settingsError || ""
@@ -278,7 +288,7 @@ Rectangle {
             Text {
                 objectName: "settingsError"
                 width: content.width
-                visible: (page.core.settingsError || "") !== ""
+                visible: page.errorSection(page.core.settingsError || "") === page.current.id
                 text: page.core.settingsError || ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap

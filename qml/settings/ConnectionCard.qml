@@ -168,7 +168,9 @@ Rectangle {
                     onClicked: card.core.connectionTrustServer(card.e.id, card.fingerprint)
                 }
                 SignalBars {
-                    visible: !!card.st && !!card.st.signal
+                    objectName: "signalBars"
+                    // Only while fixes come: a link retrying or gone quiet has no signal to show.
+                    visible: !!card.st && !!card.st.signal && card.st.status === "receiving"
                     level: card.st && card.st.signal && card.st.signal.level ? card.st.signal.level : "none"
                     satellites: card.st && card.st.signal ? card.st.signal.satellites : undefined
                     textSize: 14

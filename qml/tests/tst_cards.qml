@@ -145,6 +145,7 @@ TestCase {
             { tag: "ais only", pos: false, net: {}, conns: [{ label: "AIS", status: "receiving", data: ["AIS"] }], want: "No position: no GPS connected" },
             { tag: "empty data is a gps", pos: false, net: {}, conns: [{ label: "Box", status: "receiving", data: [] }], want: "Box: waiting for a position fix…" },
             { tag: "silent", pos: false, net: {}, conns: [{ label: "Mast", status: "silent" }], want: "Mast: connected, no data" },
+            { tag: "unreadable", pos: false, net: {}, conns: [{ label: "Mast", status: "unreadable" }, { label: "Deck", status: "silent" }], want: "Mast: data arrives but can't be read" },
             { tag: "retrying", pos: false, net: {}, conns: [{ label: "Mast", status: "retrying" }], want: "Can't reach Mast, retrying…" },
             { tag: "all waiting", pos: false, net: {}, conns: [{ label: "A", status: "waiting" }, { label: "B", status: "waiting" }], want: "Waiting for your boat network" },
             { tag: "connecting", pos: false, net: {}, conns: [{ label: "A", status: "connecting" }, { label: "B", status: "waiting" }], want: "Connecting to A…" }

@@ -28,6 +28,7 @@ TestCase {
             { tag: "refused", c: { status: "refused" }, want: "The Signal K server said no." },
             { tag: "certificate", c: { status: "cert_changed" }, want: "The Signal K server doesn't match the one first connected to." },
             { tag: "silent", c: { status: "silent" }, want: "Connected, but no data" },
+            { tag: "unreadable", c: { status: "unreadable", bad_sentences: 29500000 }, want: "Data arrives, but none of it can be read (29500000 damaged)" },
             { tag: "connecting", c: { status: "connecting" }, want: "Connecting…" }
         ]
     }
