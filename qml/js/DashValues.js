@@ -33,7 +33,8 @@ function valueText(v, u) {
     case "angle": {
         var a = x * 180 / Math.PI
         if (sideAngle(path)) {
-            var side = a < -0.5 ? "port" : a > 0.5 ? "starboard" : ""
+            // Within half a degree of the bow or of dead astern the wind is on neither side.
+            var side = Math.abs(Math.abs(a) - 180) <= 0.5 ? "" : a < -0.5 ? "port" : a > 0.5 ? "starboard" : ""
             return { text: Math.round(Math.abs(a)) + "°", unit: side === "port" ? "P" : side === "starboard" ? "S" : "", side: side }
         }
         return { text: fixed(a, Math.abs(a) < 10 ? 1 : 0) + "°", unit: "", side: "" }

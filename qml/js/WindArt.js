@@ -256,17 +256,19 @@ function roundUp(x) { return Math.floor(x + 0.5) }
 function known(a) { return typeof a === "number" && !isNaN(a) }
 function plain(a) { return known(a) ? roundUp(Math.abs(a)) + "°" : "--" }
 
+// Within half a degree of the bow or of dead astern the wind is on neither side.
+function sideOf(a) { return Math.abs(Math.abs(a) - 180) <= 0.5 ? 0 : a < -0.5 ? -1 : a > 0.5 ? 1 : 0 }
 function sideText(a) {
     if (!known(a)) return "--"
-    return plain(a) + (a < -0.5 ? " port" : a > 0.5 ? " starboard" : "")
+    return plain(a) + [" port", "", " starboard"][sideOf(a) + 1]
 }
 function sideShort(a) {
     if (!known(a)) return "--"
-    return plain(a) + (a < -0.5 ? " P" : a > 0.5 ? " S" : "")
+    return plain(a) + [" P", "", " S"][sideOf(a) + 1]
 }
 function sideWord(a) {
     if (!known(a)) return ""
-    return a < -0.5 ? "PORT" : a > 0.5 ? "STARBOARD" : ""
+    return ["PORT", "", "STARBOARD"][sideOf(a) + 1]
 }
 
 // A stale value is drawn in the stale grey of every other tile (muted where no such colour is

@@ -42,7 +42,12 @@ TestCase {
             { tag: "0.5 half up, no side", a: 0.5, text: "1°", short: "1°", word: "" },
             { tag: "-0.6", a: -0.6, text: "1° port", short: "1° P", word: "PORT" },
             { tag: "38", a: 38, text: "38° starboard", short: "38° S", word: "STARBOARD" },
-            { tag: "-179.5", a: -179.5, text: "180° port", short: "180° P", word: "PORT" },
+            { tag: "-179.4", a: -179.4, text: "179° port", short: "179° P", word: "PORT" },
+            // Dead astern is on neither side, as dead ahead is.
+            { tag: "-179.5", a: -179.5, text: "180°", short: "180°", word: "" },
+            { tag: "180", a: 180, text: "180°", short: "180°", word: "" },
+            { tag: "-180", a: -180, text: "180°", short: "180°", word: "" },
+            { tag: "179.6", a: 179.6, text: "180°", short: "180°", word: "" },
             { tag: "beyond 180", a: 200, text: "200° starboard", short: "200° S", word: "STARBOARD" },
             { tag: "none", a: NaN, text: "--", short: "--", word: "" }
         ]
@@ -228,6 +233,26 @@ TestCase {
 
     // The drawing's words are text items over the canvas, where the canvas put them: the speed
     // centred under the dial, dark ink on the picture at that place.
+    // On the tile itself: wind dead astern is named on neither side; a little off it, it is.
+    function test_deadAsternHasNoSide_data() {
+        return [{ tag: "180", a: 180, word: "" }, { tag: "-180", a: -180, word: "" }, { tag: "170", a: 170, word: "STARBOARD" },
+                { tag: "-170", a: -170, word: "PORT" }]
+    }
+    function test_deadAsternHasNoSide(row) {
+        var t = make({ angle: row.a, shape: "big" })
+        function shown() {
+            var out = []
+            for (var i = 0; i < t.area.children.length; i++) {
+                var c = t.area.children[i]
+                if (c.visible && typeof c.text === "string" && c.text !== "") out.push(c.text)
+            }
+            return out
+        }
+        tryVerify(function () { return shown().indexOf(Math.abs(row.a) + "°") >= 0 }, 3000)
+        var words = shown()
+        compare(words.indexOf("STARBOARD") >= 0 ? "STARBOARD" : words.indexOf("PORT") >= 0 ? "PORT" : "", row.word, words.join("|"))
+    }
+
     function test_wordsAreTextItems() {
         var t = make({ angle: 30, shape: "dial" })
         var item = null
