@@ -241,8 +241,8 @@ struct Running {
 // A stored address that a NUL or line break would cut is never connected to; the entry says why.
 awaitable<void> refuse_address(LinkHost host, std::string id, LinkSpec s) {
   register_status(host, id, s.status_kind, s.label, link_address(s));
-  host.setters().set_retrying(id, "This address can't be used: it contains control characters. Type it again.",
-                              std::nullopt);
+  // Held back for good, not retried: the card shows the words alone.
+  host.setters().set_waiting(id, "This address can't be used: it contains control characters. Type it again.");
   for (;;) co_await sleep_for(std::chrono::hours(1));
 }
 

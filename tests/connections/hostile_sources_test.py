@@ -166,6 +166,17 @@ def control_characters_refused(shell):
         shell.send({"cmd": "connection_remove", "id": cid})
         shell.until(lambda s: status(s, cid) is None and all(e["id"] != cid for e in s["connection_list"]), 5)
 
+        # A list stored with such an address (by an earlier version) is never connected to.
+        stored = [{"type": "nmea0183_tcp", "id": "c7", "host": "127.0.0.1\u0000evil.example", "port": port, "on": True},
+                  {"type": "usb_gps"}, {"type": "gpsd"}]
+        shell.send({"cmd": "settings_set", "key": "connections.list", "value": stored})
+        s = shell.until(lambda s: (status(s, "c7") or {}).get("status") == "waiting", 5)
+        c7 = status(s, "c7")
+        check(c7 and c7["last_error"] == "This address can't be used: it contains control characters. Type it again.",
+              "a stored address with a NUL is held back: %r" % c7)
+        shell.send({"cmd": "connection_remove", "id": "c7"})
+        shell.until(lambda s: status(s, "c7") is None, 5)
+
         shell.send({"cmd": "connect_tcp", "host": "127.0.0.1\u0000evil.example", "port": port})
         s = shell.until(lambda s: (s.get("notice") or {}).get("text", "").startswith("Not connected"), 5)
         check((s.get("notice") or {}).get("text") == "Not connected: An address can't contain control characters.",
