@@ -276,6 +276,7 @@ TestCase {
         for (var i = 1; i <= 12; ++i) mouseMove(list, at.x, at.y + 10 * i)
         fuzzyCompare(list.dragDy, 120, 0.5)
         compare(first.shift, list.dragDy)
+        if (shotsDir !== "") { waitForRendering(w.contentItem); grabImage(w.contentItem).save(shotsDir + "/storage-dashboard-drag.png") }
         mouseMove(list, at.x, at.y + 60)
         fuzzyCompare(list.dragDy, 60, 0.5)
         mouseRelease(list, at.x, at.y + 60)
