@@ -143,6 +143,11 @@ def control_characters_refused(shell):
     listener.bind(("127.0.0.1", 0))
     listener.listen(4)
     port = listener.getsockname()[1]
+    # The entry that is taken connects elsewhere, so that the check below sees only the refused.
+    other = socket.socket()
+    other.bind(("127.0.0.1", 0))
+    other.listen(4)
+    other_port = other.getsockname()[1]
     try:
         before = [e["id"] for e in shell.state()["connection_list"]]
         for cmd, want in (
@@ -155,7 +160,7 @@ def control_characters_refused(shell):
             s = shell.until(lambda s: s["settings"]["last_error"] == want, 5)
             check(s["settings"]["last_error"] == want, "%r refused: %r" % (cmd.get("name") or cmd["host"], s["settings"]["last_error"]))
             check([e["id"] for e in s["connection_list"]] == before, "nothing added")
-        shell.send({"cmd": "connection_add", "host": "127.0.0.1", "port": port, "name": "Nav station"})
+        shell.send({"cmd": "connection_add", "host": "127.0.0.1", "port": other_port, "name": "Nav station"})
         s = shell.until(lambda s: len(s["connection_list"]) == len(before) + 1, 5)
         cid = [e["id"] for e in s["connection_list"] if e["id"] not in before][0]
         shell.send({"cmd": "connection_set", "id": cid, "host": "127.0.0.1\u0000evil.example"})
@@ -190,6 +195,7 @@ def control_characters_refused(shell):
             check(True, "nothing connected to the part before the NUL")
     finally:
         listener.close()
+        other.close()
 
 
 def main():
