@@ -761,25 +761,36 @@ Item {
         view: root
         anchors.fill: parent
     }
+    // Out of sight, the boat's marks leave the window: an item that moves while hidden still
+    // makes the window draw a frame. Each has a place of its own, so it comes back in its order.
+    Item { id: shipOverlayPlace; anchors.fill: parent }
+    Item { id: dangersPlace; anchors.fill: parent }
     ShipOverlay {
         id: shipOverlay
         view: root
-        anchors.fill: parent
+        parent: root.seen ? shipOverlayPlace : null
+        width: root.width
+        height: root.height
     }
     DangersAhead {
         id: dangers
         view: root
-        anchors.fill: parent
+        parent: root.seen ? dangersPlace : null
+        width: root.width
+        height: root.height
     }
     NorthMarker {
         id: northMarker
         view: root
     }
 
+    Item { id: chartToolsPlace; anchors.fill: parent }
     ChartTools {
         id: chartTools
         view: root
-        anchors.fill: parent
+        parent: root.seen ? chartToolsPlace : null
+        width: root.width
+        height: root.height
     }
     // The map buttons the window's cards are placed against.
     readonly property Item layersButton: chartTools.layersButton
