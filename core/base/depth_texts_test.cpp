@@ -1,4 +1,4 @@
-#include "explain/depth_texts.h"
+#include "base/depth_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "explain/corridor.h"
-#include "explain/depth_texts.h"
+#include "base/base.h"
 #include "views/views.h"
 
 namespace navorin {

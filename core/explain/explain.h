@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "base/base.h"
-#include "explain/depth_texts.h"
 #include "tiles/tiles.h"
 
 namespace navorin {

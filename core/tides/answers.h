@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "base/base.h"
-#include "explain/explain.h"
 #include "tides/sky.h"
 #include "tides/stations.h"
 

@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "chart_set.h"
-#include "explain/depth_texts.h"
+#include "base/base.h"
 #include "runtime/dispatch.h"
 #include "runtime/runtime.h"
 #include "runtime/test_loop.h"
