@@ -139,6 +139,166 @@ struct Slot {
   std::optional<FieldValues> u, v, gust;
 };
 
+// A wind field's parameter number: u (2) and v (3) at 10 m above ground, gusts (22) at any
+// level; none for every other field.
+std::optional<long> wind_number(const GribFieldInfo& f) {
+  if (f.discipline != 0 || f.category != 2L || !f.number) return std::nullopt;
+  long num = *f.number;
+  if (num != 2 && num != 3 && num != 22) return std::nullopt;
+  if (num != 22) {
+    if (f.surface_type != 103L || !f.surface_value) return std::nullopt;
+    double h = static_cast<double>(*f.surface_value) * std::pow(10.0, -static_cast<double>(f.surface_scale));
+    if (!(std::fabs(h - 10.0) < 0.01)) return std::nullopt;
+  }
+  return num;
+}
+
+// A field's grid, or why there is none: a kind of grid not read here (the field is passed
+// over), or one that can't be right (the reading ends with the error).
+struct FieldGrid {
+  ForecastGrid grid;
+  Layout layout;
+  bool unsupported = false;
+  std::optional<GribError> error;
+};
+
+FieldGrid passed_over() {
+  FieldGrid r;
+  r.unsupported = true;
+  return r;
+}
+
+FieldGrid refused(GribErrorKind kind) {
+  FieldGrid r;
+  r.error = GribError{kind, {}};
+  return r;
+}
+
+FieldGrid lambert_grid(const GribFieldInfo& f) {
+  if (!f.lambert_ok) return passed_over();
+  if (f.nx < 2 || f.ny < 2) return refused(GribErrorKind::GridUnsupported);
+  if (static_cast<double>(f.nx) * static_cast<double>(f.ny) > kGridPointLimit) return refused(GribErrorKind::TooBig);
+  double r;
+  if (f.shape == 0) r = 6367470;
+  else if (f.shape == 1) r = static_cast<double>(f.radius_value) / std::pow(10.0, static_cast<double>(f.radius_scale));
+  else if (f.shape == 6) r = 6371229;
+  else return passed_over();
+  if (f.scan & 0x30) return passed_over();
+  double dx = static_cast<double>(f.dx) / 1000, dy = static_cast<double>(f.dy) / 1000;
+  if (f.scan & 0x80) dx = -dx;
+  if (!(f.scan & 0x40)) dy = -dy;
+  auto c = lambert_constants(r, f.latin1 / 1e6, f.latin2 / 1e6, f.lov / 1e6, f.la1 / 1e6, f.lo1 / 1e6, dx, dy);
+  if (!c) return passed_over();
+  FieldGrid out;
+  ForecastGrid& g = out.grid;
+  g.kind = GridKind::Lambert;
+  g.cone = c->cone; g.rho_scale = c->rho_scale; g.lov = c->lov; g.x0 = c->x0; g.y0 = c->y0;
+  g.dx = dx; g.dy = dy;
+  g.lat0 = f.la1 / 1e6;
+  g.lon0 = wrap_lon(f.lo1 / 1e6);
+  g.dlat = g.dlon = std::max(static_cast<double>(f.dx), static_cast<double>(f.dy)) / 1000 / 111000;
+  g.ni = static_cast<unsigned>(f.nx);
+  g.nj = static_cast<unsigned>(f.ny);
+  return out;
+}
+
+FieldGrid latlon_grid(GribDecoder& dec, std::size_t k, const GribFieldInfo& f) {
+  if (!f.shape_ok || f.ni < 2 || f.nj < 2) return refused(GribErrorKind::GridUnsupported);
+  if (static_cast<double>(f.ni) * static_cast<double>(f.nj) > kGridPointLimit) return refused(GribErrorKind::TooBig);
+  auto pts = dec.points(k);
+  if (!pts) return refused(GribErrorKind::GridUnsupported);
+  // Points run along rows (the second point east or west of the first, the (ni)th under
+  // it) or along columns (the second under the first, the (nj)th beside it); rows that
+  // alternate direction are refused. The values are brought into rows running eastward.
+  FieldGrid out;
+  double dl, dn;
+  if (pts->lat1 == pts->lat0 && pts->lonn == pts->lon0) {
+    dl = pts->latn - pts->lat0;
+    dn = pts->lon1 - pts->lon0;
+  } else if (pts->lon1 == pts->lon0 && pts->latm == pts->lat0) {
+    out.layout.by_columns = true;
+    dl = pts->lat1 - pts->lat0;
+    dn = pts->lonm - pts->lon0;
+  } else {
+    return refused(GribErrorKind::GridUnsupported);
+  }
+  out.layout.westward = dn < 0;
+  if (out.layout.westward) dn = -dn;
+  if (!std::isfinite(dl) || dl == 0 || !(dn > 0 && dn < 90)) return refused(GribErrorKind::GridUnsupported);
+  ForecastGrid& g = out.grid;
+  g.kind = GridKind::LatLon;
+  g.lat0 = pts->lat0; g.dlat = dl; g.dlon = dn;
+  g.lon0 = out.layout.westward ? pts->lon0 - dn * static_cast<double>(f.ni - 1) : pts->lon0;
+  g.ni = static_cast<unsigned>(f.ni);
+  g.nj = static_cast<unsigned>(f.nj);
+  return out;
+}
+
+FieldGrid field_grid(GribDecoder& dec, std::size_t k, const GribFieldInfo& f) {
+  if (f.grid_template == 30) return lambert_grid(f);
+  if (f.grid_template == 0) return latlon_grid(dec, k, f);
+  return passed_over();
+}
+
+// A field's reference time and the time its values are for, in seconds since 1970; none when
+// either can't be read.
+struct FieldTimes {
+  double reference = 0, valid = 0;
+};
+
+std::optional<FieldTimes> field_times(const GribFieldInfo& f) {
+  if (f.month < 1 || f.month > 12 || f.day < 1 || f.day > 31 || f.hour < 0 || f.hour > 23 || f.minute < 0 ||
+      f.minute > 59 || f.second < 0 || f.second > 60)
+    return std::nullopt;
+  double ref = static_cast<double>(days_from_civil(f.year, static_cast<unsigned>(f.month), static_cast<unsigned>(f.day))) * 86400 +
+               static_cast<double>(f.hour * 3600 + f.minute * 60 + f.second);
+  if (!f.time_unit || !f.time_value || *f.time_value < 0) return std::nullopt;
+  auto us = unit_seconds(*f.time_unit);
+  if (!us) return std::nullopt;
+  return FieldTimes{ref, std::round(ref + *us * static_cast<double>(*f.time_value))};
+}
+
+// The forecast's steps: the times that have both components, in time order.
+std::vector<ForecastStep> steps_of(std::map<double, Slot>& times) {
+  std::vector<ForecastStep> steps;
+  for (auto& [t, s] : times) {
+    if (!s.u || !s.v) continue;
+    ForecastStep st;
+    st.time = t;
+    st.u = std::move(*s.u);
+    st.v = std::move(*s.v);
+    st.gust = std::move(s.gust);
+    steps.push_back(std::move(st));
+  }
+  return steps;
+}
+
+// A Lambert grid's components along its own x and y, turned to east and north.
+void turn_to_east_and_north(ForecastGrid& out) {
+  const std::size_t n = static_cast<std::size_t>(out.ni) * out.nj;
+  std::vector<float> cs(n), sn(n);
+  for (unsigned j = 0; j < out.nj; ++j)
+    for (unsigned i = 0; i < out.ni; ++i) {
+      std::size_t k = static_cast<std::size_t>(j) * out.ni + i;
+      double th = 0;
+      if (auto p = grid_position(out, i, j)) th = out.cone * wrap_pi(p->second * kRad - out.lov);
+      cs[k] = static_cast<float>(std::cos(th));
+      sn[k] = static_cast<float>(std::sin(th));
+    }
+  // The turned components are no longer the file's integers: they are kept as floats.
+  for (auto& st : out.steps) {
+    std::size_t m = std::min({n, st.u.size(), st.v.size()});
+    std::vector<float> tu(m), tv(m);
+    for (std::size_t k = 0; k < m; ++k) {
+      float u = st.u[k], v = st.v[k];
+      tu[k] = u * cs[k] + v * sn[k];
+      tv[k] = v * cs[k] - u * sn[k];
+    }
+    st.u = FieldValues(std::move(tu));
+    st.v = FieldValues(std::move(tv));
+  }
+}
+
 GribResult scan_with(std::string_view bytes, GribDecoder& dec) {
   auto walked = walk(bytes);
   if (auto* e = std::get_if<GribError>(&walked)) return *e;
@@ -151,7 +311,7 @@ GribResult scan_with(std::string_view bytes, GribDecoder& dec) {
   bool unsupported = false, relative = false, made_set = false;
   std::map<double, Slot> times;
   std::size_t decoded = 0;
-  ForecastGrid out;
+  double made = 0;
 
   // A field the decoder can't read at all is reported before anything else: when another error
   // ends the reading early, the fields after it are looked at first.
@@ -163,88 +323,23 @@ GribResult scan_with(std::string_view bytes, GribDecoder& dec) {
   for (std::size_t k = 0; k < fields; ++k) {
     GribFieldInfo f = dec.info(k);
     if (f.unreadable) return damaged("a field can't be read");
-    if (f.discipline != 0 || f.category != 2L || !f.number) continue;
-    long num = *f.number;
-    if (num != 2 && num != 3 && num != 22) continue;
-    if (num != 22) {
-      if (f.surface_type != 103L || !f.surface_value) continue;
-      double h = static_cast<double>(*f.surface_value) * std::pow(10.0, -static_cast<double>(f.surface_scale));
-      if (!(std::fabs(h - 10.0) < 0.01)) continue;
-    }
-    ForecastGrid g;
-    Layout layout;
-    if (f.grid_template == 30) {
-      if (!f.lambert_ok) { unsupported = true; continue; }
-      if (f.nx < 2 || f.ny < 2) return stop(k, GribError{GribErrorKind::GridUnsupported, {}});
-      if (static_cast<double>(f.nx) * static_cast<double>(f.ny) > kGridPointLimit)
-        return stop(k, GribError{GribErrorKind::TooBig, {}});
-      double r;
-      if (f.shape == 0) r = 6367470;
-      else if (f.shape == 1) r = static_cast<double>(f.radius_value) / std::pow(10.0, static_cast<double>(f.radius_scale));
-      else if (f.shape == 6) r = 6371229;
-      else { unsupported = true; continue; }
-      if (f.scan & 0x30) { unsupported = true; continue; }
-      double dx = static_cast<double>(f.dx) / 1000, dy = static_cast<double>(f.dy) / 1000;
-      if (f.scan & 0x80) dx = -dx;
-      if (!(f.scan & 0x40)) dy = -dy;
-      auto c = lambert_constants(r, f.latin1 / 1e6, f.latin2 / 1e6, f.lov / 1e6, f.la1 / 1e6, f.lo1 / 1e6, dx, dy);
-      if (!c) { unsupported = true; continue; }
-      g.kind = GridKind::Lambert;
-      g.cone = c->cone; g.rho_scale = c->rho_scale; g.lov = c->lov; g.x0 = c->x0; g.y0 = c->y0;
-      g.dx = dx; g.dy = dy;
-      g.lat0 = f.la1 / 1e6;
-      g.lon0 = wrap_lon(f.lo1 / 1e6);
-      g.dlat = g.dlon = std::max(static_cast<double>(f.dx), static_cast<double>(f.dy)) / 1000 / 111000;
-      g.ni = static_cast<unsigned>(f.nx);
-      g.nj = static_cast<unsigned>(f.ny);
-    } else if (f.grid_template == 0) {
-      if (!f.shape_ok || f.ni < 2 || f.nj < 2) return stop(k, GribError{GribErrorKind::GridUnsupported, {}});
-      if (static_cast<double>(f.ni) * static_cast<double>(f.nj) > kGridPointLimit)
-        return stop(k, GribError{GribErrorKind::TooBig, {}});
-      auto pts = dec.points(k);
-      if (!pts) return stop(k, GribError{GribErrorKind::GridUnsupported, {}});
-      // Points run along rows (the second point east or west of the first, the (ni)th under
-      // it) or along columns (the second under the first, the (nj)th beside it); rows that
-      // alternate direction are refused. The values are brought into rows running eastward.
-      double dl, dn;
-      if (pts->lat1 == pts->lat0 && pts->lonn == pts->lon0) {
-        dl = pts->latn - pts->lat0;
-        dn = pts->lon1 - pts->lon0;
-      } else if (pts->lon1 == pts->lon0 && pts->latm == pts->lat0) {
-        layout.by_columns = true;
-        dl = pts->lat1 - pts->lat0;
-        dn = pts->lonm - pts->lon0;
-      } else {
-        return stop(k, GribError{GribErrorKind::GridUnsupported, {}});
-      }
-      layout.westward = dn < 0;
-      if (layout.westward) dn = -dn;
-      if (!std::isfinite(dl) || dl == 0 || !(dn > 0 && dn < 90)) return stop(k, GribError{GribErrorKind::GridUnsupported, {}});
-      g.kind = GridKind::LatLon;
-      g.lat0 = pts->lat0; g.dlat = dl; g.dlon = dn;
-      g.lon0 = layout.westward ? pts->lon0 - dn * static_cast<double>(f.ni - 1) : pts->lon0;
-      g.ni = static_cast<unsigned>(f.ni);
-      g.nj = static_cast<unsigned>(f.nj);
-    } else {
+    auto num = wind_number(f);
+    if (!num) continue;
+    FieldGrid fg = field_grid(dec, k, f);
+    if (fg.error) return stop(k, *fg.error);
+    if (fg.unsupported) {
       unsupported = true;
       continue;
     }
-    if (!grid) grid = g;
-    else if (!same_grid(*grid, g)) continue;
+    if (!grid) grid = fg.grid;
+    else if (!same_grid(*grid, fg.grid)) continue;
 
-    if (f.month < 1 || f.month > 12 || f.day < 1 || f.day > 31 || f.hour < 0 || f.hour > 23 || f.minute < 0 ||
-        f.minute > 59 || f.second < 0 || f.second > 60)
-      continue;
-    double ref = static_cast<double>(days_from_civil(f.year, static_cast<unsigned>(f.month), static_cast<unsigned>(f.day))) * 86400 +
-                 static_cast<double>(f.hour * 3600 + f.minute * 60 + f.second);
-    if (!f.time_unit || !f.time_value || *f.time_value < 0) continue;
-    auto us = unit_seconds(*f.time_unit);
-    if (!us) continue;
-    double valid = std::round(ref + *us * static_cast<double>(*f.time_value));
-    if (!times.count(valid) && times.size() >= 400) continue;
-    if (!made_set) { out.made = ref; made_set = true; }
+    auto when = field_times(f);
+    if (!when) continue;
+    if (!times.count(when->valid) && times.size() >= 400) continue;
+    if (!made_set) { made = when->reference; made_set = true; }
 
-    if (grid->kind == GridKind::Lambert && num != 22 && (f.flags & 0x08)) relative = true;
+    if (grid->kind == GridKind::Lambert && *num != 22 && (f.flags & 0x08)) relative = true;
     const std::size_t n = static_cast<std::size_t>(grid->ni) * grid->nj;
     // Every decoded list is held until the end, so the whole file's total is bounded first.
     if (decoded + n > kDecodedValueLimit) return stop(k, GribError{GribErrorKind::TooBig, {}});
@@ -252,53 +347,19 @@ GribResult scan_with(std::string_view bytes, GribDecoder& dec) {
     if (auto* why = std::get_if<std::string>(&values)) return stop(k, damaged(*why));
     auto& vals = std::get<FieldValues>(values);
     if (vals.size() != n) return stop(k, damaged("its values don't fill its grid"));
-    if (layout.by_columns || layout.westward) vals = eastward_rows(vals, layout, grid->ni, grid->nj);
+    if (fg.layout.by_columns || fg.layout.westward) vals = eastward_rows(vals, fg.layout, grid->ni, grid->nj);
     decoded += n;
-    Slot& s = times[valid];
-    (num == 2 ? s.u : num == 3 ? s.v : s.gust) = std::move(vals);
+    Slot& s = times[when->valid];
+    (*num == 2 ? s.u : *num == 3 ? s.v : s.gust) = std::move(vals);
   }
 
-  for (auto& [t, s] : times) {
-    if (!s.u || !s.v) continue;
-    ForecastStep st;
-    st.time = t;
-    st.u = std::move(*s.u);
-    st.v = std::move(*s.v);
-    st.gust = std::move(s.gust);
-    out.steps.push_back(std::move(st));
-  }
-  if (!grid || out.steps.empty())
+  auto steps = steps_of(times);
+  if (!grid || steps.empty())
     return GribError{unsupported ? GribErrorKind::GridUnsupported : GribErrorKind::NoWind, {}};
-  double made = out.made;
-  auto steps = std::move(out.steps);
-  out = *grid;
+  ForecastGrid out = *grid;
   out.made = made;
   out.steps = std::move(steps);
-
-  if (out.kind == GridKind::Lambert && relative) {
-    const std::size_t n = static_cast<std::size_t>(out.ni) * out.nj;
-    std::vector<float> cs(n), sn(n);
-    for (unsigned j = 0; j < out.nj; ++j)
-      for (unsigned i = 0; i < out.ni; ++i) {
-        std::size_t k = static_cast<std::size_t>(j) * out.ni + i;
-        double th = 0;
-        if (auto p = grid_position(out, i, j)) th = out.cone * wrap_pi(p->second * kRad - out.lov);
-        cs[k] = static_cast<float>(std::cos(th));
-        sn[k] = static_cast<float>(std::sin(th));
-      }
-    // The turned components are no longer the file's integers: they are kept as floats.
-    for (auto& st : out.steps) {
-      std::size_t m = std::min({n, st.u.size(), st.v.size()});
-      std::vector<float> tu(m), tv(m);
-      for (std::size_t k = 0; k < m; ++k) {
-        float u = st.u[k], v = st.v[k];
-        tu[k] = u * cs[k] + v * sn[k];
-        tv[k] = v * cs[k] - u * sn[k];
-      }
-      st.u = FieldValues(std::move(tu));
-      st.v = FieldValues(std::move(tv));
-    }
-  }
+  if (out.kind == GridKind::Lambert && relative) turn_to_east_and_north(out);
   return out;
 }
 
