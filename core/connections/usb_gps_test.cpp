@@ -160,7 +160,12 @@ TEST(UsbGps, ReceiverFoundReadAndLost) {
   }
   *stop = true;
   manager.join();
-  std::this_thread::sleep_for(200ms);  // the reader thread ends with the stop flag
+  // Each reader thread holds its own share of the platform until it has ended: the test's
+  // locals, which the readers reach, outlive them.
+  std::weak_ptr<PtyPlatform> held = platform;
+  platform.reset();
+  for (int i = 0; i < 1000 && !held.expired(); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(held.expired()) << "a reader thread is still running";
 }
 
 }  // namespace

@@ -239,6 +239,24 @@ TEST(Corridor, HazardRules) {
   for (auto& h : corridor_hazards(rows, c, opt)) EXPECT_NE(h.kind, "power line");
 }
 
+// The safety depth is the line: a depth area or a danger with a charted depth counts when it
+// is shallower than the setting, at any depth under it, and not at the setting itself.
+TEST(Corridor, DepthsUnderTheSafetyDepthCount) {
+  Corridor c{kLon, kLat, 0, 2000, 100};
+  HazardOptions opt{5, 0, false};
+  std::vector<ObjectRow> rows = {
+      box(1, "depare", {{"drval1", 3}, {"drval2", 5}}, 300, 400, -300, 300),
+      box(2, "depare", {{"drval1", 4.9}, {"drval2", 10}}, 500, 600, -300, 300),
+      box(3, "depare", {{"drval1", 5}, {"drval2", 10}}, 700, 800, -300, 300),
+      point(4, "dangers", {{"kind", "rock"}, {"watlev", 3}, {"depth", 4}}, 900, 0),
+      point(5, "dangers", {{"kind", "rock"}, {"watlev", 3}, {"depth", 5}}, 1000, 0),
+      point(6, "dangers", {{"kind", "obstruction"}, {"depth", 2.6}}, 1100, 0),
+  };
+  std::vector<std::int64_t> got;
+  for (auto& h : corridor_hazards(rows, c, opt)) got.push_back(h.key);
+  EXPECT_EQ(got, (std::vector<std::int64_t>{1, 2, 4, 6}));
+}
+
 TEST(Corridor, BetterChartGovernsOverlap) {
   Corridor c{kLon, kLat, 0, 2000, 100};
   std::vector<ObjectRow> rows = {box(1, "depare", {{"drval1", 2}}, 500, 800, -300, 300),

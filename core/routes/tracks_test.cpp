@@ -108,6 +108,41 @@ TEST(Tracks, RecordStopShowRenameDelete) {
   EXPECT_TRUE(c.tracks.empty());
 }
 
+// A boat replayed in steps shorter than the spacing gets a point each time it has come the
+// spacing from the last point: 8 m steps make a point every 4th step at 25 m and every 3rd at
+// 20 m, so a recorder with its own fixed spacing fails. 0 counts as 1 m (0.6 m steps: every
+// 2nd step, where no spacing at all would take every step); a value that is not a number, or
+// none, as 20 m.
+TEST(Tracks, PointsFollowTheTrackSpacingSetting) {
+  struct Case { const char* name; std::optional<nlohmann::json> spacing; double step_m; std::size_t points; };
+  const Case cases[] = {
+      {"25 m", nlohmann::json(25), 8, 11},
+      {"20 m", nlohmann::json(20), 8, 14},
+      {"100 m", nlohmann::json(100), 8, 4},
+      {"0 counts as 1 m", nlohmann::json(0), 0.6, 21},
+      {"a text counts as 20 m", nlohmann::json("25"), 8, 14},
+      {"null counts as 20 m", nlohmann::json(nullptr), 8, 14},
+      {"none is 20 m", std::nullopt, 8, 14},
+  };
+  const double degrees_per_metre = 1 / great_circle_distance({0, 0}, {1, 0});
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TempDir d;
+    TrackCore c;
+    auto h = c.host();
+    c.saved_dir = d.path.string();
+    if (k.spacing) c.settings["boat.track_spacing"] = *k.spacing;
+    c.position = LatLon{38.9, -76.4};
+    handle_track_start(h, 1000);
+    for (int i = 1; i <= 40; ++i) {  // north along the meridian, one step a second
+      c.position = LatLon{38.9 + i * k.step_m * degrees_per_metre, -76.4};
+      record_track_point(h, 1000 + i);
+    }
+    ASSERT_TRUE(c.view);
+    EXPECT_EQ(c.view->points, k.points);
+  }
+}
+
 // A track that cannot be saved stays open with its log, and the next stop saves it.
 TEST(Tracks, FailedSaveKeepsTheRecording) {
   TempDir d;

@@ -42,6 +42,23 @@ TEST(Constituents, TableAndLookup) {
   EXPECT_EQ(s2.u_deg, 0.0);
 }
 
+// Node factors at the middle of a year against the table of node factors by year in
+// xtide-data's harmonics file (dumped with restore_tide_db), across half a nodal cycle: a
+// wrong term in one constituent's factor shows here.
+TEST(Constituents, NodeFactorsAgreeWithXtidesTable) {
+  struct Case { const char* name; double jan1; double f; };
+  constexpr double k2030 = 1893456000, k2034 = 2019686400;
+  const Case cases[] = {
+      {"K1", k2026, 1.1031}, {"K1", k2030, 0.9845}, {"K1", k2034, 0.8818},
+      {"O1", k2026, 1.1668}, {"O1", k2030, 0.9745}, {"O1", k2034, 0.8059},
+      {"M2", k2026, 0.9674}, {"M2", k2030, 1.0098}, {"M2", k2034, 1.0378},
+  };
+  for (const Case& k : cases) {
+    const NodeFactor nf = constituent_node_factor(*find_constituent(k.name), astro_arguments(mid_year(k.jan1)));
+    EXPECT_NEAR(nf.f, k.f, 0.002) << k.name << " from " << k.jan1;
+  }
+}
+
 TEST(Constituents, MidYear) {
   const double mid2026 = 1782993600;  // 2026-07-02 12:00 UTC
   EXPECT_EQ(mid_year(k2026), mid2026);
