@@ -1,11 +1,13 @@
 #include "navorin_main.h"
 
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
 #include <QInputDevice>
 #include <QMetaObject>
 #include <QQmlApplicationEngine>
@@ -15,11 +17,13 @@
 #include <QSysInfo>
 #include <QUrl>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,14 +172,53 @@ void placeOnScreen(const QCommandLineParser& parser, QVariantMap& initial) {
   }
 }
 
+// Saves the picture as path, in the format its name says, replacing what is there: the bytes go
+// to a new "<path>.part" (never through a link someone left there), which then takes the name,
+// so that the file is whole or not there and a link at path is replaced, not followed.
+bool saveReplacing(const QImage& image, const QString& path) {
+  const QByteArray format = QFileInfo(path).suffix().toLatin1();
+  QByteArray bytes;
+  {
+    QBuffer buffer(&bytes);
+    if (format.isEmpty() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format.constData())) return false;
+  }
+  const QByteArray target = QFile::encodeName(path);
+  const QByteArray part = target + ".part";
+  ::unlink(part.constData());
+  const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const char* p = bytes.constData();
+  qsizetype left = bytes.size();
+  bool ok = true;
+  while (ok && left > 0) {
+    const ssize_t n = ::write(fd, p, static_cast<std::size_t>(left));
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) {
+      p += n;
+      left -= n;
+    }
+  }
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(part.constData(), target.constData()) != 0) {
+    ::unlink(part.constData());
+    return false;
+  }
+  const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
 // A second start raises this window; --grab from another copy pictures it.
 void answerOtherCopies(SingleInstance* guard, QQuickWindow* window) {
   QObject::connect(guard, &SingleInstance::showRequested, window, [window] { raiseWindow(window); });
   guard->setGrabHandler([window](const QString& path) {
-    // The running copy writes only new files: a grab never overwrites what is already there.
-    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) return false;
     QImage image = window->grabWindow();
-    return !image.isNull() && image.save(path);
+    return !image.isNull() && saveReplacing(image, path);
   });
   if (guard->showWasRequested()) raiseWindow(window);
 }

@@ -354,7 +354,7 @@ class ShellTest : public QObject {
 
 
   // The program itself: a second start hands over to the first and ends with 0; --grab makes
-  // the first save its window, and never over a file that is already there.
+  // the first save its window, replacing a file that is already there.
   void programHandsOver() {
     const QString program = qEnvironmentVariable("NAVORIN_PROGRAM");
     if (program.isEmpty()) QSKIP("NAVORIN_PROGRAM not set");
@@ -394,7 +394,39 @@ class ShellTest : public QObject {
     QFile png(shot);
     QVERIFY(png.open(QIODevice::ReadOnly));
     QCOMPARE(png.read(8), QByteArray("\x89PNG\r\n\x1a\n"));
-    QCOMPARE(run({"--grab", shot}, &out), 1);
+    png.close();
+    // A grab replaces the file that is there, as a user asking for it again expects; a link
+    // there is replaced, not written through, and a leftover "<file>.part" doesn't stop it.
+    for (const QString& before : {QStringLiteral("old words"), QStringLiteral("link"), QStringLiteral("part")}) {
+      QFile::remove(shot);
+      const QString other = work.path() + "/other.txt";
+      QFile::remove(other);
+      if (before == "link") {
+        QFile o(other);
+        QVERIFY(o.open(QIODevice::WriteOnly));
+        o.write("keep me");
+        o.close();
+        QVERIFY(QFile::link(other, shot));
+      } else {
+        QFile f(before == "part" ? shot + ".part" : shot);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("old words");
+      }
+      QCOMPARE(run({"--grab", shot}, &out), 0);
+      QCOMPARE(out, QString("grab: ok\n"));
+      QFile again(shot);
+      QVERIFY(again.open(QIODevice::ReadOnly));
+      QCOMPARE(again.read(8), QByteArray("\x89PNG\r\n\x1a\n"));
+      QVERIFY2(!QFileInfo(shot).isSymLink(), qPrintable(before));
+      QVERIFY2(!QFileInfo::exists(shot + ".part"), qPrintable(before));
+      if (before == "link") {
+        QFile o(other);
+        QVERIFY(o.open(QIODevice::ReadOnly));
+        QCOMPARE(o.readAll(), QByteArray("keep me"));
+      }
+    }
+    // A file that can't be written still says so.
+    QCOMPARE(run({"--grab", work.path() + "/no-such-folder/grab.png"}, &out), 1);
     QCOMPARE(out, QString("grab: failed: the window isn't ready or the file can't be written\n"));
 
     // With --new-instance a copy starts beside the first (and is ended by its screenshot).
