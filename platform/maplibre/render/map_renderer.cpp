@@ -611,75 +611,32 @@ void MapRenderer::release(MarkSet marks) {
   cache_->pool().start([gone]() mutable { gone.reset(); });
 }
 
-FramePlan MapRenderer::plan(bool wait) {
-  FramePlan out;
-  if (!res_) return out;
-  out.resources = res_;
-  QSizeF size(size_);
-  has_live_ = false;
-  for (const auto& layer : res_->style.layers)
-    if (layer_live(res_->style, layer)) has_live_ = true;
-  // The chart's pictures, and over them in their own bands those of the live layers.
-  std::vector<PicturePart> parts{has_live_ ? PicturePart::Chart : PicturePart::All};
-  if (has_live_) parts.push_back(PicturePart::Live);
-  // Background layers cover the whole picture.
-  for (const auto& layer : res_->style.layers) {
-    if (layer.type != LayerType::Background || !layer.visible || !layer.in_zoom(camera_.zoom)) continue;
-    EvalContext ctx{camera_.zoom, nullptr};
-    out.backgrounds.push_back(
-        color_of(layer.get("background-color", ctx), layer.get("background-opacity", ctx).as_number()));
-  }
-  std::vector<TileId> tiles = cover();
-  // Live pictures are repainted with every report: a quarter of a chart tile each, and only
-  // those in view, so that the chart tiles' margins beyond the window hold no live picture
-  // and no texture, and a report uploads half the bytes.
-  std::vector<TileId> live_tiles = has_live_ ? live_cover(tiles) : std::vector<TileId>{};
-  int n = tiles.empty() ? 1 : 1 << tiles[0].z;
-  int n_live = live_tiles.empty() ? 1 : 1 << live_tiles[0].z;
-  auto wrap = [](const TileId& t, int count) { return TileId{t.z, ((t.x % count) + count) % count, t.y}; };
+// What a frame covers: the chart's tiles and, when the style has live layers, the live
+// pictures' own smaller tiles, each part with its tile count at its zoom (for wrapping), and
+// the zoom the pictures are painted at.
+struct MapRenderer::FrameCover {
+  std::vector<PicturePart> parts;
+  std::vector<TileId> tiles, live_tiles;
+  int n = 1, n_live = 1;
+  double paint_zoom = 0;
   // Each part's tiles: the chart's, then the live ones.
-  auto part_tiles = [&](PicturePart part) -> std::pair<const std::vector<TileId>*, int> {
+  std::pair<const std::vector<TileId>*, int> of(PicturePart part) const {
     return part == PicturePart::Live ? std::pair{&live_tiles, n_live} : std::pair{&tiles, n};
-  };
-  double paint_zoom = camera_.zoom;
-  if (paint_step_ > 0 && !tiles.empty()) {
-    double z = tiles[0].z;
-    paint_zoom = std::min(camera_.zoom, z + std::floor((camera_.zoom - z) / paint_step_ + 1e-9) * paint_step_);
   }
-  {
-    std::set<std::string> keys;
-    for (PicturePart part : parts) {
-      auto [list, count] = part_tiles(part);
-      for (const auto& t : *list) keys.insert(picture_key(wrap(t, count), paint_zoom, part));
-    }
-    wanted_->set(std::move(keys));
-  }
-  // With wait, start every missing tile at once so that the workers share the frame.
-  if (wait) {
-    std::vector<QFuture<void>> jobs;
-    for (PicturePart part : parts) {
-      auto [list, count] = part_tiles(part);
-      for (const auto& t : *list) {
-        TileId wrapped = wrap(t, count);
-        std::string key = picture_key(wrapped, paint_zoom, part);
-        if (part == PicturePart::Live ? !!live_picture(key) : !!pictures(part).get(key)) continue;
-        if (part == PicturePart::Live)
-          if (auto kept = carried(wrapped, paint_zoom)) {
-            cache_->put_picture(key, kept, true);
-            continue;
-          }
-        if (!cache_->begin_job(key)) continue;
-        jobs.push_back(QtConcurrent::run(&cache_->pool(), paint_job(wrapped, paint_zoom, part, key)));
-      }
-    }
-    WaitingForPaints waiting;
-    for (auto& j : jobs) j.waitForFinished();
-  }
-  QTransform to_screen = world_to_screen(camera_, size);
-  double tile_css = 512 * std::pow(2.0, camera_.zoom - (tiles.empty() ? 0 : tiles[0].z));
+};
+
+namespace {
+TileId wrapped_tile(const TileId& t, int count) { return TileId{t.z, ((t.x % count) + count) % count, t.y}; }
+}  // namespace
+
+// Puts pictures in a frame: each over its world square, on the screen the camera gives.
+struct MapRenderer::FramePlacer {
+  FramePlan& out;
+  QTransform to_screen;
+
   // A picture over the world square at `origin` (world pixels) of side `span`; `clip`, a
   // world square inside it, is the part shown.
-  auto show = [&](std::shared_ptr<const TilePicture> pic, QPointF origin, double span, const QRectF* clip, bool live) {
+  void show(std::shared_ptr<const TilePicture> pic, QPointF origin, double span, const QRectF* clip, bool live) {
     double k = span / pic->css_size;
     FrameTile ft;
     ft.tile_to_screen = QTransform::fromScale(k, k) * QTransform::fromTranslate(origin.x(), origin.y()) * to_screen;
@@ -688,10 +645,11 @@ FramePlan MapRenderer::plan(bool wait) {
     ft.live = live;
     ft.picture = std::move(pic);
     out.tiles.push_back(std::move(ft));
-  };
+  }
+
   // Stand-ins for a tile without a picture of its own: the ancestor painted before, else
   // (zooming out) the four children, each on its quarter. False: not all of it is covered.
-  auto stand_in = [&](const TileId& t, double css, const std::map<TileId, std::shared_ptr<const TilePicture>>& last, bool live) {
+  bool stand_in(const TileId& t, double css, const std::map<TileId, std::shared_ptr<const TilePicture>>& last, bool live) {
     QRectF own(t.x * css, t.y * css, css, css);
     for (int dz = 1; dz <= std::min(4, t.z); ++dz) {
       int na = 1 << (t.z - dz);
@@ -716,46 +674,103 @@ FramePlan MapRenderer::plan(bool wait) {
       }
     }
     return children == 4;
-  };
-  // Each tile of a part shows its picture; a new one past the frame's share of uploads waits
-  // for the next frame (among the wanted pictures) while the tile keeps its last one, and
-  // until a tile's new picture is ready its last one, else a stand-in, shows.
-  auto show_part = [&](const std::vector<TileId>& list, int count, double css, PicturePart part,
-                       std::map<TileId, std::shared_ptr<const TilePicture>>& last, int limit,
-                       std::map<std::string, std::shared_ptr<const TilePicture>>* shown) {
-    const bool live = part == PicturePart::Live;
-    int fresh_shown = 0;
-    for (const auto& t : list) {
-      TileId wrapped = wrap(t, count);
-      bool missing = false;
-      auto pic = picture(wrapped, paint_zoom, wait, &missing, part);
-      if (missing) out.complete = false;
-      auto before = last.find(wrapped);
-      bool fresh = pic && before != last.end() && before->second != pic;
-      if (fresh && limit > 0 && fresh_shown >= limit) {
-        out.complete = false;
-        out.deferred = true;
-        pic = before->second;
-      } else if (pic) {
-        fresh_shown += fresh ? 1 : 0;
-        last[wrapped] = pic;
-        if (shown) (*shown)[picture_key(wrapped, paint_zoom, part)] = pic;
-      } else if (before != last.end()) {
-        pic = before->second;
-      }
-      if (pic)
-        show(pic, QPointF(t.x * css, t.y * css), css, nullptr, live);
-      else if (!stand_in(t, css, last, live) && !live)
-        out.covered = false;
+  }
+};
+
+MapRenderer::FrameCover MapRenderer::frame_cover() {
+  FrameCover c;
+  has_live_ = false;
+  for (const auto& layer : res_->style.layers)
+    if (layer_live(res_->style, layer)) has_live_ = true;
+  // The chart's pictures, and over them in their own bands those of the live layers.
+  c.parts = {has_live_ ? PicturePart::Chart : PicturePart::All};
+  if (has_live_) c.parts.push_back(PicturePart::Live);
+  c.tiles = cover();
+  // Live pictures are repainted with every report: a quarter of a chart tile each, and only
+  // those in view, so that the chart tiles' margins beyond the window hold no live picture
+  // and no texture, and a report uploads half the bytes.
+  if (has_live_) c.live_tiles = live_cover(c.tiles);
+  c.n = c.tiles.empty() ? 1 : 1 << c.tiles[0].z;
+  c.n_live = c.live_tiles.empty() ? 1 : 1 << c.live_tiles[0].z;
+  c.paint_zoom = camera_.zoom;
+  if (paint_step_ > 0 && !c.tiles.empty()) {
+    double z = c.tiles[0].z;
+    c.paint_zoom = std::min(camera_.zoom, z + std::floor((camera_.zoom - z) / paint_step_ + 1e-9) * paint_step_);
+  }
+  return c;
+}
+
+void MapRenderer::want_pictures(const FrameCover& c) {
+  std::set<std::string> keys;
+  for (PicturePart part : c.parts) {
+    auto [list, count] = c.of(part);
+    for (const auto& t : *list) keys.insert(picture_key(wrapped_tile(t, count), c.paint_zoom, part));
+  }
+  wanted_->set(std::move(keys));
+}
+
+// Starts every missing picture at once, so that the workers share the frame, and waits.
+void MapRenderer::paint_missing(const FrameCover& c) {
+  std::vector<QFuture<void>> jobs;
+  for (PicturePart part : c.parts) {
+    auto [list, count] = c.of(part);
+    for (const auto& t : *list) {
+      TileId wrapped = wrapped_tile(t, count);
+      std::string key = picture_key(wrapped, c.paint_zoom, part);
+      if (part == PicturePart::Live ? !!live_picture(key) : !!pictures(part).get(key)) continue;
+      if (part == PicturePart::Live)
+        if (auto kept = carried(wrapped, c.paint_zoom)) {
+          cache_->put_picture(key, kept, true);
+          continue;
+        }
+      if (!cache_->begin_job(key)) continue;
+      jobs.push_back(QtConcurrent::run(&cache_->pool(), paint_job(wrapped, c.paint_zoom, part, key)));
     }
-  };
-  show_part(tiles, n, tile_css, parts[0], last_, fresh_limit_, nullptr);
-  // The live share of uploads is counted in chart tiles' bytes: four quarters for a tile.
-  const int split = live_tiles.empty() || tiles.empty() ? 0 : live_tiles[0].z - tiles[0].z;
-  const double live_css = tile_css / (1 << split);
-  const int live_limit = fresh_limit_ << (2 * split);
-  std::map<std::string, std::shared_ptr<const TilePicture>> shown_live;
-  show_part(live_tiles, n_live, live_css, PicturePart::Live, last_live_, live_limit, &shown_live);
+  }
+  WaitingForPaints waiting;
+  for (auto& j : jobs) j.waitForFinished();
+}
+
+// Each tile of a part shows its picture; a new one past the frame's share of uploads waits
+// for the next frame (among the wanted pictures) while the tile keeps its last one, and
+// until a tile's new picture is ready its last one, else a stand-in, shows.
+void MapRenderer::show_part(FramePlacer& placer, const FrameCover& c, PicturePart part, double css,
+                            std::map<TileId, std::shared_ptr<const TilePicture>>& last, int limit, bool wait,
+                            std::map<std::string, std::shared_ptr<const TilePicture>>* shown) {
+  FramePlan& out = placer.out;
+  const bool live = part == PicturePart::Live;
+  auto [list, count] = c.of(part);
+  int fresh_shown = 0;
+  for (const auto& t : *list) {
+    TileId wrapped = wrapped_tile(t, count);
+    bool missing = false;
+    auto pic = picture(wrapped, c.paint_zoom, wait, &missing, part);
+    if (missing) out.complete = false;
+    auto before = last.find(wrapped);
+    bool fresh = pic && before != last.end() && before->second != pic;
+    if (fresh && limit > 0 && fresh_shown >= limit) {
+      out.complete = false;
+      out.deferred = true;
+      pic = before->second;
+    } else if (pic) {
+      fresh_shown += fresh ? 1 : 0;
+      last[wrapped] = pic;
+      if (shown) (*shown)[picture_key(wrapped, c.paint_zoom, part)] = pic;
+    } else if (before != last.end()) {
+      pic = before->second;
+    }
+    if (pic)
+      placer.show(pic, QPointF(t.x * css, t.y * css), css, nullptr, live);
+    else if (!placer.stand_in(t, css, last, live) && !live)
+      out.covered = false;
+  }
+}
+
+// The symbols placed over the shown pictures, the layers' bands, and the pictures kept for
+// later frames.
+void MapRenderer::finish_frame(const FrameCover& c, std::map<std::string, std::shared_ptr<const TilePicture>> shown_live,
+                               FramePlan& out) {
+  QSizeF size(size_);
   std::vector<PlacedTile> placed;
   for (const auto& ft : out.tiles)
     if (!ft.clipped) placed.push_back({ft.picture.get(), ft.tile_to_screen});
@@ -767,16 +782,41 @@ FramePlan MapRenderer::plan(bool wait) {
     const Layer& layer = res_->style.layers[i];
     if (layer.type != LayerType::Symbol && layer_live(res_->style, layer)) out.band_live[size_t(out.bands[i])] = true;
   }
-  forget_far_pictures(tiles);
+  forget_far_pictures(c.tiles);
   // Live pictures soon go stale: only those this frame shows stay (as stand-ins for the next).
-  {
-    std::set<const TilePicture*> shown;
-    for (const auto& ft : out.tiles)
-      if (ft.live) shown.insert(ft.picture.get());
-    for (auto it = last_live_.begin(); it != last_live_.end();)
-      it = shown.count(it->second.get()) ? std::next(it) : last_live_.erase(it);
-    shown_live_.swap(shown_live);
+  std::set<const TilePicture*> shown;
+  for (const auto& ft : out.tiles)
+    if (ft.live) shown.insert(ft.picture.get());
+  for (auto it = last_live_.begin(); it != last_live_.end();)
+    it = shown.count(it->second.get()) ? std::next(it) : last_live_.erase(it);
+  shown_live_.swap(shown_live);
+}
+
+FramePlan MapRenderer::plan(bool wait) {
+  FramePlan out;
+  if (!res_) return out;
+  out.resources = res_;
+  QSizeF size(size_);
+  const FrameCover c = frame_cover();
+  // Background layers cover the whole picture.
+  for (const auto& layer : res_->style.layers) {
+    if (layer.type != LayerType::Background || !layer.visible || !layer.in_zoom(camera_.zoom)) continue;
+    EvalContext ctx{camera_.zoom, nullptr};
+    out.backgrounds.push_back(
+        color_of(layer.get("background-color", ctx), layer.get("background-opacity", ctx).as_number()));
   }
+  want_pictures(c);
+  if (wait) paint_missing(c);
+  FramePlacer placer{out, world_to_screen(camera_, size)};
+  double tile_css = 512 * std::pow(2.0, camera_.zoom - (c.tiles.empty() ? 0 : c.tiles[0].z));
+  show_part(placer, c, c.parts[0], tile_css, last_, fresh_limit_, wait, nullptr);
+  // The live share of uploads is counted in chart tiles' bytes: four quarters for a tile.
+  const int split = c.live_tiles.empty() || c.tiles.empty() ? 0 : c.live_tiles[0].z - c.tiles[0].z;
+  const double live_css = tile_css / (1 << split);
+  const int live_limit = fresh_limit_ << (2 * split);
+  std::map<std::string, std::shared_ptr<const TilePicture>> shown_live;
+  show_part(placer, c, PicturePart::Live, live_css, last_live_, live_limit, wait, &shown_live);
+  finish_frame(c, std::move(shown_live), out);
   return out;
 }
 

@@ -209,6 +209,19 @@ class MapRenderer {
   // Keeps last_ to the pictures that can stand in for the tiles in view (their own, their
   // ancestors' and their children's) and to those of a few tiles seen lately.
   void forget_far_pictures(const std::vector<TileId>& tiles);
+  // The steps of plan(): what the frame covers, the pictures it wants, painting the missing
+  // ones at once when it waits, each part's pictures (or their stand-ins), and what follows
+  // from the pictures shown.
+  struct FrameCover;
+  struct FramePlacer;
+  FrameCover frame_cover();
+  void want_pictures(const FrameCover& c);
+  void paint_missing(const FrameCover& c);
+  void show_part(FramePlacer& placer, const FrameCover& c, PicturePart part, double css,
+                 std::map<TileId, std::shared_ptr<const TilePicture>>& last, int limit, bool wait,
+                 std::map<std::string, std::shared_ptr<const TilePicture>>* shown);
+  void finish_frame(const FrameCover& c, std::map<std::string, std::shared_ptr<const TilePicture>> shown_live,
+                    FramePlan& out);
   // Lets pictures go on a worker: hundreds let go at once cost a frame tens of ms.
   void release(std::vector<std::shared_ptr<const TilePicture>> pictures);
   // Likewise a GeoJSON update's old features: freeing their parsed document was most of what
