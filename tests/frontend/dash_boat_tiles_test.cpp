@@ -28,6 +28,7 @@
 #include "replay_server.h"
 #include "window_properties.h"
 #include "window_support.h"
+#include "dashboard_window.h"
 
 Q_IMPORT_QML_PLUGIN(NavorinPlugin)
 Q_IMPORT_QML_PLUGIN(MapLibrePlugin)
@@ -74,21 +75,12 @@ bool drawPicture(const QString& path) {
 
 }  // namespace
 
-class DashBoatTilesTest : public QObject {
+class DashBoatTilesTest : public QObject, DashboardWindow {
   Q_OBJECT
 
-  QTemporaryDir work_;
-  std::unique_ptr<Replay> nmea0183_;
   std::unique_ptr<Replay> nmea2000_;
-  std::unique_ptr<CoreBridge> core_;
-  std::unique_ptr<ChartStyles> styles_;
-  std::unique_ptr<QQmlApplicationEngine> engine_;
-  QQuickWindow* window_ = nullptr;
-  QString pictures_;
   QString picture_;
   QString bank_;
-
-  QObject* page() { return window_->property("dashboardsItem").value<QObject*>(); }
 
   // The component shown by the tile with that id, or null while there is none.
   QQuickItem* tileItem(const QString& tid) {
@@ -139,31 +131,17 @@ class DashBoatTilesTest : public QObject {
 
  private slots:
   void initTestCase() {
-    QVERIFY(work_.isValid());
-    QQuickWindow::setGraphicsApi(graphicsApiForRenderer());
-    useOwnRuntimeFolder(work_);
-    pictures_ = qEnvironmentVariable("NAVORIN_PICTURE_FOLDER");
-    const QString source = qEnvironmentVariable("NAVORIN_SOURCE_DIR");
-    nmea0183_ = std::make_unique<Replay>(source + "/tests/data/nmea0183/bundg_zeus_9.nmea");
-    nmea2000_ = std::make_unique<Replay>(source + "/tests/data/nmea2000/ydwg-raw-merrimac-2020.raw");
-    QVERIFY(nmea0183_->lines() > 1000 && nmea2000_->lines() > 500);
-    QVERIFY(nmea0183_->listen() && nmea2000_->listen());
-
-    const QString charts = work_.filePath("charts"), data = work_.filePath("data");
-    QVERIFY(QDir().mkpath(charts) && QDir().mkpath(data));
-    navorin::maplibre::add_known_folder(QDir(data).absolutePath().toStdString());
-    styles_ = std::make_unique<ChartStyles>(data, charts);
-    core_ = std::make_unique<CoreBridge>();
-    core_->settingsOpen(work_.filePath("settings.db"));
-    core_->setSetting("app.notice_accepted", true);
-    core_->setSetting("connections.boat_wifi_asked", true);
+    prepare("bundg_zeus_9.nmea", 1000);
+    if (QTest::currentTestFailed()) return;
+    nmea2000_ = std::make_unique<Replay>(qEnvironmentVariable("NAVORIN_SOURCE_DIR") + "/tests/data/nmea2000/ydwg-raw-merrimac-2020.raw");
+    QVERIFY(nmea2000_->lines() > 500);
+    QVERIFY(nmea2000_->listen());
+    startFirstCore();
     core_->setSetting("units.temperature", "celsius");
-    core_->chartsOpen(charts);
-
+    // The boat's NMEA 2000 bus, through a gateway on loopback.
     core_->connectionAdd("127.0.0.1", nmea2000_->port(), "Engine room gateway", "nmea2000");
-    engine_ = std::make_unique<QQmlApplicationEngine>();
-    window_ = openWindowOverCore(*engine_, *core_, *styles_, work_.filePath("settings.db"), charts, data, nmea0183_->port());
-    QVERIFY(window_);
+    openWindow();
+    if (QTest::currentTestFailed()) return;
     // The offscreen screen reports no real density: a 96 dpi screen's 31 x 21 cells.
     page()->setProperty("pixelDensity", 96 / 25.4);
     // An alarm distance the whole log's track stays within, so the pictures show the watch quiet.
@@ -193,10 +171,7 @@ class DashBoatTilesTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(plain(page()->property("dash")).toMap().value("id").toString() == "large", 10000);
   }
 
-  void cleanupTestCase() {
-    engine_.reset();
-    if (core_) core_->finish(10000);
-  }
+  void cleanupTestCase() { stop(); }
 
   // The tiles read the real core: the plotter's own health, the bus's battery bank, the
   // log's position for the anchor, and the core's timer and route, driven by taps.

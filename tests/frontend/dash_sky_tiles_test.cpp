@@ -30,6 +30,7 @@
 #include "replay_server.h"
 #include "window_properties.h"
 #include "window_support.h"
+#include "dashboard_window.h"
 
 Q_IMPORT_QML_PLUGIN(NavorinPlugin)
 Q_IMPORT_QML_PLUGIN(MapLibrePlugin)
@@ -75,18 +76,9 @@ QVariant boards() {
 
 }  // namespace
 
-class DashSkyTilesTest : public QObject {
+class DashSkyTilesTest : public QObject, DashboardWindow {
   Q_OBJECT
 
-  QTemporaryDir work_;
-  std::unique_ptr<Replay> replay_;
-  std::unique_ptr<CoreBridge> core_;
-  std::unique_ptr<ChartStyles> styles_;
-  std::unique_ptr<QQmlApplicationEngine> engine_;
-  QQuickWindow* window_ = nullptr;
-  QString pictures_;
-
-  QObject* page() { return window_->property("dashboardsItem").value<QObject*>(); }
 
   // The loaded tile of that id on the board shown, or null.
   QObject* tile(const QString& tid) {
@@ -122,33 +114,14 @@ class DashSkyTilesTest : public QObject {
 
  private slots:
   void initTestCase() {
-    QVERIFY(work_.isValid());
-    QQuickWindow::setGraphicsApi(graphicsApiForRenderer());
-    useOwnRuntimeFolder(work_);
-    pictures_ = qEnvironmentVariable("NAVORIN_PICTURE_FOLDER");
-    const QString log = qEnvironmentVariable("NAVORIN_SOURCE_DIR") + "/tests/data/nmea0183/annapolis_anchor.nmea";
-    replay_ = std::make_unique<Replay>(log, 10);
-    QVERIFY2(replay_->lines() > 100, qPrintable(log));
-    QVERIFY(replay_->listen());
-
-    const QString charts = work_.filePath("charts"), data = work_.filePath("data");
-    QVERIFY(QDir().mkpath(charts));
-    QVERIFY(QDir().mkpath(data));
-    navorin::maplibre::add_known_folder(QDir(data).absolutePath().toStdString());
-    styles_ = std::make_unique<ChartStyles>(data, charts);
-    const QString settings = work_.filePath("settings.db");
-    core_ = std::make_unique<CoreBridge>();
-    core_->settingsOpen(settings);
-    core_->setSetting("app.notice_accepted", true);
-    core_->setSetting("connections.boat_wifi_asked", true);
+    prepare("annapolis_anchor.nmea", 100, 10);
+    if (QTest::currentTestFailed()) return;
+    startFirstCore();
     core_->setSetting("units.time", "24h");
     core_->setSetting("dashboards.list", boards());
     core_->setSetting("dashboards.shown", "small");
-    core_->chartsOpen(charts);
-
-    engine_ = std::make_unique<QQmlApplicationEngine>();
-    window_ = openWindowOverCore(*engine_, *core_, *styles_, settings, charts, data, replay_->port());
-    QVERIFY(window_);
+    openWindow();
+    if (QTest::currentTestFailed()) return;
     QTRY_VERIFY_WITH_TIMEOUT(core_->hasPosition(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(sky().contains("at"), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(plain(page()->property("dash")).toMap().value("id").toString(), QString("small"), 10000);
@@ -158,10 +131,7 @@ class DashSkyTilesTest : public QObject {
              qPrintable(QStringLiteral("%1 x %2").arg(screen.value("cols").toInt()).arg(screen.value("rows").toInt())));
   }
 
-  void cleanupTestCase() {
-    engine_.reset();
-    if (core_) core_->finish(10000);
-  }
+  void cleanupTestCase() { stop(); }
 
   // The boat off Annapolis: the core's sky is in the boat's zone, and the tiles show its day.
   void skyTilesShowTheBoatsDay() {

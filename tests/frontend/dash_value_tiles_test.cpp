@@ -28,6 +28,7 @@
 #include "replay_server.h"
 #include "window_properties.h"
 #include "window_support.h"
+#include "dashboard_window.h"
 
 Q_IMPORT_QML_PLUGIN(NavorinPlugin)
 Q_IMPORT_QML_PLUGIN(MapLibrePlugin)
@@ -65,18 +66,10 @@ const QList<QList<int>> kSmall = {{0, 0, 3, 2}, {3, 0, 3, 2}, {6, 0, 3, 2}, {9, 
 
 }  // namespace
 
-class DashValueTilesTest : public QObject {
+class DashValueTilesTest : public QObject, DashboardWindow {
   Q_OBJECT
 
-  QTemporaryDir work_;
-  std::unique_ptr<Replay> replay_;
-  std::unique_ptr<CoreBridge> core_;
-  std::unique_ptr<ChartStyles> styles_;
-  std::unique_ptr<QQmlApplicationEngine> engine_;
-  QQuickWindow* window_ = nullptr;
-  QString pictures_;
 
-  QObject* page() { return window_->property("dashboardsItem").value<QObject*>(); }
 
   // The component that draws the tile with that id, or null while there is none.
   QQuickItem* tile(const QString& tid) {
@@ -122,40 +115,18 @@ class DashValueTilesTest : public QObject {
 
  private slots:
   void initTestCase() {
-    QVERIFY(work_.isValid());
-    QQuickWindow::setGraphicsApi(graphicsApiForRenderer());
-    useOwnRuntimeFolder(work_);
-    pictures_ = qEnvironmentVariable("NAVORIN_PICTURE_FOLDER");
-    const QString log = qEnvironmentVariable("NAVORIN_SOURCE_DIR") + "/tests/data/nmea0183/bundg_zeus_9.nmea";
-    replay_ = std::make_unique<Replay>(log);
-    QVERIFY2(replay_->lines() > 1000, qPrintable(log));
-    QVERIFY(replay_->listen());
-
-    const QString charts = work_.filePath("charts"), data = work_.filePath("data");
-    QVERIFY(QDir().mkpath(charts));
-    QVERIFY(QDir().mkpath(data));
-    navorin::maplibre::add_known_folder(QDir(data).absolutePath().toStdString());
-    styles_ = std::make_unique<ChartStyles>(data, charts);
-    const QString settings = work_.filePath("settings.db");
-    core_ = std::make_unique<CoreBridge>();
-    core_->settingsOpen(settings);
-    core_->setSetting("app.notice_accepted", true);
-    core_->setSetting("connections.boat_wifi_asked", true);
+    prepare("bundg_zeus_9.nmea", 1000);
+    if (QTest::currentTestFailed()) return;
+    startFirstCore();
     const QString list = "[" + dashboard("large", "Large", kLarge) + "," + dashboard("small", "Small", kSmall) + "]";
     core_->setSetting("dashboards.list", QJsonDocument::fromJson(list.toUtf8()).toVariant());
     core_->setSetting("dashboards.shown", "large");
-    core_->chartsOpen(charts);
-
-    engine_ = std::make_unique<QQmlApplicationEngine>();
-    window_ = openWindowOverCore(*engine_, *core_, *styles_, settings, charts, data, replay_->port());
-    QVERIFY(window_);
+    openWindow();
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(window_->property("page").toString(), QString("dashboard"));
   }
 
-  void cleanupTestCase() {
-    engine_.reset();
-    if (core_) core_->finish(10000);
-  }
+  void cleanupTestCase() { stop(); }
 
   // Both dashboards, day and night: every tile live, its picture saved.
   void everyTileShowsTheBoatLive() {

@@ -30,6 +30,7 @@
 #include "replay_server.h"
 #include "window_properties.h"
 #include "window_support.h"
+#include "dashboard_window.h"
 
 Q_IMPORT_QML_PLUGIN(NavorinPlugin)
 Q_IMPORT_QML_PLUGIN(MapLibrePlugin)
@@ -53,19 +54,8 @@ QVariant call(QObject* o, const char* method, const QVariantList& args = {}) {
 
 }  // namespace
 
-class DashboardCoreTest : public QObject {
+class DashboardCoreTest : public QObject, DashboardWindow {
   Q_OBJECT
-
-  QTemporaryDir work_;
-  std::unique_ptr<Replay> replay_;
-  std::unique_ptr<CoreBridge> core_;
-  std::unique_ptr<ChartStyles> styles_;
-  std::unique_ptr<QQmlApplicationEngine> engine_;
-  QQuickWindow* window_ = nullptr;
-  QString pictures_;
-  QString settings_;
-
-  QObject* page() { return window_->property("dashboardsItem").value<QObject*>(); }
 
   // The shown text of the tile with that id on the board, or "" while it has none.
   QString tileText(const QString& tid) {
@@ -84,43 +74,17 @@ class DashboardCoreTest : public QObject {
     QVERIFY(settledPicture().save(pictures_ + "/" + name + ".png"));
   }
 
-  void startCore() {
-    core_ = std::make_unique<CoreBridge>();
-    core_->settingsOpen(settings_);
-  }
-
  private slots:
   void initTestCase() {
-    QVERIFY(work_.isValid());
-    QQuickWindow::setGraphicsApi(graphicsApiForRenderer());
-    useOwnRuntimeFolder(work_);
-    pictures_ = qEnvironmentVariable("NAVORIN_PICTURE_FOLDER");
-    const QString log = qEnvironmentVariable("NAVORIN_SOURCE_DIR") + "/tests/data/nmea0183/bundg_zeus_9.nmea";
-    replay_ = std::make_unique<Replay>(log);
-    QVERIFY2(replay_->lines() > 1000, qPrintable(log));
-    QVERIFY(replay_->listen());
-
-    const QString charts = work_.filePath("charts"), data = work_.filePath("data");
-    QVERIFY(QDir().mkpath(charts));
-    QVERIFY(QDir().mkpath(data));
-    navorin::maplibre::add_known_folder(QDir(data).absolutePath().toStdString());
-    styles_ = std::make_unique<ChartStyles>(data, charts);
-    settings_ = work_.filePath("settings.db");
-    startCore();
-    core_->setSetting("app.notice_accepted", true);
-    core_->setSetting("connections.boat_wifi_asked", true);
-    core_->chartsOpen(charts);
-
-    engine_ = std::make_unique<QQmlApplicationEngine>();
-    window_ = openWindowOverCore(*engine_, *core_, *styles_, settings_, charts, data, replay_->port());
-    QVERIFY(window_);
+    prepare("bundg_zeus_9.nmea", 1000);
+    if (QTest::currentTestFailed()) return;
+    startFirstCore();
+    openWindow();
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(window_->property("page").toString(), QString("dashboard"));
   }
 
-  void cleanupTestCase() {
-    engine_.reset();
-    if (core_) core_->finish(10000);
-  }
+  void cleanupTestCase() { stop(); }
 
   // The Default made for the screen from what the boat sends: the depth and the apparent wind
   // beside the chart, live; the Anchoring dashboard's depth too.
