@@ -779,7 +779,10 @@ Window {
             onLoaded: if (window.pageSet) window.startHomeChart()
         }
         // Under the cards and panels drawn over its chart tile.
-        DashboardPage { id: dashboardPage; window: window; z: -1; anchors.fill: parent; visible: window.page === "dashboard"; paintsBackground: false }
+        // Out of sight it leaves the window: its tiles follow the boat, and an item that changes
+        // while hidden still makes the window draw a frame.
+        DashboardPage { id: dashboardPage; window: window; z: -1; anchors.fill: parent; visible: window.page === "dashboard"; paintsBackground: false
+                        parent: visible ? stage : null }
         // ---- the chart manager page, over the Home chart's map
         ChartManager {
             id: charts
@@ -880,7 +883,7 @@ Window {
 
     // ---- panels over the chart: the watched ships and the explanation of a tapped spot
     WatchList { id: watchList; app: window }
-    ExplainPanel { id: explainPanel; app: window }
+    ExplainPanel { id: explainPanel; app: window; parent: visible ? window.contentItem : null }
     readonly property var explainPanelItem: explainPanel
     readonly property var watchListItem: watchList
     // The cards along the top start right of the panel (or of the watched ships while it is closed).

@@ -1,0 +1,272 @@
+#!/usr/bin/env python3
+"""Hours of use of the real window, measured: the program under an Xvfb of its own with a
+moving boat and 200 moving AIS targets (bench/fleet_feed.py), over the compiled NOAA chart of
+Annapolis, driven through every page and the panels a sailor opens by real pointer input (the
+X server's XTEST extension, through libXtst). Not a test: a benchmark to run again.
+
+Run: /usr/bin/python3 bench/long_run.py [--minutes 120] [--program build/app/navorin]
+     [--ships 200] [--layers] [--pin 0-3] [--size 1280x800]
+
+Each cycle (about four minutes): the Chart page (the chart dragged, the layers card opened and
+closed, a tap on the water that opens the explanation, closed again), the Dashboard, the
+Storage page and the Settings page. Printed:
+- for every page visit, the window's CPU (share of one core, all its threads: the GUI thread,
+  the core, llvmpipe's drawing threads) and, on the static pages (Storage, Settings), the
+  frames swapped per minute: nothing moves there, so it should be 0;
+- every minute, the resident memory and the poll's GUI-thread time (median, max);
+- at the end, each page's CPU in the first cycle against the last, and memory over the run.
+--layers starts with the tide, current and wind layers on. The fleet's rings pass the boat, so the
+close-ship alarm sounds most of the time and its card, shown over every page, changes as the ships
+move: --no-ship-alarms turns that alarm off, for pages where nothing moves at all."""
+import argparse
+import ctypes
+import os
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.join(HERE, "..")
+sys.path.insert(0, os.path.join(HERE, "map_item"))
+import chart_view_fps as fps  # noqa: E402  (Xvfb, pinning, memory)
+
+CLK_TCK = os.sysconf("SC_CLK_TCK")
+
+
+class Pointer:
+    """Real pointer input into the X display: moves, presses, drags."""
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.d = self.x11.XOpenDisplay(display.encode())
+        if not self.d:
+            raise SystemExit("cannot open the display %s" % display)
+
+    def move(self, x, y):
+        self.xtst.XTestFakeMotionEvent(self.d, -1, int(x), int(y), 0)
+        self.x11.XFlush(self.d)
+
+    def button(self, down):
+        self.xtst.XTestFakeButtonEvent(self.d, 1, 1 if down else 0, 0)
+        self.x11.XFlush(self.d)
+
+    def tap(self, x, y):
+        self.move(x, y)
+        time.sleep(0.05)
+        self.button(True)
+        time.sleep(0.08)
+        self.button(False)
+        time.sleep(0.05)
+
+    def drag(self, a, b, steps=30, seconds=0.5):
+        self.move(*a)
+        time.sleep(0.05)
+        self.button(True)
+        for i in range(1, steps + 1):
+            self.move(a[0] + (b[0] - a[0]) * i / steps, a[1] + (b[1] - a[1]) * i / steps)
+            time.sleep(seconds / steps)
+        self.button(False)
+        time.sleep(0.05)
+
+    def key(self, keysym):
+        code = self.x11.XKeysymToKeycode(self.d, keysym)
+        self.xtst.XTestFakeKeyEvent(self.d, code, 1, 0)
+        self.xtst.XTestFakeKeyEvent(self.d, code, 0, 0)
+        self.x11.XFlush(self.d)
+
+
+XK_ESCAPE = 0xFF1B
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        parts = f.read().rsplit(")", 1)[1].split()
+    return (int(parts[11]) + int(parts[12])) / CLK_TCK
+
+
+class Output:
+    """The program's printed lines, read as they come: frames swapped and poll times."""
+
+    def __init__(self, proc):
+        self.lock = threading.Lock()
+        self.frames = 0  # swapped since the start
+        self.polls = []  # GUI-thread ms of each 2 s report's median and max
+        self.lines = []
+        threading.Thread(target=self.read, args=(proc.stdout,), daemon=True).start()
+
+    def read(self, stream):
+        for line in stream:
+            with self.lock:
+                m = re.match(r"frames swapped: (\d+)", line)
+                if m:
+                    self.frames += int(m.group(1))
+                m = re.match(r"poll on the GUI thread: min ([0-9.]+) median ([0-9.]+) max ([0-9.]+)", line)
+                if m:
+                    self.polls.append((float(m.group(2)), float(m.group(3))))
+                self.lines.append(line)
+                del self.lines[:-50]
+
+    def frames_now(self):
+        with self.lock:
+            return self.frames
+
+    def take_polls(self):
+        with self.lock:
+            p, self.polls = self.polls, []
+            return p
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--program", default=os.path.join(ROOT, "build", "app", "navorin"))
+    p.add_argument("--tools", default=os.path.join(ROOT, "build", "tools", "navorin-tools"))
+    p.add_argument("--minutes", type=float, default=120)
+    p.add_argument("--ships", type=int, default=200)
+    p.add_argument("--layers", action="store_true", help="the tide, current and wind layers on")
+    p.add_argument("--no-ship-alarms", action="store_true",
+                   help="the close-ship alarm off: the fleet passes the boat, and the alarm card's text, shown over every page, "
+                        "changes with it")
+    p.add_argument("--size", default="1280x800")
+    p.add_argument("--pin", help="cores for the program, its Xvfb and the feed (taskset -c), e.g. 0-3")
+    p.add_argument("--static-seconds", type=float, default=60, help="time on each static page")
+    a = p.parse_args()
+    a.xvfb = True
+    helpers = []
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    signal.signal(signal.SIGINT, signal.default_int_handler)
+    try:
+        return run(a, helpers)
+    finally:
+        fps.stop(helpers)
+
+
+def run(a, helpers):
+    w, h = (int(v) for v in a.size.split("x"))
+    cell = os.path.join(ROOT, "tests", "data", "enc", "US4MD81M", "US4MD81M.000")
+    with tempfile.TemporaryDirectory() as tmp:
+        data, runtime, home = (os.path.join(tmp, d) for d in ("data", "runtime", "home"))
+        for d in (data, runtime, home):
+            os.makedirs(d, mode=0o700)
+        env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime, NAVORIN_PRINT_TIMES="1")
+        subprocess.run(fps.pinned(a, [a.tools, "compile", "-j", "4", os.path.join(data, "US4MD81M.mbtiles"), cell]),
+                       env=env, check=True, capture_output=True)
+        helpers.append(fps.start_xvfb(a, env))
+        feed = subprocess.Popen(fps.pinned(a, [sys.executable, os.path.join(HERE, "fleet_feed.py"), "--ships", str(a.ships),
+                                               "--boat"]), stdout=subprocess.PIPE, text=True)
+        helpers.append(feed)
+        port = int(feed.stdout.readline())
+        args = fps.pinned(a, [a.program, "--new-instance", "--settings", os.path.join(tmp, "settings.db"),
+                              "--charts", os.path.join(tmp, "charts"), "--data", data, "--chart", "US4MD81M",
+                              "--nmea", "127.0.0.1:%d" % port, "--size", a.size, "--page", "chart",
+                              "--view", "38.975,-76.47,13"])
+        if a.layers:
+            args += ["--set", "map.tides=true", "--set", "map.currents=true", "--set", "map.wind=true"]
+        if a.no_ship_alarms:
+            args += ["--set", "alarms.ships=false"]
+        proc = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        helpers.append(proc)
+        out = Output(proc)
+        pointer = Pointer(env["DISPLAY"])
+        print("window %s, %d ships moving, the boat moving, layers %s, ship alarms %s, cores %s, for %g minutes" %
+              (a.size, a.ships, "tide+current+wind" if a.layers else "default", "off" if a.no_ship_alarms else "on",
+               a.pin or "any", a.minutes))
+        sys.stdout.flush()
+        time.sleep(12)  # the window made, the chart drawn, the feed coming in
+
+        # The rail on the left (landscape): 88 px wide, 72 px a place.
+        rail = {"dashboard": (44, 36), "chart": (44, 108), "storage": (44, 180), "settings": (44, 252)}
+        middle = (88 + (w - 88) / 2, h / 2)
+        start = time.monotonic()
+        end = start + a.minutes * 60
+        next_memory = start
+        memory = []
+        visits = {}  # page -> [cpu share of each visit]
+        statics = {}  # page -> [frames per minute of each visit]
+        cycle = 0
+
+        def minute_report():
+            nonlocal next_memory
+            while time.monotonic() >= next_memory:
+                rss = fps.resident_mib(proc.pid)
+                polls = out.take_polls()
+                med = statistics.median(x[0] for x in polls) if polls else float("nan")
+                worst = max(x[1] for x in polls) if polls else float("nan")
+                memory.append(rss)
+                print("minute %3d: resident %.0f MiB; poll on the GUI thread median %.2f ms, max %.2f ms" %
+                      (len(memory) - 1, rss or 0, med, worst))
+                sys.stdout.flush()
+                next_memory += 60
+
+        def dwell(seconds, during=None):
+            stop_at = time.monotonic() + seconds
+            actions = list(during or [])
+            while time.monotonic() < stop_at:
+                if proc.poll() is not None:
+                    raise SystemExit("the program ended (%s): %s" % (proc.returncode, "".join(out.lines[-10:])))
+                if actions and time.monotonic() >= stop_at - seconds + actions[0][0]:
+                    actions.pop(0)[1]()
+                minute_report()
+                time.sleep(0.2)
+
+        def visit(page, seconds, static=False, during=None):
+            pointer.tap(*rail[page])
+            dwell(3)  # the page shown and settled
+            c0, f0, t0 = cpu_seconds(proc.pid), out.frames_now(), time.monotonic()
+            dwell(seconds, during)
+            time.sleep(2.2)  # the frame counter's next report covers the whole stay
+            c1, f1, t1 = cpu_seconds(proc.pid), out.frames_now(), time.monotonic()
+            share = 100 * (c1 - c0) / (t1 - t0)
+            visits.setdefault(page, []).append(share)
+            line = "cycle %d %-9s CPU %5.1f %% of a core" % (cycle, page, share)
+            if static:
+                per_minute = (f1 - f0) * 60 / (t1 - t0)
+                statics.setdefault(page, []).append(per_minute)
+                line += "; frames swapped %.1f a minute" % per_minute
+            print(line)
+            sys.stdout.flush()
+
+        chart_actions = [
+            (5, lambda: pointer.drag((middle[0] - 150, middle[1]), (middle[0] + 150, middle[1] + 60))),
+            (12, lambda: pointer.drag((middle[0] + 100, middle[1] + 50), (middle[0] - 120, middle[1] - 40))),
+            # A tap on the water opens the explanation (tide, current, wind at the spot)...
+            (18, lambda: pointer.tap(middle[0] + 60, middle[1] + 90)),
+            # ...and Esc closes it.
+            (26, lambda: pointer.key(XK_ESCAPE)),
+            (30, lambda: pointer.drag((middle[0], middle[1] + 100), (middle[0], middle[1] - 100))),
+        ]
+        while time.monotonic() < end:
+            visit("chart", 40, during=chart_actions)
+            visit("dashboard", 30)
+            visit("storage", a.static_seconds, static=True)
+            visit("settings", a.static_seconds, static=True)
+            cycle += 1
+        print("\nsummary over %d cycles (%.0f minutes)" % (cycle, (time.monotonic() - start) / 60))
+        for page, shares in visits.items():
+            print("  %-9s CPU first %.1f %%, last %.1f %%, median %.1f %%, max %.1f %%" %
+                  (page, shares[0], shares[-1], statistics.median(shares), max(shares)))
+        for page, counts in statics.items():
+            print("  %-9s frames swapped a minute: median %.1f, max %.1f" % (page, statistics.median(counts), max(counts)))
+        if memory:
+            after10 = memory[10:] or memory[-1:]
+            print("  resident memory: start %.0f MiB, at 10 min %.0f MiB, end %.0f MiB, max after 10 min %.0f MiB" %
+                  (memory[0], (memory[10] if len(memory) > 10 else memory[-1]), memory[-1], max(after10)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
