@@ -138,6 +138,7 @@ void reserve_thread_heap(std::size_t bytes = std::size_t{32} << 20);
 // The folder's other headers, for the folders that use them (last: they build on the above).
 #include "base/curl_https.h"
 #include "base/depth_texts.h"
+#include "base/json_read.h"
 #include "base/json_value.h"
 #include "base/json_writer.h"
 #include "base/view_answers.h"

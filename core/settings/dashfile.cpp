@@ -1,6 +1,6 @@
 #include "settings/dashfile.h"
 
-#include "base/json_read.h"
+#include "base/base.h"
 #include "settings/registry.h"
 
 namespace navorin::settings {

@@ -1,7 +1,6 @@
 #include "settings/json_text.h"
 
 #include "base/base.h"
-#include "base/json_read.h"
 
 namespace navorin::settings {
 
