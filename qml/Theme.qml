@@ -9,7 +9,33 @@ QtObject {
 
     function convert(day, kept) {
         if (palette === "day" || !styles) return day
-        return styles.colour(day, palette, kept)
+        return legible(styles.colour(day, palette, kept), day, palette, kept)
+    }
+
+    // Dusk and night keep what a sailor reads readable: a kept colour (dimmed, so dark blue
+    // would stay dark on black) and an ink of the day (dark on white) are lightened, hue and
+    // saturation kept, until they stand 5.5:1 against the palette's own ground (4.5:1 with room
+    // for the edges of small glyphs, which never reach the full colour).
+    function luminance(col) {
+        function lin(v) { return v <= 0.04045 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4) }
+        return 0.2126 * lin(col.r) + 0.7152 * lin(col.g) + 0.0722 * lin(col.b)
+    }
+    function contrast(a, b) {
+        var la = luminance(a), lb = luminance(b)
+        return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
+    }
+    function legible(out, day, pal, kept) {
+        var white = Qt.color("#ffffff")
+        if (!kept && contrast(Qt.color(day), white) < 3) return out
+        var ground = Qt.color(styles.colour("#ffffff", pal, false))
+        var col = Qt.color(out)
+        if (contrast(col, ground) >= 5.5 || luminance(col) < luminance(ground)) return out
+        var h = Math.max(0, col.hslHue), s = col.hslSaturation
+        for (var l = col.hslLightness + 0.03; l < 1.0; l += 0.03) {
+            var up = Qt.hsla(h, s, l, col.a)
+            if (contrast(up, ground) >= 5.5) return up.toString()
+        }
+        return Qt.hsla(h, s, 1.0, col.a).toString()
     }
     function c(day) { return convert(day, false) }
     function keep(day) { return convert(day, true) }
@@ -21,6 +47,6 @@ QtObject {
     }
     function at(day, otherPalette, kept) {
         if (otherPalette === "day" || !styles) return day
-        return styles.colour(day, otherPalette, kept)
+        return legible(styles.colour(day, otherPalette, kept), day, otherPalette, kept)
     }
 }

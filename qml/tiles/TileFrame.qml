@@ -43,6 +43,8 @@ TileFace {
 
     Text {
         id: nameLine
+        // The tile's name gives way first (the boat's screen check reads this).
+        readonly property string holds: "name"
         x: frame.margin
         y: frame.margin
         width: Math.max(0, frame.width - 2 * frame.margin)

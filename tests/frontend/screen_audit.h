@@ -1,0 +1,270 @@
+// What a sailor meets on the boat's own screen, found in the items and pixels of a window:
+// words cut or outside their tile, texts over texts, controls out of reach or too small for a
+// finger, and text too faint against what lies under it.
+//
+// A Text may say what it holds with `property string holds: "name"`: a name may elide; every
+// other text (values, units, times, warnings) may not. An item meant to lie over others (a
+// notice, a panel) says `property bool liesOver: true`.
+#pragma once
+
+#include <QFile>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTextStream>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace audit {
+
+inline bool is(const QObject* o, const char* cls) {
+  for (const QMetaObject* m = o->metaObject(); m; m = m->superClass())
+    if (qstrcmp(m->className(), cls) == 0) return true;
+  return false;
+}
+
+// The QML file an object was made from ("EngineTile"), or its C++ class for plain items.
+inline QString typeName(const QObject* o) {
+  QString c = QString::fromLatin1(o->metaObject()->className());
+  const int q = c.indexOf("_QML");
+  if (q > 0) return c.left(q);
+  if (c.startsWith("QQuick")) return c.mid(6);
+  return c;
+}
+
+inline bool shown(const QQuickItem* i) {
+  for (const QQuickItem* p = i; p; p = p->parentItem())
+    if (!p->isVisible() || p->opacity() < 0.05) return false;
+  return true;
+}
+
+inline QRectF sceneRect(const QQuickItem* i, QRectF local) { return i->mapRectToScene(local); }
+inline QRectF sceneBox(const QQuickItem* i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); }
+
+// Where an item is seen at all: its box cut by every clipping ancestor and the window.
+inline QRectF seenPart(const QQuickItem* i, QRectF r, const QQuickWindow* w) {
+  for (const QQuickItem* p = i->parentItem(); p; p = p->parentItem())
+    if (p->clip()) r = r.intersected(sceneBox(p));
+  return r.intersected(QRectF(0, 0, w->width(), w->height()));
+}
+
+// The tile (its TileBox) or the card, dialog or page an item belongs to, and a name for it.
+struct Place {
+  const QQuickItem* box = nullptr;
+  QString name;
+};
+inline Place placeOf(const QQuickItem* i) {
+  for (const QQuickItem* p = i->parentItem(); p; p = p->parentItem()) {
+    if (p->property("tid").isValid() && p->property("cw").isValid())
+      return {p, "tile:" + p->property("type").toString()};
+  }
+  for (const QQuickItem* p = i->parentItem(); p; p = p->parentItem()) {
+    const QString t = typeName(p);
+    if (t.endsWith("Card") || t.endsWith("Dialog") || t.endsWith("Panel") || t.endsWith("Page") || t.endsWith("Section") ||
+        t.endsWith("Chip"))
+      return {p, t};
+  }
+  return {nullptr, "window"};
+}
+
+inline QString brief(const QString& s) {
+  QString t = s.left(28);
+  t.replace(QRegularExpression("[0-9]"), "#");
+  t.replace('\n', ' ');
+  return t;
+}
+
+inline double luminance(QRgb c) {
+  auto lin = [](double v) { v /= 255.0; return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+}
+inline double ratio(QRgb a, QRgb b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of what is drawn in r against what lies under it: the commonest colour on the
+// ring just outside r is the ground, the pixel inside r that stands out most is the ink.
+inline double contrastIn(const QImage& img, QRectF r) {
+  const qreal dpr = img.devicePixelRatio();
+  QRect p = QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr).toAlignedRect().intersected(img.rect().adjusted(2, 2, -2, -2));
+  if (p.width() < 2 || p.height() < 2) return 99;
+  std::map<QRgb, int> ring;
+  const QRect o = p.adjusted(-2, -2, 2, 2);
+  for (int x = o.left(); x <= o.right(); ++x) { ++ring[img.pixel(x, o.top()) | 0xff000000]; ++ring[img.pixel(x, o.bottom()) | 0xff000000]; }
+  for (int y = o.top(); y <= o.bottom(); ++y) { ++ring[img.pixel(o.left(), y) | 0xff000000]; ++ring[img.pixel(o.right(), y) | 0xff000000]; }
+  QRgb ground = std::max_element(ring.begin(), ring.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  double best = 1;
+  for (int y = p.top(); y <= p.bottom(); ++y)
+    for (int x = p.left(); x <= p.right(); ++x) best = std::max(best, ratio(img.pixel(x, y) | 0xff000000, ground));
+  return best;
+}
+
+struct Finding {
+  QString key;   // "<check> <place>: <what>", matched against the known list
+  QString more;  // measures, for the message
+};
+
+// The known findings: one glob pattern a line, then " -- " and the reason it is left.
+struct Known {
+  QList<QRegularExpression> patterns;
+  QStringList reasons;
+  void load(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return;
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+      const QString line = in.readLine();
+      if (line.trimmed().isEmpty() || line.startsWith('#')) continue;
+      const QString pat = line.section(" -- ", 0, 0).trimmed();
+      patterns << QRegularExpression(QRegularExpression::wildcardToRegularExpression(pat, QRegularExpression::UnanchoredWildcardConversion));
+      reasons << line.section(" -- ", 1);
+    }
+  }
+  bool has(const QString& key) const {
+    for (const auto& p : patterns)
+      if (p.match(key).hasMatch()) return true;
+    return false;
+  }
+};
+
+struct Options {
+  bool layout = true;     // cut words, overlaps, reach and target size
+  bool contrast = true;
+  double smallestTarget = 48;  // 0: sizes are not checked (the larger screen)
+};
+
+inline bool liesOver(const QQuickItem* i) {
+  for (const QQuickItem* p = i; p; p = p->parentItem())
+    if (p->property("liesOver").toBool()) return true;
+  return false;
+}
+
+inline bool within(const QQuickItem* a, const QQuickItem* b) {
+  for (const QQuickItem* p = a; p; p = p->parentItem())
+    if (p == b) return true;
+  return false;
+}
+
+// The window's items in the order they are painted, with their controls (a MouseArea or an
+// enabled TapHandler's item).
+struct Walk {
+  QList<QQuickItem*> items;
+  QList<QQuickItem*> texts;
+  QList<QQuickItem*> controls;
+  QList<QQuickItem*> marks;
+  void add(QQuickItem* i) {
+    if (!i->isVisible() || i->opacity() < 0.05) return;
+    items << i;
+    if (is(i, "QQuickText") && !i->property("text").toString().trimmed().isEmpty()) texts << i;
+    if (is(i, "QQuickCanvasItem") || is(i, "QQuickShape")) marks << i;
+    bool control = is(i, "QQuickMouseArea") && i->isEnabled() && i->property("enabled").toBool();
+    for (QObject* c : i->children())
+      if (is(c, "QQuickTapHandler") && c->property("enabled").toBool()) control = true;
+    if (control && i->width() > 0 && i->height() > 0) controls << i;
+    QList<QQuickItem*> kids = i->childItems();
+    std::stable_sort(kids.begin(), kids.end(), [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+    for (QQuickItem* k : kids) add(k);
+  }
+};
+
+// Everything the window shows that a sailor could not read or reach.
+inline QList<Finding> check(QQuickWindow* w, const QImage& img, const Options& o) {
+  QList<Finding> out;
+  Walk walk;
+  walk.add(w->contentItem());
+  const QRectF screen(0, 0, w->width(), w->height());
+  auto add = [&](const QString& what, const QQuickItem* i, const QString& desc, const QString& more) {
+    out << Finding{what + " " + placeOf(i).name + ": " + desc, more};
+  };
+  auto textDesc = [](const QQuickItem* t) { return typeName(t->parentItem() ? t->parentItem() : t) + " '" + brief(t->property("text").toString()) + "'"; };
+
+  if (o.layout) {
+    for (QQuickItem* t : walk.texts) {
+      if (!shown(t)) continue;
+      const QRectF r = sceneRect(t, t->boundingRect());
+      const bool name = t->property("holds").toString() == "name";
+      if (t->property("truncated").toBool() && !name) add("cut", t, textDesc(t), "elided or clipped to its lines");
+      // Scrolled out of a list is not cut; only what is seen at all is judged.
+      const QRectF seen = seenPart(t, r, w);
+      if (seen.width() < 1 || seen.height() < 1) continue;
+      const Place pl = placeOf(t);
+      QRectF room = pl.box ? sceneBox(pl.box) : screen;
+      if (!pl.box) {
+        bool scrolls = false;
+        for (const QQuickItem* p = t->parentItem(); p; p = p->parentItem()) scrolls = scrolls || is(p, "QQuickFlickable");
+        if (scrolls) continue;
+      }
+      if (!room.adjusted(-1, -1, 1, 1).contains(r) && r.width() > 0)
+        add("outside", t, textDesc(t), QString("text %1,%2 %3x%4 in %5,%6 %7x%8").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+                                           .arg(room.x()).arg(room.y()).arg(room.width()).arg(room.height()));
+    }
+    // Texts over texts: glyph boxes that cross by more than a sliver.
+    for (int a = 0; a < walk.texts.size(); ++a) {
+      QQuickItem* ta = walk.texts[a];
+      if (!shown(ta)) continue;
+      const QRectF ra = seenPart(ta, sceneRect(ta, ta->boundingRect()), w);
+      for (int b = a + 1; b < walk.texts.size(); ++b) {
+        QQuickItem* tb = walk.texts[b];
+        if (!shown(tb) || liesOver(tb) != liesOver(ta)) continue;
+        const QRectF x = ra.intersected(seenPart(tb, sceneRect(tb, tb->boundingRect()), w));
+        if (x.width() > 3 && x.height() > 3) add("overlap", tb, textDesc(tb) + " over " + textDesc(ta), "");
+      }
+    }
+    // Controls: on the screen, not under another control drawn later, big enough for a finger.
+    for (int a = 0; a < walk.controls.size(); ++a) {
+      QQuickItem* c = walk.controls[a];
+      if (!shown(c)) continue;
+      const QRectF seen = seenPart(c, sceneBox(c), w);
+      const QString desc = typeName(c->parentItem() ? c->parentItem() : c) + (c->objectName().isEmpty() ? "" : "#" + c->objectName());
+      if (seen.width() < 1 || seen.height() < 1) {
+        // Cut away by a clipping list is a list scrolled, not a dead end; only the window's edge counts.
+        if (!screen.intersects(sceneBox(c))) continue;
+        add("unreachable", c, desc, "outside the window");
+        continue;
+      }
+      const QPointF mid = seen.center();
+      int idx = walk.items.indexOf(c);
+      for (int b = a + 1; b < walk.controls.size(); ++b) {
+        QQuickItem* d = walk.controls[b];
+        if (!shown(d) || within(d, c) || within(c, d) || liesOver(d)) continue;
+        if (walk.items.indexOf(d) <= idx) continue;
+        if (seenPart(d, sceneBox(d), w).contains(mid)) { add("covered", c, desc + " under " + typeName(d->parentItem()), ""); break; }
+      }
+      if (o.smallestTarget > 0 && std::min(seen.width(), seen.height()) < o.smallestTarget - 0.5 &&
+          std::min(sceneBox(c).width(), sceneBox(c).height()) < o.smallestTarget - 0.5)
+        add("small", c, desc, QString("%1x%2 px").arg(seen.width()).arg(seen.height()));
+    }
+  }
+  if (o.contrast) {
+    for (QQuickItem* t : walk.texts) {
+      if (!shown(t)) continue;
+      const QRectF r = seenPart(t, sceneRect(t, t->boundingRect()), w);
+      if (r.width() < 3 || r.height() < 3) continue;
+      const double px = t->property("font").value<QFont>().pixelSize() > 0 ? t->property("font").value<QFont>().pixelSize()
+                                                                           : t->property("font").value<QFont>().pointSizeF() * 96 / 72;
+      const double need = px >= 24 || (px >= 18.5 && t->property("font").value<QFont>().bold()) ? 3.0 : 4.5;
+      const double got = contrastIn(img, r);
+      if (got < need) add("contrast", t, textDesc(t), QString("%1:1, wants %2:1").arg(got, 0, 'f', 2).arg(need));
+    }
+    for (QQuickItem* m : walk.marks) {
+      if (!shown(m)) continue;
+      const QRectF r = seenPart(m, sceneBox(m), w);
+      if (r.width() < 6 || r.height() < 6) continue;
+      const double got = contrastIn(img, r.adjusted(2, 2, -2, -2));
+      if (got > 1.02 && got < 3.0) add("contrast", m, "mark " + typeName(m->parentItem() ? m->parentItem() : m), QString("%1:1, wants 3:1").arg(got, 0, 'f', 2));
+    }
+  }
+  // One finding of a kind per place and thing.
+  QList<Finding> once;
+  QStringList seenKeys;
+  for (const Finding& f : out)
+    if (!seenKeys.contains(f.key)) { seenKeys << f.key; once << f; }
+  return once;
+}
+
+}  // namespace audit
