@@ -18,6 +18,9 @@ Item {
     x: shownAt.x - 32
     y: shownAt.y - 32
     visible: routeLayer.dragKind === "" || dragging
+    containmentMask: QtObject {
+        function contains(p: point): bool { return ph.routeLayer.handleHas(ph, p, ph.shownAt) }
+    }
 
     // The add sign: a route-blue disc with a white "+" and a white rim.
     Rectangle {

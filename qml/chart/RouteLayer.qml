@@ -25,6 +25,20 @@ Item {
     readonly property int selected: typeof window.selectedWp === "number" ? window.selectedWp : -1
     readonly property int nextIndex: window.routeFollowing && window.route && typeof window.route.next === "number" ? window.route.next : -1
     function ptOr(i, fallback) { return i >= 0 && i < pts.length && pts[i] ? pts[i] : fallback }
+    // The own boat is drawn over the route: a finger within the boat's reach that is nearer the
+    // boat than a handle's centre is a tap on the boat, which the map's tap handler explains.
+    function boatTakes(p, centre) {
+        var ship = view.shipOverlay
+        if (!ship || !ship.visible) return false
+        var b = view.boatScreenPoint
+        var dBoat = Math.hypot(p.x - b.x, p.y - b.y)
+        return dBoat < 1.4 * view.fingerPixels && dBoat <= Math.hypot(p.x - centre.x, p.y - centre.y)
+    }
+    // A handle's 64 px square, less what the boat takes.
+    function handleHas(item, p, centre) {
+        if (p.x < 0 || p.y < 0 || p.x >= item.width || p.y >= item.height) return false
+        return !boatTakes(item.mapToItem(rl, p.x, p.y), centre)
+    }
 
     visible: wps.length > 0 && (view.overlaysShown || view.onChartsPage) && !window.bench && view.showRoute
     enabled: view.active && view.showRoute
@@ -114,6 +128,9 @@ Item {
             height: 64
             x: centre.x - 32
             y: centre.y - 32
+            containmentMask: QtObject {
+                function contains(p: point): bool { return rl.handleHas(wp, p, wp.centre) }
+            }
             Rectangle {
                 anchors.centerIn: parent
                 width: wp.isNext ? 34 : 28

@@ -19,13 +19,19 @@ Rectangle {
     property alias confirmTimer: confirmTimer
     property alias clockTimer: clockTimer
 
+    // The button stands at a fixed place right of the chart's middle, and the chip grows to its
+    // left with the words: from Stop to Confirm, and as the length and time count up, the
+    // button stays under the finger. Only words too long for the chart push it right.
+    readonly property real buttonAt: app.chartArea.x + app.chartArea.width / 2 + 80
+    readonly property real leftPart: 16 + recordingRow.implicitWidth - (stopButton.visible ? stopButton.width : 0)
+
     parent: app.contentItem
     visible: (app.recording || awaiting) && app.chartShown && !app.bench
     z: 9
     width: recordingRow.implicitWidth + 32
     height: 56
     radius: 28
-    x: app.chartArea.x + (app.chartArea.width - width) / 2
+    x: Math.max(app.chartArea.x + 8, buttonAt - leftPart)
     y: app.chartArea.y + app.chartArea.height - app.timeBarHeight - 16 - height
     color: Theme.c("#ffffff")
     border.width: 1
@@ -77,7 +83,9 @@ Rectangle {
     PanelSink {}
     Row {
         id: recordingRow
-        anchors.centerIn: parent
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
         spacing: 12
         Rectangle {
             anchors.verticalCenter: parent.verticalCenter
@@ -96,7 +104,8 @@ Rectangle {
             id: stopButton
             visible: chip.app.recording
             anchors.verticalCenter: parent.verticalCenter
-            width: trackStopText.implicitWidth + 32
+            // As wide as its longer label, so that Confirm stands where Stop stood.
+            width: Math.max(trackStopText.implicitWidth, stopMeasure.implicitWidth, confirmMeasure.implicitWidth) + 32
             height: 40
             radius: 8
             color: "transparent"
@@ -110,6 +119,8 @@ Rectangle {
                 color: Theme.c("#b42318")
                 textFormat: Text.PlainText
             }
+            Text { id: stopMeasure; visible: false; text: "Stop"; font: trackStopText.font }
+            Text { id: confirmMeasure; visible: false; text: "Confirm"; font: trackStopText.font }
             MouseArea { anchors.fill: parent; onClicked: chip.stopTapped() }
         }
     }
