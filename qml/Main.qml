@@ -215,7 +215,12 @@ Window {
     Shortcut { sequence: "Esc"; onActivated: window.escapePressed() }
     Shortcut { sequence: "F11"; onActivated: window.toggleFullScreen() }
 
+    // The rail lights the place the chart manager was opened from: Storage, else Settings.
+    property string chartsFrom: "settings"
+    property string pageBefore: ""
     onPageChanged: {
+        if (page === "charts") chartsFrom = pageBefore === "storage" ? "storage" : "settings"
+        pageBefore = page
         tapAt = null
         backToNow()
         if (page === "charts" && !charts.opened) charts.open()
@@ -556,11 +561,13 @@ Window {
         console.log(["route", Date.now() % 1000000, what, "| drag=" + (routeLayer ? routeLayer.dragKind + "/" + routeLayer.dragIndex : "/"),
                      "pinch=" + !!(pinch && pinch.active), "pan=" + !!(mapDrag && mapDrag.active)].join(" "))
     }
+    // Set at once when a chart comes back on the screen: it stood still while none was shown.
     Timer {
-        interval: 20000; repeat: true
+        interval: 20000; repeat: true; triggeredOnStart: true
         running: window.chartShown && !window.bench
         onTriggered: window.clockNow = Date.now()
     }
+    onTimeBarOpenChanged: if (timeBarOpen) clockNow = Date.now()
     Connections {
         target: window.core
         ignoreUnknownSignals: true
@@ -737,7 +744,7 @@ Window {
         visible: !window.bench
         parent: window.contentItem
         vertical: parent.width >= parent.height
-        page: window.page === "charts" ? "settings" : window.page
+        page: window.page === "charts" ? window.chartsFrom : window.page
         x: 0
         y: vertical ? 0 : parent.height - height
         width: vertical ? 88 : parent.width
@@ -885,6 +892,9 @@ Window {
     WatchList { id: watchList; app: window }
     ExplainPanel { id: explainPanel; app: window; parent: visible ? window.contentItem : null }
     readonly property var explainPanelItem: explainPanel
+    // The cards and chips over the chart, which the chart's own touch keeps off.
+    readonly property var chartCovers: [routeBar, aheadCard, shipAlarmCard, status, banner, offerCard, chartStatus,
+                                        layersCard, windKey, trackChip, noticeChip]
     readonly property var watchListItem: watchList
     // The cards along the top start right of the panel (or of the watched ships while it is closed).
     readonly property real panelsRightEdge: explainPanel.visible && explainPanel.side ? explainPanel.x + explainPanel.width + 12
@@ -954,8 +964,12 @@ Window {
         // A page opened while its file is still being read is made at once when the reading ends.
         asynchronous: window.page !== "storage" || (status === Loader.Loading && progress < 1)
         function make() {
-            if (wanted && source.toString() === "")
-                setSource("pages/StoragePage.qml", { core: window.core, app: window, visible: window.page === "storage" })
+            if (!wanted || source.toString() !== "") return
+            // The page asked for at the start is read at once: a Loader made to change from
+            // reading in the background while it reads starts again without the page's
+            // required properties. (The binding may not have seen the new page yet.)
+            if (window.page === "storage") asynchronous = false
+            setSource("pages/StoragePage.qml", { core: window.core, app: window, visible: window.page === "storage" })
         }
         onWantedChanged: make()
         Component.onCompleted: make()
@@ -968,8 +982,12 @@ Window {
         // A page opened while its file is still being read is made at once when the reading ends.
         asynchronous: window.page !== "settings" || (status === Loader.Loading && progress < 1)
         function make() {
-            if (wanted && source.toString() === "")
-                setSource("pages/SettingsPage.qml", { core: window.core, app: window, visible: window.page === "settings" })
+            if (!wanted || source.toString() !== "") return
+            // The page asked for at the start is read at once: a Loader made to change from
+            // reading in the background while it reads starts again without the page's
+            // required properties. (The binding may not have seen the new page yet.)
+            if (window.page === "settings") asynchronous = false
+            setSource("pages/SettingsPage.qml", { core: window.core, app: window, visible: window.page === "settings" })
         }
         onWantedChanged: make()
         Component.onCompleted: make()
@@ -986,7 +1004,9 @@ Window {
     BoatWifiQuestion { id: boatWifiAsk; app: window }
     property alias firstRunNotice: firstRunNotice
     property alias boatWifiAsk: boatWifiAsk
-    BenchmarkRun { id: benchRun; app: window }
+    // Out of the window unless a benchmark runs: its frame rate changes every 2 s, and a hidden
+    // text that changes still makes the window draw a frame (which changes the rate again).
+    BenchmarkRun { id: benchRun; app: window; parent: visible ? window.contentItem : null }
     // Made only for the touch target test.
     Loader {
         id: touchTestLoader

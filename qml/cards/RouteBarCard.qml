@@ -30,7 +30,9 @@ Rectangle {
     z: 3
     width: narrow ? room : Math.min(room, wide.implicitWidth + 64)
     height: narrow ? narrowLayout.implicitHeight + 24 : wide.implicitHeight + 28
-    x: app.topLane.x + (app.topLane.width - width) / 2
+    // At the right of the lane, so that Settings and Follow (the row's end) stay where they are
+    // when the plan's words change under a finger on the way to them.
+    x: app.topLane.x + app.topLane.width - 12 - width
     y: app.chartArea.y + 12
     radius: 12
     color: Theme.c("#ffffff")
@@ -103,13 +105,12 @@ Rectangle {
                 }
             }
         }
+        // The buttons first: the words below them may wrap or come later.
         Column {
             id: plan
             visible: !bar.app.routeFollowing
             width: parent.width
             spacing: 8
-            Text { width: parent.width; wrapMode: Text.WordWrap; text: bar.planSize; font.pixelSize: 15; color: Theme.c("#1b1f24") }
-            Text { width: parent.width; wrapMode: Text.WordWrap; visible: bar.hasPlan; text: bar.planEstimate; font.pixelSize: 14; color: Theme.c("#5b6670") }
             Row {
                 spacing: 12
                 RouteBarButton {
@@ -121,6 +122,8 @@ Rectangle {
                     onClicked: bar.followOrStop()
                 }
             }
+            Text { width: parent.width; wrapMode: Text.WordWrap; text: bar.planSize; font.pixelSize: 15; color: Theme.c("#1b1f24") }
+            Text { width: parent.width; wrapMode: Text.WordWrap; visible: bar.hasPlan; text: bar.planEstimate; font.pixelSize: 14; color: Theme.c("#5b6670") }
         }
     }
 }

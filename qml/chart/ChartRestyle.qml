@@ -41,7 +41,6 @@ Item {
     readonly property var dangerIsolated: window.dangerIsolated ? window.dangerIsolated
         : ["all", ["has", "depth"], ["<=", ["get", "depth"], safetyContour], [">=", ["coalesce", ["get", "area"], -1000], safetyContour]]
     readonly property var namesShown: window.namesShown ? window.namesShown : [">=", ["zoom"], ["coalesce", ["get", "minz"], 0]]
-    readonly property var worldFade: window.worldFade ? window.worldFade : ["interpolate", ["linear"], ["zoom"], 8, 1, 9, 0]
 
     readonly property bool plain: objects.windPlain
     readonly property bool tideOn: view.requests.labelTideOn
@@ -71,13 +70,13 @@ Item {
     LayerParameter { id: plainBackground; styleId: "background"; type: "background"; paint: ({ "background-color": rs.plain ? rs.plainWater : rs.c("#d3d6d9") }) }
     LayerParameter { id: plainLndare; styleId: "lndare"; type: "fill"; paint: ({ "fill-color": rs.plain ? rs.plainLand : rs.c("#e4d5a5") }) }
     LayerParameter { id: plainWorldSea; styleId: "world-sea"; type: "background"
-        paint: ({ "background-color": rs.plain ? rs.plainWater : rs.c("#a6cbe6"), "background-opacity": rs.plain ? 1 : rs.worldFade }) }
+        paint: ({ "background-color": rs.plain ? rs.plainWater : rs.c("#a6cbe6"), "background-opacity": rs.objects.worldOpacity }) }
     LayerParameter { id: plainWorldLand; styleId: "world-land"; type: "fill"; property string source: "world-land"
         paint: ({ "fill-color": rs.plain ? rs.plainLand : rs.c("#efe2bf"), "fill-outline-color": rs.plain ? rs.plainLand : rs.c("#b8a77c"),
-                  "fill-opacity": rs.plain ? 1 : rs.worldFade }) }
+                  "fill-opacity": rs.objects.worldOpacity }) }
     LayerParameter { id: plainWorldLakes; styleId: "world-lakes"; type: "fill"; property string source: "world-lakes"
         paint: ({ "fill-color": rs.plain ? rs.plainWater : rs.c("#a6cbe6"), "fill-outline-color": rs.plain ? rs.plainWater : rs.c("#b8a77c"),
-                  "fill-opacity": rs.plain ? 1 : rs.worldFade }) }
+                  "fill-opacity": rs.objects.worldOpacity }) }
     FilterParameter { id: plainNames; styleId: "names"
         expression: rs.plain ? ["all", rs.namesShown, ["match", ["get", "kind"], ["town", "land"], true, false]] : rs.namesShown }
     LayerParameter { id: plainNamesInk; styleId: "names"; type: "symbol"

@@ -36,6 +36,25 @@ Item {
         return e
     }
 
+    // ---- The world map under the chart ---------------------------------------------------------
+    // The world map fades out past zoom 8, where a chart takes over. Where no installed chart
+    // does (no chart at all, or none in the chart manager's area) it stays at every zoom, so
+    // that the screen is never a plain grey; while plain it stays opaque too.
+    readonly property var chartsState: window.chartsState || (core ? core.charts : null) || ({})
+    readonly property bool managerAreaUncharted: view.onChartsPage && !!chartsState.area && Number(chartsState.remove_count || 0) === 0
+    readonly property bool worldKept: !window.chartMode || managerAreaUncharted
+    readonly property var worldFade: window.worldFade ? window.worldFade : ["interpolate", ["linear"], ["zoom"], 8, 1, 9, 0]
+    readonly property bool worldWhole: worldKept || windPlain
+    readonly property var worldOpacity: worldWhole ? 1 : worldFade
+    readonly property real worldMaxZoom: worldWhole ? 24 : 9
+    LayerParameter { id: worldSeaKept; styleId: "world-sea"; type: "background"; property real maxzoom: so.worldMaxZoom
+        paint: ({ "background-opacity": so.worldOpacity }) }
+    LayerParameter { id: worldLandKept; styleId: "world-land"; type: "fill"; property real maxzoom: so.worldMaxZoom
+        paint: ({ "fill-opacity": so.worldOpacity }) }
+    LayerParameter { id: worldLakesKept; styleId: "world-lakes"; type: "fill"; property real maxzoom: so.worldMaxZoom
+        paint: ({ "fill-opacity": so.worldOpacity }) }
+    property alias worldSeaKept: worldSeaKept
+
     // ---- Wind colours and the plain chart ------------------------------------------------------
     readonly property bool windColorsWanted: view.requests.windBarbsWanted && (view.windStyle === "colors" || view.windStyle === "colors_barbs")
     readonly property bool windPlain: windColorsWanted
@@ -419,6 +438,7 @@ Item {
     }
     function images(list) { return list.filter(function (p) { return p && p.source !== "" }) }
     function addParameters() {
+        add([worldSeaKept, worldLandKept, worldLakesKept])
         add([windColorsA, windColorsB, windColorsLayerA, windColorsLayerB, windCoastLayer])
         add([veilSource, veilFill])
         add([tideSource, tideDot, tideLabel, tideName])

@@ -23,6 +23,8 @@ Item {
     property alias timeHaze: timeHaze
     property alias ghostLinks: ghostLinks
     property alias shipBrackets: shipBrackets
+    // What takes fingers here; the map's touch keeps off them (ChartView).
+    readonly property var covers: [zoomButtons, layersButton, timeButton, followButtons, tideChipBox, speedChip]
 
     Item {
         id: area

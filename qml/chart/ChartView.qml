@@ -361,6 +361,11 @@ Item {
     property bool startWaitingForFix: false
     property bool fallbackStart: false
     property real fallbackZoom: 3
+    // With no position and no chart the chart opens over charted waters, not at 0, 0: the
+    // selected chart area while the catalogue has charts in it, else the coasts of the United
+    // States, which the chart catalogue covers. [lat, lon, zoom] once opened there.
+    readonly property var usWaters: [-125, 24, -66, 49.5]
+    property var fallbackView: [0, 0, fallbackZoom]
     property var lastSavedView: null
 
     function settingsReady() { return !!(window.core && window.core.settingsReady) }
@@ -436,7 +441,8 @@ Item {
                 return
             }
             root.fallbackStart = true
-            root.finishStart(0, 0, root.fallbackZoom, false)
+            root.fallbackView = root.boundsView(root.fallbackBounds())
+            root.finishStart(root.fallbackView[0], root.fallbackView[1], root.fallbackView[2], false)
         }
     }
     function onStateUpdate() {
@@ -458,8 +464,27 @@ Item {
         finishStart(window.core.latitude, window.core.longitude,
                     viewAcross(noChartsInstalled() ? 130 : 30, window.core.latitude), true)
     }
+    function fallbackBounds() {
+        var s = window.chartsState || (window.core ? window.core.charts : null)
+        var a = s ? s.area : null
+        var charted = s && Array.isArray(s.groups) && s.groups.length > 0
+        if (charted && a && a.length === 4 && a.every(function (v) { return v !== null && isFinite(v) }) && a[1] < a[3])
+            return a
+        return usWaters
+    }
+    // The centre and zoom that show [west, south, east, north] whole, 24 px in from the edges;
+    // an area across 180° has its west edge east of its east edge.
+    function boundsView(b) {
+        var span = b[2] - b[0] + (b[0] > b[2] ? 360 : 0)
+        var lon = b[0] + span / 2
+        var top = Geo.mercY(b[3]), bottom = Geo.mercY(b[1])
+        var w = Math.max(1, width - 48), h = Math.max(1, height - 48)
+        var zoom = Math.log(Math.min(w / (512 * Math.max(span / 360, 1e-9)), h / (512 * Math.max(Math.abs(bottom - top), 1e-9)))) / Math.LN2
+        return [Geo.latOfY((top + bottom) / 2), lon > 180 ? lon - 360 : lon, Math.min(18, Math.max(minZoom, zoom))]
+    }
     function atFallbackView() {
-        return Math.abs(map.coordinate[0]) <= 0.01 && Math.abs(map.coordinate[1]) <= 0.01 && Math.abs(map.zoomLevel - fallbackZoom) <= 0.01
+        var v = fallbackView
+        return Math.abs(map.coordinate[0] - v[0]) <= 0.01 && Math.abs(map.coordinate[1] - v[1]) <= 0.01 && Math.abs(map.zoomLevel - v[2]) <= 0.01
     }
     function leaveFallbackStart() {
         var still = atFallbackView()
@@ -604,7 +629,16 @@ Item {
             function contains(p: point): bool {
                 if (p.x < 0 || p.y < 0 || p.x >= mapTouch.width || p.y >= mapTouch.height)
                     return false
-                return !mapTouch.onItem(root.window.explainPanelItem, p) && !mapTouch.onItem(root.window.watchListItem, p)
+                if (mapTouch.onItem(root.window.explainPanelItem, p) || mapTouch.onItem(root.window.watchListItem, p))
+                    return false
+                // A card or button over the chart keeps the map's fingers off it, also when it
+                // came up under a finger already down: the map's tap, which lifts there, would
+                // otherwise open a tap card for the spot under the button.
+                var covers = (root.window.chartCovers || []).concat(chartTools.covers || [])
+                for (var i = 0; i < covers.length; ++i)
+                    if (mapTouch.onItem(covers[i], p))
+                        return false
+                return true
             }
         }
 

@@ -102,7 +102,9 @@ Item {
             var c = make("home")
             verify(H.fire(c.startTimer))
             verify(c.startDone && c.fallbackStart && !c.following)
-            compare(c.map.zoomLevel, 3)
+            verify(c.atFallbackView())
+            var lat = c.map.coordinate[0], lon = c.map.coordinate[1]
+            verify(lat > 30 && lat < 45 && lon > -100 && lon < -90, lat + ", " + lon)
             // A position later takes the map to the boat, 130 nm across with no charts.
             win.setState({ charts: { installed_count: 0 } }, {})
             verify(c.fallbackStart)
@@ -110,6 +112,34 @@ Item {
             verify(!c.fallbackStart && c.following)
             compare(c.map.coordinate[0], 47.6)
             fuzzyCompare(c.map.zoomLevel, c.viewAcross(130, 47.6), 1e-9)
+        }
+
+        // No position and no chart: over the selected chart area while the catalogue has charts
+        // in it, else over the coasts of the United States; never at 0, 0.
+        function test_fallbackOpensOverChartedWaters_data() {
+            return [
+                { tag: "no area", charts: { installed_count: 0 }, inside: [-125, 24, -66, 49.5] },
+                { tag: "area with catalogue charts", inside: [-76.6, 38.8, -76.3, 39.1],
+                  charts: { installed_count: 0, area: [-76.6, 38.8, -76.3, 39.1], groups: [{ purpose: "Harbour" }] } },
+                { tag: "area in mid-ocean", inside: [-125, 24, -66, 49.5],
+                  charts: { installed_count: 0, area: [-0.8, -0.8, 0.8, 0.8], groups: [] } },
+                { tag: "area across 180", inside: [170, 50, 190, 56],
+                  charts: { installed_count: 0, area: [172, 51, -170, 55], groups: [{ purpose: "Coastal" }] } },
+            ]
+        }
+        function test_fallbackOpensOverChartedWaters(d) {
+            win.setState({ charts: d.charts }, {})
+            var c = make("home")
+            verify(H.fire(c.startTimer))
+            verify(c.fallbackStart)
+            var lat = c.map.coordinate[0], lon = c.map.coordinate[1]
+            if (lon < 0 && d.inside[2] > 180) lon += 360
+            verify(lat > d.inside[1] && lat < d.inside[3] && lon > d.inside[0] && lon < d.inside[2], lat + ", " + lon)
+            // The whole area is in view: its corners are on the screen.
+            var a = d.charts.groups && d.charts.groups.length ? d.charts.area : d.inside
+            var nw = c.latLonToScreen(a[3], a[0] > a[2] ? a[0] - 360 : a[0]), se = c.latLonToScreen(a[1], a[2])
+            verify(nw.x >= 0 && nw.y >= 0 && se.x <= c.width + 0.5 && se.y <= c.height + 0.5, JSON.stringify([nw, se]))
+            verify(c.map.zoomLevel > c.minZoom, c.map.zoomLevel)
         }
 
         function test_fallbackKeepsWhereTheUserPanned() {
