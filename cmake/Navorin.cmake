@@ -104,7 +104,8 @@ endfunction()
 
 # navorin_fuzzer(NAME SOURCES ... [DEPS ...]): a libFuzzer target, run briefly by CTest.
 # With NAVORIN_FUZZ_SEEDS (the arm64 build, which has no libFuzzer), the target's entry point
-# is linked with a plain main that runs it once over each file of its seed corpus.
+# is linked with a plain main that runs it once over each file of its seed corpus. So call it
+# in every build, not only under if(NAVORIN_FUZZ); scripts/test checks that each seed folder runs.
 function(navorin_fuzzer name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   if(NAVORIN_FUZZ_SEEDS AND NOT NAVORIN_FUZZ)
