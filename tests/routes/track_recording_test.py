@@ -21,8 +21,12 @@ from checks import check, failures  # noqa: E402
 
 DATA = os.environ.get("NAVORIN_SHARED_DATA", "tests/data")
 LOG = os.path.join(DATA, "nmea0183", "bundg_zeus_9.nmea")
-SPACING = 25
-
+# The log replayed at 70 lines a second moves the boat about 12 m (at most 22 m) between two
+# of the recorder's 2-second ticks: well under the spacing, so that a recorder keeping the 20 m
+# default instead of the setting puts points less than 45 m apart.
+RATE = 70
+SPACING = 45
+DEFAULT_SPACING = 20
 
 
 def free_port():
@@ -48,22 +52,37 @@ def gpsbabel_csv(args):
 
 
 def sentence_positions(path):
+    with open(path, errors="replace") as f:
+        return sentence_positions_of(f)
+
+
+def sentence_positions_of(lines):
     def degrees(value, hemisphere, width):
         d = int(value[:width]) + float(value[width:]) / 60
         return -d if hemisphere in "SW" else d
     out = []
-    with open(path, errors="replace") as f:
-        for line in f:
-            fields = line.strip().split("*")[0].split(",")
-            kind = fields[0][3:]
-            at = {"GGA": 2, "GLL": 1, "RMC": 3}.get(kind)
-            if at is None or len(fields) < at + 4 or not fields[at] or not fields[at + 2]:
-                continue
-            try:
-                out.append((degrees(fields[at], fields[at + 1], 2), degrees(fields[at + 2], fields[at + 3], 3)))
-            except ValueError:
-                continue
+    for line in lines:
+        fields = line.strip().split("*")[0].split(",")
+        kind = fields[0][3:]
+        at = {"GGA": 2, "GLL": 1, "RMC": 3}.get(kind)
+        if at is None or len(fields) < at + 4 or not fields[at] or not fields[at + 2]:
+            continue
+        try:
+            out.append((degrees(fields[at], fields[at + 1], 2), degrees(fields[at + 2], fields[at + 3], 3)))
+        except ValueError:
+            continue
     return out
+
+
+def longest_tick(path, rate):
+    # The farthest the replayed boat goes in one 2-second tick of the recorder: the GGA
+    # positions of the log, taken every 2 * rate lines.
+    with open(path, errors="replace") as f:
+        lines = [l for l in f if l.strip()]
+    fixes = [(i, p) for i, l in enumerate(lines) for p in sentence_positions_of([l]) if "GGA" in l[:6]]
+    # A tick's newest fix may be up to one gap between fixes older than the tick.
+    span = 2 * rate + max(b[0] - a[0] for a, b in zip(fixes, fixes[1:]))
+    return max(metres(p, q) for i, p in fixes for j, q in fixes if 0 < j - i <= span)
 
 
 def recording(s):
@@ -86,9 +105,12 @@ def main():
     fixes = [(float(r["Latitude"]), float(r["Longitude"]))
              for r in gpsbabel_csv(["-i", "nmea", "-f", LOG, "-x", "transform,wpt=trk,del"])]
     fixes += sentence_positions(LOG)
+    step = longest_tick(LOG, RATE)
+    check(step < SPACING - DEFAULT_SPACING, "the replayed boat goes at most %.1f m a tick, less than the spacing "
+          "less the default, so that the default would put points closer than the spacing" % step)
     port = free_port()
     src = subprocess.Popen([sys.executable, os.path.join(HERE, "..", "connections", "nmea_source.py"), LOG,
-                            "--port", str(port)], stdout=subprocess.PIPE, text=True)
+                            "--port", str(port), "--rate", str(RATE)], stdout=subprocess.PIPE, text=True)
     src.stdout.readline()
     shell = None
     try:
@@ -100,12 +122,20 @@ def main():
             ahead_keys = ["active", "length_m", "half_width_m", "hazards", "alert", "warning", "can_ack", "chime",
                           "sounding"]
             check(list(s["ahead"].keys()) == ahead_keys, "the ahead section has its listed keys: %s" % list(s["ahead"]))
+            # Neither a spacing of 0 nor a text reaches the recorder through the core.
+            for bad in (0, "twenty"):
+                shell.send({"cmd": "settings_set", "key": "boat.track_spacing", "value": DEFAULT_SPACING})
+                shell.until(lambda s: s["settings"]["last_error"] is None, 5)
+                shell.send({"cmd": "settings_set", "key": "boat.track_spacing", "value": bad})
+                s = shell.until(lambda s: s["settings"]["last_error"] is not None, 5)
+                check(s["settings"]["last_error"] is not None and s["settings"]["values"]["boat.track_spacing"]
+                      == DEFAULT_SPACING, "a track spacing of %r is refused: %r" % (bad, s["settings"]["last_error"]))
             shell.send({"cmd": "settings_set", "key": "boat.track_spacing", "value": SPACING})
             s = shell.until(lambda s: s["settings"]["values"]["boat.track_spacing"] == SPACING, 5)
             check(s["settings"]["values"]["boat.track_spacing"] == SPACING, "track spacing set")
             started = time.time()
             shell.send({"cmd": "track_start"})
-            s = shell.until(lambda s: recording(s).get("points", 0) >= 4, 30)
+            s = shell.until(lambda s: recording(s).get("points", 0) >= 4, 60)
             first = recording(s)
             check(first.get("points", 0) >= 4, "the recorder task takes points while the boat moves: %r" % first)
             with open(log) as f:
@@ -134,7 +164,7 @@ def main():
                   "marker, route point and setting shown before the kill are there after it")
             with open(log) as f:
                 check("seg" in f.read().splitlines(), "recording.log holds a segment line after the restart")
-            s = shell.until(lambda s: recording(s).get("points", 0) >= held + 3, 30)
+            s = shell.until(lambda s: recording(s).get("points", 0) >= held + 3, 60)
             total = recording(s).get("points", 0)
             check(total >= held + 3, "points after the restart join the recording (%d, then %d)" % (held, total))
 
