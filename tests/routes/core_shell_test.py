@@ -133,4 +133,28 @@ with tempfile.TemporaryDirectory() as tmp:
         got = [m["name"] for m in st["import"]["markers"]]
         check(st["import"]["error"] is None and got == [name] and name.startswith("caf\u00e9 \u00c5lesund"),
               "%s file read as declared: %r, gpsbabel %r" % (enc, got, name))
+
+    # ":wait" holds the lines after it until the state shows what it names (a save that ends on a
+    # job thread), and says so when it gives up; a malformed one says how it is written.
+    lines = [
+        '{"cmd":"route_add","lat":47.8,"lon":-122.6}',
+        '{"cmd":"route_save","utc_offset_min":0,"name":"Waited"}',
+        ':wait saved_routes.0.name == "Waited" or saved_routes.1.name == "Waited" 60',
+        ":state",
+        ":wait route_unsaved == false and route.waypoints == [] 0.3",
+        ":wait route.waypoints",
+        ":state",
+    ]
+    out = subprocess.run([tools, "core-shell", "--settings", settings], input="\n".join(lines) + "\n",
+                         capture_output=True, text=True, timeout=120)
+    check(out.returncode == 0, "core-shell with :wait: " + out.stderr)
+    said = out.stdout.splitlines()
+    check(len(said) == 4, "two states and two answers: %r" % [l[:80] for l in said])
+    waited = json.loads(said[0])
+    check(sorted(r["name"] for r in waited["saved_routes"]) == ["Harbor run", "Waited"]
+          and waited["route_unsaved"] is False, "the state after the wait shows the saved route: %r" % waited["saved_routes"])
+    check(said[1] == "gave up waiting after 0.3 s for route_unsaved == false and route.waypoints == []",
+          "giving up is told: %r" % said[1])
+    check(said[2] == "usage: :wait PATH ==|!= JSON [and|or PATH ==|!= JSON ...] [SECONDS]", "usage told: %r" % said[2])
+    check(len(json.loads(said[3])["route"]["waypoints"]) == 4, "the route is as it was after giving up")
 print("core-shell routes end to end: ok")

@@ -105,10 +105,13 @@ static void wait_for(runtime::Core& core, const std::string& line) {
     std::printf("usage: :wait PATH ==|!= JSON [and|or PATH ==|!= JSON ...] [SECONDS]\n");
     return;
   }
+  // The conditions as written, without the seconds: three words each and one between two.
+  std::string what;
+  for (std::size_t i = 0; i < words.size() - (words.size() % 4 == 0 ? 1 : 0); ++i) what += " " + words[i];
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!holds(rule, nlohmann::json::parse(core.state_json(), nullptr, false))) {
     if (std::chrono::steady_clock::now() >= deadline) {
-      std::printf("gave up waiting after %g s for%s\n", seconds, line.substr(5).c_str());
+      std::printf("gave up waiting after %g s for%s\n", seconds, what.c_str());
       return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
