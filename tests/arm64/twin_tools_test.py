@@ -2,8 +2,9 @@
 """The arm64 navorin-tools against its x86-64 twin (the same checkout's own build) on the same
 inputs: the chart set compiled from US4MD81M (every table row, every tile byte for byte), the
 decode of the NMEA 0183, AIS and NMEA 2000 logs of tests/data, a year of tide heights at three
-stations and wind sampled from GRIB2 files. Texts must be equal; where a number differs, it must
-be within the tolerance of that subsystem's reference test, and every difference is listed.
+stations and wind sampled from GRIB2 files. The texts must be equal; a line that differs is
+shown with how far its numbers are apart and whether that is within the tolerance of that
+subsystem's reference test.
 usage: twin_tools_test.py ARM64_TOOLS X86_TOOLS (run from the source root)"""
 import json
 import math
@@ -80,6 +81,9 @@ def compare_lines(what, arm, x86, tolerance):
             shown += 1
             print(f"  {what} line {n + 1}: arm64 {la[:160]}\n  {' ' * len(what)}        x86-64 {lb[:160]}")
         check(ok, f"{what} line {n + 1} differs beyond the tolerance")
+    # Within the tolerance is not enough: built the documented way, the board computes the
+    # desktop's answers to the bit (a fused multiply-add, for one, changes the last bits).
+    check(differ == 0, f"{what}: {differ} line(s) differ from the x86-64 answer, by up to {worst:.3g}")
     print(f"{what}: {len(b)} lines ({values} fields), {differ} differ" + (f" (largest difference {worst:.3g})" if differ else ""),
           flush=True)
 
