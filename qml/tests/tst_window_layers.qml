@@ -317,7 +317,7 @@ TestCase {
     function test_coreErrorsOnTheChip_data() {
         return [
             { tag: "settings file that can't be opened", parts: { settings: { ready: false, values: {}, last_error: "Couldn't open the settings: file is not a database" } },
-              cleared: { settings: { ready: false, values: {}, last_error: null } }, text: "Couldn't open the settings: file is not a database" },
+              cleared: { settings: { ready: false, values: {}, last_error: null } }, text: "Couldn't open the settings: file is not a database", held: true },
             { tag: "charts folder that can't be used", parts: { charts: { last_error: "Can't use the charts folder /x/charts: Not a directory" } },
               cleared: { charts: { last_error: null } }, text: "Can't use the charts folder /x/charts: Not a directory" },
             { tag: "chart job", parts: { charts: { last_error: "Couldn't reach NOAA to check for new charts. Is the internet connected?" } },
@@ -335,9 +335,14 @@ TestCase {
         var chip = w.noticeChip
         verify(chip.visible)
         compare(find(chip, "noticeLabel").text, row.text)
-        verify(w.noticeTimer.running)
         // The same error staying in the state is told once, not at every poll.
-        H.fire(w.noticeTimer)
+        if (row.held) {
+            verify(!w.noticeTimer.running)
+            click(chip)
+        } else {
+            verify(w.noticeTimer.running)
+            H.fire(w.noticeTimer)
+        }
         state({ vessel: H.vessel(38.9, -76.4) })
         state(row.parts)
         verify(!chip.visible)
@@ -359,7 +364,8 @@ TestCase {
         verify(!w.firstRunNotice.visible)
     }
 
-    // Errors that come together are all shown; a notice of the core's in between starts afresh.
+    // Errors that come together are all shown; a notice of the core's in between starts afresh
+    // after the settings error, which stays.
     function test_errorsTogetherAreJoined() {
         var w = open()
         state({ settings: { ready: false, values: {}, last_error: "Couldn't open the settings: file is not a database" } })
@@ -367,8 +373,70 @@ TestCase {
         compare(w.noticeText, "Couldn't open the settings: file is not a database\nCan't use the charts folder /c: Not a directory")
         verify(w.noticeChip.height >= 52 + 18)
         notice("Route saved")
+        compare(w.noticeText, "Couldn't open the settings: file is not a database\nRoute saved")
         state({ weather: { error: "Couldn't reach NOAA for the forecast." } })
-        compare(w.noticeText, "Couldn't reach NOAA for the forecast.")
+        compare(w.noticeText, "Couldn't open the settings: file is not a database\nCouldn't reach NOAA for the forecast.")
+        click(w.noticeChip)
+        compare(w.noticeText, "")
+        state({ charts: { last_error: "Couldn't reach NOAA to check for new charts. Is the internet connected?" } })
+        compare(w.noticeText, "Couldn't reach NOAA to check for new charts. Is the internet connected?")
+    }
+
+    // While the settings can't be opened, what says so (and a change refused for it), and a file
+    // kept aside or found empty, stay on the chip until tapped; a later error or notice comes
+    // after them, with its own six seconds. An ordinary refused change keeps the six seconds.
+    function test_settingsErrorsStayUntilTapped_data() {
+        var unopened = "Couldn't open the settings: file is not a database"
+        var refused = "Setting not changed: the settings can't be opened (file is not a database)"
+        var aside = "Your settings couldn't be read (it isn't a settings database): the file is kept as settings-unreadable.db, and the usual settings are used."
+        var empty = "The settings file was empty, so the usual settings are used: dashboards, connections, brightness and the rest are as they first were."
+        return [
+            { tag: "settings can't be opened", parts: { settings: { ready: false, values: {}, last_error: unopened } }, text: unopened, held: true },
+            { tag: "a change refused while they can't be", before: { settings: { ready: false, values: {}, last_error: unopened } },
+              parts: { settings: { ready: false, values: {}, last_error: refused }, notice: { seq: 50, text: refused } }, text: refused, held: true },
+            { tag: "a file kept aside", parts: { settings: { ready: true, values: accepted, last_error: aside }, notice: { seq: 51, text: aside } }, text: aside, held: true },
+            { tag: "an empty file", parts: { settings: { ready: true, values: accepted, last_error: empty }, notice: { seq: 52, text: empty } }, text: empty, held: true },
+            { tag: "an ordinary refusal", parts: { settings: { ready: true, values: accepted, last_error: "must be from 5 to 500 m" },
+              notice: { seq: 53, text: "Setting not changed: must be from 5 to 500 m" } }, text: "Setting not changed: must be from 5 to 500 m", held: false }
+        ]
+    }
+    function test_settingsErrorsStayUntilTapped(row) {
+        var w = open()
+        settings(accepted)
+        if (row.before) {
+            state(row.before)
+            click(w.noticeChip)
+        }
+        state(row.parts)
+        var chip = w.noticeChip
+        compare(w.noticeText, row.text)
+        if (!row.held) {
+            verify(w.noticeTimer.running)
+            verify(H.fire(w.noticeTimer))
+            verify(!chip.visible)
+            return
+        }
+        verify(!w.noticeTimer.running)
+        // A chart error a moment later joins it, and its own six seconds leave the settings text.
+        var charts = "Couldn't read the chart catalogue: the answer is not a catalogue"
+        state({ charts: { last_error: charts } })
+        compare(w.noticeText, row.text + "\n" + charts)
+        verify(H.fire(w.noticeTimer))
+        compare(w.noticeText, row.text)
+        verify(!w.noticeTimer.running)
+        verify(chip.visible)
+        // So does a notice of the core's or the window's.
+        notice("Route saved")
+        compare(w.noticeText, row.text + "\nRoute saved")
+        w.showNotice("Stopped recording")
+        compare(w.noticeText, row.text + "\nStopped recording")
+        // A tap ends it; the next notice has its six seconds again.
+        click(chip)
+        verify(!chip.visible)
+        notice("Chart updated")
+        compare(w.noticeText, "Chart updated")
+        verify(H.fire(w.noticeTimer))
+        verify(!chip.visible)
     }
 
     // A read-only file is told by the core's notice; its "last_error" in the ready settings is
