@@ -1,7 +1,8 @@
 // Wind forecasts: reading and sampling one GFS 0.25 degree message set for a 20 x 20 degree
 // box (41 forecast hours of u, v and gust, 81 x 81 points, made here with ecCodes), with
-// time and peak memory; reading 18 global 0.25 degree messages beside ecCodes' own
-// `grib_get -p max` on the same file; and the wind map answer (barbs and speed raster) for a
+// time and peak memory; reading 18 global 0.25 degree messages (simple and complex packing),
+// the whole program beside ecCodes' own `grib_get -p max` on the same file, whole process
+// against whole process; and the wind map answer (barbs and speed raster) for a
 // 1280 x 800 view.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -9,11 +10,15 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "weather/test_grib.h"
 #include "weather/weather.h"
@@ -119,58 +124,123 @@ std::string global_set() {
   return out;
 }
 
-// Wall time and peak resident size of `grib_get -p max FILE`, ecCodes decoding every field.
-// The size comes from GNU time, which runs grib_get from its own small process: a child spawned
-// from here would count this process's peak as its own.
-bool eccodes_own(const std::string& path, double& ms, double& peak) {
+// Whole process against whole process: `navorin-tools grib-sample FILE`, the app's reader with
+// its allocator, libraries and the reading of the file, and ecCodes' own `grib_get -p max
+// FILE`, decoding every field. Each runs under GNU time, which gives its peak resident size
+// from its own small process (a child spawned from here would count this process's peak as
+// its own); the wall time is taken here, the same few milliseconds of GNU time in both.
+struct Run {
+  double ms = 0, peak_mib = 0;
+};
+
+std::optional<Run> run_whole(const std::vector<std::string>& args, const std::string& path) {
   const std::string out = path + ".rss";
-  const char* argv[] = {"/usr/bin/time", "-f", "%M", "-o", out.c_str(), "grib_get", "-p", "max", path.c_str(), nullptr};
+  std::vector<const char*> argv = {"/usr/bin/time", "-f", "%M", "-o", out.c_str()};
+  for (const auto& a : args) argv.push_back(a.c_str());
+  argv.push_back(path.c_str());
+  argv.push_back(nullptr);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  auto t0 = std::chrono::steady_clock::now();
-  int rc = posix_spawn(&pid, "/usr/bin/time", &fa, nullptr, const_cast<char* const*>(argv), environ);
+  const auto t0 = std::chrono::steady_clock::now();
+  const int rc = posix_spawn(&pid, "/usr/bin/time", &fa, nullptr, const_cast<char* const*>(argv.data()), environ);
   posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return false;
+  if (rc != 0) return std::nullopt;
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
-  ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  Run r;
+  r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   double kib = 0;
   std::ifstream(out) >> kib;
   std::remove(out.c_str());
-  peak = kib / 1024.0;
-  return kib > 0;
+  r.peak_mib = kib / 1024.0;
+  if (kib <= 0) return std::nullopt;
+  return r;
 }
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The global set with the fields as ecCodes packs them again under another packing.
+std::string repacked(const std::string& bytes, const char* packing) {
+  std::string out;
+  std::size_t pos = 0;
+  while (pos + 16 <= bytes.size()) {
+    std::uint64_t len = 0;
+    for (int k = 8; k < 16; ++k) len = (len << 8) | static_cast<unsigned char>(bytes[pos + static_cast<std::size_t>(k)]);
+    codes_handle* h = codes_handle_new_from_message_copy(nullptr, bytes.data() + pos, static_cast<std::size_t>(len));
+    std::size_t size = std::strlen(packing);
+    const void* msg = nullptr;
+    std::size_t mlen = 0;
+    if (!h || codes_set_string(h, "packingType", packing, &size) != 0 || codes_get_message(h, &msg, &mlen) != 0) {
+      if (h) codes_handle_delete(h);
+      return {};
+    }
+    out.append(static_cast<const char*>(msg), mlen);
+    codes_handle_delete(h);
+    pos += static_cast<std::size_t>(len);
+  }
+  return out;
+}
+
+// 18 global messages read by the whole program against grib_get, each run several times: the
+// medians of wall time and peak, and their ratios (ours over ecCodes'). Range 0: simple
+// packing, as the set is made; 1: the same fields in complex packing with spatial differencing,
+// as GFS gives them.
 void BM_ReadGfsQuarterGlobal18(benchmark::State& state) {
-  const std::string& bytes = global_set();
+  const std::string bytes = state.range(0) ? repacked(global_set(), "grid_complex_spatial_differencing") : global_set();
+  if (bytes.empty()) {
+    state.SkipWithError("ecCodes didn't repack the set");
+    return;
+  }
   const char* tmp = std::getenv("TMPDIR");
-  const std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/navorin-bench-gfs-quarter-18.grib2";
+  const std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/navorin-bench-gfs-quarter-18-" +
+                           std::to_string(state.range(0)) + ".grib2";
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  double peak = 0, base = 0;
+  std::vector<double> ours_ms, ours_peak, ec_ms, ec_peak;
   for (auto _ : state) {
-    reset_peak();
-    base = peak_mib();
+    auto ours = run_whole({NAVORIN_TOOLS_PATH, "grib-sample"}, path);
+    auto ec = run_whole({"grib_get", "-p", "max"}, path);
+    if (!ours || !ec) {
+      state.SkipWithError(ours ? "grib_get didn't read the set" : "navorin-tools grib-sample didn't read the set");
+      break;
+    }
+    state.SetIterationTime(ours->ms / 1000);
+    ours_ms.push_back(ours->ms);
+    ours_peak.push_back(ours->peak_mib);
+    ec_ms.push_back(ec->ms);
+    ec_peak.push_back(ec->peak_mib);
+  }
+  std::remove(path.c_str());
+  if (ours_ms.empty()) return;
+  state.counters["file_MiB"] = static_cast<double>(bytes.size()) / 1048576.0;
+  state.counters["ours_ms"] = median(ours_ms);
+  state.counters["ours_peak_MiB"] = median(ours_peak);
+  state.counters["grib_get_ms"] = median(ec_ms);
+  state.counters["grib_get_peak_MiB"] = median(ec_peak);
+  state.counters["time_over_grib_get"] = median(ours_ms) / median(ec_ms);
+  state.counters["peak_over_grib_get"] = median(ours_peak) / median(ec_peak);
+}
+BENCHMARK(BM_ReadGfsQuarterGlobal18)->Arg(0)->Arg(1)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same set read inside this process (no start, no file): the reader's own cost.
+void BM_ReadGfsQuarterGlobal18InProcess(benchmark::State& state) {
+  const std::string& bytes = global_set();
+  for (auto _ : state) {
     auto r = scan_grib(bytes);
     if (!std::holds_alternative<ForecastGrid>(r)) {
       state.SkipWithError("the message set didn't read");
       return;
     }
-    peak = peak_mib();
     benchmark::DoNotOptimize(r);
   }
-  double ec_ms = 0, ec_peak = 0, best = 1e300;
-  for (int k = 0; k < 3; ++k)
-    if (eccodes_own(path, ec_ms, ec_peak)) best = std::min(best, ec_ms);
-  std::remove(path.c_str());
-  state.counters["file_MiB"] = static_cast<double>(bytes.size()) / 1048576.0;
-  state.counters["peak_MiB"] = peak;
-  state.counters["peak_over_start_MiB"] = peak - base;
-  state.counters["grib_get_ms"] = best < 1e300 ? best : -1;
-  state.counters["grib_get_peak_MiB"] = ec_peak;
 }
-BENCHMARK(BM_ReadGfsQuarterGlobal18)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadGfsQuarterGlobal18InProcess)->Unit(benchmark::kMillisecond);
 
 // The wind map answer over the 20 x 20 degree message set, or (range 1) over the global one.
 void BM_WindMap1280x800(benchmark::State& state) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 #include <limits>
@@ -106,6 +107,7 @@ using Handle = std::unique_ptr<codes_handle, HandleDeleter>;
 
 class EccodesDecoder final : public GribDecoder {
  public:
+  explicit EccodesDecoder(std::function<void(std::string_view)> done) : done_(std::move(done)) {}
   ~EccodesDecoder() override {
     std::lock_guard lock(eccodes_lock());
     handle_.reset();
@@ -198,10 +200,16 @@ class EccodesDecoder final : public GribDecoder {
       return std::string("its values don't fill its grid");
     constexpr double kMissing = 9.999e20;
     codes_set_double(h, "missingValue", kMissing);
-    // Left unset: ecCodes writes every value or fails.
-    const std::unique_ptr<double[]> vals(new double[expected]);
+    // Left unset: ecCodes writes every value or fails. One list serves every field: its pages
+    // are touched once, not once a field.
+    if (values_size_ < expected) {
+      values_.reset();
+      values_.reset(new double[expected]);
+      values_size_ = expected;
+    }
+    double* vals = values_.get();
     std::size_t n = expected;
-    if (int e = codes_get_double_array(h, "values", vals.get(), &n)) return codes_words(e);
+    if (int e = codes_get_double_array(h, "values", vals, &n)) return codes_words(e);
     if (n != expected) return std::string("its values don't fill its grid");
     long bitmap = 0;
     codes_get_long(h, "bitmapPresent", &bitmap);
@@ -215,7 +223,7 @@ class EccodesDecoder final : public GribDecoder {
         codes_get_long(h, "decimalScaleFactor", &decimal) == CODES_SUCCESS && std::labs(binary) < 128 &&
         std::labs(decimal) < 128)
       scaling = FieldValues::Scaling{reference, std::ldexp(1.0, static_cast<int>(binary)), decimal_scale(decimal)};
-    return keep_decoded({vals.get(), n}, bitmap ? std::optional<double>(kMissing) : std::nullopt, scaling);
+    return keep_decoded({vals, n}, bitmap ? std::optional<double>(kMissing) : std::nullopt, scaling);
   }
 
  private:
@@ -224,6 +232,8 @@ class EccodesDecoder final : public GribDecoder {
   codes_handle* at(std::size_t k) {
     if (current_ != k) {
       handle_.reset();
+      // The reader goes on to another field: a message of one field read in place is done with.
+      if (done_ && current_ < fields_.size() && !in_split(fields_[current_])) done_(fields_[current_]);
       handle_.reset(codes_handle_new_from_message(codes_context_get_default(), fields_[k].data(), fields_[k].size()));
       current_ = k;
     }
@@ -307,14 +317,23 @@ class EccodesDecoder final : public GribDecoder {
     return p;
   }
 
+  bool in_split(std::string_view f) const {
+    return !split_.empty() && f.data() >= split_.data() && f.data() < split_.data() + split_.size();
+  }
+
+  std::function<void(std::string_view)> done_;
   std::vector<std::string_view> fields_;
   std::string split_;  // the messages made of repeated fields, which fields_ read in place
+  std::unique_ptr<double[]> values_;  // the decoded values of the field being read
+  std::size_t values_size_ = 0;
   Handle handle_;
   std::size_t current_ = static_cast<std::size_t>(-1);
 };
 
 }  // namespace
 
-std::unique_ptr<GribDecoder> make_eccodes_decoder() { return std::make_unique<EccodesDecoder>(); }
+std::unique_ptr<GribDecoder> make_eccodes_decoder(std::function<void(std::string_view)> done) {
+  return std::make_unique<EccodesDecoder>(std::move(done));
+}
 
 }  // namespace navorin::weather

@@ -11,6 +11,40 @@
 
 namespace navorin::weather {
 
+namespace {
+
+// Processor-specific copies are chosen by an ifunc resolver, which runs before the sanitizers'
+// runtimes are ready; sanitized builds take the plain copy, and so do processors other than
+// x86-64. No copy fuses operations (this file is built without), so every copy gives the same.
+#if !defined(__x86_64__) || defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define NAVORIN_WIDE_CLONES
+#else
+#define NAVORIN_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
+// The first pass of keep_decoded: the guessed integers into x, and whether any value differs
+// from its guess's double (bad) or single-precision sum (single_bad).
+NAVORIN_WIDE_CLONES void guess_integers(const double* values, std::size_t n, FieldValues::Scaling sc, double per_value,
+                                        double offset, float fb, float fr, std::uint16_t* x, std::uint64_t& bad_io,
+                                        std::uint32_t& single_bad_io) {
+  std::uint64_t bad = 0;
+  std::uint32_t single_bad = 0;
+  for (std::size_t q = 0; q < n; ++q) {
+    const double v = values[q];
+    const double t = std::min(65535.0, std::max(0.0, v * per_value - offset + 0.5));  // NaN gives 0
+    const auto c = static_cast<std::uint16_t>(static_cast<std::int32_t>(t));
+    const double y = (static_cast<double>(c) * sc.binary + sc.reference) * sc.decimal;
+    bad |= std::bit_cast<std::uint64_t>(y) ^ std::bit_cast<std::uint64_t>(v);
+    single_bad |= std::bit_cast<std::uint32_t>(FieldValues::unpack_single(c, fb, fr)) ^
+                  std::bit_cast<std::uint32_t>(static_cast<float>(y));
+    x[q] = c;
+  }
+  bad_io |= bad;
+  single_bad_io |= single_bad;
+}
+
+}  // namespace
+
 double decimal_scale(long d) {
   double r = 1;
   for (long k = 0; k < d; ++k) r /= 10;
@@ -39,17 +73,7 @@ FieldValues keep_decoded(std::span<const double> values, std::optional<double> m
     std::uint32_t any_missing = 0, top_used = 0;
     const auto fb = static_cast<float>(sc.binary), fr = static_cast<float>(sc.reference);
     std::uint32_t single_bad = sc.decimal == 1 && fb == sc.binary && fr == sc.reference ? 0 : 1;
-    if (!has_missing)
-      for (std::size_t q = 0; q < n; ++q) {
-        const double v = values[q];
-        const double t = std::min(65535.0, std::max(0.0, v * per_value - offset + 0.5));  // NaN gives 0
-        const auto c = static_cast<std::uint16_t>(static_cast<std::int32_t>(t));
-        const double y = (static_cast<double>(c) * sc.binary + sc.reference) * sc.decimal;
-        bad |= std::bit_cast<std::uint64_t>(y) ^ std::bit_cast<std::uint64_t>(v);
-        single_bad |= std::bit_cast<std::uint32_t>(FieldValues::unpack_single(c, fb, fr)) ^
-                      std::bit_cast<std::uint32_t>(static_cast<float>(y));
-        x[q] = c;
-      }
+    if (!has_missing) guess_integers(values.data(), n, sc, per_value, offset, fb, fr, x.data(), bad, single_bad);
     if (bad) single_bad = 1;
     if (bad) {
       bad = top_used = 0;

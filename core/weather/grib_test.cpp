@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
@@ -625,4 +626,115 @@ TEST(GribValues, IntegersAreKeptOnlyWhereExact) {
   EXPECT_FALSE(t.packed());
   EXPECT_TRUE(std::isnan(t[1]));
   EXPECT_EQ(t[2], static_cast<float>(value(65535)));
+}
+
+namespace {
+
+// u and v for three hours on a 200 x 100 grid: messages of several pages each.
+std::string three_hours() {
+  std::string out;
+  for (long hour : {0L, 3L, 6L})
+    for (long number : {2L, 3L}) {
+      TestGribField f;
+      f.number = number;
+      f.hour = hour;
+      f.ni = 200;
+      f.nj = 100;
+      f.north = 60;
+      f.west = 0;
+      f.south = 35.25;
+      f.east = 49.75;
+      f.step = 0.25;
+      f.bits = 16;
+      for (int k = 0; k < 200 * 100; ++k) f.values.push_back(std::sin(k / 37.0 + hour) * 9 + number);
+      out += test_grib_message(f);
+    }
+  return out;
+}
+
+std::string temp_path(const char* name) {
+  const char* tmp = std::getenv("TMPDIR");
+  return std::string(tmp && *tmp ? tmp : "/tmp") + "/navorin-grib-test-" + std::to_string(getpid()) + "-" + name;
+}
+
+}  // namespace
+
+// The decoder tells of each message of the caller's bytes it has gone past, in order, and never
+// of the copies it makes of a message of repeated fields.
+TEST(GribFile, TheDecoderTellsOfEachMessageItIsDoneWith) {
+  const std::string set = three_hours();
+  const auto u = sections_of(real_field(2)), v = sections_of(real_field(3));
+  const std::string repeated = message_from({u[0], u[1], u[2], u[3], u[4], u[5], v[2], v[3], v[4], v[5]});
+  for (const bool repeats : {false, true}) {
+    const std::string bytes = repeats ? repeated + real_field(2) : set;
+    std::vector<std::string_view> told;
+    auto dec = make_eccodes_decoder([&](std::string_view m) { told.push_back(m); });
+    auto r = scan_grib(bytes, *dec);
+    ASSERT_TRUE(std::holds_alternative<ForecastGrid>(r)) << text_of(r);
+    std::vector<std::string_view> messages;
+    for (std::size_t at = 0; at < bytes.size();) {
+      std::uint64_t len = 0;
+      for (int k = 8; k < 16; ++k) len = (len << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(k)]);
+      messages.push_back(std::string_view(bytes).substr(at, static_cast<std::size_t>(len)));
+      at += static_cast<std::size_t>(len);
+    }
+    // The last message is still being read at the end; the repeated one is read from copies.
+    std::vector<std::string_view> want;
+    if (!repeats) want.assign(messages.begin(), messages.end() - 1);
+    ASSERT_EQ(messages.size(), repeats ? 2u : 6u);
+    ASSERT_EQ(told.size(), want.size());
+    for (std::size_t k = 0; k < want.size(); ++k) {
+      EXPECT_EQ(told[k].data(), want[k].data()) << k;
+      EXPECT_EQ(told[k].size(), want[k].size()) << k;
+    }
+  }
+}
+
+// A file read from disk, its pages let go behind the reader, gives what its bytes give; what
+// can't be read as a file is refused as read_file refuses it.
+TEST(GribFile, AFileReadsAsItsBytes) {
+  const std::string set = three_hours();
+  const std::string path = temp_path("set.grib2");
+  std::ofstream(path, std::ios::binary).write(set.data(), static_cast<std::streamsize>(set.size()));
+  auto from_file = scan_grib_file(path);
+  ASSERT_TRUE(from_file.ok()) << from_file.message();
+  auto from_bytes = scan_grib(set);
+  ASSERT_TRUE(std::holds_alternative<ForecastGrid>(*from_file)) << text_of(*from_file);
+  const auto& a = std::get<ForecastGrid>(*from_file);
+  const auto& b = std::get<ForecastGrid>(from_bytes);
+  ASSERT_EQ(a.steps.size(), 3u);
+  ASSERT_EQ(a.steps.size(), b.steps.size());
+  EXPECT_EQ(a.made, b.made);
+  for (std::size_t s = 0; s < a.steps.size(); ++s) {
+    EXPECT_EQ(a.steps[s].time, b.steps[s].time);
+    ASSERT_EQ(a.steps[s].u.size(), 20000u);
+    for (std::size_t k = 0; k < a.steps[s].u.size(); ++k) {
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(a.steps[s].u[k]), std::bit_cast<std::uint32_t>(b.steps[s].u[k])) << s << " " << k;
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(a.steps[s].v[k]), std::bit_cast<std::uint32_t>(b.steps[s].v[k])) << s << " " << k;
+    }
+  }
+  // Read a second time, from the same file: the pages let go come back as they were.
+  auto again = scan_grib_file(path);
+  ASSERT_TRUE(again.ok() && std::holds_alternative<ForecastGrid>(*again));
+  EXPECT_EQ(std::get<ForecastGrid>(*again).steps[2].v[19999], b.steps[2].v[19999]);
+  std::remove(path.c_str());
+
+  const std::string empty = temp_path("empty.grib2");
+  std::ofstream(empty, std::ios::binary).flush();
+  auto e = scan_grib_file(empty);
+  ASSERT_TRUE(e.ok());
+  EXPECT_EQ(text_of(*e), grib_error_text({GribErrorKind::NotGrib, {}}));
+  // One byte over the limit is too big without a byte being read (the file is sparse).
+  ASSERT_EQ(truncate(empty.c_str(), static_cast<off_t>(kGribFileLimit + 1)), 0);
+  auto big = scan_grib_file(empty);
+  ASSERT_TRUE(big.ok());
+  EXPECT_EQ(text_of(*big), grib_error_text({GribErrorKind::TooBig, {}}));
+  std::remove(empty.c_str());
+
+  auto missing = scan_grib_file(temp_path("missing.grib2"));
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.message().find("cannot open"), std::string::npos) << missing.message();
+  auto folder = scan_grib_file(std::getenv("TMPDIR") && *std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+  ASSERT_FALSE(folder.ok());
+  EXPECT_NE(folder.message().find("it is a folder"), std::string::npos) << folder.message();
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -12,6 +13,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "base/base.h"
 
 namespace navorin::weather {
 
@@ -188,12 +191,18 @@ FieldValues keep_decoded(std::span<const double> values, std::optional<double> m
 // 10 to the power -d as the GRIB2 decoder works it out (a division by 10 at a time).
 double decimal_scale(long d);
 
-// The ecCodes decoder; its calls are serialised across threads.
-std::unique_ptr<GribDecoder> make_eccodes_decoder();
+// The ecCodes decoder; its calls are serialised across threads. `done`, when given, is told of
+// each message of the caller's bytes that the reading has gone past (the owner of a mapped
+// file lets its pages go).
+std::unique_ptr<GribDecoder> make_eccodes_decoder(std::function<void(std::string_view)> done = {});
 
 using GribResult = std::variant<ForecastGrid, GribError>;
 GribResult scan_grib(std::string_view bytes);
 GribResult scan_grib(std::string_view bytes, GribDecoder& decoder);
+// A GRIB2 file read from disk as scan_grib reads bytes, mapped rather than copied and each
+// message's pages let go once read; fails as read_file does when the file can't be read. The
+// file must not be cut short while it is read (for files no one else rewrites in place).
+Result<GribResult> scan_grib_file(const std::string& path);
 
 std::optional<std::pair<double, double>> grid_index_of(const ForecastGrid& g, double lat, double lon);
 std::optional<std::pair<double, double>> grid_position(const ForecastGrid& g, double i, double j);

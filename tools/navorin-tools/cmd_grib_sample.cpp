@@ -21,12 +21,12 @@ int run_grib_sample(std::vector<std::string> args) {
     std::fprintf(stderr, "usage: grib-sample FILE < positions\n");
     return 2;
   }
-  auto bytes = read_file(args[0], kGribFileLimit + 1);
-  if (!bytes) {
-    std::fprintf(stderr, "grib-sample: %s\n", bytes.message().c_str());
+  auto read = scan_grib_file(args[0]);
+  if (!read) {
+    std::fprintf(stderr, "grib-sample: %s\n", read.message().c_str());
     return 1;
   }
-  auto r = scan_grib(*bytes);
+  GribResult& r = *read;
   if (auto* e = std::get_if<GribError>(&r)) {
     std::printf("{\"error\":%s}\n", json_string(grib_error_text(*e)).c_str());
     return 0;
