@@ -304,7 +304,21 @@ NAVORIN_WIDE_CLONES double sum_terms(const double* a, const double* th,
 // operations), so the values are the same in every copy.
 typedef double Four __attribute__((vector_size(32)));
 typedef double Eight __attribute__((vector_size(64)));
+typedef long long FourBits __attribute__((vector_size(32)));
 typedef long long EightBits __attribute__((vector_size(64)));
+
+// Whether eight doubles a lane fit the processor's registers: AVX-512's 32 wide ones hold a
+// group of eight terms (or eight instants) with room to spare, AVX2's 16 of four doubles don't,
+// and a group split in two is worked through the stack. Where they don't, the loops below take
+// four at a time, with the same operations and sums in the same order: the same values.
+inline bool eight_wide() {
+#if defined(__x86_64__)
+  static const bool wide = __builtin_cpu_supports("avx512f");
+  return wide;
+#else
+  return true;
+#endif
+}
 
 // out[k] = mean + Σ Re z, turning each z by its r between steps; z is left turned past the
 // last step. Per step, four running sums in a fixed order (terms i, i + 4, i + 8, ... in
@@ -336,7 +350,8 @@ template <class V, std::size_t kSteps, class Add>
 NAVORIN_WIDE_CLONES void rotate_terms(double* zr, double* zi, const double* rr, const double* ri, std::size_t n,
                                       double mean, std::size_t count, double* out) {
   constexpr std::size_t kSteps = 8;
-  const std::size_t eights = n / 8, fours = n / 4;
+  // A group of eight adds its first four, then its last four, as two groups of four do.
+  const std::size_t eights = eight_wide() ? n / 8 : 0, fours = n / 4;
   for (std::size_t k0 = 0; k0 < count; k0 += kSteps) {
     Four lane[kSteps];
     for (std::size_t s = 0; s < kSteps; ++s) lane[s] = Four{0, 0, 0, 0};
@@ -377,29 +392,31 @@ NAVORIN_WIDE_CLONES void rotate_terms(double* zr, double* zi, const double* rr, 
 
 // cos_deg in each lane: the same operations, so the same values. (By reference: a vector
 // passed by value would take another calling convention in the plain copy.)
-inline void cos_deg(const Eight& deg, Eight& out) {
+template <class V, class Bits>
+[[gnu::always_inline]] inline void cos_deg(const V& deg, V& out) {
   constexpr double kRound = 6755399441055744.0;
-  const Eight turns = (deg * (1.0 / 360.0) + kRound) - kRound;
-  const Eight r = deg - turns * 360.0;
-  const Eight x = (90.0 - (Eight)((EightBits)r & 0x7fffffffffffffffLL)) * kDeg;
-  const Eight top = {kSineTop, kSineTop, kSineTop, kSineTop, kSineTop, kSineTop, kSineTop, kSineTop};
+  const V turns = (deg * (1.0 / 360.0) + kRound) - kRound;
+  const V r = deg - turns * 360.0;
+  const V x = (90.0 - (V)((Bits)r & 0x7fffffffffffffffLL)) * kDeg;
+  const V top = V{} + kSineTop;
   sine_series(x, top, out);
 }
+inline void cos_deg(const Eight& deg, Eight& out) { cos_deg<Eight, EightBits>(deg, out); }
 
-// The first and second derivatives in t of Σ a·cos(φ), φ = θ + δ·(ω + δ·α) degrees, at eight
-// δ at once, one in each lane: the same operations and sums in order as at one.
-NAVORIN_WIDE_CLONES void slope_terms8(const double* a, const double* th, const double* w, const double* ac,
-                                      std::size_t n, const double* dt, double* d1, double* d2) {
-  Eight t, s1 = {0, 0, 0, 0, 0, 0, 0, 0}, s2 = {0, 0, 0, 0, 0, 0, 0, 0};
+// slope_terms8 over the lanes of one vector (eight or four instants).
+template <class V, class Bits>
+[[gnu::always_inline]] inline void slope_terms(const double* a, const double* th, const double* w, const double* ac,
+                                               std::size_t n, const double* dt, double* d1, double* d2) {
+  V t, s1 = V{}, s2 = V{};
   __builtin_memcpy(&t, dt, sizeof t);
-  const Eight two_t = 2.0 * t;
+  const V two_t = 2.0 * t;
   for (std::size_t i = 0; i < n; ++i) {
-    const Eight phase = th[i] + t * (w[i] + t * ac[i]);
-    const Eight rate = (w[i] + two_t * ac[i]) * kDeg;
-    const Eight shifted = phase - 90.0;
-    Eight c, sn;
-    cos_deg(phase, c);
-    cos_deg(shifted, sn);
+    const V phase = th[i] + t * (w[i] + t * ac[i]);
+    const V rate = (w[i] + two_t * ac[i]) * kDeg;
+    const V shifted = phase - 90.0;
+    V c, sn;
+    cos_deg<V, Bits>(phase, c);
+    cos_deg<V, Bits>(shifted, sn);
     c = a[i] * c;
     sn = a[i] * sn;
     s1 += -sn * rate;
@@ -407,6 +424,18 @@ NAVORIN_WIDE_CLONES void slope_terms8(const double* a, const double* th, const d
   }
   __builtin_memcpy(d1, &s1, sizeof s1);
   __builtin_memcpy(d2, &s2, sizeof s2);
+}
+
+// The first and second derivatives in t of Σ a·cos(φ), φ = θ + δ·(ω + δ·α) degrees, at eight
+// δ at once, one in each lane: the same operations and sums in order as at one.
+NAVORIN_WIDE_CLONES void slope_terms8(const double* a, const double* th, const double* w, const double* ac,
+                                      std::size_t n, const double* dt, double* d1, double* d2) {
+  if (eight_wide()) {
+    slope_terms<Eight, EightBits>(a, th, w, ac, n, dt, d1, d2);
+    return;
+  }
+  slope_terms<Four, FourBits>(a, th, w, ac, n, dt, d1, d2);
+  slope_terms<Four, FourBits>(a, th, w, ac, n, dt + 4, d1 + 4, d2 + 4);
 }
 
 // sum_terms at eight instants at once, one in each lane: lane by lane the same operations and
