@@ -9,11 +9,13 @@ QtObject {
 
     function convert(day, kept) {
         if (palette === "day" || !styles) return day
-        return legible(styles.colour(day, palette, kept), day, palette, kept)
+        // The chart's own kept marks sit on kept fills of their own (a blue sign on its white
+        // disc): they stay as the palette makes them; a tile's stand on the tile's face (see at).
+        return kept ? styles.colour(day, palette, true) : legible(styles.colour(day, palette, false), day, palette, false)
     }
 
-    // Dusk and night keep what a sailor reads readable: a kept colour (dimmed, so dark blue
-    // would stay dark on black) and an ink of the day (dark on white) are lightened, hue and
+    // Dusk and night keep what a sailor reads readable: a tile's kept colour (dimmed, so dark
+    // blue would stay dark on black) and an ink of the day (dark on white) are lightened, hue and
     // saturation kept, until they stand 5.5:1 against the palette's own ground (4.5:1 with room
     // for the edges of small glyphs, which never reach the full colour).
     function luminance(col) {
@@ -27,6 +29,8 @@ QtObject {
     function legible(out, day, pal, kept) {
         var white = Qt.color("#ffffff")
         if (!kept && contrast(Qt.color(day), white) < 3) return out
+        // A surface dark by day too (the rail, a dark button) stays dark: its words are light.
+        if (kept && contrast(Qt.color(day), Qt.color("#000000")) < 2) return out
         var ground = Qt.color(styles.colour("#ffffff", pal, false))
         var col = Qt.color(out)
         if (contrast(col, ground) >= 5.5 || luminance(col) < luminance(ground)) return out

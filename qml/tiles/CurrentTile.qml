@@ -103,7 +103,7 @@ TileFace {
                             return
                         }
                         var pts = [[0.5, 0.12], [0.72, 0.5], [0.58, 0.5], [0.58, 0.86], [0.42, 0.86], [0.42, 0.5], [0.28, 0.5]]
-                        g.fillStyle = String(Theme.keep("#1d4ed8"))
+                        g.fillStyle = String(Theme.at("#1d4ed8", tile.palette, true))
                         g.beginPath()
                         g.moveTo(pts[0][0] * w, pts[0][1] * h)
                         for (var i = 1; i < pts.length; ++i) g.lineTo(pts[i][0] * w, pts[i][1] * h)

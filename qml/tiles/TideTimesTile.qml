@@ -106,7 +106,7 @@ TileFace {
                     elide: Text.ElideRight
                     font.pixelSize: Math.trunc(0.8 * row.size)
                     font.bold: row.index === 0
-                    color: row.high ? Theme.keep("#1d4ed8") : tile.c("#5b6670")
+                    color: row.high ? Theme.at("#1d4ed8", tile.palette, true) : tile.c("#5b6670")
                 }
                 Text {
                     objectName: "when"

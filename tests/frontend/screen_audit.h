@@ -222,9 +222,11 @@ inline QList<Finding> check(QQuickWindow* w, const QImage& img, const Options& o
       const QRectF seen = seenPart(c, sceneBox(c), w);
       const QString desc = typeName(c->parentItem() ? c->parentItem() : c) + (c->objectName().isEmpty() ? "" : "#" + c->objectName());
       if (seen.width() < 1 || seen.height() < 1) {
-        // Cut away by a clipping list is a list scrolled, not a dead end; only the window's edge counts.
-        if (!screen.intersects(sceneBox(c))) continue;
-        add("unreachable", c, desc, "outside the window");
+        // Scrolled out of a list is no dead end: the list brings it back.
+        bool scrolls = false;
+        for (const QQuickItem* p = c->parentItem(); p; p = p->parentItem()) scrolls = scrolls || is(p, "QQuickFlickable");
+        if (scrolls) continue;
+        add("unreachable", c, desc, screen.intersects(sceneBox(c)) ? "cut away by its tile or card" : "outside the window");
         continue;
       }
       const QPointF mid = seen.center();

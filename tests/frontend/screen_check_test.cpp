@@ -235,13 +235,19 @@ class ScreenCheckTest : public QObject {
       const QString sz = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
       for (const QString palette : {"day", "dusk", "night"}) {
         setPalette(palette);
+        window_->setProperty("page", "settings");
+        QTRY_VERIFY2_WITH_TIMEOUT((sp = window_->property("settingsPage").value<QObject*>()) && sp->property("visible").toBool(),
+                                  qPrintable("the Settings page is shown, page " + window_->property("page").toString()), 10000);
         for (const QVariant& s : sections) {
           const QString id = s.toMap().value("id").toString();
           sp->setProperty("section", id);
           audit::Options o;
           o.layout = palette == "day";
           o.smallestTarget = screen.width() == 800 ? 48 : 0;
-          look(QStringLiteral("%1 %2 settings %3").arg(sz, palette, id), o, id == "boat" || id == "display");
+          // The Charts section is the chart manager's page.
+          const QString shown = window_->property("page").toString() == "settings" ? "settings" : window_->property("page").toString();
+          look(QStringLiteral("%1 %2 %3 %4").arg(sz, palette, shown, id), o, id == "boat" || id == "display" || id == "charts");
+          window_->setProperty("page", "settings");
         }
       }
     }
