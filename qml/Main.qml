@@ -788,7 +788,10 @@ Window {
         // Under the cards and panels drawn over its chart tile.
         // Out of sight it leaves the window: its tiles follow the boat, and an item that changes
         // while hidden still makes the window draw a frame.
-        DashboardPage { id: dashboardPage; window: window; z: -1; anchors.fill: parent; visible: window.page === "dashboard"; paintsBackground: false
+        // Its size is the stage's also while it is out of the window, so that coming back lays
+        // out nothing anew.
+        DashboardPage { id: dashboardPage; window: window; z: -1; width: stage.width; height: stage.height
+                        visible: window.page === "dashboard"; paintsBackground: false
                         parent: visible ? stage : null }
         // ---- the chart manager page, over the Home chart's map
         ChartManager {

@@ -23,9 +23,14 @@ Item {
         name: "MapToolsOnTheChart"
         when: windowShown
 
+        // The tools sit in a place of their own inside the view while it is in sight.
         readonly property Item tools: {
-            for (var i = 0; i < chart.children.length; ++i)
-                if (chart.children[i].followButtons !== undefined) return chart.children[i]
+            for (var i = 0; i < chart.children.length; ++i) {
+                var c = chart.children[i]
+                if (c.followButtons !== undefined) return c
+                for (var j = 0; j < c.children.length; ++j)
+                    if (c.children[j].followButtons !== undefined) return c.children[j]
+            }
             return null
         }
 

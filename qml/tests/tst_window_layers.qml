@@ -558,8 +558,15 @@ TestCase {
                 var row = table[i]
                 compare(row.item.visible, row.page === pages[p], row.name + " on " + pages[p])
                 compare(row.item.z, row.z)
+                compare([row.item.width, row.item.height], [w.stage.width, w.stage.height])
+                // The Dashboard page leaves the window while out of sight (its tiles follow the
+                // boat); it comes back on the stage.
+                if (row.page === "dashboard" && pages[p] !== "dashboard") {
+                    compare(row.item.parent, null)
+                    continue
+                }
                 var at = row.item.mapToItem(w.contentItem, 0, 0)
-                compare([at.x, at.y, row.item.width, row.item.height], [w.stage.x, w.stage.y, w.stage.width, w.stage.height])
+                compare([at.x, at.y], [w.stage.x, w.stage.y])
                 // A page that is built has no placeholder's name.
                 if (row.name && row.item.name !== undefined) compare(row.item.name, row.name)
             }
