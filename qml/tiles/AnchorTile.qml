@@ -78,7 +78,7 @@ TileFace {
         property string text: ""
         property bool filled: false
         signal clicked()
-        height: 44
+        height: 48
         radius: 8
         opacity: enabled ? 1 : 0.5
         color: filled ? tile.c("#1e2a33") : "transparent"
@@ -94,7 +94,10 @@ TileFace {
             verticalAlignment: Text.AlignVCenter
             font.bold: true
             font.pixelSize: 16
-            fontSizeMode: Text.HorizontalFit
+            // A label wider than its half of a small tile goes onto more lines, never past the button.
+            wrapMode: Text.WordWrap
+            maximumLineCount: 3
+            fontSizeMode: Text.Fit
             minimumPixelSize: 11
             color: btn.filled ? tile.c("#ffffff") : tile.c("#1e2a33")
         }
