@@ -1,0 +1,408 @@
+// The Chart page of the main window over the real core, touched as a sailor touches it: where
+// it opens with no position and no chart, the shown time when a chart comes back, taps on the
+// own boat beside route handles, a card coming up under a finger, a tap on a route bar button,
+// and the rail over the chart manager. The boat's position comes
+// from an NMEA 0183 source on 127.0.0.1.
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QJSValue>
+#include <QPointingDevice>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+#include <cmath>
+#include <memory>
+
+#include "app_options.h"
+#include "chart_styles.h"
+#include "core_bridge.h"
+#include "graphics_api.h"
+#include "window_properties.h"
+
+Q_IMPORT_QML_PLUGIN(NavorinPlugin)
+Q_IMPORT_QML_PLUGIN(MapLibrePlugin)
+
+namespace {
+
+QString checksummed(const QString& body) {
+  int c = 0;
+  for (char ch : body.toLatin1()) c ^= static_cast<unsigned char>(ch);
+  return QStringLiteral("$%1*%2\r\n").arg(body).arg(c, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+// A GPRMC sentence for a position north and west, now.
+QString rmc(double lat, double lon, double sog, double cog) {
+  QDateTime t = QDateTime::currentDateTimeUtc();
+  double alon = -lon;
+  QString la = QStringLiteral("%1%2").arg(int(lat), 2, 10, QLatin1Char('0')).arg((lat - int(lat)) * 60, 7, 'f', 4, QLatin1Char('0'));
+  QString lo = QStringLiteral("%1%2").arg(int(alon), 3, 10, QLatin1Char('0')).arg((alon - int(alon)) * 60, 7, 'f', 4, QLatin1Char('0'));
+  QString body = QStringLiteral("GPRMC,%1.00,A,%2,N,%3,W,%4,%5,%6,,,A")
+                     .arg(t.toString(QStringLiteral("HHmmss")), la, lo, QString::number(sog, 'f', 1), QString::number(cog, 'f', 1),
+                          t.toString(QStringLiteral("ddMMyy")));
+  return checksummed(body);
+}
+
+QVariantList listOf(const QVariant& v) {
+  if (v.canConvert<QJSValue>()) return v.value<QJSValue>().toVariant().toList();
+  return v.toList();
+}
+
+// How much of a picture is of a colour, within a few steps of each channel.
+double shareOf(const QImage& img, const QRect& r, QColor c, int tol = 14) {
+  int hits = 0, all = 0;
+  for (int y = r.top(); y <= r.bottom(); y += 4)
+    for (int x = r.left(); x <= r.right(); x += 4) {
+      QColor p = img.pixelColor(x, y);
+      ++all;
+      if (std::abs(p.red() - c.red()) <= tol && std::abs(p.green() - c.green()) <= tol && std::abs(p.blue() - c.blue()) <= tol) ++hits;
+    }
+  return all ? double(hits) / all : 0;
+}
+
+}  // namespace
+
+class ChartTouchTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  std::unique_ptr<CoreBridge> bridge_;
+  std::unique_ptr<ChartStyles> styles_;
+  std::unique_ptr<QQmlApplicationEngine> engine_;
+  QQuickWindow* window_ = nullptr;
+  QPointingDevice* touch_ = nullptr;
+  QTcpServer server_;
+  QList<QTcpSocket*> peers_;
+  QTimer feed_;
+  double lat_ = 38.970, lon_ = -76.470;
+  QString pictures_;
+
+  QObject* obj(const char* name) { return window_->property(name).value<QObject*>(); }
+  QQuickItem* item(const char* name) { return window_->property(name).value<QQuickItem*>(); }
+  QQuickItem* part(QObject* of, const char* name) { return of->property(name).value<QQuickItem*>(); }
+  QQuickItem* chart() { return item("chartView"); }
+  QObject* map() { return obj("map"); }
+  bool recording() { return window_->property("recording").toBool(); }
+  int waypoints() { return listOf(window_->property("wps")).size(); }
+
+  // A finger's tap on the touch screen at a point of the window.
+  void touchTap(QPointF p) {
+    QTest::touchEvent(window_, touch_).press(0, p.toPoint(), window_);
+    QTest::qWait(60);
+    QTest::touchEvent(window_, touch_).release(0, p.toPoint(), window_);
+    QTest::qWait(20);
+  }
+  QPointF sceneOf(QQuickItem* it, qreal fx, qreal fy) { return it->mapToScene(QPointF(it->width() * fx, it->height() * fy)); }
+  QPointF boatOnScene() { return chart()->mapToScene(chart()->property("boatScreenPoint").toPointF()); }
+  QVariantList latLonAt(QPointF scene) {
+    QPointF p = chart()->mapFromScene(scene);
+    QVariant r;
+    QMetaObject::invokeMethod(chart(), "screenToLatLon", Q_RETURN_ARG(QVariant, r), Q_ARG(QVariant, p.x()), Q_ARG(QVariant, p.y()));
+    return listOf(r);
+  }
+  void routeThrough(const QList<QPointF>& scenePoints) {
+    bridge_->routeClear();
+    QTRY_COMPARE_WITH_TIMEOUT(waypoints(), 0, 5000);
+    for (const QPointF& p : scenePoints) {
+      QVariantList ll = latLonAt(p);
+      bridge_->routeAdd(ll.value(0).toDouble(), ll.value(1).toDouble());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(waypoints(), int(scenePoints.size()), 5000);
+  }
+  void closeCard() {
+    window_->setProperty("tapAt", QVariant::fromValue(nullptr));
+    window_->setProperty("selectedWp", -1);
+  }
+  void save(const QString& name) {
+    if (!pictures_.isEmpty()) window_->grabWindow().save(pictures_ + "/" + name + ".png");
+  }
+  void startFeed() {
+    if (feed_.isActive()) return;
+    feed_.start(250);
+    QTRY_VERIFY_WITH_TIMEOUT(bridge_->hasPosition(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window_->property("gpsOk").toBool(), 10000);
+  }
+  // The Home chart back at the boat, following.
+  void atBoat() {
+    window_->setProperty("page", QStringLiteral("chart"));
+    closeCard();
+    QMetaObject::invokeMethod(chart(), "followAgain");
+    QTRY_VERIFY_WITH_TIMEOUT(chart()->property("following").toBool() && !chart()->property("gliding").toBool(), 5000);
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    pictures_ = qEnvironmentVariable("NAVORIN_PICTURE_FOLDER");
+    qputenv("XDG_RUNTIME_DIR", dir_.path().toUtf8());
+    qputenv("NAVORIN_CHART_SERVER", "https://127.0.0.1:9");
+    qputenv("NAVORIN_FORECAST_SERVER", "https://127.0.0.1:9");
+    QQuickWindow::setGraphicsApi(graphicsApiForRenderer());
+    touch_ = QTest::createTouchDevice();
+    bridge_ = std::make_unique<CoreBridge>();
+    bridge_->settingsOpen(dir_.path() + "/settings.db");
+    QTRY_VERIFY_WITH_TIMEOUT(bridge_->settingsReady(), 10000);
+    // A sailor who has read the first-run notice and answered the boat Wi-Fi question, on a
+    // fresh device: no chart installed, no position yet.
+    bridge_->setSetting("app.notice_accepted", true);
+    bridge_->setSetting("connections.boat_wifi_asked", true);
+    bridge_->chartsOpen(dir_.path() + "/charts");
+
+    // A boat lying still off Annapolis, four fixes a second once the feed starts.
+    QVERIFY(server_.listen(QHostAddress::LocalHost));
+    connect(&server_, &QTcpServer::newConnection, this, [this] {
+      while (auto* s = server_.nextPendingConnection()) peers_.append(s);
+    });
+    connect(&feed_, &QTimer::timeout, this, [this] {
+      QByteArray line = rmc(lat_, lon_, 0, 0).toLatin1();
+      for (auto* s : peers_) s->write(line);
+    });
+    bridge_->connectTcp(QStringLiteral("127.0.0.1"), server_.serverPort());
+
+    styles_ = std::make_unique<ChartStyles>(dir_.path() + "/data", dir_.path() + "/charts");
+    WindowStart start;
+    start.chartStyles = styles_.get();
+    start.core = bridge_.get();
+    start.startPage = QStringLiteral("chart");
+    QCommandLineParser parser;
+    parser.addOptions(navorinOptions());
+    QVERIFY(parser.parse({QStringLiteral("navorin"), QStringLiteral("--size"), QStringLiteral("1280x800")}));
+    engine_ = std::make_unique<QQmlApplicationEngine>();
+    engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine_->setInitialProperties(windowProperties(parser, start));
+    engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Navorin/Main.qml")));
+    QCOMPARE(engine_->rootObjects().size(), 1);
+    window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
+    QVERIFY(window_);
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    QTRY_VERIFY_WITH_TIMEOUT(chart() != nullptr, 10000);
+  }
+
+  void cleanupTestCase() {
+    feed_.stop();
+    engine_.reset();
+    if (bridge_) QVERIFY(bridge_->finish(10000));
+    bridge_.reset();
+  }
+
+  // No position and no chart: the chart opens over the coasts the chart catalogue covers, and
+  // zoomed in there the world map is still drawn, not a plain grey.
+  void noPositionNoChartOpensOverChartedWaters() {
+    QTRY_VERIFY_WITH_TIMEOUT(chart()->property("startDone").toBool(), 10000);
+    QVERIFY(chart()->property("fallbackStart").toBool());
+    QVariantList at = map()->property("coordinate").toList();
+    const double lat = at.value(0).toDouble(), lon = at.value(1).toDouble();
+    QVERIFY2(lat > 24 && lat < 50 && lon > -125 && lon < -66, qPrintable(QStringLiteral("opened at %1, %2").arg(lat).arg(lon)));
+    save(QStringLiteral("no-position-no-chart"));
+
+    // Zoomed in on the Chesapeake, as the chart manager would be.
+    map()->setProperty("coordinate", QVariantList{38.97, -76.40});
+    map()->setProperty("zoomLevel", 12.0);
+    QTest::qWait(1500);
+    QImage shot = window_->grabWindow();
+    save(QStringLiteral("zoom-12-no-chart"));
+    QRect area(200, 100, 700, 500);
+    const double world = shareOf(shot, area, QColor(0xa6, 0xcb, 0xe6)) + shareOf(shot, area, QColor(0xef, 0xe2, 0xbf));
+    QVERIFY2(world > 0.5, qPrintable(QStringLiteral("world map's sea and land cover %1 of the chart").arg(world)));
+    map()->setProperty("zoomLevel", 7.0);
+  }
+
+  // A tap on the own boat reaches the boat, with a leg's "+" 22 px below it or a route point
+  // beside it; the "+" itself still takes a tap on it.
+  void tapOnTheBoatReachesTheBoat() {
+    startFeed();
+    atBoat();
+    QPointF b = boatOnScene();
+    routeThrough({b + QPointF(-150, 22), b + QPointF(150, 22)});
+    QQuickItem* layer = item("routeLayer");
+    QTRY_COMPARE_WITH_TIMEOUT(layer->property("legPlus").value<QObject*>()->property("count").toInt(), 1, 3000);
+    save(QStringLiteral("boat-beside-a-leg"));
+
+    touchTap(boatOnScene());
+    QTRY_VERIFY_WITH_TIMEOUT(window_->property("explainShown").toBool(), 10000);
+    QVERIFY(window_->property("boatTapped").toBool());
+    QCOMPARE(window_->property("selectedWp").toInt(), -1);
+    // The core has answered the tap: an insert sent with it would be in the route by now.
+    QTest::qWait(300);
+    QCOMPARE(waypoints(), 2);
+    save(QStringLiteral("boat-tapped-beside-a-leg"));
+
+    closeCard();
+    atBoat();
+    touchTap(boatOnScene() + QPointF(0, 22));
+    QTRY_COMPARE_WITH_TIMEOUT(waypoints(), 3, 5000);
+
+    // A route point 20 px from the boat: the boat is nearer the finger.
+    closeCard();
+    atBoat();
+    b = boatOnScene();
+    routeThrough({b + QPointF(16, -12), b + QPointF(220, -160)});
+    touchTap(boatOnScene());
+    QTRY_VERIFY_WITH_TIMEOUT(window_->property("explainShown").toBool(), 10000);
+    QVERIFY(window_->property("boatTapped").toBool());
+    QCOMPARE(window_->property("selectedWp").toInt(), -1);
+    // And the route point itself, tapped on its far side from the boat, is selected.
+    closeCard();
+    QTest::qWait(200);
+    QVariant wp;
+    QMetaObject::invokeMethod(layer, "ptOr", Q_RETURN_ARG(QVariant, wp), Q_ARG(QVariant, 0), Q_ARG(QVariant, QPointF()));
+    const QPointF wpAt = layer->mapToScene(wp.toPointF()), away = wpAt - boatOnScene();
+    touchTap(wpAt + away * (8 / std::hypot(away.x(), away.y())));
+    QTRY_COMPARE_WITH_TIMEOUT(window_->property("selectedWp").toInt(), 0, 3000);
+    closeCard();
+    bridge_->routeClear();
+    QTRY_COMPARE_WITH_TIMEOUT(waypoints(), 0, 5000);
+  }
+
+  // "Add route point", then "Follow" tapped on the route bar where it stood a second later:
+  // the route is followed, and no tap card opens for the spot under the button.
+  void followTappedAfterAddingARoutePoint_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("800x480") << QSize(800, 480);
+    QTest::newRow("1280x800") << QSize(1280, 800);
+  }
+  void followTappedAfterAddingARoutePoint() {
+    QFETCH(QSize, size);
+    startFeed();
+    window_->resize(size);
+    QTRY_COMPARE_WITH_TIMEOUT(window_->contentItem()->size().toSize(), size, 3000);
+    atBoat();
+    bridge_->routeClear();
+    QTRY_COMPARE_WITH_TIMEOUT(waypoints(), 0, 5000);
+    const QPointF b = boatOnScene();
+    for (QPointF spot : {b + QPointF(-60, 40), b + QPointF(60, 70)}) {
+      touchTap(spot);
+      QTRY_VERIFY_WITH_TIMEOUT(window_->property("explainShown").toBool(), 10000);
+      QQuickItem* add = nullptr;
+      QTRY_VERIFY_WITH_TIMEOUT((add = window_->findChild<QQuickItem*>(QStringLiteral("routeButton"))) && add->isVisible(), 5000);
+      const int before = waypoints();
+      touchTap(sceneOf(add, 0.5, 0.5));
+      QTRY_COMPARE_WITH_TIMEOUT(waypoints(), before + 1, 5000);
+    }
+    QQuickItem* follow = shownButton(QStringLiteral("Follow"));
+    QVERIFY(follow);
+    const QPointF at = sceneOf(follow, 0.5, 0.5);
+    QTest::qWait(1000);
+    save(QStringLiteral("route-bar-%1x%2").arg(size.width()).arg(size.height()));
+    QQuickItem* now = shownButton(QStringLiteral("Follow"));
+    QVERIFY(now);
+    QCOMPARE(sceneOf(now, 0.5, 0.5), at);
+    touchTap(at);
+    QTRY_VERIFY_WITH_TIMEOUT(window_->property("routeFollowing").toBool(), 5000);
+    // Following, the core has answered; a tap card opened by the same tap would be open now.
+    QVERIFY(window_->property("tapAt").isNull());
+    bridge_->routeFollow(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!window_->property("routeFollowing").toBool(), 5000);
+    bridge_->routeClear();
+    QTRY_COMPARE_WITH_TIMEOUT(waypoints(), 0, 5000);
+    window_->resize(1280, 800);
+  }
+
+  // A finger comes down on the chart where the route bar then comes up, and lifts on the bar:
+  // the map takes no tap (a tap card for the spot under the button), and the bar's Follow
+  // takes the next tap.
+  void aCardComingUpUnderAFingerTakesNoTapThroughIt() {
+    startFeed();
+    atBoat();
+    bridge_->routeClear();
+    QTRY_COMPARE_WITH_TIMEOUT(waypoints(), 0, 5000);
+    QQuickItem* bar = item("routeBar");
+    QVERIFY(!bar->isVisible());
+    const QPointF b = boatOnScene();
+    const QList<QPointF> route{latLonPoint(b + QPointF(-80, 60)), latLonPoint(b + QPointF(80, 90))};
+    closeCard();
+
+    // The bar's middle lies on the chart until the route comes.
+    const QPointF at = sceneOf(bar, 0.5, 0.35);
+    QTest::touchEvent(window_, touch_).press(0, at.toPoint(), window_);
+    for (const QPointF& ll : route) bridge_->routeAdd(ll.x(), ll.y());
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 2000);
+    QVERIFY(bar->contains(bar->mapFromScene(at)));
+    QTest::touchEvent(window_, touch_).release(0, at.toPoint(), window_);
+    // The map's tap would have set its spot at once.
+    QTest::qWait(100);
+    QVERIFY2(window_->property("tapAt").isNull(), "the map took a tap lifted on the route bar");
+    QVERIFY(!window_->property("routeFollowing").toBool());
+    QTRY_COMPARE_WITH_TIMEOUT(waypoints(), 2, 5000);
+
+    QTest::qWait(1000);
+    QQuickItem* follow = shownButton(QStringLiteral("Follow"));
+    QVERIFY(follow);
+    touchTap(sceneOf(follow, 0.5, 0.5));
+    QTRY_VERIFY_WITH_TIMEOUT(window_->property("routeFollowing").toBool(), 5000);
+    QVERIFY(window_->property("tapAt").isNull());
+    bridge_->routeFollow(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!window_->property("routeFollowing").toBool(), 5000);
+    bridge_->routeClear();
+    QTRY_COMPARE_WITH_TIMEOUT(waypoints(), 0, 5000);
+  }
+
+  // The chart manager lights the rail's place it was opened from.
+  void railLightsWhereTheManagerCameFrom() {
+    QQuickItem* rail = nullptr;
+    for (QQuickItem* it : window_->contentItem()->childItems())
+      if (QString::fromLatin1(it->metaObject()->className()).startsWith(QLatin1String("NavRail"))) rail = it;
+    QVERIFY(rail);
+    const QStringList from{QStringLiteral("storage"), QStringLiteral("settings")};
+    for (const QString& page : from) {
+      window_->setProperty("page", page);
+      QCOMPARE(rail->property("page").toString(), page);
+      window_->setProperty("page", QStringLiteral("charts"));
+      QCOMPARE(rail->property("page").toString(), page);
+    }
+    window_->setProperty("page", QStringLiteral("chart"));
+    QCOMPARE(rail->property("page").toString(), QStringLiteral("chart"));
+  }
+
+  // A clock that stood while no chart was shown is set when the chart comes back, before the
+  // timeline shows it.
+  void shownTimeIsNowWhenTheChartComesBack() {
+    window_->setProperty("page", QStringLiteral("storage"));
+    const double stale = double(QDateTime::currentMSecsSinceEpoch()) - 600000;
+    window_->setProperty("clockNow", stale);
+    window_->setProperty("page", QStringLiteral("chart"));
+    QMetaObject::invokeMethod(window_, "openTimeBar");
+    QTRY_VERIFY_WITH_TIMEOUT(window_->property("timeBarOpen").toBool(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(std::fabs(window_->property("clockNow").toDouble() - double(QDateTime::currentMSecsSinceEpoch())) < 3000, 1500);
+    chart()->setProperty("timelineOpen", false);
+  }
+
+ private:
+  // Where an item stands once two looks a frame apart agree (a Row lays out at the next frame).
+  QRectF settledRect(QQuickItem* it) {
+    QRectF last(it->mapToScene(QPointF(0, 0)), it->size());
+    for (int i = 0; i < 30; ++i) {
+      QTest::qWait(50);
+      QRectF now(it->mapToScene(QPointF(0, 0)), it->size());
+      if (now == last) return now;
+      last = now;
+    }
+    return last;
+  }
+  QPointF latLonPoint(QPointF scene) {
+    QVariantList ll = latLonAt(scene);
+    return {ll.value(0).toDouble(), ll.value(1).toDouble()};
+  }
+  // The shown, usable button with these words, or null.
+  QQuickItem* shownButton(const QString& words) {
+    const auto all = window_->findChildren<QQuickItem*>();
+    for (QQuickItem* it : all) {
+      if (it->property("text").toString() != words || !QString::fromLatin1(it->metaObject()->className()).contains(QLatin1String("Button")))
+        continue;
+      bool shown = it->isVisible() && it->isEnabled();
+      for (QQuickItem* up = it; shown && up; up = up->parentItem()) shown = up->opacity() > 0;
+      if (shown) return it;
+    }
+    return nullptr;
+  }
+};
+
+QTEST_MAIN(ChartTouchTest)
+#include "chart_touch_test.moc"
