@@ -458,6 +458,7 @@ TestCase {
             { tag: "only exactly true", page: "chart", zoom: 12, show: "true", text: "World map: Natural Earth. Not for navigation", shown: true },
             { tag: "a chart set", page: "chart", zoom: 12, chartset: true, text: "NOAA ENC data. Test only: not for navigation", shown: true },
             { tag: "chart manager: no zoom", page: "charts", zoom: 12, show: true, text: "World map: Natural Earth. Not for navigation", shown: true },
+            { tag: "chart manager with its list", page: "charts", list: true, zoom: 12, text: "World map: Natural Earth. Not for navigation", shown: true },
             { tag: "storage page", page: "storage", zoom: 12, show: true, shown: false },
             { tag: "settings page", page: "settings", zoom: 12, show: true, shown: false },
         ]
@@ -476,9 +477,39 @@ TestCase {
         if (!d.shown) return
         compare(w.mapCredit.text, d.text)
         compare(w.mapCredit.textFormat, Text.PlainText)
-        var at = w.mapCredit.mapToItem(w.contentItem, w.mapCredit.width, w.mapCredit.height)
-        compare(at.x, w.chartArea.x + w.chartArea.width - 4)
-        compare(at.y, w.chartArea.y + w.chartArea.height - 4)
+        // It stands on a plate of the palette's ground, its words inside it.
+        var c = w.mapCredit
+        var ground = Qt.color(Theme.c("#ffffff"))
+        compare([c.color.r, c.color.g, c.color.b], [ground.r, ground.g, ground.b])
+        verify(c.color.a >= 0.8, "the plate hides the chart's labels under the words")
+        verify(c.words.x >= 0 && c.words.y >= 0 && c.words.x + c.words.width <= c.width && c.words.y + c.words.height <= c.height)
+        var at = c.mapToItem(w.contentItem, c.width, c.height)
+        var box = Qt.rect(at.x - c.width, at.y - c.height, c.width, c.height)
+        if (d.page !== "charts") {
+            compare(at.x, w.chartArea.x + w.chartArea.width - 4)
+            compare(at.y, w.chartArea.y + w.chartArea.height - 4)
+            return
+        }
+        // In the chart manager it lies over neither its action bar nor its list's footer.
+        w.charts.listOpen = !!d.list
+        var m = w.charts
+        var bar = m.bar.mapToItem(w.contentItem, 0, 0)
+        at = c.mapToItem(w.contentItem, c.width, c.height)
+        box = Qt.rect(at.x - c.width, at.y - c.height, c.width, c.height)
+        compare(at.y, bar.y - 4, "just above the action bar")
+        var covers = function (item) {
+            var p = item.mapToItem(w.contentItem, 0, 0)
+            return box.x < p.x + item.width && p.x < box.x + box.width && box.y < p.y + item.height && p.y < box.y + box.height
+        }
+        verify(!covers(m.bar), "not over the action bar")
+        compare(m.panel.visible, !!d.list)
+        if (d.list) {
+            verify(m.sideList, "the window is wider than high")
+            verify(!covers(m.panel), "not over the list, its footer included")
+            compare(at.x, m.panel.mapToItem(w.contentItem, 0, 0).x - 4)
+        } else {
+            compare(at.x, w.chartArea.x + w.chartArea.width - 4)
+        }
     }
 
     // A page opened before it was made, or while it is being made between frames, is there at once.
