@@ -51,6 +51,9 @@ Rectangle {
     }
     onSectionChanged: {
         showAdvanced = false
+        // A section opens at its top, not at where the last one was left.
+        flick.contentY = 0
+        flick.fit()
         if (section === "charts") {
             section = "boat"
             openCharts()
@@ -190,42 +193,77 @@ Rectangle {
     // covering item still see the press, so the page's own are switched off instead.
     readonly property bool covered: joinSsid !== "" || wrongNetwork.opened
 
-    // ---- the section list
+    // ---- the section list: it scrolls, as with the Wi-Fi and Time zone rows it is taller
+    // than a small screen, and a fade with an arrow at the edge says there are more rows.
     Rectangle {
         id: list
         enabled: !page.covered
         width: Math.min(220, page.width * 0.3)
         height: page.height
         color: Theme.c("#e9edf0")
-        Column {
-            y: 12
-            width: list.width
-            Text {
-                x: 16
-                text: "Settings"
-                font.pixelSize: 22
-                font.bold: true
-                color: Theme.c("#1b1f24")
-            }
-            Item { width: 1; height: 8 }
-            Repeater {
-                id: sectionRows
-                model: page.sections
-                Rectangle {
-                    required property var modelData
-                    objectName: "section-" + modelData.id
-                    width: list.width
-                    height: 56
-                    color: modelData.id === page.section ? Theme.c("#ffffff") : "transparent"
-                    Text {
-                        x: 16
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: parent.modelData.title
-                        font.pixelSize: 17
-                        font.bold: parent.modelData.id === page.section
-                        color: Theme.c("#1b1f24")
+        property alias flick: listFlick
+        Flickable {
+            id: listFlick
+            anchors.fill: parent
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            contentWidth: width
+            contentHeight: listColumn.implicitHeight + 24
+            Column {
+                id: listColumn
+                y: 12
+                width: list.width
+                Text {
+                    x: 16
+                    text: "Settings"
+                    font.pixelSize: 22
+                    font.bold: true
+                    color: Theme.c("#1b1f24")
+                }
+                Item { width: 1; height: 8 }
+                Repeater {
+                    id: sectionRows
+                    model: page.sections
+                    Rectangle {
+                        required property var modelData
+                        objectName: "section-" + modelData.id
+                        width: list.width
+                        height: 56
+                        color: modelData.id === page.section ? Theme.c("#ffffff") : "transparent"
+                        Text {
+                            x: 16
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: parent.modelData.title
+                            font.pixelSize: 17
+                            font.bold: parent.modelData.id === page.section
+                            color: Theme.c("#1b1f24")
+                        }
+                        TapHandler { onTapped: page.section = parent.modelData.id }
                     }
-                    TapHandler { onTapped: page.section = parent.modelData.id }
+                }
+            }
+        }
+        Repeater {
+            model: [{ name: "moreAbove", up: true }, { name: "moreBelow", up: false }]
+            Rectangle {
+                required property var modelData
+                readonly property color ground: Theme.c("#e9edf0")
+                objectName: modelData.name
+                visible: modelData.up ? listFlick.contentY > 1
+                                      : listFlick.contentY + listFlick.height < listFlick.contentHeight - 1
+                width: list.width
+                height: 36
+                y: modelData.up ? 0 : list.height - height
+                gradient: Gradient {
+                    GradientStop { position: 0; color: modelData.up ? ground : Qt.rgba(ground.r, ground.g, ground.b, 0) }
+                    GradientStop { position: 1; color: modelData.up ? Qt.rgba(ground.r, ground.g, ground.b, 0) : ground }
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: modelData.up ? 0 : parent.height - height - 2
+                    text: modelData.up ? "▴" : "▾"
+                    font.pixelSize: 20
+                    color: Theme.c("#5b6670")
                 }
             }
         }
@@ -241,7 +279,15 @@ Rectangle {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         contentWidth: width
-        contentHeight: content.implicitHeight + 32
+        // When the content grows shorter under the view's foot (a switch closing its panel),
+        // the room it leaves is kept until the sailor scrolls up: clamping the scroll instead
+        // would move the page under the finger between two taps.
+        readonly property real natural: content.implicitHeight + 32
+        function fit() { contentHeight = Math.max(natural, Math.min(contentHeight, contentY + height)) }
+        Component.onCompleted: fit()
+        onNaturalChanged: fit()
+        onHeightChanged: fit()
+        onContentYChanged: if (contentHeight > natural) fit()
         Column {
             id: content
             x: 24

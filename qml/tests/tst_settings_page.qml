@@ -270,6 +270,74 @@ TestCase {
         compare(flick.contentY, Math.max(0, first.mapToItem(page.content, 0, 0).y + page.content.y - 24))
     }
 
+    // ---- the boat's screen: 800x480, by a finger
+    function openSmall(sections, values) {
+        state(sections, values)
+        var w = createTemporaryObject(mainComponent, test, { startSize: "800x480" })
+        verify(w)
+        tryVerify(function () { return w.contentItem.width === 800 && w.contentItem.height === 480 })
+        feed.clearCommands()
+        return w
+    }
+    function sceneY(item) { return item.mapToItem(null, 0, 0).y }
+    // With the Wi-Fi and Time zone rows the list is taller than the window: it scrolls by a
+    // finger's drag, says there is more, and every row can then be tapped whole.
+    function test_sectionListScrollsAtSmallSize() {
+        var w = openSmall({ wifi: wifiState(), time_zone: { zone: "UTC", name: "UTC", error: null, detail: null } }, {})
+        var page = w.settingsPage
+        var about = named(page.list, "section-about")
+        verify(about)
+        waitForRendering(page)
+        verify(sceneY(about) + about.height > w.contentItem.height, "About starts below the edge")
+        verify(named(page.list, "moreBelow"), "a hint says there is more below")
+        mouseDrag(page.list, page.list.width / 2, page.list.height - 40, 0, -300)
+        tryVerify(function () { return sceneY(about) + about.height <= w.contentItem.height }, 2000, "About is dragged into reach")
+        tryVerify(function () { return !named(page.list, "moreBelow") })
+        waitForRendering(page)
+        mouseClick(about, about.width / 2, about.height / 2)
+        compare(page.section, "about")
+    }
+    // Each section opens at its top, whatever was scrolled in the one before.
+    function test_sectionOpensAtItsTop() {
+        var w = openSmall({}, {})
+        var page = w.settingsPage
+        var flick = page.flick
+        page.section = "about"
+        waitForRendering(page)
+        verify(flick.contentHeight > flick.height, "About is taller than the small page")
+        flick.contentY = flick.contentHeight - flick.height
+        tap(named(page.list, "section-boat"))
+        waitForRendering(page)
+        compare(flick.contentY, 0)
+        var depth = bodyOf(page, "boat.safety_depth")
+        verify(sceneY(depth) >= 0 && sceneY(depth) + depth.height <= w.contentItem.height, "Safety depth is in sight")
+    }
+    // Turning "Warn of dangers ahead" off at the foot of the page collapses its panel without
+    // moving the switch: the next tap there lands on it again, not on Average speed.
+    function test_switchStaysPutWhenItsPanelCloses() {
+        var w = openSmall({}, { "boat.look_ahead": true })
+        var page = w.settingsPage
+        var flick = page.flick
+        waitForRendering(page)
+        flick.contentY = flick.contentHeight - flick.height
+        waitForRendering(page)
+        var body = bodyOf(page, "boat.look_ahead")
+        var sw = all(body, function (i) { return i.toggled !== undefined && i.on !== undefined && shown(i) })[0]
+        verify(sw)
+        var y0 = sceneY(sw)
+        verify(y0 > 0 && y0 + sw.height < w.contentItem.height, "the switch is in view")
+        mouseClick(sw, sw.width / 2, sw.height / 2)
+        compare(H.lastSent(feed, "settings_set").key, "boat.look_ahead")
+        state({}, { "boat.look_ahead": false })
+        waitForRendering(page)
+        compare(bodyOf(page, "boat.look_ahead_minutes"), null, "the panel closed")
+        compare(sceneY(sw), y0, "the switch stays under the finger")
+        // Scrolling back up gives the room under the page back.
+        flick.contentY = 0
+        waitForRendering(page)
+        compare(flick.contentHeight, page.content.implicitHeight + 32)
+    }
+
     function test_startPageSection() {
         state({}, {})
         var w = createTemporaryObject(mainComponent, test, { startPage: "settings/units" })
@@ -590,5 +658,98 @@ TestCase {
         compare(named(about, "copy").text, "Copy")
         page.section = "boat"
         compare(H.lastSent(feed, "diagnostics").on, false)
+    }
+
+    // ---- by a finger at 800x480
+    function openAt800(sections, values) {
+        state(sections, values)
+        var w = createTemporaryObject(mainComponent, test, { startSize: "800x480" })
+        verify(w)
+        tryVerify(function () { return w.contentItem.width === 800 && w.contentItem.height === 480 })
+        feed.clearCommands()
+        return w
+    }
+    // A five-digit port stays readable beside the keyboard button at the field's end.
+    function test_portBesideKeyboardButton() {
+        var w = openAt800({ connection_list: list, network: trusted }, {})
+        var page = w.settingsPage
+        page.section = "connections"
+        tap(named(cardOf(page, "c1"), "title"))
+        tap(named(page.connPage, "addButton"))
+        var fields = [named(cardOf(page, "c1"), "port"), page.connPage.addPanel.addPort]
+        for (var i = 0; i < fields.length; i++) {
+            var f = fields[i]
+            verify(f, "port field " + i)
+            f.text = "65535"
+            f.input.forceActiveFocus()
+            var button = all(w.contentItem, function (it) { return it.field !== undefined && typeof it.place === "function" })[0]
+            verify(button, "the keyboard button")
+            tryVerify(function () { return button.visible && button.field === f.input })
+            button.place()
+            f.input.cursorPosition = f.input.text.length
+            var end = f.input.mapToItem(w.contentItem, f.input.contentWidth + f.input.cursorRectangle.width, 0).x
+            var start = f.input.mapToItem(w.contentItem, 0, 0).x
+            verify(start >= f.box.mapToItem(w.contentItem, 0, 0).x, "the digits start inside the field")
+            verify(end <= button.mapToItem(w.contentItem, 0, 0).x, "the last digit ends at " + end + ", the button starts at " + button.mapToItem(w.contentItem, 0, 0).x)
+            verify(f.input.mapToItem(w.contentItem, 0, 0).x + f.input.width >= end, "no digit scrolled away")
+        }
+    }
+
+    // Links that are the only way to act take a finger's tap beside their words: a target at
+    // least 48 px high around 13-16 px words, tapped here 20 px above the words' middle.
+    function tapBeside(item) {
+        verify(item, "link to tap")
+        tap(item)   // scrolls it into view first; the tap toggles or sends, undone below
+    }
+    function tapAbove(item) {
+        verify(item, "link to tap")
+        waitForRendering(item)
+        verify(item.height < 40, "the words alone are smaller than a finger")
+        mouseClick(item, item.width / 2, item.height / 2 - 20)
+    }
+    function test_linksTakeAFinger() {
+        feed.setTimeZones(JSON.stringify({ all: ["UTC"], common: [] }))
+        var w = openAt800({ connection_list: list, network: trusted, wifi: wifiState({ detail: "nmcli: exit 4" }),
+                            time_zone: { zone: "UTC", name: "UTC", error: "The time zone couldn't be changed on this device.", detail: "Access denied" },
+                            connections: [{ id: "c1", kind: "network", label: "Mast", address: "10.0.0.5:10110", status: "retrying",
+                                            last_error: "Nothing answers at 10.0.0.5.", detail: "connect: refused" }] },
+                          { "boat.safety_depth": 5.5 })
+        var page = w.settingsPage
+        // Reset
+        var reset = named(bodyOf(page, "boat.safety_depth"), "reset")
+        tap(reset); feed.clearCommands()
+        tapAbove(reset)
+        compare(H.lastSent(feed, "settings_reset").key, "boat.safety_depth")
+        // Wrong network? and a card's Details
+        page.section = "connections"
+        var wrong = named(page.connPage, "wrongNetwork")
+        tap(wrong); page.wrongNetwork.opened = false
+        tapAbove(wrong)
+        verify(page.wrongNetwork.visible)
+        page.wrongNetwork.opened = false
+        var card = cardOf(page, "c1")
+        var d = named(card, "details")
+        tap(d); tap(d)
+        compare(d.text, "Details")
+        tapAbove(d)
+        compare(d.text, "Details: connect: refused")
+        // Wi-Fi's Details and Look again
+        page.section = "wifi"
+        var wd = page.wifiPage.details
+        tap(wd); tap(wd)
+        compare(wd.text, "Details")
+        tapAbove(wd)
+        compare(wd.text, "Details: nmcli: exit 4")
+        var look = named(page.wifiPage, "lookAgain")
+        tap(look); feed.clearCommands()
+        tapAbove(look)
+        compare(sent("wifi_scan").length, 1)
+        // The time zone's Details
+        page.section = "time"
+        var td = page.timePage.details
+        tap(td); tap(td)
+        compare(td.text, "Details")
+        tapAbove(td)
+        compare(td.text, "Details: Access denied")
     }
 }
