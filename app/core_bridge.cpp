@@ -1,14 +1,8 @@
+// CoreBridge's shared core: its start and end, the poll that mirrors the state document in
+// its properties, and the one road of every command to the core. Each subsystem's
+// invokables live in core_bridge_<subsystem>.cpp.
 #include "core_bridge.h"
 
-#include <QClipboard>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QStandardPaths>
-#include <QStorageInfo>
-#include <QTimeZone>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -21,6 +15,8 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "commands/commands.h"
+#include "core_bridge_support.h"
 #include "json_variant.h"
 #include "vessel_geojson.h"
 
@@ -135,7 +131,6 @@ struct CoreBridge::PollMemory {
     return v.is_number() ? toDouble(v) : 0.0;
   }
 };
-
 
 const QString& emptyFeatureCollection() {
   static const QString text = QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[]}");
@@ -1143,146 +1138,21 @@ void CoreBridge::applyAlarms() {
   mapGroup(this, m, "timer", timer_, &CoreBridge::timerChanged);
 }
 
-// ---- Queries answered by the core ----------------------------------------------------
+// ---- The road of every command --------------------------------------------------------
 
-QVariantList CoreBridge::shipsOf(const QVariantList& mmsis) const {
-  QVariantList out;
-  const QString key = QStringLiteral("mmsi");
-  for (const QVariant& want : mmsis) {
-    bool ok = false;
-    const double m = want.toDouble(&ok);
-    if (!ok) continue;
-    for (const QVariant& ship : shipList_) {
-      if (ship.metaType().id() != QMetaType::QVariantMap) continue;
-      const QVariantMap& map = *static_cast<const QVariantMap*>(ship.constData());
-      auto it = map.constFind(key);
-      if (it != map.constEnd() && it->toDouble() == m) {
-        out.append(ship);
-        break;
-      }
-    }
+void CoreBridge::send(const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  try {
+    core_->command(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  } catch (const chartcore_ffi::ffi::BoundaryError& error) {
+    // Only the command's name is logged, never its members (a password is a member).
+    auto tag = navorin::command_tag_for_log(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    // The refusal text can quote a member's value; those quotes are hidden too.
+    auto why = navorin::refusal_for_log(error.what());
+    qWarning("chartcore refused %s: %s", tag ? tag->c_str() : "", why.c_str());
   }
-  return out;
 }
 
-QString CoreBridge::tideStations() { return QString::fromStdString(core_->tide_stations_json()); }
-QString CoreBridge::tracksJson() { return QString::fromStdString(core_->tracks_json()); }
-QString CoreBridge::currentArrows(const QString& view) {
-  return QString::fromStdString(core_->current_arrows_json(view.toStdString()));
-}
-QString CoreBridge::windBarbs(const QString& view) {
-  return QString::fromStdString(core_->weather_barbs_json(view.toStdString()));
-}
+void CoreBridge::sendFixed(const char* text) { send(QString::fromLatin1(text)); }
 
-QVariantMap CoreBridge::windSpeeds(const QString& view) {
-  QVariantMap speeds = viewAnswers_.value(view).toMap().value(QStringLiteral("windSpeeds")).toMap();
-  if (speeds.isEmpty()) return {};
-  std::string bytes = core_->weather_speeds(view.toStdString());
-  speeds.insert(QStringLiteral("data"), QByteArray::fromStdString(bytes));
-  return speeds;
-}
-
-QVariantList CoreBridge::windAlong() {
-  std::string text = core_->wind_along_json();
-  Json doc = Json::parse(text, nullptr, false);
-  return doc.is_array() ? toList(doc) : QVariantList();
-}
-
-QVariantMap CoreBridge::timeZones() { return toMap(parseObject(core_->time_zones_json())); }
-
-// ---- Local services ------------------------------------------------------------------
-
-QStringList CoreBridge::zoneNames() const {
-  QStringList names;
-  for (const QByteArray& id : QTimeZone::availableTimeZoneIds()) {
-    if (!id.contains('/') || id.startsWith("Etc/") || id.startsWith("SystemV/")) continue;
-    names.append(QString::fromLatin1(id));
-  }
-  std::sort(names.begin(), names.end());
-  names.erase(std::unique(names.begin(), names.end()), names.end());
-  return names;
-}
-
-QVariantMap CoreBridge::zoneOffset(const QString& zone, double unixMs) const {
-  QTimeZone tz(zone.toLatin1());
-  if (!tz.isValid() || !std::isfinite(unixMs)) return {{QStringLiteral("valid"), false}};
-  auto ms = static_cast<qint64>(std::trunc(unixMs));
-  return {{QStringLiteral("valid"), true},
-          {QStringLiteral("offset_s"), tz.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()))}};
-}
-
-QUrl CoreBridge::transferFolder() const {
-  QString folder = settings_.value(QStringLiteral("files.folder")).toString();
-  if (!folder.isEmpty() && QFileInfo(folder).isDir()) return QUrl::fromLocalFile(folder);
-  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Tidelark");
-  QDir().mkpath(documents);
-  return QUrl::fromLocalFile(documents);
-}
-
-// File URLs are made and taken apart by QUrl, never by joining texts, so that names with
-// spaces, '#', '%' or letters beyond ASCII survive the trip.
-QString CoreBridge::localFileUrl(const QString& path) const {
-  return path.isEmpty() ? QString() : QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
-}
-
-QUrl CoreBridge::folderOfUrl(const QUrl& file) const {
-  if (!file.isLocalFile()) return QUrl();
-  return QUrl::fromLocalFile(QFileInfo(file.toLocalFile()).absolutePath());
-}
-
-QUrl CoreBridge::fileInFolder(const QUrl& folder, const QString& name) const {
-  if (!folder.isLocalFile()) return QUrl();
-  return QUrl::fromLocalFile(QDir(folder.toLocalFile()).filePath(name));
-}
-
-QString CoreBridge::localPathOf(const QUrl& file) const { return file.isLocalFile() ? file.toLocalFile() : QString(); }
-
-namespace {
-
-double folderBytes(const QString& folder, const QString& chartset) {
-  double total = 0;
-  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                  QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    it.next();
-    QFileInfo info = it.fileInfo();
-    QString name = info.fileName();
-    if (name.startsWith(QStringLiteral("chartset-")) && !chartset.isEmpty() &&
-        !name.startsWith(chartset + QLatin1Char('.')) && !name.startsWith(chartset + QLatin1Char('-')))
-      continue;
-    total += static_cast<double>(info.size());
-  }
-  return total;
-}
-
-}  // namespace
-
-QVariantMap CoreBridge::diskUse() const {
-  QString base = QFileInfo(QFileInfo(settings_file_).absolutePath()).absoluteFilePath();
-  QString saved = base + QStringLiteral("/saved");
-  QString weather = base + QStringLiteral("/weather");
-  QString chartset = charts_.value(QStringLiteral("chartset")).toString();
-  // The charts' room: their cells, the chart set the map draws from them, the catalogue and
-  // any part-downloads; sets about to be removed are not counted. The chart manager's list says
-  // the same figure. Unknown (-1) until the charts folder is known.
-  double charts = charts_folder_.isEmpty() ? -1 : folderBytes(charts_folder_, chartset);
-  QStorageInfo storage(charts_folder_.isEmpty() ? saved : charts_folder_);
-  if (!storage.isValid()) storage = QStorageInfo(base);
-  double free = storage.isValid() ? static_cast<double>(storage.bytesAvailable()) : -1;
-  return {{QStringLiteral("charts"), charts},
-          {QStringLiteral("saved"), folderBytes(saved, QString())},
-          {QStringLiteral("weather"), folderBytes(weather, QString())},
-          {QStringLiteral("free"), free}};
-}
-
-void CoreBridge::copyText(const QString& text) const {
-  if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(text, QClipboard::Clipboard);
-}
-
-QString CoreBridge::licenceText(const QString& file) const {
-  if (file.contains(QLatin1Char('/')) || file.contains(QLatin1Char('\\')) || file.contains(QLatin1Char(':')))
-    return QString();
-  QFile f(QStringLiteral(":/licences/") + file);
-  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return QString();
-  return QString::fromUtf8(f.readAll());
-}
+void CoreBridge::sendObject(const Object& object) { send(QString::fromStdString(canonicalString(object.json))); }

@@ -188,66 +188,17 @@ class CoreBridge : public QObject {
   const QVariantMap& timeZone() const { return timeZone_; }
   const QVariantMap& tapFromBoat() const { return tapFromBoat_; }
 
-  // Queries answered by the core and local services.
-  // The ships of `shipList` with these MMSIs, in the list's order (one not there is left out):
-  // for a binding that wants a ship or two, as reading the whole list in script makes an
-  // object of every ship at every poll.
-  Q_INVOKABLE QVariantList shipsOf(const QVariantList& mmsis) const;
-  Q_INVOKABLE QString tideStations();
-  Q_INVOKABLE QString tracksJson();
-  Q_INVOKABLE QString currentArrows(const QString& view);
-  Q_INVOKABLE QString windBarbs(const QString& view);
-  Q_INVOKABLE QVariantMap windSpeeds(const QString& view);
-  Q_INVOKABLE QVariantList windAlong();
-  Q_INVOKABLE QVariantMap timeZones();
-  Q_INVOKABLE QStringList zoneNames() const;
-  Q_INVOKABLE QVariantMap zoneOffset(const QString& zone, double unixMs) const;
-  Q_INVOKABLE QUrl transferFolder() const;
-  Q_INVOKABLE QVariantMap diskUse() const;
-  // A local path as a file URL (empty for an empty path), a file URL's folder, a file of a
-  // folder URL, and a file URL's local path (empty for one that is not a local file).
-  Q_INVOKABLE QString localFileUrl(const QString& path) const;
-  Q_INVOKABLE QUrl folderOfUrl(const QUrl& file) const;
-  Q_INVOKABLE QUrl fileInFolder(const QUrl& folder, const QString& name) const;
-  Q_INVOKABLE QString localPathOf(const QUrl& file) const;
-  // Milliseconds of a clock that never jumps with the wall clock, for graphs and timers.
-  Q_INVOKABLE double monotonicMs() const {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  }
-  Q_INVOKABLE void copyText(const QString& text) const;
-  Q_INVOKABLE QString licenceText(const QString& file) const;
+  // Each group's invokables are defined in its own source file; the poll and the road of every
+  // command to the core are in core_bridge.cpp.
 
-  // Commands without members.
+  // ---- Connections: the boat's data sources, the network look and find, Wi-Fi
+  // (core_bridge_connections.cpp).
   Q_INVOKABLE void disconnect();
   Q_INVOKABLE void networkLook();
   Q_INVOKABLE void networkLookStop();
   Q_INVOKABLE void connectionsFind();
   Q_INVOKABLE void connectionsFindStop();
   Q_INVOKABLE void boatWifiTrust();
-  Q_INVOKABLE void chartsRefresh();
-  Q_INVOKABLE void chartsGet();
-  Q_INVOKABLE void chartsUpdateAll();
-  Q_INVOKABLE void chartsRemoveArea();
-  Q_INVOKABLE void chartsCancel();
-  Q_INVOKABLE void chartsOfferDismiss();
-  Q_INVOKABLE void aheadAck();
-  Q_INVOKABLE void alarmsSilence();
-  Q_INVOKABLE void anchorDropHere();
-  Q_INVOKABLE void anchorRaise();
-  Q_INVOKABLE void tideClear();
-  Q_INVOKABLE void currentClear();
-  Q_INVOKABLE void weatherCancel();
-  Q_INVOKABLE void windClear();
-  Q_INVOKABLE void routeClear();
-  Q_INVOKABLE void trackStart();
-  Q_INVOKABLE void importClose();
-  Q_INVOKABLE void timerStart();
-  Q_INVOKABLE void timerPause();
-  Q_INVOKABLE void timerReset();
-  Q_INVOKABLE void markerAtBoat();
-  Q_INVOKABLE void wifiScan();
-
-  // Commands with members.
   Q_INVOKABLE void connectTcp(const QString& host, int port);
   Q_INVOKABLE void connectionAdd(const QString& host, int port, const QString& name, const QString& kind = QString());
   Q_INVOKABLE void connectionSet(const QString& id, const QVariantMap& changes);
@@ -256,60 +207,85 @@ class CoreBridge : public QObject {
   Q_INVOKABLE void connectionAskAgain(const QString& id);
   // The fingerprint is the one the user was shown; the core pins only that certificate.
   Q_INVOKABLE void connectionTrustServer(const QString& id, const QString& fingerprint = QString());
+  Q_INVOKABLE void wifiScan();
+  Q_INVOKABLE void wifiWatch(bool on);
+  Q_INVOKABLE void wifiConnect(const QString& ssid, const QString& password);
+  Q_INVOKABLE void wifiForget(const QString& ssid);
+  Q_INVOKABLE void wifiEnable(bool on);
+
+  // ---- Charts: chart sets and downloads, and the chart's questions and answers: what is here, tides,
+  // currents, weather (core_bridge_charts.cpp).
+  Q_INVOKABLE void chartsRefresh();
+  Q_INVOKABLE void chartsGet();
+  Q_INVOKABLE void chartsUpdateAll();
+  Q_INVOKABLE void chartsRemoveArea();
+  Q_INVOKABLE void chartsCancel();
+  Q_INVOKABLE void chartsOfferDismiss();
   Q_INVOKABLE void chartsOpen(const QString& dir);
   Q_INVOKABLE void chartsAreaAround(double lat, double lon);
   Q_INVOKABLE void chartsSetArea(double west, double south, double east, double north);
   Q_INVOKABLE void chartsRemove(const QString& name);
   Q_INVOKABLE void chartsRemoveTitled(const QString& title);
   Q_INVOKABLE void chartsMapView(double lat, double lon, double zoom);
-  Q_INVOKABLE void anchorDrop(double lat, double lon);
-  Q_INVOKABLE void anchorMove(double lat, double lon);
-  Q_INVOKABLE void settingsOpen(const QString& path);
-  Q_INVOKABLE void setSetting(const QString& key, const QVariant& value);
-  Q_INVOKABLE void resetSetting(const QString& key);
-  Q_INVOKABLE void setTransferFolder(const QUrl& folder);
   Q_INVOKABLE void explainAt(double lat, double lon, double zoom, double radiusM, const QString& station = QString(),
                              double stationM = 0, double from = 0, double to = 0);
   Q_INVOKABLE void tideAt(double lat, double lon, const QString& station, double stationM, double from, double to);
-  Q_INVOKABLE void clockShift(double seconds);
-  Q_INVOKABLE void routeLeave(double seconds);
   Q_INVOKABLE void tideChart(const QString& view, double lat, double lon, const QString& station, bool detail = false,
                              double beforeH = -1, double afterH = -1);
   Q_INVOKABLE void tideChartClear(const QString& view);
+  Q_INVOKABLE void tideClear();
   Q_INVOKABLE void viewClose(const QString& view);
   Q_INVOKABLE void currentAt(double lat, double lon, double reachM, double from, double to);
   Q_INVOKABLE void currentView(const QString& view, double lat, double lon, double reachM, double from, double to);
   Q_INVOKABLE void currentsMap(const QString& view, double west, double south, double east, double north);
   Q_INVOKABLE void currentsMapClear(const QString& view);
+  Q_INVOKABLE void currentClear();
   Q_INVOKABLE void weatherDownload(double west, double south, double east, double north);
+  Q_INVOKABLE void weatherCancel();
   Q_INVOKABLE void windMap(const QString& view, double west, double south, double east, double north, double zoom);
   Q_INVOKABLE void windMapClear(const QString& view);
   Q_INVOKABLE void windAt(double lat, double lon, double atUnix = 0);
   Q_INVOKABLE void windAlongAsk(double lat, double lon);
-  Q_INVOKABLE void diagnostics(bool on);
-  Q_INVOKABLE void timeZoneSet(const QString& zone);
-  Q_INVOKABLE void wifiWatch(bool on);
-  Q_INVOKABLE void wifiConnect(const QString& ssid, const QString& password);
-  Q_INVOKABLE void wifiForget(const QString& ssid);
-  Q_INVOKABLE void wifiEnable(bool on);
+  Q_INVOKABLE void windClear();
+  Q_INVOKABLE QString tideStations();
+  Q_INVOKABLE QString currentArrows(const QString& view);
+  Q_INVOKABLE QString windBarbs(const QString& view);
+  Q_INVOKABLE QVariantMap windSpeeds(const QString& view);
+  Q_INVOKABLE QVariantList windAlong();
+
+  // ---- Routes: the planned route, saved routes, tracks, markers, pictures, import, export and places
+  // (core_bridge_routes.cpp).
+  Q_INVOKABLE void routeClear();
   Q_INVOKABLE void routeAdd(double lat, double lon);
   Q_INVOKABLE void routeInsert(int index, double lat, double lon);
   Q_INVOKABLE void routeMove(int index, double lat, double lon);
   Q_INVOKABLE void routeDelete(int index);
   Q_INVOKABLE void routeFollow(bool on);
+  Q_INVOKABLE void routeLeave(double seconds);
   Q_INVOKABLE void routeSave(int utcOffsetMin, const QString& name = QString());
   Q_INVOKABLE void routeSuggestName(int utcOffsetMin);
   Q_INVOKABLE void routeOpen(const QString& id);
   Q_INVOKABLE void routeSavedRename(const QString& id, const QString& name);
   Q_INVOKABLE void routeSavedDelete(const QString& id);
+  Q_INVOKABLE void trackStart();
   Q_INVOKABLE void trackStop(int utcOffsetMin);
   Q_INVOKABLE void trackShow(const QString& id, bool on);
   Q_INVOKABLE void trackRename(const QString& id, const QString& name);
   Q_INVOKABLE void trackDelete(const QString& id);
+  Q_INVOKABLE QString tracksJson();
+  Q_INVOKABLE void markerAtBoat();
+  Q_INVOKABLE void markerAdd(double lat, double lon, const QString& icon, const QString& name);
+  // With the marker's id (its "id" in `markers`) the core finds the marker by it, so that a
+  // list changed since the tap can't make the command reach another marker.
+  Q_INVOKABLE void markerDelete(int index, double id = 0);
+  Q_INVOKABLE void markerRename(int index, const QString& name, double id = 0);
+  Q_INVOKABLE void markerShow(int index, bool shown, double id = 0);
+  Q_INVOKABLE void pictureAdd(const QString& path, int request = 0);
   Q_INVOKABLE void importRead(const QUrl& file);
   Q_INVOKABLE void importReadPath(const QString& path);
   Q_INVOKABLE void importAdd(const QVariantList& routes, const QVariantList& tracks, const QVariantList& markers,
                              int utcOffsetMin);
+  Q_INVOKABLE void importClose();
   Q_INVOKABLE void exportTo(const QUrl& file, const QVariantList& routes, const QVariantList& tracks,
                             const QVariantList& markers, const QVariantList& dashboards = QVariantList());
   Q_INVOKABLE void placesWatch(bool on);
@@ -317,15 +293,51 @@ class CoreBridge : public QObject {
   Q_INVOKABLE void placeFolder(const QString& into);
   Q_INVOKABLE void placeExport(const QString& name, const QVariantList& routes, const QVariantList& tracks,
                                const QVariantList& markers, const QVariantList& dashboards = QVariantList());
+
+  // ---- Dashboard: alarms and the anchor watch, the timer, value ranges, ships a tile looks up, and
+  // a steady clock (core_bridge_dashboard.cpp).
+  Q_INVOKABLE void alarmsSilence();
+  Q_INVOKABLE void aheadAck();
+  Q_INVOKABLE void anchorDropHere();
+  Q_INVOKABLE void anchorDrop(double lat, double lon);
+  Q_INVOKABLE void anchorMove(double lat, double lon);
+  Q_INVOKABLE void anchorRaise();
+  Q_INVOKABLE void timerStart();
+  Q_INVOKABLE void timerPause();
+  Q_INVOKABLE void timerReset();
   Q_INVOKABLE void timerSet(double seconds);
   Q_INVOKABLE void valueRangeReset(const QString& path);
-  Q_INVOKABLE void pictureAdd(const QString& path, int request = 0);
-  Q_INVOKABLE void markerAdd(double lat, double lon, const QString& icon, const QString& name);
-  // With the marker's id (its "id" in `markers`) the core finds the marker by it, so that a
-  // list changed since the tap can't make the command reach another marker.
-  Q_INVOKABLE void markerDelete(int index, double id = 0);
-  Q_INVOKABLE void markerRename(int index, const QString& name, double id = 0);
-  Q_INVOKABLE void markerShow(int index, bool shown, double id = 0);
+  // The ships of `shipList` with these MMSIs, in the list's order (one not there is left out):
+  // for a binding that wants a ship or two, as reading the whole list in script makes an
+  // object of every ship at every poll.
+  Q_INVOKABLE QVariantList shipsOf(const QVariantList& mmsis) const;
+  // Milliseconds of a clock that never jumps with the wall clock, for graphs and timers.
+  Q_INVOKABLE double monotonicMs() const {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  }
+
+  // ---- Device: settings, clock and time zones, this machine's files and folders, the clipboard,
+  // licence texts, diagnostics and the problem report (core_bridge_device.cpp).
+  Q_INVOKABLE void settingsOpen(const QString& path);
+  Q_INVOKABLE void setSetting(const QString& key, const QVariant& value);
+  Q_INVOKABLE void resetSetting(const QString& key);
+  Q_INVOKABLE void setTransferFolder(const QUrl& folder);
+  Q_INVOKABLE void clockShift(double seconds);
+  Q_INVOKABLE void timeZoneSet(const QString& zone);
+  Q_INVOKABLE QVariantMap timeZones();
+  Q_INVOKABLE QStringList zoneNames() const;
+  Q_INVOKABLE QVariantMap zoneOffset(const QString& zone, double unixMs) const;
+  Q_INVOKABLE QUrl transferFolder() const;
+  // A local path as a file URL (empty for an empty path), a file URL's folder, a file of a
+  // folder URL, and a file URL's local path (empty for one that is not a local file).
+  Q_INVOKABLE QString localFileUrl(const QString& path) const;
+  Q_INVOKABLE QUrl folderOfUrl(const QUrl& file) const;
+  Q_INVOKABLE QUrl fileInFolder(const QUrl& folder, const QString& name) const;
+  Q_INVOKABLE QString localPathOf(const QUrl& file) const;
+  Q_INVOKABLE QVariantMap diskUse() const;
+  Q_INVOKABLE void copyText(const QString& text) const;
+  Q_INVOKABLE QString licenceText(const QString& file) const;
+  Q_INVOKABLE void diagnostics(bool on);
   Q_INVOKABLE void saveReport(const QString& text);
 
  signals:
