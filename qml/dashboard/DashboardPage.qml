@@ -1129,7 +1129,9 @@ Item {
             return
         }
         var under = tiles.filter(function (t) { return x >= t.x && x < t.x + t.w && y >= t.y && y < t.y + t.h })[0]
-        if (under && (under.type === "chart" || under.type === "follow" || under.type === "timeline")) return
+        // A chart tap is the chart's, and also brings the controls: a chart can fill the whole
+        // window (a dashboard made for a larger screen), and the padlock and Move view stay in reach.
+        if (under && (under.type === "follow" || under.type === "timeline")) return
         if (resetting) resetting = false
         else poke()
     }
@@ -1191,6 +1193,16 @@ Item {
         id: swipeArea
         anchors.fill: parent
         containmentMask: QtObject { function contains(p: point): bool { return !page.onCard(p.x, p.y) } }
+        // The page's edge outside the board: the same as a tap on an empty spot.
+        TapHandler {
+            enabled: !page.dialogOpen && !page.editing
+            onTapped: (point) => {
+                var q = board.mapFromItem(swipeArea, point.position)
+                if (q.x >= 0 && q.y >= 0 && q.x < board.width && q.y < board.height) return
+                if (page.resetting) page.resetting = false
+                else page.poke()
+            }
+        }
         DragHandler {
             id: swiper
             property point start
@@ -1829,6 +1841,7 @@ Item {
     property alias lockButton: lockButton
     property alias prevButton: prevButton
     property alias nextButton: nextButton
+    property alias moveViewButton: moveViewButton
 
     // ---- the edit bar (editing)
     Rectangle {

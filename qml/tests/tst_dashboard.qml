@@ -362,6 +362,39 @@ TestCase {
         compare(p.editing, false, "leaving the page locks it")
     }
 
+    // A dashboard made at 1280x800 whose chart fills it, opened at 800x480: a tap on the chart or
+    // on the page's edge brings the controls, and they, Move view among them, lie in the window.
+    function inWindow(w, item) {
+        var r = item.mapToItem(w.contentItem, 0, 0)
+        return item.visible && r.x >= 0 && r.y >= 0 && r.x + item.width <= w.width && r.y + item.height <= w.height
+    }
+    function test_chartFillingTheWindowKeepsTheControls_data() {
+        return [{ tag: "on the chart", at: "chart" }, { tag: "on the edge", at: "edge" }]
+    }
+    function test_chartFillingTheWindowKeepsTheControls(row) {
+        var w = open("800x480")
+        var p = w.dashboardPage
+        push({ "dashboards.list": [{ id: "d1", name: "Big", layouts: [{ cols: 31, rows: 21, tiles: [
+            { id: "c1", type: "chart", x: 0, y: 0, w: 31, h: 21 }] }] }] })
+        tryCompare(p.tileRepeater, "count", 1)
+        verify(p.oversized)
+        compare(p.controlsShown, false)
+        if (row.at === "chart") tap(p, p.width / 2, p.height / 2)
+        else tap(p, p.width / 2, 1)
+        compare(p.controlsShown, true)
+        tryCompare(p.controls, "opacity", 1)
+        ;[p.prevButton, p.nextButton, p.moveViewButton, p.lockButton].forEach(function (b) {
+            verify(inWindow(w, b), "a control lies outside the window")
+            verify(b.width >= 48 && b.height >= 48)
+        })
+        tap(p.moveViewButton, 28, 28)
+        compare(p.viewPicking, true)
+        p.viewPicking = false
+        tap(p.lockButton, 28, 28)
+        compare(p.editing, true)
+        verify(inWindow(w, p.doneButton))
+    }
+
     // A swipe past the threshold shows the next dashboard; a short one springs back.
     function test_swipe() {
         var w = open("800x480")
