@@ -1853,14 +1853,26 @@ Item {
         color: Theme.c("#ffffff")
         border.color: Theme.c("#d5dbe0")
         TapHandler {}
+        // On a narrow page (800x480 with the rail) the full row would run under Move view and
+        // Done: the two long buttons take their short words, and the name box gives way first.
+        readonly property real room: (editMoveView.visible ? editMoveView.x : doneButton.x) - 10 - editRow.x
+        readonly property real wordsWidth: styleMetrics.width + newMetrics.width + 2 * 36 + 20
+                                           + (page.dashes.length > 1 ? hideMetrics.width + 36 + 10 : 0)
+        readonly property bool tight: Math.min(260, nameText.implicitWidth + 52) + wordsWidth > room
+        TextMetrics { id: styleMetrics; font.pixelSize: 17; text: "Style" }
+        TextMetrics { id: newMetrics; font.pixelSize: 17; text: "New dashboard" }
+        TextMetrics { id: hideMetrics; font.pixelSize: 17; text: "Hide dashboard" }
         Row {
+            id: editRow
             x: 12
             anchors.verticalCenter: parent.verticalCenter
             spacing: 10
             Rectangle {
                 id: nameBox
                 height: 48
-                width: Math.min(260, nameText.implicitWidth + 52)
+                width: Math.max(96, Math.min(260, nameText.implicitWidth + 52,
+                                             editBar.room - styleButton.width - newButton.width
+                                             - (hideButton.visible ? hideButton.width + 10 : 0) - 20))
                 radius: 8
                 color: "transparent"
                 border.color: Theme.c("#8c96a0")
@@ -1890,11 +1902,12 @@ Item {
                 }
                 TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: page.openRename() }
             }
-            BarButton { text: "Style"; onClicked: page.styleOpen = true }
-            BarButton { text: "New dashboard"; onClicked: page.newAsked = true }
-            BarButton { text: "Hide dashboard"; visible: page.dashes.length > 1; onClicked: page.removeAsked = true }
+            BarButton { id: styleButton; text: "Style"; onClicked: page.styleOpen = true }
+            BarButton { id: newButton; text: editBar.tight ? "New" : "New dashboard"; onClicked: page.newAsked = true }
+            BarButton { id: hideButton; text: editBar.tight ? "Hide" : "Hide dashboard"; visible: page.dashes.length > 1; onClicked: page.removeAsked = true }
         }
         BarButton {
+            id: editMoveView
             text: "Move view"
             visible: page.oversized
             anchors.right: doneButton.left
@@ -1924,6 +1937,8 @@ Item {
     }
     property alias editBarItem: editBar
     property alias doneButton: doneButton
+    property alias editRow: editRow
+    property alias editMoveView: editMoveView
     Text {
         visible: page.editing && page.tiles.length === 0
         anchors.horizontalCenter: parent.horizontalCenter

@@ -395,6 +395,37 @@ TestCase {
         verify(inWindow(w, p.doneButton))
     }
 
+    // The edit bar on the narrow page: no button under another, every one inside the bar.
+    function test_editBarFits_data() {
+        return [{ tag: "800x480", size: "800x480", name: "Big", short: true },
+                { tag: "800x480 long name", size: "800x480", name: "A very long name for the boat's dashboard", short: true },
+                { tag: "1280x800", size: "1280x800", name: "Big", short: false }]
+    }
+    function test_editBarFits(row) {
+        var w = open(row.size)
+        var p = w.dashboardPage
+        push({ "dashboards.list": [{ id: "d1", name: row.name, layouts: [{ cols: 40, rows: 30, tiles: [
+            { id: "c1", type: "chart", x: 0, y: 0, w: 31, h: 21 }] }] }, { id: "d2", name: "Two", layouts: [{ cols: 4, rows: 4, tiles: [] }] }] })
+        tryCompare(p.tileRepeater, "count", 1)
+        p.editing = true
+        var items = []
+        for (var i = 0; i < p.editRow.children.length; i++) if (p.editRow.children[i].visible) items.push(p.editRow.children[i])
+        items.push(p.editMoveView, p.doneButton)
+        compare(items.length, 6)
+        function boxes() { return items.map(function (it) { var r = it.mapToItem(w.contentItem, 0, 0); return { l: r.x, r: r.x + it.width, h: it.height } }) }
+        function fits() {
+            var b = boxes()
+            for (var j = 0; j < b.length; j++) {
+                if (b[j].h < 48 || b[j].r - b[j].l < 48 || b[j].r > w.width) return false
+                if (j > 0 && b[j].l < b[j - 1].r + 8) return false
+            }
+            return true
+        }
+        tryVerify(fits, 2000, "the edit bar's buttons overlap or leave the window: " + JSON.stringify(boxes()))
+        compare(items[2].text, row.short ? "New" : "New dashboard")
+        compare(items[3].text, row.short ? "Hide" : "Hide dashboard")
+    }
+
     // A swipe past the threshold shows the next dashboard; a short one springs back.
     function test_swipe() {
         var w = open("800x480")
