@@ -116,14 +116,11 @@ QString localFileUrl(const QString& path) { return QUrl::fromLocalFile(path).toS
 
 QString windColorsDir() { return styleFolder() + QStringLiteral("/navorin-wind-colors"); }
 
-// Every file written here is this process's own, in its own folder, made again by the next start:
-// replaced atomically, so that the renderer never reads half a file, but not flushed to the
-// disk, which costs milliseconds a file (tens on an SD card) on the start's path.
-bool writePrivateFile(const QString& path, const QByteArray& data) {
+bool writeFileReplacing(const QString& path, const QByteArray& data, mode_t mode, bool durable) {
   const QByteArray target = QFile::encodeName(path);
   const QByteArray part = target + ".part";
   ::unlink(part.constData());
-  const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) return false;
   const char* p = data.constData();
   qsizetype left = data.size();
@@ -137,13 +134,26 @@ bool writePrivateFile(const QString& path, const QByteArray& data) {
       left -= n;
     }
   }
+  if (durable) ok = ::fsync(fd) == 0 && ok;
   ok = ::close(fd) == 0 && ok;
   if (!ok || ::rename(part.constData(), target.constData()) != 0) {
     ::unlink(part.constData());
     return false;
   }
+  if (durable) {
+    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+  }
   return true;
 }
+
+// Every file written here is this process's own, in its own folder, made again by the next start:
+// replaced atomically, so that the renderer never reads half a file, but not flushed to the
+// disk, which costs milliseconds a file (tens on an SD card) on the start's path.
+bool writePrivateFile(const QString& path, const QByteArray& data) { return writeFileReplacing(path, data, 0600, false); }
 
 FileStamp FileStamp::of(const QString& path) {
   FileStamp s;

@@ -8,6 +8,8 @@
 // atomically, so the renderer never reads half a file.
 #pragma once
 
+#include <sys/types.h>
+
 #include <QColor>
 #include <QImage>
 #include <QHash>
@@ -40,6 +42,10 @@ QString styleFolder();
 QString localFileUrl(const QString& path);
 // styleFolder() + "/navorin-wind-colors"; not created here.
 QString windColorsDir();
+// Writes data to path atomically through "<path>.part" (made anew, never through a link left
+// there), which then takes the name: the file is whole or not there, and a link at path is
+// replaced, not followed. durable: the file and its folder are flushed to the disk too.
+bool writeFileReplacing(const QString& path, const QByteArray& data, mode_t mode, bool durable);
 // Writes data to path atomically (private file); false when it could not be written.
 bool writePrivateFile(const QString& path, const QByteArray& data);
 

@@ -182,35 +182,7 @@ bool saveReplacing(const QImage& image, const QString& path) {
     QBuffer buffer(&bytes);
     if (format.isEmpty() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format.constData())) return false;
   }
-  const QByteArray target = QFile::encodeName(path);
-  const QByteArray part = target + ".part";
-  ::unlink(part.constData());
-  const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const char* p = bytes.constData();
-  qsizetype left = bytes.size();
-  bool ok = true;
-  while (ok && left > 0) {
-    const ssize_t n = ::write(fd, p, static_cast<std::size_t>(left));
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) {
-      p += n;
-      left -= n;
-    }
-  }
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(part.constData(), target.constData()) != 0) {
-    ::unlink(part.constData());
-    return false;
-  }
-  const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
+  return writeFileReplacing(path, bytes, 0644, true);
 }
 
 // A second start raises this window; --grab from another copy pictures it.
