@@ -84,8 +84,9 @@ Rectangle {
         }
         Row {
             spacing: 12
-            SettingLabelledInput { id: addHost; objectName: "addHost"; width: 260; label: "Address" }
-            SettingLabelledInput { id: addPort; objectName: "addPort"; width: 110; label: "Port"; number: true }
+            SettingLabelledInput { id: addHost; objectName: "addHost"; width: 230; label: "Address" }
+            // Five digits beside the keyboard button at its end.
+            SettingLabelledInput { id: addPort; objectName: "addPort"; width: 140; label: "Port"; number: true }
         }
         SettingLabelledInput { id: addName; objectName: "addName"; width: Math.min(382, col.width); label: "Name (optional)" }
         Row {

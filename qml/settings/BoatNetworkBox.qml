@@ -54,7 +54,14 @@ Rectangle {
             text: "Wrong network?"
             font.pixelSize: 14
             color: Theme.keep("#ea580c")
-            TapHandler { onTapped: box.page.wrongNetwork.opened = true }
+            // The words are small; the target around them takes a finger.
+            MouseArea {
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(parent.width, 48)
+                height: Math.max(parent.height, 48)
+                onClicked: box.page.wrongNetwork.opened = true
+            }
         }
     }
 }

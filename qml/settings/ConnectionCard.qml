@@ -151,7 +151,14 @@ Rectangle {
                     wrapMode: Text.WrapAnywhere
                     font.pixelSize: 13
                     color: Theme.keep("#ea580c")
-                    TapHandler { onTapped: card.detailsOpen = !card.detailsOpen }
+                    // The words are small; the target around them takes a finger.
+                    MouseArea {
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.max(parent.width, 48)
+                        height: Math.max(parent.height, 48)
+                        onClicked: card.detailsOpen = !card.detailsOpen
+                    }
                 }
                 SettingTextButton {
                     objectName: "askAgain"
@@ -197,7 +204,7 @@ Rectangle {
                     SettingLabelledInput {
                         objectName: "address"
                         visible: card.hasHost
-                        width: 260
+                        width: 230
                         label: "Address"
                         Component.onCompleted: text = card.conn.editHost
                         onTextChanged: card.conn.editHost = text
@@ -205,7 +212,8 @@ Rectangle {
                     }
                     SettingLabelledInput {
                         objectName: "port"
-                        width: 110
+                        // Five digits beside the keyboard button at its end.
+                        width: 140
                         label: "Port"
                         number: true
                         Component.onCompleted: text = card.conn.editPort

@@ -36,7 +36,14 @@ Column {
             text: "Reset"
             font.pixelSize: 14
             color: Theme.keep("#ea580c")
-            TapHandler { onTapped: body.page.core.resetSetting(body.def.key) }
+            // The words are small; the target around them takes a finger.
+            MouseArea {
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(parent.width, 48)
+                height: Math.max(parent.height, 48)
+                onClicked: body.page.core.resetSetting(body.def.key)
+            }
         }
     }
     Text {

@@ -86,7 +86,14 @@ Column {
         font.pixelSize: 13
         color: Theme.c("#5b6670")
         text: open ? "Details: " + (timePage.tz.detail || "") : "Details"
-        TapHandler { onTapped: timeDetails.open = !timeDetails.open }
+        // The words are small; the target around them takes a finger.
+        MouseArea {
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(parent.width, 48)
+            height: Math.max(parent.height, 48)
+            onClicked: timeDetails.open = !timeDetails.open
+        }
     }
     Repeater {
         model: timePage.region === "" && Array.isArray(timePage.zones.common) ? timePage.zones.common : []

@@ -91,7 +91,14 @@ Column {
                 font.pixelSize: 13
                 color: Theme.keep("#ea580c")
                 text: open ? "Details: " + (wifiPage.w.detail || "") : "Details"
-                TapHandler { onTapped: wifiDetails.open = !wifiDetails.open }
+                // The words are small; the target around them takes a finger.
+                MouseArea {
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(parent.width, 48)
+                    height: Math.max(parent.height, 48)
+                    onClicked: wifiDetails.open = !wifiDetails.open
+                }
             }
         }
     }
@@ -107,7 +114,15 @@ Column {
             font.pixelSize: 15
             text: wifiPage.w.scanning === true ? "Looking…" : "Look again"
             color: wifiPage.w.scanning === true ? Theme.c("#5b6670") : Theme.keep("#ea580c")
-            TapHandler { enabled: wifiPage.w.scanning !== true; onTapped: wifiPage.core.wifiScan() }
+            // The words are small; the target around them takes a finger.
+            MouseArea {
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(parent.width, 48)
+                height: Math.max(parent.height, 48)
+                enabled: wifiPage.w.scanning !== true
+                onClicked: wifiPage.core.wifiScan()
+            }
         }
     }
     Text {

@@ -669,7 +669,8 @@ TestCase {
         feed.clearCommands()
         return w
     }
-    // A five-digit port stays readable beside the keyboard button at the field's end.
+    // A five-digit port stays readable beside the keyboard button at the field's end (at
+    // 110 px its last digit touched the button).
     function test_portBesideKeyboardButton() {
         var w = openAt800({ connection_list: list, network: trusted }, {})
         var page = w.settingsPage
@@ -690,7 +691,8 @@ TestCase {
             var end = f.input.mapToItem(w.contentItem, f.input.contentWidth + f.input.cursorRectangle.width, 0).x
             var start = f.input.mapToItem(w.contentItem, 0, 0).x
             verify(start >= f.box.mapToItem(w.contentItem, 0, 0).x, "the digits start inside the field")
-            verify(end <= button.mapToItem(w.contentItem, 0, 0).x, "the last digit ends at " + end + ", the button starts at " + button.mapToItem(w.contentItem, 0, 0).x)
+            // Clear of the button by the field's own padding, as the first digit is of its edge.
+            verify(end + f.input.x <= button.mapToItem(w.contentItem, 0, 0).x, "the last digit ends at " + end + ", the button starts at " + button.mapToItem(w.contentItem, 0, 0).x)
             verify(f.input.mapToItem(w.contentItem, 0, 0).x + f.input.width >= end, "no digit scrolled away")
         }
     }
