@@ -1193,16 +1193,6 @@ Item {
         id: swipeArea
         anchors.fill: parent
         containmentMask: QtObject { function contains(p: point): bool { return !page.onCard(p.x, p.y) } }
-        // The page's edge outside the board: the same as a tap on an empty spot.
-        TapHandler {
-            enabled: !page.dialogOpen && !page.editing
-            onTapped: (point) => {
-                var q = board.mapFromItem(swipeArea, point.position)
-                if (q.x >= 0 && q.y >= 0 && q.x < board.width && q.y < board.height) return
-                if (page.resetting) page.resetting = false
-                else page.poke()
-            }
-        }
         DragHandler {
             id: swiper
             property point start
@@ -1232,6 +1222,17 @@ Item {
         }
     }
     property alias swiper: swiper
+    // The page's edge outside the board: the same as a tap on an empty spot.
+    TapHandler {
+        enabled: !page.dialogOpen && !page.editing
+        onTapped: (point) => {
+            var q = board.mapFromItem(page, point.position)
+            if (page.onCard(point.position.x, point.position.y)
+                    || (q.x >= 0 && q.y >= 0 && q.x < board.width && q.y < board.height)) return
+            if (page.resetting) page.resetting = false
+            else page.poke()
+        }
+    }
     Item {
         id: board
         width: page.grid.cols * page.grid.cellW
