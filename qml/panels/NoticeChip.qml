@@ -12,7 +12,10 @@ Rectangle {
     visible: app.noticeText !== "" && !app.bench
     z: 10
     x: lane.x + (lane.width - width) / 2
-    y: app.stage.y + (app.cardsOnPage ? 12 : app.routeBarShift + (app.bannerShown ? 90 : 12))
+    // Under the dashboard's edit bar while editing, so the bar's buttons stay in reach.
+    readonly property real editBarShift: app.page === "dashboard" && app.dashboardsItem && app.dashboardsItem.editing
+                                         ? app.dashboardsItem.editBarHeight : 0
+    y: app.stage.y + editBarShift + (app.cardsOnPage ? 12 : app.routeBarShift + (app.bannerShown ? 90 : 12))
     width: Math.min(measure.implicitWidth + 40, lane.width - 24)
     height: Math.max(52, label.height + 28)
     radius: 26

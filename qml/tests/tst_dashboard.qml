@@ -426,6 +426,20 @@ TestCase {
         compare(items[3].text, row.short ? "Hide" : "Hide dashboard")
     }
 
+    // A notice while editing comes under the edit bar, not over its buttons.
+    function test_noticeUnderTheEditBar() {
+        var w = open("800x480")
+        var p = w.dashboardPage
+        p.editing = true
+        w.showNotice("Saved")
+        tryVerify(function () { return w.noticeChip.visible })
+        var chip = w.noticeChip.mapToItem(w.contentItem, 0, 0)
+        var bar = p.editBarItem.mapToItem(w.contentItem, 0, 0)
+        verify(chip.y >= bar.y + p.editBarItem.height, "the chip covers the edit bar")
+        p.editing = false
+        tryVerify(function () { return w.noticeChip.mapToItem(w.contentItem, 0, 0).y < bar.y + p.editBarItem.height })
+    }
+
     // A swipe past the threshold shows the next dashboard; a short one springs back.
     function test_swipe() {
         var w = open("800x480")
