@@ -5,6 +5,8 @@ import Navorin
 // it never moves.
 Item {
     anchors.fill: parent
-    TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds }
+    // Under the panel's own buttons it never takes their press away: a finger on a button
+    // otherwise sometimes lost it to the sink, and the tap did nothing.
+    TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; grabPermissions: PointerHandler.ApprovesTakeOverByAnything }
     MouseArea { anchors.fill: parent; acceptedButtons: Qt.NoButton; onWheel: (w) => w.accepted = true }
 }

@@ -1,7 +1,7 @@
 // The Chart page of the main window over the real core, touched as a sailor touches it: where
 // it opens with no position and no chart, the shown time when a chart comes back, taps on the
 // own boat beside route handles, a card coming up under a finger, a tap on a route bar button,
-// and the rail over the chart manager. The boat's position comes
+// Stop and Confirm on the track chip, and the rail over the chart manager. The boat's position comes
 // from an NMEA 0183 source on 127.0.0.1.
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -372,6 +372,64 @@ class ChartTouchTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(window_->property("timeBarOpen").toBool(), 2000);
     QTRY_VERIFY_WITH_TIMEOUT(std::fabs(window_->property("clockNow").toDouble() - double(QDateTime::currentMSecsSinceEpoch())) < 3000, 1500);
     chart()->setProperty("timelineOpen", false);
+  }
+
+  // Stop, then Confirm tapped at the same point of the screen half a second, a second and a
+  // half and four seconds later: each time the recording ends.
+  void trackStopsByTouchAtOnePoint_data() {
+    QTest::addColumn<int>("afterMs");
+    QTest::addColumn<qreal>("across");
+    QTest::newRow("0.5 s, middle") << 500 << 0.5;
+    QTest::newRow("1.5 s, middle") << 1500 << 0.5;
+    QTest::newRow("4 s, middle") << 4000 << 0.5;
+    QTest::newRow("0.5 s, right end") << 500 << 0.9;
+    QTest::newRow("1.5 s, right end") << 1500 << 0.9;
+    QTest::newRow("4 s, right end") << 4000 << 0.9;
+    QTest::newRow("1.5 s, left end") << 1500 << 0.1;
+    QTest::newRow("1.5 s, right end, 800x480") << 1500 << 0.9;
+  }
+  void trackStopsByTouchAtOnePoint() {
+    QFETCH(int, afterMs);
+    QFETCH(qreal, across);
+    const bool small = QString::fromLatin1(QTest::currentDataTag()).endsWith(QLatin1String("800x480"));
+    window_->resize(small ? QSize(800, 480) : QSize(1280, 800));
+    QTRY_COMPARE_WITH_TIMEOUT(window_->contentItem()->width(), small ? 800.0 : 1280.0, 3000);
+    startFeed();
+    atBoat();
+    // The chip's confirm window is 6 s: a machine so busy that the wait overran it is tried again.
+    for (int attempt = 1;; ++attempt) {
+      if (recording()) {
+        bridge_->trackStop(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!recording(), 10000);
+      }
+      bridge_->trackStart();
+      QTRY_VERIFY_WITH_TIMEOUT(recording(), 5000);
+      QQuickItem* chip = item("trackChip");
+      QTRY_VERIFY_WITH_TIMEOUT(chip->isVisible(), 5000);
+      QQuickItem* stop = part(chip, "stopButton");
+      const QRectF before = settledRect(stop);
+      const QPointF p = sceneOf(stop, across, 0.5);
+      touchTap(p);
+      QVERIFY(window_->property("trackStopAsked").toBool());
+      QElapsedTimer waited;
+      waited.start();
+      QCOMPARE(settledRect(stop), before);
+      QTest::qWait(afterMs);
+      if (waited.elapsed() > 5500 && attempt < 3) {
+        qWarning("waited %lld ms for %d ms: trying again", static_cast<long long>(waited.elapsed()), afterMs);
+        continue;
+      }
+      QVERIFY(window_->property("trackStopAsked").toBool());
+      QVERIFY(recording());
+      QCOMPARE(settledRect(stop), before);
+      if (afterMs == 1500 && across > 0.8) save(QStringLiteral("track-chip-confirm-%1").arg(small ? "800x480" : "1280x800"));
+      touchTap(p);
+      QTRY_VERIFY_WITH_TIMEOUT(!recording(), 10000);
+      break;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(window_->property("trackIdsBefore").isNull() || !window_->property("trackIdsBefore").isValid(), 10000);
+    window_->setProperty("trackNamedId", QString());
+    window_->resize(1280, 800);
   }
 
  private:
