@@ -18,30 +18,13 @@
 #include "chart_styles.h"
 #include "core_bridge.h"
 #include "graphics_api.h"
+#include "test_support.h"
 #include "window_properties.h"
 
 Q_IMPORT_QML_PLUGIN(NavorinPlugin)
 Q_IMPORT_QML_PLUGIN(MapLibrePlugin)
 
 namespace {
-
-QString checksummed(const QString& body) {
-  int c = 0;
-  for (char ch : body.toLatin1()) c ^= static_cast<unsigned char>(ch);
-  return QStringLiteral("$%1*%2\r\n").arg(body).arg(c, 2, 16, QLatin1Char('0')).toUpper();
-}
-
-// A GPRMC sentence for a position north and west, now.
-QString rmc(double lat, double lon, double sog, double cog) {
-  QDateTime t = QDateTime::currentDateTimeUtc();
-  double alon = -lon;
-  QString la = QStringLiteral("%1%2").arg(int(lat), 2, 10, QLatin1Char('0')).arg((lat - int(lat)) * 60, 7, 'f', 4, QLatin1Char('0'));
-  QString lo = QStringLiteral("%1%2").arg(int(alon), 3, 10, QLatin1Char('0')).arg((alon - int(alon)) * 60, 7, 'f', 4, QLatin1Char('0'));
-  QString body = QStringLiteral("GPRMC,%1.00,A,%2,N,%3,W,%4,%5,%6,,,A")
-                     .arg(t.toString(QStringLiteral("HHmmss")), la, lo, QString::number(sog, 'f', 1), QString::number(cog, 'f', 1),
-                          t.toString(QStringLiteral("ddMMyy")));
-  return checksummed(body);
-}
 
 QString readAll(const QString& path) {
   QFile f(path);
@@ -92,7 +75,7 @@ class WindowSavedTest : public QObject {
     });
     connect(&feed_, &QTimer::timeout, this, [this] {
       lat_ += 20 * 1852.0 / 3600 / 4 / 111320;
-      QByteArray line = rmc(lat_, lon_, 20, 0).toLatin1();
+      QByteArray line = rmcNow(lat_, lon_, 20, 0).toLatin1();
       for (auto* s : peers_) s->write(line);
     });
     feed_.start(250);
