@@ -13,7 +13,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "support"))
-from window_picture import Chart, Window, count  # noqa: E402
+from window_picture import Chart, Window, count, rmc  # noqa: E402
 
 VIEW = (38.972, -76.466, 14.0)
 SIZE = (800, 480)
@@ -24,22 +24,6 @@ WATER = [(38.9733, -76.4617), (38.9673, -76.4681)]
 LAND_COLOURS = [(0xe4, 0xd5, 0xa5)]
 WATER_COLOURS = [(0x86, 0xb6, 0xe0), (0xaa, 0xcd, 0xea), (0xcf, 0xe2, 0xf2), (0xf4, 0xf8, 0xfb)]
 BOAT_RED, BOAT_OUTLINE = (0xe0, 0x20, 0x1b), (0xff, 0xff, 0xff)
-
-
-def checksum(body):
-    c = 0
-    for ch in body.encode():
-        c ^= ch
-    return "%02X" % c
-
-
-def rmc(t, lat, lon, sog, cog):
-    hh, mm, ss = time.gmtime(t)[3:6]
-    la = "%02d%07.4f" % (int(lat), (lat - int(lat)) * 60)
-    lo = "%03d%07.4f" % (int(-lon), (-lon - int(-lon)) * 60)
-    day = time.strftime("%d%m%y", time.gmtime(t))
-    body = "GPRMC,%02d%02d%02d.00,A,%s,N,%s,W,%.1f,%.1f,%s,,,A" % (hh, mm, ss, la, lo, sog, cog, day)
-    return "$%s*%s" % (body, checksum(body))
 
 
 class Gateway:

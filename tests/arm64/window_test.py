@@ -17,7 +17,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from window_picture import Window, count  # noqa: E402
+from window_picture import Window, count, rmc  # noqa: E402
 
 SIZE = (1280, 800)
 # US4MD81M's day palette: land, and the depth areas from deep to drying.
@@ -28,22 +28,6 @@ BOAT_RED = (0xe0, 0x20, 0x1b)
 BASEMAP = [(0xef, 0xe2, 0xbf), (0xa6, 0xcb, 0xe6)]
 # Annapolis harbour, sailing east at 6 kn
 START, SOG, COG = (38.9700, -76.4750), 6.0, 90.0
-
-
-def checksum(body):
-    c = 0
-    for ch in body.encode():
-        c ^= ch
-    return "%02X" % c
-
-
-def rmc(t, lat, lon, sog, cog):
-    hh, mm, ss = time.gmtime(t)[3:6]
-    la = "%02d%07.4f" % (int(lat), (lat - int(lat)) * 60)
-    lo = "%03d%07.4f" % (int(-lon), (-lon - int(-lon)) * 60)
-    day = time.strftime("%d%m%y", time.gmtime(t))
-    body = "GPRMC,%02d%02d%02d.00,A,%s,N,%s,W,%.1f,%.1f,%s,,,A" % (hh, mm, ss, la, lo, sog, cog, day)
-    return "$%s*%s" % (body, checksum(body))
 
 
 class Gateway:

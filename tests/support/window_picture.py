@@ -9,6 +9,23 @@ import time
 from PIL import Image
 
 
+def checksum(body):
+    c = 0
+    for ch in body.encode():
+        c ^= ch
+    return "%02X" % c
+
+
+def rmc(t, lat, lon, sog, cog):
+    """A GPRMC sentence (no line end) for a position north and west at time t."""
+    hh, mm, ss = time.gmtime(t)[3:6]
+    la = "%02d%07.4f" % (int(lat), (lat - int(lat)) * 60)
+    lo = "%03d%07.4f" % (int(-lon), (-lon - int(-lon)) * 60)
+    day = time.strftime("%d%m%y", time.gmtime(t))
+    body = "GPRMC,%02d%02d%02d.00,A,%s,N,%s,W,%.1f,%.1f,%s,,,A" % (hh, mm, ss, la, lo, sog, cog, day)
+    return "$%s*%s" % (body, checksum(body))
+
+
 def merc(lat, lon):
     return (lon + 180) / 360, (1 - math.log(math.tan(math.pi / 4 + math.radians(lat) / 2)) / math.pi) / 2
 
