@@ -276,7 +276,11 @@ class ChartTouchTest : public QObject {
     save(QStringLiteral("route-bar-%1x%2").arg(size.width()).arg(size.height()));
     QQuickItem* now = shownButton(QStringLiteral("Follow"));
     QVERIFY(now);
-    QCOMPARE(sceneOf(now, 0.5, 0.5), at);
+    // Where it stood, to the pixel: the plan's words arriving may round its place by one, which
+    // no finger feels; they once moved it by 33.
+    const QPointF moved = sceneOf(now, 0.5, 0.5) - at;
+    QVERIFY2(std::abs(moved.x()) <= 1 && std::abs(moved.y()) <= 1,
+             qPrintable(QStringLiteral("Follow moved by %1, %2").arg(moved.x()).arg(moved.y())));
     touchTap(at);
     QTRY_VERIFY_WITH_TIMEOUT(window_->property("routeFollowing").toBool(), 5000);
     // Following, the core has answered; a tap card opened by the same tap would be open now.
