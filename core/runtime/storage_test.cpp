@@ -121,8 +121,16 @@ struct SavedFolder {
     }, "the marker, the saved route and the brightness");
     started.core.reset();
     // As a clean shutdown leaves it: everything in the file, nothing in its log.
+    // The core's last writes may still hold the file a moment (long under an emulator).
     auto raw = navorin::settings::testing::raw(db);
-    EXPECT_TRUE(raw.exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+    EXPECT_TRUE(raw.exec("PRAGMA busy_timeout = 20000"));
+    bool checkpointed = false;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         !checkpointed && std::chrono::steady_clock::now() < until;) {
+      checkpointed = static_cast<bool>(raw.exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+      if (!checkpointed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(checkpointed);
   }
   std::string markers() const { return read_all(dir.file("saved/markers.gpx")); }
 };

@@ -34,7 +34,8 @@ with tempfile.TemporaryDirectory() as tmp:
         '{"cmd":"route_add","lat":95,"lon":0}',
         wait, ":state",
         '{"cmd":"route_save","utc_offset_min":0,"name":"Harbor run"}',
-        wait, ":state",
+        # The save ends on a job thread: wait for it (long under an emulator), not a fixed time.
+        ":wait route_unsaved == false and saved_routes.0.points == 3 60", ":state",
         '{"cmd":"route_clear"}', wait, ":state",
         '{"cmd":"marker_add","lat":47.61,"lon":-122.41,"icon":"rock"}',
         '{"cmd":"marker_add","lat":47.62,"lon":-122.42,"icon":"fish","name":"Spot"}',

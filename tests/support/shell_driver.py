@@ -42,4 +42,11 @@ class CoreShell:
 
     def close(self, seconds=20):
         self.p.stdin.close()
-        self.p.wait(seconds)
+        try:
+            self.p.wait(seconds)
+        except subprocess.TimeoutExpired:
+            # A core that does not end is a failure of its own; it must not hold the test's
+            # output open until ctest's limit.
+            self.p.kill()
+            self.p.wait()
+            raise
