@@ -55,8 +55,8 @@ struct ChartsError {
   // A file-system error reported by text (std::error_code, write_file_atomic); a full device
   // is told apart by its number.
   static ChartsError io_code(std::string text, int err);
-  // The device holding the charts is full: by the cause, or by the texts of the operating
-  // system (ENOSPC, EDQUOT) and of SQLite (SQLITE_FULL) that come through other layers.
+  // The device holding the charts is full: by the cause, or by the kernel's texts (ENOSPC,
+  // EDQUOT) and SQLite's (SQLITE_FULL) that come through other layers.
   bool no_space() const;
 
   // The text the user reads.
