@@ -26,12 +26,12 @@ QtObject {
         var la = luminance(a), lb = luminance(b)
         return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
     }
-    function legible(out, day, pal, kept) {
+    function legible(out, day, pal, kept, groundDay) {
         var white = Qt.color("#ffffff")
         if (!kept && contrast(Qt.color(day), white) < 3) return out
         // A surface dark by day too (the rail, a dark button) stays dark: its words are light.
         if (kept && contrast(Qt.color(day), Qt.color("#000000")) < 2) return out
-        var ground = Qt.color(styles.colour("#ffffff", pal, false))
+        var ground = Qt.color(styles.colour(groundDay || "#ffffff", pal, false))
         var col = Qt.color(out)
         if (contrast(col, ground) >= 5.5 || luminance(col) < luminance(ground)) return out
         var h = Math.max(0, col.hslHue), s = col.hslSaturation
@@ -43,6 +43,13 @@ QtObject {
     }
     function c(day) { return convert(day, false) }
     function keep(day) { return convert(day, true) }
+    // Words on a ground of their own that comes out lighter than the palette's ground at night
+    // (the timeline's alternate days): measured against that ground instead.
+    function on(day, groundDay, otherPalette) {
+        var pal = otherPalette || palette
+        if (pal === "day" || !styles) return day
+        return legible(styles.colour(day, pal, false), day, pal, false, groundDay)
+    }
     // Marks that must stand out against dark water at night (the own ship's outline, alarming
     // ships, the selected ship's ring, the route's casing): the palette's vivid role.
     function vivid(day) {

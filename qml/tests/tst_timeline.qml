@@ -266,6 +266,26 @@ TestCase {
         }
     }
 
+    // The day and hour labels keep the palette's 5.5:1 on both days' grounds, which come out
+    // lighter than the strip's own ground at night (small glyphs' edges never reach the full ink).
+    function test_labelsReadableOnBothDays() {
+        Theme.styles = testChartStyles
+        try {
+            var pals = ["dusk", "night"]
+            for (var i = 0; i < pals.length; ++i) {
+                var s = makeBar({ palette: pals[i] })
+                var ink = Qt.color(s.b.on("#3d4650", "#e3e8ec"))
+                var grounds = ["#eef1f3", "#e3e8ec"]
+                for (var j = 0; j < grounds.length; ++j) {
+                    var c = Theme.contrast(ink, Qt.color(s.b.c(grounds[j])))
+                    verify(c >= 5.5, pals[i] + " on " + grounds[j] + ": " + c.toFixed(2))
+                }
+            }
+        } finally {
+            Theme.styles = null
+        }
+    }
+
     function test_timelineTileHasNoClose() {
         var s = makeBar({ closable: false })
         compare(s.b.closeButton.visible, false)

@@ -80,6 +80,7 @@ Rectangle {
     function xOf(unix) { return pinX + (unix - at) / 3600 * pixelsPerHour }
     function c(day) { return palette === "" ? Theme.c(day) : Theme.at(day, palette, false) }
     function keep(day) { return palette === "" ? Theme.keep(day) : Theme.at(day, palette, true) }
+    function on(day, groundDay) { return Theme.on(day, groundDay, palette) }
     function clampOffset(s) { return Math.max(app.earliestOffset, Math.min(app.latestOffset, s)) }
 
     // Dragging right goes back in time: the track follows the finger.
@@ -280,7 +281,7 @@ Rectangle {
                     text: Qt.formatDate(parent.start, "ddd MMM d")
                     font.pixelSize: 12
                     font.bold: true
-                    color: strip.c("#3d4650")
+                    color: strip.on("#3d4650", "#e3e8ec")
                     textFormat: Text.PlainText
                 }
             }
@@ -308,7 +309,7 @@ Rectangle {
                     text: strip.app.timeFine ? strip.app.clockOf(new Date(parent.t * 1000))
                                              : strip.app.hourMark(new Date(parent.t * 1000))
                     font.pixelSize: 11
-                    color: strip.c("#3d4650")
+                    color: strip.on("#3d4650", "#e3e8ec")
                     textFormat: Text.PlainText
                 }
             }
