@@ -13,12 +13,15 @@ Rectangle {
     readonly property var stage: app.stage
     readonly property var watchList: app.watchListItem
     readonly property var windKey: app.windKey
+    // An alarm card too wide for the strip beside the panel runs across the top: the panel goes under it.
+    readonly property var alarmCard: app.shipAlarmCard
 
     readonly property var place: Explain.placement(
         { x: chart.x, y: chart.y, width: chart.width, height: chart.height },
         { x: stage.x, y: stage.y, width: stage.width, height: stage.height },
         app.page === "chart",
-        watchList && watchList.visible ? watchList.height : -1,
+        watchList && watchList.visible ? watchList.height
+            : alarmCard && alarmCard.across ? alarmCard.y + alarmCard.height - chart.y - 12 : -1,
         windKey && windKey.visible ? windKey.y : -1,
         header.height + actions.height + entries.height + 12)
     readonly property bool side: place.side

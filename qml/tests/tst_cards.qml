@@ -1,5 +1,7 @@
 import QtQuick
 import QtTest
+import Navorin
+import NavorinTest
 import "../js/Units.js" as Units
 import "../js/Cards.js" as Cards
 import "../js/Timeline.js" as Timeline
@@ -7,7 +9,9 @@ import "../js/Graphs.js" as Graphs
 
 // The words and rules of the cards over the chart, and where the time goes.
 TestCase {
+    id: test
     name: "Cards"
+    when: windowShown
 
     // The formatters in knots and metres, at a fixed clock.
     readonly property real nowMs: new Date(2026, 5, 1, 10, 0).getTime()
@@ -354,5 +358,77 @@ TestCase {
         compare(t.y(1.8), 50)
         compare(Graphs.valueAt([[0, 0], [100, 10]], 25), 2.5)
         compare(Graphs.valueAt([[0, 0], [100, 10]], 150), null)
+    }
+
+    // ---- the ship alarm card beside the tap panel, in the real window over a scripted core
+
+    ScriptedFeed { id: feed }
+    Component {
+        id: mainComponent
+        Main {
+            core: feed.bridge
+            chartStyles: testChartStyles
+            fixedStyleUrl: ""
+            osmStyleUrl: ""
+            blankStyleUrl: Qt.resolvedUrl("maplibre/plain.style.json")
+            bench: false
+            benchMode: "panzoom"
+            scripted: true
+            startView: "38.955,-76.465,14"
+        }
+    }
+    function textsOf(item, out) {
+        out = out || []
+        if (item.text !== undefined && item.lineCount !== undefined) out.push(item)
+        for (var i = 0; i < item.children.length; ++i) textsOf(item.children[i], out)
+        return out
+    }
+    function sceneRect(w, item) {
+        var p = item.mapToItem(w.contentItem, 0, 0)
+        return Qt.rect(p.x, p.y, item.width, item.height)
+    }
+    function crosses(a, b) { return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height }
+
+    function test_alarmCardBesideTheTapPanel_data() {
+        return [{ tag: "800x480", w: 800, h: 480 }, { tag: "1280x800", w: 1280, h: 800 }]
+    }
+    function test_alarmCardBesideTheTapPanel(row) {
+        var boat = [38.955, -76.465]
+        function ship(mmsi, name) {
+            return { mmsi: mmsi, name: name, cpa_m: 555.6, tcpa_s: 240, distance_m: 1852, bearing_deg: 72, alarm: "close",
+                     position: { lat: boat[0] + 0.004, lon: boat[1] + 0.006 } }
+        }
+        var d = {
+            settings: { ready: true, values: {} },
+            vessel: { position: { value: { lat: boat[0], lon: boat[1] }, stale: false }, sog_knots: { value: 6.2 },
+                      orientation: { deg: 35, source: "heading" }, moving: true },
+            ships: [ship(366999001, "TEST FERRY"), ship(366999002, "SEA DOG"), ship(366999003, "BLUE HERON")],
+            alarm: { sounding: true, ships: [366999001, 366999002, 366999003] }
+        }
+        feed.setState(JSON.stringify(d)); feed.poll()
+        var w = createTemporaryObject(mainComponent, test, { startSize: row.w + "x" + row.h })
+        verify(w)
+        tryCompare(w.contentItem, "width", row.w)
+        var card = w.shipAlarmCard
+        tryCompare(card, "visible", true)
+        compare(card.words, "TEST FERRY will pass 0.30 nm away in 4 min (and 2 more)")
+        // A tap on the boat opens the panel beside the card.
+        w.tapAt = boat
+        d.explain = { seq: 1, lat: boat[0], lon: boat[1], position: "38°57.300′ N  076°27.900′ W", entries: [], note: "Nothing charted here." }
+        feed.setState(JSON.stringify(d)); feed.poll()
+        var panel = w.explainPanelItem
+        tryCompare(panel, "visible", true)
+        verify(panel.side)
+        waitForRendering(w.contentItem)
+        var words = textsOf(card).filter(function (t) { return t.text === card.words })[0]
+        verify(words)
+        // Readable: the words on at most two lines, the card clear of the panel and of the boat.
+        verify(words.lineCount <= 2, words.lineCount + " lines in a card " + card.width + " px wide")
+        var c = sceneRect(w, card), p = sceneRect(w, panel)
+        verify(!crosses(c, p), "card " + JSON.stringify(c) + " over the panel " + JSON.stringify(p))
+        var b = w.shownChart.latLonToScreen(boat[0], boat[1])
+        var bp = w.shownChart.mapToItem(w.contentItem, b.x, b.y)
+        verify(!crosses(c, Qt.rect(bp.x - 24, bp.y - 24, 48, 48)), "card " + JSON.stringify(c) + " over the boat at " + bp.x + "," + bp.y)
+        verify(c.x >= w.stage.x && c.x + c.width <= w.width && c.y + c.height <= w.height)
     }
 }
