@@ -407,7 +407,7 @@ TEST(Render, RenderersShareOneCache) {
 TEST(Render, PaintersRunBelowTheFrames) {
   ensure_app();
   const int own = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
-  auto cache = std::make_shared<TileCache>(64, 64u << 20, 1);  // one painter thread
+  auto cache = std::make_shared<TileCache>(64u << 20, 64u << 20, 1);  // one painter thread
   MapRenderer map(cache);
   map.set_size(QSize(256, 256), 1);
   ASSERT_TRUE(map.set_style_text(kLayersStyle, ""));

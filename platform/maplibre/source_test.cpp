@@ -150,5 +150,55 @@ TEST(TileCache, ForgetsTheLeastRecentlyUsedByCost) {
   EXPECT_TRUE(cache.get("huge"));
   EXPECT_EQ(cache.size(), 1u);
 }
+
+// A chart source whose every tile holds one long line: about `points` * 16 bytes decoded.
+class HeavySource : public TileSource {
+ public:
+  explicit HeavySource(int points) : points_(points) {}
+  Result<std::shared_ptr<const TileData>> load(const TileId&) const override {
+    auto tile = std::make_shared<TileData>();
+    tile->layers.push_back({"depcnt", 4096, {}});
+    TileFeature line;
+    line.type = GeomType::Line;
+    line.geometry.emplace_back(size_t(points_), QPointF(1, 2));
+    tile->layers[0].features.push_back(std::move(line));
+    return std::shared_ptr<const TileData>(tile);
+  }
+  std::string cache_key() const override { return "heavy"; }
+
+ private:
+  int points_;
+};
+
+// Decoded tiles are held by their memory, not their number: panning over a dense chart kept
+// hundreds of them, and the window's memory grew by hundreds of megabytes.
+TEST(TileCache, DecodedTilesStayWithinTheirMemory) {
+  TileCache cache;
+  HeavySource heavy(100'000);  // 1.6 MB a tile
+  std::vector<std::weak_ptr<const TileData>> seen;
+  for (int x = 0; x < 200; ++x) seen.push_back(cache.data(heavy, {14, x, 0}));
+  size_t held = 0;
+  for (const auto& w : seen)
+    if (auto tile = w.lock()) held += tile->layers[0].features[0].geometry[0].size() * sizeof(QPointF);
+  EXPECT_LE(held, size_t(64) << 20);
+  EXPECT_GT(held, size_t(8) << 20);  // still a cache
+  EXPECT_TRUE(seen.back().lock());
+}
+
+// Each edit of a GeoJSON source (the ships, with every poll) is a new source: its tiles must
+// not push the chart's out of the cache, nor be kept by the hundred.
+TEST(TileCache, EditedGeoJsonTilesLeaveTheChartTiles) {
+  TileCache cache;
+  HeavySource chart(1000);
+  std::weak_ptr<const TileData> chart_tile = cache.data(chart, {12, 1, 1});
+  for (int edit = 0; edit < 600; ++edit) {
+    std::string text = R"({"type": "FeatureCollection", "features": [{"type": "Feature", "properties": {"n": )" +
+                       std::to_string(edit) + R"(}, "geometry": {"type": "Point", "coordinates": [0.1, 0.1]}}]})";
+    auto src = GeoJsonSource::parse(text);
+    ASSERT_TRUE(src) << src.message();
+    cache.data(**src, {12, 2048, 2047});
+  }
+  EXPECT_TRUE(chart_tile.lock()) << "the chart's tile was pushed out by old ship tiles";
+}
 }  // namespace
 }  // namespace navorin::maplibre

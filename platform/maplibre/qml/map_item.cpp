@@ -32,6 +32,8 @@ QString path_of(const QString& address) {
 }
 
 std::atomic<int> texture_uploads{0};
+// Every window's textures together, for the memory figures.
+std::atomic<long long> texture_bytes{0}, texture_count{0};
 
 // The textures of pictures, shared by the maps of one window: its render thread makes,
 // uses and deletes them. A texture that a map shows is pinned; the others go, least
@@ -54,6 +56,8 @@ class TextureStore {
   explicit TextureStore(QQuickWindow* w) : window_(w) {}
   ~TextureStore() {
     for (auto& [key, t] : textures_) delete t.texture;
+    texture_bytes -= static_cast<long long>(bytes_);
+    texture_count -= static_cast<long long>(textures_.size());
   }
 
   QSGTexture* get(const QImage& image, bool atlas, bool opaque, bool transient = false) {
@@ -73,6 +77,8 @@ class TextureStore {
     size_t bytes = size_t(image.sizeInBytes());
     textures_[image.cacheKey()] = {t, ++clock_, bytes, 0, transient};
     bytes_ += bytes;
+    texture_bytes += static_cast<long long>(bytes);
+    ++texture_count;
     if (transient) ++transients_;
     return t;
   }
@@ -82,6 +88,7 @@ class TextureStore {
     it->second.pins += by;
     // Nobody shows it any more: a live picture will not be shown again.
     if (it->second.pins <= 0 && it->second.transient) {
+      forget(it->second.bytes);
       bytes_ -= it->second.bytes;
       delete it->second.texture;
       textures_.erase(it);
@@ -97,6 +104,7 @@ class TextureStore {
     for (const auto& [used, key] : old) {
       if (bytes_ <= kBudget * 3 / 4 && textures_.size() <= 3072) break;
       auto it = textures_.find(key);
+      forget(it->second.bytes);
       bytes_ -= it->second.bytes;
       delete it->second.texture;
       textures_.erase(it);
@@ -104,7 +112,11 @@ class TextureStore {
   }
 
  private:
-  static constexpr size_t kBudget = size_t(160) << 20;
+  static void forget(size_t bytes) {
+    texture_bytes -= static_cast<long long>(bytes);
+    --texture_count;
+  }
+  static constexpr size_t kBudget = size_t(64) << 20;
   struct Texture {
     QSGTexture* texture;
     uint64_t used;
@@ -231,6 +243,22 @@ QTransform at_angle(QPointF at, double degrees) {
 }  // namespace
 
 int MapLibreItem::textureUploads() const { return texture_uploads.load(); }
+
+QString MapLibreItem::memoryFigures() {
+  auto cache = sharedCache();
+  auto mib = [](double bytes) { return bytes / double(1 << 20); };
+  return QStringLiteral("pictures %1 MiB (%2), live pictures %3 MiB (%4), tile data %5 MiB (%6), live tile data %7 MiB (%8), textures %9 MiB (%10)")
+      .arg(mib(double(cache->pictures().cost())), 0, 'f', 1)
+      .arg(cache->pictures().size())
+      .arg(mib(double(cache->live_pictures().cost())), 0, 'f', 1)
+      .arg(cache->live_pictures().size())
+      .arg(mib(double(cache->data_cache().cost())), 0, 'f', 1)
+      .arg(cache->data_cache().size())
+      .arg(mib(double(cache->live_data_cache().cost())), 0, 'f', 1)
+      .arg(cache->live_data_cache().size())
+      .arg(mib(double(texture_bytes.load())), 0, 'f', 1)
+      .arg(texture_count.load());
+}
 
 std::shared_ptr<TileCache> MapLibreItem::sharedCache() {
   // Never destroyed: workers may still run while the program ends.

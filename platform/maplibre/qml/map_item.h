@@ -51,6 +51,8 @@ class MapLibreItem : public QQuickItem {
   // For tests and measurements: pictures uploaded as textures so far, by every map (the maps
   // of one window share their textures).
   Q_INVOKABLE int textureUploads() const;
+  // For measurements: what the shared caches and the windows' textures hold, in one line.
+  static QString memoryFigures();
   // For measurements: the camera's bearing, and whether the last frame was complete.
   const Camera& camera() const { return camera_; }
   Q_INVOKABLE bool lastFrameComplete() const { return complete_; }

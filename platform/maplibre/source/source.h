@@ -26,6 +26,9 @@ class TileSource {
   int maxzoom() const { return maxzoom_; }
   // GeoJSON sources have one unnamed layer; `source-layer` is ignored for them.
   virtual bool single_layer() const { return false; }
+  // A source replaced by a new one with each edit (GeoJSON: ships, the boat, tracks): its
+  // tiles are not read again once the next edit comes.
+  virtual bool replaced_often() const { return false; }
 
  protected:
   int minzoom_ = 0, maxzoom_ = 14;
@@ -64,6 +67,7 @@ class GeoJsonSource : public TileSource {
   Result<std::shared_ptr<const TileData>> load(const TileId& id) const override;
   std::string cache_key() const override { return key_; }
   bool single_layer() const override { return true; }
+  bool replaced_often() const override { return true; }
 
   struct Feature {
     GeomType type;

@@ -8,7 +8,7 @@
 
 namespace navorin::maplibre {
 
-TileCache::TileCache(size_t data_tiles, size_t picture_bytes, int threads) : data_(data_tiles), pictures_(picture_bytes) {
+TileCache::TileCache(size_t data_bytes, size_t picture_bytes, int threads) : data_(data_bytes), pictures_(picture_bytes) {
 #ifdef __GLIBC__
   // Pictures are made and dropped by the megabyte on every worker (the live ones with every
   // poll). With glibc's moving mmap threshold they soon come from the workers' arenas, which
@@ -26,9 +26,25 @@ TileCache::TileCache(size_t data_tiles, size_t picture_bytes, int threads) : dat
 
 TileCache::~TileCache() { pool_.waitForDone(); }
 
+size_t TileCache::data_bytes(const TileData& tile) {
+  auto text = [](const std::string& s) { return s.capacity() > 15 ? s.capacity() + 1 : 0; };
+  size_t bytes = sizeof(TileData) + 64;
+  for (const auto& layer : tile.layers) {
+    bytes += sizeof(TileLayer) + text(layer.name) + layer.features.capacity() * sizeof(TileFeature);
+    for (const auto& f : layer.features) {
+      bytes += f.geometry.capacity() * sizeof(std::vector<QPointF>);
+      for (const auto& part : f.geometry) bytes += part.capacity() * sizeof(QPointF) + 16;
+      bytes += f.properties.capacity() * sizeof(f.properties[0]);
+      for (const auto& [k, v] : f.properties) bytes += text(k) + (v.is_string() ? text(v.as_string()) : 0);
+    }
+  }
+  return bytes;
+}
+
 std::shared_ptr<const TileData> TileCache::data(const TileSource& source, const TileId& id) {
   std::string key = source.cache_key() + "/" + std::to_string(id.z) + "/" + std::to_string(id.x) + "/" + std::to_string(id.y);
-  if (auto hit = data_.get(key)) return hit;
+  LruCache<TileData>& cache = source.replaced_often() ? live_data_ : data_;
+  if (auto hit = cache.get(key)) return hit;
   auto loaded = source.load(id);
   std::shared_ptr<const TileData> tile;
   if (loaded) {
@@ -38,7 +54,7 @@ std::shared_ptr<const TileData> TileCache::data(const TileSource& source, const 
     std::lock_guard lock(mutex_);
     if (errors_.size() < 100) errors_.push_back("tile " + key + ": " + loaded.message());
   }
-  data_.put(key, tile);
+  cache.put(key, tile, data_bytes(*tile));
   return tile;
 }
 

@@ -88,8 +88,8 @@ class LruCache {
 
 class TileCache {
  public:
-  // `picture_bytes` bounds the memory of painted pictures (default 256 MB).
-  explicit TileCache(size_t data_tiles = 512, size_t picture_bytes = 256u << 20, int threads = 0);
+  // `data_bytes` bounds the memory of decoded tiles, `picture_bytes` that of painted pictures.
+  explicit TileCache(size_t data_bytes = size_t(48) << 20, size_t picture_bytes = size_t(96) << 20, int threads = 0);
   // Stores a picture, costed by the bytes of its images. Live pictures (see layer_live) have a
   // small cache of their own: they change every second or so, and the old ones are worthless.
   void put_picture(const std::string& key, std::shared_ptr<const TilePicture> picture, bool live = false);
@@ -97,9 +97,14 @@ class TileCache {
 
   // The decoded tile of a source (loaded now, on the calling worker, when missing). A tile
   // that failed to load is remembered as empty so that it is not read again and again.
+  // Tiles of sources replaced often are kept apart, in a small cache of their own.
   std::shared_ptr<const TileData> data(const TileSource& source, const TileId& id);
+  // The memory a decoded tile takes, roughly: what its cache is costed by.
+  static size_t data_bytes(const TileData& tile);
   LruCache<TilePicture>& pictures() { return pictures_; }
   LruCache<TilePicture>& live_pictures() { return live_pictures_; }
+  LruCache<TileData>& data_cache() { return data_; }
+  LruCache<TileData>& live_data_cache() { return live_data_; }
   QThreadPool& pool() { return pool_; }
 
   // Marks a picture key as being painted; false when someone already is.
@@ -115,6 +120,7 @@ class TileCache {
 
  private:
   LruCache<TileData> data_;
+  LruCache<TileData> live_data_{size_t(8) << 20};
   LruCache<TilePicture> pictures_;
   LruCache<TilePicture> live_pictures_{size_t(8) << 20};
   // The latest live picture keys of each tile (its key past the generation): older ones go.
