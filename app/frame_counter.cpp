@@ -3,6 +3,41 @@
 #include <QQuickWindow>
 #include <algorithm>
 #include <cstdio>
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace {
+QString (*cache_figures)() = nullptr;
+
+// Resident set of this process, from the kernel.
+double residentMib() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+// What the allocator holds from the system (committed), when the process allocates with
+// mimalloc: against the resident set, it tells kept pages from other memory (the GL driver's).
+double allocatorCommittedMib() {
+  using Info = void (*)(size_t*, size_t*, size_t*, size_t*, size_t*, size_t*, size_t*, size_t*);
+  static auto info = reinterpret_cast<Info>(dlsym(RTLD_DEFAULT, "mi_process_info"));
+  if (!info) return -1;
+  size_t commit = 0;
+  info(nullptr, nullptr, nullptr, nullptr, nullptr, &commit, nullptr, nullptr);
+  return static_cast<double>(commit) / (1 << 20);
+}
+}  // namespace
+
+void FrameCounter::setCacheFigures(QString (*figures)()) { cache_figures = figures; }
+
+void FrameCounter::printMemory() {
+  QByteArray caches = cache_figures ? cache_figures().toUtf8() : QByteArray();
+  std::printf("memory: resident %.1f MiB, allocator committed %.1f MiB; %s\n", residentMib(), allocatorCommittedMib(),
+              caches.constData());
+}
 
 FrameCounter::FrameCounter(QQuickWindow* window, bool print, QObject* parent)
     : QObject(parent), print_(print), print_count_(qEnvironmentVariableIntValue("NAVORIN_PRINT_TIMES") == 1) {
@@ -57,6 +92,7 @@ void FrameCounter::tick() {
   if (print_ || print_count_) {
     // The exact count, for the benchmarks that sum the frames of a stretch of time.
     std::printf("frames swapped: %d in %lld ms\n", swapped, static_cast<long long>(ms));
+    if (++ticks_ % 15 == 1) printMemory();
     std::fflush(stdout);
   }
   if (print_) {

@@ -22,12 +22,16 @@ class FrameCounter : public QObject {
   // One frame swapped now (the window's frames are counted on the render thread, as they swap).
   void countFrame();
   void tick();
+  // With NAVORIN_PRINT_TIMES=1 the memory is printed every 30 s, with these figures of the
+  // program's caches (set by the program).
+  static void setCacheFigures(QString (*figures)());
 
  signals:
   void fpsChanged();
 
  private:
   void countFrameAt(qint64 ns);
+  void printMemory();
 
   QTimer timer_;
   QElapsedTimer clock_;
@@ -43,6 +47,7 @@ class FrameCounter : public QObject {
   double rate_ = 0;
   double gap_ms_ = 0, longest_ms_ = 0;
   std::vector<double> gaps_;  // this period's times between frames, when printing
+  int ticks_ = 0;
   bool print_ = false;
   bool print_count_ = false;  // NAVORIN_PRINT_TIMES=1: the frames of each 2 s, without the stall probe
 };

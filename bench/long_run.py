@@ -4,7 +4,7 @@ moving boat and 200 moving AIS targets (bench/fleet_feed.py), over the compiled 
 Annapolis, driven through every page and the panels a sailor opens by real pointer input (the
 X server's XTEST extension, through libXtst). Not a test: a benchmark to run again.
 
-Run: /usr/bin/python3 bench/long_run.py [--minutes 120] [--program build/app/navorin]
+Run: /usr/bin/python3 bench/long_run.py [--minutes 120] [--program build/app/navorin] [--wrap "heaptrack -o F"]
      [--ships 200] [--layers] [--pin 0-3] [--size 1280x800]
 
 Each cycle (about four minutes): the Chart page (the chart dragged, the layers card opened and
@@ -13,7 +13,9 @@ Storage page and the Settings page. Printed:
 - for every page visit, the window's CPU (share of one core, all its threads: the GUI thread,
   the core, llvmpipe's drawing threads) and, on the static pages (Storage, Settings), the
   frames swapped per minute: nothing moves there, so it should be 0;
-- every minute, the resident memory and the poll's GUI-thread time (median, max);
+- every minute, the resident memory and the poll's GUI-thread time (median, max), and the
+  program's own memory line: what the allocator holds from the system (against the resident set:
+  pages it keeps against the GL driver's and the code's), the map's caches and textures;
 - at the end, each page's CPU in the first cycle against the last, and memory over the run.
 --layers starts with the tide, current and wind layers on. The fleet's rings pass the boat, so the
 close-ship alarm sounds most of the time and its card, shown over every page, changes as the ships
@@ -93,6 +95,22 @@ class Pointer:
 XK_ESCAPE = 0xFF1B
 
 
+class Ender:
+    def __init__(self, proc):
+        self.proc = proc
+
+    def poll(self):
+        try:
+            os.killpg(self.proc.pid, signal.SIGTERM)
+            self.proc.wait(timeout=120)
+        except (OSError, subprocess.TimeoutExpired):
+            pass
+        return 0
+
+    def wait(self, timeout=None):
+        return 0
+
+
 def cpu_seconds(pid):
     with open("/proc/%d/stat" % pid) as f:
         parts = f.read().rsplit(")", 1)[1].split()
@@ -107,6 +125,7 @@ class Output:
         self.frames = 0  # swapped since the start
         self.polls = []  # GUI-thread ms of each 2 s report's median and max
         self.lines = []
+        self.memory = ""  # the program's latest memory line: allocator and caches
         threading.Thread(target=self.read, args=(proc.stdout,), daemon=True).start()
 
     def read(self, stream):
@@ -118,12 +137,18 @@ class Output:
                 m = re.match(r"poll on the GUI thread: min ([0-9.]+) median ([0-9.]+) max ([0-9.]+)", line)
                 if m:
                     self.polls.append((float(m.group(2)), float(m.group(3))))
+                if line.startswith("memory: "):
+                    self.memory = line[len("memory: "):].strip()
                 self.lines.append(line)
                 del self.lines[:-50]
 
     def frames_now(self):
         with self.lock:
             return self.frames
+
+    def memory_now(self):
+        with self.lock:
+            return self.memory
 
     def take_polls(self):
         with self.lock:
@@ -142,6 +167,8 @@ def main():
                    help="the close-ship alarm off: the fleet passes the boat, and the alarm card's text, shown over every page, "
                         "changes with it")
     p.add_argument("--size", default="1280x800")
+    p.add_argument("--wrap", help="a command the program runs under, e.g. 'heaptrack -o /tmp/window' "
+                                  "(the memory is then the program's own figure)")
     p.add_argument("--pin", help="cores for the program, its Xvfb and the feed (taskset -c), e.g. 0-3")
     p.add_argument("--static-seconds", type=float, default=60, help="time on each static page")
     a = p.parse_args()
@@ -178,8 +205,14 @@ def run(a, helpers):
             args += ["--set", "map.tides=true", "--set", "map.currents=true", "--set", "map.wind=true"]
         if a.no_ship_alarms:
             args += ["--set", "alarms.ships=false"]
-        proc = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        if a.wrap:
+            args = a.wrap.split() + args
+        proc = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                start_new_session=bool(a.wrap))
         helpers.append(proc)
+        if a.wrap:
+            # The wrapper's program asked to end, and given time, so that the wrapper writes its record.
+            helpers.insert(0, Ender(proc))
         out = Output(proc)
         pointer = Pointer(env["DISPLAY"])
         print("window %s, %d ships moving, the boat moving, layers %s, ship alarms %s, cores %s, for %g minutes" %
@@ -202,13 +235,16 @@ def run(a, helpers):
         def minute_report():
             nonlocal next_memory
             while time.monotonic() >= next_memory:
-                rss = fps.resident_mib(proc.pid)
+                own = re.match(r"resident ([0-9.]+) MiB", out.memory_now())
+                rss = float(own.group(1)) if a.wrap and own else fps.resident_mib(proc.pid)
                 polls = out.take_polls()
                 med = statistics.median(x[0] for x in polls) if polls else float("nan")
                 worst = max(x[1] for x in polls) if polls else float("nan")
                 memory.append(rss)
                 print("minute %3d: resident %.0f MiB; poll on the GUI thread median %.2f ms, max %.2f ms" %
                       (len(memory) - 1, rss or 0, med, worst))
+                if out.memory_now():
+                    print("            %s" % out.memory_now())
                 sys.stdout.flush()
                 next_memory += 60
 
