@@ -124,18 +124,27 @@ function clockOffset(zoneOffset, zoneName, boatLon) {
         return Math.round(boatLon / 15) * 3600
     return NaN
 }
-function dateLine(texts, zoneName, shifted, shiftText) {
-    var s = texts.date + "  "
-    if (zoneName !== "") s += zoneName + " "
-    s += texts.offset
+function zonePart(texts, zoneName, shifted, shiftText) {
+    var s = (zoneName !== "" ? zoneName + " " : "") + texts.offset
     if (shifted) s += "  \u00b7  " + shiftText
     return s
+}
+function dateLine(texts, zoneName, shifted, shiftText) {
+    return texts.date + "  " + zonePart(texts, zoneName, shifted, shiftText)
 }
 
 // ---- Text lines of the sun, sun path and day-and-night tiles ----
 
 function fitsOf(columnH, count) { return Math.max(0, Math.min(count, Math.floor(columnH / 13.5))) }
 function lineSizeOf(columnH, fits, cap) { return Math.floor(Math.max(10, Math.min(cap, columnH / (Math.max(1, fits) * 1.35)))) }
+// The lines that fit, the zone line kept to the last: the others give way first.
+function linesShown(texts, fits, zoneText) {
+    if (fits >= texts.length) return texts.slice()
+    if (fits <= 0) return []
+    var i = zoneText === "" ? -1 : texts.indexOf(zoneText)
+    if (i < fits) return texts.slice(0, fits)
+    return texts.slice(0, fits - 1).concat([zoneText])
+}
 function nonEmpty(list) {
     var out = []
     for (var i = 0; i < list.length; ++i) if (list[i] !== undefined && list[i] !== null && list[i] !== "") out.push(list[i])

@@ -51,6 +51,17 @@ function utcText(offset) {
     return s
 }
 
+// What a time in this device's zone adds to say so, when the boat's zone keeps another time then:
+// the device's offset ("UTC", "UTC+1"); empty while the boat's zone is not known or agrees.
+function deviceMark(unix, sky, ask) {
+    if (unix === null || unix === undefined || !isFinite(unix)) return ""
+    var boat = offsetAt("boat", unix, sky, ask)
+    if (isNaN(boat)) return ""
+    var own = -new Date(unix * 1000).getTimezoneOffset() * 60
+    return Math.round(boat / 60) === Math.round(own / 60) ? "" : utcText(own)
+}
+function marked(text, mark) { return mark === "" || text === "" || text === "--" ? text : text + " " + mark }
+
 function zoneCity(zone) {
     var parts = String(zone === undefined || zone === null ? "" : zone).split("/")
     return parts[parts.length - 1].replace(/_/g, " ")

@@ -5,6 +5,7 @@ import NavorinTest
 import "harness.js" as H
 import "data/AnnapolisSky.js" as Annapolis
 import "../js/SkyTiles.js" as Sky
+import "../js/SkyZones.js" as Z
 
 // The time, sky and tide tiles on the real Dashboard page over a scripted core whose answers
 // are the core's own for a boat off Annapolis: what each tile shows, what it asks and under
@@ -101,6 +102,13 @@ TestCase {
         for (var i = 0; i < r.count; i++) if (r.itemAt(i).tid === tid) return r.itemAt(i).item
         return null
     }
+    // A time of this device's zone as the tide tiles write it: its zone named while the boat's
+    // (New York) keeps another time.
+    function devTime(w, unix) {
+        var own = -new Date(unix * 1000).getTimezoneOffset() * 60
+        var boat = w.dashboardPage.core.zoneOffset("America/New_York", unix * 1000).offset_s
+        return w.timeOfDay(unix) + (Math.round(own / 60) === Math.round(boat / 60) ? "" : " " + Z.utcText(own))
+    }
     function asks(cmd, view) { return feed.sent(cmd).filter(function (c) { return c.view === view }) }
     function textsOf(item) {
         var out = []
@@ -163,7 +171,7 @@ TestCase {
         var tide = tileOf(p, "t6")
         compare(tide.heightText, "0.1 m")
         compare([tide.hasTrend, tide.rising], [true, true])
-        compare(tide.nextText, "High " + w.timeOfDay(tideAnswer.next.unix) + " \u00b7 0.2 m")
+        compare(tide.nextText, "High " + devTime(w, tideAnswer.next.unix) + " \u00b7 0.2 m")
         compare(tide.stationText, "Annapolis (US Naval Academy) \u00b7 1.9 nm")
         compare(tide.curve.length, tideAnswer.curve.length)
         compare(tide.at, tideAnswer.at)
@@ -180,12 +188,12 @@ TestCase {
         var times = tileOf(p, "t7")
         compare(times.has, true)
         var ahead = Annapolis.predicted.events.filter(function (e) { return e[0] >= tideAnswer.at - 1 })
-        compare(times.turns.map(function (t) { return t.timeText }), ahead.map(function (e) { return w.timeOfDay(e[0]) }))
+        compare(times.turns.map(function (t) { return t.timeText }), ahead.map(function (e) { return devTime(w, e[0]) }))
         compare(times.turns.map(function (t) { return t.high }), ahead.map(function (e) { return e[2] }))
 
         var cur = tileOf(p, "t8")
         compare([cur.has, cur.speedText, cur.towardText], [true, "1.2 kn", "toward 190° T"])
-        compare(cur.nextText, "Slack at " + w.timeOfDay(currentAnswer.next.unix))
+        compare(cur.nextText, "Slack at " + devTime(w, currentAnswer.next.unix))
         compare(cur.placeText, "Tolly Point")
 
         var depth = tileOf(p, "t9")
@@ -314,7 +322,7 @@ TestCase {
         setSections({ boat_values: depthValue(3.6) })
         setSections({ chart_tide: { tidedepth_d1_t9: { height_m: 0.4, at: t0 + 7200, station: "Annapolis (US Naval Academy)", distance_m: 3608 } } })
         tryCompare(d.shown, "text", "2.2")
-        compare(d.name, "Depth at " + w.timeOfDay(t0 + 7200))
+        compare(d.name, "Depth at " + devTime(w, t0 + 7200))
         // Back at now: the live depth.
         w.setTimeOffset(0)
         tryCompare(d.shown, "text", "3.6")

@@ -31,7 +31,12 @@ TileFace {
     readonly property string timeText: texts.time
     readonly property string dateText: texts.date
     readonly property string offsetText: texts.offset
+    readonly property string zoneLine: Sky.zonePart(texts, zoneName, shifted, shiftText)
     readonly property string dateLine: Sky.dateLine(texts, zoneName, shifted, shiftText)
+    // Where the whole line does not fit even at its smallest, the date gives way: the zone stays,
+    // so the time never reads as another zone's.
+    readonly property string shownDate: dateFit.advanceWidth <= width - 2 * margin ? dateLine : zoneLine
+    TextMetrics { id: dateFit; font.pixelSize: 10; text: tile.dateLine }
 
     function c(day) { return Theme.at(day, palette, false) }
     function hAlign(a) { return a === "left" ? Text.AlignLeft : a === "right" ? Text.AlignRight : Text.AlignHCenter }
@@ -73,7 +78,7 @@ TileFace {
         x: tile.margin; y: time.y + time.height
         width: tile.width - 2 * tile.margin
         height: Math.max(1, tile.height - y - tile.margin)
-        text: tile.dateLine
+        text: tile.shownDate
         font.pixelSize: 22
         fontSizeMode: Text.Fit
         minimumPixelSize: 10

@@ -13,6 +13,8 @@ TileFace {
     property string speedText: "--"
     property string towardText: ""
     property string nextText: ""
+    // The same without its leading words, for a line too narrow for them at the smallest size.
+    property string nextShort: ""
     property string placeText: ""
     property string name: ""
     property string palette: "day"
@@ -136,8 +138,10 @@ TileFace {
                     objectName: "toward"
                     width: parent.width
                     text: tile.towardText
-                    elide: Text.ElideRight
                     maximumLineCount: 1
+                    // A bearing is a value: it grows smaller rather than lose its end.
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 9
                     font.pixelSize: Math.trunc(area.small)
                     color: tile.c("#5b6670")
                 }
@@ -149,9 +153,12 @@ TileFace {
                 Text {
                     objectName: "next"
                     width: parent.width
-                    text: tile.nextText
-                    elide: Text.ElideRight
+                    text: nextFit.advanceWidth <= width || tile.nextShort === "" ? tile.nextText : tile.nextShort
+                    TextMetrics { id: nextFit; font.pixelSize: 9; font.bold: true; text: tile.nextText }
                     maximumLineCount: 1
+                    // The time is what this line is for: smaller words, never a cut time.
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 9
                     font.bold: true
                     font.pixelSize: Math.trunc(1.05 * area.small)
                     color: tile.c("#1b1f24")
@@ -159,6 +166,7 @@ TileFace {
                 Text {
                     objectName: "place"
                     width: parent.width
+                    readonly property string holds: "name"
                     text: tile.placeText
                     elide: Text.ElideRight
                     maximumLineCount: 1

@@ -125,7 +125,9 @@ TileFace {
     Item {
         id: hours
         objectName: "hours"
-        visible: tile.ready
+        // Only where the tile has room for them under the bar: a short tile keeps the bar alone.
+        readonly property bool room: y + height <= tile.height - tile.margin + 1
+        visible: tile.ready && room
         x: bar.x; y: bar.y + bar.height + 2
         width: bar.width
         height: Math.max(12, Math.min(18, 0.09 * tile.height))
@@ -152,7 +154,7 @@ TileFace {
         width: tile.width - 2 * tile.margin
         height: Math.max(0, tile.height - tile.margin - y)
         Repeater {
-            model: tile.texts.slice(0, tile.fits)
+            model: Sky.linesShown(tile.texts, tile.fits, tile.zoneText)
             Text {
                 objectName: "line" + index
                 width: lines.width

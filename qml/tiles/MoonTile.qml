@@ -25,12 +25,19 @@ TileFace {
     readonly property real margin: 8 + border.width
     readonly property bool tallTile: height > 1.1 * width
     readonly property real topY: label.y + label.height + 4
-    readonly property real moonSize: Sky.moonSize(tallTile, width, height, topY, margin)
+    // Too narrow for words beside the moon: the moon above them, smaller.
+    readonly property bool stacked: tallTile || width - 2 * margin < 160
+    readonly property real moonSize: tallTile || !stacked ? Sky.moonSize(tallTile, width, height, topY, margin)
+                                                        : Math.max(10, Math.min(width - 2 * margin, 0.3 * (height - topY - margin)))
     readonly property string look: [Sky.fixed3(age), Sky.fixed3(illumination), south ? "true" : "false", palette,
                                     Theme.palette, moonSize].join("|")
     readonly property var lines: Sky.moonLines(illumination, riseText, setText, nextText, zoneText)
     readonly property int small: Sky.moonSmall(words.height, lines.length)
     readonly property int big: Sky.moonBig(small)
+    // The lines that fit under the phase, the zone line kept while any time is shown.
+    readonly property int fits: Math.max(0, Math.floor((words.height - phase.height) / Math.max(1, lineMetrics.height)))
+    readonly property var shownLines: Sky.linesShown(lines, fits, zoneText)
+    FontMetrics { id: lineMetrics; font.pixelSize: tile.small }
     readonly property alias moon: moon
     readonly property alias words: words
 
@@ -72,7 +79,7 @@ TileFace {
         objectName: "moon"
         visible: tile.has
         width: tile.moonSize; height: tile.moonSize
-        x: tile.tallTile ? (tile.width - width) / 2 : tile.margin
+        x: tile.stacked ? (tile.width - width) / 2 : tile.margin
         y: tile.topY
         readonly property string look: tile.look
         onLookChanged: requestPaint()
@@ -112,11 +119,12 @@ TileFace {
         objectName: "words"
         visible: tile.has
         clip: true
-        x: tile.tallTile ? tile.margin : moon.x + moon.width + 10
-        y: tile.tallTile ? moon.y + moon.height + 6 : tile.topY
-        width: tile.tallTile ? tile.width - 2 * tile.margin : tile.width - x - tile.margin
+        x: tile.stacked ? tile.margin : moon.x + moon.width + 10
+        y: tile.stacked ? moon.y + moon.height + 4 : tile.topY
+        width: tile.stacked ? tile.width - 2 * tile.margin : tile.width - x - tile.margin
         height: Math.max(0, tile.height - y - tile.margin)
         Text {
+            id: phase
             objectName: "phase"
             width: words.width
             text: tile.phaseText
@@ -124,11 +132,11 @@ TileFace {
             font.pixelSize: tile.big
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: 10
-            horizontalAlignment: tile.tallTile ? Text.AlignHCenter : Text.AlignLeft
+            horizontalAlignment: tile.stacked ? Text.AlignHCenter : Text.AlignLeft
             color: tile.c("#1b1f24")
         }
         Repeater {
-            model: tile.lines
+            model: tile.shownLines
             Text {
                 objectName: "line" + index
                 width: words.width
@@ -136,8 +144,8 @@ TileFace {
                 font.pixelSize: tile.small
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: 9
-                horizontalAlignment: tile.tallTile ? Text.AlignHCenter : Text.AlignLeft
-                color: tile.c(index < 3 ? "#3d4650" : "#5b6670")
+                horizontalAlignment: tile.stacked ? Text.AlignHCenter : Text.AlignLeft
+                color: tile.c(index < 3 && modelData !== tile.zoneText ? "#3d4650" : "#5b6670")
             }
         }
     }

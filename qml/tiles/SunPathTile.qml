@@ -125,7 +125,7 @@ TileFace {
         width: tile.width - 2 * tile.margin
         height: Math.max(0, tile.height - tile.margin - y)
         Repeater {
-            model: tile.texts.slice(0, tile.fits)
+            model: Sky.linesShown(tile.texts, tile.fits, tile.zoneText)
             Text {
                 objectName: "line" + index
                 width: lines.width

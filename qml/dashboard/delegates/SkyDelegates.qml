@@ -40,6 +40,11 @@ Item {
         return /^-0([.,]0*)?(\s|$)/.test(t) ? t.slice(1) : t
     }
     function dayName(unix) { return Qt.formatDate(new Date(unix * 1000), "ddd") }
+    // A time of day in this device's zone, with that zone named while the boat keeps another
+    // time, so that it never reads as the boat's beside the sky tiles and a boat clock.
+    function deviceTime(unix) {
+        return Z.marked(win.timeOfDay(unix), Z.deviceMark(unix, page.sky, function (n, ms) { return page.core ? page.core.zoneOffset(n, ms) : null }))
+    }
     // A tide answer's note: nothing before the first ask, then that no station answered.
     function tideNote(asker, none) {
         if (!asker.hasPosition) return waiting
@@ -207,7 +212,7 @@ Item {
             heightText: a ? sky.tideText(a.height_m) : ""
             hasTrend: !!a && a.rising !== undefined && a.rising !== null
             rising: !!a && a.rising === true
-            nextText: a && a.next ? (a.next.high ? "High " : "Low ") + sky.win.timeOfDay(a.next.unix) + " \u00b7 " + sky.tideText(a.next.height_m) : ""
+            nextText: a && a.next ? (a.next.high ? "High " : "Low ") + sky.deviceTime(a.next.unix) + " \u00b7 " + sky.tideText(a.next.height_m) : ""
             stationText: sky.stationText(a)
             curve: a && a.curve ? a.curve : []
             turns: a && a.turns ? a.turns.map(function (t) {
@@ -240,7 +245,7 @@ Item {
             has: ahead.length > 0
             note: !asker.hasPosition ? sky.waiting : !a ? (asker.asked ? "No tide station near the boat" : "") : "No highs or lows ahead"
             turns: ahead.map(function (t) {
-                return { high: t.high === true, dayText: sky.dayName(t.unix), timeText: sky.win.timeOfDay(t.unix),
+                return { high: t.high === true, dayText: sky.dayName(t.unix), timeText: sky.deviceTime(t.unix),
                          heightText: sky.tideText(t.height_m) }
             })
             stationText: sky.stationText(a)
@@ -271,8 +276,11 @@ Item {
             speedText: isNaN(kn) ? "--" : slack ? "Slack" : sky.win.speedText(Math.abs(kn))
             towardText: isNaN(towardDeg) ? "" : "toward " + sky.win.bearingText(towardDeg)
             nextText: !a || !a.next ? ""
-                      : a.next.kind === "slack" ? "Slack at " + sky.win.timeOfDay(a.next.unix)
-                      : "Strongest " + sky.win.speedText(Math.abs(a.next.kn)) + " at " + sky.win.timeOfDay(a.next.unix)
+                      : a.next.kind === "slack" ? "Slack at " + sky.deviceTime(a.next.unix)
+                      : "Strongest " + sky.win.speedText(Math.abs(a.next.kn)) + " at " + sky.deviceTime(a.next.unix)
+            nextShort: !a || !a.next ? ""
+                       : a.next.kind === "slack" ? "Slack " + sky.deviceTime(a.next.unix)
+                       : sky.win.speedText(Math.abs(a.next.kn)) + " " + sky.deviceTime(a.next.unix)
             placeText: a ? String(a.name) + (a.estimated === true ? " \u00b7 estimated" : "") : ""
             name: sky.labelOr(tile, "Current")
             palette: sky.page.tilePalette
@@ -314,7 +322,7 @@ Item {
             path: measured && measured.path ? measured.path : "environment.depth.belowTransducer"
             value: atNow ? measured : later
             shown: sky.page.valueText(value)
-            name: later ? "Depth at " + sky.win.timeOfDay(later.at)
+            name: later ? "Depth at " + sky.deviceTime(later.at)
                   : tile && tile.tlabel ? tile.tlabel : sky.page.shortLabels ? "DEPTH" : "Depth with tide"
             palette: sky.page.tilePalette
             layout: sky.page.tileLayout
