@@ -3,6 +3,7 @@ import QtTest
 import Navorin
 import "tools_support"
 import "../js/TimeBarRules.js" as TL
+import "../js/SkyZones.js" as Z
 
 // The timeline strip: its scale, scrubbing by hand and its limits, flings, play, the buttons,
 // and the marks on its track.
@@ -302,8 +303,8 @@ TestCase {
     function test_stripButtonSizes(d) {
         var s = makeBar()
         var b = d.glyph === "Fine" ? s.b.fineButton : d.glyph === "■" ? s.b.stopButton : s.b.playButton
-        compare(b.height, 44)
-        compare(b.width, Math.max(44, b.glyphWidth + 28))
+        compare(b.height, 48)
+        compare(b.width, Math.max(48, b.glyphWidth + 28))
         var face = b.children[0], label = face.children[0]
         compare(face.height, 32)
         compare(face.width, Math.max(32, b.glyphWidth + 20))
@@ -572,5 +573,65 @@ TestCase {
         compare(h2.visible, true)
         w.timeBar = h   // any item: the window has its own strip
         compare(h2.visible, false)
+    }
+
+    // Every shown text of an item, with its box in the item's own coordinates.
+    function shownTexts(root, item, out) {
+        for (var i = 0; i < item.children.length; ++i) {
+            var k = item.children[i]
+            if (!k.visible) continue
+            if (k.text !== undefined && k.font !== undefined && String(k.text) !== "")
+                out.push({ t: k, r: k.mapToItem(root, 0, 0, k.width, k.height) })
+            shownTexts(root, k, out)
+        }
+        return out
+    }
+    function inside(r, w, h) { return r.x >= -0.5 && r.y >= -0.5 && r.x + r.width <= w + 0.5 && r.y + r.height <= h + 0.5 }
+
+    // A strip as short as the smallest timeline tile keeps its words whole and its time to the
+    // finger: no buttons over the track, every label whole inside it, and a tap on the time box
+    // brings the time back to now.
+    function test_shortStripKeepsItsWordsWhole() {
+        var s = makeBar({ closable: false })
+        s.b.width = 225
+        s.b.height = 73
+        verify(s.b.narrow)
+        verify(!s.b.buttons.visible, "no buttons over a short track")
+        verify(s.b.pinX > 0 && s.b.pinX < s.b.track.width)
+        for (var shift = 0; shift <= 3; ++shift) {
+            s.w.setTimeOffset(shift * 5400)
+            wait(0)
+            var list = shownTexts(s.b.track, s.b.track, [])
+            verify(list.length > 1)
+            for (var i = 0; i < list.length; ++i)
+                verify(inside(list[i].r, s.b.track.width, s.b.track.height),
+                       "'" + list[i].t.text + "' at " + list[i].r.x + "+" + list[i].r.width + " in a track of " + s.b.track.width)
+        }
+        mouseClick(s.b.timeBox)
+        compare(s.w.timeOffset, 0)
+        // A long strip keeps its buttons, each a finger wide and high.
+        s.b.width = 800
+        s.b.height = 84
+        verify(!s.b.narrow)
+        waitForItemPolished(s.b.buttons)
+        verify(s.b.buttons.visible)
+        verify(s.b.fineButton.height >= 48 && s.b.fineButton.width >= 48, s.b.fineButton.width + "x" + s.b.fineButton.height)
+        verify(s.b.playButton.height >= 48 && s.b.playButton.width >= 48)
+    }
+
+    // The strip's time is this device's: it says so while the boat's zone keeps another time.
+    function test_timeBoxNamesThisDevicesZoneWhereTheBoatKeepsAnother() {
+        var own = -new Date(tc.now * 1000).getTimezoneOffset() * 60
+        var rows = [{ boat: own + 3600, day: "Now " + Z.utcText(own) }, { boat: own, day: "Now" }]
+        for (var i = 0; i < rows.length; ++i) {
+            var core = fakeCore()
+            core.sky = { at: tc.now, zone: "Somewhere/Else" }
+            core.zoneOffset = (function (off) { return function (name, ms) { return { valid: true, offset_s: off } } })(rows[i].boat)
+            var s = makeBar({}, {}, core)
+            compare(s.b.timeBox.dayText.text, rows[i].day)
+            verify(!s.b.timeBox.dayText.truncated)
+        }
+        // No boat zone known: nothing to tell apart.
+        compare(makeBar().b.timeBox.dayText.text, "Now")
     }
 }

@@ -10,8 +10,8 @@ Item {
     signal tapped()
 
     readonly property real glyphWidth: label.implicitWidth
-    width: Math.max(44, glyphWidth + 28)
-    height: 44
+    width: Math.max(48, glyphWidth + 28)
+    height: 48
 
     Rectangle {
         anchors.centerIn: parent

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Window
 import Navorin
 import "../../js/TimeBarRules.js" as TL
+import "../../js/SkyZones.js" as Z
 
 // The timeline: the shown time in a box at the left, and a track on which time runs left to
 // right under a pin. Dragging the track moves the time, a flick carries on, play runs it on.
@@ -28,7 +29,10 @@ Rectangle {
     readonly property real pixelsPerHour: TL.pixelsPerHour(pixelsPerMm, app.timeFine)
     readonly property real tickS: app.timeFine ? 60 : 3600
     readonly property real fingerSeconds: TL.fingerSeconds(pixelsPerMm, pixelsPerHour)
-    readonly property real pinX: 68
+    // A short track (a small tile) keeps its length for the time itself: no buttons on it, the
+    // pin nearer its start, and a tap on the time box brings the time back to now.
+    readonly property bool narrow: track.width < 260
+    readonly property real pinX: narrow ? Math.max(20, Math.round(0.4 * track.width)) : 68
     property real raw: 0
     readonly property real shown: scrubbing ? raw : app.timeOffset
     readonly property real at: nowS + shown
@@ -171,6 +175,9 @@ Rectangle {
         readonly property date date: new Date(strip.app.clockNow + strip.app.timeOffset * 1000)
         readonly property bool shifted: !!strip.app.timeShifted
         readonly property color ink: shifted ? strip.keep("#ffffff") : strip.c("#ffffff")
+        // This device's zone, named while the boat keeps another time.
+        readonly property string zoneMark: Z.deviceMark(date.getTime() / 1000, strip.core ? strip.core.sky : null,
+                                                        function (n, ms) { return strip.core ? strip.core.zoneOffset(n, ms) : null })
         property alias dayText: dayText
         property alias clockText: clockText
         property alias offsetText: offsetLine
@@ -184,8 +191,10 @@ Rectangle {
                 id: dayText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: timeBox.shifted ? Qt.formatDate(timeBox.date, "ddd d") : "Now"
+                text: (timeBox.shifted ? Qt.formatDate(timeBox.date, "ddd d") : "Now") + (timeBox.zoneMark !== "" ? " " + timeBox.zoneMark : "")
                 font.pixelSize: 13
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 9
                 color: timeBox.ink
                 textFormat: Text.PlainText
             }
@@ -210,6 +219,11 @@ Rectangle {
                 color: timeBox.ink
                 textFormat: Text.PlainText
             }
+        }
+        MouseArea {
+            anchors.fill: parent
+            enabled: strip.narrow && timeBox.shifted
+            onClicked: { strip.stopFling(); strip.playing = false; strip.app.setTimeOffset(0) }
         }
     }
 
@@ -278,7 +292,9 @@ Rectangle {
                 Text {
                     x: Math.max(6, strip.pinX + 6 - parent.x)
                     y: 3
-                    text: Qt.formatDate(parent.start, "ddd MMM d")
+                    // Whole or not at all: a date cut at the track's end reads as another.
+                    visible: parent.x + x + width <= track.width
+                    text: Qt.formatDate(parent.start, strip.narrow ? "ddd d" : "ddd MMM d")
                     font.pixelSize: 12
                     font.bold: true
                     color: strip.on("#3d4650", "#e3e8ec")
@@ -306,6 +322,7 @@ Rectangle {
                 Text {
                     x: 3
                     y: parent.height - 1 - height
+                    visible: parent.x + x >= 0 && parent.x + x + width <= track.width
                     text: strip.app.timeFine ? strip.app.clockOf(new Date(parent.t * 1000))
                                              : strip.app.hourMark(new Date(parent.t * 1000))
                     font.pixelSize: 11
@@ -359,6 +376,7 @@ Rectangle {
             anchors.right: parent.right
             anchors.rightMargin: strip.closable ? 46 : 2
             anchors.verticalCenter: parent.verticalCenter
+            visible: !strip.narrow
             StripButton {
                 id: fineButton
                 strip: strip
