@@ -27,7 +27,8 @@ Item {
         smooth: false
         rotation: -nm.view.mapBearing
         readonly property color fill: nm.view.keep("#1e2a33")
-        readonly property color edge: nm.view.keep("#ffffff")
+        // The edge is what stands out over a dark map at night: vivid, as the chart's own marks.
+        readonly property color edge: nm.view.vivid("#ffffff")
         onFillChanged: requestPaint()
         onEdgeChanged: requestPaint()
         onPaint: {
@@ -35,7 +36,7 @@ Item {
             g.reset()
             g.fillStyle = fill
             g.strokeStyle = edge
-            g.lineWidth = 1.5
+            g.lineWidth = 2
             g.lineJoin = "round"
             g.beginPath()
             g.moveTo(19, 0)
@@ -51,7 +52,7 @@ Item {
         text: "N"
         font.pixelSize: 13
         font.bold: true
-        color: nm.view.keep("#ffffff")
+        color: nm.view.vivid("#ffffff")
         textFormat: Text.PlainText
         x: nm.size / 2 - nm.dx * 9 - width / 2
         y: nm.size / 2 - nm.dy * 9 - height / 2
