@@ -37,6 +37,13 @@ Rectangle {
     property alias wrongNetwork: wrongNetwork
 
     color: Theme.c("#f4f6f8")
+    // The words of a link (Reset, Details, Look again): the accent orange, darker by day and
+    // lightened at dusk and night until it reads on the page's lightest ground, a panel's grey.
+    readonly property color link: {
+        var day = "#b93a0a"
+        if (Theme.palette === "day" || !Theme.styles) return day
+        return Theme.legible(Theme.styles.colour(day, Theme.palette, true), day, Theme.palette, true, "#e9edf0")
+    }
 
     function makeSections(wifi, tz) {
         var s = [{ id: "boat", title: "Boat", prefix: "boat." }, { id: "connections", title: "Connections", prefix: "" }]
@@ -324,7 +331,13 @@ Rectangle {
                 text: (page.showAdvanced ? "▾ " : "▸ ") + "Advanced"
                 font.pixelSize: 16
                 color: Theme.c("#5b6670")
-                TapHandler { onTapped: page.showAdvanced = !page.showAdvanced }
+                // The words are small; the target around them takes a finger.
+                Item {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(parent.width, 48)
+                    height: Math.max(parent.height, 48)
+                    TapHandler { onTapped: page.showAdvanced = !page.showAdvanced }
+                }
             }
             Repeater {
                 id: advancedRows

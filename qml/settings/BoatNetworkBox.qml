@@ -53,7 +53,7 @@ Rectangle {
             visible: box.conn.net.trusted === true
             text: "Wrong network?"
             font.pixelSize: 14
-            color: Theme.keep("#ea580c")
+            color: box.page.link
             // The words are small; the target around them takes a finger.
             MouseArea {
                 anchors.right: parent.right

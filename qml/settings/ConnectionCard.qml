@@ -71,7 +71,7 @@ Rectangle {
     MouseArea {
         id: grip
         property real startY: 0
-        width: 44
+        width: 48
         height: card.height
         enabled: card.conn.unlocked
         preventStealing: true
@@ -115,6 +115,7 @@ Rectangle {
                 width: top.width - 14 - 24 - 64
                 spacing: 4
                 Column {
+                    id: heading
                     width: parent.width
                     spacing: 4
                     Text {
@@ -126,6 +127,16 @@ Rectangle {
                         font.pixelSize: 16
                         font.bold: true
                         color: Theme.c("#1b1f24")
+                        // The title and note take the tap, in a target at least a finger high.
+                        Item {
+                            y: Math.min(0, (heading.height - height) / 2)
+                            width: heading.width
+                            height: Math.max(heading.height, 48)
+                            TapHandler {
+                                enabled: card.network
+                                onTapped: card.conn.openCard(card.e)
+                            }
+                        }
                     }
                     Text {
                         objectName: "note"
@@ -135,10 +146,6 @@ Rectangle {
                         wrapMode: Text.Wrap
                         font.pixelSize: 14
                         color: Theme.c("#5b6670")
-                    }
-                    TapHandler {
-                        enabled: card.network
-                        onTapped: card.conn.openCard(card.e)
                     }
                 }
                 Text {
@@ -150,7 +157,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     wrapMode: Text.WrapAnywhere
                     font.pixelSize: 13
-                    color: Theme.keep("#ea580c")
+                    color: card.page.link
                     // The words are small; the target around them takes a finger.
                     MouseArea {
                         anchors.right: parent.right

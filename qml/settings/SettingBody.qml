@@ -35,7 +35,7 @@ Column {
             visible: !body.isDefault
             text: "Reset"
             font.pixelSize: 14
-            color: Theme.keep("#ea580c")
+            color: body.page.link
             // The words are small; the target around them takes a finger.
             MouseArea {
                 anchors.right: parent.right

@@ -16,5 +16,11 @@ Rectangle {
         x: s.on ? s.width - width - 4 : 4
         color: Theme.keep("white")
     }
-    TapHandler { onTapped: s.toggled() }
+    // Drawn 36 px high; its target takes a finger.
+    Item {
+        anchors.centerIn: parent
+        width: Math.max(parent.width, 48)
+        height: Math.max(parent.height, 48)
+        TapHandler { onTapped: s.toggled() }
+    }
 }

@@ -22,5 +22,11 @@ Rectangle {
         font.pixelSize: 16
         color: Theme.c(b.light ? "#1e2a33" : "white")
     }
-    TapHandler { onTapped: b.clicked() }
+    // Drawn 44 px high; its target takes a finger.
+    Item {
+        anchors.centerIn: parent
+        width: Math.max(parent.width, 48)
+        height: Math.max(parent.height, 48)
+        TapHandler { onTapped: b.clicked() }
+    }
 }

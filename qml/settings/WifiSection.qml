@@ -89,7 +89,7 @@ Column {
                 wrapMode: Text.WrapAnywhere
                 textFormat: Text.PlainText
                 font.pixelSize: 13
-                color: Theme.keep("#ea580c")
+                color: wifiPage.page.link
                 text: open ? "Details: " + (wifiPage.w.detail || "") : "Details"
                 // The words are small; the target around them takes a finger.
                 MouseArea {
@@ -113,7 +113,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             font.pixelSize: 15
             text: wifiPage.w.scanning === true ? "Looking…" : "Look again"
-            color: wifiPage.w.scanning === true ? Theme.c("#5b6670") : Theme.keep("#ea580c")
+            color: wifiPage.w.scanning === true ? Theme.c("#5b6670") : wifiPage.page.link
             // The words are small; the target around them takes a finger.
             MouseArea {
                 anchors.right: parent.right

@@ -754,4 +754,97 @@ TestCase {
         tapAbove(td)
         compare(td.text, "Details: Access denied")
     }
+
+    // A tap just past the drawn edge of a control smaller than a finger still reaches it at
+    // 800x480: the Advanced toggle, a switch and the text buttons.
+    function tapPast(item, dy) {
+        verify(item, "control to tap")
+        waitForRendering(item)
+        for (var f = item.parent; f; f = f.parent) {
+            if (f.contentY !== undefined && f.contentHeight !== undefined) {
+                f.contentY = Math.max(0, Math.min(item.mapToItem(f.contentItem, 0, 0).y - 40, f.contentHeight - f.height))
+                break
+            }
+        }
+        waitForRendering(item)
+        feed.clearCommands()
+        verify(item.height < 48, "drawn smaller than a finger: " + item.height)
+        mouseClick(item, item.width / 2, dy < 0 ? dy : item.height + dy)
+    }
+    function test_smallControlsTakeAFinger() {
+        var w = openAt800({ connection_list: list, network: trusted, connections: [
+            { id: "c1", kind: "network", label: "Mast", address: "10.0.0.5:10110", status: "receiving", data: ["position"], rate: 1 }] }, {})
+        var page = w.settingsPage
+        var adv = named(page.content, "advancedToggle")
+        tapPast(adv, -1 - (48 - adv.height) / 2 + 2)
+        verify(page.showAdvanced, "Advanced opened by a tap above its words")
+        page.section = "alarms"
+        var sound = all(bodyOf(page, "alarms.sound"), function (i) { return i.on !== undefined && i.toggled !== undefined && shown(i) })[0]
+        tapPast(sound, -4)
+        compare(H.lastSent(feed, "settings_set").key, "alarms.sound")
+        page.section = "connections"
+        var card = cardOf(page, "c1")
+        tapPast(named(card, "onSwitch"), 4)
+        compare(H.lastSent(feed, "connection_set"), { cmd: "connection_set", id: "c1", on: false })
+        tapPast(named(page.connPage, "findButton"), -1)
+        verify(page.connPage.finding)
+        page.connPage.finding = false
+        tapPast(named(page.connPage, "addButton"), 1)
+        verify(page.connPage.adding, "Add by address opened by a tap just below it")
+        page.section = "about"
+        tapPast(named(page.aboutPage, "licence-MIT.txt"), -1)
+        compare(page.aboutPage.licenceOpen, "MIT.txt")
+    }
+
+    // Link words read on every ground of the page in each palette, with the real colours.
+    function test_linksReadInEachPalette() {
+        var sections = { connection_list: list, network: trusted, connections: [
+            { id: "c1", kind: "network", label: "Mast", address: "10.0.0.5:10110", status: "retrying",
+              last_error: "Nothing answers at 10.0.0.5.", detail: "connect: refused" }] }
+        var w = openAt800(sections, { "boat.safety_depth": 5.5 })
+        var page = w.settingsPage
+        var fake = Theme.styles
+        Theme.styles = testChartStyles
+        try {
+            ;["day", "dusk", "night"].forEach(function (p) {
+                state(sections, { "boat.safety_depth": 5.5, "display.palette": p })
+                tryCompare(Theme, "palette", p)
+                page.section = "boat"
+                var grounds = [page.color, Theme.c("#e9edf0"), Theme.c("#ffffff")]
+                var links = [named(bodyOf(page, "boat.safety_depth"), "reset")]
+                page.section = "connections"
+                links.push(named(cardOf(page, "c1"), "details"), named(page.connPage, "wrongNetwork"))
+                links.forEach(function (l) {
+                    verify(l, "link shown")
+                    grounds.forEach(function (g) {
+                        var got = Theme.contrast(Qt.color(l.color), Qt.color(g))
+                        verify(got >= 4.5, p + ": '" + l.text + "' " + l.color + " on " + g + " is " + got.toFixed(2) + ":1")
+                    })
+                })
+            })
+        } finally {
+            Theme.styles = fake
+        }
+    }
+
+    // At 800x480 every section scrolls to its last row whole inside the window: a row cut at
+    // the view's foot is only a row not scrolled to yet.
+    function test_everyRowScrollsIntoTheWindow() {
+        var w = openAt800({ connection_list: list, network: trusted }, { "boat.look_ahead": true, "alarms.ships": true })
+        var page = w.settingsPage
+        page.sections.forEach(function (sec) {
+            if (sec.id === "charts") return
+            page.section = sec.id
+            page.showAdvanced = true
+            waitForRendering(page.content)
+            var f = page.flick
+            f.contentY = Math.max(0, f.contentHeight - f.height)
+            var kids = Array.prototype.filter.call(page.content.children, function (k) { return k.visible && k.height > 0 })
+            var last = kids[kids.length - 1]
+            var bottom = last.mapToItem(w.contentItem, 0, last.height).y
+            verify(bottom <= Math.min(w.height, f.mapToItem(w.contentItem, 0, f.height).y) + 0.5,
+                   sec.id + ": the last row ends at " + bottom + " in a window " + w.height + " high")
+            verify(f.mapToItem(w.contentItem, 0, f.height).y <= w.height + 0.5, sec.id + ": the view ends inside the window")
+        })
+    }
 }
