@@ -2,24 +2,14 @@
 // file, and the track chip's Stop reaches the core and shows its answer. The boat's position
 // comes from an NMEA 0183 source on 127.0.0.1.
 #include <QFile>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cmath>
 #include <memory>
 
-#include "app_options.h"
-#include "chart_styles.h"
-#include "core_bridge.h"
-#include "graphics_api.h"
-#include "test_support.h"
-#include "window_properties.h"
+#include "window_over_core_support.h"
 
 Q_IMPORT_QML_PLUGIN(NavorinPlugin)
 Q_IMPORT_QML_PLUGIN(MapLibrePlugin)
@@ -37,15 +27,9 @@ class WindowSavedTest : public QObject {
   Q_OBJECT
 
  private:
-  QTemporaryDir dir_;
-  std::unique_ptr<CoreBridge> bridge_;
-  std::unique_ptr<ChartStyles> styles_;
-  std::unique_ptr<QQmlApplicationEngine> engine_;
+  WindowOverCore w_;
+  CoreBridge* bridge_ = nullptr;
   QQuickWindow* window_ = nullptr;
-  QTcpServer server_;
-  QList<QTcpSocket*> peers_;
-  QTimer feed_;
-  double lat_ = 38.970, lon_ = -76.470;
 
   QQuickItem* item(const char* name) { return window_->property(name).value<QQuickItem*>(); }
   QQuickItem* part(QQuickItem* of, const char* name) { return of->property(name).value<QQuickItem*>(); }
@@ -56,55 +40,17 @@ class WindowSavedTest : public QObject {
 
  private slots:
   void initTestCase() {
-    QVERIFY(dir_.isValid());
-    qputenv("XDG_RUNTIME_DIR", dir_.path().toUtf8());
-    qputenv("NAVORIN_CHART_SERVER", "https://127.0.0.1:9");
-    qputenv("NAVORIN_FORECAST_SERVER", "https://127.0.0.1:9");
-    QQuickWindow::setGraphicsApi(graphicsApiForRenderer());
-    bridge_ = std::make_unique<CoreBridge>();
-    bridge_->settingsOpen(dir_.path() + "/settings.db");
-    QTRY_VERIFY_WITH_TIMEOUT(bridge_->settingsReady(), 10000);
-    // A sailor who has read the first-run notice and answered the boat Wi-Fi question.
-    bridge_->setSetting("app.notice_accepted", true);
-    bridge_->setSetting("connections.boat_wifi_asked", true);
-
     // Twenty knots northward, four fixes a second.
-    QVERIFY(server_.listen(QHostAddress::LocalHost));
-    connect(&server_, &QTcpServer::newConnection, this, [this] {
-      while (auto* s = server_.nextPendingConnection()) peers_.append(s);
-    });
-    connect(&feed_, &QTimer::timeout, this, [this] {
-      lat_ += 20 * 1852.0 / 3600 / 4 / 111320;
-      QByteArray line = rmcNow(lat_, lon_, 20, 0).toLatin1();
-      for (auto* s : peers_) s->write(line);
-    });
-    feed_.start(250);
-    bridge_->connectTcp(QStringLiteral("127.0.0.1"), server_.serverPort());
-
-    styles_ = std::make_unique<ChartStyles>(QStringLiteral("data"), QStringLiteral("charts"));
-    WindowStart start;
-    start.chartStyles = styles_.get();
-    start.core = bridge_.get();
-    start.startPage = QStringLiteral("chart");
-    QCommandLineParser parser;
-    parser.addOptions(navorinOptions());
-    QVERIFY(parser.parse({QStringLiteral("navorin"), QStringLiteral("--size"), QStringLiteral("1280x800")}));
-    engine_ = std::make_unique<QQmlApplicationEngine>();
-    engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine_->setInitialProperties(windowProperties(parser, start));
-    engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Navorin/Main.qml")));
-    QCOMPARE(engine_->rootObjects().size(), 1);
-    window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
-    QVERIFY(window_);
+    w_.boat.knots = 20;
+    w_.boat.start();
+    const QString failed = w_.open(QStringLiteral("chart"));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    bridge_ = w_.core.get();
+    window_ = w_.window;
     QTRY_VERIFY_WITH_TIMEOUT(bridge_->hasPosition(), 10000);
   }
 
-  void cleanupTestCase() {
-    feed_.stop();
-    engine_.reset();
-    if (bridge_) QVERIFY(bridge_->finish(10000));
-    bridge_.reset();
-  }
+  void cleanupTestCase() { QVERIFY(w_.close()); }
 
   // The boat moves: the speed box shows the core's speed over ground.
   void speedBoxShowsTheMovingBoat() {
@@ -133,7 +79,7 @@ class WindowSavedTest : public QObject {
     QCOMPARE(m.value("lat").toDouble(), 38.975);
     QCOMPARE(m.value("lon").toDouble(), -76.48);
     QVERIFY(m.value("id").toDouble() >= 1);  // what later commands address it by
-    QString gpx = readAll(dir_.path() + "/saved/markers.gpx");
+    QString gpx = readAll(w_.dir.path() + "/saved/markers.gpx");
     QVERIFY2(gpx.contains(QStringLiteral("&lt;b&gt;Rockfish&lt;/b&gt; hole")), qPrintable(gpx));
   }
 

@@ -694,6 +694,7 @@ Item {
         }
         TapHandler {
             id: tap
+            objectName: "mapTap"
             enabled: root.active && root.wideEnough && !root.window.bench
             onTapped: (eventPoint) => {
                 if (root.window.windStyleOpen) {

@@ -8,24 +8,14 @@
 #include <QImage>
 #include <QJSValue>
 #include <QPointingDevice>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cmath>
 #include <memory>
 
-#include "app_options.h"
-#include "chart_styles.h"
-#include "core_bridge.h"
-#include "graphics_api.h"
-#include "test_support.h"
-#include "window_properties.h"
+#include "window_over_core_support.h"
 
 Q_IMPORT_QML_PLUGIN(NavorinPlugin)
 Q_IMPORT_QML_PLUGIN(MapLibrePlugin)
@@ -55,16 +45,10 @@ class ChartTouchTest : public QObject {
   Q_OBJECT
 
  private:
-  QTemporaryDir dir_;
-  std::unique_ptr<CoreBridge> bridge_;
-  std::unique_ptr<ChartStyles> styles_;
-  std::unique_ptr<QQmlApplicationEngine> engine_;
+  WindowOverCore w_;  // a boat lying still off Annapolis, fed once startFeed() is called
+  CoreBridge* bridge_ = nullptr;
   QQuickWindow* window_ = nullptr;
   QPointingDevice* touch_ = nullptr;
-  QTcpServer server_;
-  QList<QTcpSocket*> peers_;
-  QTimer feed_;
-  double lat_ = 38.970, lon_ = -76.470;
   QString pictures_;
 
   QObject* obj(const char* name) { return window_->property(name).value<QObject*>(); }
@@ -107,8 +91,8 @@ class ChartTouchTest : public QObject {
     if (!pictures_.isEmpty()) window_->grabWindow().save(pictures_ + "/" + name + ".png");
   }
   void startFeed() {
-    if (feed_.isActive()) return;
-    feed_.start(250);
+    if (w_.boat.feeding()) return;
+    w_.boat.start();
     QTRY_VERIFY_WITH_TIMEOUT(bridge_->hasPosition(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(window_->property("gpsOk").toBool(), 10000);
   }
@@ -122,58 +106,16 @@ class ChartTouchTest : public QObject {
 
  private slots:
   void initTestCase() {
-    QVERIFY(dir_.isValid());
     pictures_ = qEnvironmentVariable("NAVORIN_PICTURE_FOLDER");
-    qputenv("XDG_RUNTIME_DIR", dir_.path().toUtf8());
-    qputenv("NAVORIN_CHART_SERVER", "https://127.0.0.1:9");
-    qputenv("NAVORIN_FORECAST_SERVER", "https://127.0.0.1:9");
-    QQuickWindow::setGraphicsApi(graphicsApiForRenderer());
     touch_ = QTest::createTouchDevice();
-    bridge_ = std::make_unique<CoreBridge>();
-    bridge_->settingsOpen(dir_.path() + "/settings.db");
-    QTRY_VERIFY_WITH_TIMEOUT(bridge_->settingsReady(), 10000);
-    // A sailor who has read the first-run notice and answered the boat Wi-Fi question, on a
-    // fresh device: no chart installed, no position yet.
-    bridge_->setSetting("app.notice_accepted", true);
-    bridge_->setSetting("connections.boat_wifi_asked", true);
-    bridge_->chartsOpen(dir_.path() + "/charts");
-
-    // A boat lying still off Annapolis, four fixes a second once the feed starts.
-    QVERIFY(server_.listen(QHostAddress::LocalHost));
-    connect(&server_, &QTcpServer::newConnection, this, [this] {
-      while (auto* s = server_.nextPendingConnection()) peers_.append(s);
-    });
-    connect(&feed_, &QTimer::timeout, this, [this] {
-      QByteArray line = rmcNow(lat_, lon_, 0, 0).toLatin1();
-      for (auto* s : peers_) s->write(line);
-    });
-    bridge_->connectTcp(QStringLiteral("127.0.0.1"), server_.serverPort());
-
-    styles_ = std::make_unique<ChartStyles>(dir_.path() + "/data", dir_.path() + "/charts");
-    WindowStart start;
-    start.chartStyles = styles_.get();
-    start.core = bridge_.get();
-    start.startPage = QStringLiteral("chart");
-    QCommandLineParser parser;
-    parser.addOptions(navorinOptions());
-    QVERIFY(parser.parse({QStringLiteral("navorin"), QStringLiteral("--size"), QStringLiteral("1280x800")}));
-    engine_ = std::make_unique<QQmlApplicationEngine>();
-    engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine_->setInitialProperties(windowProperties(parser, start));
-    engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Navorin/Main.qml")));
-    QCOMPARE(engine_->rootObjects().size(), 1);
-    window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
-    QVERIFY(window_);
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    const QString failed = w_.open(QStringLiteral("chart"));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    bridge_ = w_.core.get();
+    window_ = w_.window;
     QTRY_VERIFY_WITH_TIMEOUT(chart() != nullptr, 10000);
   }
 
-  void cleanupTestCase() {
-    feed_.stop();
-    engine_.reset();
-    if (bridge_) QVERIFY(bridge_->finish(10000));
-    bridge_.reset();
-  }
+  void cleanupTestCase() { QVERIFY(w_.close()); }
 
   // No position and no chart: the chart opens over the coasts the chart catalogue covers, and
   // zoomed in there the world map is still drawn, not a plain grey.
@@ -306,6 +248,14 @@ class ChartTouchTest : public QObject {
     const QList<QPointF> route{latLonPoint(b + QPointF(-80, 60)), latLonPoint(b + QPointF(80, 90))};
     closeCard();
 
+    // A finger held past the map's long-press time makes no tap, whatever lies over the map: on
+    // a loaded machine the core's answer can take that long, and the test would prove nothing.
+    // The map waits longer here, so that the lift is still a tap when the bar comes.
+    QObject* mapTap = chart()->findChild<QObject*>(QStringLiteral("mapTap"));
+    QVERIFY(mapTap);
+    const QVariant longPress = mapTap->property("longPressThreshold");
+    mapTap->setProperty("longPressThreshold", 60.0);
+
     // The bar's middle lies on the chart until the route comes.
     const QPointF at = sceneOf(bar, 0.5, 0.35);
     QTest::touchEvent(window_, touch_).press(0, at.toPoint(), window_);
@@ -313,6 +263,7 @@ class ChartTouchTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 2000);
     QVERIFY(bar->contains(bar->mapFromScene(at)));
     QTest::touchEvent(window_, touch_).release(0, at.toPoint(), window_);
+    mapTap->setProperty("longPressThreshold", longPress);
     // The map's tap would have set its spot at once.
     QTest::qWait(100);
     QVERIFY2(window_->property("tapAt").isNull(), "the map took a tap lifted on the route bar");
