@@ -92,13 +92,8 @@ Window {
     readonly property var chartsItem: charts
     // ---- the Dashboard page
     readonly property var dashboardsItem: dashboardPage
-    // A start page "dashboard/<tile id>[/<value path>]" or "dashboard/add" opens the page unlocked there.
-    QtObject {
-        Component.onCompleted: {
-            var parts = window.startPage.split("/")
-            if (parts[0] === "dashboard" && parts.length > 1 && parts[1] !== "") window.dashboardsItem.testOpen(parts.slice(1))
-        }
-    }
+    // The start page's dashboard tile, the manager opened at the start and the other test hooks.
+    StartHooks { window: window }
     // ---- end of the Dashboard page
     // ==== Speed box, marker drop, route settings and name, track chip: begin ====
     // Speed: the instruments' speed over ground, else one worked out from the last 15 s of fixes.
@@ -110,21 +105,14 @@ Window {
                                        && chartShown && !bench
     property bool speedDialogOpen: false
     function depthText(m) { return Units.unitText(m, depthU) }
-    Connections {
-        target: window.core
-        function onOwnShipChanged() {
-            if (window.core.hasPosition)
-                window.recentFixes = Dialogs.keepFixes(window.recentFixes, Date.now(), window.core.latitude, window.core.longitude)
-        }
-    }
+    // The recent fixes, the cards' clocks and what the window follows of the map.
+    ChartUpkeep { id: chartUpkeep; window: window }
     // Marker drop.
     property var markerSpot: null
     property string markerIcon: "marker"
     property bool markerNameTyped: false
     function openMarkerPick(spot) { makeChartParts(); markerDialog.open(spot) }
     function dropMarker() { makeChartParts(); markerDialog.drop() }
-    // Another page drops the marker spot, also when no explained spot was open.
-    Connections { target: window; function onPageChanged() { window.markerSpot = null } }
     // Route settings and its name dialog.
     property bool estimatesOpen: false
     property bool routeDeleteAsked: false
@@ -185,23 +173,14 @@ Window {
     }
     function renameTrackNamed() { makeChartParts(); trackSavedDialog.rename() }
     // These dialogs show on the Chart page only: they are made with the Home chart.
-    Loader { id: speedLoader; active: window.chartPartsWanted; asynchronous: window.chartPartsLater
-             sourceComponent: Component { SpeedDialog { app: homeChartLoader.host } } }
-    Loader { id: markerLoader; active: window.chartPartsWanted; asynchronous: window.chartPartsLater
-             sourceComponent: Component { MarkerDropDialog { app: homeChartLoader.host } } }
-    Loader { id: routeLoader; active: window.chartPartsWanted; asynchronous: window.chartPartsLater
-             sourceComponent: Component { RouteSettingsDialog { app: homeChartLoader.host } } }
-    Loader { id: routeNameLoader; active: window.chartPartsWanted; asynchronous: window.chartPartsLater
-             sourceComponent: Component { RouteNameDialog { app: homeChartLoader.host } } }
+    ChartDialogs { id: chartDialogs; window: window }
     TrackRecordingChip { id: trackChip; app: window }
-    Loader { id: trackSavedLoader; active: window.chartPartsWanted; asynchronous: window.chartPartsLater
-             sourceComponent: Component { TrackSavedDialog { app: homeChartLoader.host } } }
-    readonly property var speedDialog: speedLoader.item
-    readonly property var markerDialog: markerLoader.item
-    readonly property var routeDialog: routeLoader.item
-    readonly property var routeNameDialog: routeNameLoader.item
+    readonly property var speedDialog: chartDialogs.speedDialog
+    readonly property var markerDialog: chartDialogs.markerDialog
+    readonly property var routeDialog: chartDialogs.routeDialog
+    readonly property var routeNameDialog: chartDialogs.routeNameDialog
     property alias trackChip: trackChip
-    readonly property var trackSavedDialog: trackSavedLoader.item
+    readonly property var trackSavedDialog: chartDialogs.trackSavedDialog
     // ==== Speed box, marker drop, route settings and name, track chip: end ====
 
     function toggleFullScreen() {
@@ -561,12 +540,6 @@ Window {
         console.log(["route", Date.now() % 1000000, what, "| drag=" + (routeLayer ? routeLayer.dragKind + "/" + routeLayer.dragIndex : "/"),
                      "pinch=" + !!(pinch && pinch.active), "pan=" + !!(mapDrag && mapDrag.active)].join(" "))
     }
-    // Set at once when a chart comes back on the screen: it stood still while none was shown.
-    Timer {
-        interval: 20000; repeat: true; triggeredOnStart: true
-        running: window.chartShown && !window.bench
-        onTriggered: window.clockNow = Date.now()
-    }
     onTimeBarOpenChanged: if (timeBarOpen) clockNow = Date.now()
     Connections {
         target: window.core
@@ -583,11 +556,6 @@ Window {
     readonly property bool aheadAlert: aheadShown && ahead.alert === true
     property real aheadSince: Date.now()
     property real aheadNow: Date.now()
-    Timer {
-        interval: 1000; repeat: true
-        running: window.aheadShown && !!window.ahead.hazards && window.ahead.hazards.length > 0
-        onTriggered: window.aheadNow = Date.now()
-    }
     readonly property var alarm: core.alarm ? core.alarm : ({})
     // Looked up in the bridge when the alarm or the ships change: read in script, the ship list
     // would be made into an object for every ship at every poll.
@@ -632,32 +600,12 @@ Window {
         return Cards.windStatusText(core.weather, windForecast, shownChart.windDrawn !== undefined ? shownChart.windDrawn : windDrawn,
                                     nowS() + timeOffset, window)
     }
-    Timer {
-        id: mapViewTimer
-        interval: 1000; running: true
-        onTriggered: {
-            if (!window.map) return
-            var c = window.map.coordinate
-            window.core.chartsMapView(c[0], c[1], window.map.zoomLevel)
-            if (window.shownChart.chartTideWanted && window.tide === null) window.shownChart.askChartTide()
-        }
-    }
-    Connections {
-        target: window.map
-        ignoreUnknownSignals: true
-        function onCoordinateChanged() { window.mapMoved() }
-        function onZoomLevelChanged() { window.mapMoved() }
-    }
     function mapMoved() {
-        mapViewTimer.restart()
+        chartUpkeep.mapView.restart()
         if (shownChart.currentArrowsWanted && currentSettle) currentSettle.restart()
         if (shownChart.windBarbsWanted && windSettle) windSettle.restart()
-        if (windAlongWanted && wps.length === 0) windAlongSettle.restart()
+        if (windAlongWanted && wps.length === 0) chartUpkeep.windAlongSettle.restart()
     }
-    // The start page "charts" opens the manager as --open-charts does, once the map has settled.
-    Timer { interval: 1500; running: window.openChartsAtStart || window.startPage === "charts"; onTriggered: window.charts.open() }
-    // Pressed on the open manager, Get sends the area on screen first.
-    Timer { interval: 3000; running: window.getChartsAtStart; onTriggered: window.charts.opened ? window.charts.bar.press() : window.core.chartsGet() }
 
     // ---- layers card and wind key
     property bool layersOpen: false
@@ -666,7 +614,7 @@ Window {
     readonly property var windStyleNames: ({ "colors": "Colors and arrows", "colors_barbs": "Colors and barbs", "barbs": "Barbs" })
     property var windAlongData: []
     readonly property bool windAlongWanted: !!shownChart && !!shownChart.windLayerOn && timeBarOpen && !bench
-    onWindAlongWantedChanged: windAlongSettle.restart()
+    onWindAlongWantedChanged: chartUpkeep.windAlongSettle.restart()
     function setLayer(key, value) {
         if (page === "dashboard" && dashChart) dashboardsItem.setChartLayer(key, value)
         else core.setSetting("map." + key, value)
@@ -676,15 +624,6 @@ Window {
         if (!windAlongWanted) { windAlongData = []; return }
         var ll = shownChart.screenToLatLon(shownChart.map.width / 2, shownChart.map.height / 2)
         core.windAlongAsk(ll[0], ll[1])
-    }
-    Timer { id: windAlongSettle; interval: 500; onTriggered: window.askWindAlong() }
-    Timer { interval: 60000; repeat: true; running: window.windAlongWanted; onTriggered: window.askWindAlong() }
-    Connections {
-        target: window.core
-        ignoreUnknownSignals: true
-        function onWindAlongChanged() { window.windAlongData = window.windAlongWanted ? window.core.windAlong() : [] }
-        function onRoutePlanChanged() { if (window.windAlongWanted) windAlongSettle.restart() }
-        function onWeatherChanged() { if (window.windAlongWanted) windAlongSettle.restart() }
     }
 
     // ---- the on-screen keyboard
@@ -709,20 +648,8 @@ Window {
             else if (top < a.contentY) a.contentY = Math.max(0, top)
         }
     }
-    Timer { id: revealTimer; interval: 150; onTriggered: window.revealTyping() }
-    onKeyboardShownChanged: if (keyboardShown) revealTimer.restart()
-    onTypingIntoChanged: if (keyboardShown) revealTimer.restart()
-    OnScreenKeyboard {
-        id: keyboard
-        parent: window.contentItem
-        visible: window.keyboardShown
-        z: 900
-        target: window.typingInto
-        anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom
-        onHideAsked: { window.keyboardWanted = false; window.keyboardDismissed = window.typingInto }
-    }
-    property alias keyboard: keyboard
-    KeyboardButton { id: keyboardButton; app: window; parent: window.contentItem }
+    KeyboardHost { id: keyboardHost; window: window }
+    readonly property var keyboard: keyboardHost.keyboard
 
     // The idle return to now restarts with every touch, watched without taking it.
     PointHandler {
@@ -731,11 +658,6 @@ Window {
         grabPermissions: PointerHandler.ApprovesTakeOverByAnything
         onActiveChanged: timeState.touched()
     }
-
-    // ---- test hooks of the start-up
-    Timer { interval: 4000; running: window.paletteChangeTo !== ""; onTriggered: window.core.setSetting("display.palette", window.paletteChangeTo) }
-    Timer { interval: 4000; running: !isNaN(window.safetyChangeTo); onTriggered: window.core.setSetting("boat.safety_depth", window.safetyChangeTo) }
-    Timer { interval: Timeline.timeShiftDelayMs(window.timeShiftTo); running: !isNaN(window.timeShiftTo); onTriggered: window.setTimeOffset(window.timeShiftTo) }
 
     // ---- what is drawn
     NavRail {
@@ -762,7 +684,7 @@ Window {
         y: 0
         width: window.contentItem.width - x
         height: window.contentItem.height - Math.max(rail.visible && !rail.vertical ? rail.height : 0,
-                                                     window.keyboardShown ? keyboard.height : 0) - window.timeBarHeight
+                                                     window.keyboardShown && keyboard ? keyboard.height : 0) - window.timeBarHeight
 
         // Hidden behind the dashboard, the Home chart of a window opening there is made after
         // the first frame, a little at a time between frames; a page showing it opened before
@@ -911,25 +833,7 @@ Window {
     Timer { id: noticeTimer; interval: 6000; onTriggered: window.noticeText = "" }
     property alias noticeTimer: noticeTimer
     function showNotice(text) { noticeText = text; noticeTimer.restart() }
-    Connections {
-        target: window.core
-        ignoreUnknownSignals: true
-        function onNoticeChanged() { window.showNotice(window.core.notice) }
-    }
-    Connections {
-        target: window.chartStyles
-        ignoreUnknownSignals: true
-        function onNoticeChanged() { window.showNotice(window.chartStyles.notice) }
-    }
-    // A notice already there when the window opens is shown too.
-    QtObject {
-        Component.onCompleted: {
-            var t = window.chartStyles && window.chartStyles.noticeSeq > 0 ? window.chartStyles.notice
-                  : window.core && window.core.noticeSeq > 0 ? window.core.notice : ""
-            if (t) window.showNotice(t)
-        }
-    }
-    CoreErrorNotices { app: window }
+    WindowNotices { window: window }
     NoticeChip { id: noticeChip; app: window }
     property alias noticeChip: noticeChip
     MapCreditLine { id: mapCredit; app: window }
@@ -939,25 +843,10 @@ Window {
     // a page opened before then is finished at once. Once made, a page stays (its section and
     // place with it).
     property bool firstFrameDrawn: false
-    // The script heap is collected once a second: the engine's own collections stop the window
-    // for as long as the garbage of many seconds takes to sweep, and then fall inside a frame.
-    // The collection comes halfway between two of the core's polls (ten a second), so that it
-    // never adds to the work of a frame that takes new values. Off the animation clock: a Timer
-    // would draw a frame at each start.
+    // The first frame, and the script heap collected once a second between two polls.
     property real collectedAt: 0
-    QuietTimer { id: collector; interval: 50; onTriggered: { window.collectedAt = Date.now(); gc() } }
-    property alias collector: collector
-    Connections {
-        target: window.core
-        enabled: window.firstFrameDrawn
-        ignoreUnknownSignals: true
-        function onStateChanged() { if (Date.now() - window.collectedAt >= 1000 && !collector.running) collector.start() }
-    }
-    Connections {
-        target: window
-        enabled: !window.firstFrameDrawn
-        function onAfterAnimating() { window.firstFrameDrawn = true }
-    }
+    FrameUpkeep { id: frameUpkeep; window: window }
+    readonly property var collector: frameUpkeep.collector
     // By address rather than by an inline component: their files (and every file they use) are
     // read only when the page is made, not before the first frame.
     Loader {
