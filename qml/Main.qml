@@ -838,60 +838,17 @@ Window {
     property alias noticeChip: noticeChip
     MapCreditLine { id: mapCredit; app: window }
     property alias mapCredit: mapCredit
-    // The Storage and Settings pages cover the chart and its cards. Neither is shown at the start
-    // of a normal run, so they are made after the first frame, a little at a time between frames;
-    // a page opened before then is finished at once. Once made, a page stays (its section and
-    // place with it).
+    // Whether the first frame is drawn: the Storage and Settings pages are made after it (see
+    // HostedPages).
     property bool firstFrameDrawn: false
     // The first frame, and the script heap collected once a second between two polls.
     property real collectedAt: 0
     FrameUpkeep { id: frameUpkeep; window: window }
     readonly property var collector: frameUpkeep.collector
-    // By address rather than by an inline component: their files (and every file they use) are
-    // read only when the page is made, not before the first frame.
-    Loader {
-        id: storageLoader
-        x: stage.x; y: stage.y; width: stage.width; height: stage.height
-        readonly property bool wanted: window.firstFrameDrawn || window.page === "storage"
-        // A page opened while its file is still being read is made at once when the reading ends.
-        asynchronous: window.page !== "storage" || (status === Loader.Loading && progress < 1)
-        function make() {
-            if (!wanted || source.toString() !== "") return
-            // The page asked for at the start is read at once: a Loader made to change from
-            // reading in the background while it reads starts again without the page's
-            // required properties. (The binding may not have seen the new page yet.)
-            if (window.page === "storage") asynchronous = false
-            setSource("pages/StoragePage.qml", { core: window.core, app: window, visible: window.page === "storage" })
-        }
-        onWantedChanged: make()
-        Component.onCompleted: make()
-        onLoaded: item.visible = Qt.binding(function () { return window.page === "storage" })
-    }
-    Loader {
-        id: settingsLoader
-        x: stage.x; y: stage.y; width: stage.width; height: stage.height
-        readonly property bool wanted: window.firstFrameDrawn || window.page === "settings"
-        // A page opened while its file is still being read is made at once when the reading ends.
-        asynchronous: window.page !== "settings" || (status === Loader.Loading && progress < 1)
-        function make() {
-            if (!wanted || source.toString() !== "") return
-            // The page asked for at the start is read at once: a Loader made to change from
-            // reading in the background while it reads starts again without the page's
-            // required properties. (The binding may not have seen the new page yet.)
-            if (window.page === "settings") asynchronous = false
-            setSource("pages/SettingsPage.qml", { core: window.core, app: window, visible: window.page === "settings" })
-        }
-        onWantedChanged: make()
-        Component.onCompleted: make()
-        onLoaded: {
-            item.visible = Qt.binding(function () { return window.page === "settings" })
-            item.openCharts.connect(function () { window.page = "charts" })
-            if (window.startPage.indexOf("settings/") === 0) item.section = window.startPage.slice(9)
-        }
-    }
+    HostedPages { id: hostedPages; window: window }
     property alias dashboardPage: dashboardPage
-    readonly property var storagePage: storageLoader.item
-    readonly property var settingsPage: settingsLoader.item
+    readonly property var storagePage: hostedPages.storagePage
+    readonly property var settingsPage: hostedPages.settingsPage
     FirstRunNotice { id: firstRunNotice; app: window }
     BoatWifiQuestion { id: boatWifiAsk; app: window }
     property alias firstRunNotice: firstRunNotice

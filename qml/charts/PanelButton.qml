@@ -9,6 +9,9 @@ Rectangle {
     property bool primary: false
     property bool danger: false
     readonly property color tone: danger ? Theme.c("#b42318") : Theme.keep("#ea580c")
+    // The outline's orange is too light for words of 16 px: they take a darker one by day, and
+    // at dusk and night one lightened until it reads on the dark ground.
+    readonly property color ink: danger ? tone : Theme.at("#b93a0a", Theme.palette, true)
     signal clicked()
     implicitWidth: label.implicitWidth + 32
     implicitHeight: 48
@@ -27,7 +30,7 @@ Rectangle {
         fontSizeMode: Text.HorizontalFit
         minimumPixelSize: 11
         elide: Text.ElideRight  // past the smallest size: a chart's long title
-        color: !button.enabled ? Theme.c("#5b6670") : button.primary ? Theme.keep("white") : button.tone
+        color: !button.enabled ? Theme.c("#5b6670") : button.primary ? Theme.keep("white") : button.ink
         textFormat: Text.PlainText
     }
     readonly property alias label: label
