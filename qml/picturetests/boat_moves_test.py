@@ -5,15 +5,12 @@ that place's pixel over land and water where the chart has them, then moves it a
 again. Needs NAVORIN_PROGRAM, NAVORIN_TOOLS, NAVORIN_SHARED_DATA; writes its pictures into
 NAVORIN_PICTURE_FOLDER."""
 import os
-import socket
 import subprocess
 import sys
 import tempfile
-import threading
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "support"))
-from window_picture import Chart, Window, count, rmc  # noqa: E402
+from window_picture import Chart, Gateway, Window, count  # noqa: E402
 
 VIEW = (38.972, -76.466, 14.0)
 SIZE = (800, 480)
@@ -24,35 +21,6 @@ WATER = [(38.9733, -76.4617), (38.9673, -76.4681)]
 LAND_COLOURS = [(0xe4, 0xd5, 0xa5)]
 WATER_COLOURS = [(0x86, 0xb6, 0xe0), (0xaa, 0xcd, 0xea), (0xcf, 0xe2, 0xf2), (0xf4, 0xf8, 0xfb)]
 BOAT_RED, BOAT_OUTLINE = (0xe0, 0x20, 0x1b), (0xff, 0xff, 0xff)
-
-
-class Gateway:
-    """An NMEA gateway on 127.0.0.1 sending the boat's current fix four times a second."""
-
-    def __init__(self, lat, lon):
-        self.fix = (lat, lon)
-        self.srv = socket.socket()
-        self.srv.bind(("127.0.0.1", 0))
-        self.srv.listen(4)
-        self.port = self.srv.getsockname()[1]
-        threading.Thread(target=self.accept, daemon=True).start()
-
-    def accept(self):
-        while True:
-            try:
-                conn, _ = self.srv.accept()
-            except OSError:
-                return
-            threading.Thread(target=self.serve, args=(conn,), daemon=True).start()
-
-    def serve(self, conn):
-        try:
-            while True:
-                lat, lon = self.fix
-                conn.sendall((rmc(time.time(), lat, lon, 0.5, 90.0) + "\r\n").encode())
-                time.sleep(0.25)
-        except OSError:
-            conn.close()
 
 
 def unseen(img, chart, boat, away):
@@ -84,7 +52,7 @@ def main():
         subprocess.run([tools, "compile", "-j", "4", os.path.join(data, "US4MD81M.mbtiles"), cell],
                        env=env, check=True, capture_output=True, timeout=120)
         first, second = (38.9700, -76.4700), (38.9700, -76.4600)
-        gateway = Gateway(*first)
+        gateway = Gateway(lambda: first, 0.5, 90.0)
         # Its own settings file and runtime folder: --grab reaches this copy only.
         window = Window(program, os.path.join(tmp, "settings.db"),
                         ["--charts", os.path.join(tmp, "charts"), "--data", data, "--chart", "US4MD81M",
@@ -94,12 +62,12 @@ def main():
             missed = window.look(lambda img: unseen(img, Chart(img, VIEW), first, None),
                                  os.path.join(out_dir, "boat-moves-1.png"))
             if not missed:
-                gateway.fix = second
+                gateway.where = lambda: second
                 missed = window.look(lambda img: unseen(img, Chart(img, VIEW), second, first),
                                      os.path.join(out_dir, "boat-moves-2.png"))
         finally:
             window.close()
-            gateway.srv.close()
+            gateway.close()
         if missed:
             print("not seen:", "; ".join(missed), "(pictures in %s)" % out_dir)
             return 1

@@ -9,7 +9,6 @@ Needs NAVORIN_PROGRAM, NAVORIN_TOOLS, NAVORIN_SHARED_DATA and DISPLAY; writes it
 NAVORIN_PICTURE_FOLDER."""
 import math
 import os
-import socket
 import subprocess
 import sys
 import tempfile
@@ -17,7 +16,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from window_picture import Window, count, rmc  # noqa: E402
+from window_picture import Gateway, Window, count  # noqa: E402
 
 SIZE = (1280, 800)
 # US4MD81M's day palette: land, and the depth areas from deep to drying.
@@ -30,20 +29,13 @@ BASEMAP = [(0xef, 0xe2, 0xbf), (0xa6, 0xcb, 0xe6)]
 START, SOG, COG = (38.9700, -76.4750), 6.0, 90.0
 
 
-class Gateway:
-    """An NMEA gateway on 127.0.0.1: the boat's fix four times a second, moving at SOG knots
-    (sped up `pace` times, so that a few seconds under qemu carry it across the chart tile)."""
+class Sailing:
+    """The boat under way from START at SOG knots (sped up `pace` times, so that a few seconds
+    under qemu carry it across the chart tile)."""
 
     def __init__(self):
-        self.t0, self.pace = time.time(), 1.0
-        self.srv = socket.socket()
-        self.srv.bind(("127.0.0.1", 0))
-        self.srv.listen(4)
-        self.port = self.srv.getsockname()[1]
-        self.sailed = 0.0  # metres
-        self.last = time.time()
+        self.pace, self.sailed, self.last = 1.0, 0.0, time.time()  # metres sailed
         self.lock = threading.Lock()
-        threading.Thread(target=self.accept, daemon=True).start()
 
     def fix(self):
         with self.lock:
@@ -54,23 +46,6 @@ class Gateway:
         lat = START[0]
         lon = START[1] + d / (111320 * math.cos(math.radians(lat)))
         return lat, lon
-
-    def accept(self):
-        while True:
-            try:
-                conn, _ = self.srv.accept()
-            except OSError:
-                return
-            threading.Thread(target=self.serve, args=(conn,), daemon=True).start()
-
-    def serve(self, conn):
-        try:
-            while True:
-                lat, lon = self.fix()
-                conn.sendall((rmc(time.time(), lat, lon, SOG, COG) + "\r\n").encode())
-                time.sleep(0.25)
-        except OSError:
-            conn.close()
 
 
 def regions(img):
@@ -148,7 +123,8 @@ def main():
         env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb")
         subprocess.run([tools, "compile", "-j", "4", os.path.join(data, "US4MD81M.mbtiles"), cell],
                        env=env, check=True, capture_output=True, timeout=600)
-        gateway = Gateway()
+        boat = Sailing()
+        gateway = Gateway(boat.fix, SOG, COG)
         window = Window(program, os.path.join(tmp, "settings.db"),
                         ["--charts", os.path.join(tmp, "charts"), "--data", data, "--chart", "US4MD81M",
                          "--nmea", "127.0.0.1:%d" % gateway.port, "--page", "dashboard",
@@ -158,11 +134,11 @@ def main():
             missed = window.look(lambda img: unseen(img, state), os.path.join(out_dir, "arm64-window-1.png"), seconds=240)
             if not missed:
                 state["first"] = state["chart"]
-                gateway.pace = 40.0
+                boat.pace = 40.0
                 missed = window.look(lambda img: moved(img, state), os.path.join(out_dir, "arm64-window-2.png"), seconds=120)
         finally:
             window.close()
-            gateway.srv.close()
+            gateway.close()
         if missed:
             print("not seen:", "; ".join(missed), "(pictures in %s; log %s)" % (out_dir, "window.log"))
             with open(os.path.join(tmp, "window.log"), errors="replace") as f:

@@ -3,7 +3,9 @@ a copy of its own (its own settings file and runtime folder), chart points turne
 and colours counted around them."""
 import math
 import os
+import socket
 import subprocess
+import threading
 import time
 
 from PIL import Image
@@ -24,6 +26,39 @@ def rmc(t, lat, lon, sog, cog):
     day = time.strftime("%d%m%y", time.gmtime(t))
     body = "GPRMC,%02d%02d%02d.00,A,%s,N,%s,W,%.1f,%.1f,%s,,,A" % (hh, mm, ss, la, lo, sog, cog, day)
     return "$%s*%s" % (body, checksum(body))
+
+
+class Gateway:
+    """An NMEA gateway on 127.0.0.1 sending each connection the boat's fix four times a second:
+    `where()` gives its (lat, lon), sent with `sog` knots over ground on course `cog`."""
+
+    def __init__(self, where, sog, cog):
+        self.where, self.sog, self.cog = where, sog, cog
+        self.srv = socket.socket()
+        self.srv.bind(("127.0.0.1", 0))
+        self.srv.listen(4)
+        self.port = self.srv.getsockname()[1]
+        threading.Thread(target=self.accept, daemon=True).start()
+
+    def accept(self):
+        while True:
+            try:
+                conn, _ = self.srv.accept()
+            except OSError:
+                return
+            threading.Thread(target=self.serve, args=(conn,), daemon=True).start()
+
+    def serve(self, conn):
+        try:
+            while True:
+                lat, lon = self.where()
+                conn.sendall((rmc(time.time(), lat, lon, self.sog, self.cog) + "\r\n").encode())
+                time.sleep(0.25)
+        except OSError:
+            conn.close()
+
+    def close(self):
+        self.srv.close()
 
 
 def merc(lat, lon):
