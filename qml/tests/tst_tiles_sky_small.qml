@@ -57,10 +57,12 @@ Item {
 
         // The clock's date line gives way to its zone: "Boat UTC+1" stays in sight at every size.
         function test_clockKeepsItsZone_data() {
-            return [{ tag: "smallest 2x2", w: 2, h: 2 }, { tag: "usual 3x2", w: 3, h: 2 }, { tag: "4x2", w: 4, h: 2 }]
+            return [{ tag: "smallest 2x2", w: 2, h: 2 }, { tag: "usual 3x2", w: 3, h: 2 }, { tag: "4x2", w: 4, h: 2 },
+                    { tag: "2x2 of a smaller cell", w: 2, h: 2, cell: 34 }]
         }
         function test_clockKeepsItsZone(row) {
-            var tile = createTemporaryObject(clockComp, root, { width: row.w * cell, height: row.h * cell,
+            var c = row.cell || cell
+            var tile = createTemporaryObject(clockComp, root, { width: row.w * c, height: row.h * c,
                                                                  at: Date.UTC(2026, 11, 29, 4, 12), zoneOffset: 3600, zoneName: "Boat" })
             var words = wholeTexts(tile)
             verify(shows(words, "05:12"), words.join(" | "))
@@ -76,7 +78,7 @@ Item {
                                                                nextText: "Sunset in 2 h 10 min", daylightText: "Daylight 7 h 39 min", zoneText: zone })
             var words = wholeTexts(tile)
             verify(shows(words, "08:51") && shows(words, "16:30"))
-            if (tile.fits > 0) verify(shows(words, zone), words.join(" | "))
+            verify(shows(words, zone), words.join(" | "))
         }
         function test_linesGiveWayBeforeTheZone() {
             compare(Sky.linesShown(["a", "b", "c", "z"], 2, "z"), ["a", "z"])

@@ -63,7 +63,8 @@ TileFace {
         objectName: "time"
         x: tile.margin; y: label.y + label.height
         width: tile.width - 2 * tile.margin
-        height: Math.max(1, (tile.height - y - tile.margin) * 0.68)
+        // The date line keeps room for one line of its smallest words under the time.
+        height: Math.max(1, Math.min((tile.height - y - tile.margin) * 0.68, tile.height - y - tile.margin - 15))
         text: tile.timeText
         font.bold: true
         font.pixelSize: 120
@@ -81,7 +82,8 @@ TileFace {
         text: tile.shownDate
         font.pixelSize: 22
         fontSizeMode: Text.Fit
-        minimumPixelSize: 10
+        // The zone alone, on the smallest clocks, may go smaller still rather than be cut.
+        minimumPixelSize: tile.shownDate === tile.dateLine ? 10 : 8
         elide: Text.ElideRight
         verticalAlignment: Text.AlignTop
         horizontalAlignment: tile.hAlign(tile.align)

@@ -68,7 +68,9 @@ TileFace {
         visible: tile.note === ""
         x: tile.margin; y: label.y + label.height + 2
         width: tile.width - 2 * tile.margin
-        height: Math.max(1, (tile.height - y - tile.margin) * (tile.dawnText !== "" ? 0.6 : 0.72))
+        // A line is always left under the times for their zone, so that they say which time they are.
+        readonly property real room: tile.height - y - tile.margin
+        height: Math.max(1, Math.min(room * (tile.dawnText !== "" ? 0.6 : 0.72), room - (tile.zoneText !== "" ? 14 : 0)))
         Repeater {
             model: 2
             Item {
