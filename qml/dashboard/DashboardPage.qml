@@ -1517,51 +1517,15 @@ Item {
         resetAsk = { path: t.path, name: t.label ? t.label : v && v.name ? v.name : nameOf(t.path) }
     }
 
-    // ---- the graph history: every graphed value sampled once a second, by the monotonic clock
-    readonly property int graphPoints: 720
-    readonly property var graphEvery: [1, 10, 30, 60]
-    property var history: ({})
-    property int historyTick: 0
-    readonly property var graphPaths: {
-        var out = []
-        allDashes.forEach(function (d) {
-            var l = L.layoutOf(d)
-            ;(l && l.tiles && l.tiles.length !== undefined ? l.tiles : []).forEach(function (t) {
-                if (t.type === "number" && t.shape === "graph" && t.path && out.indexOf(t.path) < 0) out.push(t.path)
-            })
-        })
-        return out
-    }
-    readonly property real historyBack: {
-        var back = 0
-        tiles.forEach(function (t) {
-            if (t.type !== "number" || t.shape !== "graph") return
-            var e = [1, 10, 30, 60].indexOf(t.every) >= 0 ? t.every : 10
-            back = Math.max(back, (graphPoints - 1) * e)
-        })
-        return back
-    }
-    function sampleHistory() {
-        var h = history, kept = {}, same = true
-        var now = clockMs()
-        graphPaths.forEach(function (p) {
-            var v = valueOf(p, coreValues)
-            var x = v && typeof v.value === "number" && !v.stale ? v.value : NaN
-            var g = h[p]
-            if (!g) {
-                g = L.newHistory(graphEvery)
-                same = false
-            }
-            L.sampleHistory(g, x, now, graphEvery, graphPoints, !!v && v.kind === "angle")
-            kept[p] = g
-        })
-        for (var old in h) if (!(old in kept)) same = false
-        // The rings change in place and the tick tells the graphs. A new history, made only when
-        // the graphed values change, tells them too: made every second, every graph drew twice.
-        if (!same) history = kept
-        historyTick++
-    }
-    Timer { id: historyTimer; interval: 1000; repeat: true; running: page.graphPaths.length > 0; onTriggered: page.sampleHistory() }
+    // ---- the graph history (GraphHistory.qml)
+    GraphHistory { id: graphHistory; page: page }
+    readonly property alias graphPoints: graphHistory.graphPoints
+    readonly property alias graphEvery: graphHistory.graphEvery
+    property alias history: graphHistory.history
+    property alias historyTick: graphHistory.historyTick
+    readonly property alias graphPaths: graphHistory.graphPaths
+    readonly property alias historyBack: graphHistory.historyBack
+    function sampleHistory() { graphHistory.sampleHistory() }
 
     // ---- the tile delegates
     ValueDelegates { id: valueDelegates; page: page }
@@ -1724,222 +1688,20 @@ Item {
         }
     }
 
-    // ---- the controls overlay (locked)
-    Rectangle {
-        id: controls
-        objectName: "controls"
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: parent.height - 16 - height
-        height: 72
-        radius: 36
-        width: controlRow.width + 16
-        color: Theme.c("#f2ffffff")
-        border.color: Theme.c("#33000000")
-        opacity: page.controlsShown && !page.editing ? 1 : 0
-        visible: opacity > 0
-        Behavior on opacity { NumberAnimation { duration: 200 } }
-        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: page.poke() }
-        Row {
-            id: controlRow
-            anchors.centerIn: parent
-            spacing: 8
-            MapButton {
-                id: prevButton
-                opacity: page.dashes.length > 1 ? 1 : 0.35
-                Text { anchors.centerIn: parent; text: "◀"; font.pixelSize: 20; color: prevButton.ink }
-                onTapped: { page.poke(); if (page.dashes.length > 1) page.slideTo(-1) }
-            }
-            Column {
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 6
-                width: Math.max(140, dashName.implicitWidth + 16)
-                Text {
-                    id: dashName
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: page.dash ? page.dash.name : ""
-                    textFormat: Text.PlainText
-                    font.pixelSize: 18; font.bold: true
-                    color: Theme.c("#1b1f24")
-                }
-                Row {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    spacing: 6
-                    Repeater {
-                        model: page.dashes.length
-                        Rectangle { width: 8; height: 8; radius: 4; color: index === page.index ? Theme.c("#1e2a33") : Theme.c("#b8c1c9") }
-                    }
-                }
-            }
-            MapButton {
-                id: nextButton
-                opacity: page.dashes.length > 1 ? 1 : 0.35
-                Text { anchors.centerIn: parent; text: "▶"; font.pixelSize: 20; color: nextButton.ink }
-                onTapped: { page.poke(); if (page.dashes.length > 1) page.slideTo(1) }
-            }
-            Rectangle { width: 1; height: 40; anchors.verticalCenter: parent.verticalCenter; color: Theme.c("#d5dbe0") }
-            MapButton {
-                id: resetButton
-                objectName: "resetLowsButton"
-                visible: page.rangeTiles.length > 0
-                ResetIcon { objectName: "resetIcon"; anchors.centerIn: parent; ink: resetButton.ink }
-                onTapped: { page.controlsShown = false; page.resetting = true }
-            }
-            MapButton {
-                id: moveViewButton
-                visible: page.oversized
-                Rectangle {
-                    anchors.centerIn: parent
-                    width: 26; height: 20; radius: 3; color: "transparent"
-                    border.width: 2; border.color: moveViewButton.ink
-                    Rectangle { x: 9; y: 3; width: 12; height: 9; radius: 2; color: Theme.keep("#ea580c") }
-                }
-                onTapped: { page.poke(); page.viewPicking = true }
-            }
-            MapButton {
-                id: lockButton
-                objectName: "lockButton"
-                PadlockIcon { anchors.centerIn: parent; ink: lockButton.ink }
-                onTapped: page.editing = true
-                Rectangle {
-                    visible: page.lockHint
-                    anchors.centerIn: parent
-                    width: parent.width + 12; height: width; radius: width / 2
-                    color: "transparent"
-                    border.width: 4; border.color: Theme.keep("#ea580c")
-                    SequentialAnimation on scale {
-                        running: page.lockHint; loops: Animation.Infinite
-                        NumberAnimation { from: 0.9; to: 1.25; duration: 700; easing.type: Easing.OutQuad }
-                        NumberAnimation { from: 1.25; to: 0.9; duration: 700; easing.type: Easing.InQuad }
-                    }
-                    SequentialAnimation on opacity {
-                        running: page.lockHint; loops: Animation.Infinite
-                        NumberAnimation { from: 1; to: 0.35; duration: 700 }
-                        NumberAnimation { from: 0.35; to: 1; duration: 700 }
-                    }
-                }
-            }
-        }
-        Rectangle {
-            id: lockTip
-            visible: page.lockHint
-            height: 48
-            width: tipText.implicitWidth + 32
-            radius: 10
-            color: Theme.keep("#ea580c")
-            x: controls.width + 8 - width
-            y: -14 - height
-            Rectangle {
-                z: -1
-                width: 16; height: 16; rotation: 45
-                color: parent.color
-                x: lockTip.width - 16 - lockButton.width / 2 - 8
-                y: lockTip.height - 8 - 1
-            }
-            Text { id: tipText; anchors.centerIn: parent; text: "Tap the lock to edit this dashboard"; font.pixelSize: 17; font.bold: true; color: "white" }
-        }
-    }
+    // ---- the controls overlay (locked; DashControls.qml)
+    DashControls { id: controls; page: page }
     property alias controls: controls
-    property alias lockButton: lockButton
-    property alias prevButton: prevButton
-    property alias nextButton: nextButton
-    property alias moveViewButton: moveViewButton
+    property alias lockButton: controls.lockButton
+    property alias prevButton: controls.prevButton
+    property alias nextButton: controls.nextButton
+    property alias moveViewButton: controls.moveViewButton
 
-    // ---- the edit bar (editing)
-    Rectangle {
-        id: editBar
-        objectName: "editBar"
-        visible: page.editing
-        width: parent.width
-        height: page.editBarHeight
-        color: Theme.c("#ffffff")
-        border.color: Theme.c("#d5dbe0")
-        TapHandler {}
-        // On a narrow page (800x480 with the rail) the full row would run under Move view and
-        // Done: the two long buttons take their short words, and the name box gives way first.
-        readonly property real room: (editMoveView.visible ? editMoveView.x : doneButton.x) - 10 - editRow.x
-        readonly property real wordsWidth: styleMetrics.width + newMetrics.width + 2 * 36 + 20
-                                           + (page.dashes.length > 1 ? hideMetrics.width + 36 + 10 : 0)
-        readonly property bool tight: Math.min(260, nameText.implicitWidth + 52) + wordsWidth > room
-        TextMetrics { id: styleMetrics; font.pixelSize: 17; text: "Style" }
-        TextMetrics { id: newMetrics; font.pixelSize: 17; text: "New dashboard" }
-        TextMetrics { id: hideMetrics; font.pixelSize: 17; text: "Hide dashboard" }
-        Row {
-            id: editRow
-            x: 12
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 10
-            Rectangle {
-                id: nameBox
-                height: 48
-                width: Math.max(96, Math.min(260, nameText.implicitWidth + 52,
-                                             editBar.room - styleButton.width - newButton.width
-                                             - (hideButton.visible ? hideButton.width + 10 : 0) - 20))
-                radius: 8
-                color: "transparent"
-                border.color: Theme.c("#8c96a0")
-                Text {
-                    id: nameText
-                    x: 12
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: nameBox.width - 48
-                    text: page.dash ? page.dash.name : ""
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    font.pixelSize: 17; font.bold: true
-                    color: Theme.c("#1b1f24")
-                }
-                Canvas {
-                    x: nameBox.width - 10 - 22
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 22; height: 22
-                    property color ink: Theme.c("#5b6670")
-                    onInkChanged: requestPaint()
-                    onPaint: {
-                        var c = getContext("2d")
-                        c.reset()
-                        c.strokeStyle = ink; c.lineWidth = 2; c.lineJoin = "round"
-                        c.beginPath(); c.moveTo(4, 18); c.lineTo(5, 13); c.lineTo(15, 3); c.lineTo(19, 7); c.lineTo(9, 17); c.closePath(); c.stroke()
-                    }
-                }
-                TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: page.openRename() }
-            }
-            BarButton { id: styleButton; text: "Style"; onClicked: page.styleOpen = true }
-            BarButton { id: newButton; text: editBar.tight ? "New" : "New dashboard"; onClicked: page.newAsked = true }
-            BarButton { id: hideButton; text: editBar.tight ? "Hide" : "Hide dashboard"; visible: page.dashes.length > 1; onClicked: page.removeAsked = true }
-        }
-        BarButton {
-            id: editMoveView
-            text: "Move view"
-            visible: page.oversized
-            anchors.right: doneButton.left
-            anchors.rightMargin: 16
-            anchors.verticalCenter: parent.verticalCenter
-            onClicked: page.viewPicking = true
-        }
-        Rectangle {
-            id: doneButton
-            objectName: "doneButton"
-            anchors.right: parent.right
-            anchors.rightMargin: 12
-            anchors.verticalCenter: parent.verticalCenter
-            height: 48
-            radius: 8
-            width: doneRow.width + 32
-            color: Theme.c("#1e2a33")
-            Row {
-                id: doneRow
-                anchors.centerIn: parent
-                spacing: 8
-                PadlockIcon { open: true; ink: Theme.c("#ffffff"); anchors.verticalCenter: parent.verticalCenter }
-                Text { text: "Done"; font.pixelSize: 17; color: Theme.c("#ffffff"); anchors.verticalCenter: parent.verticalCenter }
-            }
-            TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: page.editing = false }
-        }
-    }
+    // ---- the edit bar (editing; DashEditBar.qml)
+    DashEditBar { id: editBar; page: page }
     property alias editBarItem: editBar
-    property alias doneButton: doneButton
-    property alias editRow: editRow
-    property alias editMoveView: editMoveView
+    property alias doneButton: editBar.doneButton
+    property alias editRow: editBar.editRow
+    property alias editMoveView: editBar.editMoveView
     Text {
         visible: page.editing && page.tiles.length === 0
         anchors.horizontalCenter: parent.horizontalCenter
