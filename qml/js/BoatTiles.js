@@ -180,3 +180,14 @@ function sightTape(s, bearing) {
     }
     return out
 }
+
+// Of the candidate colours, the one that stands out most against `ground` (the first on a tie),
+// by the contrast function given.
+function strongest(ground, candidates, contrast) {
+    var best = candidates[0], most = -1
+    for (var i = 0; i < candidates.length; i++) {
+        var r = contrast(candidates[i], ground)
+        if (r > most + 0.01) { most = r; best = candidates[i] }
+    }
+    return best
+}

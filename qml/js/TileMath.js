@@ -134,3 +134,44 @@ function keptWidth(metrics, font, text) {
     widthCount += 1
     return w
 }
+
+// Shorter forms of names shown side by side, longest first: the name, then without the words
+// every name ends with ("Battery 1 charge", "Battery 2 charge": "Battery 1"), then also without
+// the words every name starts with ("Plotter CPU use", "Plotter memory use": "CPU", "Memory").
+// What tells the names apart is kept; a form is offered only where it leaves every name a word.
+function nameForms(names) {
+    var split = (names || []).map(function (n) { return String(n || "").trim().split(/\s+/).filter(function (w) { return w !== "" }) })
+    function common(fromEnd) {
+        if (split.length < 2) return 0
+        var n = 0
+        for (;;) {
+            var w = null
+            for (var i = 0; i < split.length; i++) {
+                var ws = split[i]
+                if (ws.length - n < 2) return n
+                var x = fromEnd ? ws[ws.length - 1 - n] : ws[n]
+                if (w === null) w = x.toLowerCase()
+                else if (x.toLowerCase() !== w) return n
+            }
+            n++
+        }
+    }
+    var tail = common(true)
+    var cut = split.map(function (ws) { return ws.slice(0, ws.length - tail) })
+    var head = 0
+    if (cut.length >= 2) {
+        head = Infinity
+        for (var i = 1; i < cut.length; i++) {
+            var n = 0
+            while (n < cut[0].length - 1 && n < cut[i].length - 1 && cut[0][n].toLowerCase() === cut[i][n].toLowerCase()) n++
+            head = Math.min(head, n)
+        }
+    }
+    function cap(s) { return s.length ? s.charAt(0).toUpperCase() + s.slice(1) : s }
+    return split.map(function (ws, i) {
+        var forms = [ws.join(" ")]
+        if (tail > 0) forms.push(cut[i].join(" "))
+        if (head > 0) forms.push(cap(cut[i].slice(head).join(" ")))
+        return forms
+    })
+}

@@ -129,7 +129,8 @@ TestCase {
         // Stopped and stale: levels and values grey, a part in danger keeps its red label.
         t.stopped = true
         t.stale = true
-        compare(findChild(t, "label").text, "Engine · stopped")
+        compare(findChild(t, "label").text, "Engine")
+        verify(findChild(t, "stopped").visible, "the state beside the name, apart from it")
         compare(String(level.color), String(Qt.color("#9aa3ab")))
         compare(String(findChild(r1, "value").color), String(Qt.color("#9aa3ab")))
     }

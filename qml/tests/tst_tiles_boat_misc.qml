@@ -80,7 +80,7 @@ TestCase {
 
     function test_welcome_data() {
         return [
-            { tag: "200x150", w: 200, h: 150, body: 13, title: 16, gap: 6.5, button: 44 },
+            { tag: "200x150", w: 200, h: 150, body: 13, title: 16, gap: 6.5, button: 48 },
             { tag: "800x600", w: 800, h: 600, body: 22, title: 28, gap: 11, button: 52.8 }
         ]
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import Navorin
+import "../js/TileMath.js" as M
 
 // Several percentages side by side as level bars (tanks, batteries), upright or lying, each
 // marked at its own limit and red beyond it.
@@ -30,6 +31,14 @@ TileFace {
     function textColor(bar) { return bar.stale ? c("#9aa3ab") : beyond(bar) ? c("#d92d20") : c("#1b1f24") }
     function nameColor(bar) { return beyond(bar) ? c("#d92d20") : far ? c("#1b1f24") : c("#5b6670") }
     function clamp(x, a, b) { return Math.max(a, Math.min(b, x)) }
+    // Each bar's name in its shorter forms (see nameForms): the first that fits is shown.
+    readonly property var nameForms: M.nameForms((bars || []).map(function (b) { return b ? b.label : "" }))
+    function nameFor(i, fm, room) {
+        var forms = nameForms[i] || [""]
+        for (var k = 0; k < forms.length; k++)
+            if (fm.advanceWidth(forms[k]) <= room) return forms[k]
+        return forms[forms.length - 1]
+    }
 
     property alias label: label
     property alias area: area
@@ -43,6 +52,7 @@ TileFace {
 
     Text {
         id: label
+        readonly property string holds: "name"
         x: tile.margin
         y: tile.margin
         width: tile.width - 2 * tile.margin
@@ -94,9 +104,12 @@ TileFace {
                     id: barName
                     y: col.height - height
                     width: col.width
-                    text: col.bar.label
+                    readonly property string holds: "name"
+                    text: tile.nameFor(col.index, nameMetrics, width)
+                    FontMetrics { id: nameMetrics; font: barName.font }
                     textFormat: Text.PlainText
-                    elide: Text.ElideMiddle
+                    // Cut at its end: the front says which tank or bank it is ("Battery 2 sta…").
+                    elide: Text.ElideRight
                     horizontalAlignment: Text.AlignHCenter
                     font.pixelSize: Math.floor(Math.max(10, col.textSize * 0.7))
                     font.bold: tile.far
@@ -153,9 +166,11 @@ TileFace {
                     id: barName
                     width: area.width * 0.32
                     anchors.verticalCenter: parent.verticalCenter
-                    text: row.bar.label
+                    readonly property string holds: "name"
+                    text: tile.nameFor(row.index, nameMetrics, width)
+                    FontMetrics { id: nameMetrics; font: barName.font }
                     textFormat: Text.PlainText
-                    elide: Text.ElideMiddle
+                    elide: Text.ElideRight
                     font.pixelSize: Math.floor(Math.max(10, row.textSize * 0.75))
                     font.bold: tile.far
                     color: tile.nameColor(row.bar)

@@ -36,6 +36,7 @@ TileFace {
     Text {
         id: label
         objectName: "label"
+        readonly property string holds: "name"
         x: tile.margin
         y: tile.margin
         width: Math.max(0, tile.width - 2 * tile.margin)
@@ -72,7 +73,9 @@ TileFace {
                 text: tile.currentText
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
-                elide: Text.ElideRight
+                // The current and time left are values: a smaller size, never an ellipsis.
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 9
                 maximumLineCount: 1
                 font.pixelSize: area.small
                 color: tile.c("#5b6670")
@@ -195,7 +198,9 @@ TileFace {
                 text: tile.currentText
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
-                elide: Text.ElideRight
+                // The current and time left are values: a smaller size, never an ellipsis.
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 9
                 maximumLineCount: 1
                 font.pixelSize: area.small
                 color: tile.c("#1b1f24")

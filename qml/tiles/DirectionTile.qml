@@ -48,6 +48,7 @@ TileFace {
 
     Text {
         id: label
+        readonly property string holds: "name"
         x: tile.margin
         y: tile.margin
         width: tile.width - 2 * tile.margin

@@ -25,28 +25,52 @@ TileFace {
     border.width: 1
     border.color: c("#d5dbe0")
 
-    Text {
+    // The name and "stopped": the name gives way, the engine's state never.
+    // Rows need some 16 px each: where the name line would leave them less, the name gives way.
+    readonly property bool nameShown: (height - 2 * margin - nameText.implicitHeight - 4) / count >= 16
+    Item {
         id: label
-        objectName: "label"
+        visible: tile.nameShown
         x: tile.margin
         y: tile.margin
         width: Math.max(0, tile.width - 2 * tile.margin)
-        text: tile.name + (tile.stopped ? " · stopped" : "")
-        textFormat: Text.PlainText
-        elide: Text.ElideRight
-        maximumLineCount: 1
-        horizontalAlignment: tile.labelAlign === "left" ? Text.AlignLeft
-                             : tile.labelAlign === "right" ? Text.AlignRight : Text.AlignHCenter
-        font.pixelSize: tile.far ? BT.fontPx(0.12, tile.height, 16, 40) : BT.fontPx(0.09, tile.height, 13, 20)
-        font.bold: tile.far
-        color: tile.far ? tile.c("#1b1f24") : tile.c("#5b6670")
+        height: nameText.height
+        readonly property real used: nameText.width + (stoppedText.visible ? stoppedText.implicitWidth : 0)
+        readonly property real startX: tile.labelAlign === "left" ? 0
+                                       : tile.labelAlign === "right" ? width - used : (width - used) / 2
+        Text {
+            id: nameText
+            objectName: "label"
+            readonly property string holds: "name"
+            x: label.startX
+            width: Math.max(0, Math.min(implicitWidth, label.width - (stoppedText.visible ? stoppedText.implicitWidth : 0)))
+            text: tile.name
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font.pixelSize: tile.far ? BT.fontPx(0.12, tile.height, 16, 40) : BT.fontPx(0.09, tile.height, 13, 20)
+            font.bold: tile.far
+            color: tile.far ? tile.c("#1b1f24") : tile.c("#5b6670")
+        }
+        Text {
+            id: stoppedText
+            objectName: "stopped"
+            visible: tile.stopped
+            x: nameText.x + nameText.width
+            text: " · stopped"
+            textFormat: Text.PlainText
+            font: nameText.font
+            color: nameText.color
+        }
     }
 
     Item {
         id: area
         x: tile.margin
-        y: tile.margin + label.height + 4
+        y: tile.nameShown ? tile.margin + label.height + 4 : tile.margin
         width: Math.max(1, tile.width - 2 * tile.margin)
+        // A narrow tile has no room for the bars beside the words: the values take it.
+        readonly property bool roomy: width >= 180
         height: Math.max(1, tile.height - y - tile.margin)
         readonly property real h: height / tile.count
         readonly property real textPx: Math.max(11, Math.min(tile.far ? 34 : 24, 0.5 * h, 0.065 * width))
@@ -66,25 +90,29 @@ TileFace {
 
                 Text {
                     id: rowLabel
+                    readonly property string holds: "name"
                     width: 0.24 * area.width
                     anchors.verticalCenter: parent.verticalCenter
                     text: rowItem.modelData.label !== undefined ? rowItem.modelData.label : ""
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    font.pixelSize: Math.round(0.72 * area.textPx)
+                    font.pixelSize: Math.max(11, Math.round(0.72 * area.textPx))
                     font.bold: tile.far
-                    color: rowItem.danger ? tile.c("#d92d20") : tile.far ? tile.c("#1b1f24") : tile.c("#5b6670")
+                    // Darker than the tile's grey: these are small words.
+                    color: rowItem.danger ? tile.c("#d92d20") : tile.far ? tile.c("#1b1f24") : tile.c("#3d4650")
                 }
                 Text {
                     id: rowValue
                     objectName: "value"
-                    width: rowItem.hasLevel ? 0.3 * area.width : area.width - 0.24 * area.width
+                    width: rowItem.hasLevel && area.roomy ? 0.3 * area.width : Math.max(0, area.width - rowLabel.width - 6)
                     x: area.width - width
                     anchors.verticalCenter: parent.verticalCenter
                     text: rowItem.modelData.text !== undefined ? rowItem.modelData.text : "--"
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignRight
-                    elide: Text.ElideLeft
+                    // A value is never cut: it takes a smaller size instead.
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 9
                     font.pixelSize: Math.round(area.textPx)
                     font.bold: true
                     color: tile.stale ? tile.c("#9aa3ab") : rowItem.danger ? tile.c("#d92d20") : tile.c("#1b1f24")
@@ -97,7 +125,7 @@ TileFace {
                     width: Math.max(0, rowValue.x - 10 - x)
                     height: Math.max(6, Math.min(16, 0.32 * area.h))
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: rowItem.hasLevel || (rowItem.modelData.zones || []).length > 0
+                    visible: area.roomy && (rowItem.hasLevel || (rowItem.modelData.zones || []).length > 0)
                     Rectangle {
                         anchors.fill: parent
                         radius: height / 2

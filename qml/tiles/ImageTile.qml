@@ -81,6 +81,6 @@ TileFace {
         wrapMode: Text.WordWrap
         font.pixelSize: 14
         text: failed ? "The picture can't be shown" : "No picture yet"
-        color: tile.c("#8c96a0")
+        color: tile.c("#5b6670")
     }
 }

@@ -116,28 +116,52 @@ TileFrame {
             text: tile.shownUnit
             textFormat: Text.PlainText
             font.pixelSize: Math.floor(Math.max(11, tile.numberSize * tile.unitShare))
-            font.bold: tile.shownSide !== ""
+            // Small plain glyphs never reach their full colour at their edges: bold below 14 px.
+            font.bold: tile.shownSide !== "" || font.pixelSize < 14
             color: tile.stale ? tile.staleGrey
                    : tile.shownSide === "port" ? Theme.at("#c81e1e", tile.palette, true)
                    : tile.shownSide === "starboard" ? Theme.at("#15803d", tile.palette, true)
-                   : tile.muted
+                   : tile.ink
         }
     }
 
     // ---- the ring look
-    Text {
+    // The name and, beyond the limit, its warning: the name gives way, the warning never.
+    Item {
         id: ringLabel
         visible: tile.hasRing
         x: tile.margin; y: tile.margin
         width: tile.width - 2 * tile.margin
-        text: tile.name + (tile.beyond ? " · " + (tile.limitSide === "below" ? "Low" : "High") : "")
-        textFormat: Text.PlainText
-        elide: Text.ElideRight
-        maximumLineCount: 1
-        horizontalAlignment: tile.align(tile.labelAlign)
-        font.pixelSize: Math.max(1, Math.floor(tile.nameSize))
-        font.bold: tile.far || tile.beyond
-        color: tile.beyond ? tile.warnRed : tile.far ? tile.ink : tile.muted
+        height: ringName.height
+        readonly property real gap: ringWarn.visible ? 4 : 0
+        readonly property real used: ringName.width + gap + (ringWarn.visible ? ringWarn.implicitWidth : 0)
+        readonly property real startX: tile.labelAlign === "left" ? 0
+                                       : tile.labelAlign === "right" ? width - used : (width - used) / 2
+        Text {
+            id: ringName
+            objectName: "ringName"
+            readonly property string holds: "name"
+            x: ringLabel.startX
+            width: Math.max(0, Math.min(implicitWidth, ringLabel.width - ringLabel.gap - (ringWarn.visible ? ringWarn.implicitWidth : 0)))
+            text: tile.name
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font.pixelSize: Math.max(1, Math.floor(tile.nameSize))
+            font.bold: tile.far || tile.beyond
+            color: tile.beyond ? tile.warnRed : tile.far ? tile.ink : tile.muted
+        }
+        Text {
+            id: ringWarn
+            objectName: "ringWarn"
+            visible: tile.beyond
+            x: ringName.x + ringName.width + ringLabel.gap
+            text: "· " + (tile.limitSide === "below" ? "Low" : "High")
+            textFormat: Text.PlainText
+            font.pixelSize: ringName.font.pixelSize
+            font.bold: true
+            color: tile.warnRed
+        }
     }
     Item {
         id: ring

@@ -33,6 +33,7 @@ TileFace {
     Text {
         id: label
         objectName: "label"
+        readonly property string holds: "name"
         x: tile.margin
         y: tile.margin
         width: Math.max(0, tile.width - 2 * tile.margin)
@@ -119,6 +120,7 @@ TileFace {
                         }
                     }
                     Text {
+                        readonly property string holds: "name"
                         width: area.d
                         text: col.modelData[0]
                         horizontalAlignment: Text.AlignHCenter

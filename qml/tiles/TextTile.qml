@@ -16,7 +16,8 @@ TileFace {
     property string labelAlign: "center"
 
     readonly property bool far: layout === "far"
-    readonly property real margin: 10 + border.width
+    // A one-row tile keeps most of its height for the words.
+    readonly property real margin: Math.max(4, Math.min(10, 0.15 * height)) + border.width
 
     function c(day) { return Theme.at(day, palette, false) }
 
@@ -27,6 +28,7 @@ TileFace {
     Text {
         id: label
         objectName: "label"
+        readonly property string holds: "name"
         visible: tile.name !== ""
         x: tile.margin
         y: tile.margin
@@ -45,6 +47,9 @@ TileFace {
     Text {
         id: words
         objectName: "message"
+        // The sailor's own note: where even its smallest size cannot hold it all, its end gives
+        // way with an ellipsis, as a name does.
+        readonly property string holds: "name"
         readonly property bool fit: tile.textSize < 1
         x: tile.margin
         // The name's own height (bound to it, the name's height looped through its layout).
@@ -64,7 +69,7 @@ TileFace {
         fontSizeMode: fit ? Text.Fit : Text.FixedSize
         minimumPixelSize: 10
         font.pixelSize: fit ? Math.trunc(Math.max(12, Math.min(160, height))) : Math.max(1, tile.textSize)
-        elide: fit ? Text.ElideNone : Text.ElideRight
+        elide: Text.ElideRight
         color: tile.message !== "" ? tile.c("#1b1f24") : tile.c("#8c96a0")
     }
 }

@@ -30,6 +30,13 @@ TileFace {
 
     function c(day) { return Theme.at(day, palette, false) }
     function clockText(s) { return BT.clockText(s) }
+    // Words on a filled button: white by day; where the palette dims the fill, whichever of
+    // white, the tile's ink and its face stands out most against it.
+    function wordsOn(fill) {
+        return BT.strongest(fill, [Theme.keep("#ffffff"), c("#1b1f24"), c("#ffffff")], function (a, b) {
+            return Theme.contrast(Qt.color(a), Qt.color(b))
+        })
+    }
 
     color: done && !silenced && flash.on ? Theme.keep("#b42318") : c("#ffffff")
     border.width: 1
@@ -59,19 +66,25 @@ TileFace {
         signal clicked()
         readonly property bool pressed: tap.pressed
         height: buttons.h
-        width: Math.max(2 * buttons.h, caption.implicitWidth + 28)
+        // The buttons shown share the tile's width when it is narrow.
+        width: Math.min(Math.max(2 * buttons.h, caption.implicitWidth + 28), buttons.each)
         radius: 8
         border.width: 1.5
-        color: filled ? (pressed ? Theme.keep("#c2410c") : Theme.keep("#ea580c"))
+        // A darker orange than the ring's: white words on it stand 5.2:1.
+        color: filled ? (pressed ? Theme.keep("#9a3412") : Theme.keep("#c2410c"))
                       : (pressed ? tile.c("#e3e8ec") : tile.c("#ffffff"))
         border.color: filled ? "transparent" : tile.c("#1e2a33")
         Text {
             id: caption
             anchors.centerIn: parent
+            width: Math.min(implicitWidth, btn.width - 8)
+            horizontalAlignment: Text.AlignHCenter
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 11
             text: btn.text
             font.bold: true
             font.pixelSize: Math.trunc(Math.max(14, 0.4 * buttons.h))
-            color: btn.filled ? Theme.keep("#ffffff") : tile.c("#1b1f24")
+            color: btn.filled ? tile.wordsOn(btn.color) : tile.c("#1b1f24")
         }
         TapHandler {
             id: tap
@@ -80,9 +93,14 @@ TileFace {
         }
     }
 
+    // On a small tile the name gives way to the time (never "Time's up"), and below 48 px the
+    // ring gives way to the digits, which then take its whole room.
+    readonly property bool nameShown: done || height - 3 * margin - buttons.h - label.implicitHeight - 4 >= 40
     Text {
         id: label
         objectName: "label"
+        visible: tile.nameShown
+        readonly property string holds: tile.done ? "warning" : "name"
         x: tile.margin
         y: tile.margin
         width: Math.max(0, tile.width - 2 * tile.margin)
@@ -100,14 +118,16 @@ TileFace {
     Item {
         id: ringArea
         x: tile.margin
-        y: label.y + label.height + tile.margin
+        y: tile.nameShown ? label.y + label.height + tile.margin : tile.margin
         width: Math.max(0, tile.width - 2 * tile.margin)
-        height: buttons.y - tile.margin - y
+        height: Math.max(0, buttons.y - 4 - y)
+        readonly property bool ringShown: Math.min(width, height) >= 48
 
         Canvas {
             id: ring
             objectName: "ring"
             readonly property real d: Math.max(10, Math.min(ringArea.width, ringArea.height))
+            visible: ringArea.ringShown
             width: d
             height: d
             anchors.centerIn: parent
@@ -124,11 +144,12 @@ TileFace {
                 var r = d / 2 - w / 2 - 1
                 g.lineWidth = w
                 g.lineCap = "round"
-                g.strokeStyle = String(tile.c("#d5dbe0"))
+                // The track alone is the idle timer's ring: a grey that stands 3:1 in each palette.
+                g.strokeStyle = String(tile.c("#7b858f"))
                 g.beginPath(); g.arc(d / 2, d / 2, r, 0, 2 * Math.PI); g.stroke()
                 var f = Math.max(0, Math.min(1, tile.leftS / tile.lengthS))
                 if (f > 0) {
-                    g.strokeStyle = String(tile.leftS <= 10 ? Theme.keep("#d92d20") : Theme.keep("#ea580c"))
+                    g.strokeStyle = String(Theme.at(tile.leftS <= 10 ? "#d92d20" : "#ea580c", tile.palette, true))
                     g.beginPath()
                     g.arc(d / 2, d / 2, r, -Math.PI / 2, -Math.PI / 2 + 2 * Math.PI * Math.min(0.999, f), false)
                     g.stroke()
@@ -139,8 +160,8 @@ TileFace {
             id: digits
             objectName: "digits"
             anchors.centerIn: ring
-            width: 0.72 * ring.d
-            height: 0.42 * ring.d
+            width: ringArea.ringShown ? 0.72 * ring.d : ringArea.width
+            height: ringArea.ringShown ? 0.42 * ring.d : ringArea.height
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             font.bold: true
@@ -155,12 +176,15 @@ TileFace {
 
     Row {
         id: buttons
-        readonly property real h: Math.max(36, Math.min(56, 0.18 * tile.height))
+        readonly property real h: Math.max(48, Math.min(56, 0.18 * tile.height))
+        readonly property int shownCount: (first.visible ? 1 : 0) + (resetButton.visible ? 1 : 0) + (silenceButton.visible ? 1 : 0)
+        readonly property real each: (tile.width - 2 * tile.margin - spacing * Math.max(0, shownCount - 1)) / Math.max(1, shownCount)
         anchors.horizontalCenter: parent.horizontalCenter
         y: tile.height - tile.margin - h
         height: h
         spacing: 8
         TimerButton {
+            id: first
             objectName: "firstButton"
             filled: true
             visible: !(tile.done && !tile.silenced)
@@ -168,12 +192,14 @@ TileFace {
             onClicked: tile.done ? tile.reset() : tile.startPause()
         }
         TimerButton {
+            id: resetButton
             objectName: "resetButton"
             visible: !tile.running && !tile.done && tile.leftS < tile.lengthS
             text: "Reset"
             onClicked: tile.reset()
         }
         TimerButton {
+            id: silenceButton
             objectName: "silenceButton"
             filled: true
             visible: tile.done && !tile.silenced

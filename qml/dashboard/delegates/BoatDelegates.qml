@@ -298,7 +298,7 @@ Item {
             labelAlign: boat.page.labelAlign
             radius: boat.page.tileRadius
             border.width: boxed ? boat.page.tileBorder : 0
-            TapHandler { enabled: !boat.page.editing; onTapped: boat.page.poke() }
+            // No tap of its own: a tap on it is the board's, which brings the controls too.
         }
     }
     Component {
