@@ -289,10 +289,6 @@ Item {
     readonly property real tileGap: styleNumber("gap", 6, 0, 36)
     readonly property real tileBorder: styleNumber("border", 1, 0, 6)
     readonly property real tileRadius: styleNumber("radius", 10, 0, 30)
-    readonly property real handleSize: 36 / Math.max(0.5, editScale)
-    readonly property real handleInset: tileGap / 2
-    readonly property real handleReach: tileGap / 2 + 16 / Math.max(0.5, editScale)
-    function handleCorner(w, h) { return Math.min(handleInset + handleSize + 10 / Math.max(0.5, editScale), w / 2, h / 2) }
     readonly property bool backgroundAsTiles: style.background === "tiles"
     readonly property color backgroundColor: Theme.at(backgroundAsTiles ? "#ffffff" : "#e6eaee", tilePalette, false)
     // The faces' own colour. A host that leaves the page's colour to the window's clear
@@ -302,9 +298,9 @@ Item {
     // a picture, the cell lines of editing, the empty dashboard's words or a zoomed board.
     readonly property color faceColour: Theme.at("#ffffff", tilePalette, false)
     readonly property bool facesOnClear: !paintsBackground && !backgroundPicture && !editing && boardScale === 1 && tiles.length > 0
-    readonly property bool clearIsFaces: facesOnClear && faceBoard.clearsFaces
+    readonly property bool clearIsFaces: facesOnClear && board.faceBoard.clearsFaces
     readonly property color clearColour: clearIsFaces ? faceColour : backgroundColor
-    property alias faceBoard: faceBoard
+    property alias faceBoard: board.faceBoard
     function labelFor(h) { return tileLayout === "far" ? Math.max(16, Math.min(56, h * 0.18)) : Math.max(13, Math.min(40, h * 0.14)) }
     function setStyles(change) {
         if (!dash) return
@@ -349,37 +345,29 @@ Item {
         dialogs.picturePicker.pick()
     }
 
-    // ---- the board: this screen's cells and the grid the dashboard is on
-    property real pixelDensity: Screen.pixelDensity
-    readonly property real pxPerMm: pixelDensity > 2 && pixelDensity < 20 ? pixelDensity : 96 / 25.4
-    readonly property real pad: tileGap / 2
-    readonly property var screenGrid: L.grid(Math.max(1, width - 2 * pad), Math.max(1, height - 2 * pad), pxPerMm)
+    // ---- the board and its geometry (DashBoardGrid.qml)
+    property alias pixelDensity: board.pixelDensity
+    readonly property alias pxPerMm: board.pxPerMm
+    readonly property alias pad: board.pad
+    readonly property alias screenGrid: board.screenGrid
+    readonly property alias stretched: board.stretched
+    readonly property alias grid: board.grid
+    readonly property alias oversized: board.oversized
+    readonly property alias offsets: board.offsets
+    readonly property alias offset: board.offset
+    readonly property alias editBarHeight: board.editBarHeight
+    readonly property alias editScale: board.editScale
+    property alias boardScale: board.boardScale
+    function setOffset(x, y) { board.setOffset(x, y) }
+    readonly property alias handleSize: board.handleSize
+    readonly property alias handleInset: board.handleInset
+    readonly property alias handleReach: board.handleReach
+    function handleCorner(w, h) { return board.handleCorner(w, h) }
     readonly property var layout: L.layoutOf(dash)
     readonly property var tiles: layout && layout.tiles && layout.tiles.length !== undefined ? layout.tiles.map(L.copyTile) : []
-    readonly property bool stretched: !editing && style.size === "fill" && L.stretches(screenGrid, layout)
-    readonly property var grid: stretched ? L.stretchedGrid(screenGrid, layout) : L.fullGrid(screenGrid, layout)
-    readonly property bool oversized: grid.cols > screenGrid.cols || grid.rows > screenGrid.rows
-    readonly property var offsets: {
-        var t = setting("dashboards.offsets", "")
-        if (!t) return {}
-        try { var o = JSON.parse(String(t)); return o && typeof o === "object" ? o : {} } catch (e) { return {} }
-    }
-    readonly property var offset: L.clampOffset(dash ? offsets[dash.id] : null, grid, screenGrid)
-    readonly property real editBarHeight: 64
-    readonly property real editScale: (height - editBarHeight - 8) / Math.max(1, height)
-    property real boardScale: editing ? editScale : 1
-    Behavior on boardScale { NumberAnimation { duration: 150 } }
     readonly property bool notNow: window.timeShifted === true
     readonly property var boatValues: notNow ? [] : coreValues
     property string timeDashId: ""
-    function setOffset(x, y) {
-        if (!dash) return
-        var c = L.clampOffset([x, y], grid, screenGrid)
-        var o = JSON.parse(JSON.stringify(offsets))
-        if (c[0] === 0 && c[1] === 0) delete o[dash.id]
-        else o[dash.id] = c
-        writeSetting("dashboards.offsets", JSON.stringify(o))
-    }
     readonly property var addTitles: L.ADD_TITLES
     // The looks pictured on the Add dialog's value cards: [picture type, look].
     readonly property var addLooks: ({
@@ -1136,37 +1124,10 @@ Item {
         else poke()
     }
 
-    // ---- swiping
-    property real swipe: 0
+    // ---- swiping (DashSwipe.qml); a finger on a chart tile holds it
     property bool chartTouched: false
-    property int slideDir: 0
-    function onCard(x, y) {
-        var cards = [window.explainPanelItem, window.watchListItem]
-        for (var i = 0; i < cards.length; i++) {
-            var c = cards[i]
-            if (!c || !c.visible) continue
-            var p = c.mapFromItem(page, x, y)
-            if (c.contains(p)) return true
-        }
-        return false
-    }
-    function slideTo(dir) {
-        if (slideOut.running || slideIn.running) return
-        slideDir = dir
-        slideOut.from = swipe
-        slideOut.to = -dir * width
-        slideOut.start()
-    }
-    NumberAnimation {
-        id: slideOut
-        target: page; property: "swipe"; duration: 140; easing.type: Easing.InQuad
-        onFinished: {
-            page.show(page.index + page.slideDir)
-            page.swipe = page.slideDir * page.width
-            slideIn.start()
-        }
-    }
-    NumberAnimation { id: slideIn; target: page; property: "swipe"; to: 0; duration: 180; easing.type: Easing.OutQuad }
+    property alias swipe: swipeArea.swipe
+    function slideTo(dir) { swipeArea.slideTo(dir) }
 
     // ---- what is drawn, bottom to top
     // A window that shows nothing else under the page clears to its colour instead: on software
@@ -1189,327 +1150,27 @@ Item {
         Rectangle { x: padFrame.r; y: padFrame.t; width: parent.width - padFrame.r; height: padFrame.b - padFrame.t; color: page.backgroundColor }
     }
     property alias styleBackground: styleBackground
-    Item {
-        id: swipeArea
-        anchors.fill: parent
-        containmentMask: QtObject { function contains(p: point): bool { return !page.onCard(p.x, p.y) } }
-        DragHandler {
-            id: swiper
-            property point start
-            property bool cancelled: false
-            target: null
-            yAxis.enabled: false
-            grabPermissions: PointerHandler.CanTakeOverFromItems | PointerHandler.ApprovesTakeOverByAnything
-            enabled: !page.editing && !page.dialogOpen && page.dashes.length > 1 && !page.chartTouched
-                     && !page.chartTiles.some(function (c) { return c && c.routeDragging })
-            onActiveChanged: {
-                if (active) {
-                    cancelled = false
-                    start = page.fingerFrom(swiper)
-                } else if (!cancelled) {
-                    if (Math.abs(page.swipe) > Math.min(160, page.width * 0.2)) page.slideTo(page.swipe < 0 ? 1 : -1)
-                    else page.swipe = 0
-                }
-            }
-            onCentroidChanged: if (active) page.swipe = page.fingerAt(swiper).x - start.x
-            onGrabChanged: (transition, point) => {
-                // Another handler taking the finger over (a route point's drag on a chart tile).
-                if (active && (transition === PointerDevice.CancelGrabExclusive || transition === PointerDevice.OverrideGrabExclusive)) {
-                    cancelled = true
-                    page.swipe = 0
-                }
-            }
-        }
-    }
-    property alias swiper: swiper
+    DashSwipe { id: swipeArea; page: page }
+    property alias swiper: swipeArea.swiper
     // The page's edge outside the board: the same as a tap on an empty spot.
     TapHandler {
         enabled: !page.dialogOpen && !page.editing
         onTapped: (point) => {
             var q = board.mapFromItem(page, point.position)
-            if (page.onCard(point.position.x, point.position.y)
+            if (swipeArea.onCard(point.position.x, point.position.y)
                     || (q.x >= 0 && q.y >= 0 && q.x < board.width && q.y < board.height)) return
             if (page.resetting) page.resetting = false
             else page.poke()
         }
     }
-    Item {
-        id: board
-        width: page.grid.cols * page.grid.cellW
-        height: page.grid.rows * page.grid.cellH
-        x: page.pad + page.swipe - page.offset[0] * page.grid.cellW
-        y: page.pad - page.offset[1] * page.grid.cellH
-        transform: Scale {
-            origin.x: page.offset[0] * page.grid.cellW + (page.width - 2 * page.pad) / 2
-            origin.y: page.offset[1] * page.grid.cellH + page.height - 2 * page.pad
-            xScale: page.boardScale
-            yScale: page.boardScale
-        }
-        // 1: the board's own taps
-        TapHandler { id: boardTap; enabled: !page.dialogOpen; onTapped: (point) => page.boardTapped(point.position) }
-        // 2: the cell lines while editing
-        Canvas {
-            id: cellLines
-            anchors.fill: parent
-            visible: page.editing
-            property color ink: Theme.c("#b8c1c9")
-            property var g: page.grid
-            onGChanged: requestPaint()
-            onInkChanged: requestPaint()
-            onVisibleChanged: requestPaint()
-            onPaint: {
-                var c = getContext("2d")
-                c.reset()
-                if (!visible) return
-                c.strokeStyle = ink
-                c.lineWidth = 1
-                c.setLineDash([3, 4])
-                for (var i = 1; i < g.cols; i++) {
-                    var x = Math.round(i * g.cellW) + 0.5
-                    c.beginPath(); c.moveTo(x, 0); c.lineTo(x, height); c.stroke()
-                }
-                for (var j = 1; j < g.rows; j++) {
-                    var y = Math.round(j * g.cellH) + 0.5
-                    c.beginPath(); c.moveTo(0, y); c.lineTo(width, y); c.stroke()
-                }
-            }
-        }
-        // 3: an empty dashboard says what to do
-        Text {
-            visible: page.tiles.length === 0 && !page.editing
-            anchors.centerIn: parent
-            width: parent.width - 64
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            text: "This dashboard is empty. Tap, then the padlock, to add tiles."
-            font.pixelSize: 18
-            color: Theme.c("#5b6670")
-        }
-        // 4: the tiles
-        Item {
-            id: tileLayer
-            anchors.fill: parent
-            clip: true
-            enabled: !page.dialogOpen && !page.editing
-            // The tiles' faces, all drawn before any tile's contents (it must stay first here).
-            TileFaceBoard {
-                id: faceBoard
-                anchors.fill: parent
-                backdrop: page.facesOnClear ? page.backgroundColor : "transparent"
-            }
-            Repeater {
-                id: tileRepeater
-                model: tileModel
-                delegate: TileBox {
-                    id: box
-                    host: page
-                    // The value and navigation tiles draw only inside themselves; a clip of
-                    // their own would keep the scene graph from batching their drawing with
-                    // every other tile's.
-                    clip: !(type in page.drawsInside)
-                    Loader {
-                        id: loader
-                        anchors.fill: parent
-                        sourceComponent: page.componentFor(box.type, box.tshape)
-                        onLoaded: item.tile = box
-                    }
-                    property alias item: loader.item
-                }
-            }
-        }
-        // 5: the reset marks
-        Item {
-            anchors.fill: parent
-            clip: true
-            visible: page.resetting && !page.editing
-            Repeater {
-                model: page.resetting && !page.editing ? tileModel : 0
-                delegate: TileBox {
-                    id: mark
-                    host: page
-                    visible: tminmax !== "" && (type === "number" || type === "percent")
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: page.tileRadius
-                        color: Theme.keep("#26ea580c")
-                        border.width: 4
-                        border.color: Theme.keep("#ea580c")
-                        Rectangle {
-                            anchors.centerIn: parent
-                            height: 40; radius: 20
-                            width: tapText.implicitWidth + 28
-                            color: Theme.keep("#ea580c")
-                            Text { id: tapText; anchors.centerIn: parent; text: "Tap to reset"; font.pixelSize: 17; font.bold: true; color: Theme.keep("#ffffff") }
-                        }
-                    }
-                    TapHandler {
-                        enabled: mark.visible
-                        gesturePolicy: TapHandler.ReleaseWithinBounds
-                        grabPermissions: PointerHandler.CanTakeOverFromAnything
-                        onTapped: page.askReset(mark.tid)
-                    }
-                }
-            }
-        }
-        // 6: the edit overlays
-        Item {
-            id: overlayLayer
-            anchors.fill: parent
-            clip: true
-            visible: page.editing
-            enabled: page.editing && !page.dialogOpen
-            Repeater {
-                id: overlays
-                model: page.editing ? tileModel : 0
-                delegate: TileBox {
-                    id: ov
-                    host: page
-                    objectName: "overlay_" + tid
-                    readonly property real corner: page.handleCorner(width, height)
-                    containmentMask: QtObject {
-                        function contains(p: point): bool {
-                            if (p.x < 0 || p.y < 0 || p.x > ov.width || p.y > ov.height) return false
-                            if (p.x < ov.corner && p.y < ov.corner) return false
-                            if (p.x > ov.width - ov.corner && p.y > ov.height - ov.corner) return false
-                            return true
-                        }
-                    }
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: page.tileRadius
-                        color: Theme.keep("#331e2a33")
-                        border.width: 2
-                        border.color: Theme.keep("#1e2a33")
-                    }
-                    TapHandler {
-                        gesturePolicy: TapHandler.ReleaseWithinBounds
-                        onTapped: page.openTile(ov.tid)
-                    }
-                    DragHandler {
-                        id: mover
-                        target: null
-                        property point start
-                        property int fromX
-                        property int fromY
-                        grabPermissions: PointerHandler.CanTakeOverFromItems | PointerHandler.CanTakeOverFromHandlersOfDifferentType
-                                         | PointerHandler.ApprovesTakeOverByAnything
-                        onActiveChanged: {
-                            if (active) { fromX = ov.cx; fromY = ov.cy; start = page.fingerFrom(mover) }
-                            else page.dropWanted(ov.tid, "move")
-                        }
-                        onCentroidChanged: {
-                            if (!active) return
-                            var p = page.fingerAt(mover)
-                            var x = fromX + Math.round((p.x - start.x) / page.boardScale / page.grid.cellW)
-                            var y = fromY + Math.round((p.y - start.y) / page.boardScale / page.grid.cellH)
-                            x = Math.max(0, Math.min(x, page.grid.cols - ov.cw))
-                            y = Math.max(0, Math.min(y, page.grid.rows - ov.ch))
-                            page.want(ov.tid, "move", x, y, ov.cw, ov.ch)
-                        }
-                    }
-                }
-            }
-        }
-        // 7: the remove and resize handles
-        Item {
-            anchors.fill: parent
-            visible: page.editing
-            enabled: page.editing && !page.dialogOpen
-            Repeater {
-                id: handles
-                model: page.editing ? tileModel : 0
-                delegate: TileBox {
-                    id: hb
-                    host: page
-                    readonly property real corner: page.handleCorner(width, height)
-                    Item {
-                        id: removeArea
-                        objectName: "remove_" + hb.tid
-                        width: hb.corner; height: hb.corner
-                        Rectangle {
-                            x: page.handleInset - hb.g; y: page.handleInset - hb.g
-                            width: page.handleSize; height: width; radius: width / 2
-                            color: Theme.keep("#b91c1c")
-                            border.width: 2; border.color: Theme.keep("#ffffff")
-                            Text {
-                                anchors.centerIn: parent
-                                text: "✕"; font.bold: true; color: "white"
-                                font.pixelSize: Math.max(1, Math.floor(page.handleSize * 0.47))
-                            }
-                        }
-                        TapHandler {
-                            gesturePolicy: TapHandler.ReleaseWithinBounds
-                            onTapped: page.removeTile(hb.tid)
-                        }
-                    }
-                    Item {
-                        id: resizeArea
-                        objectName: "resize_" + hb.tid
-                        x: hb.width - hb.corner; y: hb.height - hb.corner
-                        width: hb.corner + page.handleReach; height: width
-                        Rectangle {
-                            x: hb.corner - page.handleSize - (page.handleInset - hb.g)
-                            y: x
-                            width: page.handleSize; height: width; radius: 8
-                            color: Theme.keep("#1e2a33")
-                            border.width: 2; border.color: "white"
-                            Canvas {
-                                anchors.fill: parent
-                                onWidthChanged: requestPaint()
-                                onPaint: {
-                                    var c = getContext("2d"), k = width / 36
-                                    c.reset()
-                                    c.strokeStyle = "white"; c.lineWidth = 2.5 * k; c.lineCap = "round"
-                                    c.beginPath(); c.moveTo(10 * k, 26 * k); c.lineTo(26 * k, 10 * k); c.stroke()
-                                    c.beginPath(); c.moveTo(18 * k, 26 * k); c.lineTo(26 * k, 18 * k); c.stroke()
-                                }
-                            }
-                        }
-                        DragHandler {
-                            id: resizer
-                            target: null
-                            property point start
-                            property int fromW
-                            property int fromH
-                            grabPermissions: PointerHandler.CanTakeOverFromAnything
-                            onActiveChanged: {
-                                if (active) { fromW = hb.cw; fromH = hb.ch; start = page.fingerFrom(resizer) }
-                                else page.dropWanted(hb.tid, "resize")
-                            }
-                            onCentroidChanged: {
-                                if (!active) return
-                                var p = page.fingerAt(resizer), k = L.kind(hb.type)
-                                var w = Math.max(k.min[0], Math.min(fromW + Math.round((p.x - start.x) / page.boardScale / page.grid.cellW), page.grid.cols - hb.cx))
-                                var h = Math.max(k.min[1], Math.min(fromH + Math.round((p.y - start.y) / page.boardScale / page.grid.cellH), page.grid.rows - hb.cy))
-                                page.want(hb.tid, "resize", hb.cx, hb.cy, w, h)
-                            }
-                        }
-                    }
-                }
-            }
-        }
-        // 8: the drop target
-        Rectangle {
-            id: dropTarget
-            visible: page.wanted !== null
-            readonly property real g: page.tileGap / 2
-            x: page.wanted ? page.wanted.x * page.grid.cellW + g : 0
-            y: page.wanted ? page.wanted.y * page.grid.cellH + g : 0
-            width: page.wanted ? page.wanted.w * page.grid.cellW - 2 * g : 0
-            height: page.wanted ? page.wanted.h * page.grid.cellH - 2 * g : 0
-            radius: page.tileRadius
-            border.width: 3
-            color: page.wantedFree ? Theme.keep("#3316a34a") : Theme.keep("#33dc2626")
-            border.color: page.wantedFree ? Theme.keep("#16a34a") : Theme.keep("#dc2626")
-        }
-    }
+    DashBoardGrid { id: board; page: page }
     property alias board: board
-    property alias tileRepeater: tileRepeater
-    property alias overlays: overlays
-    property alias handles: handles
-    property alias slideOut: slideOut
-    property alias slideIn: slideIn
-    property alias dropTarget: dropTarget
+    property alias tileRepeater: board.tileRepeater
+    property alias overlays: board.overlays
+    property alias handles: board.handles
+    property alias dropTarget: board.dropTarget
+    property alias slideOut: swipeArea.slideOut
+    property alias slideIn: swipeArea.slideIn
     function askReset(tid) {
         var t = tiles.filter(function (x) { return x.id === tid })[0]
         if (!t) return

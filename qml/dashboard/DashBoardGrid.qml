@@ -1,0 +1,316 @@
+import QtQuick
+import QtQuick.Window
+import Navorin
+import "../js/DashLayout.js" as L
+
+// The board of the Dashboard page: this screen's grid of cells about 1 cm across, the grid the
+// shown dashboard is on (the screen's, as far as its tiles reach, or stretched to the edges),
+// the part of a larger dashboard in view, and the layers over it, bottom to top: the board's
+// taps, the cell lines of editing, the empty dashboard's words, the tiles, the reset marks, the
+// edit overlays, the remove and resize handles and the drop target. It shrinks while editing.
+Item {
+    id: board
+    required property var page
+    property real pixelDensity: Screen.pixelDensity
+    readonly property real pxPerMm: pixelDensity > 2 && pixelDensity < 20 ? pixelDensity : 96 / 25.4
+    readonly property real pad: page.tileGap / 2
+    readonly property var screenGrid: L.grid(Math.max(1, page.width - 2 * pad), Math.max(1, page.height - 2 * pad), pxPerMm)
+    readonly property bool stretched: !page.editing && page.style.size === "fill" && L.stretches(screenGrid, page.layout)
+    readonly property var grid: stretched ? L.stretchedGrid(screenGrid, page.layout) : L.fullGrid(screenGrid, page.layout)
+    readonly property bool oversized: grid.cols > screenGrid.cols || grid.rows > screenGrid.rows
+    readonly property var offsets: {
+        var t = page.setting("dashboards.offsets", "")
+        if (!t) return {}
+        try { var o = JSON.parse(String(t)); return o && typeof o === "object" ? o : {} } catch (e) { return {} }
+    }
+    readonly property var offset: L.clampOffset(page.dash ? offsets[page.dash.id] : null, grid, screenGrid)
+    readonly property real editBarHeight: 64
+    readonly property real editScale: (page.height - editBarHeight - 8) / Math.max(1, page.height)
+    property real boardScale: page.editing ? editScale : 1
+    Behavior on boardScale { NumberAnimation { duration: 150 } }
+    function setOffset(x, y) {
+        if (!page.dash) return
+        var c = L.clampOffset([x, y], grid, screenGrid)
+        var o = JSON.parse(JSON.stringify(offsets))
+        if (c[0] === 0 && c[1] === 0) delete o[page.dash.id]
+        else o[page.dash.id] = c
+        page.writeSetting("dashboards.offsets", JSON.stringify(o))
+    }
+    // The remove and resize handles, a finger wide whatever the board's scale while editing.
+    readonly property real handleSize: 36 / Math.max(0.5, editScale)
+    readonly property real handleInset: page.tileGap / 2
+    readonly property real handleReach: page.tileGap / 2 + 16 / Math.max(0.5, editScale)
+    function handleCorner(w, h) { return Math.min(handleInset + handleSize + 10 / Math.max(0.5, editScale), w / 2, h / 2) }
+    width: board.grid.cols * board.grid.cellW
+    height: board.grid.rows * board.grid.cellH
+    x: board.pad + page.swipe - board.offset[0] * board.grid.cellW
+    y: board.pad - board.offset[1] * board.grid.cellH
+    transform: Scale {
+        origin.x: board.offset[0] * board.grid.cellW + (page.width - 2 * board.pad) / 2
+        origin.y: board.offset[1] * board.grid.cellH + page.height - 2 * board.pad
+        xScale: board.boardScale
+        yScale: board.boardScale
+    }
+    // 1: the board's own taps
+    TapHandler { id: boardTap; enabled: !page.dialogOpen; onTapped: (point) => page.boardTapped(point.position) }
+    // 2: the cell lines while editing
+    Canvas {
+        id: cellLines
+        anchors.fill: parent
+        visible: page.editing
+        property color ink: Theme.c("#b8c1c9")
+        property var g: board.grid
+        onGChanged: requestPaint()
+        onInkChanged: requestPaint()
+        onVisibleChanged: requestPaint()
+        onPaint: {
+            var c = getContext("2d")
+            c.reset()
+            if (!visible) return
+            c.strokeStyle = ink
+            c.lineWidth = 1
+            c.setLineDash([3, 4])
+            for (var i = 1; i < g.cols; i++) {
+                var x = Math.round(i * g.cellW) + 0.5
+                c.beginPath(); c.moveTo(x, 0); c.lineTo(x, height); c.stroke()
+            }
+            for (var j = 1; j < g.rows; j++) {
+                var y = Math.round(j * g.cellH) + 0.5
+                c.beginPath(); c.moveTo(0, y); c.lineTo(width, y); c.stroke()
+            }
+        }
+    }
+    // 3: an empty dashboard says what to do
+    Text {
+        visible: page.tiles.length === 0 && !page.editing
+        anchors.centerIn: parent
+        width: parent.width - 64
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: "This dashboard is empty. Tap, then the padlock, to add tiles."
+        font.pixelSize: 18
+        color: Theme.c("#5b6670")
+    }
+    // 4: the tiles
+    Item {
+        id: tileLayer
+        anchors.fill: parent
+        clip: true
+        enabled: !page.dialogOpen && !page.editing
+        // The tiles' faces, all drawn before any tile's contents (it must stay first here).
+        TileFaceBoard {
+            id: faceBoard
+            anchors.fill: parent
+            backdrop: page.facesOnClear ? page.backgroundColor : "transparent"
+        }
+        Repeater {
+            id: tileRepeater
+            model: page.tileModel
+            delegate: TileBox {
+                id: box
+                host: page
+                // The value and navigation tiles draw only inside themselves; a clip of
+                // their own would keep the scene graph from batching their drawing with
+                // every other tile's.
+                clip: !(type in page.drawsInside)
+                Loader {
+                    id: loader
+                    anchors.fill: parent
+                    sourceComponent: page.componentFor(box.type, box.tshape)
+                    onLoaded: item.tile = box
+                }
+                property alias item: loader.item
+            }
+        }
+    }
+    // 5: the reset marks
+    Item {
+        anchors.fill: parent
+        clip: true
+        visible: page.resetting && !page.editing
+        Repeater {
+            model: page.resetting && !page.editing ? page.tileModel : 0
+            delegate: TileBox {
+                id: mark
+                host: page
+                visible: tminmax !== "" && (type === "number" || type === "percent")
+                Rectangle {
+                    anchors.fill: parent
+                    radius: page.tileRadius
+                    color: Theme.keep("#26ea580c")
+                    border.width: 4
+                    border.color: Theme.keep("#ea580c")
+                    Rectangle {
+                        anchors.centerIn: parent
+                        height: 40; radius: 20
+                        width: tapText.implicitWidth + 28
+                        color: Theme.keep("#ea580c")
+                        Text { id: tapText; anchors.centerIn: parent; text: "Tap to reset"; font.pixelSize: 17; font.bold: true; color: Theme.keep("#ffffff") }
+                    }
+                }
+                TapHandler {
+                    enabled: mark.visible
+                    gesturePolicy: TapHandler.ReleaseWithinBounds
+                    grabPermissions: PointerHandler.CanTakeOverFromAnything
+                    onTapped: page.askReset(mark.tid)
+                }
+            }
+        }
+    }
+    // 6: the edit overlays
+    Item {
+        id: overlayLayer
+        anchors.fill: parent
+        clip: true
+        visible: page.editing
+        enabled: page.editing && !page.dialogOpen
+        Repeater {
+            id: overlays
+            model: page.editing ? page.tileModel : 0
+            delegate: TileBox {
+                id: ov
+                host: page
+                objectName: "overlay_" + tid
+                readonly property real corner: board.handleCorner(width, height)
+                containmentMask: QtObject {
+                    function contains(p: point): bool {
+                        if (p.x < 0 || p.y < 0 || p.x > ov.width || p.y > ov.height) return false
+                        if (p.x < ov.corner && p.y < ov.corner) return false
+                        if (p.x > ov.width - ov.corner && p.y > ov.height - ov.corner) return false
+                        return true
+                    }
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: page.tileRadius
+                    color: Theme.keep("#331e2a33")
+                    border.width: 2
+                    border.color: Theme.keep("#1e2a33")
+                }
+                TapHandler {
+                    gesturePolicy: TapHandler.ReleaseWithinBounds
+                    onTapped: page.openTile(ov.tid)
+                }
+                DragHandler {
+                    id: mover
+                    target: null
+                    property point start
+                    property int fromX
+                    property int fromY
+                    grabPermissions: PointerHandler.CanTakeOverFromItems | PointerHandler.CanTakeOverFromHandlersOfDifferentType
+                                     | PointerHandler.ApprovesTakeOverByAnything
+                    onActiveChanged: {
+                        if (active) { fromX = ov.cx; fromY = ov.cy; start = page.fingerFrom(mover) }
+                        else page.dropWanted(ov.tid, "move")
+                    }
+                    onCentroidChanged: {
+                        if (!active) return
+                        var p = page.fingerAt(mover)
+                        var x = fromX + Math.round((p.x - start.x) / board.boardScale / board.grid.cellW)
+                        var y = fromY + Math.round((p.y - start.y) / board.boardScale / board.grid.cellH)
+                        x = Math.max(0, Math.min(x, board.grid.cols - ov.cw))
+                        y = Math.max(0, Math.min(y, board.grid.rows - ov.ch))
+                        page.want(ov.tid, "move", x, y, ov.cw, ov.ch)
+                    }
+                }
+            }
+        }
+    }
+    // 7: the remove and resize handles
+    Item {
+        anchors.fill: parent
+        visible: page.editing
+        enabled: page.editing && !page.dialogOpen
+        Repeater {
+            id: handles
+            model: page.editing ? page.tileModel : 0
+            delegate: TileBox {
+                id: hb
+                host: page
+                readonly property real corner: board.handleCorner(width, height)
+                Item {
+                    id: removeArea
+                    objectName: "remove_" + hb.tid
+                    width: hb.corner; height: hb.corner
+                    Rectangle {
+                        x: board.handleInset - hb.g; y: board.handleInset - hb.g
+                        width: board.handleSize; height: width; radius: width / 2
+                        color: Theme.keep("#b91c1c")
+                        border.width: 2; border.color: Theme.keep("#ffffff")
+                        Text {
+                            anchors.centerIn: parent
+                            text: "✕"; font.bold: true; color: "white"
+                            font.pixelSize: Math.max(1, Math.floor(board.handleSize * 0.47))
+                        }
+                    }
+                    TapHandler {
+                        gesturePolicy: TapHandler.ReleaseWithinBounds
+                        onTapped: page.removeTile(hb.tid)
+                    }
+                }
+                Item {
+                    id: resizeArea
+                    objectName: "resize_" + hb.tid
+                    x: hb.width - hb.corner; y: hb.height - hb.corner
+                    width: hb.corner + board.handleReach; height: width
+                    Rectangle {
+                        x: hb.corner - board.handleSize - (board.handleInset - hb.g)
+                        y: x
+                        width: board.handleSize; height: width; radius: 8
+                        color: Theme.keep("#1e2a33")
+                        border.width: 2; border.color: "white"
+                        Canvas {
+                            anchors.fill: parent
+                            onWidthChanged: requestPaint()
+                            onPaint: {
+                                var c = getContext("2d"), k = width / 36
+                                c.reset()
+                                c.strokeStyle = "white"; c.lineWidth = 2.5 * k; c.lineCap = "round"
+                                c.beginPath(); c.moveTo(10 * k, 26 * k); c.lineTo(26 * k, 10 * k); c.stroke()
+                                c.beginPath(); c.moveTo(18 * k, 26 * k); c.lineTo(26 * k, 18 * k); c.stroke()
+                            }
+                        }
+                    }
+                    DragHandler {
+                        id: resizer
+                        target: null
+                        property point start
+                        property int fromW
+                        property int fromH
+                        grabPermissions: PointerHandler.CanTakeOverFromAnything
+                        onActiveChanged: {
+                            if (active) { fromW = hb.cw; fromH = hb.ch; start = page.fingerFrom(resizer) }
+                            else page.dropWanted(hb.tid, "resize")
+                        }
+                        onCentroidChanged: {
+                            if (!active) return
+                            var p = page.fingerAt(resizer), k = L.kind(hb.type)
+                            var w = Math.max(k.min[0], Math.min(fromW + Math.round((p.x - start.x) / board.boardScale / board.grid.cellW), board.grid.cols - hb.cx))
+                            var h = Math.max(k.min[1], Math.min(fromH + Math.round((p.y - start.y) / board.boardScale / board.grid.cellH), board.grid.rows - hb.cy))
+                            page.want(hb.tid, "resize", hb.cx, hb.cy, w, h)
+                        }
+                    }
+                }
+            }
+        }
+    }
+    // 8: the drop target
+    Rectangle {
+        id: dropTarget
+        visible: page.wanted !== null
+        readonly property real g: page.tileGap / 2
+        x: page.wanted ? page.wanted.x * board.grid.cellW + g : 0
+        y: page.wanted ? page.wanted.y * board.grid.cellH + g : 0
+        width: page.wanted ? page.wanted.w * board.grid.cellW - 2 * g : 0
+        height: page.wanted ? page.wanted.h * board.grid.cellH - 2 * g : 0
+        radius: page.tileRadius
+        border.width: 3
+        color: page.wantedFree ? Theme.keep("#3316a34a") : Theme.keep("#33dc2626")
+        border.color: page.wantedFree ? Theme.keep("#16a34a") : Theme.keep("#dc2626")
+    }
+    property alias faceBoard: faceBoard
+    property alias tileRepeater: tileRepeater
+    property alias overlays: overlays
+    property alias handles: handles
+    property alias dropTarget: dropTarget
+}
