@@ -10,10 +10,18 @@ Rectangle {
     readonly property bool red: charts.indicator === "red"
     visible: app.bannerShown
     z: 3
-    width: Math.min(640, app.topLane.width - 24)
+    // On a narrow chart the card saying why there is no position (top right) would lie under
+    // the banner: the banner keeps left of it, or, with too little room there, comes down below
+    // the chart's buttons.
+    readonly property var positionCard: app.status
+    readonly property bool withPositionCard: !!positionCard && positionCard.visible
+    readonly property real laneLeft: app.topLane.x + 12
+    readonly property real roomBeside: withPositionCard ? positionCard.x - 12 - laneLeft : app.topLane.width - 24
+    readonly property bool belowButtons: withPositionCard && roomBeside < 420
+    width: belowButtons ? Math.min(640, app.topLane.width - 24) : Math.min(640, app.topLane.width - 24, roomBeside)
     height: Math.max(64, row.height + 20)
-    x: app.topLane.x + (app.topLane.width - width) / 2
-    y: app.chartArea.y + 12 + app.routeBarShift
+    x: withPositionCard && !belowButtons ? laneLeft + (roomBeside - width) / 2 : app.topLane.x + (app.topLane.width - width) / 2
+    y: app.chartArea.y + 12 + app.routeBarShift + (belowButtons ? 136 : 0)
     radius: 12
     color: red ? Theme.c("#fdecea") : Theme.c("#fff6dd")
     border.color: red ? Theme.c("#d92d20") : Theme.c("#e0a100")

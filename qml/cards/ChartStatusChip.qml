@@ -9,7 +9,11 @@ Rectangle {
     visible: !app.bench && app.chartRoomy && !!app.chartsState.job
     z: 3
     x: app.chartArea.x + 12
-    y: app.chartArea.y + 12
+    // A long job line on a narrow chart reaches the card saying why there is no position (top
+    // right): the chip then comes below it.
+    readonly property var positionCard: app.status
+    readonly property bool besidePositionCard: !!positionCard && positionCard.visible && x + width + 12 > positionCard.x
+    y: app.chartArea.y + 12 + (besidePositionCard ? positionCard.y + positionCard.height - app.chartArea.y : 0)
     height: 44
     width: row.width + 24
     radius: 22

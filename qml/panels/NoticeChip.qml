@@ -11,15 +11,28 @@ Rectangle {
     parent: app.contentItem
     visible: app.noticeText !== "" && !app.bench
     z: 10
-    x: lane.x + (lane.width - width) / 2
+    // On Storage and Settings the page's name heads its section list on the left (220 px, or
+    // 30 % of a narrow page): the chip keeps to the page right of it.
+    readonly property real listWidth: app.page === "settings" || app.page === "storage" ? Math.min(220, app.stage.width * 0.3) : 0
+    readonly property real laneLeft: lane.x + listWidth
+    readonly property real laneWidth: lane.width - listWidth
+    x: laneLeft + (laneWidth - width) / 2
     // Under the dashboard's edit bar while editing, so the bar's buttons stay in reach.
     readonly property real editBarShift: app.page === "dashboard" && app.dashboardsItem && app.dashboardsItem.editing
                                          ? app.dashboardsItem.editBarHeight : 0
-    y: app.stage.y + editBarShift + (app.cardsOnPage ? 12 : app.routeBarShift + (app.bannerShown ? 90 : 12))
-    width: Math.min(measure.implicitWidth + 40, lane.width - 24)
+    // Below a chart banner, also one that came down under the position card or wraps its words.
+    readonly property real bannerShift: app.bannerShown && app.banner
+                                        ? Math.max(90, app.banner.y + app.banner.height + 12 - app.stage.y - app.routeBarShift) : 12
+    y: app.stage.y + editBarShift + (app.cardsOnPage ? 12 : app.routeBarShift + bannerShift)
+    width: Math.min(measure.implicitWidth + 40, laneWidth - 24)
     height: Math.max(52, label.height + 28)
     radius: 26
     color: Theme.keep("#1e2a33")
+    // At dusk and night the dark fill all but vanishes on the dark ground: a light edge keeps
+    // the chip apart, and its words take the palette's light ink (a dimmed white is too dark).
+    readonly property bool dark: Theme.palette !== "day"
+    border.width: dark ? 2 : 0
+    border.color: Theme.c("#1b1f24")
 
     // The label's one-line width, for the chip's own width.
     Text { id: measure; visible: false; text: label.text; font: label.font; textFormat: Text.PlainText }
@@ -31,7 +44,7 @@ Rectangle {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
         font.pixelSize: 16
-        color: Theme.keep("white")
+        color: chip.dark ? Theme.c("#1b1f24") : Theme.keep("white")
         // Notices carry outside words (file names, tool messages): never markup.
         textFormat: Text.PlainText
         text: chip.app.noticeText
