@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <time.h>
 
 #include <cmath>
@@ -131,84 +132,6 @@ struct CoreBridge::PollMemory {
     return v.is_number() ? toDouble(v) : 0.0;
   }
 };
-
-const QString& emptyFeatureCollection() {
-  static const QString text = QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[]}");
-  return text;
-}
-namespace {
-// Made before main runs, as the user interface's first GeoJSON values.
-const QString& kEmptyAtStart = emptyFeatureCollection();
-}  // namespace
-
-CoreBridge::CoreBridge(QObject* parent) : CoreBridge(chartcore_ffi::ffi::start(), parent) {}
-
-CoreBridge::CoreBridge(std::unique_ptr<chartcore_ffi::ffi::CoreLink> core, QObject* parent)
-    : QObject(parent), core_(std::move(core)), memory_(std::make_unique<PollMemory>()) {
-  memory_->last = &last_state_;
-  last_chime_ = -1;
-  Json schema = parseObject(core_->settings_schema_json());
-  settingsSchema_ = toList(arrayAt(schema, "settings"));
-  // A sound that can't be heard is told like the core's notices: the user must not rely on it.
-  connect(&alarm_sound_, &AlarmSound::soundFailed, this, [this](const QString& message) {
-    noticeSeq_ += 1;
-    notice_ = message;
-    emit noticeChanged();
-    alarmSoundFault_ = message;
-    emit alarmSoundFaultChanged();
-  });
-  connect(&alarm_sound_, &AlarmSound::soundRecovered, this, [this] {
-    alarmSoundFault_.clear();
-    emit alarmSoundFaultChanged();
-  });
-  poll_timer_.setInterval(100);
-  connect(&poll_timer_, &QTimer::timeout, this, &CoreBridge::poll);
-  poll_timer_.start();
-  // The first document is written while the window is made, ready for the first poll.
-  core_->request_state();
-  if (qEnvironmentVariableIntValue("NAVORIN_PRINT_TIMES") == 1) {
-    measurePolls(true);
-    connect(&times_print_, &QTimer::timeout, this, [this] {
-      PollTimes t = takePollTimes();
-      auto line = [](std::vector<double>& v) {
-        if (v.empty()) return std::string("none");
-        std::sort(v.begin(), v.end());
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "min %.3f median %.3f max %.3f ms (%zu)", v.front(), v[v.size() / 2], v.back(),
-                      v.size());
-        return std::string(buf);
-      };
-      std::printf("poll on the GUI thread: %s\nstate document written: %s\n", line(t.poll_ms).c_str(),
-                  line(t.write_ms).c_str());
-      std::fflush(stdout);
-    });
-    times_print_.start(2000);
-  }
-}
-
-CoreBridge::~CoreBridge() {
-  // No poll may reach a half-destroyed object; the core handle goes last.
-  poll_timer_.stop();
-}
-
-bool CoreBridge::finish(int timeLimitMs) {
-  poll_timer_.stop();
-  struct Done {
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-  };
-  auto done = std::make_shared<Done>();
-  // The core handle outlives a stop that runs late: the process ends without destructors.
-  std::thread([core = core_.get(), done] {
-    core->stop();
-    std::lock_guard l(done->m);
-    done->done = true;
-    done->cv.notify_all();
-  }).detach();
-  std::unique_lock l(done->m);
-  return done->cv.wait_for(l, std::chrono::milliseconds(timeLimitMs), [&] { return done->done; });
-}
 
 // ---- The poll ----
 //
@@ -468,42 +391,385 @@ bool splitTop(const std::string& text, const std::string& last, std::vector<TopS
 
 namespace {
 
-// A group of one section, announced by its signal when that section changed.
-void mapGroup(CoreBridge* b, CoreBridge::PollMemory& m, std::string_view key, QVariantMap& property,
-              void (CoreBridge::*signal)()) {
-  if (m.changedObject(key)) {
-    property = toMap(m.object(key));
-    emit(b->*signal)();
+// The groups of values a poll hands over, in the order of their signals. The vessel's
+// values go with vesselChanged, which comes just before stateChanged (every poll emits it).
+enum Group : unsigned {
+  gRoute, gSaved, gTracks, gMarkers, gVessel, gWifi, gTimeZone, gConnections, gBoatValues, gConnectionList,
+  gNotice, gCharts, gSettings, gAhead, gExplain, gTide, gCurrent, gViewAnswers, gWeather, gWindAlong, gWind,
+  gGhost, gRoutePlan, gChartsCoverage, gChartsVeil, gOwnShip, gShipList, gShips, gSky, gAlarm, gTimer, gCount
+};
+
+// Each group's members of two sets of values, to f (swapped or copied by the caller).
+template <class F>
+void eachMember(PolledValues& a, PolledValues& b, unsigned group, F&& f) {
+  switch (group) {
+    case gRoute: f(a.route_, b.route_); break;
+    case gSaved:
+      f(a.savedRoutes_, b.savedRoutes_);
+      f(a.savedError_, b.savedError_);
+      f(a.routeUnsaved_, b.routeUnsaved_);
+      f(a.routeSuggestedName_, b.routeSuggestedName_);
+      f(a.importFile_, b.importFile_);
+      f(a.places_, b.places_);
+      f(a.picturesDir_, b.picturesDir_);
+      f(a.pictureAdded_, b.pictureAdded_);
+      break;
+    case gTracks:
+      f(a.tracks_, b.tracks_);
+      f(a.trackRecording_, b.trackRecording_);
+      f(a.tracksVersion_, b.tracksVersion_);
+      break;
+    case gMarkers: f(a.markers_, b.markers_); break;
+    case gVessel:
+      f(a.hasPosition_, b.hasPosition_);
+      f(a.positionStale_, b.positionStale_);
+      f(a.weakFix_, b.weakFix_);
+      f(a.latitude_, b.latitude_);
+      f(a.longitude_, b.longitude_);
+      f(a.sogKnots_, b.sogKnots_);
+      f(a.hasSog_, b.hasSog_);
+      f(a.moving_, b.moving_);
+      f(a.cogDeg_, b.cogDeg_);
+      f(a.orientationDeg_, b.orientationDeg_);
+      f(a.orientationSource_, b.orientationSource_);
+      f(a.orientationUncertain_, b.orientationUncertain_);
+      f(a.positionSource_, b.positionSource_);
+      f(a.positionSignal_, b.positionSignal_);
+      f(a.networkLooking_, b.networkLooking_);
+      f(a.finding_, b.finding_);
+      f(a.display_, b.display_);
+      f(a.system_, b.system_);
+      f(a.tapFromBoat_, b.tapFromBoat_);
+      break;
+    case gWifi: f(a.wifi_, b.wifi_); break;
+    case gTimeZone: f(a.timeZone_, b.timeZone_); break;
+    case gConnections: f(a.connections_, b.connections_); break;
+    case gBoatValues: f(a.boatValues_, b.boatValues_); break;
+    case gConnectionList:
+      f(a.connectionList_, b.connectionList_);
+      f(a.network_, b.network_);
+      break;
+    case gCharts: f(a.charts_, b.charts_); break;
+    case gSettings:
+      f(a.settings_, b.settings_);
+      f(a.settingsReady_, b.settingsReady_);
+      f(a.settingsError_, b.settingsError_);
+      break;
+    case gAhead: f(a.ahead_, b.ahead_); break;
+    case gExplain: f(a.explain_, b.explain_); break;
+    case gTide: f(a.tide_, b.tide_); break;
+    case gCurrent: f(a.current_, b.current_); break;
+    case gViewAnswers: f(a.viewAnswers_, b.viewAnswers_); break;
+    case gWeather: f(a.weather_, b.weather_); break;
+    case gWindAlong: f(a.windAlongSeq_, b.windAlongSeq_); break;
+    case gWind: f(a.wind_, b.wind_); break;
+    case gGhost:
+      f(a.ghost_, b.ghost_);
+      f(a.courseGhost_, b.courseGhost_);
+      break;
+    case gRoutePlan: f(a.routePlan_, b.routePlan_); break;
+    case gChartsCoverage: f(a.chartsCoverage_, b.chartsCoverage_); break;
+    case gChartsVeil: f(a.chartsVeil_, b.chartsVeil_); break;
+    case gOwnShip: f(a.ownShip_, b.ownShip_); break;
+    case gShipList: f(a.shipList_, b.shipList_); break;
+    case gShips: f(a.ships_, b.ships_); break;
+    case gSky: f(a.sky_, b.sky_); break;
+    case gAlarm: f(a.alarm_, b.alarm_); break;
+    case gTimer: f(a.timer_, b.timer_); break;
+    default: break;
   }
 }
-void listGroup(CoreBridge* b, CoreBridge::PollMemory& m, std::string_view key, QVariantList& property,
-               void (CoreBridge::*signal)()) {
+
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+}  // namespace
+
+// What one poll found, for the bridge to announce: the groups that changed, the core's new
+// notice, and the alarm's sound.
+struct CoreBridge::PollOutcome {
+  std::uint64_t groups = 0;
+  QString notice;
+  bool read = false;  // a new text was read (else the same as the last)
+  bool alarming = false;
+  bool chime = false;
+  // Times of the documents it covers (CPU time of their threads, in ms).
+  std::vector<double> write_ms, read_ms;
+};
+
+// The poll's reading of the documents: it parses and compares each document with the last,
+// writes the values that changed and says which groups they are. Over the real core it runs
+// on a thread of its own with values of its own, handed to the bridge at the next poll, so
+// that the window's thread only swaps them in and emits the signals.
+struct CoreBridge::Poller {
+  Poller(chartcore_ffi::ffi::CoreLink* link, PolledValues* values) : core(link), v(values ? *values : own) {
+    m.last = &last_state_;
+  }
+  ~Poller() { stop(); }
+
+  chartcore_ffi::ffi::CoreLink* core;
+  PolledValues own;  // the values of a poller on its own thread
+  PolledValues& v;   // the values it writes
+  PollMemory m;
+  std::string last_state_;  // the document text of the last poll
+  qint64 explain_seq_ = 0;
+  qint64 tide_seq_ = 0;
+  qint64 current_seq_ = 0;
+  qint64 coverage_version_ = -1;
+  qint64 veil_version_ = -1;
+  qint32 last_chime_ = -1;
+  qint32 coreNoticeSeq_ = 0;  // the core's last notice number
+  // This poll's findings.
+  std::uint64_t changed = 0;
+  QString noticeText;
+  bool alarming = false;
+  bool chime = false;
+
+  void mark(Group g) { changed |= std::uint64_t(1) << g; }
+  // One document, read into the values; false for the very same text as last time (which
+  // gives the very same values).
+  bool read(std::string& text);
+  void stageChanges(const std::string& text);
+  bool stageShips(std::string_view shipsText);
+  void applyVesselValues();
+  void applySavedGroups();
+  void applyConnectionGroups();
+  void applyAnswerGroups();
+  void applyShips(const std::string& text);
+  bool applyShipChange(std::size_t change, bool& featuresChanged);  // one of this poll's ship changes
+  void applyAlarms();
+
+  // ---- On a thread of its own.
+  // The groups read since the bridge last took them, with their values (the bridge's old
+  // values come back in them, to be freed here rather than on the window's thread).
+  struct Pending {
+    PolledValues values;
+    PollOutcome outcome;
+    bool any = false;  // a document was read (perhaps the same as the last)
+  };
+  std::mutex mutex;
+  std::condition_variable wake, ready;
+  bool asked = true;  // the first document was asked for as the bridge was made
+  bool stopping = false;
+  bool measured = false;
+  Pending pending;
+  std::thread thread;
+
+  void start() {
+    thread = std::thread([this] { run(); });
+  }
+  void stop() {
+    {
+      std::lock_guard l(mutex);
+      stopping = true;
+    }
+    wake.notify_all();
+    if (thread.joinable()) thread.join();
+  }
+  void run();
+  // The bridge's side: what was read since the last take, swapped into its values. Before
+  // the first document it waits for it, up to limit_ms.
+  bool take(PolledValues& to, PollOutcome& outcome, bool first, int limit_ms);
+};
+
+void CoreBridge::Poller::run() {
+  std::string text;
+  bool firstRound = true;
+  for (;;) {
+    {
+      std::unique_lock l(mutex);
+      wake.wait(l, [&] { return asked || stopping; });
+      if (stopping) return;
+      asked = false;
+    }
+    // A document for each poll, asked for once the last was handed over.
+    if (!firstRound) core->request_state();
+    firstRound = false;
+    double writeMs = -1;
+    bool fresh = false;
+    for (;;) {
+      fresh = core->take_state(text, &writeMs);
+      if (fresh) break;
+      {
+        std::lock_guard l(mutex);
+        if (stopping) return;
+      }
+      core->wait_state(100);
+    }
+    const double start = threadCpuMs();
+    const bool changes = read(text);
+    const double spent = threadCpuMs() - start;
+    std::lock_guard l(mutex);
+    PollOutcome& o = pending.outcome;
+    pending.any = true;
+    if (measured) {
+      if (writeMs >= 0) o.write_ms.push_back(writeMs);
+      o.read_ms.push_back(spent);
+    }
+    if (changes) {
+      o.groups |= changed;
+      for (unsigned g = 0; g < gCount; ++g)
+        if (changed & (std::uint64_t(1) << g))
+          eachMember(pending.values, own, g, [](auto& to, auto& from) { to = from; });
+      if (changed & (std::uint64_t(1) << gNotice)) o.notice = noticeText;
+      o.read = true;
+      o.alarming = alarming;
+      o.chime = o.chime || chime;
+    }
+    ready.notify_all();
+  }
+}
+
+bool CoreBridge::Poller::take(PolledValues& to, PollOutcome& outcome, bool first, int limit_ms) {
+  std::unique_lock l(mutex);
+  if (first && !pending.any) ready.wait_for(l, std::chrono::milliseconds(limit_ms), [&] { return pending.any; });
+  asked = true;
+  wake.notify_one();
+  if (!pending.any) return false;
+  PollOutcome& o = pending.outcome;
+  for (unsigned g = 0; g < gCount; ++g)
+    if (o.groups & (std::uint64_t(1) << g)) eachMember(to, pending.values, g, [](auto& a, auto& b) { std::swap(a, b); });
+  std::swap(outcome, o);
+  o = PollOutcome();
+  pending.any = false;
+  return true;
+}
+
+bool CoreBridge::Poller::read(std::string& text) {
+  changed = 0;
+  chime = false;
+  if (!last_state_.empty() && text == last_state_) return false;
+  stageChanges(text);
+  applyVesselValues();
+  applySavedGroups();
+  applyConnectionGroups();
+  applyAnswerGroups();
+  applyShips(text);
+  applyAlarms();
+  for (PollMemory::Staged& st : m.staged) st.section->previous = Value();
+  last_state_.swap(text);
+  return true;
+}
+
+const QString& emptyFeatureCollection() {
+  static const QString text = QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[]}");
+  return text;
+}
+namespace {
+// Made before main runs, as the user interface's first GeoJSON values.
+const QString& kEmptyAtStart = emptyFeatureCollection();
+}  // namespace
+
+CoreBridge::CoreBridge(QObject* parent) : CoreBridge(chartcore_ffi::ffi::start(), Reading::OwnThread, parent) {}
+
+CoreBridge::CoreBridge(std::unique_ptr<chartcore_ffi::ffi::CoreLink> core, QObject* parent)
+    : CoreBridge(std::move(core), Reading::InPoll, parent) {}
+
+CoreBridge::CoreBridge(std::unique_ptr<chartcore_ffi::ffi::CoreLink> core, Reading reading, QObject* parent)
+    : QObject(parent), core_(std::move(core)), threaded_(reading == Reading::OwnThread) {
+  poller_ = std::make_unique<Poller>(core_.get(), threaded_ ? nullptr : static_cast<PolledValues*>(this));
+  Json schema = parseObject(core_->settings_schema_json());
+  settingsSchema_ = toList(arrayAt(schema, "settings"));
+  // A sound that can't be heard is told like the core's notices: the user must not rely on it.
+  connect(&alarm_sound_, &AlarmSound::soundFailed, this, [this](const QString& message) {
+    noticeSeq_ += 1;
+    notice_ = message;
+    emit noticeChanged();
+    alarmSoundFault_ = message;
+    emit alarmSoundFaultChanged();
+  });
+  connect(&alarm_sound_, &AlarmSound::soundRecovered, this, [this] {
+    alarmSoundFault_.clear();
+    emit alarmSoundFaultChanged();
+  });
+  poll_timer_.setInterval(100);
+  connect(&poll_timer_, &QTimer::timeout, this, &CoreBridge::poll);
+  poll_timer_.start();
+  // The first document is written while the window is made, ready for the first poll.
+  core_->request_state();
+  if (threaded_) poller_->start();
+  if (qEnvironmentVariableIntValue("NAVORIN_PRINT_TIMES") == 1) {
+    measurePolls(true);
+    connect(&times_print_, &QTimer::timeout, this, [this] {
+      PollTimes t = takePollTimes();
+      auto line = [](std::vector<double>& v) {
+        if (v.empty()) return std::string("none");
+        std::sort(v.begin(), v.end());
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "min %.3f median %.3f max %.3f ms (%zu)", v.front(), v[v.size() / 2], v.back(),
+                      v.size());
+        return std::string(buf);
+      };
+      std::printf("poll on the GUI thread: %s\nstate document written: %s\nstate document read: %s\n",
+                  line(t.poll_ms).c_str(), line(t.write_ms).c_str(), line(t.read_ms).c_str());
+      std::fflush(stdout);
+    });
+    times_print_.start(2000);
+  }
+}
+
+CoreBridge::~CoreBridge() {
+  // No poll may reach a half-destroyed object; the core handle goes last.
+  poll_timer_.stop();
+  poller_->stop();
+}
+
+bool CoreBridge::finish(int timeLimitMs) {
+  poll_timer_.stop();
+  poller_->stop();
+  struct Done {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+  };
+  auto done = std::make_shared<Done>();
+  // The core handle outlives a stop that runs late: the process ends without destructors.
+  std::thread([core = core_.get(), done] {
+    core->stop();
+    std::lock_guard l(done->m);
+    done->done = true;
+    done->cv.notify_all();
+  }).detach();
+  std::unique_lock l(done->m);
+  return done->cv.wait_for(l, std::chrono::milliseconds(timeLimitMs), [&] { return done->done; });
+}
+
+namespace {
+
+// A group of one section, announced by its signal when that section changed.
+void mapGroup(CoreBridge::Poller& b, CoreBridge::PollMemory& m, std::string_view key, QVariantMap& property,
+              Group group) {
+  if (m.changedObject(key)) {
+    property = toMap(m.object(key));
+    b.mark(group);
+  }
+}
+void listGroup(CoreBridge::Poller& b, CoreBridge::PollMemory& m, std::string_view key, QVariantList& property,
+               Group group) {
   if (m.changedArray(key)) {
     property = toList(m.array(key));
-    emit(b->*signal)();
+    b.mark(group);
   }
 }
 // An answer with a sequence number: announced when its number moves.
-void seqGroup(CoreBridge* b, CoreBridge::PollMemory& m, std::string_view key, qint64& seen, QVariantMap& property,
-              void (CoreBridge::*signal)()) {
+void seqGroup(CoreBridge::Poller& b, CoreBridge::PollMemory& m, std::string_view key, qint64& seen, QVariantMap& property,
+              Group group) {
   if (!m.dirty(key)) return;
   const Value& value = m.object(key);
   qint64 seq = integerAt(value, "seq");
   if (seq != seen) {
     seen = seq;
     property = toMap(value);
-    emit(b->*signal)();
+    b.mark(group);
   }
 }
 
 }  // namespace
 
 namespace {
-double threadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 // A poll's time on the GUI thread, signals and what their handlers do included.
 struct PollClock {
   CoreBridge::PollTimes* times;
@@ -519,6 +785,8 @@ void CoreBridge::measurePolls(bool on) {
     times_.reset();
   else if (!times_)
     times_ = std::make_unique<PollTimes>();
+  std::lock_guard l(poller_->mutex);
+  poller_->measured = on;
 }
 
 CoreBridge::PollTimes CoreBridge::takePollTimes() {
@@ -527,66 +795,86 @@ CoreBridge::PollTimes CoreBridge::takePollTimes() {
   return t;
 }
 
-// One poll: the newest document the core has finished is taken (none new reads as the same
-// text again); the same text as last time is answered at once; else what changed is staged
-// (parsed, not yet applied), then each group is applied in the order of its signals. Last,
-// the core is asked for the next document.
+// One poll. Over the real core the documents are read on the poller's thread: the poll takes
+// what it read since the last poll (nothing new reads as the same text again) and asks for
+// the next. Over any other source the poll reads the newest document itself. Then each
+// group that changed is announced, in the order of the signals.
 void CoreBridge::poll() {
   PollClock clock{times_.get()};
-  std::string text;
-  double writeMs = -1;
-  bool fresh = core_->take_state(text, &writeMs);
-  // The first poll waits for the first document (asked for when the bridge was made), so
-  // that it announces every group as it always has.
-  if (!fresh && !memory_->primed && core_->wait_state(1000)) fresh = core_->take_state(text, &writeMs);
-  if (fresh && times_ && writeMs >= 0) times_->write_ms.push_back(writeMs);
-  if (!fresh) {
-    takeNoDocument();
+  PollOutcome o;
+  bool got = false;
+  if (threaded_) {
+    // The first poll waits for the first document (asked for when the bridge was made), so
+    // that it announces every group as it always has.
+    got = poller_->take(*this, o, !documented_, 1000);
+  } else {
+    std::string text;
+    double writeMs = -1;
+    got = core_->take_state(text, &writeMs);
+    if (!got && !documented_ && core_->wait_state(1000)) got = core_->take_state(text, &writeMs);
+    if (got) {
+      if (times_ && writeMs >= 0) o.write_ms.push_back(writeMs);
+      if (poller_->read(text)) {
+        o.read = true;
+        o.groups = poller_->changed;
+        o.notice = poller_->noticeText;
+        o.alarming = poller_->alarming;
+        o.chime = poller_->chime;
+      }
+    }
     core_->request_state();
+  }
+  if (times_) {
+    times_->write_ms.insert(times_->write_ms.end(), o.write_ms.begin(), o.write_ms.end());
+    times_->read_ms.insert(times_->read_ms.end(), o.read_ms.begin(), o.read_ms.end());
+  }
+  if (!got && !documented_) {
+    emit stateChanged();  // before the first document
     return;
   }
-  if (repeatLastPoll(text)) {
-    core_->request_state();
-    return;
-  }
-  stageChanges(text);
-  applyVesselValues();
-  applySavedGroups();
-  emit stateChanged();
-  applyConnectionGroups();
-  applyAnswerGroups();
-  applyShips(text);
-  applyAlarms();
-  for (PollMemory::Staged& st : memory_->staged) st.section->previous = Value();
-  last_state_.swap(text);
-  core_->request_state();
+  documented_ = true;
+  announce(o);
 }
 
-// No new document since the last poll: as the same text again (before the first, only
-// stateChanged fires).
-void CoreBridge::takeNoDocument() {
-  if (!last_state_.empty()) {
-    repeatLastPoll(last_state_);
-    return;
+// The groups that changed, each by its signal; stateChanged fires at every poll. The very
+// same text again gives the same values and only stateChanged, and the alarm is asked for
+// again (a failed repeat may have stopped it).
+void CoreBridge::announce(const PollOutcome& o) {
+  using Signal = void (CoreBridge::*)();
+  static constexpr Signal kSignals[gCount] = {
+      &CoreBridge::routeChanged,       &CoreBridge::savedChanged,         &CoreBridge::tracksChanged,
+      &CoreBridge::markersChanged,     &CoreBridge::vesselChanged,         &CoreBridge::wifiChanged,
+      &CoreBridge::timeZoneChanged,    &CoreBridge::connectionsChanged,   &CoreBridge::boatValuesChanged,
+      &CoreBridge::connectionListChanged, &CoreBridge::noticeChanged,     &CoreBridge::chartsChanged,
+      &CoreBridge::settingsChanged,    &CoreBridge::aheadChanged,         &CoreBridge::explainChanged,
+      &CoreBridge::tideChanged,        &CoreBridge::currentChanged,       &CoreBridge::viewAnswersChanged,
+      &CoreBridge::weatherChanged,     &CoreBridge::windAlongChanged,     &CoreBridge::windChanged,
+      &CoreBridge::ghostChanged,       &CoreBridge::routePlanChanged,     &CoreBridge::chartsCoverageChanged,
+      &CoreBridge::chartsVeilChanged,  &CoreBridge::ownShipChanged,       &CoreBridge::shipListChanged,
+      &CoreBridge::shipsChanged,       &CoreBridge::skyChanged,           &CoreBridge::alarmChanged,
+      &CoreBridge::timerChanged};
+  for (unsigned g = 0; g < gCount; ++g) {
+    if (g == gVessel) {
+      if (o.groups & (std::uint64_t(1) << g)) emit vesselChanged();
+      emit stateChanged();
+    } else if (o.groups & (std::uint64_t(1) << g)) {
+      if (g == gNotice) {
+        noticeSeq_ += 1;
+        notice_ = o.notice;
+      }
+      emit(this->*kSignals[g])();
+    }
+    if (g == gAlarm) {
+      if (o.read) last_alarming_ = o.alarming;
+      alarm_sound_.setAlarming(last_alarming_);
+      if (o.chime) alarm_sound_.chime();
+    }
   }
-  emit stateChanged();
-}
-
-// The very same text gives the very same values, signals and sound requests as last time:
-// only stateChanged fires, and the alarm is asked for again (a failed repeat may have
-// stopped it).
-bool CoreBridge::repeatLastPoll(const std::string& text) {
-  if (last_state_.empty() || text != last_state_) return false;
-  emit stateChanged();
-  alarm_sound_.setAlarming(last_alarming_);
-  return true;
 }
 
 // What changed, parsed; a document that is not JSON reads as an empty one. The staged
 // sections take their new values here; the groups are applied by the steps after it.
-void CoreBridge::stageChanges(const std::string& text) {
-  PollMemory& m = *memory_;
-
+void CoreBridge::Poller::stageChanges(const std::string& text) {
   m.staged.clear();
   m.shipChanges.clear();
   m.memberChanges.clear();
@@ -654,9 +942,8 @@ void CoreBridge::stageChanges(const std::string& text) {
 
 // The ships that changed, each parsed whole or, when its members are the same keys in the
 // same order as before, member by member. False when a ship's text is not JSON.
-bool CoreBridge::stageShips(std::string_view shipsText) {
-  PollMemory& m = *memory_;
-  if (!m.ships_scanned) {
+bool CoreBridge::Poller::stageShips(std::string_view shipsText) {
+    if (!m.ships_scanned) {
     // Not scanned with the document: not an array (read as none), or not there.
     m.elements.clear();
     if (!shipsText.empty() && shipsText.front() == '[') {
@@ -725,43 +1012,56 @@ bool CoreBridge::stageShips(std::string_view shipsText) {
 }
 
 // The vessel's values, announced by stateChanged.
-void CoreBridge::applyVesselValues() {
-  PollMemory& m = *memory_;
+void CoreBridge::Poller::applyVesselValues() {
+  if (!m.first && !m.dirty("vessel") && !m.dirty("position_source") && !m.dirty("position_signal") &&
+      !m.dirty("network_look") && !m.dirty("find") && !m.dirty("display") && !m.dirty("system") &&
+      !m.dirty("tap_from_boat"))
+    return;
+  // Announced when a value differs, not its text (the same members in another order).
+  PolledValues was;
+  eachMember(was, v, gVessel, [](auto& to, auto& from) { to = from; });
   if (m.dirty("vessel")) {
     const Value& vessel = m.object("vessel");
     const Value& position = member(vessel, "position");
-    hasPosition_ = position.is_object() && !position.get_object().empty();
-    positionStale_ = boolAt(position, "stale");
-    weakFix_ = boolAt(vessel, "weak_fix");
+    v.hasPosition_ = position.is_object() && !position.get_object().empty();
+    v.positionStale_ = boolAt(position, "stale");
+    v.weakFix_ = boolAt(vessel, "weak_fix");
     const Value& at = objectAt(position, "value");
-    latitude_ = numberAt(at, "lat");
-    longitude_ = numberAt(at, "lon");
+    v.latitude_ = numberAt(at, "lat");
+    v.longitude_ = numberAt(at, "lon");
     const Value& sog = member(objectAt(vessel, "sog_knots"), "value");
-    hasSog_ = sog.is_number();
-    sogKnots_ = hasSog_ ? toDouble(sog) : 0.0;
-    moving_ = boolAt(vessel, "moving");
-    cogDeg_ = numberAt(objectAt(vessel, "cog_true_deg"), "value", std::numeric_limits<double>::quiet_NaN());
+    v.hasSog_ = sog.is_number();
+    v.sogKnots_ = v.hasSog_ ? toDouble(sog) : 0.0;
+    v.moving_ = boolAt(vessel, "moving");
+    v.cogDeg_ = numberAt(objectAt(vessel, "cog_true_deg"), "value", std::numeric_limits<double>::quiet_NaN());
     const Value& orientation = objectAt(vessel, "orientation");
-    orientationDeg_ = numberAt(orientation, "deg");
-    orientationSource_ = textAt(orientation, "source");
-    orientationUncertain_ = boolAt(orientation, "uncertain");
+    v.orientationDeg_ = numberAt(orientation, "deg");
+    v.orientationSource_ = textAt(orientation, "source");
+    v.orientationUncertain_ = boolAt(orientation, "uncertain");
   }
-  if (m.dirty("position_source")) positionSource_ = m.topText("position_source");
-  if (m.dirty("position_signal")) positionSignal_ = toMap(m.object("position_signal"));
-  if (m.dirty("network_look")) networkLooking_ = toMap(m.object("network_look"));
-  if (m.dirty("find")) finding_ = toMap(m.object("find"));
-  if (m.dirty("display")) display_ = toMap(m.object("display"));
-  if (m.dirty("system")) system_ = toMap(m.object("system"));
-  if (m.dirty("tap_from_boat")) tapFromBoat_ = toMap(m.object("tap_from_boat"));
+  if (m.dirty("position_source")) v.positionSource_ = m.topText("position_source");
+  if (m.dirty("position_signal")) v.positionSignal_ = toMap(m.object("position_signal"));
+  if (m.dirty("network_look")) v.networkLooking_ = toMap(m.object("network_look"));
+  if (m.dirty("find")) v.finding_ = toMap(m.object("find"));
+  if (m.dirty("display")) v.display_ = toMap(m.object("display"));
+  if (m.dirty("system")) v.system_ = toMap(m.object("system"));
+  if (m.dirty("tap_from_boat")) v.tapFromBoat_ = toMap(m.object("tap_from_boat"));
+  bool same = !m.first;
+  eachMember(was, v, gVessel, [&](const auto& a, const auto& b) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(a)>, double>)
+      same = same && (a == b || (std::isnan(a) && std::isnan(b)));
+    else
+      same = same && a == b;
+  });
+  if (!same) mark(gVessel);
 }
 
 // The route, the saved routes, imports, places, pictures, tracks and markers.
-void CoreBridge::applySavedGroups() {
-  PollMemory& m = *memory_;
-  // 1 route
+void CoreBridge::Poller::applySavedGroups() {
+    // 1 route
   if (m.changedObject("route")) {
-    route_ = toMap(m.object("route"));
-    emit routeChanged();
+    v.route_ = toMap(m.object("route"));
+    mark(gRoute);
   }
   // 2 saved routes, imports, places and pictures
   {
@@ -770,82 +1070,79 @@ void CoreBridge::applySavedGroups() {
     QString suggested = m.topText("route_suggested_name");
     QString pictures = m.topText("pictures_dir");
     bool unsaved = m.topBool("route_unsaved");
-    bool same = !textsChanged && savedError == savedError_ && suggested == routeSuggestedName_ &&
-                pictures == picturesDir_ && unsaved == routeUnsaved_;
+    bool same = !textsChanged && savedError == v.savedError_ && suggested == v.routeSuggestedName_ &&
+                pictures == v.picturesDir_ && unsaved == v.routeUnsaved_;
     QVariantMap pictureAdded;
     if (m.dirty("picture_added") || !same) {
       pictureAdded = toMap(m.object("picture_added"));
-      same = same && pictureAdded == pictureAdded_;
+      same = same && pictureAdded == v.pictureAdded_;
     }
     if (!same) {
-      savedRoutes_ = toList(m.array("saved_routes"));
-      savedError_ = savedError;
-      routeUnsaved_ = unsaved;
-      routeSuggestedName_ = suggested;
-      importFile_ = toMap(m.object("import"));
-      places_ = toMap(m.object("places"));
-      picturesDir_ = pictures;
-      pictureAdded_ = pictureAdded;
-      emit savedChanged();
+      v.savedRoutes_ = toList(m.array("saved_routes"));
+      v.savedError_ = savedError;
+      v.routeUnsaved_ = unsaved;
+      v.routeSuggestedName_ = suggested;
+      v.importFile_ = toMap(m.object("import"));
+      v.places_ = toMap(m.object("places"));
+      v.picturesDir_ = pictures;
+      v.pictureAdded_ = pictureAdded;
+      mark(gSaved);
     }
   }
   // 3 tracks
   {
     double version = m.topNumber("tracks_version");
-    if (m.changedArray("tracks") || m.changedObject("track_recording") || version != tracksVersion_) {
-      tracks_ = toList(m.array("tracks"));
-      trackRecording_ = toMap(m.object("track_recording"));
-      tracksVersion_ = version;
-      emit tracksChanged();
+    if (m.changedArray("tracks") || m.changedObject("track_recording") || version != v.tracksVersion_) {
+      v.tracks_ = toList(m.array("tracks"));
+      v.trackRecording_ = toMap(m.object("track_recording"));
+      v.tracksVersion_ = version;
+      mark(gTracks);
     }
   }
   // 4 markers
   if (m.changedArray("markers")) {
-    markers_ = toList(m.array("markers"));
-    emit markersChanged();
+    v.markers_ = toList(m.array("markers"));
+    mark(gMarkers);
   }
 }
 
 // Wi-Fi, time zone, connections, boat values, the connection list and the core's notice.
-void CoreBridge::applyConnectionGroups() {
-  PollMemory& m = *memory_;
-  mapGroup(this, m, "wifi", wifi_, &CoreBridge::wifiChanged);
-  mapGroup(this, m, "time_zone", timeZone_, &CoreBridge::timeZoneChanged);
-  listGroup(this, m, "connections", connections_, &CoreBridge::connectionsChanged);
-  listGroup(this, m, "boat_values", boatValues_, &CoreBridge::boatValuesChanged);
+void CoreBridge::Poller::applyConnectionGroups() {
+    mapGroup(*this, m, "wifi", v.wifi_, gWifi);
+  mapGroup(*this, m, "time_zone", v.timeZone_, gTimeZone);
+  listGroup(*this, m, "connections", v.connections_, gConnections);
+  listGroup(*this, m, "boat_values", v.boatValues_, gBoatValues);
   if (m.changedArray("connection_list") || m.changedObject("network")) {
-    connectionList_ = toList(m.array("connection_list"));
-    network_ = toMap(m.object("network"));
-    emit connectionListChanged();
+    v.connectionList_ = toList(m.array("connection_list"));
+    v.network_ = toMap(m.object("network"));
+    mark(gConnectionList);
   }
   if (m.dirty("notice")) {
     const Value& notice = m.object("notice");
     auto seq = static_cast<qint32>(integerAt(notice, "seq"));
     if (seq != coreNoticeSeq_) {
       coreNoticeSeq_ = seq;
-      noticeSeq_ += 1;
-      notice_ = textAt(notice, "text");
-      emit noticeChanged();
+      noticeText = textAt(notice, "text");
+      mark(gNotice);
     }
   }
 }
 
 // Charts, settings, the look-ahead, the answers (explain, tide, current, per-view, weather,
 // wind), the ghosts, the plan, chart coverage and veil, and the own ship's GeoJSON.
-void CoreBridge::applyAnswerGroups() {
-  PollMemory& m = *memory_;
-  mapGroup(this, m, "charts", charts_, &CoreBridge::chartsChanged);
+void CoreBridge::Poller::applyAnswerGroups() {
+    mapGroup(*this, m, "charts", v.charts_, gCharts);
   if (m.changedObject("settings")) {
     const Value& settings = m.object("settings");
-    settings_ = toMap(objectAt(settings, "values"));
-    settingsReady_ = boolAt(settings, "ready");
-    settingsError_ = textAt(settings, "last_error");
-    emit settingsChanged();
+    v.settings_ = toMap(objectAt(settings, "values"));
+    v.settingsReady_ = boolAt(settings, "ready");
+    v.settingsError_ = textAt(settings, "last_error");
+    mark(gSettings);
   }
-  mapGroup(this, m, "ahead", ahead_, &CoreBridge::aheadChanged);
-  seqGroup(this, m, "explain", explain_seq_, explain_, &CoreBridge::explainChanged);
-  seqGroup(this, m, "tide", tide_seq_, tide_, &CoreBridge::tideChanged);
-  seqGroup(this, m, "current", current_seq_, current_, &CoreBridge::currentChanged);
+  mapGroup(*this, m, "ahead", v.ahead_, gAhead);
+  seqGroup(*this, m, "explain", explain_seq_, v.explain_, gExplain);
+  seqGroup(*this, m, "tide", tide_seq_, v.tide_, gTide);
+  seqGroup(*this, m, "current", current_seq_, v.current_, gCurrent);
   if (m.changedObject("current_arrows") || m.changedObject("weather_barbs") || m.changedObject("chart_tide") ||
       m.changedObject("current_views")) {
     // Per view: its arrows' and barbs' sequence numbers, its wind speeds grid, its chart
@@ -880,46 +1177,46 @@ void CoreBridge::applyAnswerGroups() {
       entry(std::string_view(kv.key().data(), kv.key().size()), "chartTide", toVariant(kv.value()));
     for (const auto& kv : m.object("current_views").get_object())
       entry(std::string_view(kv.key().data(), kv.key().size()), "current", toVariant(kv.value()));
-    if (m.first || views != viewAnswers_) {
-      viewAnswers_ = views;
-      emit viewAnswersChanged();
+    if (m.first || views != v.viewAnswers_) {
+      v.viewAnswers_ = views;
+      mark(gViewAnswers);
     }
   }
-  mapGroup(this, m, "weather", weather_, &CoreBridge::weatherChanged);
+  mapGroup(*this, m, "weather", v.weather_, gWeather);
   if (m.dirty("wind_along")) {
     qint64 seq = integerAt(m.object("wind_along"), "seq");
-    if (seq != windAlongSeq_) {
-      windAlongSeq_ = seq;
-      emit windAlongChanged();
+    if (seq != v.windAlongSeq_) {
+      v.windAlongSeq_ = seq;
+      mark(gWindAlong);
     }
   }
-  mapGroup(this, m, "wind", wind_, &CoreBridge::windChanged);
+  mapGroup(*this, m, "wind", v.wind_, gWind);
   if (m.changedObject("ghost") || m.changedObject("course_ghost")) {
-    ghost_ = toMap(m.object("ghost"));
-    courseGhost_ = toMap(m.object("course_ghost"));
-    emit ghostChanged();
+    v.ghost_ = toMap(m.object("ghost"));
+    v.courseGhost_ = toMap(m.object("course_ghost"));
+    mark(gGhost);
   }
-  mapGroup(this, m, "route_plan", routePlan_, &CoreBridge::routePlanChanged);
+  mapGroup(*this, m, "route_plan", v.routePlan_, gRoutePlan);
   if (m.dirty("charts")) {
     const Value& charts = m.object("charts");
     qint64 coverage = integerAt(charts, "coverage_version");
     if (coverage != coverage_version_) {
       coverage_version_ = coverage;
-      chartsCoverage_ = QString::fromStdString(core_->charts_coverage_json());
-      emit chartsCoverageChanged();
+      v.chartsCoverage_ = QString::fromStdString(core->charts_coverage_json());
+      mark(gChartsCoverage);
     }
     qint64 veil = integerAt(charts, "veil_version");
     if (veil != veil_version_) {
       veil_version_ = veil;
-      chartsVeil_ = QString::fromStdString(core_->charts_veil_json());
-      emit chartsVeilChanged();
+      v.chartsVeil_ = QString::fromStdString(core->charts_veil_json());
+      mark(gChartsVeil);
     }
   }
   if (m.dirty("vessel")) {
     QString own = QString::fromStdString(ownShipGeoJson(m.object("vessel")));
-    if (own != ownShip_) {
-      ownShip_ = own;
-      emit ownShipChanged();
+    if (own != v.ownShip_) {
+      v.ownShip_ = own;
+      mark(gOwnShip);
     }
   }
 }
@@ -946,13 +1243,12 @@ const Value& shipMember(const Value& ship, std::string_view key, std::size_t& at
 
 // One ship's change into its map, in place where it can be, and its GeoJSON features.
 // True when the ship moved (some value of it changed).
-bool CoreBridge::applyShipChange(std::size_t change, bool& featuresChanged) {
-  PollMemory& m = *memory_;
-  PollMemory::ShipChange& c = m.shipChanges[change];
+bool CoreBridge::Poller::applyShipChange(std::size_t change, bool& featuresChanged) {
+    PollMemory::ShipChange& c = m.shipChanges[change];
   const bool added = c.index >= m.ships.size();
   if (added) {
     m.ships.emplace_back();
-    shipList_.append(QVariant());
+    v.shipList_.append(QVariant());
   }
   PollMemory::Ship& ship = m.ships[c.index];
   bool moved = added;
@@ -962,11 +1258,11 @@ bool CoreBridge::applyShipChange(std::size_t change, bool& featuresChanged) {
     if (added || c.value != ship.value) {
       moved = true;
       ship.value = std::move(c.value);
-      shipList_[static_cast<qsizetype>(c.index)] = toVariant(ship.value);
+      v.shipList_[static_cast<qsizetype>(c.index)] = toVariant(ship.value);
       ship.member_slots.clear();
     }
   } else {
-    QVariant& slot = shipList_[static_cast<qsizetype>(c.index)];
+    QVariant& slot = v.shipList_[static_cast<qsizetype>(c.index)];
     auto* map = slot.metaType().id() == QMetaType::QVariantMap ? static_cast<QVariantMap*>(slot.data()) : nullptr;
     auto& object = ship.value.get_object();
     // Where each member's variant is in the ship's map, found once while the map is ours
@@ -1081,9 +1377,8 @@ bool CoreBridge::applyShipChange(std::size_t change, bool& featuresChanged) {
 }
 
 // Ships, one by one.
-void CoreBridge::applyShips(const std::string& text) {
-  PollMemory& m = *memory_;
-  if (m.shipsSame) {
+void CoreBridge::Poller::applyShips(const std::string& text) {
+    if (m.shipsSame) {
     // The same ships, perhaps further along in the document.
     const auto at = static_cast<std::uint32_t>(m.shipsTextNow.empty() ? 0 : m.shipsTextNow.data() - text.data());
     for (auto& ship : m.ships) ship.at = ship.at - m.ships_at + at;
@@ -1091,9 +1386,9 @@ void CoreBridge::applyShips(const std::string& text) {
   } else {
     bool listChanged = m.first || m.shipTexts.size() != m.ships.size();
     bool featuresChanged = listChanged;
-    if (m.first) ships_.clear();  // the empty collection of the start is written another way
+    if (m.first) v.ships_.clear();  // the empty collection of the start is written another way
     if (m.ships.size() > m.shipTexts.size()) m.ships.resize(m.shipTexts.size());
-    if (shipList_.size() > static_cast<qsizetype>(m.shipTexts.size())) shipList_.resize(static_cast<qsizetype>(m.shipTexts.size()));
+    if (v.shipList_.size() > static_cast<qsizetype>(m.shipTexts.size())) v.shipList_.resize(static_cast<qsizetype>(m.shipTexts.size()));
     for (std::size_t i = 0; i < m.shipChanges.size(); ++i)
       if (applyShipChange(i, featuresChanged)) listChanged = true;
     // Where this poll's ships text is, and each ship in it (the document is kept).
@@ -1103,7 +1398,7 @@ void CoreBridge::applyShips(const std::string& text) {
       m.ships[i].at = static_cast<std::uint32_t>(m.shipTexts[i].data() - text.data());
       m.ships[i].size = static_cast<std::uint32_t>(m.shipTexts[i].size());
     }
-    if (listChanged) emit shipListChanged();
+    if (listChanged) mark(gShipList);
     if (featuresChanged) {
       std::string built(kShipsBefore);
       std::size_t size = built.size() + kShipsAfter.size();
@@ -1115,27 +1410,25 @@ void CoreBridge::applyShips(const std::string& text) {
       }
       built += kShipsAfter;
       // Some ship's features differ, or their number: so does the text.
-      ships_ = QString::fromStdString(built);
-      emit shipsChanged();
+      v.ships_ = QString::fromStdString(built);
+      mark(gShips);
     }
   }
 }
 
 // The sky, the alarm and its sound, the look-ahead's chime, and the timer.
-void CoreBridge::applyAlarms() {
-  PollMemory& m = *memory_;
-  mapGroup(this, m, "sky", sky_, &CoreBridge::skyChanged);
-  mapGroup(this, m, "alarm", alarm_, &CoreBridge::alarmChanged);
+void CoreBridge::Poller::applyAlarms() {
+    mapGroup(*this, m, "sky", v.sky_, gSky);
+  mapGroup(*this, m, "alarm", v.alarm_, gAlarm);
   {
-    QVariant setting = settings_.value(QStringLiteral("alarms.sound"));
+    QVariant setting = v.settings_.value(QStringLiteral("alarms.sound"));
     bool sound = setting.metaType().id() == QMetaType::Bool && setting.toBool();
-    last_alarming_ = boolAt(m.object("alarm"), "sounding") && sound;
-    alarm_sound_.setAlarming(last_alarming_);
+    alarming = boolAt(m.object("alarm"), "sounding") && sound;
     auto chime = static_cast<qint32>(integerAt(m.object("ahead"), "chime"));
-    if (sound && last_chime_ >= 0 && last_chime_ < chime) alarm_sound_.chime();
+    if (sound && last_chime_ >= 0 && last_chime_ < chime) this->chime = true;
     last_chime_ = chime;
   }
-  mapGroup(this, m, "timer", timer_, &CoreBridge::timerChanged);
+  mapGroup(*this, m, "timer", v.timer_, gTimer);
 }
 
 // ---- The road of every command --------------------------------------------------------

@@ -23,28 +23,94 @@
 // {"type":"FeatureCollection","features":[]}, shared by every GeoJSON property's start value.
 const QString& emptyFeatureCollection();
 
-class CoreBridge : public QObject {
+// The values the poll mirrors from the state document: the bridge's properties, written by the
+// poll (on a thread of its own over the real core) and handed to the bridge group by group.
+struct PolledValues {
+  bool hasPosition_ = false;
+  bool positionStale_ = false;
+  bool weakFix_ = false;
+  double latitude_ = 0;
+  double longitude_ = 0;
+  double sogKnots_ = 0;
+  bool hasSog_ = false;
+  bool moving_ = false;
+  double cogDeg_ = std::numeric_limits<double>::quiet_NaN();
+  double orientationDeg_ = 0;
+  QString orientationSource_;
+  bool orientationUncertain_ = false;
+  QVariantList connections_;
+  QVariantList connectionList_;
+  QVariantMap network_;
+  QString positionSource_;
+  QVariantMap positionSignal_;
+  QVariantMap networkLooking_;
+  QVariantMap finding_;
+  QVariantMap display_;
+  QString ownShip_ = emptyFeatureCollection();
+  QString ships_ = emptyFeatureCollection();
+  QVariantList shipList_;
+  QVariantMap alarm_;
+  QVariantMap timer_;
+  QVariantMap sky_;
+  QVariantMap charts_;
+  QString chartsCoverage_;
+  QString chartsVeil_ = emptyFeatureCollection();
+  QVariantMap settings_;
+  bool settingsReady_ = false;
+  QString settingsError_;
+  QVariantMap explain_;
+  QVariantMap tide_;
+  QVariantMap viewAnswers_;
+  QVariantList boatValues_;
+  QVariantMap current_;
+  QVariantMap weather_;
+  qlonglong windAlongSeq_ = 0;
+  QVariantMap wind_;
+  QVariantMap ghost_;
+  QVariantMap courseGhost_;
+  QVariantMap routePlan_;
+  QVariantMap ahead_;
+  QVariantMap system_;
+  QVariantMap route_;
+  QVariantList savedRoutes_;
+  QString savedError_;
+  bool routeUnsaved_ = false;
+  QString routeSuggestedName_;
+  QVariantMap importFile_;
+  QVariantMap places_;
+  QString picturesDir_;
+  QVariantMap pictureAdded_;
+  QVariantList tracks_;
+  QVariantMap trackRecording_;
+  double tracksVersion_ = -1;
+  QVariantList markers_;
+  QVariantMap wifi_;
+  QVariantMap timeZone_;
+  QVariantMap tapFromBoat_;
+};
+
+class CoreBridge : public QObject, private PolledValues {
   Q_OBJECT
-  Q_PROPERTY(bool hasPosition READ hasPosition NOTIFY stateChanged)
-  Q_PROPERTY(bool positionStale READ positionStale NOTIFY stateChanged)
-  Q_PROPERTY(bool weakFix READ weakFix NOTIFY stateChanged)
-  Q_PROPERTY(double latitude READ latitude NOTIFY stateChanged)
-  Q_PROPERTY(double longitude READ longitude NOTIFY stateChanged)
-  Q_PROPERTY(double sogKnots READ sogKnots NOTIFY stateChanged)
-  Q_PROPERTY(bool hasSog READ hasSog NOTIFY stateChanged)
-  Q_PROPERTY(bool moving READ moving NOTIFY stateChanged)
-  Q_PROPERTY(double cogDeg READ cogDeg NOTIFY stateChanged)
-  Q_PROPERTY(double orientationDeg READ orientationDeg NOTIFY stateChanged)
-  Q_PROPERTY(QString orientationSource READ orientationSource NOTIFY stateChanged)
-  Q_PROPERTY(bool orientationUncertain READ orientationUncertain NOTIFY stateChanged)
+  Q_PROPERTY(bool hasPosition READ hasPosition NOTIFY vesselChanged)
+  Q_PROPERTY(bool positionStale READ positionStale NOTIFY vesselChanged)
+  Q_PROPERTY(bool weakFix READ weakFix NOTIFY vesselChanged)
+  Q_PROPERTY(double latitude READ latitude NOTIFY vesselChanged)
+  Q_PROPERTY(double longitude READ longitude NOTIFY vesselChanged)
+  Q_PROPERTY(double sogKnots READ sogKnots NOTIFY vesselChanged)
+  Q_PROPERTY(bool hasSog READ hasSog NOTIFY vesselChanged)
+  Q_PROPERTY(bool moving READ moving NOTIFY vesselChanged)
+  Q_PROPERTY(double cogDeg READ cogDeg NOTIFY vesselChanged)
+  Q_PROPERTY(double orientationDeg READ orientationDeg NOTIFY vesselChanged)
+  Q_PROPERTY(QString orientationSource READ orientationSource NOTIFY vesselChanged)
+  Q_PROPERTY(bool orientationUncertain READ orientationUncertain NOTIFY vesselChanged)
   Q_PROPERTY(QVariantList connections READ connections NOTIFY connectionsChanged)
   Q_PROPERTY(QVariantList connectionList READ connectionList NOTIFY connectionListChanged)
   Q_PROPERTY(QVariantMap network READ network NOTIFY connectionListChanged)
-  Q_PROPERTY(QString positionSource READ positionSource NOTIFY stateChanged)
-  Q_PROPERTY(QVariantMap positionSignal READ positionSignal NOTIFY stateChanged)
-  Q_PROPERTY(QVariantMap networkLooking READ networkLooking NOTIFY stateChanged)
-  Q_PROPERTY(QVariantMap finding READ finding NOTIFY stateChanged)
-  Q_PROPERTY(QVariantMap display READ display NOTIFY stateChanged)
+  Q_PROPERTY(QString positionSource READ positionSource NOTIFY vesselChanged)
+  Q_PROPERTY(QVariantMap positionSignal READ positionSignal NOTIFY vesselChanged)
+  Q_PROPERTY(QVariantMap networkLooking READ networkLooking NOTIFY vesselChanged)
+  Q_PROPERTY(QVariantMap finding READ finding NOTIFY vesselChanged)
+  Q_PROPERTY(QVariantMap display READ display NOTIFY vesselChanged)
   Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
   Q_PROPERTY(int noticeSeq READ noticeSeq NOTIFY noticeChanged)
   // Why the alarm can't be heard, until a sound plays again; empty while it can. Kept apart
@@ -53,6 +119,9 @@ class CoreBridge : public QObject {
   Q_PROPERTY(QString ownShip READ ownShip NOTIFY ownShipChanged)
   Q_PROPERTY(QString ships READ ships NOTIFY shipsChanged)
   Q_PROPERTY(QVariantList shipList READ shipList NOTIFY shipListChanged)
+  // How many ships the list holds: for a binding that looks a few up with shipsOf and must
+  // follow the list without reading it.
+  Q_PROPERTY(int shipCount READ shipCount NOTIFY shipListChanged)
   Q_PROPERTY(QVariantMap alarm READ alarm NOTIFY alarmChanged)
   Q_PROPERTY(QVariantMap timer READ timer NOTIFY timerChanged)
   Q_PROPERTY(QVariantMap sky READ sky NOTIFY skyChanged)
@@ -75,7 +144,7 @@ class CoreBridge : public QObject {
   Q_PROPERTY(QVariantMap courseGhost READ courseGhost NOTIFY ghostChanged)
   Q_PROPERTY(QVariantMap routePlan READ routePlan NOTIFY routePlanChanged)
   Q_PROPERTY(QVariantMap ahead READ ahead NOTIFY aheadChanged)
-  Q_PROPERTY(QVariantMap system READ systemValues NOTIFY stateChanged)
+  Q_PROPERTY(QVariantMap system READ systemValues NOTIFY vesselChanged)
   Q_PROPERTY(QVariantMap route READ route NOTIFY routeChanged)
   Q_PROPERTY(QVariantList savedRoutes READ savedRoutes NOTIFY savedChanged)
   Q_PROPERTY(QString savedError READ savedError NOTIFY savedChanged)
@@ -91,26 +160,36 @@ class CoreBridge : public QObject {
   Q_PROPERTY(QVariantList markers READ markers NOTIFY markersChanged)
   Q_PROPERTY(QVariantMap wifi READ wifi NOTIFY wifiChanged)
   Q_PROPERTY(QVariantMap timeZone READ timeZone NOTIFY timeZoneChanged)
-  Q_PROPERTY(QVariantMap tapFromBoat READ tapFromBoat NOTIFY stateChanged)
+  Q_PROPERTY(QVariantMap tapFromBoat READ tapFromBoat NOTIFY vesselChanged)
 
  public:
   // The poll's memory: each section's text and value as last seen, and the ships one by one
   // (defined in core_bridge.cpp).
   struct PollMemory;
+  // The poll's reading of the documents, and what it found (both in core_bridge.cpp).
+  struct Poller;
+  struct PollOutcome;
 
   // Starts the core; a core that cannot start throws BoundaryError out of the constructor.
   explicit CoreBridge(QObject* parent = nullptr);
   // Over any source of state (tests feed scripted documents this way).
   CoreBridge(std::unique_ptr<chartcore_ffi::ffi::CoreLink> core, QObject* parent = nullptr);
+  // Where the documents are read: in the poll itself (as above), or on a thread of the
+  // bridge's own (as over the real core), the window's thread then only taking the values
+  // that changed and emitting their signals.
+  enum class Reading { InPoll, OwnThread };
+  CoreBridge(std::unique_ptr<chartcore_ffi::ffi::CoreLink> core, Reading reading, QObject* parent = nullptr);
   ~CoreBridge() override;
 
   // One poll of the state document; the timer calls it every 100 ms. The document is written
-  // on the core's side (asked for at the end of each poll), so a poll takes finished text.
+  // on the core's side (asked for at each poll), so a poll takes finished text, or with
+  // Reading::OwnThread the values read from it.
   void poll();
   // The poll's own times as the window runs it, for the benchmarks: each poll's GUI-thread
-  // time and each document's writing time (CPU time of the thread, in ms), since the last take.
+  // time, each document's writing time and its reading (CPU time of the thread, in ms), since
+  // the last take.
   struct PollTimes {
-    std::vector<double> poll_ms, write_ms;
+    std::vector<double> poll_ms, write_ms, read_ms;
   };
   void measurePolls(bool on);
   PollTimes takePollTimes();
@@ -147,6 +226,7 @@ class CoreBridge : public QObject {
   const QString& ownShip() const { return ownShip_; }
   const QString& ships() const { return ships_; }
   const QVariantList& shipList() const { return shipList_; }
+  int shipCount() const { return static_cast<int>(shipList_.size()); }
   const QVariantMap& alarm() const { return alarm_; }
   const QString& alarmSoundFault() const { return alarmSoundFault_; }
   const QVariantMap& timer() const { return timer_; }
@@ -347,7 +427,11 @@ class CoreBridge : public QObject {
   void tracksChanged();
   void wifiChanged();
   void timeZoneChanged();
+  // At every poll, whatever changed (for handlers that follow the polls).
   void stateChanged();
+  // The boat's position, speed, course and heading, and the section values read with them
+  // (position source and signal, network look, find, display, system, tap from the boat).
+  void vesselChanged();
   void ownShipChanged();
   void shipsChanged();
   void shipListChanged();
@@ -375,18 +459,7 @@ class CoreBridge : public QObject {
   void skyChanged();
 
  private:
-  // The poll's steps, in order (see poll()).
-  bool repeatLastPoll(const std::string& text);
-  void takeNoDocument();
-  void stageChanges(const std::string& text);
-  bool stageShips(std::string_view shipsText);
-  void applyVesselValues();
-  void applySavedGroups();
-  void applyConnectionGroups();
-  void applyAnswerGroups();
-  void applyShips(const std::string& text);
-  bool applyShipChange(std::size_t change, bool& featuresChanged);  // one of this poll's ship changes
-  void applyAlarms();
+  void announce(const PollOutcome& outcome);
   void send(const QString& text);
   void sendFixed(const char* text);
   struct Object;  // a command object under construction (nlohmann::json inside)
@@ -397,81 +470,13 @@ class CoreBridge : public QObject {
   std::unique_ptr<chartcore_ffi::ffi::CoreLink> core_;
   QTimer poll_timer_;
 
-  bool hasPosition_ = false;
-  bool positionStale_ = false;
-  bool weakFix_ = false;
-  double latitude_ = 0;
-  double longitude_ = 0;
-  double sogKnots_ = 0;
-  bool hasSog_ = false;
-  bool moving_ = false;
-  double cogDeg_ = std::numeric_limits<double>::quiet_NaN();
-  double orientationDeg_ = 0;
-  QString orientationSource_;
-  bool orientationUncertain_ = false;
-  QVariantList connections_;
-  QVariantList connectionList_;
-  QVariantMap network_;
-  QString positionSource_;
-  QVariantMap positionSignal_;
-  QVariantMap networkLooking_;
-  QVariantMap finding_;
-  QVariantMap display_;
   QString notice_;
   QString alarmSoundFault_;
   int noticeSeq_ = 0;      // raised for every notice shown, the core's and the front end's own
-  int coreNoticeSeq_ = 0;  // the core's last notice number
-  QString ownShip_ = emptyFeatureCollection();
-  QString ships_ = emptyFeatureCollection();
-  QVariantList shipList_;
-  QVariantMap alarm_;
-  QVariantMap timer_;
-  QVariantMap sky_;
-  QVariantMap charts_;
-  QString chartsCoverage_;
-  QString chartsVeil_ = emptyFeatureCollection();
-  QVariantMap settings_;
-  bool settingsReady_ = false;
-  QString settingsError_;
   QVariantList settingsSchema_;
-  QVariantMap explain_;
-  QVariantMap tide_;
-  QVariantMap viewAnswers_;
-  QVariantList boatValues_;
-  QVariantMap current_;
-  QVariantMap weather_;
-  qlonglong windAlongSeq_ = 0;
-  QVariantMap wind_;
-  QVariantMap ghost_;
-  QVariantMap courseGhost_;
-  QVariantMap routePlan_;
-  QVariantMap ahead_;
-  QVariantMap system_;
-  QVariantMap route_;
-  QVariantList savedRoutes_;
-  QString savedError_;
-  bool routeUnsaved_ = false;
-  QString routeSuggestedName_;
-  QVariantMap importFile_;
-  QVariantMap places_;
-  QString picturesDir_;
-  QVariantMap pictureAdded_;
-  QVariantList tracks_;
-  QVariantMap trackRecording_;
-  double tracksVersion_ = -1;
-  QVariantList markers_;
-  QVariantMap wifi_;
-  QVariantMap timeZone_;
-  QVariantMap tapFromBoat_;
-
-  std::unique_ptr<PollMemory> memory_;
-  qint64 explain_seq_ = 0;
-  qint64 tide_seq_ = 0;
-  qint64 current_seq_ = 0;
-  qint64 coverage_version_ = -1;
-  qint64 veil_version_ = -1;
-  qint32 last_chime_ = -1;
-  std::string last_state_;  // the document text of the last poll
+  std::unique_ptr<Poller> poller_;
+  bool threaded_ = false;    // the poller reads on a thread of its own
+  bool documented_ = false;  // a document was taken
   bool last_alarming_ = false;
 
   QString charts_folder_;

@@ -6,12 +6,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
+#include <thread>
 
 #include "commands/commands.h"
 #include "core_bridge.h"
@@ -110,7 +112,7 @@ class CoreBridgeTest : public QObject {
     Bridge b;
     const QMetaObject* mo = b.bridge->metaObject();
     // With the alarm sound fault the anchor tile shows.
-    QCOMPARE(mo->propertyCount() - mo->propertyOffset(), 65);
+    QCOMPARE(mo->propertyCount() - mo->propertyOffset(), 66);
     int signalCount = 0;
     QSet<QByteArray> invokables;
     for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
@@ -118,7 +120,7 @@ class CoreBridgeTest : public QObject {
       if (m.methodType() == QMetaMethod::Signal) ++signalCount;
       if (m.methodType() == QMetaMethod::Method) invokables.insert(m.name());
     }
-    QCOMPARE(signalCount, 32);
+    QCOMPARE(signalCount, 33);
     // With the four file URL helpers of the Storage page, the dashboard's steady clock and
     // the look-up of a few ships.
     QCOMPARE(invokables.size(), 118);
@@ -285,7 +287,8 @@ class CoreBridgeTest : public QObject {
     Json doc = baseDocument();
     auto first = b.poll(doc);
     // Every text-compared group fires; sequence groups at 0 stay quiet.
-    for (const char* s : {"routeChanged", "savedChanged", "tracksChanged", "markersChanged", "stateChanged", "wifiChanged",
+    for (const char* s : {"routeChanged", "savedChanged", "tracksChanged", "markersChanged", "vesselChanged",
+                          "stateChanged", "wifiChanged",
                           "timeZoneChanged", "connectionsChanged", "boatValuesChanged", "connectionListChanged",
                           "chartsChanged", "settingsChanged", "aheadChanged", "viewAnswersChanged", "weatherChanged",
                           "windChanged", "ghostChanged", "routePlanChanged", "chartsCoverageChanged", "chartsVeilChanged",
@@ -317,6 +320,22 @@ class CoreBridgeTest : public QObject {
 
     doc["tracks_version"] = 2;
     QCOMPARE(b.poll(doc), (std::map<std::string, int>{{"stateChanged", 1}, {"tracksChanged", 1}}));
+
+    // The boat's values are announced when one of them differs, not when their text does.
+    const std::map<std::string, int> vesselMoved = {{"stateChanged", 1}, {"vesselChanged", 1}, {"ownShipChanged", 1}};
+    doc["vessel"]["position"]["value"] = {{"lon", -122.4}, {"lat", 47.6}};
+    QCOMPARE(b.poll(doc), kOnlyState);
+    doc["vessel"]["position"]["value"]["lat"] = 47.7;
+    QCOMPARE(b.poll(doc), vesselMoved);
+    QCOMPARE(b.bridge->latitude(), 47.7);
+    doc["vessel"]["cog_true_deg"] = nullptr;
+    QCOMPARE(b.poll(doc).count("vesselChanged"), std::size_t(1));
+    QVERIFY(std::isnan(b.bridge->cogDeg()));
+    doc["vessel"]["extra"] = 1;  // a new text with the same values, the course still none
+    QCOMPARE(b.poll(doc), kOnlyState);
+    doc["system"] = {{"cpu_temp_c", 51}};
+    QCOMPARE(b.poll(doc), (std::map<std::string, int>{{"stateChanged", 1}, {"vesselChanged", 1}}));
+    QCOMPARE(b.bridge->systemValues().value("cpu_temp_c").toInt(), 51);
 
     doc["notice"] = {{"seq", 0}, {"text", "changed without a new seq"}};
     QCOMPARE(b.poll(doc), kOnlyState);
@@ -751,15 +770,24 @@ class CoreBridgeTest : public QObject {
     QCOMPARE(found.size(), 2);
     QCOMPARE(found[0].toMap().value("name").toString(), QString("B"));
     QCOMPARE(found[1].toMap().value("name").toString(), QString("A"));
+    QCOMPARE(b.bridge->shipCount(), 2);
     QVERIFY(b.bridge->shipsOf({QString("x")}).isEmpty());
   }
 
   // The poll takes the document the core's writer finished; it never writes one on the GUI
-  // thread, yet each command's effect shows in a later poll.
+  // thread, yet each command's effect shows in a later poll. Read on the bridge's own
+  // thread, the GUI thread neither takes nor parses a document, and the values are the same.
+  void thePollWritesNoDocumentOnTheGuiThread_data() {
+    QTest::addColumn<bool>("ownThread");
+    QTest::newRow("read in the poll") << false;
+    QTest::newRow("read on its own thread") << true;
+  }
   void thePollWritesNoDocumentOnTheGuiThread() {
+    QFETCH(bool, ownThread);
     struct Watched final : chartcore_ffi::ffi::CoreLink {
       std::unique_ptr<chartcore_ffi::ffi::Core> real = chartcore_ffi::ffi::start();
-      int writtenHere = 0, taken = 0;
+      std::atomic<int> writtenHere{0}, taken{0}, takenOnGui{0};
+      std::thread::id gui = std::this_thread::get_id();
       void command(std::string_view json) override { real->command(json); }
       std::string state_json() override {
         ++writtenHere;
@@ -779,22 +807,28 @@ class CoreBridgeTest : public QObject {
       bool take_state(std::string& text, double* ms) override {
         bool fresh = real->take_state(text, ms);
         taken += fresh;
+        takenOnGui += fresh && std::this_thread::get_id() == gui;
         return fresh;
       }
       bool wait_state(int ms) override { return real->wait_state(ms); }
     };
     auto watched = std::make_unique<Watched>();
     Watched* core = watched.get();
-    CoreBridge bridge(std::move(watched));
+    CoreBridge bridge(std::move(watched), ownThread ? CoreBridge::Reading::OwnThread : CoreBridge::Reading::InPoll);
     QSignalSpy timers(&bridge, &CoreBridge::timerChanged);
+    QSignalSpy settings(&bridge, &CoreBridge::settingsChanged);
     bridge.poll();
-    QCOMPARE(core->taken, 1);  // the first document, written while the bridge was made
+    QCOMPARE(core->taken.load(), 1);  // the first document, written while the bridge was made
     QCOMPARE(timers.count(), 1);
+    QCOMPARE(settings.count(), 1);
     QCOMPARE(bridge.timer().value("length_s").toDouble(), 300.0);
+    QVERIFY(!bridge.hasPosition());
     bridge.timerSet(120);
     QTRY_COMPARE_WITH_TIMEOUT(bridge.timer().value("length_s").toDouble(), 120.0, 10000);
-    QVERIFY(core->taken >= 2);
-    QCOMPARE(core->writtenHere, 0);
+    QVERIFY(core->taken.load() >= 2);
+    QCOMPARE(core->writtenHere.load(), 0);
+    if (ownThread) QCOMPARE(core->takenOnGui.load(), 0);
+    QVERIFY(bridge.finish(10000));
   }
 };
 

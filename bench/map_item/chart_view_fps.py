@@ -171,7 +171,8 @@ def run_mode(a, tmp, data, env, port, mode, ships):
 
 def print_poll_times(name, out):
     # Each 2 s report gives min, median and max; the first two cover the start.
-    for label, key in (("poll on the GUI thread", "poll"), ("state document written", "document")):
+    for label, key in (("poll on the GUI thread", "poll"), ("state document written", "document"),
+                       ("state document read", "read")):
         rows = [tuple(float(v) for v in m) for m in
                 re.findall(r"^%s: min ([0-9.]+) median ([0-9.]+) max ([0-9.]+)" % label, out, re.M)][2:]
         if rows:
