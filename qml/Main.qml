@@ -433,10 +433,11 @@ Window {
     property string tappedTrack: ""
     property string tideStationChosen: ""
     property bool tideOpen: false
-    // The ship list becomes some hundreds of script objects at each read, at every poll: read
-    // only when there is a ship to look up in it.
-    readonly property var tappedShipViews: shipsLayerOn && tappedShips.length > 0 ? tapState.views(tappedShips, core.shipList) : []
-    readonly property var watchedViews: shipsLayerOn && watchedShips.length > 0 ? tapState.views(watchedShips, core.shipList) : []
+    // The ship list becomes some hundreds of script objects at each read, at every poll: the
+    // ships to show are looked up in the bridge, and its count makes the bindings follow it.
+    readonly property var tappedShipViews: shipsLayerOn && tappedShips.length > 0 ? shipViews(tappedShips, core.shipCount) : []
+    readonly property var watchedViews: shipsLayerOn && watchedShips.length > 0 ? shipViews(watchedShips, core.shipCount) : []
+    function shipViews(mmsis, count) { return core.shipsOf ? core.shipsOf(mmsis) : tapState.views(mmsis, core.shipList) }
     readonly property var selectedShips: openWatch !== 0 && tappedShips.indexOf(openWatch) < 0 ? tappedShips.concat([openWatch]) : tappedShips
     readonly property var windRoutePoint: {
         if (selectedWp < 0 || selectedWp >= wps.length || !tapAt) return null
