@@ -13,6 +13,7 @@ Item {
     Component { id: clockComp; ClockTile { name: "Time" } }
     Component { id: sunComp; SunTile { name: "Sun" } }
     Component { id: moonComp; MoonTile { name: "Moon" } }
+    Component { id: pathComp; SunPathTile { name: "Sun path" } }
     Component { id: dayComp; DayNightTile { name: "Day and night" } }
     Component { id: currentComp; CurrentTile { name: "Current" } }
 
@@ -87,6 +88,16 @@ Item {
             compare(Sky.linesShown(["a", "b"], 1, ""), ["a"])
         }
 
+        // A sun path with room for one line under its picture keeps its times there, not a zone
+        // line with no times to name.
+        function test_sunPathKeepsItsTimes() {
+            var tile = createTemporaryObject(pathComp, root, { width: 5 * cell, height: 3 * cell, riseText: "05:13", setText: "22:07",
+                                                                nowText: "Sun 40° up", highText: "Highest 60° at 13:40", zoneText: zone,
+                                                                samples: [{ t: 0, alt: -10 }, { t: 43200, alt: 60 }, { t: 86400, alt: -10 }], now: 40000 })
+            var words = wholeTexts(tile)
+            verify(shows(words, "05:13"), words.join(" | "))
+        }
+
         // The moon's words fit their tile whole: "Waning gibbous", its times and its zone line.
         function test_moonWordsWhole_data() {
             return [{ tag: "smallest 3x3", w: 3, h: 3 }, { tag: "usual 4x3", w: 4, h: 3 }, { tag: "4x4", w: 4, h: 4 }]
@@ -98,6 +109,8 @@ Item {
             var words = wholeTexts(tile)
             verify(shows(words, "Waning gibbous"), words.join(" | "))
             verify(shows(words, zone), words.join(" | "))
+            // From the usual size up the moon's rise and set stay in sight with their zone.
+            if (row.w >= 4) verify(shows(words, "21:40") && shows(words, "11:35"), words.join(" | "))
         }
 
         // The day and night tile at two cells high: nothing below its edge, nothing over its bar.

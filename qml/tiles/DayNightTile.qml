@@ -154,7 +154,7 @@ TileFace {
         width: tile.width - 2 * tile.margin
         height: Math.max(0, tile.height - tile.margin - y)
         Repeater {
-            model: Sky.linesShown(tile.texts, tile.fits, tile.zoneText)
+            model: tile.fits === 1 ? tile.texts.slice(0, 1) : Sky.linesShown(tile.texts, tile.fits, tile.zoneText)
             Text {
                 objectName: "line" + index
                 width: lines.width

@@ -32,11 +32,16 @@ TileFace {
     readonly property string look: [Sky.fixed3(age), Sky.fixed3(illumination), south ? "true" : "false", palette,
                                     Theme.palette, moonSize].join("|")
     readonly property var lines: Sky.moonLines(illumination, riseText, setText, nextText, zoneText)
+    // Under a stacked moon, where rows are few, the rise and set share the first row when it fits.
+    readonly property string riseSet: "Rises " + riseText + "  \u00b7  Sets " + setText
+    TextMetrics { id: riseSetFit; font.pixelSize: 9; text: tile.riseSet }
+    readonly property bool together: stacked && riseSetFit.advanceWidth <= words.width
+    readonly property var rows: together ? [riseSet].concat(lines.slice(3, 4)).concat(lines.slice(0, 1)).concat(lines.slice(4)) : lines
     readonly property int small: Sky.moonSmall(words.height, lines.length)
     readonly property int big: Sky.moonBig(small)
     // The lines that fit under the phase, the zone line kept while any time is shown.
     readonly property int fits: Math.max(0, Math.floor((words.height - phase.height) / Math.max(1, lineMetrics.height)))
-    readonly property var shownLines: Sky.linesShown(lines, fits, zoneText)
+    readonly property var shownLines: Sky.linesShown(rows, fits, zoneText)
     FontMetrics { id: lineMetrics; font.pixelSize: tile.small }
     readonly property alias moon: moon
     readonly property alias words: words
