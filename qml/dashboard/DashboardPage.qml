@@ -341,7 +341,7 @@ Item {
     readonly property var picturePicker: dialogs ? dialogs.picturePicker : null
     // The picture chooser lives with the dialogs, which are made on first use.
     function pickPicture() {
-        dialogsLoader.made = true
+        dialogHost.dialogsLoader.made = true
         dialogs.picturePicker.pick()
     }
 
@@ -1069,7 +1069,7 @@ Item {
         if (tileDraft && !tileDraft.path && !(tileDraft.paths && tileDraft.paths.length)) tileDraft = null
     }
     function openRename() {
-        dialogsLoader.made = true
+        dialogHost.dialogsLoader.made = true
         dialogs.openRename()
     }
     function testOpen(parts) { testParts = parts; testTimer.start() }
@@ -1371,34 +1371,14 @@ Item {
         font.pixelSize: 17
         color: Theme.c("#5b6670")
     }
-    // Dialogs and setups made when first wanted, and kept: made at the start, their hundreds of
-    // items would slow the first frame and every collection of script objects for nothing.
-    component KeptLoader: Loader {
-        property bool wanted: false
-        property bool made: false
-        onWantedChanged: if (wanted) made = true
-        active: made || wanted
-    }
-    // The picture chooser lives with the dialogs; while its list is open it stands over the tile setup.
-    KeptLoader {
-        id: dialogsLoader
-        anchors.fill: parent
-        wanted: page.dialogOpen || page.resetting
-        z: item && item.picturePicker.listOpen ? 1 : 0
-        readonly property Item host: page
-        sourceComponent: Component { DashboardDialogs { page: dialogsLoader.host } }
-    }
-    // The tile setup (some seven hundred items) when a tile is first set up.
-    KeptLoader {
-        id: setupLoader
-        anchors.fill: parent
-        wanted: page.tileDraft !== null
-        // Named apart: inside the setup, "page" is its own property.
-        readonly property Item host: page
-        sourceComponent: Component { TileSetup { page: setupLoader.host } }
-    }
-    property alias setup: setupLoader.item
-    readonly property Item dialogs: dialogsLoader.item
+    // ---- the dialogs' hosting (DashDialogHost.qml)
+    DashDialogHost { id: dialogHost; page: page }
+    property alias setup: dialogHost.setup
+    readonly property Item dialogs: dialogHost.dialogs
+    readonly property Item chartSetup: dialogHost.chartSetup
+    property alias zonePicker: dialogHost.zonePicker
+    property alias moveView: dialogHost.moveView
+    property alias anchorDialogs: dialogHost.anchorDialogs
 
     // ---- the core's sky, the sky tiles' time zones and the zone picker (js/SkyZones.js)
     readonly property var sky: core && core.sky ? core.sky : ({})
@@ -1420,34 +1400,19 @@ Item {
     function zoneLine(zone, unix) { return Z.zoneLineWith(zone, zoneOffsetAt(zone, unix)) }
     function zoneCity(zone) { return Z.zoneCity(zone) }
     function sunDay(zone) { return Z.sunDayWith(sky, hasSky ? dayIn(zone, sky.at) : [NaN, NaN]) }
-    function openZonePicker(key) { zonePicker.open(key) }
-    property alias zoneList: zonePicker.zoneList
-    property alias zoneSearch: zonePicker.zoneSearch
-    readonly property alias zoneRows: zonePicker.zoneRows
-    property alias zonePickKey: zonePicker.zonePickKey
-    ZonePicker { id: zonePicker; page: page }
-    property alias zonePicker: zonePicker
-    // The chart tile's setup, when a tile is first set up, as the other setup is.
-    KeptLoader {
-        id: chartSetupLoader
-        anchors.fill: parent
-        wanted: page.configuring !== ""
-        readonly property Item host: page
-        sourceComponent: Component { ChartSetup { page: chartSetupLoader.host } }
-    }
-    readonly property Item chartSetup: chartSetupLoader.item
-    MoveViewDialog { id: moveView; page: page }
-    property alias moveView: moveView
-    AnchorDialogs { id: anchorDialogs; page: page }
-    property alias anchorDialogs: anchorDialogs
-    function openAnchorTyping() { anchorDialogs.openTyping() }
-    function saveAnchorTyping() { anchorDialogs.saveTyping() }
-    function openAnchorAdjust() { anchorDialogs.openAdjust() }
-    function nudgeAnchor(direction) { anchorDialogs.nudge(direction) }
-    readonly property real anchorStepM: anchorDialogs.stepM
-    readonly property var anchorSeenNow: anchorDialogs.seenNow
-    readonly property var anchorSeenFrom: anchorDialogs.seenFrom
-    readonly property string anchorMovedText: anchorDialogs.movedText
-    function anchorSeen(lat, lon) { return anchorDialogs.seen(lat, lon) }
-    function anchorLength(m) { return anchorDialogs.lengthText(m) }
+    function openZonePicker(key) { dialogHost.zonePicker.open(key) }
+    property alias zoneList: dialogHost.zoneList
+    property alias zoneSearch: dialogHost.zoneSearch
+    readonly property alias zoneRows: dialogHost.zoneRows
+    property alias zonePickKey: dialogHost.zonePickKey
+    function openAnchorTyping() { dialogHost.anchorDialogs.openTyping() }
+    function saveAnchorTyping() { dialogHost.anchorDialogs.saveTyping() }
+    function openAnchorAdjust() { dialogHost.anchorDialogs.openAdjust() }
+    function nudgeAnchor(direction) { dialogHost.anchorDialogs.nudge(direction) }
+    readonly property real anchorStepM: dialogHost.anchorDialogs.stepM
+    readonly property var anchorSeenNow: dialogHost.anchorDialogs.seenNow
+    readonly property var anchorSeenFrom: dialogHost.anchorDialogs.seenFrom
+    readonly property string anchorMovedText: dialogHost.anchorDialogs.movedText
+    function anchorSeen(lat, lon) { return dialogHost.anchorDialogs.seen(lat, lon) }
+    function anchorLength(m) { return dialogHost.anchorDialogs.lengthText(m) }
 }
