@@ -34,7 +34,9 @@ Rectangle {
                 id: item
                 required property var modelData
                 readonly property bool current: modelData.page !== "" && modelData.page === rail.page
-                readonly property color ink: current ? Theme.keep("#ffb27a") : Theme.keep("#d6dde3")
+                // Kept colours are only dimmed at dusk and night, which leaves them dull on the
+                // dark rail: they are lightened until they read on it, as a tile's are.
+                readonly property color ink: current ? Theme.at("#ffb27a", Theme.palette, true) : Theme.at("#d6dde3", Theme.palette, true)
                 width: rail.vertical ? rail.width : rail.width / Math.max(1, rail.items.length)
                 height: rail.vertical ? 72 : rail.height
 

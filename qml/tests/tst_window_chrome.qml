@@ -4,7 +4,7 @@ import Navorin
 import NavorinTest
 
 // The window's own chrome on the boat's small screen and in each palette: the notice chip, the
-// chart banner and job chip, in the real window over a scripted core and the real
+// chart banner and job chip and the rail, in the real window over a scripted core and the real
 // palettes.
 TestCase {
     id: test
@@ -139,5 +139,25 @@ TestCase {
             verify(!crosses(sceneRect(w, w.noticeChip), sceneRect(w, w.banner)), "the notice over the banner")
             verify(!crosses(sceneRect(w, w.noticeChip), sceneRect(w, card)), "the notice over the position card")
         }
+    }
+
+    // The rail's words and icons read on the rail in every palette, the lit place's on its own
+    // lighter box.
+    function test_railInks_data() { return screens_data() }
+    function test_railInks(row) {
+        var w = open(row.size, row.palette)
+        w.page = "settings"
+        ;["Dashboard", "Chart", "Storage", "Settings"].forEach(function (name) {
+            var label = textNamed(w.rail, name)
+            verify(label, name)
+            var place = label.parent.parent
+            var box = null
+            for (var i = 0; i < place.children.length; ++i)
+                if (place.children[i].radius === 10) box = place.children[i]
+            verify(box)
+            var ground = box.color.a > 0 ? box.color : w.rail.color
+            var got = Theme.contrast(label.color, ground)
+            verify(got >= 4.5, name + " " + got.toFixed(2) + ":1")
+        })
     }
 }
