@@ -116,7 +116,7 @@ class TextureStore {
     texture_bytes -= static_cast<long long>(bytes);
     --texture_count;
   }
-  static constexpr size_t kBudget = size_t(64) << 20;
+  static constexpr size_t kBudget = size_t(48) << 20;
   struct Texture {
     QSGTexture* texture;
     uint64_t used;

@@ -89,7 +89,7 @@ class LruCache {
 class TileCache {
  public:
   // `data_bytes` bounds the memory of decoded tiles, `picture_bytes` that of painted pictures.
-  explicit TileCache(size_t data_bytes = size_t(48) << 20, size_t picture_bytes = size_t(96) << 20, int threads = 0);
+  explicit TileCache(size_t data_bytes = size_t(48) << 20, size_t picture_bytes = size_t(64) << 20, int threads = 0);
   // Stores a picture, costed by the bytes of its images. Live pictures (see layer_live) have a
   // small cache of their own: they change every second or so, and the old ones are worthless.
   void put_picture(const std::string& key, std::shared_ptr<const TilePicture> picture, bool live = false);
