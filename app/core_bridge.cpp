@@ -597,7 +597,12 @@ void CoreBridge::Poller::run() {
         std::lock_guard l(mutex);
         if (stopping) return;
       }
-      core->wait_state(100);
+      // A writer that has stopped answers at once: then the poller waits instead of spinning.
+      const auto asked_at = std::chrono::steady_clock::now();
+      if (!core->wait_state(100) && std::chrono::steady_clock::now() - asked_at < std::chrono::milliseconds(50)) {
+        std::unique_lock l(mutex);
+        wake.wait_for(l, std::chrono::milliseconds(100), [&] { return stopping; });
+      }
     }
     const double start = threadCpuMs();
     const bool changes = read(text);
