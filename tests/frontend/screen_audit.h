@@ -36,6 +36,18 @@ inline QString typeName(const QObject* o) {
   return c;
 }
 
+// Made from the QML file `file` or from one built on it ("DialogVeil" for a RouteNameDialog).
+inline bool madeFrom(const QObject* o, const char* file) {
+  const QByteArray prefix = QByteArray(file) + "_QML";
+  for (const QMetaObject* m = o->metaObject(); m; m = m->superClass())
+    if (QByteArray(m->className()).startsWith(prefix)) return true;
+  return false;
+}
+
+// A layer that dims what lies under it and takes every touch until it is answered: what it
+// covers is out of reach and out of sight by design.
+inline bool isVeil(const QObject* o) { return madeFrom(o, "DialogVeil") || madeFrom(o, "BlockingVeil") || madeFrom(o, "DashDialog"); }
+
 inline bool shown(const QQuickItem* i) {
   for (const QQuickItem* p = i; p; p = p->parentItem())
     if (!p->isVisible() || p->opacity() < 0.05) return false;
@@ -177,6 +189,16 @@ inline QList<Finding> check(QQuickWindow* w, const QImage& img, const Options& o
   QList<Finding> out;
   Walk walk;
   walk.add(w->contentItem());
+  // Under the topmost shown veil only what it holds, and what is drawn after it, is judged.
+  for (qsizetype v = walk.items.size() - 1; v >= 0; --v) {
+    const QQuickItem* veil = walk.items[v];
+    if (!isVeil(veil) || !shown(veil)) continue;
+    auto behind = [&](QQuickItem* i) { return walk.items.indexOf(i) < v && !within(i, veil); };
+    walk.texts.removeIf(behind);
+    walk.controls.removeIf(behind);
+    walk.marks.removeIf(behind);
+    break;
+  }
   const QRectF screen(0, 0, w->width(), w->height());
   auto add = [&](const QString& what, const QQuickItem* i, const QString& desc, const QString& more) {
     out << Finding{what + " " + placeOf(i).name + ": " + desc, more};
@@ -231,11 +253,19 @@ inline QList<Finding> check(QQuickWindow* w, const QImage& img, const Options& o
       }
       const QPointF mid = seen.center();
       int idx = walk.items.indexOf(c);
-      for (int b = a + 1; b < walk.controls.size(); ++b) {
+      // A veil's own catcher is reached anywhere around its card.
+      const bool catcher = isVeil(c) || (c->parentItem() && isVeil(c->parentItem()));
+      for (int b = a + 1; !catcher && b < walk.controls.size(); ++b) {
         QQuickItem* d = walk.controls[b];
         if (!shown(d) || within(d, c) || within(c, d) || liesOver(d)) continue;
         if (walk.items.indexOf(d) <= idx) continue;
-        if (seenPart(d, sceneBox(d), w).contains(mid)) { add("covered", c, desc + " under " + typeName(d->parentItem()), ""); break; }
+        // Covered: at its middle and over most of it, so not a card's sink around its buttons.
+        const QRectF over = seenPart(d, sceneBox(d), w);
+        const QRectF both = over.intersected(seen);
+        if (over.contains(mid) && both.width() * both.height() >= 0.5 * seen.width() * seen.height()) {
+          add("covered", c, desc + " under " + typeName(d->parentItem()), "");
+          break;
+        }
       }
       if (o.smallestTarget > 0 && std::min(seen.width(), seen.height()) < o.smallestTarget - 0.5 &&
           std::min(sceneBox(c).width(), sceneBox(c).height()) < o.smallestTarget - 0.5)

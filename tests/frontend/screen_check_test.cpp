@@ -4,6 +4,7 @@
 // (a replayed NMEA 0183 log on loopback). Fails on words cut or outside their tile, texts over
 // texts, controls out of reach or under 48 px at 800x480, and faint text (see screen_audit.h).
 // What is found and left stands in screen_known.txt with its reason.
+#include <QDateTime>
 #include <QDir>
 #include <QJSValue>
 #include <QQmlApplicationEngine>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <functional>
 #include <memory>
 
 #include "app_options.h"
@@ -123,7 +125,9 @@ class ScreenCheckTest : public QObject {
   audit::Known known_;
   QStringList found_;   // findings not in the known list
   QStringList seen_;    // every finding, known or not
-  QString only_;        // NAVORIN_SCREEN_ONLY: a part of the check to run alone
+  QStringList parts_;   // NAVORIN_SCREEN_PARTS: the parts of the check to run ("tiles,settings"); all when empty
+
+  bool runs(const QString& part) const { return parts_.isEmpty() || parts_.contains(part); }
 
   QObject* page() { return window_->property("dashboardsItem").value<QObject*>(); }
 
@@ -136,15 +140,55 @@ class ScreenCheckTest : public QObject {
     QTRY_COMPARE(window_->width(), w);
     QTRY_COMPARE(window_->height(), h);
   }
+  // Every screen and palette in turn, with `show` bringing up what is looked at, named `what`
+  // (again each time, as a change of size or palette may close it).
+  void eachScreen(const QString& what, const std::function<void()>& show, bool picture, const QString& context = {}) {
+    for (const QSize screen : {QSize(800, 480), QSize(1280, 800)}) {
+      setScreen(screen.width(), screen.height());
+      const QString sz = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+      for (const QString palette : {"day", "dusk", "night"}) {
+        setPalette(palette);
+        show();
+        if (QTest::currentTestFailed()) return;
+        audit::Options o;
+        o.layout = palette == "day";
+        o.smallestTarget = screen.width() == 800 ? 48 : 0;
+        look(QStringLiteral("%1 %2 %3").arg(sz, palette, what), o, picture, context);
+      }
+    }
+  }
+  QQuickItem* item(const char* name) { return window_->property(name).value<QQuickItem*>(); }
+  QPointF boat() { return {core_->latitude(), core_->longitude()}; }
+  // The Chart page near the boat, close enough in to tell a route's points apart.
+  void onChart() {
+    window_->setProperty("page", "chart");
+    QTRY_VERIFY_WITH_TIMEOUT(window_->property("chartShown").toBool(), 10000);
+    auto* chart = window_->property("chartView").value<QQuickItem*>();
+    QVERIFY(chart);
+    QMetaObject::invokeMethod(chart, "followAgain");
+    window_->property("map").value<QObject*>()->setProperty("zoomLevel", 13.0);
+    QTRY_VERIFY_WITH_TIMEOUT(!chart->property("gliding").toBool(), 5000);
+  }
+  void closeChartParts() {
+    window_->setProperty("tapAt", QVariant());
+    window_->setProperty("layersOpen", false);
+    window_->setProperty("speedDialogOpen", false);
+    window_->setProperty("estimatesOpen", false);
+    window_->setProperty("routeNameOpen", false);
+    window_->setProperty("watchedShips", QVariantList());
+    window_->setProperty("tideOpen", false);
+  }
+
   // Audits what the window shows now; `where` names it in the messages and pictures.
-  void look(const QString& where, const audit::Options& o, bool picture) {
+  void look(const QString& where, const audit::Options& o, bool picture, const QString& context = {}) {
     // A passing notice (the dead chart server on this machine) goes first: it is meant to lie over.
     QTRY_VERIFY_WITH_TIMEOUT(window_->property("noticeText").toString().isEmpty(), 20000);
     const QImage img = ::settledPicture(window_, 900, 150);
     if (picture && !pictures_.isEmpty()) img.save(pictures_ + "/screen-" + QString(where).replace(' ', '-') + ".png");
     for (const audit::Finding& f : audit::check(window_, img, o)) {
       const QString line = where + ": " + f.key + (f.more.isEmpty() ? "" : "  [" + f.more + "]");
-      const QString key = where.section(' ', 0, 0) + " " + f.key;  // the screen, then the finding
+      // The screen, what is being done (as "editing") when it matters, then the finding.
+      const QString key = where.section(' ', 0, 0) + " " + (context.isEmpty() ? "" : context + " ") + f.key;
       if (seen_.contains(key)) continue;
       seen_ << key;
       if (!known_.has(key)) found_ << line;
@@ -154,10 +198,20 @@ class ScreenCheckTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(work_.isValid());
+    // What lies under the hour labels and the sun's and tide's words hangs on the time of day:
+    // the wall clock stands at one moment (fixed_clock.cpp).
+    const QByteArray fixedAt = qgetenv("NAVORIN_FIXED_CLOCK");
+    if (!fixedAt.isEmpty()) {
+      QCOMPARE(QDateTime::currentSecsSinceEpoch(), fixedAt.toLongLong());
+      QTest::qWait(1100);
+      QCOMPARE(QDateTime::currentSecsSinceEpoch(), fixedAt.toLongLong());
+    } else {
+      qWarning("NAVORIN_FIXED_CLOCK is not set: what is found may depend on the time of day");
+    }
     QQuickWindow::setGraphicsApi(graphicsApiForRenderer());
     useOwnRuntimeFolder(work_);
     pictures_ = qEnvironmentVariable("NAVORIN_PICTURE_FOLDER");
-    only_ = qEnvironmentVariable("NAVORIN_SCREEN_ONLY");
+    parts_ = qEnvironmentVariable("NAVORIN_SCREEN_PARTS").split(',', Qt::SkipEmptyParts);
     const QString source = qEnvironmentVariable("NAVORIN_SOURCE_DIR");
     known_.load(source + "/tests/frontend/screen_known.txt");
     replay_ = std::make_unique<Replay>(source + "/tests/data/nmea0183/bundg_zeus_9.nmea");
@@ -175,6 +229,7 @@ class ScreenCheckTest : public QObject {
     engine_ = std::make_unique<QQmlApplicationEngine>();
     window_ = openWindowOverCore(*engine_, *core_, *styles_, work_.filePath("settings.db"), charts, data, replay_->port());
     QVERIFY(window_);
+    if (!fixedAt.isEmpty()) QCOMPARE(qint64(window_->property("clockNow").toDouble()), fixedAt.toLongLong() * 1000);
     page()->setProperty("pixelDensity", 96 / 25.4);
     QTRY_VERIFY_WITH_TIMEOUT(core_->boatValues().size() > 4, 20000);
     // The dead chart server's notice passes first.
@@ -188,7 +243,7 @@ class ScreenCheckTest : public QObject {
 
   // Every tile kind at three sizes on both screens, in the three palettes.
   void tiles() {
-    if (!only_.isEmpty() && only_ != "tiles") QSKIP("another part runs alone");
+    if (!runs("tiles")) QSKIP("not among the parts to run");
     for (const QSize screen : {QSize(800, 480), QSize(1280, 800)}) {
       setScreen(screen.width(), screen.height());
       setPalette("day");
@@ -224,7 +279,7 @@ class ScreenCheckTest : public QObject {
 
   // The Settings page, section by section, on both screens and in the three palettes.
   void settings() {
-    if (!only_.isEmpty() && only_ != "settings") QSKIP("another part runs alone");
+    if (!runs("settings")) QSKIP("not among the parts to run");
     window_->setProperty("page", "settings");
     QObject* sp = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((sp = window_->property("settingsPage").value<QObject*>()) != nullptr, 10000);
@@ -252,6 +307,143 @@ class ScreenCheckTest : public QObject {
       }
     }
     window_->setProperty("page", "dashboard");
+  }
+
+  // The Chart page with the boat sailing: its cards and banners, the tapped spot's panel with
+  // its tide, current and wind cards, the layers card, the watched ships and the route bar.
+  void chartPage() {
+    if (!runs("chart")) QSKIP("not among the parts to run");
+    onChart();
+    eachScreen(QStringLiteral("chart plain"), [&] { onChart(); closeChartParts(); }, true);
+    // The spot under the boat tapped: the panel explains it, with the tide and current there.
+    eachScreen(QStringLiteral("chart tapped"), [&] {
+      onChart();
+      closeChartParts();
+      const QPointF b = boat();
+      QMetaObject::invokeMethod(window_, "explainSpot", Q_ARG(QVariant, b.x()), Q_ARG(QVariant, b.y() + 0.002));
+      window_->setProperty("tideOpen", true);
+      QTRY_VERIFY_WITH_TIMEOUT(window_->property("explainShown").toBool(), 15000);
+      QTRY_VERIFY_WITH_TIMEOUT(item("explainPanelItem")->isVisible(), 5000);
+    }, true);
+    eachScreen(QStringLiteral("chart layers"), [&] {
+      onChart();
+      closeChartParts();
+      window_->setProperty("layersOpen", true);
+    }, true);
+    // The ships the replay's AIS gives, watched.
+    const QVariantList ships = core_->property("shipList").toList();
+    if (!ships.isEmpty()) {
+      QVariantList watched;
+      for (const QVariant& v : ships.mid(0, 3)) watched << v.toMap().value("mmsi");
+      eachScreen(QStringLiteral("chart watched"), [&] {
+        onChart();
+        closeChartParts();
+        window_->setProperty("watchedShips", watched);
+        QTRY_VERIFY_WITH_TIMEOUT(item("watchListItem")->isVisible(), 5000);
+      }, true);
+    } else {
+      qInfo("the replay has no ships: the watch list is not looked at");
+    }
+    // A route of two legs ahead of the boat: the route bar, its settings and its name dialog.
+    const QPointF b = boat();
+    core_->routeClear();
+    core_->routeAdd(b.x() + 0.01, b.y() + 0.01);
+    core_->routeAdd(b.x() + 0.02, b.y() - 0.01);
+    QTRY_VERIFY_WITH_TIMEOUT(item("routeBar")->isVisible(), 10000);
+    eachScreen(QStringLiteral("chart route"), [&] { onChart(); closeChartParts(); }, true);
+    eachScreen(QStringLiteral("dialog route-settings"), [&] {
+      onChart();
+      closeChartParts();
+      window_->setProperty("estimatesOpen", true);
+      QTRY_VERIFY_WITH_TIMEOUT(window_->property("routeDialog").value<QQuickItem*>()->isVisible(), 5000);
+    }, true);
+    eachScreen(QStringLiteral("dialog route-name"), [&] {
+      onChart();
+      closeChartParts();
+      window_->setProperty("estimatesOpen", true);
+      QMetaObject::invokeMethod(window_, "askRouteName");
+      QTRY_VERIFY_WITH_TIMEOUT(window_->property("routeNameDialog").value<QQuickItem*>()->isVisible(), 5000);
+    }, true);
+    closeChartParts();
+    core_->routeClear();
+  }
+
+  // The Chart page's dialogs: the speed, a marker's drop, a saved track, the first-run notice.
+  void chartDialogs() {
+    if (!runs("dialogs")) QSKIP("not among the parts to run");
+    onChart();
+    eachScreen(QStringLiteral("dialog speed"), [&] {
+      onChart();
+      closeChartParts();
+      window_->setProperty("speedDialogOpen", true);
+      QTRY_VERIFY_WITH_TIMEOUT(window_->property("speedDialog").value<QQuickItem*>()->isVisible(), 5000);
+    }, true);
+    eachScreen(QStringLiteral("dialog marker-drop"), [&] {
+      onChart();
+      closeChartParts();
+      const QPointF b = boat();
+      QMetaObject::invokeMethod(window_, "openMarkerPick", Q_ARG(QVariant, QVariant(QVariantList{b.x() + 0.003, b.y()})));
+      QTRY_VERIFY_WITH_TIMEOUT(item("markerDialog")->isVisible(), 5000);
+    }, true);
+    if (QQuickItem* m = item("markerDialog")) m->setProperty("visible", false);
+    // A track recorded as the boat sails, stopped: its saved dialog.
+    core_->trackStart();
+    QTRY_VERIFY_WITH_TIMEOUT(core_->trackRecording().value("points").toInt() >= 2, 30000);
+    core_->trackStop(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!core_->tracks().isEmpty(), 10000);
+    const QString track = core_->tracks().last().toMap().value("id").toString();
+    eachScreen(QStringLiteral("dialog track-saved"), [&] {
+      onChart();
+      closeChartParts();
+      QMetaObject::invokeMethod(window_, "openTrackNamed", Q_ARG(QVariant, track));
+      QTRY_VERIFY_WITH_TIMEOUT(item("trackSavedDialog")->isVisible(), 5000);
+    }, true);
+    if (QQuickItem* d = item("trackSavedDialog")) d->setProperty("visible", false);
+    core_->setSetting("app.notice_accepted", false);
+    eachScreen(QStringLiteral("dialog first-run"), [&] {
+      onChart();
+      QTRY_VERIFY_WITH_TIMEOUT(item("firstRunNotice")->isVisible(), 5000);
+    }, true);
+    core_->setSetting("app.notice_accepted", true);
+    QTRY_VERIFY_WITH_TIMEOUT(!item("firstRunNotice")->isVisible(), 5000);
+  }
+
+  // The dashboard being edited (its tiles' ✕ and resize squares), a tile's setup, the style
+  // and Move view dialogs, on a board of usual tiles.
+  void dashboardEditing() {
+    if (!runs("editing")) QSKIP("not among the parts to run");
+    window_->setProperty("page", "dashboard");
+    const QVariantMap grid = plain(page()->property("screenGrid")).toMap();
+    const QList<Board> boards = pack("usual", grid.value("cols").toInt(), grid.value("rows").toInt());
+    QVERIFY(!boards.isEmpty());
+    const Board& b = boards.first();
+    core_->setSetting("dashboards.list", QVariantList{QVariantMap{
+        {"id", "edit"}, {"name", "Edit"},
+        {"layouts", QVariantList{QVariantMap{{"cols", grid.value("cols")}, {"rows", grid.value("rows")}, {"tiles", b.tiles}}}}}});
+    const QString tile = b.tiles.value(1).toMap().value("id").toString();
+    auto board = [&](const char* flag, const QVariant& value) {
+      window_->setProperty("page", "dashboard");
+      QMetaObject::invokeMethod(page(), "closeDialogs");
+      QMetaObject::invokeMethod(page(), "showDash", Q_ARG(QVariant, QStringLiteral("edit")));
+      QTRY_COMPARE(plain(page()->property("dash")).toMap().value("id").toString(), QStringLiteral("edit"));
+      QTRY_COMPARE(page()->property("swipe").toReal(), 0.0);
+      page()->setProperty("editing", true);
+      if (flag) page()->setProperty(flag, value);
+    };
+    eachScreen(QStringLiteral("dashboard editing"), [&] { board(nullptr, {}); }, true, QStringLiteral("editing"));
+    eachScreen(QStringLiteral("dialog tile-setup"), [&] {
+      board(nullptr, {});
+      QMetaObject::invokeMethod(page(), "openTile", Q_ARG(QVariant, tile));
+      QTRY_VERIFY_WITH_TIMEOUT(page()->property("setup").value<QQuickItem*>() &&
+                               page()->property("setup").value<QQuickItem*>()->isVisible(), 5000);
+    }, true);
+    eachScreen(QStringLiteral("dialog style"), [&] { board("styleOpen", true); }, true);
+    eachScreen(QStringLiteral("dialog move-view"), [&] {
+      board("viewPicking", true);
+      QTRY_VERIFY_WITH_TIMEOUT(page()->property("moveView").value<QQuickItem*>()->isVisible(), 5000);
+    }, true);
+    QMetaObject::invokeMethod(page(), "closeDialogs");
+    page()->setProperty("editing", false);
   }
 
   // All that was found and is not in the known list, one line each.
