@@ -22,9 +22,10 @@ to compare with a Pi 4 (about 1,400-1,500 single thread on sysbench 1.0). --size
 small screen.
 
 With NAVORIN_PRINT_TIMES=1 (always set here) the program reports, as the window runs them, each
-poll's time on the GUI thread (signals and what their handlers do included) and each state
-document's writing time on the core's side (CPU time of the thread, so that time switched out
-does not count); they are printed per mode as min/median/max. --ships N runs N moving targets
+poll's time on the GUI thread (signals and what their handlers do included), each state
+document's writing time on the core's side and its reading (parsing, comparing, the ships'
+views and GeoJSON) on the bridge's own thread (CPU time of the thread, so that time switched
+out does not count); they are printed per mode as min/median/max. --ships N runs N moving targets
 from bench/fleet_feed.py (all of a round sent at once, so that 2,000 keep ten reports a second).
 
 --modes still counts the frames drawn while the view stays where it is and the ships on it
