@@ -17,10 +17,12 @@ Rectangle {
     readonly property bool withPositionCard: !!positionCard && positionCard.visible
     readonly property real laneLeft: app.topLane.x + 12
     readonly property real roomBeside: withPositionCard ? positionCard.x - 12 - laneLeft : app.topLane.width - 24
-    readonly property bool belowButtons: withPositionCard && roomBeside < 420
+    // As narrow as the window ever shows the banner (see bannerShown) is still room enough.
+    readonly property bool belowButtons: withPositionCard && roomBeside < 356
     width: belowButtons ? Math.min(640, app.topLane.width - 24) : Math.min(640, app.topLane.width - 24, roomBeside)
     height: Math.max(64, row.height + 20)
-    x: withPositionCard && !belowButtons ? laneLeft + (roomBeside - width) / 2 : app.topLane.x + (app.topLane.width - width) / 2
+    readonly property real centred: app.topLane.x + (app.topLane.width - width) / 2
+    x: withPositionCard && !belowButtons ? Math.max(laneLeft, Math.min(centred, positionCard.x - 12 - width)) : centred
     y: app.chartArea.y + 12 + app.routeBarShift + (belowButtons ? 136 : 0)
     radius: 12
     color: red ? Theme.c("#fdecea") : Theme.c("#fff6dd")
