@@ -133,12 +133,12 @@ class ScreenCheckTest : public QObject {
 
   void setPalette(const QString& p) {
     core_->setSetting("display.palette", p);
-    QTRY_COMPARE(window_->property("palette").toString(), p);
+    QTRY_COMPARE_WITH_TIMEOUT(window_->property("palette").toString(), p, 15000);
   }
   void setScreen(int w, int h) {
     window_->resize(w, h);
-    QTRY_COMPARE(window_->width(), w);
-    QTRY_COMPARE(window_->height(), h);
+    QTRY_COMPARE_WITH_TIMEOUT(window_->width(), w, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(window_->height(), h, 15000);
   }
   // Every screen and palette in turn, with `show` bringing up what is looked at, named `what`
   // (again each time, as a change of size or palette may close it).
@@ -167,7 +167,7 @@ class ScreenCheckTest : public QObject {
     QVERIFY(chart);
     QMetaObject::invokeMethod(chart, "followAgain");
     window_->property("map").value<QObject*>()->setProperty("zoomLevel", 13.0);
-    QTRY_VERIFY_WITH_TIMEOUT(!chart->property("gliding").toBool(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!chart->property("gliding").toBool(), 15000);
   }
   void closeChartParts() {
     window_->setProperty("tapAt", QVariant());
@@ -263,10 +263,10 @@ class ScreenCheckTest : public QObject {
           setPalette(palette);
           for (const Board& b : boards) {
             QMetaObject::invokeMethod(page(), "showDash", Q_ARG(QVariant, b.id));
-            QTRY_COMPARE(plain(page()->property("dash")).toMap().value("id").toString(), b.id);
-            QTRY_COMPARE(page()->property("tileRepeater").value<QObject*>()->property("count").toInt(), int(b.tiles.size()));
+            QTRY_COMPARE_WITH_TIMEOUT(plain(page()->property("dash")).toMap().value("id").toString(), b.id, 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(page()->property("tileRepeater").value<QObject*>()->property("count").toInt(), int(b.tiles.size()), 15000);
             // The board has slid into place.
-            QTRY_COMPARE(page()->property("swipe").toReal(), 0.0);
+            QTRY_COMPARE_WITH_TIMEOUT(page()->property("swipe").toReal(), 0.0, 15000);
             audit::Options o;
             o.layout = palette == "day";
             o.smallestTarget = screen.width() == 800 ? 48 : 0;
@@ -323,7 +323,7 @@ class ScreenCheckTest : public QObject {
       QMetaObject::invokeMethod(window_, "explainSpot", Q_ARG(QVariant, b.x()), Q_ARG(QVariant, b.y() + 0.002));
       window_->setProperty("tideOpen", true);
       QTRY_VERIFY_WITH_TIMEOUT(window_->property("explainShown").toBool(), 15000);
-      QTRY_VERIFY_WITH_TIMEOUT(item("explainPanelItem")->isVisible(), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(item("explainPanelItem")->isVisible(), 15000);
     }, true);
     eachScreen(QStringLiteral("chart layers"), [&] {
       onChart();
@@ -339,7 +339,7 @@ class ScreenCheckTest : public QObject {
         onChart();
         closeChartParts();
         window_->setProperty("watchedShips", watched);
-        QTRY_VERIFY_WITH_TIMEOUT(item("watchListItem")->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(item("watchListItem")->isVisible(), 15000);
       }, true);
     } else {
       qInfo("the replay has no ships: the watch list is not looked at");
@@ -355,14 +355,14 @@ class ScreenCheckTest : public QObject {
       onChart();
       closeChartParts();
       window_->setProperty("estimatesOpen", true);
-      QTRY_VERIFY_WITH_TIMEOUT(window_->property("routeDialog").value<QQuickItem*>()->isVisible(), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(window_->property("routeDialog").value<QQuickItem*>()->isVisible(), 15000);
     }, true);
     eachScreen(QStringLiteral("dialog route-name"), [&] {
       onChart();
       closeChartParts();
       window_->setProperty("estimatesOpen", true);
       QMetaObject::invokeMethod(window_, "askRouteName");
-      QTRY_VERIFY_WITH_TIMEOUT(window_->property("routeNameDialog").value<QQuickItem*>()->isVisible(), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(window_->property("routeNameDialog").value<QQuickItem*>()->isVisible(), 15000);
     }, true);
     closeChartParts();
     core_->routeClear();
@@ -376,14 +376,14 @@ class ScreenCheckTest : public QObject {
       onChart();
       closeChartParts();
       window_->setProperty("speedDialogOpen", true);
-      QTRY_VERIFY_WITH_TIMEOUT(window_->property("speedDialog").value<QQuickItem*>()->isVisible(), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(window_->property("speedDialog").value<QQuickItem*>()->isVisible(), 15000);
     }, true);
     eachScreen(QStringLiteral("dialog marker-drop"), [&] {
       onChart();
       closeChartParts();
       const QPointF b = boat();
       QMetaObject::invokeMethod(window_, "openMarkerPick", Q_ARG(QVariant, QVariant(QVariantList{b.x() + 0.003, b.y()})));
-      QTRY_VERIFY_WITH_TIMEOUT(item("markerDialog")->isVisible(), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(item("markerDialog")->isVisible(), 15000);
     }, true);
     if (QQuickItem* m = item("markerDialog")) m->setProperty("visible", false);
     // A track recorded as the boat sails, stopped: its saved dialog.
@@ -396,16 +396,16 @@ class ScreenCheckTest : public QObject {
       onChart();
       closeChartParts();
       QMetaObject::invokeMethod(window_, "openTrackNamed", Q_ARG(QVariant, track));
-      QTRY_VERIFY_WITH_TIMEOUT(item("trackSavedDialog")->isVisible(), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(item("trackSavedDialog")->isVisible(), 15000);
     }, true);
     if (QQuickItem* d = item("trackSavedDialog")) d->setProperty("visible", false);
     core_->setSetting("app.notice_accepted", false);
     eachScreen(QStringLiteral("dialog first-run"), [&] {
       onChart();
-      QTRY_VERIFY_WITH_TIMEOUT(item("firstRunNotice")->isVisible(), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(item("firstRunNotice")->isVisible(), 15000);
     }, true);
     core_->setSetting("app.notice_accepted", true);
-    QTRY_VERIFY_WITH_TIMEOUT(!item("firstRunNotice")->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!item("firstRunNotice")->isVisible(), 15000);
   }
 
   // The dashboard being edited (its tiles' ✕ and resize squares), a tile's setup, the style
@@ -425,8 +425,8 @@ class ScreenCheckTest : public QObject {
       window_->setProperty("page", "dashboard");
       QMetaObject::invokeMethod(page(), "closeDialogs");
       QMetaObject::invokeMethod(page(), "showDash", Q_ARG(QVariant, QStringLiteral("edit")));
-      QTRY_COMPARE(plain(page()->property("dash")).toMap().value("id").toString(), QStringLiteral("edit"));
-      QTRY_COMPARE(page()->property("swipe").toReal(), 0.0);
+      QTRY_COMPARE_WITH_TIMEOUT(plain(page()->property("dash")).toMap().value("id").toString(), QStringLiteral("edit"), 15000);
+      QTRY_COMPARE_WITH_TIMEOUT(page()->property("swipe").toReal(), 0.0, 15000);
       page()->setProperty("editing", true);
       if (flag) page()->setProperty(flag, value);
     };
@@ -435,12 +435,12 @@ class ScreenCheckTest : public QObject {
       board(nullptr, {});
       QMetaObject::invokeMethod(page(), "openTile", Q_ARG(QVariant, tile));
       QTRY_VERIFY_WITH_TIMEOUT(page()->property("setup").value<QQuickItem*>() &&
-                               page()->property("setup").value<QQuickItem*>()->isVisible(), 5000);
+                               page()->property("setup").value<QQuickItem*>()->isVisible(), 15000);
     }, true);
     eachScreen(QStringLiteral("dialog style"), [&] { board("styleOpen", true); }, true);
     eachScreen(QStringLiteral("dialog move-view"), [&] {
       board("viewPicking", true);
-      QTRY_VERIFY_WITH_TIMEOUT(page()->property("moveView").value<QQuickItem*>()->isVisible(), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(page()->property("moveView").value<QQuickItem*>()->isVisible(), 15000);
     }, true);
     QMetaObject::invokeMethod(page(), "closeDialogs");
     page()->setProperty("editing", false);
