@@ -120,4 +120,7 @@ Item {
             anchors.topMargin: 12
         }
     }
+
+    // Out of sight this leaves the window; its shapes come back whole.
+    ShapeRenewal {}
 }

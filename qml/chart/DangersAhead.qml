@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Navorin
 
 // The look-ahead corridor from the boat along its course, and a ring on each hazard in it.
 Item {
@@ -99,4 +100,7 @@ Item {
             }
         }
     }
+
+    // Out of sight this leaves the window; its shapes come back whole.
+    ShapeRenewal {}
 }

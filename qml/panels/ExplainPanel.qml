@@ -235,4 +235,7 @@ Rectangle {
             }
         }
     }
+
+    // Out of sight this leaves the window; its shapes come back whole.
+    ShapeRenewal {}
 }
