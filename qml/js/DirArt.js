@@ -4,7 +4,7 @@
 // a needle, one big number, a sliding tape, and a mini rose for small tiles.
 
 var SIZES = {
-    card: [260, 260], rose: [260, 260], big: [260, 240], tape: [520, 110], mini: [130, 130]
+    card: [260, 260], rose: [260, 260], big: [260, 240], tape: [520, 110], mini: [130, 130], figure: [130, 60]
 }
 
 var POINTS = ["N", "NNE", "NE", "ENE", "E", "ESE", "SE", "SSE",
@@ -96,7 +96,7 @@ function card(ctx, d) {
 function rose(ctx, d) {
     var cx = 130, cy = 112
     ticks(ctx, d, cx, cy, 86)
-    letters(ctx, d, cx, cy, 60, 18, 0)
+    letters(ctx, d, cx, cy, 60, 22, 0)
     if (known(d.also)) {
         var b = blue(d)
         W.part(ctx, "also|" + b, cx, cy, d.also, [-3, -82, 6, 84], function (c) {
@@ -107,7 +107,8 @@ function rose(ctx, d) {
     if (known(d.dir)) needleShape(ctx, cx, cy, [[0, -54], [12, 8], [0, 0], [-12, 8]], d.dir, accent(d))
     if (alsoText(d)) {
         W.text(ctx, d, dirText(d.dir, d.mag), 30, 250, 26, true, ink(d), "left")
-        W.text(ctx, d, d.alsoLabel || "", 230, 228, 12, true, d.col.muted, "right")
+        // Clear of the line under it, whose text box reaches up past its letters.
+        W.text(ctx, d, d.alsoLabel || "", 230, 222, 14, true, d.col.ink, "right")
         W.text(ctx, d, dirText(d.also, d.alsoMag), 230, 250, 20, true, blue(d), "right")
     } else {
         W.text(ctx, d, dirText(d.dir, d.mag), 130, 250, 28, true, ink(d), "center")
@@ -154,11 +155,17 @@ function mini(ctx, d) {
     W.text(ctx, d, dirText(d.dir, d.mag), 65, 120, 24, true, ink(d))
 }
 
-var DRAW = { card: card, rose: rose, big: big, tape: tape, mini: mini }
+// Where even the mini's letters and figures would be too small to read: the direction alone.
+function figure(ctx, d) {
+    W.text(ctx, d, dirText(d.dir, d.mag), 65, 46, 40, true, ink(d))
+}
+
+var DRAW = { card: card, rose: rose, big: big, tape: tape, mini: mini, figure: figure }
 
 function lookFor(w, h, shape) {
     var look = SIZES.hasOwnProperty(shape) ? shape : "rose"
     if ((look === "card" || look === "rose") && Math.min(w, h) < 90) look = "mini"
+    if ((look === "mini" || look === "card" || look === "rose") && Math.min(w, h) < 60) look = "figure"
     return look
 }
 

@@ -7,7 +7,7 @@ var DEG = Math.PI / 180
 
 var SIZES = {
     dial: [260, 260], boat: [260, 270], half: [400, 210],
-    strip: [520, 130], big: [260, 260], mini: [130, 130]
+    strip: [520, 130], big: [260, 260], mini: [130, 130], figure: [130, 60]
 }
 
 function pt(cx, cy, r, deg) {
@@ -277,6 +277,8 @@ function greyed(d) { return d.col.stale || d.col.muted }
 function ink(d) { return d.stale ? greyed(d) : d.col.ink }
 function needleColor(d) { return d.stale ? greyed(d) : d.col.accent }
 function aColor(d) { return d.stale ? greyed(d) : d.col.accent }
+// The apparent wind's words: a darker orange than its marks, so small words read at 4.5:1.
+function aWords(d) { return d.stale ? greyed(d) : d.col.accentWords || d.col.accent }
 function tColor(d) { return d.stale ? greyed(d) : d.col.water }
 
 function dial(ctx, d) {
@@ -299,7 +301,7 @@ function dial(ctx, d) {
                                   known(d.a) ? needlePointer(d.a, 82, 6, aColor(d), 9) : null], 7)
         if (known(d.t)) chipLetterAt(ctx, d, cx, cy, 70, d.t, 9, "T")
         if (known(d.a)) chipLetterAt(ctx, d, cx, cy, 82, d.a, 9, "A")
-        windLine(ctx, d, "A", sideShort(d.a) + " · " + d.speed, 130, 170, 16, aColor(d), "center")
+        windLine(ctx, d, "A", sideShort(d.a) + " · " + d.speed, 130, 170, 16, aWords(d), "center")
         windLine(ctx, d, "T", sideShort(d.t) + " · " + d.tspeed, 130, 196, 16, tColor(d), "center")
     }
 }
@@ -339,7 +341,7 @@ function boat(ctx, d) {
     } else {
         if (known(d.t)) arrow(ctx, d, d.t, tColor(d), "T")
         if (known(d.a)) arrow(ctx, d, d.a, aColor(d), "A")
-        windLine(ctx, d, "A", sideText(d.a), 16, 228, 18, aColor(d), "left")
+        windLine(ctx, d, "A", sideText(d.a), 16, 228, 18, aWords(d), "left")
         text(ctx, d, d.speed, 244, 228, 18, true, ink(d), "right")
         windLine(ctx, d, "T", sideText(d.t), 16, 252, 18, tColor(d), "left")
         text(ctx, d, d.tspeed, 244, 252, 18, true, ink(d), "right")
@@ -367,7 +369,7 @@ function half(ctx, d) {
         if (known(d.a)) chipLetterAt(ctx, d, cx, cy, 92, held(d.a, 100), 9, "A")
         text(ctx, d, "P", 64, 204, 13, true, d.col.port)
         text(ctx, d, "S", 336, 204, 13, true, d.col.stbd)
-        windLine(ctx, d, "A", sideShort(d.a), 20, 36, 20, aColor(d), "left")
+        windLine(ctx, d, "A", sideShort(d.a), 20, 36, 20, aWords(d), "left")
         text(ctx, d, d.speed, 380, 36, 20, true, ink(d), "right")
         windLine(ctx, d, "T", sideShort(d.t), 20, 60, 20, tColor(d), "left")
         text(ctx, d, d.tspeed, 380, 60, 20, true, ink(d), "right")
@@ -400,15 +402,15 @@ function strip(ctx, d) {
     } else {
         if (known(d.a)) {
             stripMark(ctx, stripX(d.a), head, aColor(d))
-            text(ctx, d, "A", stripX(d.a) + 12, 74, 12, true, aColor(d), "left")
+            text(ctx, d, "A", stripX(d.a) + 12, 74, 12, true, aWords(d), "left")
         }
         if (known(d.t)) {
             stripMark(ctx, stripX(d.t), foot, tColor(d))
             text(ctx, d, "T", stripX(d.t) + 12, 108, 12, true, tColor(d), "left")
         }
-        windLine(ctx, d, "A", sideShort(d.a), 30, 50, 20, aColor(d), "left")
+        windLine(ctx, d, "A", sideShort(d.a), 30, 50, 20, aWords(d), "left")
         windLine(ctx, d, "T", sideShort(d.t), 140, 50, 20, tColor(d), "left")
-        windLine(ctx, d, "A", d.speed, 360, 50, 20, aColor(d), "right")
+        windLine(ctx, d, "A", d.speed, 360, 50, 20, aWords(d), "right")
         windLine(ctx, d, "T", d.tspeed, 490, 50, 20, tColor(d), "right")
     }
 }
@@ -439,7 +441,7 @@ function big(ctx, d) {
             ringDot(ctx, cx, cy, 108, d.a, 12, aColor(d))
             chipLetterAt(ctx, d, cx, cy, 108, d.a, 12, "A")
         }
-        text(ctx, d, "A", 52, 128, 34, true, aColor(d), "left")
+        text(ctx, d, "A", 52, 128, 34, true, aWords(d), "left")
         text(ctx, d, plain(d.a), 92, 128, 56, true, ink(d), "left")
         text(ctx, d, "T", 52, 190, 34, true, tColor(d), "left")
         text(ctx, d, plain(d.t), 92, 190, 56, true, ink(d), "left")
@@ -455,18 +457,32 @@ function mini(ctx, d) {
     } else {
         pointers(ctx, d, cx, cy, [known(d.t) ? linePointer(d.t, 30, 3, tColor(d)) : null,
                                   known(d.a) ? linePointer(d.a, 36, 4, aColor(d)) : null], 4)
-        text(ctx, d, plain(d.a), 32, 116, 20, true, aColor(d))
+        text(ctx, d, plain(d.a), 32, 116, 20, true, aWords(d))
         text(ctx, d, plain(d.t), 98, 116, 20, true, tColor(d))
     }
 }
 
-var DRAW = { dial: dial, boat: boat, half: half, strip: strip, big: big, mini: mini }
+// Where even the mini's figures would be too small to read: the figures alone, in ink (small
+// coloured words do not stand out enough), each over a bar of its own colour.
+function figure(ctx, d) {
+    if (!d.both) {
+        text(ctx, d, sideShort(d.a), 65, 44, 36, true, ink(d))
+        return
+    }
+    text(ctx, d, plain(d.a), 34, 40, 30, true, ink(d))
+    line(ctx, 12, 52, 56, 52, 5, aColor(d))
+    text(ctx, d, plain(d.t), 98, 40, 30, true, ink(d))
+    line(ctx, 76, 52, 120, 52, 5, tColor(d))
+}
+
+var DRAW = { dial: dial, boat: boat, half: half, strip: strip, big: big, mini: mini, figure: figure }
 
 // The look actually drawn: unknown looks draw the dial, and a dial too small to read becomes
-// the mini.
+// the mini, and a mini too small to read its figures alone.
 function lookFor(w, h, shape) {
     var look = SIZES.hasOwnProperty(shape) ? shape : "dial"
     if (look === "dial" && Math.min(w, h) < 120) look = "mini"
+    if ((look === "dial" || look === "mini") && Math.min(w, h) < 60) look = "figure"
     return look
 }
 

@@ -69,6 +69,9 @@ TestCase {
             { tag: "card at 89 is the mini", w: 89, h: 200, shape: "card", want: "mini" },
             { tag: "card at 90", w: 90, h: 200, shape: "card", want: "card" },
             { tag: "rose at 89", w: 300, h: 89, shape: "rose", want: "mini" },
+            { tag: "rose at 60", w: 300, h: 60, shape: "rose", want: "mini" },
+            { tag: "rose at 59 is the figure", w: 300, h: 59, shape: "rose", want: "figure" },
+            { tag: "mini at 40 is the figure", w: 57, h: 40, shape: "mini", want: "figure" },
             { tag: "tape never changes", w: 40, h: 40, shape: "tape", want: "tape" },
             { tag: "big never changes", w: 40, h: 40, shape: "big", want: "big" },
             { tag: "unknown is the rose", w: 200, h: 200, shape: "dial", want: "rose" }

@@ -17,6 +17,8 @@ Item {
     Component { id: timerC; TimerTile { name: "Timer" } }
     Component { id: welcomeC; WelcomeTile {} }
     Component { id: textC; TextTile {} }
+    Component { id: directionC; DirectionTile { name: "Heading (magnetic)"; direction: 234; magnetic: true; also: 235; alsoLabel: "COG" } }
+    Component { id: windC; WindTile { name: "Wind"; both: true; angle: 63; trueAngle: 96; speedText: "11.0 kn"; trueSpeedText: "12.5 kn" } }
 
 TestCase {
     id: test
@@ -163,6 +165,23 @@ TestCase {
         var m = findChild(t, "message")
         verify(m.contentHeight <= m.height + 0.5, m.contentHeight + " in " + m.height)
         compare(checkTexts(t), "")
+    }
+
+    // A dial 2x2 cells is too small for its letters: what it draws in words is 11 px or more.
+    function test_dialWordsReadable_data() {
+        return [ { tag: "direction", c: directionC, want: "234°M" }, { tag: "wind", c: windC, want: "63°" } ]
+    }
+    function test_dialWordsReadable(row) {
+        var t = make(row.c, { width: 75, height: 71 })
+        var canvas = t.area
+        tryVerify(function () { return canvas.paints > 0 && canvas.words.length > 0 })
+        var small = [], texts = []
+        canvas.words.forEach(function (w) {
+            texts.push(w.s)
+            if (Math.round(w.px) < 11) small.push(w.s + " " + w.px.toFixed(1) + " px")
+        })
+        compare(small.join("; "), "")
+        verify(texts.indexOf(row.want) >= 0, texts.join(", "))
     }
 }
 }

@@ -60,6 +60,8 @@ TestCase {
 
     function test_looks_data() {
         return [
+            { tag: "dial at 60 is the mini", w: 300, h: 60, shape: "dial", want: "mini" },
+            { tag: "dial at 59 is the figure", w: 300, h: 59, shape: "dial", want: "figure" },
             { tag: "dial at 119 is the mini", w: 300, h: 119, shape: "dial", want: "mini" },
             { tag: "dial at 120", w: 300, h: 120, shape: "dial", want: "dial" },
             { tag: "half stays", w: 60, h: 60, shape: "half", want: "half" },
