@@ -15,7 +15,10 @@ Rectangle {
     // 30 % of a narrow page): the chip keeps to the page right of it.
     readonly property real listWidth: app.page === "settings" || app.page === "storage" ? Math.min(220, app.stage.width * 0.3) : 0
     readonly property real laneLeft: lane.x + listWidth
-    readonly property real laneWidth: lane.width - listWidth
+    // On the Chart page the chart's buttons stand down its right edge (two 56 px buttons and
+    // their 12 px gaps): the chip keeps left of them.
+    readonly property real buttonsLeft: app.chartArea.x + app.chartArea.width - 148
+    readonly property real laneWidth: app.cardsOnPage ? lane.width - listWidth : Math.min(lane.x + lane.width, buttonsLeft) - lane.x
     x: laneLeft + (laneWidth - width) / 2
     // Under the dashboard's edit bar while editing, so the bar's buttons stay in reach.
     readonly property real editBarShift: app.page === "dashboard" && app.dashboardsItem && app.dashboardsItem.editing

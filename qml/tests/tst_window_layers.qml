@@ -287,13 +287,15 @@ TestCase {
         notice("Short")
         waitForRendering(chip, 2000)
         verify(chip.height >= 52)
-        compare(chip.x + chip.width / 2, w.pageLane.x + w.pageLane.width / 2)
+        // On the Chart page the lane ends left of the chart's buttons down its right edge.
+        var laneRight = Math.min(w.pageLane.x + w.pageLane.width, w.chartArea.x + w.chartArea.width - 148)
+        compare(chip.x + chip.width / 2, (w.pageLane.x + laneRight) / 2)
         compare(chip.y, w.stage.y + w.routeBarShift + (w.bannerShown ? 90 : 12))
         var oneLine = chip.height
         // A long notice wraps within the lane less 24 and grows in height.
         notice(new Array(60).join("a long notice "))
-        verify(chip.width <= w.pageLane.width - 24)
-        compare(chip.width, w.pageLane.width - 24)
+        compare(chip.width, laneRight - w.pageLane.x - 24)
+        if (w.layersButton) verify(chip.x + chip.width < w.layersButton.mapToItem(w.contentItem, 0, 0).x, "left of the chart's buttons")
         verify(chip.height > oneLine)
         // On the other pages it sits 12 below the stage's top.
         var pages = ["dashboard", "storage", "settings", "charts"]
