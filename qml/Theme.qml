@@ -26,18 +26,23 @@ QtObject {
         var la = luminance(a), lb = luminance(b)
         return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
     }
+    // The grey of a value that is not updating is light by day, but it is words and needles: at
+    // dusk and night it is lightened too, to a little under the ink, so it still reads as grey.
+    readonly property string staleGrey: "#9aa3ab"
     function legible(out, day, pal, kept, groundDay) {
         var white = Qt.color("#ffffff")
-        if (!kept && contrast(Qt.color(day), white) < 3) return out
+        var stale = Qt.colorEqual(day, staleGrey)
+        if (!kept && !stale && contrast(Qt.color(day), white) < 3) return out
         // A surface dark by day too (the rail, a dark button) stays dark: its words are light.
         if (kept && contrast(Qt.color(day), Qt.color("#000000")) < 2) return out
         var ground = Qt.color(styles.colour(groundDay || "#ffffff", pal, false))
         var col = Qt.color(out)
-        if (contrast(col, ground) >= 5.5 || luminance(col) < luminance(ground)) return out
+        var want = stale ? 4.6 : 5.5
+        if (contrast(col, ground) >= want || luminance(col) < luminance(ground)) return out
         var h = Math.max(0, col.hslHue), s = col.hslSaturation
         for (var l = col.hslLightness + 0.03; l < 1.0; l += 0.03) {
             var up = Qt.hsla(h, s, l, col.a)
-            if (contrast(up, ground) >= 5.5) return up.toString()
+            if (contrast(up, ground) >= want) return up.toString()
         }
         return Qt.hsla(h, s, 1.0, col.a).toString()
     }

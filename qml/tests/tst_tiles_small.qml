@@ -168,6 +168,33 @@ TestCase {
     }
 
     // A dial 2x2 cells is too small for its letters: what it draws in words is 11 px or more.
+    // A value that is not updating keeps its grey words readable on the tile's face at dusk and
+    // night, a little dimmer than the ink of a live one.
+    function test_staleWordsReadAtDuskAndNight_data() {
+        return [
+            { tag: "direction dusk", c: directionC, palette: "dusk" },
+            { tag: "direction night", c: directionC, palette: "night" },
+            { tag: "wind dusk", c: windC, palette: "dusk" },
+            { tag: "wind night", c: windC, palette: "night" },
+        ]
+    }
+    function test_staleWordsReadAtDuskAndNight(row) {
+        Theme.styles = testChartStyles
+        try {
+            var t = make(row.c, { width: 75, height: 71, palette: row.palette, stale: true })
+            var canvas = t.area
+            tryVerify(function () { return canvas.paints > 0 && canvas.words.length > 0 })
+            var face = Qt.color(t.colours.tile)
+            canvas.words.forEach(function (w) {
+                var got = Theme.contrast(Qt.color(w.color), face)
+                verify(got >= 4.5, w.s + " " + w.color + " on " + t.colours.tile + ": " + got.toFixed(2))
+            })
+            verify(Theme.contrast(Qt.color(t.colours.stale), face) < Theme.contrast(Qt.color(t.colours.ink), face))
+        } finally {
+            Theme.styles = null
+        }
+    }
+
     function test_dialWordsReadable_data() {
         return [ { tag: "direction", c: directionC, want: "234°M" }, { tag: "wind", c: windC, want: "63°" } ]
     }
