@@ -903,4 +903,7 @@ Item {
     readonly property string anchorMovedText: dialogHost.anchorDialogs.movedText
     function anchorSeen(lat, lon) { return dialogHost.anchorDialogs.seen(lat, lon) }
     function anchorLength(m) { return dialogHost.anchorDialogs.lengthText(m) }
+
+    // Out of sight the page leaves the window; its tiles' shapes come back whole.
+    ShapeRenewal {}
 }
