@@ -199,12 +199,14 @@ class ScreenCheckTest : public QObject {
   void initTestCase() {
     QVERIFY(work_.isValid());
     // What lies under the hour labels and the sun's and tide's words hangs on the time of day:
-    // the wall clock stands at one moment (fixed_clock.cpp).
+    // the wall clock starts at one moment and goes on from there (fixed_clock.cpp).
     const QByteArray fixedAt = qgetenv("NAVORIN_FIXED_CLOCK");
     if (!fixedAt.isEmpty()) {
-      QCOMPARE(QDateTime::currentSecsSinceEpoch(), fixedAt.toLongLong());
+      const qint64 first = QDateTime::currentMSecsSinceEpoch();
+      QVERIFY(first >= fixedAt.toLongLong() * 1000 && first < fixedAt.toLongLong() * 1000 + 5000);
       QTest::qWait(1100);
-      QCOMPARE(QDateTime::currentSecsSinceEpoch(), fixedAt.toLongLong());
+      const qint64 later = QDateTime::currentMSecsSinceEpoch();
+      QVERIFY2(later - first >= 1000 && later - first < 60000, "the wall clock goes on from its moment");
     } else {
       qWarning("NAVORIN_FIXED_CLOCK is not set: what is found may depend on the time of day");
     }
@@ -229,7 +231,10 @@ class ScreenCheckTest : public QObject {
     engine_ = std::make_unique<QQmlApplicationEngine>();
     window_ = openWindowOverCore(*engine_, *core_, *styles_, work_.filePath("settings.db"), charts, data, replay_->port());
     QVERIFY(window_);
-    if (!fixedAt.isEmpty()) QCOMPARE(qint64(window_->property("clockNow").toDouble()), fixedAt.toLongLong() * 1000);
+    if (!fixedAt.isEmpty()) {
+      const qint64 shown = qint64(window_->property("clockNow").toDouble()) - fixedAt.toLongLong() * 1000;
+      QVERIFY2(shown >= 0 && shown < 600000, "the window's clock starts from the test's moment");
+    }
     page()->setProperty("pixelDensity", 96 / 25.4);
     QTRY_VERIFY_WITH_TIMEOUT(core_->boatValues().size() > 4, 20000);
     // The dead chart server's notice passes first.
