@@ -818,7 +818,10 @@ class CoreBridgeTest : public QObject {
     QSignalSpy timers(&bridge, &CoreBridge::timerChanged);
     QSignalSpy settings(&bridge, &CoreBridge::settingsChanged);
     bridge.poll();
-    QCOMPARE(core->taken.load(), 1);  // the first document, written while the bridge was made
+    // The first document, written while the bridge was made; its own thread may already have
+    // taken the next one, asked for as soon as the first was handed over.
+    if (ownThread) QVERIFY(core->taken.load() >= 1);
+    else QCOMPARE(core->taken.load(), 1);
     QCOMPARE(timers.count(), 1);
     QCOMPARE(settings.count(), 1);
     QCOMPARE(bridge.timer().value("length_s").toDouble(), 300.0);
