@@ -36,11 +36,15 @@ Item {
         else o[page.dash.id] = c
         page.writeSetting("dashboards.offsets", JSON.stringify(o))
     }
-    // The remove and resize handles, a finger wide whatever the board's scale while editing.
-    readonly property real handleSize: 36 / Math.max(0.5, editScale)
+    // The remove and resize handles: drawn small at the tile's corners, clear of its name, each
+    // with a finger-sized target that stays within the tile and half the gap around it (so no
+    // two tiles' targets meet), whatever the board's scale while editing.
+    readonly property real handleScale: 1 / Math.max(0.5, editScale)
+    readonly property real handleSize: 26 * handleScale
+    readonly property real handleTarget: 48 * handleScale
     readonly property real handleInset: page.tileGap / 2
-    readonly property real handleReach: page.tileGap / 2 + 16 / Math.max(0.5, editScale)
-    function handleCorner(w, h) { return Math.min(handleInset + handleSize + 10 / Math.max(0.5, editScale), w / 2, h / 2) }
+    readonly property real handleReach: handleInset
+    function handleCorner(w, h) { return Math.min(handleTarget - handleInset, w / 2, h / 2) }
     width: board.grid.cols * board.grid.cellW
     height: board.grid.rows * board.grid.cellH
     x: board.pad + page.swipe - board.offset[0] * board.grid.cellW
@@ -183,7 +187,8 @@ Item {
                 Rectangle {
                     anchors.fill: parent
                     radius: page.tileRadius
-                    color: Theme.keep("#331e2a33")
+                    // Only a frame: a tint over the faces would dim the tiles' words.
+                    color: "transparent"
                     border.width: 2
                     border.color: Theme.keep("#1e2a33")
                 }
@@ -227,20 +232,29 @@ Item {
             delegate: TileBox {
                 id: hb
                 host: page
-                readonly property real corner: board.handleCorner(width, height)
                 Item {
                     id: removeArea
                     objectName: "remove_" + hb.tid
-                    width: hb.corner; height: hb.corner
+                    x: -board.handleInset; y: x
+                    width: board.handleTarget; height: width
+                    // Centred on the tile's corner, clear of its name; the ✕ is drawn, not a
+                    // glyph, so that it is only a mark.
                     Rectangle {
-                        x: board.handleInset - hb.g; y: board.handleInset - hb.g
+                        objectName: "removeMark"
+                        x: board.handleInset - width / 2; y: x
                         width: board.handleSize; height: width; radius: width / 2
                         color: Theme.keep("#b91c1c")
                         border.width: 2; border.color: Theme.keep("#ffffff")
-                        Text {
-                            anchors.centerIn: parent
-                            text: "✕"; font.bold: true; color: "white"
-                            font.pixelSize: Math.max(1, Math.floor(board.handleSize * 0.47))
+                        Canvas {
+                            anchors.fill: parent
+                            onWidthChanged: requestPaint()
+                            onPaint: {
+                                var c = getContext("2d"), k = width / 26
+                                c.reset()
+                                c.strokeStyle = "white"; c.lineWidth = 2.5 * k; c.lineCap = "round"
+                                c.beginPath(); c.moveTo(9 * k, 9 * k); c.lineTo(17 * k, 17 * k); c.stroke()
+                                c.beginPath(); c.moveTo(17 * k, 9 * k); c.lineTo(9 * k, 17 * k); c.stroke()
+                            }
                         }
                     }
                     TapHandler {
@@ -251,12 +265,15 @@ Item {
                 Item {
                     id: resizeArea
                     objectName: "resize_" + hb.tid
-                    x: hb.width - hb.corner; y: hb.height - hb.corner
-                    width: hb.corner + board.handleReach; height: width
+                    x: hb.width + board.handleInset - board.handleTarget
+                    y: hb.height + board.handleInset - board.handleTarget
+                    width: board.handleTarget; height: width
+                    // Inside the tile's corner, a little in, so that it never meets the ✕ of the
+                    // tile diagonally below.
                     Rectangle {
-                        x: hb.corner - board.handleSize - (board.handleInset - hb.g)
+                        x: board.handleTarget - board.handleInset - 6 * board.handleScale - width
                         y: x
-                        width: board.handleSize; height: width; radius: 8
+                        width: 24 * board.handleScale; height: width; radius: 6
                         color: Theme.keep("#1e2a33")
                         border.width: 2; border.color: "white"
                         Canvas {

@@ -54,6 +54,8 @@ DashDialog {
                     color: modelData.type === "chart" ? Theme.c("#cfe0ee") : Theme.c("#ffffff")
                     border.color: Theme.c("#b8c1c9")
                     Text {
+                        // A tile's name in the small picture gives way first.
+                        readonly property string holds: "name"
                         anchors.fill: parent; anchors.margins: 3
                         horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
                         wrapMode: Text.WordWrap; elide: Text.ElideRight

@@ -31,7 +31,7 @@ Item {
             Item {
                 id: strip
                 width: parent.width
-                height: 42
+                height: 48
                 Rectangle { y: parent.height - 1.5; width: parent.width; height: 1.5; color: Theme.c("#1e2a33") }
                 Row {
                     spacing: -1.5
@@ -44,7 +44,7 @@ Item {
                             readonly property bool on: styleRoot.page.styleTab === modelData.id
                             objectName: "tab_" + modelData.id
                             width: tabText.implicitWidth + 36
-                            height: 42
+                            height: 48
                             color: on ? Theme.c("#1e2a33") : Theme.c("#ffffff")
                             border.width: 1.5
                             border.color: Theme.c("#1e2a33")

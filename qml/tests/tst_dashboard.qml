@@ -337,6 +337,55 @@ TestCase {
         compare(p.editing, false)
     }
 
+    // At 800x480 the handles of small tiles are a finger wide, their ✕ lies clear of the tile's
+    // name, the targets of tiles meeting at a corner do not meet, and the faces keep their colours.
+    function test_editHandlesBesideTheName() {
+        var w = open("800x480")
+        var p = w.dashboardPage
+        push({ "dashboards.list": [{ id: "d1", name: "One", layouts: [{ cols: 18, rows: 12, tiles: [
+            { id: "t1", type: "number", x: 0, y: 0, w: 3, h: 2, path: "navigation.speedOverGround" },
+            { id: "t2", type: "number", x: 3, y: 2, w: 3, h: 2, path: "navigation.speedThroughWater" }] }] }] })
+        tryCompare(p.tileRepeater, "count", 2)
+        p.editing = true
+        tryCompare(p, "boardScale", p.editScale)
+        function onScreen(i) { var r = i.mapToItem(null, 0, 0, i.width, i.height); return r }
+        function nameOf(i) {
+            if (i.holds === "name" && i.visible) return i
+            for (var k = 0; k < i.children.length; k++) { var n = nameOf(i.children[k]); if (n) return n }
+            return null
+        }
+        function crossing(a, b) {
+            return Math.min(a.x + a.width, b.x + b.width) - Math.max(a.x, b.x) > 3 &&
+                   Math.min(a.y + a.height, b.y + b.height) - Math.max(a.y, b.y) > 3
+        }
+        var targets = {}
+        for (var tid of ["t1", "t2"]) {
+            var hb = handle(p, tid)
+            var remove = hb.children[0], resize = hb.children[1]
+            compare(remove.objectName, "remove_" + tid)
+            for (var h of [remove, resize]) {
+                var r = onScreen(h)
+                verify(Math.min(r.width, r.height) >= 47.5, h.objectName + " is " + r.width + " px on the screen")
+            }
+            targets[tid] = [onScreen(remove), onScreen(resize)]
+            var name = nameOf(tileItem(p, tid))
+            verify(name && name.text.length > 0, "the tile has its name")
+            // The ✕ stays clear of the name (its round face may graze the name's box corner).
+            var mark = findNamed(remove, "removeMark")
+            verify(mark)
+            var m = onScreen(mark), n = onScreen(name)
+            var cx = m.x + m.width / 2, cy = m.y + m.height / 2
+            verify(cx <= n.x && cy <= n.y, "the ✕ is centred above and before the name of " + tid)
+            compare(findText(remove, "✕"), null, "drawn, not a glyph")
+            compare(overlay(p, tid).children[0].color.a, 0, "the face under the edit frame is not tinted")
+        }
+        verify(!crossing(targets.t1[1], targets.t2[0]), "the resize of one tile meets the ✕ of the next")
+        // The ✕ still removes, tapped on its drawn circle.
+        var x = handle(p, "t2").children[0].children[0]
+        tap(x, x.width / 2, x.height / 2)
+        compare(lastList()[0].layouts[0].tiles.map(function (t) { return t.id }), ["t1"])
+    }
+
     function test_controlsAndPadlock() {
         var w = open()
         var p = w.dashboardPage
