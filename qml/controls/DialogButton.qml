@@ -1,7 +1,7 @@
 import QtQuick
 import Navorin
 
-// The outlined button of the window's dialogs; inactive it is faded and a tap does nothing.
+// The outlined button of the window's dialogs; inactive it is greyed and a tap does nothing.
 Rectangle {
     id: button
     property string text: ""
@@ -15,14 +15,14 @@ Rectangle {
     radius: 8
     color: "transparent"
     border.width: 1.5
-    border.color: Theme.c(String(ink))
-    opacity: active ? 1 : 0.35
+    // Inactive: a pale border and grey words that still read, not a faded button.
+    border.color: active ? Theme.c(String(ink)) : Theme.c("#b7c0c8")
     Text {
         id: label
         anchors.centerIn: parent
         text: button.text
         font.pixelSize: 17
-        color: Theme.c(String(button.ink))
+        color: button.active ? Theme.c(String(button.ink)) : Theme.c("#4b555e")
         textFormat: Text.PlainText
     }
     MouseArea {

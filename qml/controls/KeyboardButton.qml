@@ -33,9 +33,19 @@ Rectangle {
             g.fillRect(7, 12, 12, 2.5)
         }
     }
-    TapHandler {
-        id: tap
-        gesturePolicy: TapHandler.ReleaseWithinBounds
-        onTapped: { button.app.keyboardWanted = true; button.app.keyboardDismissed = null }
+    // A finger's target around the small key, grown away from the field so that it covers no
+    // more of the field's words than the key itself does.
+    Item {
+        id: target
+        objectName: "keyboardTarget"
+        x: button.field && button.field.keyboardButtonLeft ? button.width - width : 0
+        y: (button.height - height) / 2
+        width: 48; height: 48
+        TapHandler {
+            id: tap
+            gesturePolicy: TapHandler.ReleaseWithinBounds
+            onTapped: { button.app.keyboardWanted = true; button.app.keyboardDismissed = null }
+        }
     }
+    property alias target: target
 }

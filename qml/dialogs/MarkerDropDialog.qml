@@ -142,7 +142,7 @@ DialogVeil {
                 }
                 Row {
                     spacing: 10
-                    FilledButton { id: dropButton; text: "Drop marker"; onClicked: dialog.drop() }
+                    FilledDialogButton { id: dropButton; text: "Drop marker"; onClicked: dialog.drop() }
                     DialogButton { id: cancelButton; text: "Cancel"; onClicked: dialog.cancel() }
                 }
             }

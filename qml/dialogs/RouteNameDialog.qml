@@ -85,7 +85,7 @@ DialogVeil {
             }
             Row {
                 spacing: 10
-                FilledButton { id: saveButton; text: "Save"; active: dialog.trimmed !== ""; onClicked: dialog.save() }
+                FilledDialogButton { id: saveButton; text: "Save"; active: dialog.trimmed !== ""; onClicked: dialog.save() }
                 DialogButton { id: cancelButton; text: "Cancel"; onClicked: dialog.app.routeNameOpen = false }
             }
         }

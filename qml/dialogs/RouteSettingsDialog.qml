@@ -95,9 +95,11 @@ DialogVeil {
                 id: column
                 width: flick.width
                 spacing: 12
+                // As high as the ✕'s target, which stays inside the scrolling area's edges: a
+                // target half cut away by them is too small for a finger.
                 Item {
                     width: parent.width
-                    height: 40
+                    height: 48
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Route settings"
@@ -111,7 +113,6 @@ DialogVeil {
                         width: 48; height: 48; radius: 24
                         anchors.verticalCenter: parent.verticalCenter
                         anchors.right: parent.right
-                        anchors.rightMargin: -10
                         color: closeArea.pressed ? Theme.c("#1a000000") : "transparent"
                         Text { anchors.centerIn: parent; text: "✕"; font.pixelSize: 22; color: Theme.c("#1b1f24"); textFormat: Text.PlainText }
                         MouseArea { id: closeArea; anchors.fill: parent; onClicked: dialog.app.estimatesOpen = false }
@@ -234,7 +235,7 @@ DialogVeil {
                 Item {
                     width: parent.width
                     height: 48
-                    FilledButton { id: doneButton; text: dialog.doneText; onClicked: dialog.done() }
+                    FilledDialogButton { id: doneButton; text: dialog.doneText; onClicked: dialog.done() }
                     DialogButton {
                         id: clearButton
                         anchors.right: parent.right

@@ -76,7 +76,7 @@ DialogVeil {
             }
             Row {
                 spacing: 10
-                FilledButton { id: renameButton; text: "Rename"; active: dialog.renameActive; onClicked: dialog.rename() }
+                FilledDialogButton { id: renameButton; text: "Rename"; active: dialog.renameActive; onClicked: dialog.rename() }
                 DialogButton { id: skipButton; text: "Skip rename"; onClicked: dialog.app.trackNamedId = "" }
             }
         }

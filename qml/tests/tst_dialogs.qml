@@ -62,6 +62,15 @@ TestCase {
         feed.clearCommands()
         return w
     }
+    // A button that waits (inactive) still reads: whole, its words 4.5:1 on its face (or on
+    // the card, for an outlined one), told apart from an active one by its face.
+    function readable(button, active, ground) {
+        compare(button.active, active)
+        compare(button.opacity, 1)
+        var face = button.color.a > 0 ? button.color : ground
+        var got = Theme.contrast(button.label.color, face)
+        verify(got >= 4.5, button.text + ": words " + got.toFixed(2) + ":1 on the face")
+    }
     function centre(item) { return item.mapToItem(null, item.width / 2, item.height / 2) }
     function tapItem(w, item) { var p = centre(item); mouseClick(w.contentItem, p.x, p.y) }
     function tapAt(w, x, y) { mouseClick(w.contentItem, x, y) }
@@ -315,7 +324,7 @@ TestCase {
         w.estimatesOpen = true
         var d = w.routeDialog
         compare(d.saveButton.active, row.active)
-        compare(d.saveButton.opacity, row.active ? 1 : 0.35)
+        readable(d.saveButton, row.active, d.card.color)
         compare(d.reloadButton.visible, row.reload)
         compare(d.linkedName.visible, row.linked)
         compare(d.statusLine.visible, !!row.status)
@@ -485,7 +494,7 @@ TestCase {
         // Typing replaces it, and later suggestions leave it alone.
         keyClick(Qt.Key_Space); keyClick(Qt.Key_Space)
         verify(w.routeNameTyped)
-        compare(n.saveButton.opacity, 0.4)
+        readable(n.saveButton, false)
         keyClick(Qt.Key_Return)
         compare(sent("route_save").length, 0)
         tapItem(w, n.saveButton)
@@ -494,7 +503,7 @@ TestCase {
         typeInto(n.nameInput, "Sunday sail ")
         state(routeParts(false, true, { route_suggested_name: "Something else" }))
         compare(n.nameInput.text, "  Sunday sail ")
-        compare(n.saveButton.opacity, 1)
+        readable(n.saveButton, true)
         tapItem(w, n.saveButton)
         compare(H.lastSent(feed, "route_save").name, "Sunday sail")
         verify(!w.routeNameOpen)
@@ -676,8 +685,8 @@ TestCase {
         w.openTrackNamed(newTrack.id)
         var d = w.trackSavedDialog
         verify(d.visible)
-        // Unchanged, or only spaces: nothing is sent and it stays open, faded.
-        compare(d.renameButton.opacity, 0.4)
+        // Unchanged, or only spaces: nothing is sent and it stays open, Rename waiting.
+        readable(d.renameButton, false)
         keyClick(Qt.Key_Return)
         tapItem(w, d.renameButton)
         d.nameInput.text = "   "
@@ -692,7 +701,7 @@ TestCase {
         verify(d.visible)
         d.nameInput.selectAll()
         typeInto(d.nameInput, " Thomas Point loop ")
-        compare(d.renameButton.opacity, 1)
+        readable(d.renameButton, true)
         keyClick(Qt.Key_Return)
         compare(H.lastSent(feed, "track_rename"), { cmd: "track_rename", id: newTrack.id, name: "Thomas Point loop" })
         compare(w.trackNamedId, "")
@@ -744,5 +753,90 @@ TestCase {
         verify(!d.enabled)
         w.page = "chart"
         compare(d.visible, row.dialog !== "markerDialog")   // the marker spot goes with the page
+    }
+
+    // ---- by a finger at 800x480
+    // Every control of a dialog (a MouseArea, or an item with a TapHandler) under an item.
+    function controls(item, out) {
+        out = out || []
+        if (!item.visible) return out
+        var own = String(item).indexOf("QQuickMouseArea") === 0
+        for (var k = 0; k < item.data.length; ++k) own = own || String(item.data[k]).indexOf("QQuickTapHandler") === 0
+        if (own) out.push(item)
+        for (var i = 0; i < item.children.length; ++i) controls(item.children[i], out)
+        return out
+    }
+    // How much of an item is seen: its box cut by every clipping item it lies in.
+    function seenHeight(item) {
+        var top = item.mapToItem(null, 0, 0).y, bottom = top + item.height
+        for (var p = item.parent; p; p = p.parent) {
+            if (!p.clip) continue
+            var pt = p.mapToItem(null, 0, 0).y
+            top = Math.max(top, pt); bottom = Math.min(bottom, pt + p.height)
+        }
+        return bottom - top
+    }
+    function test_fingerTargetsAt800_data() {
+        return [
+            { tag: "route settings", dialog: "routeDialog", openIt: function (w) { w.estimatesOpen = true }, whole: "closeButton" },
+            { tag: "route name", dialog: "routeNameDialog", openIt: function (w) { w.estimatesOpen = true; w.askRouteName() }, field: "nameInput" },
+            { tag: "marker", dialog: "markerDialog", openIt: function (w) { w.openMarkerPick([38.97, -76.47]) }, field: "nameInput" },
+            { tag: "saved track", dialog: "trackSavedDialog", openIt: function (w) { w.openTrackNamed(newTrack.id) }, field: "nameInput" }
+        ]
+    }
+    function test_fingerTargetsAt800(row) {
+        state(routeParts(true, true, { tracks: [newTrack] }), { "nav.route_saved": "bay-trip" })
+        var w = createTemporaryObject(mainComponent, test, { startSize: "800x480" })
+        verify(w)
+        tryVerify(function () { return w.contentItem.width === 800 && w.contentItem.height === 480 })
+        w.routeDialog.schema = schema
+        var d = w[row.dialog]
+        row.openIt(w)
+        verify(d.visible)
+        waitForRendering(d)
+        var found = controls(d.card)
+        verify(found.length >= 2)
+        found.forEach(function (c) {
+            verify(Math.min(c.width, c.height) >= 47.5, row.tag + ": a control " + c.width + "x" + c.height + " px under " + c.parent)
+        })
+        // At the top of the scrolling card, the ✕ is whole.
+        if (row.whole) verify(seenHeight(d[row.whole]) >= 47.5, "the ✕ shows " + seenHeight(d[row.whole]) + " px")
+        if (row.field) {
+            var f = d[row.field]
+            f.forceActiveFocus()
+            var key = controls(w.contentItem).filter(function (c) { return c.objectName === "keyboardTarget" })[0]
+            verify(key, "the keyboard button's target")
+            tryVerify(function () { return key.parent.visible && key.parent.field === f })
+            key.parent.place()
+            compare(key.width, 48); compare(key.height, 48)
+            // Grown away from the words: it starts where the key does, past the field's text.
+            var keyLeft = key.mapToItem(null, 0, 0).x
+            compare(keyLeft, key.parent.mapToItem(null, 0, 0).x)
+            verify(keyLeft > f.mapToItem(null, 0, 0).x + f.width - 40, "the target reaches " + keyLeft)
+            mouseClick(key, 44, 44)
+            verify(w.keyboardWanted, "a tap at the target's corner brings the keyboard")
+        }
+    }
+
+    // The blocking layers' buttons keep their words readable on the fill whatever a palette
+    // makes of each: at night the kept white came out 2.4:1 on the kept blue.
+    Component { id: veilButtonComponent; VeilButton { text: "I understand" } }
+    function test_veilButtonWordsOnTheirFill_data() {
+        return [
+            { tag: "day: white on blue stays", words: "#ffffff", fill: "#1d4ed8", same: true },
+            { tag: "night: dimmed white on dimmed blue", words: "#7a6e6e", fill: "#3a3f8c" },
+            { tag: "dusk: greyed white on mid blue", words: "#b0b0b8", fill: "#4a64c8" },
+            { tag: "light fill: white words darken", words: "#ffffff", fill: "#c8d4f0" },
+            { tag: "dark words on a dark ground", words: "#1d4ed8", fill: "#101418" }
+        ]
+    }
+    function test_veilButtonWordsOnTheirFill(row) {
+        var b = createTemporaryObject(veilButtonComponent, test)
+        verify(b)
+        var got = b.readableOn(row.words, row.fill)
+        verify(Theme.contrast(got, Qt.color(row.fill)) >= 4.5, got + " on " + row.fill + ": " + Theme.contrast(got, Qt.color(row.fill)).toFixed(2))
+        if (row.same) verify(Qt.colorEqual(got, row.words))
+        // The words follow the button's own fill.
+        verify(Theme.contrast(b.label.color, b.color) >= 5.5)
     }
 }
