@@ -13,7 +13,7 @@ LAND = [(10.0, 20.0)]  # Chad
 SEA = [(0.0, -20.0), (-30.0, -10.0)]  # the Atlantic
 LAND_COLOUR, SEA_COLOUR = colour("#efe2bf"), colour("#a6cbe6")
 RAIL = colour("#1e2a33")
-OFFER, OFFER_BUTTON = colour("#fff6dd"), colour("#ea580c")
+OFFER, OFFER_BUTTON = colour("#fff6dd"), colour("#c2410c")
 
 
 def unseen(img):

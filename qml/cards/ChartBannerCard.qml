@@ -28,6 +28,16 @@ Rectangle {
     color: red ? Theme.c("#fdecea") : Theme.c("#fff6dd")
     border.color: red ? Theme.c("#d92d20") : Theme.c("#e0a100")
     border.width: 2
+    // The button's orange is dimmed at dusk and night, and a kept white with it: its words take
+    // whichever of the palette's light and dark inks stands out most against it.
+    function inkOn(fill) {
+        if (Theme.palette === "day") return "#ffffff"
+        var f = Qt.color(String(fill)), best = Theme.keep("#ffffff")
+        ;[Theme.c("#1b1f24"), Theme.c("#ffffff")].forEach(function (c) {
+            if (Theme.contrast(Qt.color(String(c)), f) > Theme.contrast(Qt.color(String(best)), f)) best = c
+        })
+        return best
+    }
     PanelSink {}
     Row {
         id: row
@@ -53,7 +63,8 @@ Rectangle {
             id: action
             anchors.verticalCenter: parent.verticalCenter
             padding: 28
-            color: Theme.keep("#ea580c"); ink: Theme.keep("white"); strong: true
+            // A deeper orange once dimmed, so that its light words still stand out at dusk.
+            color: Theme.keep(Theme.palette === "day" ? "#c2410c" : "#9a3412"); ink: banner.inkOn(color); strong: true
             text: Cards.bannerButton(banner.charts.action)
             onClicked: banner.app.bannerAction()
         }

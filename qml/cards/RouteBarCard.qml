@@ -17,6 +17,17 @@ Rectangle {
     readonly property bool hasLeave: Cards.hasLeave(trip, app.routeFollowing, app.timeBarOpen, app.clockNow)
     readonly property string planEstimate: { void app.clockNow; return Cards.planEstimate(r, trip, hasLeave, app.planShift, app) }
 
+    // The route's colour is dimmed at dusk and night, and a kept white with it: Follow's words
+    // take whichever of the palette's light and dark inks stands out most against it.
+    function inkOn(fill) {
+        if (Theme.palette === "day") return "#ffffff"
+        var f = Qt.color(String(fill)), best = Theme.keep("#ffffff")
+        ;[Theme.c("#1b1f24"), Theme.c("#ffffff")].forEach(function (c) {
+            if (Theme.contrast(Qt.color(String(c)), f) > Theme.contrast(Qt.color(String(best)), f)) best = c
+        })
+        return best
+    }
+
     function followOrStop() {
         if (!app.routeFollowing) {
             app.core.routeFollow(true)
@@ -63,7 +74,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: bar.app.routeFollowing ? "Stop" : "Follow"
             color: bar.app.routeFollowing ? Theme.keep("#b42318") : bar.app.routeColour
-            strong: true; ink: Theme.keep("#ffffff")
+            strong: true; ink: bar.inkOn(color)
             onClicked: bar.followOrStop()
         }
     }
@@ -73,7 +84,7 @@ Rectangle {
         visible: bar.narrow
         x: 12; width: bar.width - 24
         anchors.verticalCenter: parent.verticalCenter
-        implicitHeight: bar.app.routeFollowing ? Math.max(grid.implicitHeight, 44) : plan.implicitHeight
+        implicitHeight: bar.app.routeFollowing ? Math.max(grid.implicitHeight, 48) : plan.implicitHeight
         RouteBarButton {
             id: stop
             visible: bar.app.routeFollowing
@@ -118,7 +129,7 @@ Rectangle {
                     onClicked: bar.app.estimatesOpen = true
                 }
                 RouteBarButton {
-                    text: "Follow"; strong: true; color: bar.app.routeColour; ink: Theme.keep("#ffffff")
+                    text: "Follow"; strong: true; color: bar.app.routeColour; ink: bar.inkOn(color)
                     onClicked: bar.followOrStop()
                 }
             }

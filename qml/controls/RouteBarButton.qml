@@ -11,7 +11,8 @@ Rectangle {
     property int padding: 32
     signal clicked()
     width: label.implicitWidth + padding
-    height: 44
+    // A finger's width even on the boat's small screen.
+    height: 48
     radius: 8
     Text { id: label; anchors.centerIn: parent; font.pixelSize: button.textSize; font.bold: button.strong; textFormat: Text.PlainText }
     TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: button.clicked() }

@@ -9,10 +9,20 @@ Rectangle {
     property bool primary: false
     property bool mark: false
     readonly property string ink: Theme.keep("#1d4ed8")
+    // The fill is dimmed at dusk and night, and the kept white with it: the words take whichever
+    // of the palette's light and dark inks stands out most against the fill.
+    readonly property color onFill: {
+        if (Theme.palette === "day") return "#ffffff"
+        var fill = Qt.color(ink), best = Theme.keep("#ffffff")
+        ;[Theme.c("#1b1f24"), Theme.c("#ffffff")].forEach(function (c) {
+            if (Theme.contrast(Qt.color(String(c)), fill) > Theme.contrast(Qt.color(String(best)), fill)) best = c
+        })
+        return best
+    }
     signal clicked()
 
     width: label.implicitWidth + 28 + (mark ? 34 : 0)
-    height: 44
+    height: 48
     radius: 8
     color: primary ? ink : "transparent"
     border.width: primary ? 0 : 1.5
@@ -32,7 +42,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         font.pixelSize: 15
         font.bold: true
-        color: button.primary ? Theme.keep("#ffffff") : Theme.c("#1b1f24")
+        color: button.primary ? button.onFill : Theme.c("#1b1f24")
     }
     TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: button.clicked() }
 }
