@@ -67,6 +67,7 @@ TestCase {
         tryVerify(function () { return panel.password.activeFocus })
         for (var i = 0; i < text.length; i++) keyClick(text[i])
         compare(panel.password.text, text)
+        tryVerify(function () { return named(panel, "joinButton") !== null }, 10000, "the join button")
         tap(named(panel, "joinButton"))
         compare(panel.password.text, "", "the field is emptied once the password is sent")
         tryCompare(page, "joinSsid", "")
@@ -93,7 +94,9 @@ TestCase {
         noPassword(w, secret)
         if (env.env("NAVORIN_SHOTS") !== "") grabImage(w.contentItem).save(env.env("NAVORIN_SHOTS") + "/e2e-wifi-refused.png")
 
-        // Again, with a fresh and empty panel; this time the network takes it.
+        // Again, with a fresh and empty panel; this time the network takes it. On a busy machine
+        // the list may still be redrawing after the refusal.
+        tryVerify(function () { return rowOf(page, "Marina") !== null }, 15000, "the network is listed again")
         tap(rowOf(page, "Marina"))
         compare(page.joinPanel.password.text, "")
         typePassword(page, secret)
