@@ -42,6 +42,8 @@ class CoreShell:
 
     def close(self, seconds=20):
         self.p.stdin.close()
+        # Under an emulator (the arm64 build under qemu-user) the core takes longer to end.
+        seconds *= float(os.environ.get("NAVORIN_TIMEOUT_SCALE", "1"))
         try:
             self.p.wait(seconds)
         except subprocess.TimeoutExpired:
