@@ -19,7 +19,7 @@ double residentMib() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
 
-// What the allocator holds from the system (committed), when the process allocates with
+// The memory the allocator has committed, when the process allocates with
 // mimalloc: against the resident set, it tells kept pages from other memory (the GL driver's).
 double allocatorCommittedMib() {
   using Info = void (*)(size_t*, size_t*, size_t*, size_t*, size_t*, size_t*, size_t*, size_t*);

@@ -58,6 +58,17 @@ class ChartTouchTest : public QObject {
   QObject* map() { return obj("map"); }
   bool recording() { return window_->property("recording").toBool(); }
   int waypoints() { return listOf(window_->property("wps")).size(); }
+  // Follow tapped at `at` follows the route; then following stops and the route is cleared.
+  void followByTouchThenClear(QPointF at) {
+    touchTap(at);
+    QTRY_VERIFY_WITH_TIMEOUT(window_->property("routeFollowing").toBool(), 5000);
+    // Following, the core has answered; a tap card opened by the same tap would be open now.
+    QVERIFY(window_->property("tapAt").isNull());
+    bridge_->routeFollow(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!window_->property("routeFollowing").toBool(), 5000);
+    bridge_->routeClear();
+    QTRY_COMPARE_WITH_TIMEOUT(waypoints(), 0, 5000);
+  }
 
   // A finger's tap on the touch screen at a point of the window.
   void touchTap(QPointF p) {
@@ -223,14 +234,7 @@ class ChartTouchTest : public QObject {
     const QPointF moved = sceneOf(now, 0.5, 0.5) - at;
     QVERIFY2(std::abs(moved.x()) <= 1 && std::abs(moved.y()) <= 1,
              qPrintable(QStringLiteral("Follow moved by %1, %2").arg(moved.x()).arg(moved.y())));
-    touchTap(at);
-    QTRY_VERIFY_WITH_TIMEOUT(window_->property("routeFollowing").toBool(), 5000);
-    // Following, the core has answered; a tap card opened by the same tap would be open now.
-    QVERIFY(window_->property("tapAt").isNull());
-    bridge_->routeFollow(false);
-    QTRY_VERIFY_WITH_TIMEOUT(!window_->property("routeFollowing").toBool(), 5000);
-    bridge_->routeClear();
-    QTRY_COMPARE_WITH_TIMEOUT(waypoints(), 0, 5000);
+    followByTouchThenClear(at);
     window_->resize(1280, 800);
   }
 
@@ -273,13 +277,7 @@ class ChartTouchTest : public QObject {
     QTest::qWait(1000);
     QQuickItem* follow = shownButton(QStringLiteral("Follow"));
     QVERIFY(follow);
-    touchTap(sceneOf(follow, 0.5, 0.5));
-    QTRY_VERIFY_WITH_TIMEOUT(window_->property("routeFollowing").toBool(), 5000);
-    QVERIFY(window_->property("tapAt").isNull());
-    bridge_->routeFollow(false);
-    QTRY_VERIFY_WITH_TIMEOUT(!window_->property("routeFollowing").toBool(), 5000);
-    bridge_->routeClear();
-    QTRY_COMPARE_WITH_TIMEOUT(waypoints(), 0, 5000);
+    followByTouchThenClear(sceneOf(follow, 0.5, 0.5));
   }
 
   // The chart manager lights the rail's place it was opened from.
