@@ -5,7 +5,7 @@ import Navorin
 Rectangle {
     id: card
     required property var app
-    property alias text: words.text
+    property string text
     default property alias buttons: buttonRow.data
     signal wordsTapped()
     // The first card's place: below the route bar, the banner and the chart offer on the Chart page.
@@ -28,6 +28,9 @@ Rectangle {
     }
     Text {
         id: words
+        // Hidden on the other pages, the card's words still change with every report (a passing
+        // ship's distance): followed there, each change would draw a frame of a page at rest.
+        text: card.visible ? card.text : ""
         anchors.left: sign.right
         anchors.leftMargin: 10
         anchors.right: buttonRow.left
