@@ -198,6 +198,22 @@ class EccodesDecoder final : public GribDecoder {
     long coded = 0;
     if (codes_get_long(h, "numberOfValues", &coded) == CODES_SUCCESS && (coded < 0 || coded > points))
       return std::string("its values don't fill its grid");
+    long bitmap = 0;
+    codes_get_long(h, "bitmapPresent", &bitmap);
+    // The packings that scale integers (simple, complex, JPEG 2000, PNG, CCSDS) give values as
+    // (reference + x * 2^binary) * 10^-decimal; keep_decoded keeps floats where that fails.
+    std::optional<FieldValues::Scaling> scaling;
+    double reference = 0;
+    long binary = 0, decimal = 0;
+    if (codes_get_double(h, "referenceValue", &reference) == CODES_SUCCESS &&
+        codes_get_long(h, "binaryScaleFactor", &binary) == CODES_SUCCESS &&
+        codes_get_long(h, "decimalScaleFactor", &decimal) == CODES_SUCCESS && std::labs(binary) < 128 &&
+        std::labs(decimal) < 128)
+      scaling = FieldValues::Scaling{reference, std::ldexp(1.0, static_cast<int>(binary)), decimal_scale(decimal)};
+    // Where the file stores the field's integers plainly, they are read from it into the kept
+    // field: no list of doubles to work out and check again.
+    if (!bitmap && coded == points && scaling && std::isfinite(scaling->reference) && expected >= kPackFromPoints)
+      if (auto x = file_integers(fields_[k], expected)) return keep_integers(std::move(*x), *scaling);
     constexpr double kMissing = 9.999e20;
     codes_set_double(h, "missingValue", kMissing);
     // Left unset: ecCodes writes every value or fails. One list serves every field: its pages
@@ -211,18 +227,6 @@ class EccodesDecoder final : public GribDecoder {
     std::size_t n = expected;
     if (int e = codes_get_double_array(h, "values", vals, &n)) return codes_words(e);
     if (n != expected) return std::string("its values don't fill its grid");
-    long bitmap = 0;
-    codes_get_long(h, "bitmapPresent", &bitmap);
-    // The packings that scale integers (simple, complex, JPEG 2000, PNG, CCSDS) give values as
-    // (reference + x * 2^binary) * 10^-decimal; keep_decoded keeps floats where that fails.
-    std::optional<FieldValues::Scaling> scaling;
-    double reference = 0;
-    long binary = 0, decimal = 0;
-    if (codes_get_double(h, "referenceValue", &reference) == CODES_SUCCESS &&
-        codes_get_long(h, "binaryScaleFactor", &binary) == CODES_SUCCESS &&
-        codes_get_long(h, "decimalScaleFactor", &decimal) == CODES_SUCCESS && std::labs(binary) < 128 &&
-        std::labs(decimal) < 128)
-      scaling = FieldValues::Scaling{reference, std::ldexp(1.0, static_cast<int>(binary)), decimal_scale(decimal)};
     return keep_decoded({vals, n}, bitmap ? std::optional<double>(kMissing) : std::nullopt, scaling);
   }
 
@@ -238,6 +242,17 @@ class EccodesDecoder final : public GribDecoder {
       current_ = k;
     }
     return handle_.get();
+  }
+
+  // The integers of a field its message stores plainly (see packed_integers).
+  static std::optional<std::vector<std::uint16_t>> file_integers(std::string_view msg, std::size_t n) {
+    std::string_view sec[8];
+    for (std::size_t pos = 16; pos + 5 <= msg.size() - 4;) {  // the sections were checked by open
+      const auto len = static_cast<std::size_t>(big_endian(msg, pos, 4));
+      sec[static_cast<unsigned char>(msg[pos + 4]) & 7] = msg.substr(pos, len);
+      pos += len;
+    }
+    return packed_integers(sec[5], sec[7], n);
   }
 
   static GribFieldInfo read_info(codes_handle* h) {

@@ -43,7 +43,24 @@ NAVORIN_WIDE_CLONES void guess_integers(const double* values, std::size_t n, Fie
   single_bad_io |= single_bad;
 }
 
+// Whether the single-precision sum gives any integer's value otherwise than the double formula.
+NAVORIN_WIDE_CLONES std::uint32_t single_differs(const std::uint16_t* x, std::size_t n, FieldValues::Scaling sc,
+                                                 float fb, float fr) {
+  std::uint32_t differ = 0;
+  for (std::size_t q = 0; q < n; ++q)
+    differ |= std::bit_cast<std::uint32_t>(FieldValues::unpack_single(x[q], fb, fr)) ^
+              std::bit_cast<std::uint32_t>(FieldValues::unpack(x[q], sc));
+  return differ;
+}
+
 }  // namespace
+
+FieldValues keep_integers(std::vector<std::uint16_t> x, FieldValues::Scaling sc) {
+  const auto fb = static_cast<float>(sc.binary), fr = static_cast<float>(sc.reference);
+  const bool single =
+      sc.decimal == 1 && fb == sc.binary && fr == sc.reference && !single_differs(x.data(), x.size(), sc, fb, fr);
+  return FieldValues(std::move(x), sc, FieldValues::kNoMissing, single);
+}
 
 double decimal_scale(long d) {
   double r = 1;

@@ -188,6 +188,13 @@ class GribDecoder {
 constexpr std::size_t kPackFromPoints = 65'536;
 FieldValues keep_decoded(std::span<const double> values, std::optional<double> missing,
                          std::optional<FieldValues::Scaling> scaling, std::size_t pack_from = kPackFromPoints);
+// The integers of a field of `n` points from its sections 5 and 7, where they are stored plainly
+// and fit 16 bits: simple packing and complex packing (with or without spatial differencing),
+// without missing values. None for any other field, or sections that don't hold `n` integers.
+std::optional<std::vector<std::uint16_t>> packed_integers(std::string_view sec5, std::string_view sec7, std::size_t n);
+// A field given as its file's own integers under `scaling` (no missing points), kept as they
+// are: what keep_decoded keeps of the values they stand for, without working the values out.
+FieldValues keep_integers(std::vector<std::uint16_t> x, FieldValues::Scaling scaling);
 // 10 to the power -d as the GRIB2 decoder works it out (a division by 10 at a time).
 double decimal_scale(long d);
 

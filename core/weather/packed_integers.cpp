@@ -1,0 +1,150 @@
+// A field's integers read straight from its data section, for the packings that store them
+// plainly: simple packing and complex packing, with or without spatial differencing. The kept
+// field is filled as the section is read, with no list of doubles or longs between them.
+#include <cstdint>
+#include <cstring>
+
+#include "weather/weather.h"
+
+namespace navorin::weather {
+
+namespace {
+
+std::uint64_t be(std::string_view b, std::size_t at, int n) {
+  std::uint64_t v = 0;
+  for (int k = 0; k < n; ++k) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(k)]);
+  return v;
+}
+
+// Bits from the top of each octet on, up to 32 at a time; `at` and `end` count bits.
+class BitReader {
+ public:
+  explicit BitReader(std::string_view bytes)
+      : p_(reinterpret_cast<const unsigned char*>(bytes.data())), size_(bytes.size()), end_(bytes.size() * 8) {}
+  std::uint64_t left() const { return end_ - at_; }
+  void skip(std::uint64_t bits) { at_ += bits; }
+  void to_octet() { at_ = (at_ + 7) / 8 * 8; }
+  // The caller has checked that `n` bits are left.
+  std::uint32_t get(unsigned n) {
+    if (n == 0) return 0;
+    const std::size_t byte = static_cast<std::size_t>(at_ >> 3);
+    const unsigned shift = static_cast<unsigned>(at_ & 7);
+    std::uint64_t w;
+    if (byte + 8 <= size_) {
+      std::memcpy(&w, p_ + byte, 8);
+      w = __builtin_bswap64(w);
+    } else {
+      w = 0;
+      for (std::size_t k = 0; k < 8; ++k) w = w << 8 | (byte + k < size_ ? p_[byte + k] : 0);
+    }
+    at_ += n;
+    return static_cast<std::uint32_t>((w << shift) >> (64 - n));
+  }
+
+ private:
+  const unsigned char* p_;
+  std::size_t size_;
+  std::uint64_t end_, at_ = 0;
+};
+
+std::optional<std::vector<std::uint16_t>> simple(std::string_view sec5, std::string_view data, std::size_t n) {
+  const unsigned bits = static_cast<unsigned char>(sec5[19]);
+  if (bits < 1 || bits > 16 || data.size() < (n * bits + 7) / 8) return std::nullopt;
+  std::vector<std::uint16_t> x(n);
+  const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+  if (bits == 16) {
+    for (std::size_t q = 0; q < n; ++q) x[q] = static_cast<std::uint16_t>(p[2 * q] << 8 | p[2 * q + 1]);
+    return x;
+  }
+  BitReader r(data);
+  for (std::size_t q = 0; q < n; ++q) x[q] = static_cast<std::uint16_t>(r.get(bits));
+  return x;
+}
+
+// Complex packing (template 2) and complex packing with spatial differencing (template 3),
+// without missing values: groups of integers, each group a reference and a width, then the
+// differences summed back, every integer checked to fit 16 bits.
+std::optional<std::vector<std::uint16_t>> complex(std::string_view sec5, std::string_view data, std::size_t n,
+                                                  bool differenced) {
+  if (sec5.size() < (differenced ? 49u : 47u)) return std::nullopt;
+  const unsigned ref_bits = static_cast<unsigned char>(sec5[19]);
+  if (ref_bits < 1 || ref_bits > 32 || sec5[22] != 0) return std::nullopt;  // missing values are ecCodes'
+  const std::uint64_t groups = be(sec5, 31, 4);
+  const std::uint64_t width_ref = static_cast<unsigned char>(sec5[35]);
+  const unsigned width_bits = static_cast<unsigned char>(sec5[36]);
+  const std::uint64_t length_ref = be(sec5, 37, 4), length_step = static_cast<unsigned char>(sec5[41]);
+  const std::uint64_t last_length = be(sec5, 42, 4);
+  const unsigned length_bits = static_cast<unsigned char>(sec5[46]);
+  const unsigned order = differenced ? static_cast<unsigned char>(sec5[47]) : 0;
+  const unsigned octets = differenced ? static_cast<unsigned char>(sec5[48]) : 0;
+  if (groups < 1 || groups > n || width_bits > 32 || length_bits > 32 || order > 2 || (order && (octets < 1 || octets > 4)))
+    return std::nullopt;
+
+  BitReader r(data);
+  // The first values and the smallest difference, each in `octets` octets (sign and magnitude).
+  std::int64_t first[2] = {0, 0}, least = 0;
+  if (order) {
+    if (r.left() < 8ull * octets * (order + 1)) return std::nullopt;
+    const unsigned b = 8 * octets;
+    for (unsigned k = 0; k < order; ++k) first[k] = r.get(b);  // past 16 bits when negative: refused below
+    const std::uint32_t sign = r.get(1), magnitude = r.get(b - 1);
+    least = sign ? -static_cast<std::int64_t>(magnitude) : magnitude;
+  }
+  const std::uint64_t g = groups;
+  if (r.left() < g * ref_bits) return std::nullopt;
+  std::vector<std::uint32_t> refs(g), widths(g), lengths(g);
+  for (auto& v : refs) v = r.get(ref_bits);
+  r.to_octet();
+  if (r.left() < g * width_bits) return std::nullopt;
+  for (auto& v : widths) {
+    v = static_cast<std::uint32_t>(width_ref + r.get(width_bits));
+    if (v > 32) return std::nullopt;
+  }
+  r.to_octet();
+  if (r.left() < g * length_bits) return std::nullopt;
+  std::uint64_t total = 0, value_bits = 0;
+  for (std::uint64_t k = 0; k < g; ++k) {
+    const std::uint64_t scaled = length_ref + length_step * r.get(length_bits);
+    const std::uint64_t len = k + 1 == g ? last_length : scaled;
+    if (len > n) return std::nullopt;
+    lengths[k] = static_cast<std::uint32_t>(len);
+    total += len;
+    value_bits += len * widths[k];
+  }
+  r.to_octet();
+  if (total != n || r.left() < value_bits) return std::nullopt;
+
+  std::vector<std::uint16_t> x(n);
+  std::int64_t before = 0, before2 = 0;  // the last two integers, for the differences
+  std::size_t q = 0;
+  for (std::uint64_t k = 0; k < g; ++k) {
+    const unsigned w = widths[k];
+    const std::int64_t ref = refs[k];
+    for (std::uint32_t m = 0; m < lengths[k]; ++m, ++q) {
+      std::int64_t v = ref + r.get(w);
+      if (order == 1) v = q == 0 ? first[0] : v + least + before;
+      if (order == 2) v = q < 2 ? first[q] : v + least + 2 * before - before2;
+      if (v < 0 || v > 0xffff) return std::nullopt;
+      x[q] = static_cast<std::uint16_t>(v);
+      before2 = before;
+      before = v;
+    }
+  }
+  return x;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint16_t>> packed_integers(std::string_view sec5, std::string_view sec7,
+                                                          std::size_t n) {
+  if (sec5.size() < 21 || sec7.size() < 5 || be(sec5, 5, 4) != n) return std::nullopt;
+  const std::string_view data = sec7.substr(5);
+  switch (be(sec5, 9, 2)) {
+    case 0: return simple(sec5, data, n);
+    case 2: return complex(sec5, data, n, false);
+    case 3: return complex(sec5, data, n, true);
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace navorin::weather
