@@ -281,9 +281,12 @@ function aColor(d) { return d.stale ? greyed(d) : d.col.accent }
 function aWords(d) { return d.stale ? greyed(d) : d.col.accentWords || d.col.accent }
 function tColor(d) { return d.stale ? greyed(d) : d.col.water }
 
+// The ring the wind goes round is a mark to read, not a hairline: its own grey, 3:1 on the tile.
+function ring(d) { return d.col.ring || d.col.line }
+
 function dial(ctx, d) {
     var cx = 130, cy = 130
-    dot(ctx, cx, cy, 108, "transparent", d.col.line, 2)
+    dot(ctx, cx, cy, 108, "transparent", ring(d), 2)
     arc(ctx, cx, cy, 96, 25, 110, 12, d.col.stbd)
     arc(ctx, cx, cy, 96, -110, -25, 12, d.col.port)
     ;[0, 30, 60, 90, 270, 300, 330].forEach(function (t) {
@@ -450,7 +453,7 @@ function big(ctx, d) {
 
 function mini(ctx, d) {
     var cx = 65, cy = 56
-    dot(ctx, cx, cy, 40, "transparent", d.col.line, 2)
+    dot(ctx, cx, cy, 40, "transparent", ring(d), 2)
     if (!d.both) {
         pointers(ctx, d, cx, cy, [known(d.a) ? linePointer(d.a, 34, 4, needleColor(d)) : null], 4)
         text(ctx, d, sideShort(d.a), 65, 116, 22, true, ink(d))

@@ -224,6 +224,33 @@ TestCase {
         }
     }
 
+    // The ring the wind goes round stands 3:1 on the tile in every palette, the dial's and the
+    // mini's (the screen check judges a drawing by its strongest mark, the needle, not the ring).
+    function test_ringReads_data() {
+        return [
+            { tag: "dial by day", palette: "day", size: 300, cx: 130, r: 108 },
+            { tag: "dial at dusk", palette: "dusk", size: 300, cx: 130, r: 108 },
+            { tag: "dial at night", palette: "night", size: 300, cx: 130, r: 108 },
+            { tag: "mini at dusk", palette: "dusk", size: 110, cx: 65, cy: 56, r: 40 }
+        ]
+    }
+    function test_ringReads(row) {
+        Theme.styles = testChartStyles
+        try {
+            var t = make({ shape: "dial", angle: 45, palette: row.palette, width: row.size, height: row.size })
+            var img = grab(t)
+            var best = 1
+            // Astern, clear of the needle, the ticks and the side arcs; across the line's width.
+            for (var dr = -2; dr <= 2; dr += 0.5) {
+                var p = Probe.polar(row.cx, row.cy || row.cx, row.r + dr, 180)
+                best = Math.max(best, Theme.contrast(Qt.color(colourAt(t, img, p[0], p[1])), t.color))
+            }
+            verify(best >= 3, row.tag + ": the ring stands " + best.toFixed(2) + ":1 on the tile")
+        } finally {
+            Theme.styles = null
+        }
+    }
+
     function test_nameLine() {
         var t = make({ height: 100 })
         compare(t.children[0].font.pixelSize, 13)

@@ -27,7 +27,7 @@ TileFace {
 
     // The colours follow the palette only, so new values do not convert them again.
     readonly property var colours: ({
-        ink: String(c("#1b1f24")), muted: String(c("#5b6670")), stale: String(c("#9aa3ab")), line: String(c("#d5dbe0")),
+        ink: String(c("#1b1f24")), muted: String(c("#5b6670")), stale: String(c("#9aa3ab")), line: String(c("#d5dbe0")), ring: String(c("#8c96a0")),
         track: String(c("#d5dbe0")), accent: String(k("#ea580c")), accentWords: String(k("#c2410c")), port: String(c("#d92d20")),
         stbd: String(c("#16a34a")), water: String(c("#0b6fa4")), tile: String(c("#ffffff"))
     })
