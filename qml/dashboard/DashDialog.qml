@@ -2,7 +2,8 @@ import QtQuick
 import Navorin
 
 // A dialog of the dashboard page: it dims the page, takes every press and wheel turn, and
-// shows a card with a title and its content, which scrolls when taller than the page. It never
+// shows a card with a title and its content, which scrolls when taller than the page (with a
+// "More" band of its own under it, so that the band lies over none of the content). It never
 // hides itself: a tap outside the card or on its cross asks, by `dismissed`, to be closed.
 Rectangle {
     id: dialog
@@ -32,7 +33,7 @@ Rectangle {
         anchors.centerIn: parent
         radius: 16
         color: Theme.c("#ffffff")
-        readonly property bool scrolls: flick.contentHeight > flick.height + 1
+        readonly property bool scrolls: column.height + 40 > dialog.height - 2 * dialog.margin + 1
         readonly property bool moreBelow: scrolls && flick.contentY < flick.contentHeight - flick.height - 4
         // Stops a press on the card from reaching the catcher; it lets a drag inside the card
         // (a slider, the move view's box) take the press over.
@@ -47,7 +48,8 @@ Rectangle {
         Flickable {
             id: flick
             objectName: "dialogFlick"
-            anchors.fill: parent
+            width: parent.width
+            height: parent.height - (card.scrolls ? more.height : 0)
             clip: true
             contentWidth: width
             contentHeight: column.height + 40
@@ -83,25 +85,20 @@ Rectangle {
             radius: 3
             color: Theme.c("#8c96a0")
             opacity: 0.8
-            height: Math.max(32, (card.height - 24) * flick.height / Math.max(1, flick.contentHeight))
-            y: 12 + (card.height - 24 - height) * flick.contentY / Math.max(1, flick.contentHeight - flick.height)
+            height: Math.max(32, (flick.height - 24) * flick.height / Math.max(1, flick.contentHeight))
+            y: 12 + (flick.height - 24 - height) * flick.contentY / Math.max(1, flick.contentHeight - flick.height)
         }
-        Rectangle {
-            id: fade
-            visible: card.moreBelow
+        // Under the scrolling content, not over it: a finger-high band that scrolls on.
+        Item {
+            id: more
+            visible: card.scrolls
             anchors.bottom: parent.bottom
-            x: 0
-            width: parent.width - 12
-            height: 56
-            radius: 16
-            gradient: Gradient {
-                GradientStop { position: 0; color: "transparent" }
-                GradientStop { position: 0.6; color: Theme.c("#ffffff") }
-            }
+            width: parent.width
+            height: 48
+            Rectangle { width: parent.width; height: 1; color: Theme.c("#d5dbe0") }
             Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: 8
+                visible: card.moreBelow
+                anchors.centerIn: parent
                 text: "More  ▾"
                 font.pixelSize: 15
                 font.bold: true
@@ -109,6 +106,7 @@ Rectangle {
             }
             MouseArea {
                 anchors.fill: parent
+                enabled: card.moreBelow
                 preventStealing: true
                 onClicked: flick.contentY = Math.min(flick.contentHeight - flick.height, flick.contentY + 0.8 * flick.height)
             }

@@ -18,7 +18,7 @@ DashDialog {
     readonly property var sg: page.screenGrid
     readonly property real fullW: g.cols * g.cellW
     readonly property real fullH: g.rows * g.cellH
-    readonly property real s: Math.min((card.width - 40) / Math.max(1, fullW), Math.max(120, page.height - 300) / Math.max(1, fullH))
+    readonly property real s: Math.min((card.width - 40) / Math.max(1, fullW), Math.max(120, page.height - 230) / Math.max(1, fullH))
     property real cellsX: page.offset[0]
     property real cellsY: page.offset[1]
     readonly property real cw: g.cellW * s
@@ -53,16 +53,6 @@ DashDialog {
                     radius: 3
                     color: modelData.type === "chart" ? Theme.c("#cfe0ee") : Theme.c("#ffffff")
                     border.color: Theme.c("#b8c1c9")
-                    Text {
-                        // A tile's name in the small picture gives way first.
-                        readonly property string holds: "name"
-                        anchors.fill: parent; anchors.margins: 3
-                        horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
-                        wrapMode: Text.WordWrap; elide: Text.ElideRight
-                        textFormat: Text.PlainText
-                        text: dialog.page.tileTitle(modelData)
-                        font.pixelSize: 11; color: Theme.c("#3d4650")
-                    }
                 }
             }
             Rectangle {
@@ -96,6 +86,29 @@ DashDialog {
                     }
                 }
             }
+            // The names above the box, so that its tint does not dim them.
+            Repeater {
+                id: tileNames
+                model: tileRects.model
+                Text {
+                    required property var modelData
+                    // A tile's name in the small picture gives way first; where not even its
+                    // first letter fits, the tile shows none rather than run into the next.
+                    readonly property string holds: "name"
+                    x: modelData.x * dialog.cw + 4
+                    y: modelData.y * dialog.ch + 4
+                    width: modelData.w * dialog.cw - 8
+                    height: modelData.h * dialog.ch - 8
+                    visible: width >= roomFor.width && height >= roomFor.height - 4
+                    horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
+                    wrapMode: Text.WordWrap; elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                    text: dialog.page.tileTitle(modelData)
+                    font: roomFor.font
+                    color: Theme.on("#1b1f24", modelData.type === "chart" ? "#cfe0ee" : "#ffffff")
+                }
+            }
+            TextMetrics { id: roomFor; text: "W…"; font.pixelSize: 11; font.bold: true }
         }
         BarButton { text: "Done"; filled: true; onClicked: dialog.page.viewPicking = false }
     }

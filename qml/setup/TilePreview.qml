@@ -88,6 +88,38 @@ Item {
     }
     property alias picture: picture
 
+    // Words drawn smaller than this on the screen are left out of the picture: nobody could
+    // read them there (a dial's figures, a unit, a graph's times), only a grey blur; a small
+    // gauge leaves out its figures for the same reason. Words a tile adds or sizes later (its
+    // drawing's words come with its paint) are judged as they come.
+    readonly property real smallestWords: 6
+    property var watched: []
+    function judge(t) {
+        var px = t.font.pixelSize > 0 ? t.font.pixelSize : t.font.pointSize * 96 / 72
+        t.opacity = px * picture.scale < smallestWords ? 0 : 1
+    }
+    function watch(item) {
+        if (!item || watched.indexOf(item) >= 0) return
+        watched.push(item)
+        if (item.itemAdded !== undefined && item.model !== undefined) {
+            item.itemAdded.connect(function (index, made) { preview.watch(made) })
+        } else if (item.fontChanged !== undefined && item.lineCount !== undefined) {
+            item.fontChanged.connect(function () { preview.judge(item) })
+            judge(item)
+        }
+        for (var i = 0; i < item.children.length; i++) watch(item.children[i])
+    }
+    function judgeAll() {
+        for (var i = 0; i < watched.length; i++)
+            if (watched[i] && watched[i].fontChanged !== undefined && watched[i].lineCount !== undefined) judge(watched[i])
+    }
+    Connections {
+        target: picture
+        function onItemChanged() { preview.watched = []; preview.watch(picture.item) }
+        function onScaleChanged() { preview.judgeAll() }
+    }
+    Component.onCompleted: watch(picture.item)
+
     Component {
         id: numberPic
         NumberTile { radius: 10; palette: preview.palette; name: "Speed over ground"; shown: ({ text: "6.2", unit: "kn" }) }

@@ -54,7 +54,7 @@ Item {
                 text: lb.placeholder
                 textFormat: Text.PlainText
                 font.pixelSize: 17
-                color: Theme.c("#8c96a0")
+                color: Theme.c("#5b6670")
             }
         }
         property alias input: input
@@ -135,7 +135,7 @@ Item {
                         text: "Change"
                         font.pixelSize: 16
                         font.bold: true
-                        color: Theme.keep("#1d4ed8")
+                        color: Theme.on("#1d4ed8", "#f1f4f6")
                     }
                     TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: setup.page.choosingValue = true }
                 }
@@ -221,7 +221,7 @@ Item {
                         text: "Type what the tile should say"
                         textFormat: Text.PlainText
                         font.pixelSize: 17
-                        color: Theme.c("#8c96a0")
+                        color: Theme.c("#5b6670")
                     }
                 }
             }

@@ -211,7 +211,7 @@ TestCase {
         var w = open({ background: row.before, picture_frame: [2, 0.1, 0.1] })
         var p = w.dashboardPage
         var pic = findChild(named(p, "backgroundChoice"), "choice_picture")
-        compare(pic.opacity, 0.4)
+        verify(!pic.active, "no picture yet: its choice waits")
         tapOn(w, pic)
         compare(saves(), 0, "a grayed choice takes no tap")
         tapOn(w, named(p, "tab_picture"))
@@ -459,7 +459,10 @@ TestCase {
         waitForRendering(c)
         var bar = findChild(c, "choice_bar"), ring = findChild(c, "choice_ring")
         verify(!bar.filled && !ring.filled, "a chosen id of no choice fills none")
-        compare(ring.opacity, 0.4)
+        // Not to be had, it is greyed, not faded: its words still stand 4.5:1 on the card.
+        compare(ring.opacity, 1)
+        verify(Theme.contrast(ring.children[0].color, Qt.color("#ffffff")) >= 4.5)
+        verify(Theme.contrast(bar.children[0].color, Qt.color("#ffffff")) > Theme.contrast(ring.children[0].color, Qt.color("#ffffff")))
         mouseClick(ring)
         compare(spy.count, 0, "a choice not to be had takes no tap")
         mouseClick(bar)

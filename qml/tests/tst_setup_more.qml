@@ -852,10 +852,12 @@ TestCase {
         verify(p.height < 420)
         p.viewPicking = true
         var d = p.moveView
-        // The height limit is 120 px on a page this low.
-        compare(d.s, Math.min((d.card.width - 40) / d.fullW, 120 / d.fullH))
+        // On a page this low the picture takes the height the dialog's words and button leave.
+        var room = Math.max(120, p.height - 230)
+        compare(d.s, Math.min((d.card.width - 40) / d.fullW, room / d.fullH))
         fuzzyCompare(named(d, "moveViewPicture").height, d.fullH * d.s, 1e-6)
-        verify(named(d, "moveViewPicture").height <= 120 + 1e-6)
+        verify(named(d, "moveViewPicture").height <= room + 1e-6)
+        verify(!d.card.scrolls, "the picture and Done fit without scrolling")
     }
 
     // A chart tile added from the Add dialog opens its setup; the tile holds none of the part keys.

@@ -65,6 +65,30 @@ TestCase {
         verify(!warn.visible)
     }
 
+    // The unit is bold below 14 px and plain above, as the tile grows and its value changes,
+    // and working that out is no binding loop (each loop was a warning printed at every value).
+    function test_smallUnitBoldWithoutALoop() {
+        failOnWarning(/Binding loop/)
+        var t = make(numberC, { width: 112, height: 74, name: "Speed", shown: { text: "6.2", unit: "kn", side: "" } })
+        function unitText(i) {
+            if (i.text === "kn" && i.font !== undefined) return i
+            for (var k = 0; k < i.children.length; ++k) { var f = unitText(i.children[k]); if (f) return f }
+            return null
+        }
+        var unit = unitText(t)
+        verify(unit)
+        verify(unit.font.pixelSize < 14, unit.font.pixelSize)
+        verify(unit.font.bold)
+        t.shown = { text: "6.3", unit: "kn", side: "" }
+        t.width = 400
+        t.height = 300
+        t.shown = { text: "6.4", unit: "kn", side: "" }
+        verify(unit.font.pixelSize >= 14, unit.font.pixelSize)
+        verify(!unit.font.bold)
+        t.shown = { text: "6.5", unit: "kn", side: "port" }
+        verify(unit.font.bold)
+    }
+
     function test_nameForms_data() {
         return [
             { tag: "banks", names: ["Battery 1 charge", "Battery 2 charge"],

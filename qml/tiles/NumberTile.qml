@@ -115,9 +115,11 @@ TileFrame {
             y: number.baselineOffset - baselineOffset
             text: tile.shownUnit
             textFormat: Text.PlainText
-            font.pixelSize: Math.floor(Math.max(11, tile.numberSize * tile.unitShare))
+            // Its own size, not the font's: a font read in its own binding is a binding loop.
+            readonly property int px: Math.floor(Math.max(11, tile.numberSize * tile.unitShare))
+            font.pixelSize: px
             // Small plain glyphs never reach their full colour at their edges: bold below 14 px.
-            font.bold: tile.shownSide !== "" || font.pixelSize < 14
+            font.bold: tile.shownSide !== "" || px < 14
             color: tile.stale ? tile.staleGrey
                    : tile.shownSide === "port" ? Theme.at("#c81e1e", tile.palette, true)
                    : tile.shownSide === "starboard" ? Theme.at("#15803d", tile.palette, true)
