@@ -164,6 +164,9 @@ class EccodesDecoder final : public GribDecoder {
     handle_.reset();
     current_ = static_cast<std::size_t>(-1);
     fields_ = std::move(singles);
+    // The walk through every message's headers has brought their pages in (a whole file's worth
+    // where its pages come in large blocks); they are let go until the reader comes to each.
+    if (done_ && pos > 0) done_(bytes.substr(0, pos));
     return std::nullopt;
   }
 
@@ -245,14 +248,17 @@ class EccodesDecoder final : public GribDecoder {
   }
 
   // The integers of a field its message stores plainly (see packed_integers).
-  static std::optional<std::vector<std::uint16_t>> file_integers(std::string_view msg, std::size_t n) {
+  // The values read in the caller's bytes are told of as they are read.
+  std::optional<std::vector<std::uint16_t>> file_integers(std::string_view msg, std::size_t n) {
     std::string_view sec[8];
     for (std::size_t pos = 16; pos + 5 <= msg.size() - 4;) {  // the sections were checked by open
       const auto len = static_cast<std::size_t>(big_endian(msg, pos, 4));
       sec[static_cast<unsigned char>(msg[pos + 4]) & 7] = msg.substr(pos, len);
       pos += len;
     }
-    return packed_integers(sec[5], sec[7], n);
+    ReadPast past;
+    if (done_ && !in_split(msg)) past = [&](std::size_t k) { done_(sec[7].substr(0, k)); };
+    return packed_integers(sec[5], sec[7], n, past);
   }
 
   static GribFieldInfo read_info(codes_handle* h) {

@@ -808,14 +808,18 @@ std::string temp_path(const char* name) {
 
 }  // namespace
 
-// The decoder tells of each message of the caller's bytes it has gone past, in order, and never
-// of the copies it makes of a message of repeated fields.
-TEST(GribFile, TheDecoderTellsOfEachMessageItIsDoneWith) {
-  const std::string set = three_hours();
+// The decoder tells of the caller's bytes it has gone past, in order: all of them once it has
+// walked through their headers, then each message once the reader goes on from it (never the
+// copies it makes of a message of repeated fields), and, in a field whose integers it reads
+// itself, the part of the data section read so far.
+TEST(GribFile, TheDecoderTellsOfWhatItHasGonePast) {
   const auto u = sections_of(real_field(2)), v = sections_of(real_field(3));
   const std::string repeated = message_from({u[0], u[1], u[2], u[3], u[4], u[5], v[2], v[3], v[4], v[5]});
-  for (const bool repeats : {false, true}) {
-    const std::string bytes = repeats ? repeated + real_field(2) : set;
+  std::string why;
+  const std::string large = packed_field(2, {"grid_simple", 16}, &why) + packed_field(3, {"grid_simple", 16}, &why);
+  ASSERT_TRUE(why.empty()) << why;
+  for (const int set : {0, 1, 2}) {
+    const std::string bytes = set == 0 ? three_hours() : set == 1 ? repeated + real_field(2) : large;
     std::vector<std::string_view> told;
     auto dec = make_eccodes_decoder([&](std::string_view m) { told.push_back(m); });
     auto r = scan_grib(bytes, *dec);
@@ -827,15 +831,29 @@ TEST(GribFile, TheDecoderTellsOfEachMessageItIsDoneWith) {
       messages.push_back(std::string_view(bytes).substr(at, static_cast<std::size_t>(len)));
       at += static_cast<std::size_t>(len);
     }
+    ASSERT_EQ(messages.size(), set == 0 ? 6u : 2u);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told[0].data(), bytes.data());
+    EXPECT_EQ(told[0].size(), bytes.size());
     // The last message is still being read at the end; the repeated one is read from copies.
-    std::vector<std::string_view> want;
-    if (!repeats) want.assign(messages.begin(), messages.end() - 1);
-    ASSERT_EQ(messages.size(), repeats ? 2u : 6u);
-    ASSERT_EQ(told.size(), want.size());
-    for (std::size_t k = 0; k < want.size(); ++k) {
-      EXPECT_EQ(told[k].data(), want[k].data()) << k;
-      EXPECT_EQ(told[k].size(), want[k].size()) << k;
+    std::vector<std::string_view> want, whole;
+    if (set != 1) want.assign(messages.begin(), messages.end() - 1);
+    std::vector<int> parts(messages.size(), 0);
+    const char* last = bytes.data();
+    for (std::size_t k = 1; k < told.size(); ++k) {
+      const auto m = std::find_if(messages.begin(), messages.end(), [&](std::string_view x) {
+        return told[k].data() >= x.data() && told[k].data() + told[k].size() <= x.data() + x.size();
+      });
+      ASSERT_NE(m, messages.end()) << k;
+      EXPECT_GE(told[k].data() + told[k].size(), last) << k;  // in order
+      last = told[k].data() + told[k].size();
+      if (told[k].data() == m->data() && told[k].size() == m->size()) whole.push_back(told[k]);
+      else ++parts[static_cast<std::size_t>(m - messages.begin())];
     }
+    ASSERT_EQ(whole.size(), want.size()) << set;
+    for (std::size_t k = 0; k < want.size(); ++k) EXPECT_EQ(whole[k].data(), want[k].data()) << k;
+    // 259,920 integers of 16 bits: their data section is told of in two parts.
+    for (int p : parts) EXPECT_EQ(p, set == 2 ? 2 : 0) << set;
   }
 }
 

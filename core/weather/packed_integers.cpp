@@ -1,6 +1,7 @@
 // A field's integers read straight from its data section, for the packings that store them
 // plainly: simple packing and complex packing, with or without spatial differencing. The kept
 // field is filled as the section is read, with no list of doubles or longs between them.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -22,6 +23,7 @@ class BitReader {
   explicit BitReader(std::string_view bytes)
       : p_(reinterpret_cast<const unsigned char*>(bytes.data())), size_(bytes.size()), end_(bytes.size() * 8) {}
   std::uint64_t left() const { return end_ - at_; }
+  std::size_t octets_read() const { return static_cast<std::size_t>(at_ / 8); }
   void skip(std::uint64_t bits) { at_ += bits; }
   void to_octet() { at_ = (at_ + 7) / 8 * 8; }
   // The caller has checked that `n` bits are left.
@@ -47,17 +49,30 @@ class BitReader {
   std::uint64_t end_, at_ = 0;
 };
 
-std::optional<std::vector<std::uint16_t>> simple(std::string_view sec5, std::string_view data, std::size_t n) {
+// How far the data section has been read is told every so many octets, so that the pages behind
+// the reader can be let go while the field is still being read.
+constexpr std::size_t kTellEvery = 256 << 10;
+
+std::optional<std::vector<std::uint16_t>> simple(std::string_view sec5, std::string_view data, std::size_t n,
+                                                 const ReadPast& read_past) {
   const unsigned bits = static_cast<unsigned char>(sec5[19]);
   if (bits < 1 || bits > 16 || data.size() < (n * bits + 7) / 8) return std::nullopt;
-  std::vector<std::uint16_t> x(n);
+  std::vector<std::uint16_t> x;
+  x.reserve(n);  // its pages are touched as the file's are let go
   const auto* p = reinterpret_cast<const unsigned char*>(data.data());
-  if (bits == 16) {
-    for (std::size_t q = 0; q < n; ++q) x[q] = static_cast<std::uint16_t>(p[2 * q] << 8 | p[2 * q + 1]);
-    return x;
-  }
   BitReader r(data);
-  for (std::size_t q = 0; q < n; ++q) x[q] = static_cast<std::uint16_t>(r.get(bits));
+  const std::size_t chunk = kTellEvery * 8 / bits;
+  for (std::size_t from = 0; from < n; from += chunk) {
+    const std::size_t to = std::min(n, from + chunk);
+    x.resize(to);
+    if (bits == 16) {
+      for (std::size_t q = from; q < to; ++q) x[q] = static_cast<std::uint16_t>(p[2 * q] << 8 | p[2 * q + 1]);
+      if (read_past) read_past(2 * to);
+    } else {
+      for (std::size_t q = from; q < to; ++q) x[q] = static_cast<std::uint16_t>(r.get(bits));
+      if (read_past) read_past(r.octets_read());
+    }
+  }
   return x;
 }
 
@@ -65,7 +80,7 @@ std::optional<std::vector<std::uint16_t>> simple(std::string_view sec5, std::str
 // without missing values: groups of integers, each group a reference and a width, then the
 // differences summed back, every integer checked to fit 16 bits.
 std::optional<std::vector<std::uint16_t>> complex(std::string_view sec5, std::string_view data, std::size_t n,
-                                                  bool differenced) {
+                                                  bool differenced, const ReadPast& read_past) {
   if (sec5.size() < (differenced ? 49u : 47u)) return std::nullopt;
   const unsigned ref_bits = static_cast<unsigned char>(sec5[19]);
   if (ref_bits < 1 || ref_bits > 32 || sec5[22] != 0) return std::nullopt;  // missing values are ecCodes'
@@ -114,10 +129,13 @@ std::optional<std::vector<std::uint16_t>> complex(std::string_view sec5, std::st
   r.to_octet();
   if (total != n || r.left() < value_bits) return std::nullopt;
 
-  std::vector<std::uint16_t> x(n);
+  std::vector<std::uint16_t> x;
+  x.reserve(n);  // its pages are touched as the file's are let go
   std::int64_t before = 0, before2 = 0;  // the last two integers, for the differences
-  std::size_t q = 0;
+  std::size_t q = 0, told = 0;
   for (std::uint64_t k = 0; k < g; ++k) {
+    if (read_past && r.octets_read() - told >= kTellEvery) read_past(told = r.octets_read());
+    x.resize(q + lengths[k]);
     const unsigned w = widths[k];
     const std::int64_t ref = refs[k];
     for (std::uint32_t m = 0; m < lengths[k]; ++m, ++q) {
@@ -136,13 +154,15 @@ std::optional<std::vector<std::uint16_t>> complex(std::string_view sec5, std::st
 }  // namespace
 
 std::optional<std::vector<std::uint16_t>> packed_integers(std::string_view sec5, std::string_view sec7,
-                                                          std::size_t n) {
+                                                          std::size_t n, const ReadPast& read_past) {
   if (sec5.size() < 21 || sec7.size() < 5 || be(sec5, 5, 4) != n) return std::nullopt;
   const std::string_view data = sec7.substr(5);
+  // Told in octets of section 7, its first five included.
+  const ReadPast past = read_past ? ReadPast([&](std::size_t k) { read_past(5 + k); }) : ReadPast();
   switch (be(sec5, 9, 2)) {
-    case 0: return simple(sec5, data, n);
-    case 2: return complex(sec5, data, n, false);
-    case 3: return complex(sec5, data, n, true);
+    case 0: return simple(sec5, data, n, past);
+    case 2: return complex(sec5, data, n, false, past);
+    case 3: return complex(sec5, data, n, true, past);
     default: return std::nullopt;
   }
 }

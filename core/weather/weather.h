@@ -191,7 +191,10 @@ FieldValues keep_decoded(std::span<const double> values, std::optional<double> m
 // The integers of a field of `n` points from its sections 5 and 7, where they are stored plainly
 // and fit 16 bits: simple packing and complex packing (with or without spatial differencing),
 // without missing values. None for any other field, or sections that don't hold `n` integers.
-std::optional<std::vector<std::uint16_t>> packed_integers(std::string_view sec5, std::string_view sec7, std::size_t n);
+// `read_past`, when given, is told now and then how many octets of section 7 are read.
+using ReadPast = std::function<void(std::size_t)>;
+std::optional<std::vector<std::uint16_t>> packed_integers(std::string_view sec5, std::string_view sec7, std::size_t n,
+                                                          const ReadPast& read_past = {});
 // A field given as its file's own integers under `scaling` (no missing points), kept as they
 // are: what keep_decoded keeps of the values they stand for, without working the values out.
 FieldValues keep_integers(std::vector<std::uint16_t> x, FieldValues::Scaling scaling);
@@ -199,8 +202,9 @@ FieldValues keep_integers(std::vector<std::uint16_t> x, FieldValues::Scaling sca
 double decimal_scale(long d);
 
 // The ecCodes decoder; its calls are serialised across threads. `done`, when given, is told of
-// each message of the caller's bytes that the reading has gone past (the owner of a mapped
-// file lets its pages go).
+// the caller's bytes that the reading has gone past (the owner of a mapped file lets their pages
+// go): of each message whole once the reader goes on, and before that of the part of a field's
+// data section read so far, where the decoder reads the field's integers itself.
 std::unique_ptr<GribDecoder> make_eccodes_decoder(std::function<void(std::string_view)> done = {});
 
 using GribResult = std::variant<ForecastGrid, GribError>;
