@@ -188,14 +188,50 @@ std::string repacked(const std::string& bytes, const char* packing) {
   return out;
 }
 
+// The global set with the same integers in complex packing with spatial differencing of the
+// second order, as GFS gives its fields (ecCodes itself writes none of that order).
+std::string differenced(const std::string& bytes) {
+  std::string out;
+  std::size_t pos = 0;
+  while (pos + 16 <= bytes.size()) {
+    std::uint64_t len = 0;
+    for (int k = 8; k < 16; ++k) len = (len << 8) | static_cast<unsigned char>(bytes[pos + static_cast<std::size_t>(k)]);
+    const std::string msg = bytes.substr(pos, static_cast<std::size_t>(len));
+    codes_handle* h = codes_handle_new_from_message(nullptr, msg.data(), msg.size());
+    double reference = 0;
+    long binary = 0, decimal = 1, bits = 0, points = 0;
+    if (h) {
+      codes_get_double(h, "referenceValue", &reference);
+      codes_get_long(h, "binaryScaleFactor", &binary);
+      codes_get_long(h, "decimalScaleFactor", &decimal);
+      codes_get_long(h, "bitsPerValue", &bits);
+      codes_get_long(h, "numberOfValues", &points);
+      codes_handle_delete(h);
+    }
+    if (!h || decimal != 0 || bits != 16 || points <= 0) return {};
+    // The set's data sections hold its 16-bit integers, the last section before "7777".
+    const auto n = static_cast<std::size_t>(points);
+    const std::size_t data = msg.size() - 4 - 2 * n;
+    std::vector<std::int64_t> ints(n);
+    for (std::size_t q = 0; q < n; ++q)
+      ints[q] = static_cast<unsigned char>(msg[data + 2 * q]) << 8 | static_cast<unsigned char>(msg[data + 2 * q + 1]);
+    out += test_differenced_message(msg, 2, ints, static_cast<float>(reference), static_cast<int>(binary));
+    pos += static_cast<std::size_t>(len);
+  }
+  return out;
+}
+
 // 18 global messages read by the whole program against grib_get, each run several times: the
 // medians of wall time and peak, and their ratios (ours over ecCodes'). Range 0: simple
-// packing, as the set is made; 1: the same fields in complex packing with spatial differencing,
-// as GFS gives them.
+// packing, as the set is made; 1: the same fields in complex packing with spatial differencing
+// of the second order, as GFS gives them; 2: complex packing as ecCodes packs the set again
+// (spatial differencing of order 0).
 void BM_ReadGfsQuarterGlobal18(benchmark::State& state) {
-  const std::string bytes = state.range(0) ? repacked(global_set(), "grid_complex_spatial_differencing") : global_set();
+  const std::string bytes = state.range(0) == 1   ? differenced(global_set())
+                            : state.range(0) == 2 ? repacked(global_set(), "grid_complex_spatial_differencing")
+                                                  : global_set();
   if (bytes.empty()) {
-    state.SkipWithError("ecCodes didn't repack the set");
+    state.SkipWithError("the set wasn't packed again");
     return;
   }
   const char* tmp = std::getenv("TMPDIR");
@@ -226,7 +262,7 @@ void BM_ReadGfsQuarterGlobal18(benchmark::State& state) {
   state.counters["time_over_grib_get"] = median(ours_ms) / median(ec_ms);
   state.counters["peak_over_grib_get"] = median(ours_peak) / median(ec_peak);
 }
-BENCHMARK(BM_ReadGfsQuarterGlobal18)->Arg(0)->Arg(1)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadGfsQuarterGlobal18)->Arg(0)->Arg(1)->Arg(2)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same set read inside this process (no start, no file): the reader's own cost.
 void BM_ReadGfsQuarterGlobal18InProcess(benchmark::State& state) {

@@ -590,71 +590,6 @@ TEST(GribValues, EveryPointIsEccodesOwnValue) {
   }
 }
 
-namespace {
-
-// Bits written from the top of each octet on.
-struct BitWriter {
-  std::string out;
-  std::size_t at = 0;  // bits written
-  void put(std::uint64_t v, unsigned n) {
-    for (unsigned k = n; k-- > 0; ++at) {
-      if (at % 8 == 0) out += '\0';
-      if ((v >> k) & 1) out.back() = static_cast<char>(out.back() | (0x80 >> (at % 8)));
-    }
-  }
-  void to_octet() { at = out.size() * 8; }
-};
-
-unsigned bits_for(std::uint64_t v) { return v ? 64 - static_cast<unsigned>(__builtin_clzll(v)) : 0; }
-
-// A field of complex packing with spatial differencing of the given order, which ecCodes reads
-// but doesn't write: the integers `h` in groups of 1,015 (so that the group lengths' bits end
-// one past an octet), with (reference + h * 2^-11). `base` is a message of the same grid, whose
-// sections 5 and 7 are replaced.
-std::string differenced_field(const std::string& base, int order, const std::vector<std::int64_t>& h) {
-  const std::size_t n = h.size(), length = 1015, groups = (n + length - 1) / length;
-  std::vector<std::int64_t> d(n, 0);
-  for (std::size_t q = static_cast<std::size_t>(order); q < n; ++q)
-    d[q] = order == 1 ? h[q] - h[q - 1] : h[q] - 2 * h[q - 1] + h[q - 2];
-  const std::int64_t least = *std::min_element(d.begin() + order, d.end());
-  std::vector<std::uint64_t> x(n, 0), refs(groups), widths(groups);
-  for (std::size_t q = static_cast<std::size_t>(order); q < n; ++q) x[q] = static_cast<std::uint64_t>(d[q] - least);
-  for (std::size_t g = 0; g < groups; ++g) {
-    const auto from = x.begin() + static_cast<std::ptrdiff_t>(g * length);
-    const auto to = x.begin() + static_cast<std::ptrdiff_t>(std::min(n, (g + 1) * length));
-    refs[g] = *std::min_element(from, to);
-    widths[g] = bits_for(*std::max_element(from, to) - refs[g]);
-  }
-  const unsigned ref_bits = std::max(1u, bits_for(*std::max_element(refs.begin(), refs.end())));
-  const unsigned width_bits = std::max(1u, bits_for(*std::max_element(widths.begin(), widths.end())));
-  BitWriter s5;
-  auto octets = [&](std::uint64_t v, unsigned k) { s5.put(v, 8 * k); };
-  octets(49, 4), octets(5, 1), octets(n, 4), octets(3, 2);
-  octets(std::bit_cast<std::uint32_t>(-6.0f), 4), octets(0x8000 | 11, 2), octets(0, 2);  // R, E = -11, D = 0
-  octets(ref_bits, 1), octets(0, 1), octets(1, 1), octets(0, 1), octets(0, 4), octets(0, 4);
-  octets(groups, 4), octets(0, 1), octets(width_bits, 1), octets(length, 4), octets(1, 1);
-  octets(n - (groups - 1) * length, 4), octets(1, 1), octets(static_cast<unsigned>(order), 1), octets(3, 1);
-  BitWriter s7;
-  s7.put(0, 40);  // the section's length and number, filled in below
-  for (int k = 0; k < order; ++k) s7.put(static_cast<std::uint64_t>(h[static_cast<std::size_t>(k)]), 24);
-  s7.put(least < 0, 1), s7.put(static_cast<std::uint64_t>(least < 0 ? -least : least), 23);
-  for (auto r : refs) s7.put(r, ref_bits);
-  s7.to_octet();
-  for (auto w : widths) s7.put(w, width_bits);
-  s7.to_octet();
-  for (std::size_t g = 0; g < groups; ++g) s7.put(0, 1);  // every group but the last as long as the reference
-  s7.to_octet();
-  for (std::size_t q = 0; q < n; ++q) s7.put(x[q] - refs[q / length], static_cast<unsigned>(widths[q / length]));
-  const std::uint64_t len7 = s7.out.size();
-  for (int k = 0; k < 4; ++k) s7.out[static_cast<std::size_t>(k)] = static_cast<char>(len7 >> (24 - 8 * k));
-  s7.out[4] = 7;
-  std::vector<std::string> secs;
-  for (auto& sec : sections_of(base)) secs.push_back(sec[4] == 5 ? s5.out : sec[4] == 7 ? s7.out : sec);
-  return message_from(secs);
-}
-
-}  // namespace
-
 // GFS packs its fields with differences of the first or second order, which ecCodes only reads:
 // fields made here read as ecCodes reads them, to the bit, with runs of one value (groups of no
 // width) and differences of both signs; integers past 16 bits keep the field as floats.
@@ -676,7 +611,7 @@ TEST(GribValues, DifferencedFieldsReadAsEccodesReadsThem) {
                         : std::llround((static_cast<double>(c.top) / 2) *
                                        (1 + std::sin(static_cast<double>(q) / 977.0 + static_cast<double>(number))));
       h[h.size() / 2] = c.top;
-      fields += differenced_field(base, c.order, h);
+      fields += test_differenced_message(base, c.order, h, -6, -11);
     }
     const std::string name = "order " + std::to_string(c.order) + " up to " + std::to_string(c.top);
     const auto ref = eccodes_values(fields);
@@ -707,7 +642,7 @@ TEST(GribValues, IntegersReadFromTheSections) {
   std::vector<std::int64_t> h(n);
   for (std::size_t q = 0; q < n; ++q) h[q] = (q * q / 7 + q % 13 * 1000) % 65536;  // not smooth: wide groups
   for (int order : {1, 2}) {
-    const auto secs = sections_of(differenced_field(base, order, h));
+    const auto secs = sections_of(test_differenced_message(base, order, h, -6, -11));
     std::string s5, s7;
     for (const auto& sec : secs) (sec[4] == 5 ? s5 : sec[4] == 7 ? s7 : why) = sec;
     auto x = packed_integers(s5, s7, n);
