@@ -64,6 +64,35 @@ inline QRectF seenPart(const QQuickItem* i, QRectF r, const QQuickWindow* w) {
   return r.intersected(QRectF(0, 0, w->width(), w->height()));
 }
 
+// The scrolling area an item lies in (the nearest Flickable holding it), or none.
+inline const QQuickItem* scrollBound(const QQuickItem* i) {
+  for (const QQuickItem* p = i->parentItem(); p; p = p->parentItem())
+    if (is(p, "QQuickFlickable")) return p;
+  return nullptr;
+}
+
+// All that can be scrolled into a Flickable's viewport, in scene coordinates: its content with
+// its margins.
+inline QRectF scrollRoom(const QQuickItem* f) {
+  const auto* content = f->property("contentItem").value<QQuickItem*>();
+  const qreal l = f->property("leftMargin").toReal(), t = f->property("topMargin").toReal();
+  const qreal r = f->property("rightMargin").toReal(), b = f->property("bottomMargin").toReal();
+  const QRectF c(-l, -t, std::max(f->width(), f->property("contentWidth").toReal()) + l + r,
+                 std::max(f->height(), f->property("contentHeight").toReal()) + t + b);
+  return content ? content->mapRectToScene(c) : sceneBox(f);
+}
+
+// The part of an item a sailor can bring into view: its box cut by every clipping ancestor and
+// the window, or, inside a scrolling area, by the clipping ancestors within it and all that can
+// be scrolled into its viewport (wherever it is scrolled now).
+inline QRectF reachPart(const QQuickItem* i, QRectF r, const QQuickWindow* w) {
+  const QQuickItem* f = scrollBound(i);
+  if (!f) return seenPart(i, r, w);
+  for (const QQuickItem* p = i->parentItem(); p && p != f; p = p->parentItem())
+    if (p->clip()) r = r.intersected(sceneBox(p));
+  return r.intersected(scrollRoom(f));
+}
+
 // The tile (its TileBox) or the card, dialog or page an item belongs to, and a name for it.
 struct Place {
   const QQuickItem* box = nullptr;
@@ -216,11 +245,9 @@ inline QList<Finding> check(QQuickWindow* w, const QImage& img, const Options& o
       if (seen.width() < 1 || seen.height() < 1) continue;
       const Place pl = placeOf(t);
       QRectF room = pl.box ? sceneBox(pl.box) : screen;
-      if (!pl.box) {
-        bool scrolls = false;
-        for (const QQuickItem* p = t->parentItem(); p; p = p->parentItem()) scrolls = scrolls || is(p, "QQuickFlickable");
-        if (scrolls) continue;
-      }
+      // Inside a scrolling area that lies in its place, the bound is all the area can scroll
+      // into view: a row cut by the viewport's edge is not outside.
+      if (const QQuickItem* f = scrollBound(t); f && (!pl.box || within(f, pl.box))) room = scrollRoom(f);
       if (!room.adjusted(-1, -1, 1, 1).contains(r) && r.width() > 0)
         add("outside", t, textDesc(t), QString("text %1,%2 %3x%4 in %5,%6 %7x%8").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
                                            .arg(room.x()).arg(room.y()).arg(room.width()).arg(room.height()));
@@ -237,21 +264,29 @@ inline QList<Finding> check(QQuickWindow* w, const QImage& img, const Options& o
         if (x.width() > 3 && x.height() > 3) add("overlap", tb, textDesc(tb) + " over " + textDesc(ta), "");
       }
     }
+    // A dashboard being edited lays an overlay over each tile (objectName "overlay_<tile id>"),
+    // so that a tap edits the tile: the tile's own buttons under it are not to be reached then.
+    auto underOwnOverlay = [&](const QQuickItem* c) {
+      const Place pl = placeOf(c);
+      if (!pl.box) return false;
+      const QString name = "overlay_" + pl.box->property("tid").toString();
+      for (const QQuickItem* d : walk.controls)
+        if (d != pl.box && d->objectName() == name && shown(d) && sceneBox(d).contains(sceneBox(c).center())) return true;
+      return false;
+    };
     // Controls: on the screen, not under another control drawn later, big enough for a finger.
     for (int a = 0; a < walk.controls.size(); ++a) {
       QQuickItem* c = walk.controls[a];
-      if (!shown(c)) continue;
-      const QRectF seen = seenPart(c, sceneBox(c), w);
+      if (!shown(c) || underOwnOverlay(c)) continue;
+      // Scrolled out of its area's viewport is no dead end: a control is judged on all of it
+      // that scrolling can bring into view.
+      const QQuickItem* bound = scrollBound(c);
+      const QRectF seen = reachPart(c, sceneBox(c), w);
       const QString desc = typeName(c->parentItem() ? c->parentItem() : c) + (c->objectName().isEmpty() ? "" : "#" + c->objectName());
       if (seen.width() < 1 || seen.height() < 1) {
-        // Scrolled out of a list is no dead end: the list brings it back.
-        bool scrolls = false;
-        for (const QQuickItem* p = c->parentItem(); p; p = p->parentItem()) scrolls = scrolls || is(p, "QQuickFlickable");
-        if (scrolls) continue;
-        add("unreachable", c, desc, screen.intersects(sceneBox(c)) ? "cut away by its tile or card" : "outside the window");
+        add("unreachable", c, desc, bound ? "cannot be scrolled into view" : screen.intersects(sceneBox(c)) ? "cut away by its tile or card" : "outside the window");
         continue;
       }
-      const QPointF mid = seen.center();
       int idx = walk.items.indexOf(c);
       // A veil's own catcher is reached anywhere around its card.
       const bool catcher = isVeil(c) || (c->parentItem() && isVeil(c->parentItem()));
@@ -260,9 +295,14 @@ inline QList<Finding> check(QQuickWindow* w, const QImage& img, const Options& o
         if (!shown(d) || within(d, c) || within(c, d) || liesOver(d)) continue;
         if (walk.items.indexOf(d) <= idx) continue;
         // Covered: at its middle and over most of it, so not a card's sink around its buttons.
-        const QRectF over = seenPart(d, sceneBox(d), w);
-        const QRectF both = over.intersected(seen);
-        if (over.contains(mid) && both.width() * both.height() >= 0.5 * seen.width() * seen.height()) {
+        // What scrolls with it is judged where both can be brought into view; what stays put
+        // over its area, where it is seen now.
+        const bool together = bound && within(d, bound);
+        const QRectF mine = together ? seen : seenPart(c, sceneBox(c), w);
+        if (mine.width() < 1 || mine.height() < 1) continue;
+        const QRectF over = together ? reachPart(d, sceneBox(d), w) : seenPart(d, sceneBox(d), w);
+        const QRectF both = over.intersected(mine);
+        if (over.contains(mine.center()) && both.width() * both.height() >= 0.5 * mine.width() * mine.height()) {
           add("covered", c, desc + " under " + typeName(d->parentItem()), "");
           break;
         }
@@ -275,7 +315,15 @@ inline QList<Finding> check(QQuickWindow* w, const QImage& img, const Options& o
   if (o.contrast) {
     for (QQuickItem* t : walk.texts) {
       if (!shown(t)) continue;
-      const QRectF r = seenPart(t, sceneRect(t, t->boundingRect()), w);
+      const QRectF whole = sceneRect(t, t->boundingRect());
+      QRectF r = seenPart(t, whole, w);
+      // Partly scrolled out of its area: measured on what is in view, a little in from the
+      // viewport's edge so that the ground is the row's own, and only where most of it shows
+      // (it is measured whole where it scrolls into view).
+      if (const QQuickItem* f = scrollBound(t); f && !sceneBox(f).contains(whole)) {
+        r = r.intersected(sceneBox(f).adjusted(3, 3, -3, -3));
+        if (r.height() < 0.5 * whole.height() || r.width() < std::min(0.5 * whole.width(), 12.0)) continue;
+      }
       if (r.width() < 3 || r.height() < 3) continue;
       const double px = t->property("font").value<QFont>().pixelSize() > 0 ? t->property("font").value<QFont>().pixelSize()
                                                                            : t->property("font").value<QFont>().pointSizeF() * 96 / 72;
