@@ -7,7 +7,7 @@ import "../js/DashLayout.js" as L
 // shown dashboard is on (the screen's, as far as its tiles reach, or stretched to the edges),
 // the part of a larger dashboard in view, and the layers over it, bottom to top: the board's
 // taps, the cell lines of editing, the empty dashboard's words, the tiles, the reset marks, the
-// edit overlays, the remove and resize handles and the drop target. It shrinks while editing.
+// edit overlays, the remove and resize handles and the drop target.
 Item {
     id: board
     required property var page
@@ -25,9 +25,9 @@ Item {
     }
     readonly property var offset: L.clampOffset(page.dash ? offsets[page.dash.id] : null, grid, screenGrid)
     readonly property real editBarHeight: 64
-    readonly property real editScale: (page.height - editBarHeight - 8) / Math.max(1, page.height)
-    property real boardScale: page.editing ? editScale : 1
-    Behavior on boardScale { NumberAnimation { duration: 150 } }
+    // While editing the board keeps its size (a shrunk board thinned its small words) and lies
+    // below the edit bar; what runs past the page is panned into view (the page's boardView).
+    readonly property real boardTop: page.editing ? editBarHeight + 8 : pad
     function setOffset(x, y) {
         if (!page.dash) return
         var c = L.clampOffset([x, y], grid, screenGrid)
@@ -38,23 +38,16 @@ Item {
     }
     // The remove and resize handles: drawn small at the tile's corners, clear of its name, each
     // with a finger-sized target that stays within the tile and half the gap around it (so no
-    // two tiles' targets meet), whatever the board's scale while editing.
-    readonly property real handleScale: 1 / Math.max(0.5, editScale)
-    readonly property real handleSize: 26 * handleScale
-    readonly property real handleTarget: 48 * handleScale
+    // two tiles' targets meet).
+    readonly property real handleSize: 26
+    readonly property real handleTarget: 48
     readonly property real handleInset: page.tileGap / 2
     readonly property real handleReach: handleInset
     function handleCorner(w, h) { return Math.min(handleTarget - handleInset, w / 2, h / 2) }
     width: board.grid.cols * board.grid.cellW
     height: board.grid.rows * board.grid.cellH
-    x: board.pad + page.swipe - board.offset[0] * board.grid.cellW
-    y: board.pad - board.offset[1] * board.grid.cellH
-    transform: Scale {
-        origin.x: board.offset[0] * board.grid.cellW + (page.width - 2 * board.pad) / 2
-        origin.y: board.offset[1] * board.grid.cellH + page.height - 2 * board.pad
-        xScale: board.boardScale
-        yScale: board.boardScale
-    }
+    x: board.pad + page.swipe
+    y: board.boardTop
     // 1: the board's own taps
     TapHandler { id: boardTap; enabled: !page.dialogOpen; onTapped: (point) => page.boardTapped(point.position) }
     // 2: the cell lines while editing
@@ -100,7 +93,9 @@ Item {
         id: tileLayer
         anchors.fill: parent
         clip: true
-        enabled: !page.dialogOpen && !page.editing
+        // Not turned off while editing, where a turned-off tile greys its buttons: the edit
+        // overlays and handles over the tiles take every touch then.
+        enabled: !page.dialogOpen
         // The tiles' faces, all drawn before any tile's contents (it must stay first here).
         TileFaceBoard {
             id: faceBoard
@@ -211,8 +206,8 @@ Item {
                     onCentroidChanged: {
                         if (!active) return
                         var p = page.fingerAt(mover)
-                        var x = fromX + Math.round((p.x - start.x) / board.boardScale / board.grid.cellW)
-                        var y = fromY + Math.round((p.y - start.y) / board.boardScale / board.grid.cellH)
+                        var x = fromX + Math.round((p.x - start.x) / board.grid.cellW)
+                        var y = fromY + Math.round((p.y - start.y) / board.grid.cellH)
                         x = Math.max(0, Math.min(x, board.grid.cols - ov.cw))
                         y = Math.max(0, Math.min(y, board.grid.rows - ov.ch))
                         page.want(ov.tid, "move", x, y, ov.cw, ov.ch)
@@ -271,9 +266,9 @@ Item {
                     // Inside the tile's corner, a little in, so that it never meets the ✕ of the
                     // tile diagonally below.
                     Rectangle {
-                        x: board.handleTarget - board.handleInset - 6 * board.handleScale - width
+                        x: board.handleTarget - board.handleInset - 6 - width
                         y: x
-                        width: 24 * board.handleScale; height: width; radius: 6
+                        width: 24; height: width; radius: 6
                         color: Theme.keep("#1e2a33")
                         border.width: 2; border.color: "white"
                         Canvas {
@@ -302,8 +297,8 @@ Item {
                         onCentroidChanged: {
                             if (!active) return
                             var p = page.fingerAt(resizer), k = L.kind(hb.type)
-                            var w = Math.max(k.min[0], Math.min(fromW + Math.round((p.x - start.x) / board.boardScale / board.grid.cellW), board.grid.cols - hb.cx))
-                            var h = Math.max(k.min[1], Math.min(fromH + Math.round((p.y - start.y) / board.boardScale / board.grid.cellH), board.grid.rows - hb.cy))
+                            var w = Math.max(k.min[0], Math.min(fromW + Math.round((p.x - start.x) / board.grid.cellW), board.grid.cols - hb.cx))
+                            var h = Math.max(k.min[1], Math.min(fromH + Math.round((p.y - start.y) / board.grid.cellH), board.grid.rows - hb.cy))
                             page.want(hb.tid, "resize", hb.cx, hb.cy, w, h)
                         }
                     }

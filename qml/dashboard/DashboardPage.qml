@@ -14,7 +14,6 @@ Item {
     required property var window
     readonly property var core: window ? window.core : null
     readonly property bool shown: visible
-    clip: offset[0] !== 0 || offset[1] !== 0
 
     // The clock the page times with: monotonic where the core gives one, so that a change of the
     // wall clock neither freezes a graph nor makes it spin. Tests put their own in its place.
@@ -297,7 +296,7 @@ Item {
     // around them, and software GL is spared a fill of the whole window in every frame. Not over
     // a picture, the cell lines of editing, the empty dashboard's words or a zoomed board.
     readonly property color faceColour: Theme.at("#ffffff", tilePalette, false)
-    readonly property bool facesOnClear: !paintsBackground && !backgroundPicture && !editing && boardScale === 1 && tiles.length > 0
+    readonly property bool facesOnClear: !paintsBackground && !backgroundPicture && !editing && tiles.length > 0
     readonly property bool clearIsFaces: facesOnClear && board.faceBoard.clearsFaces
     readonly property color clearColour: clearIsFaces ? faceColour : backgroundColor
     property alias faceBoard: board.faceBoard
@@ -356,8 +355,6 @@ Item {
     readonly property alias offsets: board.offsets
     readonly property alias offset: board.offset
     readonly property alias editBarHeight: board.editBarHeight
-    readonly property alias editScale: board.editScale
-    property alias boardScale: board.boardScale
     function setOffset(x, y) { board.setOffset(x, y) }
     readonly property alias handleSize: board.handleSize
     readonly property alias handleInset: board.handleInset
@@ -527,7 +524,7 @@ Item {
     readonly property rect chartRect: {
         var c = chartView
         if (!c || !window.contentItem) return Qt.rect(0, 0, 0, 0)
-        void c.x; void c.y; void c.width; void c.height; void board.x; void board.y; void boardScale
+        void c.x; void c.y; void c.width; void c.height; void board.x; void board.y; void boardView.contentX; void boardView.contentY
         void page.x; void page.y; void page.width; void page.height; void chartBox.x; void chartBox.y
         var a = c.mapToItem(window.contentItem, 0, 0), b = c.mapToItem(window.contentItem, c.width, c.height)
         return Qt.rect(a.x, a.y, b.x - a.x, b.y - a.y)
@@ -628,10 +625,10 @@ Item {
         id: padFrame
         anchors.fill: parent
         visible: page.clearIsFaces && !Qt.colorEqual(page.backgroundColor, page.faceColour)
-        readonly property real l: Math.min(width, Math.max(0, board.x))
-        readonly property real t: Math.min(height, Math.max(0, board.y))
-        readonly property real r: Math.max(l, Math.min(width, board.x + board.width))
-        readonly property real b: Math.max(t, Math.min(height, board.y + board.height))
+        readonly property real l: Math.min(width, Math.max(0, board.x - boardView.contentX))
+        readonly property real t: Math.min(height, Math.max(0, board.y - boardView.contentY))
+        readonly property real r: Math.max(l, Math.min(width, board.x - boardView.contentX + board.width))
+        readonly property real b: Math.max(t, Math.min(height, board.y - boardView.contentY + board.height))
         Rectangle { width: parent.width; height: padFrame.t; color: page.backgroundColor }
         Rectangle { y: padFrame.b; width: parent.width; height: parent.height - padFrame.b; color: page.backgroundColor }
         Rectangle { y: padFrame.t; width: padFrame.l; height: padFrame.b - padFrame.t; color: page.backgroundColor }
@@ -651,8 +648,111 @@ Item {
             else page.poke()
         }
     }
-    DashBoardGrid { id: board; page: page }
+    // The board, in view as far as the page reaches: a dashboard larger than the page (made on
+    // a larger screen) pans under a finger drawn over it (DashSwipe), starts at the part Move
+    // view chose, and shows at its edges that there is more.
+    Flickable {
+        id: boardView
+        anchors.fill: parent
+        // The finger is the page's own drag (DashSwipe), which leaves a tile's own drags, a
+        // chart's and an edited tile's to them.
+        interactive: false
+        clip: contentWidth > width + 0.5 || contentHeight > height + 0.5
+        contentWidth: board.width + 2 * board.pad
+        contentHeight: board.boardTop + board.height + board.pad
+        readonly property real maxX: Math.max(0, contentWidth - width)
+        readonly property real maxY: Math.max(0, contentHeight - height)
+        readonly property bool pansX: maxX > 0.5
+        readonly property bool pansY: maxY > 0.5
+        function panTo(x, y) {
+            contentX = Math.max(0, Math.min(maxX, x))
+            contentY = Math.max(0, Math.min(maxY, y))
+        }
+        // Where Move view put the view, whenever the dashboard, that choice or the page's size
+        // changes (not at every new copy of the list a setting's write brings, nor when a tile
+        // moved or made larger widens the board).
+        readonly property string startKey: (page.dash ? page.dash.id : "") + "/" + board.offset + "/" + board.screenGrid.cols
+                                           + "x" + board.screenGrid.rows + "/" + board.screenGrid.cellW + "x" + board.screenGrid.cellH
+        onStartKeyChanged: Qt.callLater(toOffset)
+        function toOffset() { panTo(board.offset[0] * board.grid.cellW, board.offset[1] * board.grid.cellH) }
+        onMaxXChanged: panTo(contentX, contentY)
+        onMaxYChanged: panTo(contentX, contentY)
+        // A step of most of the page towards one edge (the edges' arrows).
+        function step(dx, dy) {
+            glideX.to = Math.max(0, Math.min(maxX, contentX + dx * width * 0.8))
+            glideY.to = Math.max(0, Math.min(maxY, contentY + dy * height * 0.8))
+            glide.restart()
+        }
+        ParallelAnimation {
+            id: glide
+            NumberAnimation { id: glideX; target: boardView; property: "contentX"; duration: 220; easing.type: Easing.OutQuad }
+            NumberAnimation { id: glideY; target: boardView; property: "contentY"; duration: 220; easing.type: Easing.OutQuad }
+        }
+        DashBoardGrid { id: board; page: page }
+    }
+    property alias boardView: boardView
     property alias board: board
+    // The edges where more of the board lies: a line, and an arrow that pans that way (a
+    // chevron, not the controls' ◀ ▶, which change dashboards).
+    Repeater {
+        model: [{ dx: -1, dy: 0 }, { dx: 1, dy: 0 }, { dx: 0, dy: -1 }, { dx: 0, dy: 1 }]
+        delegate: Item {
+            id: edge
+            required property var modelData
+            readonly property int dx: modelData.dx
+            readonly property int dy: modelData.dy
+            readonly property bool more: !page.dialogOpen
+                && (dx < 0 ? boardView.contentX > 0.5 : dx > 0 ? boardView.contentX < boardView.maxX - 0.5
+                    : dy < 0 ? boardView.contentY > 0.5 : boardView.contentY < boardView.maxY - 0.5)
+            objectName: "edge_" + (dx < 0 ? "left" : dx > 0 ? "right" : dy < 0 ? "top" : "bottom")
+            property bool liesOver: true
+            visible: more
+            // Under the edit bar and the locked page's controls; the top one starts below the bar.
+            readonly property real topRoom: page.editing ? page.editBarHeight : 0
+            x: dx > 0 ? page.width - width : 0
+            y: dy > 0 ? page.height - height : dy < 0 ? topRoom : 0
+            width: dx !== 0 ? 56 : page.width
+            height: dy !== 0 ? 56 : page.height
+            // No shade over the tiles, which would dim the words under it.
+            Rectangle {
+                x: edge.dx > 0 ? parent.width - width : 0
+                y: edge.dy > 0 ? parent.height - height : 0
+                width: edge.dx !== 0 ? 3 : parent.width
+                height: edge.dy !== 0 ? 3 : parent.height
+                color: Theme.c("#1e2a33")
+            }
+            Rectangle {
+                id: arrow
+                objectName: "edgeArrow"
+                width: 48; height: 48; radius: 24
+                // The up and down arrows towards the right, clear of the controls' bar.
+                x: edge.dx < 0 ? 6 : edge.dx > 0 ? edge.width - width - 6 : edge.width - width - 64
+                y: edge.dy < 0 ? 6 : edge.dy > 0 ? edge.height - height - 6
+                   : edge.topRoom + (page.height - edge.topRoom - height) / 2
+                color: Theme.c("#f2ffffff")
+                border.width: 2
+                border.color: Theme.c("#1e2a33")
+                Canvas {
+                    anchors.fill: parent
+                    property color ink: Theme.c("#1e2a33")
+                    readonly property real turn: edge.dx > 0 ? 0 : edge.dx < 0 ? Math.PI : edge.dy > 0 ? Math.PI / 2 : -Math.PI / 2
+                    onInkChanged: requestPaint()
+                    onPaint: {
+                        var c = getContext("2d")
+                        c.reset()
+                        c.strokeStyle = ink; c.lineWidth = 3.5; c.lineCap = "round"; c.lineJoin = "round"
+                        c.translate(width / 2, height / 2)
+                        c.rotate(turn)
+                        c.beginPath(); c.moveTo(-4, -10); c.lineTo(6, 0); c.lineTo(-4, 10); c.stroke()
+                    }
+                }
+                TapHandler {
+                    gesturePolicy: TapHandler.ReleaseWithinBounds
+                    onTapped: boardView.step(edge.dx, edge.dy)
+                }
+            }
+        }
+    }
     property alias tileRepeater: board.tileRepeater
     property alias overlays: board.overlays
     property alias handles: board.handles

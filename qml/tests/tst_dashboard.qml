@@ -128,7 +128,6 @@ TestCase {
         var p = w.dashboardPage
         compare(p.width, 712)
         fuzzyCompare(p.grid.cellW, 706 / 18, 1e-9)
-        fuzzyCompare(p.editScale, 0.85, 1e-9)
         push({ "dashboards.list": [{ id: "d1", name: "One", layouts: [{ cols: 18, rows: 12, tiles: [{ id: "t1", type: "number", x: 2, y: 1, w: 3, h: 2 }] }] }] })
         tryCompare(p.tileRepeater, "count", 1)
         var b = tileItem(p, "t1")
@@ -295,9 +294,8 @@ TestCase {
             { id: "t2", type: "chart", x: 6, y: 0, w: 8, h: 6 }] }] }] })
         tryCompare(p.tileRepeater, "count", 2)
         p.editing = true
-        tryCompare(p, "boardScale", p.editScale)
         var ov = overlay(p, "t1")
-        // 80 page pixels right: 80 / 0.85 / 39.22 = 2.4 cells, so two.
+        // 80 page pixels right: 80 / 39.22 = 2.04 cells, so two.
         drag(ov, ov.width / 2, ov.height / 2 + 10, 80, 0)
         var list = lastList()
         verify(list, "the move was saved")
@@ -309,7 +307,7 @@ TestCase {
         // Onto the chart: red, and the tile stays.
         feed.clearCommands()
         ov = overlay(p, "t1")
-        drag(ov, ov.width / 2, ov.height / 2 + 10, 3 * 39.22 * 0.85, 0)
+        drag(ov, ov.width / 2, ov.height / 2 + 10, 3 * 39.22, 0)
         compare(lastList(), null, "an overlap is refused")
         compare(overlay(p, "t1").cx, 2)
         // The chart's corner pulled far in stops at 6 x 4.
@@ -347,7 +345,6 @@ TestCase {
             { id: "t2", type: "number", x: 3, y: 2, w: 3, h: 2, path: "navigation.speedThroughWater" }] }] }] })
         tryCompare(p.tileRepeater, "count", 2)
         p.editing = true
-        tryCompare(p, "boardScale", p.editScale)
         function onScreen(i) { var r = i.mapToItem(null, 0, 0, i.width, i.height); return r }
         function nameOf(i) {
             if (i.holds === "name" && i.visible) return i
@@ -442,6 +439,49 @@ TestCase {
         tap(p.lockButton, 28, 28)
         compare(p.editing, true)
         verify(inWindow(w, p.doneButton))
+    }
+
+    // A dashboard made at 1280x800 opened at 800x480: a finger drawn over the board brings its
+    // far corner into view, locked and editing, the edges say where more lies, and a tap there
+    // reaches the tile.
+    function test_largerBoardPansUnderTheFinger_data() {
+        return [{ tag: "locked", editing: false }, { tag: "editing", editing: true }]
+    }
+    function test_largerBoardPansUnderTheFinger(row) {
+        var w = open("800x480")
+        var p = w.dashboardPage
+        var speed = "navigation.speedOverGround"
+        push({ "dashboards.list": [{ id: "d1", name: "Big", layouts: [{ cols: 31, rows: 21, tiles: [
+            { id: "near", type: "number", x: 0, y: 0, w: 3, h: 2, path: speed },
+            { id: "far", type: "number", x: 27, y: 18, w: 3, h: 2, path: speed }] }] },
+            { id: "d2", name: "Two", layouts: [{ cols: 4, rows: 4, tiles: [] }] }] })
+        tryCompare(p.tileRepeater, "count", 2)
+        p.editing = row.editing
+        var far = row.editing ? overlay(p, "far") : tileItem(p, "far")
+        verify(far)
+        verify(!inWindow(w, far))
+        verify(findNamed(p, "edge_right").visible && findNamed(p, "edge_bottom").visible)
+        verify(!findNamed(p, "edge_left").visible && !findNamed(p, "edge_top").visible)
+        // From an empty cell near the bottom right, up and to the left.
+        drag(p, p.width - 20, p.height - 10, -560, -430)
+        tryVerify(function () { return inWindow(w, far) }, 2000, "the far tile comes into view")
+        compare(p.index, 0, "the finger panned the board and did not swipe to the next dashboard")
+        // A setting written meanwhile brings a new copy of the list: the view stays.
+        push({ "units.depth": "m" })
+        wait(50)
+        verify(inWindow(w, far), "the view stays where the finger left it")
+        verify(findNamed(p, "edge_left").visible && findNamed(p, "edge_top").visible)
+        verify(!findNamed(p, "edge_right").visible && !findNamed(p, "edge_bottom").visible)
+        var c = far.mapToItem(p, far.width / 2, far.height / 2)
+        tap(p, c.x, c.y)
+        if (row.editing) tryVerify(function () { return p.tileDraft && p.tileDraft.id === "far" }, 2000, "the tap opens the far tile's setup")
+        else tryCompare(p, "controlsShown", true)
+        // The edge's arrow steps back towards the start.
+        p.closeDialogs()
+        var x = p.boardView.contentX
+        var arrow = findNamed(findNamed(p, "edge_left"), "edgeArrow")
+        tap(arrow, 24, 24)
+        tryVerify(function () { return p.boardView.contentX < x - 100 }, 2000, "the left arrow pans left")
     }
 
     // The edit bar on the narrow page: no button under another, every one inside the bar.
@@ -540,7 +580,6 @@ TestCase {
         var p = w.dashboardPage
         push({ "dashboards.list": [{ id: "d1", name: "One", layouts: [{ cols: 31, rows: 21, tiles: [] }] }] })
         p.editing = true
-        tryCompare(p, "boardScale", p.editScale)
         tap(p.board, 4.5 * p.grid.cellW, 3.5 * p.grid.cellH)
         compare(p.addAt, { x: 4, y: 3 })
         var d = p.dialogs

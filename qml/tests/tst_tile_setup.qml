@@ -139,7 +139,6 @@ TestCase {
         boat = [speed]; state()
         var before = listWrites()
         // A tap on the tile while editing opens its setup.
-        tryCompare(p, "boardScale", p.editScale)
         var ov = overlay(p, "t1")
         waitForRendering(ov)
         tap(ov, ov.width / 2, ov.height / 2)
@@ -990,7 +989,6 @@ TestCase {
     // A tap on the tile while editing opens its setup with its own questions, above the label.
     function test_fixedTileRows(row) {
         var p = editPage([Object.assign({ id: "t1", x: 0, y: 0, w: 4, h: 3 }, row.tile)])
-        tryCompare(p, "boardScale", p.editScale)
         var ov = overlay(p, "t1")
         waitForRendering(ov)
         tap(ov, ov.width / 2, ov.height / 2)
