@@ -933,4 +933,22 @@ TestCase {
         })
         p.tileDraft = null
     }
+
+    // A look's small picture leaves out the words too small to read there (a dial's figures, its
+    // unit) and keeps the rest; drawn larger, the figures come back.
+    Component { id: lookPicture; TilePreview { type: "gauge"; shape: "dial" } }
+    function test_pictureLeavesOutUnreadableWords() {
+        var pic = createTemporaryObject(lookPicture, test, { width: 100, height: 74 })
+        tryVerify(function () { return pic.picture.item !== null && shownText(pic.picture.item, "12.6") !== null })
+        var figure = shownText(pic.picture.item, "12"), value = shownText(pic.picture.item, "12.6")
+        var unit = shownText(pic.picture.item, "V")
+        verify(figure && unit)
+        verify(figure.font.pixelSize * pic.picture.scale < 6, "the figures are drawn under 6 px here")
+        compare(figure.opacity, 0)
+        compare(unit.opacity, 0)
+        compare(value.opacity, 1, "the value stays")
+        pic.width = 400; pic.height = 400
+        tryCompare(figure, "opacity", 1)
+        compare(unit.opacity, 1)
+    }
 }
