@@ -10,8 +10,8 @@
 // the desktop), that thread's time from the frame's start to its swap is added: the frame's
 // time is then both threads' work one after the other, as if one core did it all. The latency
 // counters are the wall time from a poll to its frame on the screen.
-// On software GL, as the figure is taken:
-//   xvfb-run -a -s "-screen 0 1280x800x24" taskset -c 4-7 build/bench/dashboard/dashboard_bench
+// On software GL, with its Xvfb on the same cores (each frame is copied to the X server):
+//   taskset -c 4-7 xvfb-run -a -s "-screen 0 1280x800x24" build/bench/dashboard/dashboard_bench
 // With QT_QPA_PLATFORM=offscreen Qt Quick draws with its own software renderer on the GUI
 // thread instead: a harder case than a plotter's GL.
 #include <QGuiApplication>
@@ -341,6 +341,8 @@ void BM_AnimatedFrames(benchmark::State& st) {
   std::vector<double> frames, updates, renders, updateRenders;
   double worst = 0, worstRender = 0;
   bool worstUpdate = false;
+  double lastCollected = w.window->property("collectedAt").toDouble();
+  int overWithValues = 0, overWithCollection = 0;
   // One frame, with new values when their tenth of a second is up; false when none came.
   auto step = [&](bool keep) {
     const auto t0 = Clock::now();
@@ -353,7 +355,15 @@ void BM_AnimatedFrames(benchmark::State& st) {
       last = t0;
     }
     const double frame = w.clock.next(before, from);
+    // The window notes when it last collected its script heap: a frame since then carried it.
+    const double collected = w.window->property("collectedAt").toDouble();
+    const bool collecting = collected != lastCollected;
+    lastCollected = collected;
     if (frame < 0 || !keep) return;  // no frame: the needles came to rest before the next values
+    if (frame > 16) {
+      if (update) ++overWithValues;
+      if (collecting) ++overWithCollection;
+    }
     frames.push_back(frame);
     renders.push_back(w.clock.lastRender());
     if (frame > worst) {
@@ -377,6 +387,11 @@ void BM_AnimatedFrames(benchmark::State& st) {
     // Where the worst frame's time went: the render thread's part, and whether it took values.
     st.counters["worst_render_ms"] = worstRender;
     st.counters["worst_took_values"] = worstUpdate ? 1 : 0;
+    // A frame over 16 ms misses a 60 Hz screen's turn; of those, the ones that took new values
+    // and the ones that carried a collection of the script heap.
+    st.counters["over_16ms"] = double(frames.end() - std::upper_bound(frames.begin(), frames.end(), 16.0));
+    st.counters["over_16ms_values"] = overWithValues;
+    st.counters["over_16ms_collecting"] = overWithCollection;
   }
   // The frames that take new values: the needles start turning and the drawings repaint.
   if (!updates.empty()) {
