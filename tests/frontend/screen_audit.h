@@ -284,7 +284,8 @@ inline QList<Finding> check(QQuickWindow* w, const QImage& img, const Options& o
       const QRectF seen = reachPart(c, sceneBox(c), w);
       const QString desc = typeName(c->parentItem() ? c->parentItem() : c) + (c->objectName().isEmpty() ? "" : "#" + c->objectName());
       if (seen.width() < 1 || seen.height() < 1) {
-        add("unreachable", c, desc, bound ? "cannot be scrolled into view" : screen.intersects(sceneBox(c)) ? "cut away by its tile or card" : "outside the window");
+        const bool cut = bound ? scrollRoom(bound).intersects(sceneBox(c)) : screen.intersects(sceneBox(c));
+        add("unreachable", c, desc, cut ? "cut away by its tile or card" : bound ? "cannot be scrolled into view" : "outside the window");
         continue;
       }
       int idx = walk.items.indexOf(c);
