@@ -217,6 +217,8 @@ class EccodesDecoder final : public GribDecoder {
     // field: no list of doubles to work out and check again.
     if (!bitmap && coded == points && scaling && std::isfinite(scaling->reference) && expected >= kPackFromPoints)
       if (auto x = file_integers(fields_[k], expected)) return keep_integers(std::move(*x), *scaling);
+    if (const auto s = sections_of(fields_[k]); !packed_groups_fit(s.sec[5], s.sec[7]))
+      return std::string("its values don't fill its grid");
     constexpr double kMissing = 9.999e20;
     codes_set_double(h, "missingValue", kMissing);
     // Left unset: ecCodes writes every value or fails. One list serves every field: its pages
@@ -248,17 +250,26 @@ class EccodesDecoder final : public GribDecoder {
   }
 
   // The integers of a field its message stores plainly (see packed_integers).
-  // The values read in the caller's bytes are told of as they are read.
-  std::optional<std::vector<std::uint16_t>> file_integers(std::string_view msg, std::size_t n) {
+  // The sections of a message of one field, by number.
+  struct Sections {
     std::string_view sec[8];
+  };
+  static Sections sections_of(std::string_view msg) {
+    Sections s;
     for (std::size_t pos = 16; pos + 5 <= msg.size() - 4;) {  // the sections were checked by open
       const auto len = static_cast<std::size_t>(big_endian(msg, pos, 4));
-      sec[static_cast<unsigned char>(msg[pos + 4]) & 7] = msg.substr(pos, len);
+      s.sec[static_cast<unsigned char>(msg[pos + 4]) & 7] = msg.substr(pos, len);
       pos += len;
     }
+    return s;
+  }
+
+  // The values read in the caller's bytes are told of as they are read.
+  std::optional<std::vector<std::uint16_t>> file_integers(std::string_view msg, std::size_t n) {
+    const Sections s = sections_of(msg);
     ReadPast past;
-    if (done_ && !in_split(msg)) past = [&](std::size_t k) { done_(sec[7].substr(0, k)); };
-    return packed_integers(sec[5], sec[7], n, past);
+    if (done_ && !in_split(msg)) past = [&](std::size_t k) { done_(s.sec[7].substr(0, k)); };
+    return packed_integers(s.sec[5], s.sec[7], n, past);
   }
 
   static GribFieldInfo read_info(codes_handle* h) {

@@ -669,6 +669,42 @@ TEST(GribValues, IntegersReadFromTheSections) {
   }
 }
 
+// Complex packing whose groups hold more values than the field has made ecCodes end the whole
+// program; such a file is refused as damaged, in a field read by ecCodes (too small to be read
+// from its integers) as in one that is not.
+TEST(GribValues, GroupsHoldingTooManyValuesAreRefused) {
+  struct Case {
+    const char* what;
+    long ni, nj;
+    std::size_t at;  // the octet of section 5 raised
+  };
+  for (const Case c : {Case{"the last group too long", 720, 361, 44}, Case{"the groups' length reference raised", 100, 50, 39}}) {
+    std::string fields;
+    for (long number : {2L, 3L}) {
+      TestGribField f;
+      f.number = number;
+      f.ni = c.ni;
+      f.nj = c.nj;
+      f.north = 60;
+      f.west = 0;
+      f.step = 0.5;
+      f.south = f.north - 0.5 * static_cast<double>(c.nj - 1);
+      f.east = 0.5 * static_cast<double>(c.ni - 1);
+      f.bits = 16;
+      std::vector<std::int64_t> h;
+      for (long k = 0; k < c.ni * c.nj; ++k) {
+        f.values.push_back(static_cast<double>(k % 50));
+        h.push_back(30000 + std::llround(20000 * std::sin(static_cast<double>(k) / 97.0)));
+      }
+      auto secs = sections_of(test_differenced_message(test_grib_message(f), 2, h, -6, -11));
+      for (auto& sec : secs)
+        if (number == 3 && sec[4] == 5) sec[c.at] = static_cast<char>(sec[c.at] + 4);
+      fields += message_from(secs);
+    }
+    EXPECT_EQ(text_of(scan_grib(fields)), "This GRIB file is damaged (its values don't fill its grid).") << c.what;
+  }
+}
+
 // The integers are kept only where they give every value back: a guess that rounds the wrong
 // way is mended from its neighbours, a value the formula can't give (or the top integer in a
 // field that marks missing points with it) keeps the field as floats, and so does a small field.

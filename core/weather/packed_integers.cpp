@@ -76,15 +76,23 @@ std::optional<std::vector<std::uint16_t>> simple(std::string_view sec5, std::str
   return x;
 }
 
-// Complex packing (template 2) and complex packing with spatial differencing (template 3),
-// without missing values: groups of integers, each group a reference and a width, then the
-// differences summed back, every integer checked to fit 16 bits.
-std::optional<std::vector<std::uint16_t>> complex(std::string_view sec5, std::string_view data, std::size_t n,
-                                                  bool differenced, const ReadPast& read_past) {
+// The groups of a field in complex packing (template 2) or complex packing with spatial
+// differencing (template 3), for `n` values: each group a reference, a width and a length,
+// after the first values and the smallest difference (each in `octets` octets, sign and
+// magnitude) where there are differences. None where they can't be right: groups that hold
+// other than `n` values or run past the section (ecCodes ends the program on groups that hold
+// too many), or widths and orders GRIB2 doesn't have.
+struct Groups {
+  unsigned order = 0;
+  std::int64_t first[2] = {0, 0}, least = 0;
+  std::vector<std::uint32_t> refs, widths, lengths;  // no references where they pass 32 bits
+  BitReader values;                                  // at the first group's values
+};
+
+std::optional<Groups> groups_of(std::string_view sec5, std::string_view data, std::size_t n, bool differenced) {
   if (sec5.size() < (differenced ? 49u : 47u)) return std::nullopt;
   const unsigned ref_bits = static_cast<unsigned char>(sec5[19]);
-  if (ref_bits < 1 || ref_bits > 32 || sec5[22] != 0) return std::nullopt;  // missing values are ecCodes'
-  const std::uint64_t groups = be(sec5, 31, 4);
+  const std::uint64_t g = be(sec5, 31, 4);
   const std::uint64_t width_ref = static_cast<unsigned char>(sec5[35]);
   const unsigned width_bits = static_cast<unsigned char>(sec5[36]);
   const std::uint64_t length_ref = be(sec5, 37, 4), length_step = static_cast<unsigned char>(sec5[41]);
@@ -92,43 +100,58 @@ std::optional<std::vector<std::uint16_t>> complex(std::string_view sec5, std::st
   const unsigned length_bits = static_cast<unsigned char>(sec5[46]);
   const unsigned order = differenced ? static_cast<unsigned char>(sec5[47]) : 0;
   const unsigned octets = differenced ? static_cast<unsigned char>(sec5[48]) : 0;
-  if (groups < 1 || groups > n || width_bits > 32 || length_bits > 32 || order > 2 || (order && (octets < 1 || octets > 4)))
+  if (g < 1 || g > n || width_bits > 32 || length_bits > 32 || order > 2 || (order && (octets < 1 || octets > 4)))
     return std::nullopt;
-
-  BitReader r(data);
-  // The first values and the smallest difference, each in `octets` octets (sign and magnitude).
-  std::int64_t first[2] = {0, 0}, least = 0;
+  Groups out{order, {0, 0}, 0, {}, {}, {}, BitReader(data)};
+  BitReader& r = out.values;
   if (order) {
     if (r.left() < 8ull * octets * (order + 1)) return std::nullopt;
     const unsigned b = 8 * octets;
-    for (unsigned k = 0; k < order; ++k) first[k] = r.get(b);  // past 16 bits when negative: refused below
+    for (unsigned k = 0; k < order; ++k) out.first[k] = r.get(b);  // past 16 bits when negative
     const std::uint32_t sign = r.get(1), magnitude = r.get(b - 1);
-    least = sign ? -static_cast<std::int64_t>(magnitude) : magnitude;
+    out.least = sign ? -static_cast<std::int64_t>(magnitude) : magnitude;
   }
-  const std::uint64_t g = groups;
   if (r.left() < g * ref_bits) return std::nullopt;
-  std::vector<std::uint32_t> refs(g), widths(g), lengths(g);
-  for (auto& v : refs) v = r.get(ref_bits);
+  if (ref_bits <= 32) {
+    out.refs.resize(g);
+    for (auto& v : out.refs) v = r.get(ref_bits);
+  } else {
+    r.skip(g * ref_bits);
+  }
   r.to_octet();
   if (r.left() < g * width_bits) return std::nullopt;
-  for (auto& v : widths) {
+  out.widths.resize(g);
+  for (auto& v : out.widths) {
     v = static_cast<std::uint32_t>(width_ref + r.get(width_bits));
     if (v > 32) return std::nullopt;
   }
   r.to_octet();
   if (r.left() < g * length_bits) return std::nullopt;
+  out.lengths.resize(g);
   std::uint64_t total = 0, value_bits = 0;
   for (std::uint64_t k = 0; k < g; ++k) {
     const std::uint64_t scaled = length_ref + length_step * r.get(length_bits);
     const std::uint64_t len = k + 1 == g ? last_length : scaled;
     if (len > n) return std::nullopt;
-    lengths[k] = static_cast<std::uint32_t>(len);
+    out.lengths[k] = static_cast<std::uint32_t>(len);
     total += len;
-    value_bits += len * widths[k];
+    value_bits += len * out.widths[k];
   }
   r.to_octet();
   if (total != n || r.left() < value_bits) return std::nullopt;
+  return out;
+}
 
+// Complex packing without missing values: each group's integers on its reference, then the
+// differences summed back, every integer checked to fit 16 bits.
+std::optional<std::vector<std::uint16_t>> complex(std::string_view sec5, std::string_view data, std::size_t n,
+                                                  bool differenced, const ReadPast& read_past) {
+  auto groups = groups_of(sec5, data, n, differenced);
+  if (!groups || groups->refs.empty() || static_cast<unsigned char>(sec5[19]) < 1 || sec5[22] != 0)
+    return std::nullopt;  // missing values are left to ecCodes
+  const auto& [order, first, least, refs, widths, lengths, values] = *groups;
+  BitReader r = values;
+  const std::size_t g = lengths.size();
   std::vector<std::uint16_t> x;
   x.reserve(n);  // its pages are touched as the file's are let go
   std::int64_t before = 0, before2 = 0;  // the last two integers, for the differences
@@ -152,6 +175,14 @@ std::optional<std::vector<std::uint16_t>> complex(std::string_view sec5, std::st
 }
 
 }  // namespace
+
+bool packed_groups_fit(std::string_view sec5, std::string_view sec7) {
+  if (sec5.size() < 11) return true;
+  const auto form = be(sec5, 9, 2);
+  if (form != 2 && form != 3) return true;
+  return sec7.size() >= 5 &&
+         groups_of(sec5, sec7.substr(5), static_cast<std::size_t>(be(sec5, 5, 4)), form == 3).has_value();
+}
 
 std::optional<std::vector<std::uint16_t>> packed_integers(std::string_view sec5, std::string_view sec7,
                                                           std::size_t n, const ReadPast& read_past) {

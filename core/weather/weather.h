@@ -195,6 +195,9 @@ FieldValues keep_decoded(std::span<const double> values, std::optional<double> m
 using ReadPast = std::function<void(std::size_t)>;
 std::optional<std::vector<std::uint16_t>> packed_integers(std::string_view sec5, std::string_view sec7, std::size_t n,
                                                           const ReadPast& read_past = {});
+// Whether a field in complex packing has groups that hold just the values its section 5 counts,
+// inside its section 7 (ecCodes ends the program on groups that hold more); true for other packings.
+bool packed_groups_fit(std::string_view sec5, std::string_view sec7);
 // A field given as its file's own integers under `scaling` (no missing points), kept as they
 // are: what keep_decoded keeps of the values they stand for, without working the values out.
 FieldValues keep_integers(std::vector<std::uint16_t> x, FieldValues::Scaling scaling);
