@@ -32,6 +32,9 @@ QString path_of(const QString& address) {
 }
 
 std::atomic<int> texture_uploads{0};
+// Map items alive: when the last goes, the shared cache's painters are stopped, so that none
+// draws text after the application (and its fonts) are gone.
+std::atomic<int> live_items{0};
 // Every window's textures together, for the memory figures.
 std::atomic<long long> texture_bytes{0}, texture_count{0};
 
@@ -261,7 +264,8 @@ QString MapLibreItem::memoryFigures() {
 }
 
 std::shared_ptr<TileCache> MapLibreItem::sharedCache() {
-  // Never destroyed: workers may still run while the program ends.
+  // Never destroyed: a renderer held by a worker may outlive the program's statics. Its
+  // painters are stopped instead when the last map item goes.
   static auto* cache = [] {
     auto* c = new std::shared_ptr<TileCache>(std::make_shared<TileCache>());
     (*c)->set_symbol_sprites(true);
@@ -271,6 +275,7 @@ std::shared_ptr<TileCache> MapLibreItem::sharedCache() {
 }
 
 MapLibreItem::MapLibreItem(QQuickItem* parent) : QQuickItem(parent), cache_(sharedCache()) {
+  ++live_items;
   setFlag(ItemHasContents, true);
   setClip(true);
   ease_timer_.setInterval(16);
@@ -287,6 +292,8 @@ MapLibreItem::MapLibreItem(QQuickItem* parent) : QQuickItem(parent), cache_(shar
 
 MapLibreItem::~MapLibreItem() {
   if (renderer_) renderer_->set_on_tile_ready({});
+  renderer_.reset();
+  if (--live_items == 0) cache_->stop_work();
 }
 
 void MapLibreItem::setStyle(const QUrl& url) {

@@ -86,6 +86,13 @@ void TileCache::put_picture(const std::string& key, std::shared_ptr<const TilePi
 
 }
 
+void TileCache::stop_work() {
+  pool_.clear();
+  pool_.waitForDone();
+  std::lock_guard lock(mutex_);
+  jobs_.clear();
+}
+
 bool TileCache::begin_job(const std::string& key) {
   std::lock_guard lock(mutex_);
   return jobs_.insert(key).second;

@@ -113,6 +113,9 @@ class TileCache {
   bool job_running(const std::string& key);
   // Waits for every job started so far.
   void wait_idle() { pool_.waitForDone(); }
+  // Drops the jobs not begun yet and waits for the rest: once it returns no worker paints.
+  // The pictures of the dropped jobs may be asked for again.
+  void stop_work();
   std::vector<std::string> errors();  // load failures since the last call
   // Symbols of new pictures get ready-made sprites (for the QML item).
   void set_symbol_sprites(bool on) { symbol_sprites_ = on; }
