@@ -511,12 +511,18 @@ void MapLibreItem::applyPendingData() {
     if (!p || !parameters_.contains(p)) continue;
     if (auto* s = qobject_cast<SourceParameter*>(p.data())) {
       if (s->styleId().isEmpty()) continue;
-      nlohmann::json info = sourceInfo(s->values());
-      const nlohmann::json& data = info["data"];
-      if (data.is_string() && data.get_ref<const std::string&>().size() > kDataOffThreadBytes)
-        prepareData(s, std::move(info));
-      else
-        putSource(s, info);
+      const QVariantMap values = s->values();
+      // Long text (the ships) is even turned into UTF-8 on the worker: for a busy harbour
+      // that alone took a millisecond of the GUI thread at every update.
+      const QVariant data = values.value(QStringLiteral("data"));
+      if (data.typeId() == QMetaType::QString && size_t(data.toString().size()) > kDataOffThreadBytes) {
+        QVariantMap wanted;
+        for (const char* key : {"type", "data", "maxzoom", "tolerance", "buffer"})
+          if (auto it = values.find(QString::fromLatin1(key)); it != values.end()) wanted.insert(it.key(), it.value());
+        prepareData(s, std::move(wanted));
+        continue;
+      }
+      putSource(s, sourceInfo(values));
       continue;
     }
     if (!apply(p) && !dormant_.contains(p)) dormant_.append(p);
@@ -525,7 +531,7 @@ void MapLibreItem::applyPendingData() {
   update();
 }
 
-void MapLibreItem::prepareData(SourceParameter* p, nlohmann::json info) {
+void MapLibreItem::prepareData(SourceParameter* p, QVariantMap values) {
   // Results come back in any order: one older than the data last put in is dropped.
   quint64 serial = ++data_serial_[p];
   std::string id = p->styleId().toStdString();
@@ -534,16 +540,23 @@ void MapLibreItem::prepareData(SourceParameter* p, nlohmann::json info) {
     std::shared_ptr<MapRenderer::PreparedSource> source;
     std::string error;
   };
-  QtConcurrent::run([id, info = std::move(info)]() {
-    auto r = MapRenderer::prepare_source(id, info);
+  QtConcurrent::run([id, values = std::move(values)]() {
+    auto r = MapRenderer::prepare_source(id, sourceInfo(values));
     return r ? Prepared{*r, {}} : Prepared{nullptr, r.message()};
   }).then(this, [this, p = QPointer<SourceParameter>(p), serial, for_renderer, id](Prepared prepared) {
     if (!p || !parameters_.contains(p) || !renderer_ || for_renderer.lock() != renderer_) return;
     quint64& applied = data_applied_[p];
     if (serial <= applied) return;
     applied = serial;
+    // What the update replaces (the last data, its index of features) goes on a worker: freed
+    // here it stopped the GUI thread for milliseconds with every update of many ships.
+    auto replaced = renderer_->resources();
     auto r = prepared.source ? renderer_->add_source(std::move(*prepared.source)) : Result<void>(Error{prepared.error});
     if (!r) qWarning("MapLibre: %s: %s", id.c_str(), r.message().c_str());
+    cache_->pool().start([replaced = std::move(replaced), rest = std::move(prepared.source)]() mutable {
+      replaced.reset();
+      rest.reset();
+    });
     retryDormant();
     update();
   });

@@ -115,9 +115,9 @@ class MapLibreItem : public QQuickItem {
   // pictures and their uploads, which a small board can't afford ten times a second.
   void applyData(StyleParameter* p);
   void applyPendingData();
-  // A large update is parsed and indexed on a worker, then put in on this thread in order:
+  // A large update is read, parsed and indexed on a worker, then put in on this thread in order:
   // each object's data has a serial, and a result older than the data put in is dropped.
-  void prepareData(SourceParameter* p, nlohmann::json info);
+  void prepareData(SourceParameter* p, QVariantMap values);
   static nlohmann::json sourceInfo(const QVariantMap& values);
   void putSource(StyleParameter* p, const nlohmann::json& info);
   std::map<StyleParameter*, quint64> data_serial_, data_applied_;
