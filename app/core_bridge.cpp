@@ -3,6 +3,8 @@
 // invokables live in core_bridge_<subsystem>.cpp.
 #include "core_bridge.h"
 
+#include <QMetaMethod>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -399,6 +401,21 @@ enum Group : unsigned {
   gGhost, gRoutePlan, gChartsCoverage, gChartsVeil, gOwnShip, gShipList, gShips, gSky, gAlarm, gTimer, gCount
 };
 
+// Each group's signal, by group.
+using GroupSignal = void (CoreBridge::*)();
+constexpr GroupSignal kGroupSignals[gCount] = {
+    &CoreBridge::routeChanged,       &CoreBridge::savedChanged,         &CoreBridge::tracksChanged,
+    &CoreBridge::markersChanged,     &CoreBridge::vesselChanged,         &CoreBridge::wifiChanged,
+    &CoreBridge::timeZoneChanged,    &CoreBridge::connectionsChanged,   &CoreBridge::boatValuesChanged,
+    &CoreBridge::connectionListChanged, &CoreBridge::noticeChanged,     &CoreBridge::chartsChanged,
+    &CoreBridge::settingsChanged,    &CoreBridge::aheadChanged,         &CoreBridge::explainChanged,
+    &CoreBridge::tideChanged,        &CoreBridge::currentChanged,       &CoreBridge::viewAnswersChanged,
+    &CoreBridge::weatherChanged,     &CoreBridge::windAlongChanged,     &CoreBridge::windChanged,
+    &CoreBridge::ghostChanged,       &CoreBridge::routePlanChanged,     &CoreBridge::chartsCoverageChanged,
+    &CoreBridge::chartsVeilChanged,  &CoreBridge::ownShipChanged,       &CoreBridge::shipListChanged,
+    &CoreBridge::shipsChanged,       &CoreBridge::skyChanged,           &CoreBridge::alarmChanged,
+    &CoreBridge::timerChanged};
+
 // Each group's members of two sets of values, to f (swapped or copied by the caller).
 template <class F>
 void eachMember(PolledValues& a, PolledValues& b, unsigned group, F&& f) {
@@ -710,6 +727,19 @@ CoreBridge::CoreBridge(std::unique_ptr<chartcore_ffi::ffi::CoreLink> core, Readi
       };
       std::printf("poll on the GUI thread: %s\nstate document written: %s\nstate document read: %s\n",
                   line(t.poll_ms).c_str(), line(t.write_ms).c_str(), line(t.read_ms).c_str());
+      // The signals behind the longest polls, longest first.
+      std::vector<std::pair<double, unsigned>> slow;
+      for (auto [g, ms] : t.signal_max_ms)
+        if (ms >= 0.2) slow.push_back({ms, g});
+      std::sort(slow.rbegin(), slow.rend());
+      std::string parts;
+      for (size_t i = 0; i < slow.size() && i < 5; ++i) {
+        char buf[80];
+        std::snprintf(buf, sizeof buf, "%s%s %.2f", i ? ", " : "", QMetaMethod::fromSignal(kGroupSignals[slow[i].second]).name().constData(),
+                      slow[i].first);
+        parts += buf;
+      }
+      if (!parts.empty()) std::printf("longest signals of a poll (ms): %s\n", parts.c_str());
       std::fflush(stdout);
     });
     times_print_.start(2000);
@@ -845,20 +875,8 @@ void CoreBridge::poll() {
 // same text again gives the same values and only stateChanged, and the alarm is asked for
 // again (a failed repeat may have stopped it).
 void CoreBridge::announce(const PollOutcome& o) {
-  using Signal = void (CoreBridge::*)();
-  static constexpr Signal kSignals[gCount] = {
-      &CoreBridge::routeChanged,       &CoreBridge::savedChanged,         &CoreBridge::tracksChanged,
-      &CoreBridge::markersChanged,     &CoreBridge::vesselChanged,         &CoreBridge::wifiChanged,
-      &CoreBridge::timeZoneChanged,    &CoreBridge::connectionsChanged,   &CoreBridge::boatValuesChanged,
-      &CoreBridge::connectionListChanged, &CoreBridge::noticeChanged,     &CoreBridge::chartsChanged,
-      &CoreBridge::settingsChanged,    &CoreBridge::aheadChanged,         &CoreBridge::explainChanged,
-      &CoreBridge::tideChanged,        &CoreBridge::currentChanged,       &CoreBridge::viewAnswersChanged,
-      &CoreBridge::weatherChanged,     &CoreBridge::windAlongChanged,     &CoreBridge::windChanged,
-      &CoreBridge::ghostChanged,       &CoreBridge::routePlanChanged,     &CoreBridge::chartsCoverageChanged,
-      &CoreBridge::chartsVeilChanged,  &CoreBridge::ownShipChanged,       &CoreBridge::shipListChanged,
-      &CoreBridge::shipsChanged,       &CoreBridge::skyChanged,           &CoreBridge::alarmChanged,
-      &CoreBridge::timerChanged};
   for (unsigned g = 0; g < gCount; ++g) {
+    const double start = times_ ? threadCpuMs() : 0;
     if (g == gVessel) {
       if (o.groups & (std::uint64_t(1) << g)) emit vesselChanged();
       emit stateChanged();
@@ -867,7 +885,11 @@ void CoreBridge::announce(const PollOutcome& o) {
         noticeSeq_ += 1;
         notice_ = o.notice;
       }
-      emit(this->*kSignals[g])();
+      emit(this->*kGroupSignals[g])();
+    }
+    if (times_) {
+      double& longest = times_->signal_max_ms[g];
+      longest = std::max(longest, threadCpuMs() - start);
     }
     if (g == gAlarm) {
       if (o.read) last_alarming_ = o.alarming;

@@ -116,6 +116,9 @@ def run_mode(a, tmp, data, env, port, mode, ships):
     if not ships:
         args += ["--set", "map.ais=false"]
     args += a.program_args.split()
+    if a.wrap:
+        at_program = args.index(a.program)
+        args = args[:at_program] + a.wrap.replace("MODE", name).split() + args[at_program:]
     with tempfile.TemporaryFile("w+") as out_file:
         proc = subprocess.Popen(args, env=env, stdout=out_file, stderr=subprocess.DEVNULL, text=True)
         # Resident memory sampled through the steady part of the run (after the first third).
@@ -180,6 +183,16 @@ def print_poll_times(name, out):
             print("%-18s %s: min %.2f median %.2f max %.2f ms (median of the reports' medians; %d reports)" %
                   (name, key, min(r[0] for r in rows), statistics.median(r[1] for r in rows), max(r[2] for r in rows),
                    len(rows)))
+    # The signals behind the longest polls: each report's longest of each, over the reports.
+    longest = {}
+    for line in re.findall(r"^longest signals of a poll \(ms\): (.*)$", out, re.M)[2:]:
+        for part in line.split(", "):
+            signal_name, _, ms = part.rpartition(" ")
+            longest.setdefault(signal_name, []).append(float(ms))
+    if longest:
+        print("%-18s longest signals (ms, max / median of the reports it was in): %s" % (name, ", ".join(
+            "%s %.2f / %.2f (%d)" % (k, max(v), statistics.median(v), len(v))
+            for k, v in sorted(longest.items(), key=lambda kv: -max(kv[1]))[:6])))
 
 
 def sysbench_events(cores, threads):
@@ -256,6 +269,7 @@ def main():
     p.add_argument("--screenshot", help="a picture of each mode's window (MODE in the name is replaced), to see what it drew")
     p.add_argument("--screenshot-after", type=float, default=6, help="seconds into the run for --screenshot; the run ends there")
     p.add_argument("--program-args", default="", help="more arguments for the program, e.g. \"--hide ais-vector\"")
+    p.add_argument("--wrap", help="a command the program runs under (MODE in it is replaced), e.g. 'perf record -o /tmp/MODE.data --'")
     p.add_argument("--size", default="1280x800", help="the window's size, WxH (800x480 is the small screen)")
     p.add_argument("--xvfb", action="store_true", help="start an Xvfb of its own and draw with OpenGL there (xcb)")
     p.add_argument("--pin", help="cores for the program, its Xvfb and the feed (taskset -c), e.g. 0-3")
