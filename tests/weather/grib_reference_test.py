@@ -203,6 +203,9 @@ with tempfile.TemporaryDirectory() as tmp:
     latlon_case(os.path.join(tmp), "global", 45.0, 0.0, -2.0, 2.0, 180, 46, True)
     os.makedirs(os.path.join(tmp, "r"))
     latlon_case(os.path.join(tmp, "r"), "across0", 60.0, 350.0, -0.25, 0.25, 81, 41, None)
+    # 80,000 points: large enough to be read from the file's integers where the packing allows
+    os.makedirs(os.path.join(tmp, "q"))
+    latlon_case(os.path.join(tmp, "q"), "large", 60.0, 300.0, -0.25, 0.25, 400, 200, None)
     os.makedirs(os.path.join(tmp, "l"))
     lambert_case(os.path.join(tmp, "l"), "lambert")
 
