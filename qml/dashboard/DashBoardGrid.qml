@@ -44,6 +44,20 @@ Item {
     readonly property real handleInset: page.tileGap / 2
     readonly property real handleReach: handleInset
     function handleCorner(w, h) { return Math.min(handleTarget - handleInset, w / 2, h / 2) }
+    // A tile drawn or stretched to the page's edge pans the board that way while the finger
+    // stays there, so that it can go where the view does not reach; the finger's way counts the
+    // board's pan since it came down.
+    function panAt() { return Qt.point(page.boardView.contentX, page.boardView.contentY) }
+    function movedBy(p, start, startPan) {
+        return Qt.point(p.x - start.x + page.boardView.contentX - startPan.x, p.y - start.y + page.boardView.contentY - startPan.y)
+    }
+    readonly property real driveEdge: 40
+    function driveTo(p) {
+        var v = page.boardView
+        if (!p) { v.drive = Qt.point(0, 0); return }
+        v.drive = Qt.point(p.x < driveEdge ? -1 : p.x > page.width - driveEdge ? 1 : 0,
+                           p.y < (page.editing ? editBarHeight : 0) + driveEdge ? -1 : p.y > page.height - driveEdge ? 1 : 0)
+    }
     width: board.grid.cols * board.grid.cellW
     height: board.grid.rows * board.grid.cellH
     x: board.pad + page.swipe
@@ -195,23 +209,28 @@ Item {
                     id: mover
                     target: null
                     property point start
+                    property point startPan
                     property int fromX
                     property int fromY
                     grabPermissions: PointerHandler.CanTakeOverFromItems | PointerHandler.CanTakeOverFromHandlersOfDifferentType
                                      | PointerHandler.ApprovesTakeOverByAnything
                     onActiveChanged: {
-                        if (active) { fromX = ov.cx; fromY = ov.cy; start = page.fingerFrom(mover) }
-                        else page.dropWanted(ov.tid, "move")
+                        if (active) { fromX = ov.cx; fromY = ov.cy; start = page.fingerFrom(mover); startPan = board.panAt() }
+                        else { board.driveTo(null); page.dropWanted(ov.tid, "move") }
                     }
-                    onCentroidChanged: {
-                        if (!active) return
-                        var p = page.fingerAt(mover)
-                        var x = fromX + Math.round((p.x - start.x) / board.grid.cellW)
-                        var y = fromY + Math.round((p.y - start.y) / board.grid.cellH)
+                    function follow() {
+                        var p = page.fingerAt(mover), d = board.movedBy(p, start, startPan)
+                        var x = fromX + Math.round(d.x / board.grid.cellW)
+                        var y = fromY + Math.round(d.y / board.grid.cellH)
                         x = Math.max(0, Math.min(x, board.grid.cols - ov.cw))
                         y = Math.max(0, Math.min(y, board.grid.rows - ov.ch))
                         page.want(ov.tid, "move", x, y, ov.cw, ov.ch)
                     }
+                    onCentroidChanged: if (active) { board.driveTo(page.fingerAt(mover)); follow() }
+                    readonly property real panX: page.boardView.contentX
+                    readonly property real panY: page.boardView.contentY
+                    onPanXChanged: if (active) follow()
+                    onPanYChanged: if (active) follow()
                 }
             }
         }
@@ -287,20 +306,25 @@ Item {
                         id: resizer
                         target: null
                         property point start
+                        property point startPan
                         property int fromW
                         property int fromH
                         grabPermissions: PointerHandler.CanTakeOverFromAnything
                         onActiveChanged: {
-                            if (active) { fromW = hb.cw; fromH = hb.ch; start = page.fingerFrom(resizer) }
-                            else page.dropWanted(hb.tid, "resize")
+                            if (active) { fromW = hb.cw; fromH = hb.ch; start = page.fingerFrom(resizer); startPan = board.panAt() }
+                            else { board.driveTo(null); page.dropWanted(hb.tid, "resize") }
                         }
-                        onCentroidChanged: {
-                            if (!active) return
-                            var p = page.fingerAt(resizer), k = L.kind(hb.type)
-                            var w = Math.max(k.min[0], Math.min(fromW + Math.round((p.x - start.x) / board.grid.cellW), board.grid.cols - hb.cx))
-                            var h = Math.max(k.min[1], Math.min(fromH + Math.round((p.y - start.y) / board.grid.cellH), board.grid.rows - hb.cy))
+                        function follow() {
+                            var p = page.fingerAt(resizer), d = board.movedBy(p, start, startPan), k = L.kind(hb.type)
+                            var w = Math.max(k.min[0], Math.min(fromW + Math.round(d.x / board.grid.cellW), board.grid.cols - hb.cx))
+                            var h = Math.max(k.min[1], Math.min(fromH + Math.round(d.y / board.grid.cellH), board.grid.rows - hb.cy))
                             page.want(hb.tid, "resize", hb.cx, hb.cy, w, h)
                         }
+                        onCentroidChanged: if (active) { board.driveTo(page.fingerAt(resizer)); follow() }
+                        readonly property real panX: page.boardView.contentX
+                        readonly property real panY: page.boardView.contentY
+                        onPanXChanged: if (active) follow()
+                        onPanYChanged: if (active) follow()
                     }
                 }
             }

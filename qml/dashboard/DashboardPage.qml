@@ -683,6 +683,14 @@ Item {
             glideY.to = Math.max(0, Math.min(maxY, contentY + dy * height * 0.8))
             glide.restart()
         }
+        // Which way a tile held at the page's edge pans the board, a step a frame.
+        property point drive: Qt.point(0, 0)
+        Timer {
+            interval: 16
+            repeat: true
+            running: boardView.drive.x !== 0 || boardView.drive.y !== 0
+            onTriggered: boardView.panTo(boardView.contentX + 8 * boardView.drive.x, boardView.contentY + 8 * boardView.drive.y)
+        }
         ParallelAnimation {
             id: glide
             NumberAnimation { id: glideX; target: boardView; property: "contentX"; duration: 220; easing.type: Easing.OutQuad }

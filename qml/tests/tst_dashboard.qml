@@ -484,6 +484,31 @@ TestCase {
         tryVerify(function () { return p.boardView.contentX < x - 100 }, 2000, "the left arrow pans left")
     }
 
+    // A tile held at the page's edge while editing pans the board, and goes where the view did
+    // not reach.
+    function test_tileHeldAtTheEdgePansTheBoard() {
+        var w = open("800x480")
+        var p = w.dashboardPage
+        push({ "dashboards.list": [{ id: "d1", name: "Big", layouts: [{ cols: 31, rows: 21, tiles: [
+            { id: "near", type: "number", x: 0, y: 0, w: 3, h: 2, path: "navigation.speedOverGround" },
+            { id: "far", type: "number", x: 27, y: 18, w: 3, h: 2, path: "navigation.speedOverGround" }] }] }] })
+        tryCompare(p.tileRepeater, "count", 2)
+        p.editing = true
+        verify(p.boardView.maxX > 400)
+        var ov = overlay(p, "near")
+        var a = ov.mapToItem(p, ov.width / 2, ov.height / 2)
+        var t = touchEvent(p)
+        t.press(0, p, a.x, a.y).commit()
+        var edgeX = p.width - 10
+        for (var i = 1; i <= 10; i++) { t.move(0, p, a.x + (edgeX - a.x) * i / 10, a.y).commit(); wait(5) }
+        // Held there until the board has panned as far as it goes.
+        tryVerify(function () { t.move(0, p, edgeX, a.y).commit(); return p.boardView.contentX >= p.boardView.maxX - 0.5 }, 3000)
+        t.release(0, p, edgeX, a.y).commit()
+        var moved = lastList()[0].layouts[0].tiles.filter(function (x) { return x.id === "near" })[0]
+        compare([moved.x, moved.y], [27, 0], "the tile went to the board's far edge (30 cells across)")
+        verify(p.boardView.drive.x === 0 && p.boardView.drive.y === 0, "the pan stops with the finger's release")
+    }
+
     // The edit bar on the narrow page: no button under another, every one inside the bar.
     function test_editBarFits_data() {
         return [{ tag: "800x480", size: "800x480", name: "Big", short: true },
