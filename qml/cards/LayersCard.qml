@@ -19,6 +19,8 @@ Rectangle {
           text: "A forecast of the wind for the next 5 days, from NOAA. It downloads by itself for the area on the screen when there's internet, and works without it after." }
     ]
     visible: app.layersOpen && !!button && button.visible
+    // Opened over the chart on purpose: what it covers meanwhile (the north marker) is hidden.
+    readonly property bool liesOver: true
     z: app.page === "dashboard" ? 6 : 3
     width: Math.min(300, app.stage.width - 100)
     // The buttons' places in the chart's own coordinates (they sit in the chart's tool layer).
@@ -30,7 +32,11 @@ Rectangle {
     color: Theme.c("#ffffff")
     border.color: Theme.c("#33000000")
     PanelSink {}
+    // On a small screen the notes are taller than the room beside the buttons: they scroll, and
+    // a fade with an arrow at the edge says there is more.
+    property alias flick: flick
     Flickable {
+        id: flick
         anchors.fill: parent
         anchors.margins: 12
         contentHeight: column.implicitHeight
@@ -52,6 +58,42 @@ Rectangle {
                         TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: card.app.setLayer(modelData.key, !modelData.on) }
                     }
                     Text { width: parent.width; wrapMode: Text.WordWrap; text: modelData.text; font.pixelSize: 14; color: Theme.c("#5b6670") }
+                }
+            }
+        }
+    }
+    Repeater {
+        model: [{ name: "moreAbove", up: true }, { name: "moreBelow", up: false }]
+        Rectangle {
+            required property var modelData
+            readonly property color ground: card.color
+            objectName: modelData.name
+            visible: modelData.up ? flick.contentY > 1 : flick.contentY + flick.height < flick.contentHeight - 1
+            x: flick.x
+            width: flick.width
+            height: 36
+            y: modelData.up ? flick.y - 4 : flick.y + flick.height - height + 4
+            gradient: Gradient {
+                GradientStop { position: 0; color: modelData.up ? ground : Qt.rgba(ground.r, ground.g, ground.b, 0) }
+                GradientStop { position: 1; color: modelData.up ? Qt.rgba(ground.r, ground.g, ground.b, 0) : ground }
+            }
+            // A drawn arrow, not a letter: words of the rows it fades run on under it.
+            Canvas {
+                readonly property color ink: Theme.c("#5b6670")
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: modelData.up ? 0 : parent.height - height
+                width: 20
+                height: 14
+                onInkChanged: requestPaint()
+                onPaint: {
+                    var g = getContext("2d")
+                    g.reset()
+                    g.fillStyle = ink
+                    g.beginPath()
+                    if (modelData.up) { g.moveTo(2, 12); g.lineTo(18, 12); g.lineTo(10, 2) }
+                    else { g.moveTo(2, 2); g.lineTo(18, 2); g.lineTo(10, 12) }
+                    g.closePath()
+                    g.fill()
                 }
             }
         }

@@ -1,14 +1,27 @@
 import QtQuick
 import "../js/geometry.js" as Geo
 
-// Where north lies: a narrow dark triangle on the map's edge towards north, with an upright "N".
+// Where north lies: a narrow dark point on the map's edge towards north, with an upright "N".
 Item {
     id: nm
     required property var view
     readonly property real size: 38
     readonly property real b: view.mapBearing * Math.PI / 180
-    readonly property var place: Geo.northPlace(view.map.width, view.map.height, view.mapBearing,
-                                                view.window.routeBarShift || 0, size)
+    // The cards along the top of the chart in use (the route bar, the charts banner, the alarm
+    // cards, the download offer) lie over the map's top edge: the marker keeps below the lowest,
+    // though never lower than a little above the map's middle, where the boat is.
+    readonly property real topCover: {
+        var w = view.window, shift = w.routeBarShift || 0
+        var area = w.chartArea
+        if (w.shownChart !== view || !area)
+            return shift
+        ;[w.routeBar, w.banner, w.aheadCard, w.shipAlarmCard, w.offerCard].forEach(function (c) {
+            if (c && c.visible && c.x < area.x + area.width && c.x + c.width > area.x && c.y < area.y + area.height / 2)
+                shift = Math.max(shift, c.y + c.height - area.y)
+        })
+        return Math.min(shift, Math.max(w.routeBarShift || 0, view.map.height / 2 - 2 * size - 2))
+    }
+    readonly property var place: Geo.northPlace(view.map.width, view.map.height, view.mapBearing, topCover, size)
     readonly property real dx: place.dx
     readonly property real dy: place.dy
     readonly property real reach: place.reach
@@ -22,7 +35,11 @@ Item {
     // first multisampled layer costs a tenth of a second of the first frame.
     Canvas {
         id: triangle
-        anchors.fill: parent
+        // A little larger than the marker, round the same centre, for the disc and the halo.
+        x: -4
+        y: -4
+        width: nm.size + 8
+        height: nm.size + 8
         // Sampled as the layer was: no blur at a fractional place.
         smooth: false
         rotation: -nm.view.mapBearing
@@ -31,20 +48,26 @@ Item {
         readonly property color edge: nm.view.vivid("#ffffff")
         onFillChanged: requestPaint()
         onEdgeChanged: requestPaint()
+        // By day neither colour changes after the start: the first paint is asked for here.
+        onAvailableChanged: if (available) requestPaint()
         onPaint: {
             var g = getContext("2d")
             g.reset()
-            g.fillStyle = fill
-            g.strokeStyle = edge
-            g.lineWidth = 2
-            g.lineJoin = "round"
+            g.translate(4, 4)
+            // A narrow point towards north on a disc round the letter, in one dark, so that
+            // the "N" stands on a dark ground of its own whatever the map shows round it; a
+            // light halo round the whole reads on dark water. The point's sides touch the disc.
+            var r = 12, cy = 28, side = Math.asin(r / cy)
             g.beginPath()
             g.moveTo(19, 0)
-            g.lineTo(30, 38)
-            g.lineTo(8, 38)
+            g.arc(19, cy, r, -side, Math.PI + side, false)
             g.closePath()
-            g.fill()
+            g.lineJoin = "round"
+            g.strokeStyle = edge
+            g.lineWidth = 3
             g.stroke()
+            g.fillStyle = fill
+            g.fill()
         }
     }
     Text {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Navorin
 import "../js/geometry.js" as Geo
 
 // The boat's route over the map, drawn on the screen from the chart's camera; on the chart in
@@ -38,6 +39,17 @@ Item {
     function handleHas(item, p, centre) {
         if (p.x < 0 || p.y < 0 || p.x >= item.width || p.y >= item.height) return false
         return !boatTakes(item.mapToItem(rl, p.x, p.y), centre)
+    }
+    // A route point's number takes whichever of the light and dark inks stands out more on its
+    // disc (by day white on the blue, dark on the amber): at dusk and night the discs are dimmed
+    // and a dimmed white on them is too faint.
+    function inkOn(fill) {
+        var f = Qt.color(String(fill)), best = null, most = 0
+        ;[view.vivid("#ffffff"), view.keep("#1b1f24"), view.c("#1b1f24")].forEach(function (c) {
+            var r = Theme.contrast(Qt.color(String(c)), f)
+            if (r > most) { most = r; best = c }
+        })
+        return best
     }
 
     visible: wps.length > 0 && (view.overlaysShown || view.onChartsPage) && !window.bench && view.showRoute
@@ -132,6 +144,7 @@ Item {
                 function contains(p: point): bool { return rl.handleHas(wp, p, wp.centre) }
             }
             Rectangle {
+                id: disc
                 anchors.centerIn: parent
                 width: wp.isNext ? 34 : 28
                 height: width
@@ -144,7 +157,7 @@ Item {
                     text: String(wp.index + 1)
                     font.pixelSize: 14
                     font.bold: true
-                    color: rl.view.keep(wp.isNext ? "#1b1f24" : "#ffffff")
+                    color: rl.inkOn(disc.color)
                     textFormat: Text.PlainText
                 }
             }

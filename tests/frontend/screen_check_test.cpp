@@ -181,9 +181,14 @@ class ScreenCheckTest : public QObject {
 
   // Audits what the window shows now; `where` names it in the messages and pictures.
   void look(const QString& where, const audit::Options& o, bool picture, const QString& context = {}) {
-    // A passing notice (the dead chart server on this machine) goes first: it is meant to lie over.
-    QTRY_VERIFY_WITH_TIMEOUT(window_->property("noticeText").toString().isEmpty(), 20000);
-    const QImage img = ::settledPicture(window_, 900, 150);
+    // A passing notice (the dead chart server on this machine) goes first: it is meant to lie
+    // over. One that comes while the picture settles is waited out too.
+    QImage img;
+    for (int tries = 0; tries < 3; ++tries) {
+      QTRY_VERIFY_WITH_TIMEOUT(window_->property("noticeText").toString().isEmpty(), 20000);
+      img = ::settledPicture(window_, 900, 150);
+      if (window_->property("noticeText").toString().isEmpty()) break;
+    }
     if (picture && !pictures_.isEmpty()) img.save(pictures_ + "/screen-" + QString(where).replace(' ', '-') + ".png");
     for (const audit::Finding& f : audit::check(window_, img, o)) {
       const QString line = where + ": " + f.key + (f.more.isEmpty() ? "" : "  [" + f.more + "]");
