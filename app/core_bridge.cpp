@@ -735,8 +735,10 @@ CoreBridge::CoreBridge(std::unique_ptr<chartcore_ffi::ffi::CoreLink> core, Readi
       std::string parts;
       for (size_t i = 0; i < slow.size() && i < 5; ++i) {
         char buf[80];
-        std::snprintf(buf, sizeof buf, "%s%s %.2f", i ? ", " : "", QMetaMethod::fromSignal(kGroupSignals[slow[i].second]).name().constData(),
-                      slow[i].first);
+        // The boat's group goes with stateChanged, which every poll sends.
+        const QByteArray name = QMetaMethod::fromSignal(kGroupSignals[slow[i].second]).name() +
+                                (slow[i].second == gVessel ? QByteArray("+stateChanged") : QByteArray());
+        std::snprintf(buf, sizeof buf, "%s%s %.2f", i ? ", " : "", name.constData(), slow[i].first);
         parts += buf;
       }
       if (!parts.empty()) std::printf("longest signals of a poll (ms): %s\n", parts.c_str());
@@ -876,7 +878,9 @@ void CoreBridge::poll() {
 // again (a failed repeat may have stopped it).
 void CoreBridge::announce(const PollOutcome& o) {
   for (unsigned g = 0; g < gCount; ++g) {
-    const double start = times_ ? threadCpuMs() : 0;
+    // Only the signals sent are timed: reading the thread's clock is a system call.
+    const bool timed = times_ && (g == gVessel || (o.groups & (std::uint64_t(1) << g)));
+    const double start = timed ? threadCpuMs() : 0;
     if (g == gVessel) {
       if (o.groups & (std::uint64_t(1) << g)) emit vesselChanged();
       emit stateChanged();
@@ -887,7 +891,7 @@ void CoreBridge::announce(const PollOutcome& o) {
       }
       emit(this->*kGroupSignals[g])();
     }
-    if (times_) {
+    if (timed) {
       double& longest = times_->signal_max_ms[g];
       longest = std::max(longest, threadCpuMs() - start);
     }

@@ -170,6 +170,9 @@ def run_mode(a, tmp, data, env, port, mode, ships):
               (name, len(gaps), at(gaps, 0.5), at(gaps, 0.95), at(gaps, 0.99), gaps[-1], 100 * over))
     if rss:
         print("%-18s resident memory: median %.0f MiB, max %.0f MiB" % (name, statistics.median(rss), max(rss)))
+    memory = re.findall(r"^memory: (.*)$", out, re.M)
+    if memory:
+        print("%-18s the program's last memory line: %s" % (name, memory[-1]))
     sys.stdout.flush()
 
 
@@ -264,6 +267,7 @@ def main():
     p.add_argument("--seconds", type=int, default=24)
     p.add_argument("--modes", default="pan,panzoom,drag")
     p.add_argument("--ships", type=int, help="this many moving targets from bench/fleet_feed.py instead of the log of 200")
+    p.add_argument("--boat", action="store_true", help="with --ships: the own boat too, moving, ten times a second")
     p.add_argument("--ships-off", action="store_true", help="the same run with the ships layer off, for comparison")
     p.add_argument("--both", action="store_true", help="each mode with ships, then each without")
     p.add_argument("--screenshot", help="a picture of each mode's window (MODE in the name is replaced), to see what it drew")
@@ -330,7 +334,7 @@ def run_all(a, helpers):
         elif a.pin or a.xvfb:
             print("cores %s, %s, window %s" % (a.pin or "any", "Xvfb (xcb)" if a.xvfb else env["QT_QPA_PLATFORM"], a.size))
         if a.ships:
-            feed = [sys.executable, os.path.join(HERE, "..", "fleet_feed.py"), "--ships", str(a.ships)]
+            feed = [sys.executable, os.path.join(HERE, "..", "fleet_feed.py"), "--ships", str(a.ships)] + (["--boat"] if a.boat else [])
         else:
             feed = [sys.executable, SOURCE, log, "--rate", "2000"]
         source = subprocess.Popen(pinned(a, feed + (["--once"] if still else [])), stdout=subprocess.PIPE, text=True)
