@@ -697,6 +697,9 @@ Item {
             objectName: "mapTap"
             enabled: root.active && root.wideEnough && !root.window.bench
             onTapped: (eventPoint) => {
+                var at = tap.parent.mapToItem(routeLayer, eventPoint.position.x, eventPoint.position.y)
+                if (routeLayer.takesAt(at))
+                    return
                 if (root.window.windStyleOpen) {
                     root.window.windStyleOpen = false
                     return

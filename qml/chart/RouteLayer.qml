@@ -35,10 +35,39 @@ Item {
         var dBoat = Math.hypot(p.x - b.x, p.y - b.y)
         return dBoat < 1.4 * view.fingerPixels && dBoat <= Math.hypot(p.x - centre.x, p.y - centre.y)
     }
-    // A handle's 64 px square, less what the boat takes.
+    // Handles close together on the screen (a zoomed-out route) overlap: each takes only what
+    // lies nearer its own centre than any other handle's, so that the one drawn last does not
+    // take a finger aimed at its neighbour.
+    function nearerHandle(p, centre) {
+        var d = Math.hypot(p.x - centre.x, p.y - centre.y)
+        var nearer = function (c) { return Math.hypot(p.x - c.x, p.y - c.y) < d }
+        for (var i = 0; i < waypoints.count; ++i) {
+            var w = waypoints.itemAt(i)
+            if (w && nearer(w.centre)) return true
+        }
+        for (var k = 0; k < legPlus.count; ++k) {
+            var h = legPlus.itemAt(k)
+            if (h && h.visible && nearer(h.shownAt)) return true
+        }
+        return stub.visible && stubPlus.visible && nearer(stubPlus.shownAt)
+    }
+    // A handle's 64 px square, less what the boat and nearer handles take.
     function handleHas(item, p, centre) {
         if (p.x < 0 || p.y < 0 || p.x >= item.width || p.y >= item.height) return false
-        return !boatTakes(item.mapToItem(rl, p.x, p.y), centre)
+        var q = item.mapToItem(rl, p.x, p.y)
+        return !boatTakes(q, centre) && !nearerHandle(q, centre)
+    }
+    // Whether a route handle takes a finger at p (in the layer's coordinates). The map's own
+    // tap handler sees the touch beside the handle's and keeps off it: a tap on a point both
+    // selected it and explained the map there, which cleared the selection.
+    function takesAt(p) {
+        if (!visible || !enabled) return false
+        var has = function (item) { return item && item.visible && item.contains(item.mapFromItem(rl, p.x, p.y)) }
+        for (var i = 0; i < waypoints.count; ++i)
+            if (has(waypoints.itemAt(i))) return true
+        for (var k = 0; k < legPlus.count; ++k)
+            if (has(legPlus.itemAt(k))) return true
+        return stub.visible && has(stubPlus)
     }
     // A route point's number takes whichever of the light and dark inks stands out more on its
     // disc (by day white on the blue, dark on the amber): at dusk and night the discs are dimmed

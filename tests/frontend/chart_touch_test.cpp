@@ -1,8 +1,8 @@
 // The Chart page of the main window over the real core, touched as a sailor touches it: where
 // it opens with no position and no chart, the shown time when a chart comes back, taps on the
-// own boat beside route handles, a card coming up under a finger, a tap on a route bar button,
-// Stop and Confirm on the track chip, and the rail over the chart manager. The boat's position comes
-// from an NMEA 0183 source on 127.0.0.1.
+// own boat beside route handles, route handles close together, a card coming up under a
+// finger, a tap on a route bar button, Stop and Confirm on the track chip, and the rail over
+// the chart manager. The boat's position comes from an NMEA 0183 source on 127.0.0.1.
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QImage>
@@ -192,6 +192,50 @@ class ChartTouchTest : public QObject {
     const QPointF wpAt = layer->mapToScene(wp.toPointF()), away = wpAt - boatOnScene();
     touchTap(wpAt + away * (8 / std::hypot(away.x(), away.y())));
     QTRY_COMPARE_WITH_TIMEOUT(window_->property("selectedWp").toInt(), 0, 3000);
+    closeCard();
+    bridge_->routeClear();
+    QTRY_COMPARE_WITH_TIMEOUT(waypoints(), 0, 5000);
+  }
+
+  // Route handles close together on the screen, as on a zoomed-out chart: each takes the taps
+  // nearer it than any other handle, whichever is drawn on top, the map takes none of them,
+  // and a tap away from every handle reaches the map.
+  void closeRouteHandlesTakeOnlyTheirOwnTaps() {
+    startFeed();
+    atBoat();
+    const QPointF b = boatOnScene();
+    routeThrough({b + QPointF(-160, -60), b + QPointF(-136, -60)});
+    QQuickItem* layer = item("routeLayer");
+    QTRY_COMPARE_WITH_TIMEOUT(layer->property("legPlus").value<QObject*>()->property("count").toInt(), 1, 3000);
+    auto pointAt = [&](int i) {
+      QVariant wp;
+      QMetaObject::invokeMethod(layer, "ptOr", Q_RETURN_ARG(QVariant, wp), Q_ARG(QVariant, i), Q_ARG(QVariant, QPointF()));
+      return layer->mapToScene(wp.toPointF());
+    };
+    const QPointF one = pointAt(0), two = pointAt(1);
+    QVERIFY2(std::hypot(two.x() - one.x(), two.y() - one.y()) < 32, "the points' squares overlap");
+    save(QStringLiteral("close-route-handles"));
+
+    // Each point, on its side away from the other (inside the other's square too), is selected
+    // by the tap, and the map's own tap handler, which sees the same release, leaves it so.
+    const QPointF along = (two - one) / std::hypot(two.x() - one.x(), two.y() - one.y());
+    for (int i : {0, 1}) {
+      closeCard();
+      touchTap((i == 0 ? one - along * 4 : two + along * 4));
+      QCOMPARE(window_->property("selectedWp").toInt(), i);
+    }
+    // Open water 60 px below the first point, outside every handle's square: the map explains it.
+    closeCard();
+    QTRY_VERIFY_WITH_TIMEOUT(!window_->property("explainShown").toBool(), 3000);
+    touchTap(one + QPointF(0, 60));
+    QTRY_VERIFY_WITH_TIMEOUT(window_->property("explainShown").toBool(), 10000);
+    QVERIFY(!window_->property("boatTapped").toBool());
+    QCOMPARE(window_->property("selectedWp").toInt(), -1);
+    QCOMPARE(waypoints(), 2);
+    // The leg's "+" between them inserts a point.
+    closeCard();
+    touchTap((one + two) / 2);
+    QTRY_COMPARE_WITH_TIMEOUT(waypoints(), 3, 5000);
     closeCard();
     bridge_->routeClear();
     QTRY_COMPARE_WITH_TIMEOUT(waypoints(), 0, 5000);

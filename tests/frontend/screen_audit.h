@@ -303,7 +303,9 @@ inline QList<Finding> check(QQuickWindow* w, const QImage& img, const Options& o
         if (mine.width() < 1 || mine.height() < 1) continue;
         const QRectF over = together ? reachPart(d, sceneBox(d), w) : seenPart(d, sceneBox(d), w);
         const QRectF both = over.intersected(mine);
-        if (over.contains(mine.center()) && both.width() * both.height() >= 0.5 * mine.width() * mine.height()) {
+        // One that takes only part of its box (a containment mask) covers only where it takes.
+        if (over.contains(mine.center()) && d->contains(d->mapFromScene(mine.center())) &&
+            both.width() * both.height() >= 0.5 * mine.width() * mine.height()) {
           add("covered", c, desc + " under " + typeName(d->parentItem()), "");
           break;
         }
