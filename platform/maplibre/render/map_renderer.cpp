@@ -285,13 +285,18 @@ Result<void> MapRenderer::add_source(PreparedSource prepared) {
     for (auto& [k, v] : built->images) next->images[k] = v;
     if (parsed.type == "geojson" && next->sources.count(id)) after = feature_marks_of_data(parsed.data);
   }
-  bool replaced = false;
+  // The data may be long (the ships of a busy harbour): it is moved in, not copied.
+  SourceDef* first = nullptr;
   for (auto& s : next->style.sources)
     if (s.id == id) {
-      s = parsed;
-      replaced = true;
+      if (first) {
+        s = *first;
+      } else {
+        s = std::move(prepared.parsed);
+        first = &s;
+      }
     }
-  if (!replaced) next->style.sources.push_back(parsed);
+  if (!first) next->style.sources.push_back(std::move(prepared.parsed));
   uint64_t from = res_ ? res_->generation : 0;
   commit(std::move(next), prepared.edit, chart);
   Carry carry{from, res_->generation, {}, id};
