@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Navorin
 import "../../js/Cards.js" as Cards
 
@@ -46,18 +45,22 @@ Column {
         visible: column.following && column.view.showFollowButtons !== false
         selected: !column.courseUp
         onTapped: column.view.setOrientation("north_up")
-        Shape {
-            x: 22; y: 9; width: 12; height: 10.4
-            layer.enabled: true
-            layer.samples: 4
-            ShapePath {
-                strokeWidth: -1
-                strokeColor: "transparent"
-                fillColor: northUpButton.ink
-                startX: 6; startY: 0
-                PathLine { x: 12; y: 10.4 }
-                PathLine { x: 0; y: 10.4 }
-                PathLine { x: 6; y: 0 }
+        // Painted, not a layered Shape: Qt 6.4 kept a layered shape's first colour when the
+        // palette changed under a chart tile, leaving a black mark on the dark selected face.
+        Canvas {
+            x: 22; y: 9; width: 12; height: 11
+            readonly property color ink: northUpButton.ink
+            onInkChanged: requestPaint()
+            onPaint: {
+                var c = getContext("2d")
+                c.reset()
+                c.fillStyle = ink
+                c.beginPath()
+                c.moveTo(6, 0)
+                c.lineTo(12, 10.4)
+                c.lineTo(0, 10.4)
+                c.closePath()
+                c.fill()
             }
         }
         Text {
