@@ -539,6 +539,7 @@ struct CoreBridge::Poller {
   qint64 veil_version_ = -1;
   qint32 last_chime_ = -1;
   qint32 coreNoticeSeq_ = 0;  // the core's last notice number
+  bool connectionsRead_ = false;  // the connections announced once, as every group is at first
   // This poll's findings.
   std::uint64_t changed = 0;
   QString noticeText;
@@ -1141,7 +1142,21 @@ void CoreBridge::Poller::applySavedGroups() {
 void CoreBridge::Poller::applyConnectionGroups() {
     mapGroup(*this, m, "wifi", v.wifi_, gWifi);
   mapGroup(*this, m, "time_zone", v.timeZone_, gTimeZone);
-  listGroup(*this, m, "connections", v.connections_, gConnections);
+  // A link's running count of sentences moves with every poll and the window never shows it:
+  // left out, the list (and every binding that reads it) changes only when something shown does.
+  if (m.changedArray("connections")) {
+    QVariantList list = toList(m.array("connections"));
+    for (QVariant& link : list) {
+      QVariantMap shown = link.toMap();
+      shown.remove(QStringLiteral("sentences"));
+      link = shown;
+    }
+    if (!connectionsRead_ || list != v.connections_) {
+      connectionsRead_ = true;
+      v.connections_ = std::move(list);
+      mark(gConnections);
+    }
+  }
   listGroup(*this, m, "boat_values", v.boatValues_, gBoatValues);
   if (m.changedArray("connection_list") || m.changedObject("network")) {
     v.connectionList_ = toList(m.array("connection_list"));

@@ -337,6 +337,15 @@ class CoreBridgeTest : public QObject {
     QCOMPARE(b.poll(doc), (std::map<std::string, int>{{"stateChanged", 1}, {"vesselChanged", 1}}));
     QCOMPARE(b.bridge->systemValues().value("cpu_temp_c").toInt(), 51);
 
+    // A link's count of sentences is not shown: only a change the window shows is announced.
+    doc["connections"] = Json::array({{{"id", "c1"}, {"status", "receiving"}, {"sentences", 10}, {"rate", 7.0}}});
+    QCOMPARE(b.poll(doc).count("connectionsChanged"), std::size_t(1));
+    doc["connections"][0]["sentences"] = 17;
+    QCOMPARE(b.poll(doc), kOnlyState);
+    doc["connections"][0]["rate"] = 8.0;
+    QCOMPARE(b.poll(doc).count("connectionsChanged"), std::size_t(1));
+    QCOMPARE(b.bridge->connections().value(0).toMap().value("rate").toDouble(), 8.0);
+
     doc["notice"] = {{"seq", 0}, {"text", "changed without a new seq"}};
     QCOMPARE(b.poll(doc), kOnlyState);
     QVERIFY(b.bridge->notice().isEmpty());
