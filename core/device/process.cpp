@@ -209,7 +209,25 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
   out_w.reset();
   err_w.reset();
   int rc = spawn_error;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   if (pid > 0) {
+    // The program's start is waited for within the same limit: a new process that neither runs
+    // its program nor ends (seen under an emulator's fork) would hold this job thread for good.
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd started{status_r.fd, POLLIN, 0};
+      const int pr = left.count() > 0 ? ::poll(&started, 1, static_cast<int>(left.count()) + 1) : 0;
+      if (pr < 0 && errno == EINTR) continue;
+      if (pr != 0) break;
+      ::kill(-pid, SIGKILL);
+      ::kill(pid, SIGKILL);
+      int ignored;
+      while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+      }
+      r.started = true;
+      r.timed_out = true;
+      return r;
+    }
     int child_error = 0;
     ssize_t got;
     while ((got = ::read(status_r.fd, &child_error, sizeof child_error)) < 0 && errno == EINTR) {
@@ -227,7 +245,6 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
   }
   r.started = true;
 
-  const auto deadline = std::chrono::steady_clock::now() + limit;
   std::string out, err;
   char buf[65536];
   while (out_r.fd >= 0 || err_r.fd >= 0) {
