@@ -231,7 +231,10 @@ def main():
             shutil.copyfile(os.path.join(CELL, "US4MD81M." + src), os.path.join(folder, "cells", "US4MD81M", "US4MD81M." + dst))
         shutil.copyfile(saved, os.path.join(folder, "noaa-catalogue.xml"))
         shell = Shell(folder, base, ca.cert)
-        c = shell.wait(lambda c: c["job"] is None and c["unreadable_cell"] is not None, "the unreadable cell's build")
+        # The saved catalogue is read beside the build, later than it under the emulator: the
+        # title comes with it.
+        c = shell.wait(lambda c: c["job"] is None and c["unreadable_cell"] is not None
+                       and c.get("unreadable_title") == TITLE, "the unreadable cell's build and its title")
         check(c.get("unreadable_title") == TITLE, f"unreadable cell: its title {c.get('unreadable_title')}")
         check(c["indicator"] == "red" and c["indicator_text"] == "Charts can't be shown: one on this device can't be read",
               f"unreadable cell: indicator {c['indicator']} {c['indicator_text']}")
