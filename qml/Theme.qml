@@ -26,6 +26,15 @@ QtObject {
         var la = luminance(a), lb = luminance(b)
         return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
     }
+    // Of the inks, the one that stands out most on the fill (the first of equals).
+    function mostReadable(fill, inks) {
+        var f = Qt.color(String(fill)), best = inks[0], most = -1
+        inks.forEach(function (c) {
+            var r = contrast(Qt.color(String(c)), f)
+            if (r > most) { most = r; best = c }
+        })
+        return best
+    }
     // The grey of a value that is not updating is light by day, but it is words and needles: at
     // dusk and night it is lightened too, to a little under the ink, so it still reads as grey.
     readonly property string staleGrey: "#9aa3ab"

@@ -12,18 +12,13 @@
 
 #include "maplibre/maplibre.h"
 #include "maplibre/render/sched_attr.h"
+#include "maplibre/test_app.h"
 #include "maplibre/test_fixtures.h"
 
 namespace navorin::maplibre {
 namespace {
 
-void ensure_app() {
-  static int argc = 1;
-  static char name[] = "maplibre_test";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-  (void)app;
-}
+using testing::ensure_app;
 
 std::string temp_dir() {
   auto dir = std::filesystem::temp_directory_path() / ("navorin-render-" + std::to_string(::getpid()));

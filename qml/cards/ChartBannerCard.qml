@@ -32,11 +32,7 @@ Rectangle {
     // whichever of the palette's light and dark inks stands out most against it.
     function inkOn(fill) {
         if (Theme.palette === "day") return "#ffffff"
-        var f = Qt.color(String(fill)), best = Theme.keep("#ffffff")
-        ;[Theme.c("#1b1f24"), Theme.c("#ffffff")].forEach(function (c) {
-            if (Theme.contrast(Qt.color(String(c)), f) > Theme.contrast(Qt.color(String(best)), f)) best = c
-        })
-        return best
+        return Theme.mostReadable(fill, [Theme.keep("#ffffff"), Theme.c("#1b1f24"), Theme.c("#ffffff")])
     }
     PanelSink {}
     Row {

@@ -72,14 +72,7 @@ Item {
     // A route point's number takes whichever of the light and dark inks stands out more on its
     // disc (by day white on the blue, dark on the amber): at dusk and night the discs are dimmed
     // and a dimmed white on them is too faint.
-    function inkOn(fill) {
-        var f = Qt.color(String(fill)), best = null, most = 0
-        ;[view.vivid("#ffffff"), view.keep("#1b1f24"), view.c("#1b1f24")].forEach(function (c) {
-            var r = Theme.contrast(Qt.color(String(c)), f)
-            if (r > most) { most = r; best = c }
-        })
-        return best
-    }
+    function inkOn(fill) { return Theme.mostReadable(fill, [view.vivid("#ffffff"), view.keep("#1b1f24"), view.c("#1b1f24")]) }
 
     visible: wps.length > 0 && (view.overlaysShown || view.onChartsPage) && !window.bench && view.showRoute
     enabled: view.active && view.showRoute

@@ -13,11 +13,7 @@ Rectangle {
     // of the palette's light and dark inks stands out most against the fill.
     readonly property color onFill: {
         if (Theme.palette === "day") return "#ffffff"
-        var fill = Qt.color(ink), best = Theme.keep("#ffffff")
-        ;[Theme.c("#1b1f24"), Theme.c("#ffffff")].forEach(function (c) {
-            if (Theme.contrast(Qt.color(String(c)), fill) > Theme.contrast(Qt.color(String(best)), fill)) best = c
-        })
-        return best
+        return Theme.mostReadable(ink, [Theme.keep("#ffffff"), Theme.c("#1b1f24"), Theme.c("#ffffff")])
     }
     signal clicked()
 

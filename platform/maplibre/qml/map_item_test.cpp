@@ -9,19 +9,15 @@
 #include <memory>
 
 #include "map_item.h"
+#include "maplibre/test_app.h"
 
 namespace navorin::maplibre {
 namespace {
 
-void app() {
-  static int argc = 1;
-  static char name[] = "map_item_test";
-  static char* argv[] = {name, nullptr};
-  if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
-}
+using testing::ensure_app;
 
 TEST(MapItemEnd, NoPainterWorkRunsOnceTheLastMapHasGone) {
-  app();
+  ensure_app();
   auto first = std::make_unique<MapLibreItem>();
   auto second = std::make_unique<MapLibreItem>();
   auto cache = MapLibreItem::sharedCache();
