@@ -393,10 +393,11 @@ bool splitTop(const std::string& text, const std::string& last, std::vector<TopS
 
 namespace {
 
-// The groups of values a poll hands over, in the order of their signals. The vessel's
-// values go with vesselChanged, which comes just before stateChanged (every poll emits it).
+// The groups of values a poll hands over, in the order of their signals. The boat's groups
+// come just before stateChanged (every poll emits it), which goes with the position's.
 enum Group : unsigned {
-  gRoute, gSaved, gTracks, gMarkers, gVessel, gWifi, gTimeZone, gConnections, gBoatValues, gConnectionList,
+  gRoute, gSaved, gTracks, gMarkers, gFix, gSpeed, gCourse, gOrientation, gPositionSource, gNetworkLook,
+  gFinding, gDisplay, gSystem, gTapFromBoat, gVessel, gWifi, gTimeZone, gConnections, gBoatValues, gConnectionList,
   gNotice, gCharts, gSettings, gAhead, gExplain, gTide, gCurrent, gViewAnswers, gWeather, gWindAlong, gWind,
   gGhost, gRoutePlan, gChartsCoverage, gChartsVeil, gOwnShip, gShipList, gShips, gSky, gAlarm, gTimer, gCount
 };
@@ -405,7 +406,11 @@ enum Group : unsigned {
 using GroupSignal = void (CoreBridge::*)();
 constexpr GroupSignal kGroupSignals[gCount] = {
     &CoreBridge::routeChanged,       &CoreBridge::savedChanged,         &CoreBridge::tracksChanged,
-    &CoreBridge::markersChanged,     &CoreBridge::vesselChanged,         &CoreBridge::wifiChanged,
+    &CoreBridge::markersChanged,     &CoreBridge::fixChanged,            &CoreBridge::speedChanged,
+    &CoreBridge::courseChanged,      &CoreBridge::orientationChanged,    &CoreBridge::positionSourceChanged,
+    &CoreBridge::networkLookingChanged, &CoreBridge::findingChanged,    &CoreBridge::displayChanged,
+    &CoreBridge::systemChanged,      &CoreBridge::tapFromBoatChanged,    &CoreBridge::vesselChanged,
+    &CoreBridge::wifiChanged,
     &CoreBridge::timeZoneChanged,    &CoreBridge::connectionsChanged,   &CoreBridge::boatValuesChanged,
     &CoreBridge::connectionListChanged, &CoreBridge::noticeChanged,     &CoreBridge::chartsChanged,
     &CoreBridge::settingsChanged,    &CoreBridge::aheadChanged,         &CoreBridge::explainChanged,
@@ -415,6 +420,12 @@ constexpr GroupSignal kGroupSignals[gCount] = {
     &CoreBridge::chartsVeilChanged,  &CoreBridge::ownShipChanged,       &CoreBridge::shipListChanged,
     &CoreBridge::shipsChanged,       &CoreBridge::skyChanged,           &CoreBridge::alarmChanged,
     &CoreBridge::timerChanged};
+static_assert(gCount <= 64, "a poll's groups are bits of one 64-bit word");
+static_assert([] {
+  for (GroupSignal s : kGroupSignals)
+    if (!s) return false;
+  return true;
+}(), "every group has its signal");
 
 // Each group's members of two sets of values, to f (swapped or copied by the caller).
 template <class F>
@@ -437,27 +448,35 @@ void eachMember(PolledValues& a, PolledValues& b, unsigned group, F&& f) {
       f(a.tracksVersion_, b.tracksVersion_);
       break;
     case gMarkers: f(a.markers_, b.markers_); break;
-    case gVessel:
+    case gFix:
       f(a.hasPosition_, b.hasPosition_);
       f(a.positionStale_, b.positionStale_);
       f(a.weakFix_, b.weakFix_);
+      break;
+    case gVessel:
       f(a.latitude_, b.latitude_);
       f(a.longitude_, b.longitude_);
+      break;
+    case gSpeed:
       f(a.sogKnots_, b.sogKnots_);
       f(a.hasSog_, b.hasSog_);
       f(a.moving_, b.moving_);
-      f(a.cogDeg_, b.cogDeg_);
+      break;
+    case gCourse: f(a.cogDeg_, b.cogDeg_); break;
+    case gOrientation:
       f(a.orientationDeg_, b.orientationDeg_);
       f(a.orientationSource_, b.orientationSource_);
       f(a.orientationUncertain_, b.orientationUncertain_);
+      break;
+    case gPositionSource:
       f(a.positionSource_, b.positionSource_);
       f(a.positionSignal_, b.positionSignal_);
-      f(a.networkLooking_, b.networkLooking_);
-      f(a.finding_, b.finding_);
-      f(a.display_, b.display_);
-      f(a.system_, b.system_);
-      f(a.tapFromBoat_, b.tapFromBoat_);
       break;
+    case gNetworkLook: f(a.networkLooking_, b.networkLooking_); break;
+    case gFinding: f(a.finding_, b.finding_); break;
+    case gDisplay: f(a.display_, b.display_); break;
+    case gSystem: f(a.system_, b.system_); break;
+    case gTapFromBoat: f(a.tapFromBoat_, b.tapFromBoat_); break;
     case gWifi: f(a.wifi_, b.wifi_); break;
     case gTimeZone: f(a.timeZone_, b.timeZone_); break;
     case gConnections: f(a.connections_, b.connections_); break;
@@ -1043,15 +1062,17 @@ bool CoreBridge::Poller::stageShips(std::string_view shipsText) {
   return true;
 }
 
-// The vessel's values, announced by stateChanged.
+// The boat's values, each group announced when one of its values differs.
 void CoreBridge::Poller::applyVesselValues() {
   if (!m.first && !m.dirty("vessel") && !m.dirty("position_source") && !m.dirty("position_signal") &&
       !m.dirty("network_look") && !m.dirty("find") && !m.dirty("display") && !m.dirty("system") &&
       !m.dirty("tap_from_boat"))
     return;
   // Announced when a value differs, not its text (the same members in another order).
+  static constexpr Group kBoatGroups[] = {gFix,         gVessel,  gSpeed,   gCourse,  gOrientation, gPositionSource,
+                                           gNetworkLook, gFinding, gDisplay, gSystem,  gTapFromBoat};
   PolledValues was;
-  eachMember(was, v, gVessel, [](auto& to, auto& from) { to = from; });
+  for (Group g : kBoatGroups) eachMember(was, v, g, [](auto& to, auto& from) { to = from; });
   if (m.dirty("vessel")) {
     const Value& vessel = m.object("vessel");
     const Value& position = member(vessel, "position");
@@ -1078,14 +1099,16 @@ void CoreBridge::Poller::applyVesselValues() {
   if (m.dirty("display")) v.display_ = toMap(m.object("display"));
   if (m.dirty("system")) v.system_ = toMap(m.object("system"));
   if (m.dirty("tap_from_boat")) v.tapFromBoat_ = toMap(m.object("tap_from_boat"));
-  bool same = !m.first;
-  eachMember(was, v, gVessel, [&](const auto& a, const auto& b) {
-    if constexpr (std::is_same_v<std::decay_t<decltype(a)>, double>)
-      same = same && (a == b || (std::isnan(a) && std::isnan(b)));
-    else
-      same = same && a == b;
-  });
-  if (!same) mark(gVessel);
+  for (Group g : kBoatGroups) {
+    bool same = !m.first;
+    eachMember(was, v, g, [&](const auto& a, const auto& b) {
+      if constexpr (std::is_same_v<std::decay_t<decltype(a)>, double>)
+        same = same && (a == b || (std::isnan(a) && std::isnan(b)));
+      else
+        same = same && a == b;
+    });
+    if (!same) mark(g);
+  }
 }
 
 // The route, the saved routes, imports, places, pictures, tracks and markers.

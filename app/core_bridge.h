@@ -91,26 +91,26 @@ struct PolledValues {
 
 class CoreBridge : public QObject, private PolledValues {
   Q_OBJECT
-  Q_PROPERTY(bool hasPosition READ hasPosition NOTIFY vesselChanged)
-  Q_PROPERTY(bool positionStale READ positionStale NOTIFY vesselChanged)
-  Q_PROPERTY(bool weakFix READ weakFix NOTIFY vesselChanged)
+  Q_PROPERTY(bool hasPosition READ hasPosition NOTIFY fixChanged)
+  Q_PROPERTY(bool positionStale READ positionStale NOTIFY fixChanged)
+  Q_PROPERTY(bool weakFix READ weakFix NOTIFY fixChanged)
   Q_PROPERTY(double latitude READ latitude NOTIFY vesselChanged)
   Q_PROPERTY(double longitude READ longitude NOTIFY vesselChanged)
-  Q_PROPERTY(double sogKnots READ sogKnots NOTIFY vesselChanged)
-  Q_PROPERTY(bool hasSog READ hasSog NOTIFY vesselChanged)
-  Q_PROPERTY(bool moving READ moving NOTIFY vesselChanged)
-  Q_PROPERTY(double cogDeg READ cogDeg NOTIFY vesselChanged)
-  Q_PROPERTY(double orientationDeg READ orientationDeg NOTIFY vesselChanged)
-  Q_PROPERTY(QString orientationSource READ orientationSource NOTIFY vesselChanged)
-  Q_PROPERTY(bool orientationUncertain READ orientationUncertain NOTIFY vesselChanged)
+  Q_PROPERTY(double sogKnots READ sogKnots NOTIFY speedChanged)
+  Q_PROPERTY(bool hasSog READ hasSog NOTIFY speedChanged)
+  Q_PROPERTY(bool moving READ moving NOTIFY speedChanged)
+  Q_PROPERTY(double cogDeg READ cogDeg NOTIFY courseChanged)
+  Q_PROPERTY(double orientationDeg READ orientationDeg NOTIFY orientationChanged)
+  Q_PROPERTY(QString orientationSource READ orientationSource NOTIFY orientationChanged)
+  Q_PROPERTY(bool orientationUncertain READ orientationUncertain NOTIFY orientationChanged)
   Q_PROPERTY(QVariantList connections READ connections NOTIFY connectionsChanged)
   Q_PROPERTY(QVariantList connectionList READ connectionList NOTIFY connectionListChanged)
   Q_PROPERTY(QVariantMap network READ network NOTIFY connectionListChanged)
-  Q_PROPERTY(QString positionSource READ positionSource NOTIFY vesselChanged)
-  Q_PROPERTY(QVariantMap positionSignal READ positionSignal NOTIFY vesselChanged)
-  Q_PROPERTY(QVariantMap networkLooking READ networkLooking NOTIFY vesselChanged)
-  Q_PROPERTY(QVariantMap finding READ finding NOTIFY vesselChanged)
-  Q_PROPERTY(QVariantMap display READ display NOTIFY vesselChanged)
+  Q_PROPERTY(QString positionSource READ positionSource NOTIFY positionSourceChanged)
+  Q_PROPERTY(QVariantMap positionSignal READ positionSignal NOTIFY positionSourceChanged)
+  Q_PROPERTY(QVariantMap networkLooking READ networkLooking NOTIFY networkLookingChanged)
+  Q_PROPERTY(QVariantMap finding READ finding NOTIFY findingChanged)
+  Q_PROPERTY(QVariantMap display READ display NOTIFY displayChanged)
   Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
   Q_PROPERTY(int noticeSeq READ noticeSeq NOTIFY noticeChanged)
   // Why the alarm can't be heard, until a sound plays again; empty while it can. Kept apart
@@ -144,7 +144,7 @@ class CoreBridge : public QObject, private PolledValues {
   Q_PROPERTY(QVariantMap courseGhost READ courseGhost NOTIFY ghostChanged)
   Q_PROPERTY(QVariantMap routePlan READ routePlan NOTIFY routePlanChanged)
   Q_PROPERTY(QVariantMap ahead READ ahead NOTIFY aheadChanged)
-  Q_PROPERTY(QVariantMap system READ systemValues NOTIFY vesselChanged)
+  Q_PROPERTY(QVariantMap system READ systemValues NOTIFY systemChanged)
   Q_PROPERTY(QVariantMap route READ route NOTIFY routeChanged)
   Q_PROPERTY(QVariantList savedRoutes READ savedRoutes NOTIFY savedChanged)
   Q_PROPERTY(QString savedError READ savedError NOTIFY savedChanged)
@@ -160,7 +160,7 @@ class CoreBridge : public QObject, private PolledValues {
   Q_PROPERTY(QVariantList markers READ markers NOTIFY markersChanged)
   Q_PROPERTY(QVariantMap wifi READ wifi NOTIFY wifiChanged)
   Q_PROPERTY(QVariantMap timeZone READ timeZone NOTIFY timeZoneChanged)
-  Q_PROPERTY(QVariantMap tapFromBoat READ tapFromBoat NOTIFY vesselChanged)
+  Q_PROPERTY(QVariantMap tapFromBoat READ tapFromBoat NOTIFY tapFromBoatChanged)
 
  public:
   // The poll's memory: each section's text and value as last seen, and the ships one by one
@@ -431,9 +431,20 @@ class CoreBridge : public QObject, private PolledValues {
   void timeZoneChanged();
   // At every poll, whatever changed (for handlers that follow the polls).
   void stateChanged();
-  // The boat's position, speed, course and heading, and the section values read with them
-  // (position source and signal, network look, find, display, system, tap from the boat).
+  // The boat's values, each group by its own signal, sent only when one of its values changed:
+  // a moving boat's new position must not make every binding on the display or the computer
+  // run again. vesselChanged is the position (latitude and longitude).
+  void fixChanged();
   void vesselChanged();
+  void speedChanged();
+  void courseChanged();
+  void orientationChanged();
+  void positionSourceChanged();
+  void networkLookingChanged();
+  void findingChanged();
+  void displayChanged();
+  void systemChanged();
+  void tapFromBoatChanged();
   void ownShipChanged();
   void shipsChanged();
   void shipListChanged();

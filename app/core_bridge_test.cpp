@@ -120,7 +120,7 @@ class CoreBridgeTest : public QObject {
       if (m.methodType() == QMetaMethod::Signal) ++signalCount;
       if (m.methodType() == QMetaMethod::Method) invokables.insert(m.name());
     }
-    QCOMPARE(signalCount, 33);
+    QCOMPARE(signalCount, 43);
     // With the four file URL helpers of the Storage page, the dashboard's steady clock and
     // the look-up of a few ships.
     QCOMPARE(invokables.size(), 118);
@@ -287,8 +287,10 @@ class CoreBridgeTest : public QObject {
     Json doc = baseDocument();
     auto first = b.poll(doc);
     // Every text-compared group fires; sequence groups at 0 stay quiet.
-    for (const char* s : {"routeChanged", "savedChanged", "tracksChanged", "markersChanged", "vesselChanged",
-                          "stateChanged", "wifiChanged",
+    for (const char* s : {"routeChanged", "savedChanged", "tracksChanged", "markersChanged", "fixChanged",
+                          "vesselChanged", "speedChanged", "courseChanged", "orientationChanged",
+                          "positionSourceChanged", "networkLookingChanged", "findingChanged", "displayChanged",
+                          "systemChanged", "tapFromBoatChanged", "stateChanged", "wifiChanged",
                           "timeZoneChanged", "connectionsChanged", "boatValuesChanged", "connectionListChanged",
                           "chartsChanged", "settingsChanged", "aheadChanged", "viewAnswersChanged", "weatherChanged",
                           "windChanged", "ghostChanged", "routePlanChanged", "chartsCoverageChanged", "chartsVeilChanged",
@@ -329,12 +331,12 @@ class CoreBridgeTest : public QObject {
     QCOMPARE(b.poll(doc), vesselMoved);
     QCOMPARE(b.bridge->latitude(), 47.7);
     doc["vessel"]["cog_true_deg"] = nullptr;
-    QCOMPARE(b.poll(doc).count("vesselChanged"), std::size_t(1));
+    QCOMPARE(b.poll(doc).count("courseChanged"), std::size_t(1));
     QVERIFY(std::isnan(b.bridge->cogDeg()));
     doc["vessel"]["extra"] = 1;  // a new text with the same values, the course still none
     QCOMPARE(b.poll(doc), kOnlyState);
     doc["system"] = {{"cpu_temp_c", 51}};
-    QCOMPARE(b.poll(doc), (std::map<std::string, int>{{"stateChanged", 1}, {"vesselChanged", 1}}));
+    QCOMPARE(b.poll(doc), (std::map<std::string, int>{{"stateChanged", 1}, {"systemChanged", 1}}));
     QCOMPARE(b.bridge->systemValues().value("cpu_temp_c").toInt(), 51);
 
     // A link's count of sentences is not shown: only a change the window shows is announced.
@@ -390,6 +392,72 @@ class CoreBridgeTest : public QObject {
     doc["saved_error"] = "disk full";
     QCOMPARE(b.poll(doc).count("savedChanged"), std::size_t(1));
     QCOMPARE(b.bridge->savedError(), QString("disk full"));
+  }
+
+  // A poll sends the signals of what changed and no more: a value that stayed as it was raises
+  // no signal (unless it shares one with a value that changed), so that the window's bindings on
+  // the boat's rarely changing sections do not run with every move of the boat.
+  void unchangedPropertiesStayQuiet() {
+    struct Case {
+      const char* what;
+      std::function<void(Json&)> change;
+      std::set<std::string> fired;  // besides stateChanged
+    };
+    const std::vector<Case> cases = {
+        {"the boat moves", [](Json& d) { d["vessel"]["position"]["value"]["lat"] = 47.7; },
+         {"vesselChanged", "ownShipChanged"}},
+        {"the boat speeds up", [](Json& d) { d["vessel"]["sog_knots"]["value"] = 6.1; }, {"speedChanged"}},
+        {"the boat turns", [](Json& d) { d["vessel"]["orientation"]["deg"] = 50; },
+         {"orientationChanged", "ownShipChanged"}},
+        {"the fix goes stale", [](Json& d) { d["vessel"]["position"]["stale"] = true; },
+         {"fixChanged", "ownShipChanged"}},
+        {"the computer warms", [](Json& d) { d["system"] = {{"cpu_temp_c", 52}}; }, {"systemChanged"}},
+        {"the screen dims", [](Json& d) { d["display"] = {{"hardware", true}}; }, {"displayChanged"}},
+        {"a search starts", [](Json& d) { d["find"] = {{"active", true}}; }, {"findingChanged"}},
+        {"the network look starts", [](Json& d) { d["network_look"] = {{"active", true}}; },
+         {"networkLookingChanged"}},
+        {"the GPS signal weakens", [](Json& d) { d["position_signal"] = {{"satellites", 4}}; },
+         {"positionSourceChanged"}},
+        {"a spot from the boat", [](Json& d) { d["tap_from_boat"] = {{"bearing_deg", 12}}; },
+         {"tapFromBoatChanged"}},
+        {"a boat value moves",
+         [](Json& d) { d["boat_values"] = Json::array({{{"path", "navigation.speedOverGround"}, {"value", 3.2}}}); },
+         {"boatValuesChanged"}},
+    };
+    Bridge b;
+    Json doc = baseDocument();
+    doc["system"] = {{"cpu_temp_c", 51}};
+    doc["display"] = {{"hardware", false}};
+    b.poll(doc);
+    const QMetaObject* mo = b.bridge->metaObject();
+    auto values = [&] {
+      std::map<std::string, QVariant> out;
+      for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i)
+        out[mo->property(i).name()] = mo->property(i).read(b.bridge.get());
+      return out;
+    };
+    for (const Case& c : cases) {
+      const auto before = values();
+      c.change(doc);
+      auto fired = b.poll(doc);
+      const auto after = values();
+      std::set<std::string> changedNotify;
+      for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i) {
+        const QMetaProperty p = mo->property(i);
+        if (before.at(p.name()) != after.at(p.name())) changedNotify.insert(p.notifySignal().name().toStdString());
+      }
+      for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i) {
+        const QMetaProperty p = mo->property(i);
+        const std::string notify = p.notifySignal().name().toStdString();
+        QVERIFY2(!fired.count(notify) || changedNotify.count(notify),
+                 qPrintable(QString("%1: %2 is the same and yet %3 was sent")
+                                .arg(c.what, p.name(), QString::fromStdString(notify))));
+      }
+      QCOMPARE(fired.erase("stateChanged"), std::size_t(1));
+      std::set<std::string> names;
+      for (const auto& f : fired) names.insert(f.first);
+      QVERIFY2(names == c.fired, c.what);
+    }
   }
 
   void notJsonEmptiesEverything() {

@@ -18,13 +18,13 @@ SectionBox {
     }
     Text {
         width: parent.width; wrapMode: Text.Wrap
-        text: section.app.positionText(section.core.latitude, section.core.longitude)
+        text: section.visible ? section.app.positionText(section.core.latitude, section.core.longitude) : ""
         font.pixelSize: 15; color: Theme.c("#1b1f24")
     }
     Text {
         visible: !section.stale
         width: parent.width; wrapMode: Text.Wrap
-        text: section.app.boatMotionText()
+        text: section.visible ? section.app.boatMotionText() : ""  // closed, it need not follow the boat
         font.pixelSize: 15; color: Theme.c("#1b1f24")
     }
     Text {
