@@ -87,13 +87,23 @@ Item {
 
     // ---- what the Default dashboard is made from
     // The core's list turned into script objects once a poll: read straight from the core, every
-    // tile's every look-up would convert the whole list again.
-    readonly property var coreValues: {
+    // tile's every look-up would convert the whole list again. Only while the page is shown: a
+    // hidden page's tiles would run all their bindings ten times a second for nobody. Shown again,
+    // it takes the newest list at once, before its next frame is drawn.
+    property var coreValues: []
+    function freshValues() {
         var list = core && core.boatValues ? core.boatValues : []
         var out = new Array(list.length)
         for (var i = 0; i < list.length; i++) out[i] = list[i]
         return out
     }
+    function takeValues() { coreValues = freshValues() }
+    Connections {
+        target: page.shown ? page.core : null
+        ignoreUnknownSignals: true
+        function onBoatValuesChanged() { page.takeValues() }
+    }
+    onCoreChanged: takeValues()
     // The shown values by path, for the tiles' look-ups (the first of a path, as a search finds);
     // no prototype, so a path such as "constructor" finds nothing it was not given.
     readonly property var shownByPath: {
@@ -431,7 +441,7 @@ Item {
             if (!first && window.timeShifted) window.setTimeOffset(0)
         }
     }
-    Component.onCompleted: { keepNames(); syncTiles() }
+    Component.onCompleted: { takeValues(); keepNames(); syncTiles() }
 
     // ---- modes: locked, editing, resetting lows and highs
     property bool editing: false
@@ -482,7 +492,10 @@ Item {
         controlsTimer.restart()
     }
     function showLock() { lockHint = true; poke() }
-    onShownChanged: if (!shown) { editing = false; controlsShown = false; resetting = false; closeDialogs() }
+    onShownChanged: {
+        if (shown) takeValues()
+        else { editing = false; controlsShown = false; resetting = false; closeDialogs() }
+    }
     onEditingChanged: { controlsShown = false; resetting = false; closeDialogs() }
     onControlsShownChanged: { if (!controlsShown) lockHint = false; window.dashControlsUp = controlsShown }
     onRangeTilesChanged: if (rangeTiles.length === 0) resetting = false

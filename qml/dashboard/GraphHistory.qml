@@ -32,8 +32,10 @@ QtObject {
     function sampleHistory() {
         var h = history, kept = {}, same = true
         var now = page.clockMs()
+        // A hidden page keeps no list of its own: its graphs go on from the core's.
+        var values = page.shown ? page.coreValues : page.freshValues()
         graphPaths.forEach(function (p) {
-            var v = page.valueOf(p, page.coreValues)
+            var v = page.valueOf(p, values)
             var x = v && typeof v.value === "number" && !v.stale ? v.value : NaN
             var g = h[p]
             if (!g) {

@@ -14,6 +14,7 @@ TestCase {
     when: windowShown
 
     ScriptedFeed { id: feed }
+    Component { id: spyComponent; SignalSpy {} }
     QtObject {
         id: styles
         property string notice: ""
@@ -211,6 +212,42 @@ TestCase {
         tryCompare(tile(p, "compass"), "headingIsCourse", true)
         compare(tile(p, "compass").digits.text, "120°")
         compare(tile(p, "compass").stale, true)
+    }
+
+    // Hidden behind the chart, the page follows none of the polls (its tiles' bindings would run
+    // ten times a second for nobody), and its graphs still sample the core's values; shown
+    // again, every tile has the newest value before the next frame is drawn.
+    function test_hiddenPageTakesTheNewestValuesWhenShown() {
+        var w = open()
+        var p = w.dashboardPage
+        var now = 100000
+        p.clockMs = function () { return now }
+        boat = [value("navigation.speedOverGround", "speed", 5), value("environment.depth.belowTransducer", "depth", 3)]
+        vessel = { position: { value: { lat: 47.6, lon: -122.4 }, stale: false } }
+        state()
+        var g = tile(p, "gauge"), pos = tile(p, "pos")
+        tryCompare(g, "valueText", "9.7")
+        compare(pos.latLine.text, "47°36.000′ N")
+
+        w.page = "chart"
+        verify(!p.shown)
+        var taken = createTemporaryObject(spyComponent, test, { target: p, signalName: "coreValuesChanged" })
+        for (var i = 1; i <= 3; i++) {
+            boat = [value("navigation.speedOverGround", "speed", 5 + i), value("environment.depth.belowTransducer", "depth", 3 + i)]
+            vessel = { position: { value: { lat: 47.6 + i / 60, lon: -122.4 }, stale: false } }
+            state()
+            p.sampleHistory()
+            now += 1000
+        }
+        compare(feed.bridge.boatValues[0].value, 8, "the polls reached the core's list")
+        compare(taken.count, 0, "a hidden page took the polls' values")
+        compare(tile(p, "graph").points.slice(-3), [4, 5, 6])
+
+        w.page = "dashboard"
+        // No wait: the values are there in the same turn of the event loop, before any frame.
+        compare(g.valueText, "15.6")
+        compare(pos.latLine.text, "47°39.000′ N")
+        compare(tile(p, "graph").shown.text, "6.0")
     }
 
     // The graph draws the page's samples; moved back, it shows the sample of that time, and a

@@ -248,7 +248,8 @@ Item {
         PositionTile {
             property var tile: null
             readonly property string format: tile && tile.tshape ? tile.tshape : "dm"
-            readonly property bool there: !!page.core && page.core.hasPosition === true && !page.notNow
+            // Hidden, the tile does not follow the moving boat; shown, it reads the position at once.
+            readonly property bool there: page.shown && !!page.core && page.core.hasPosition === true && !page.notNow
             latText: there ? L.positionText(page.core.latitude, true, format) : "--"
             lonText: there ? L.positionText(page.core.longitude, false, format) : "--"
             stale: !!page.core && page.core.positionStale === true
