@@ -107,7 +107,8 @@ using Handle = std::unique_ptr<codes_handle, HandleDeleter>;
 
 class EccodesDecoder final : public GribDecoder {
  public:
-  explicit EccodesDecoder(std::function<void(std::string_view)> done) : done_(std::move(done)) {}
+  EccodesDecoder(std::function<void(std::string_view)> done, CopyBytes copy)
+      : done_(std::move(done)), copy_(std::move(copy)) {}
   ~EccodesDecoder() override {
     std::lock_guard lock(eccodes_lock());
     handle_.reset();
@@ -264,9 +265,17 @@ class EccodesDecoder final : public GribDecoder {
     return s;
   }
 
-  // The values read in the caller's bytes are told of as they are read.
+  // The values read in the caller's bytes are told of as they are read. Where the owner copies
+  // them, the message is let go first and its data copied from the file: a page touched in a
+  // mapped file brings in the whole block of the file it lies in (up to 2 MiB), which would
+  // stay beside the field as it grows.
   std::optional<std::vector<std::uint16_t>> file_integers(std::string_view msg, std::size_t n) {
     const Sections s = sections_of(msg);
+    if (copy_ && !in_split(msg)) {
+      const std::string sec5(s.sec[5]);
+      if (done_) done_(msg);
+      return packed_integers(sec5, s.sec[7], n, {}, copy_);
+    }
     ReadPast past;
     if (done_ && !in_split(msg)) past = [&](std::size_t k) { done_(s.sec[7].substr(0, k)); };
     return packed_integers(s.sec[5], s.sec[7], n, past);
@@ -354,6 +363,7 @@ class EccodesDecoder final : public GribDecoder {
   }
 
   std::function<void(std::string_view)> done_;
+  CopyBytes copy_;
   std::vector<std::string_view> fields_;
   std::string split_;  // the messages made of repeated fields, which fields_ read in place
   std::unique_ptr<double[]> values_;  // the decoded values of the field being read
@@ -364,8 +374,8 @@ class EccodesDecoder final : public GribDecoder {
 
 }  // namespace
 
-std::unique_ptr<GribDecoder> make_eccodes_decoder(std::function<void(std::string_view)> done) {
-  return std::make_unique<EccodesDecoder>(std::move(done));
+std::unique_ptr<GribDecoder> make_eccodes_decoder(std::function<void(std::string_view)> done, CopyBytes copy) {
+  return std::make_unique<EccodesDecoder>(std::move(done), std::move(copy));
 }
 
 }  // namespace navorin::weather

@@ -1,6 +1,8 @@
 // Reading a GRIB2 file from disk. The file is mapped rather than copied into memory, and the
-// pages of each message are let go once the reader has gone past it: a large file then costs
-// about one message's pages beside its decoded values.
+// pages of each message are let go once the reader has gone past it; a field's integers are
+// copied from the file a little at a time rather than read through the map, where each page
+// touched brings in the whole block of the file it lies in. A large file then costs hardly more
+// than its decoded values.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -20,8 +22,10 @@ namespace {
 struct Mapping {
   void* at = MAP_FAILED;
   std::size_t size = 0;
+  int fd = -1;
   ~Mapping() {
     if (at != MAP_FAILED) ::munmap(at, size);
+    if (fd >= 0) ::close(fd);
   }
 };
 
@@ -56,11 +60,10 @@ Result<GribResult> scan_grib_file(const std::string& path) {
     return scan_grib(std::string_view());
   }
   Mapping m;
+  m.fd = fd;
   m.size = static_cast<std::size_t>(size);
   m.at = ::mmap(nullptr, m.size, PROT_READ, MAP_PRIVATE, fd, 0);
-  const int err = errno;
-  ::close(fd);
-  if (m.at == MAP_FAILED) return cannot("cannot read", path, err);
+  if (m.at == MAP_FAILED) return cannot("cannot read", path, errno);
   const auto* base = static_cast<const char*>(m.at);
   const std::string_view bytes(base, m.size);
   // The whole pages inside a message the reader is done with leave the process; read again,
@@ -71,7 +74,18 @@ Result<GribResult> scan_grib_file(const std::string& path) {
     const auto to = (reinterpret_cast<std::uintptr_t>(msg.data()) + msg.size()) / page * page;
     if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
   };
-  auto dec = make_eccodes_decoder(done);
+  // The bytes of the map at `from`, read from the file itself.
+  auto copy = [base, fd](std::string_view from, char* to) {
+    auto at = static_cast<off_t>(from.data() - base);
+    for (std::size_t got = 0; got < from.size();) {
+      const ssize_t n = ::pread(fd, to + got, from.size() - got, at + static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      got += static_cast<std::size_t>(n);
+    }
+    return true;
+  };
+  auto dec = make_eccodes_decoder(done, copy);
   return scan_grib(bytes, *dec);
 }
 

@@ -649,6 +649,23 @@ TEST(GribValues, IntegersReadFromTheSections) {
     ASSERT_TRUE(x) << "order " << order;
     EXPECT_TRUE(std::equal(x->begin(), x->end(), h.begin())) << "order " << order;
     EXPECT_FALSE(packed_integers(s5, s7, n - 1)) << "order " << order;
+    // Copied a window at a time, as from a file, they are the same; where any copy fails, none.
+    int made = 0, fails_at = 0;  // the copy that fails, none at 0
+    const CopyBytes copy = [&](std::string_view from, char* to) {
+      if (++made == fails_at) return false;
+      std::copy(from.begin(), from.end(), to);
+      return true;
+    };
+    auto y = packed_integers(s5, s7, n, {}, copy);
+    ASSERT_TRUE(y) << "order " << order;
+    EXPECT_TRUE(*y == *x) << "order " << order;
+    const int all = made;
+    EXPECT_GT(all, 3) << "order " << order;
+    for (int f : {1, 2, all}) {
+      made = 0;
+      fails_at = f;
+      EXPECT_FALSE(packed_integers(s5, s7, n, {}, copy)) << "copy " << f << " of " << all << " failing, order " << order;
+    }
 
     auto changed = [&](std::string sec, std::size_t at, int v) { return sec[at] = static_cast<char>(v), sec; };
     const struct {
@@ -875,4 +892,54 @@ TEST(GribFile, AFileReadsAsItsBytes) {
   auto folder = scan_grib_file(std::getenv("TMPDIR") && *std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
   ASSERT_FALSE(folder.ok());
   EXPECT_NE(folder.message().find("it is a folder"), std::string::npos) << folder.message();
+}
+
+// Large fields read from a file, their integers copied from it a window at a time, give ecCodes'
+// own value at every point, in simple packing at several widths and in complex packing with
+// differences of each order.
+TEST(GribFile, LargeFieldsFromAFileAreEccodesOwnValues) {
+  struct Case {
+    const char* name;
+    Packing packing;
+    int order;  // differences made here, of this order (0: none)
+  };
+  const Case cases[] = {
+      {"simple, 16 bits", {"grid_simple", 16}, 0},
+      {"simple, 12 bits", {"grid_simple", 12}, 0},
+      {"simple, 7 bits", {"grid_simple", 7}, 0},
+      {"complex, 12 bits", {"grid_complex", 12}, 0},
+      {"complex with differences", {"grid_complex_spatial_differencing", 16}, 0},
+      {"complex, first-order differences", {"grid_simple", 16}, 1},
+      {"complex, second-order differences", {"grid_simple", 16}, 2},
+  };
+  const std::string path = temp_path("large.grib2");
+  for (const auto& c : cases) {
+    std::string why, bytes;
+    for (long number : {2L, 3L}) {
+      std::string m = packed_field(number, c.packing, &why);
+      ASSERT_FALSE(m.empty()) << c.name << ": " << why;
+      if (c.order) {
+        std::vector<std::int64_t> h(720 * 361);
+        for (std::size_t q = 0; q < h.size(); ++q) h[q] = (q * q / 7 + q % 13 * 1000 + static_cast<std::size_t>(number)) % 65536;
+        m = test_differenced_message(m, c.order, h, -6, -11);
+      }
+      bytes += m;
+    }
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const auto ref = eccodes_values(bytes);
+    ASSERT_EQ(ref.size(), 2u) << c.name;
+    auto r = scan_grib_file(path);
+    ASSERT_TRUE(r.ok()) << r.message();
+    ASSERT_TRUE(std::holds_alternative<ForecastGrid>(*r)) << c.name << ": " << text_of(*r);
+    const auto& g = std::get<ForecastGrid>(*r);
+    const FieldValues* got[2] = {&g.steps[0].u, &g.steps[0].v};
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_TRUE(got[k]->packed()) << c.name;
+      ASSERT_EQ(got[k]->size(), ref[k].size()) << c.name;
+      int differ = 0;
+      for (std::size_t q = 0; q < ref[k].size(); ++q) differ += !same_bits((*got[k])[q], ref[k][q]);
+      EXPECT_EQ(differ, 0) << c.name << ", component " << k;
+    }
+  }
+  std::remove(path.c_str());
 }

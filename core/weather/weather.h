@@ -191,10 +191,13 @@ FieldValues keep_decoded(std::span<const double> values, std::optional<double> m
 // The integers of a field of `n` points from its sections 5 and 7, where they are stored plainly
 // and fit 16 bits: simple packing and complex packing (with or without spatial differencing),
 // without missing values. None for any other field, or sections that don't hold `n` integers.
-// `read_past`, when given, is told now and then how many octets of section 7 are read.
+// `read_past`, when given, is told now and then how many octets of section 7 are read. `copy`,
+// when given, copies octets of section 7 into a buffer, so that they are never read where they
+// lie (see make_eccodes_decoder); where it fails, there are no integers.
 using ReadPast = std::function<void(std::size_t)>;
+using CopyBytes = std::function<bool(std::string_view from, char* to)>;
 std::optional<std::vector<std::uint16_t>> packed_integers(std::string_view sec5, std::string_view sec7, std::size_t n,
-                                                          const ReadPast& read_past = {});
+                                                          const ReadPast& read_past = {}, const CopyBytes& copy = {});
 // Whether a field in complex packing has groups that hold just the values its section 5 counts,
 // inside its section 7 (ecCodes ends the program on groups that hold more); true for other packings.
 bool packed_groups_fit(std::string_view sec5, std::string_view sec7);
@@ -207,8 +210,11 @@ double decimal_scale(long d);
 // The ecCodes decoder; its calls are serialised across threads. `done`, when given, is told of
 // the caller's bytes that the reading has gone past (the owner of a mapped file lets their pages
 // go): of each message whole once the reader goes on, and before that of the part of a field's
-// data section read so far, where the decoder reads the field's integers itself.
-std::unique_ptr<GribDecoder> make_eccodes_decoder(std::function<void(std::string_view)> done = {});
+// data section read so far, where the decoder reads the field's integers itself. `copy`, when
+// given, copies the caller's bytes from where they came (a mapped file's owner reads the file):
+// a field's integers are then read through it, after the field's message is told of as done.
+std::unique_ptr<GribDecoder> make_eccodes_decoder(std::function<void(std::string_view)> done = {},
+                                                  CopyBytes copy = {});
 
 using GribResult = std::variant<ForecastGrid, GribError>;
 GribResult scan_grib(std::string_view bytes);
