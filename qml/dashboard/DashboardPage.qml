@@ -102,8 +102,9 @@ Item {
         target: page.shown ? page.core : null
         ignoreUnknownSignals: true
         function onBoatValuesChanged() { page.takeValues() }
+        function onSkyChanged() { page.takeSky() }
     }
-    onCoreChanged: takeValues()
+    onCoreChanged: { takeValues(); takeSky() }
     // The shown values by path, for the tiles' look-ups (the first of a path, as a search finds);
     // no prototype, so a path such as "constructor" finds nothing it was not given.
     readonly property var shownByPath: {
@@ -441,7 +442,7 @@ Item {
             if (!first && window.timeShifted) window.setTimeOffset(0)
         }
     }
-    Component.onCompleted: { takeValues(); keepNames(); syncTiles() }
+    Component.onCompleted: { takeValues(); takeSky(); keepNames(); syncTiles() }
 
     // ---- modes: locked, editing, resetting lows and highs
     property bool editing: false
@@ -493,7 +494,7 @@ Item {
     }
     function showLock() { lockHint = true; poke() }
     onShownChanged: {
-        if (shown) takeValues()
+        if (shown) { takeValues(); takeSky() }
         else { editing = false; controlsShown = false; resetting = false; closeDialogs() }
     }
     onEditingChanged: { controlsShown = false; resetting = false; closeDialogs() }
@@ -990,7 +991,9 @@ Item {
     property alias anchorDialogs: dialogHost.anchorDialogs
 
     // ---- the core's sky, the sky tiles' time zones and the zone picker (js/SkyZones.js)
-    readonly property var sky: core && core.sky ? core.sky : ({})
+    // Taken, as the values are, only while the page is shown.
+    property var sky: ({})
+    function takeSky() { sky = core && core.sky ? core.sky : ({}) }
     readonly property bool hasSky: Z.has(sky)
     function two(n) { return Z.two(n) }
     function zoneOffsetAt(zone, unix) { return Z.offsetAt(zone, unix, sky, function (n, ms) { return core ? core.zoneOffset(n, ms) : null }) }

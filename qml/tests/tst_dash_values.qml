@@ -58,8 +58,9 @@ TestCase {
     property var boat: []
     property var vessel: null
     property var route: null
+    property var sky: null
     function state() {
-        feed.setState(JSON.stringify({ settings: { ready: true, values: values }, boat_values: boat, vessel: vessel, route: route }))
+        feed.setState(JSON.stringify({ settings: { ready: true, values: values }, boat_values: boat, vessel: vessel, route: route, sky: sky }))
         feed.poll()
     }
     function push(change) {
@@ -73,6 +74,7 @@ TestCase {
         boat = []
         vessel = null
         route = null
+        sky = null
         state()
         var w = createTemporaryObject(mainComponent, test, { startSize: "1280x800" })
         verify(w)
@@ -232,15 +234,18 @@ TestCase {
         w.page = "chart"
         verify(!p.shown)
         var taken = createTemporaryObject(spyComponent, test, { target: p, signalName: "coreValuesChanged" })
+        var skyTaken = createTemporaryObject(spyComponent, test, { target: p, signalName: "skyChanged" })
         for (var i = 1; i <= 3; i++) {
             boat = [value("navigation.speedOverGround", "speed", 5 + i), value("environment.depth.belowTransducer", "depth", 3 + i)]
             vessel = { position: { value: { lat: 47.6 + i / 60, lon: -122.4 }, stale: false } }
+            sky = { at: 1000 * i }
             state()
             p.sampleHistory()
             now += 1000
         }
         compare(feed.bridge.boatValues[0].value, 8, "the polls reached the core's list")
         compare(taken.count, 0, "a hidden page took the polls' values")
+        compare(skyTaken.count, 0, "a hidden page took the polls' sky")
         compare(tile(p, "graph").points.slice(-3), [4, 5, 6])
 
         w.page = "dashboard"
@@ -248,6 +253,7 @@ TestCase {
         compare(g.valueText, "15.6")
         compare(pos.latLine.text, "47°39.000′ N")
         compare(tile(p, "graph").shown.text, "6.0")
+        compare(p.sky.at, 3000)
     }
 
     // The graph draws the page's samples; moved back, it shows the sample of that time, and a
