@@ -421,6 +421,8 @@ constexpr GroupSignal kGroupSignals[gCount] = {
     &CoreBridge::shipsChanged,       &CoreBridge::skyChanged,           &CoreBridge::alarmChanged,
     &CoreBridge::timerChanged};
 static_assert(gCount <= 64, "a poll's groups are bits of one 64-bit word");
+// Beside the groups in the poll's times: taking the values from the poller, and the alarm's sound.
+constexpr unsigned kTakeTime = gCount, kSoundTime = gCount + 1;
 static_assert([] {
   for (GroupSignal s : kGroupSignals)
     if (!s) return false;
@@ -756,8 +758,11 @@ CoreBridge::CoreBridge(std::unique_ptr<chartcore_ffi::ffi::CoreLink> core, Readi
       for (size_t i = 0; i < slow.size() && i < 5; ++i) {
         char buf[80];
         // The boat's group goes with stateChanged, which every poll sends.
-        const QByteArray name = QMetaMethod::fromSignal(kGroupSignals[slow[i].second]).name() +
-                                (slow[i].second == gVessel ? QByteArray("+stateChanged") : QByteArray());
+        const unsigned g = slow[i].second;
+        const QByteArray name = g == kTakeTime    ? QByteArray("values taken")
+                                : g == kSoundTime ? QByteArray("alarm sound")
+                                                  : QMetaMethod::fromSignal(kGroupSignals[g]).name() +
+                                                        (g == gVessel ? QByteArray("+stateChanged") : QByteArray());
         std::snprintf(buf, sizeof buf, "%s%s %.2f", i ? ", " : "", name.constData(), slow[i].first);
         parts += buf;
       }
@@ -863,7 +868,12 @@ void CoreBridge::poll() {
   if (threaded_) {
     // The first poll waits for the first document (asked for when the bridge was made), so
     // that it announces every group as it always has.
+    const double start = times_ && documented_ ? threadCpuMs() : 0;
     got = poller_->take(*this, o, !documented_, 1000);
+    if (times_ && documented_) {
+      double& longest = times_->signal_max_ms[kTakeTime];
+      longest = std::max(longest, threadCpuMs() - start);
+    }
   } else {
     std::string text;
     double writeMs = -1;
@@ -917,8 +927,15 @@ void CoreBridge::announce(const PollOutcome& o) {
     }
     if (g == gAlarm) {
       if (o.read) last_alarming_ = o.alarming;
+      // Timed only when a sound may start (a player's start is a new process).
+      const bool soundTimed = times_ && (o.chime || last_alarming_);
+      const double soundStart = soundTimed ? threadCpuMs() : 0;
       alarm_sound_.setAlarming(last_alarming_);
       if (o.chime) alarm_sound_.chime();
+      if (soundTimed) {
+        double& longest = times_->signal_max_ms[kSoundTime];
+        longest = std::max(longest, threadCpuMs() - soundStart);
+      }
     }
   }
 }

@@ -190,7 +190,8 @@ class CoreBridge : public QObject, private PolledValues {
   // the last take.
   struct PollTimes {
     std::vector<double> poll_ms, write_ms, read_ms;
-    // The longest a group's signal (and what its handlers did) took in one poll, by group.
+    // The longest a group's signal (and what its handlers did) took in one poll, by group; after
+    // the groups, the longest taking of the values and the longest start of the alarm's sound.
     std::map<unsigned, double> signal_max_ms;
   };
   void measurePolls(bool on);
