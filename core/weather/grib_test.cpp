@@ -641,6 +641,32 @@ TEST(GribValues, IntegersReadFromTheSections) {
   const std::size_t n = 720 * 361;
   std::vector<std::int64_t> h(n);
   for (std::size_t q = 0; q < n; ++q) h[q] = (q * q / 7 + q % 13 * 1000) % 65536;  // not smooth: wide groups
+  // Copied a window at a time, as from a file, they are the same; where any copy fails, none.
+  auto copied_alike = [n](const std::string& s5, const std::string& s7, const std::string& name) {
+    int made = 0, fails_at = 0;  // the copy that fails, none at 0
+    const CopyBytes copy = [&](std::string_view from, char* to) {
+      if (++made == fails_at) return false;
+      std::copy(from.begin(), from.end(), to);
+      return true;
+    };
+    auto x = packed_integers(s5, s7, n);
+    auto y = packed_integers(s5, s7, n, {}, copy);
+    ASSERT_TRUE(x && y) << name;
+    EXPECT_TRUE(*y == *x) << name;
+    const int all = made;
+    EXPECT_GT(all, 3) << name;
+    for (int f : {1, 2, all}) {
+      made = 0;
+      fails_at = f;
+      EXPECT_FALSE(packed_integers(s5, s7, n, {}, copy)) << "copy " << f << " of " << all << " failing, " << name;
+    }
+  };
+  for (long bits : {16L, 12L}) {
+    std::string s5, s7;
+    for (const auto& sec : sections_of(bits == 16 ? base : packed_field(2, {"grid_simple", bits}, &why)))
+      (sec[4] == 5 ? s5 : sec[4] == 7 ? s7 : why) = sec;
+    copied_alike(s5, s7, "simple, " + std::to_string(bits) + " bits");
+  }
   for (int order : {1, 2}) {
     const auto secs = sections_of(test_differenced_message(base, order, h, -6, -11));
     std::string s5, s7;
@@ -649,23 +675,7 @@ TEST(GribValues, IntegersReadFromTheSections) {
     ASSERT_TRUE(x) << "order " << order;
     EXPECT_TRUE(std::equal(x->begin(), x->end(), h.begin())) << "order " << order;
     EXPECT_FALSE(packed_integers(s5, s7, n - 1)) << "order " << order;
-    // Copied a window at a time, as from a file, they are the same; where any copy fails, none.
-    int made = 0, fails_at = 0;  // the copy that fails, none at 0
-    const CopyBytes copy = [&](std::string_view from, char* to) {
-      if (++made == fails_at) return false;
-      std::copy(from.begin(), from.end(), to);
-      return true;
-    };
-    auto y = packed_integers(s5, s7, n, {}, copy);
-    ASSERT_TRUE(y) << "order " << order;
-    EXPECT_TRUE(*y == *x) << "order " << order;
-    const int all = made;
-    EXPECT_GT(all, 3) << "order " << order;
-    for (int f : {1, 2, all}) {
-      made = 0;
-      fails_at = f;
-      EXPECT_FALSE(packed_integers(s5, s7, n, {}, copy)) << "copy " << f << " of " << all << " failing, order " << order;
-    }
+    copied_alike(s5, s7, "order " + std::to_string(order));
 
     auto changed = [&](std::string sec, std::size_t at, int v) { return sec[at] = static_cast<char>(v), sec; };
     const struct {

@@ -120,7 +120,7 @@ std::optional<std::vector<std::uint16_t>> simple(std::string_view sec5, std::str
   if (bits < 1 || bits > 16 || data.size() < (n * bits + 7) / 8) return std::nullopt;
   std::vector<std::uint16_t> x;
   x.reserve(n);  // its pages are touched as the file's are let go
-  std::vector<unsigned char> window(copy ? kWindow : 0);
+  std::vector<unsigned char> window(copy && bits != 16 ? kWindow : 0);
   const auto* p = reinterpret_cast<const unsigned char*>(data.data());
   BitReader r(data, copy, &window);
   const std::size_t chunk = kTellEvery * 8 / bits;
@@ -129,11 +129,12 @@ std::optional<std::vector<std::uint16_t>> simple(std::string_view sec5, std::str
     x.resize(to);
     if (bits == 16) {
       for (std::size_t q = from; q < to;) {
+        // Copied, the octets land where their integers go, and each is turned about in place.
         const std::size_t m = copy ? std::min(to - q, kWindow / 2) : to - q;
         const unsigned char* s = p + 2 * q;
         if (copy) {
-          if (!(*copy)(data.substr(2 * q, 2 * m), reinterpret_cast<char*>(window.data()))) return std::nullopt;
-          s = window.data();
+          if (!(*copy)(data.substr(2 * q, 2 * m), reinterpret_cast<char*>(x.data() + q))) return std::nullopt;
+          s = reinterpret_cast<const unsigned char*>(x.data() + q);
         }
         for (std::size_t i = 0; i < m; ++i) x[q + i] = static_cast<std::uint16_t>(s[2 * i] << 8 | s[2 * i + 1]);
         q += m;
