@@ -1,9 +1,9 @@
 // Wind forecasts: reading and sampling one GFS 0.25 degree message set for a 20 x 20 degree
 // box (41 forecast hours of u, v and gust, 81 x 81 points, made here with ecCodes), with
-// time and peak memory; reading 18 global 0.25 degree messages (simple and complex packing),
-// the whole program beside ecCodes' own `grib_get -p max` on the same file, whole process
-// against whole process; and the wind map answer (barbs and speed raster) for a
-// 1280 x 800 view.
+// time and peak memory; reading 18 global 0.25 degree messages (simple and complex packing,
+// and after other fields), the whole program beside ecCodes' own `grib_get -p max` on the same
+// file, whole process against whole process; and the wind map answer (barbs and speed raster)
+// for a 1280 x 800 view.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -124,6 +124,28 @@ std::string global_set() {
   return out;
 }
 
+// The global set after 12 fields of wind direction on the same grid, which the reader passes over.
+std::string set_after_others() {
+  std::string out;
+  for (long hour = 0; hour < 12; ++hour) {
+    TestGribField f;
+    f.number = 0;
+    f.hour = hour;
+    f.ni = 1440;
+    f.nj = 721;
+    f.north = 90;
+    f.west = 0;
+    f.south = -90;
+    f.east = 359.75;
+    f.step = 0.25;
+    f.bits = 16;
+    f.values.resize(static_cast<std::size_t>(f.ni * f.nj));
+    for (std::size_t k = 0; k < f.values.size(); ++k) f.values[k] = std::fmod(static_cast<double>(k) / 97.0 + hour, 360);
+    out += test_grib_message(f);
+  }
+  return out + global_set();
+}
+
 // Whole process against whole process: `navorin-tools grib-sample FILE`, the app's reader with
 // its allocator, libraries and the reading of the file, and ecCodes' own `grib_get -p max
 // FILE`, decoding every field. Each runs under GNU time, which gives its peak resident size
@@ -225,10 +247,11 @@ std::string differenced(const std::string& bytes) {
 // medians of wall time and peak, and their ratios (ours over ecCodes'). Range 0: simple
 // packing, as the set is made; 1: the same fields in complex packing with spatial differencing
 // of the second order, as GFS gives them; 2: complex packing as ecCodes packs the set again
-// (spatial differencing of order 0).
+// (spatial differencing of order 0); 3: simple packing after 12 other fields passed over.
 void BM_ReadGfsQuarterGlobal18(benchmark::State& state) {
   const std::string bytes = state.range(0) == 1   ? differenced(global_set())
                             : state.range(0) == 2 ? repacked(global_set(), "grid_complex_spatial_differencing")
+                            : state.range(0) == 3 ? set_after_others()
                                                   : global_set();
   if (bytes.empty()) {
     state.SkipWithError("the set wasn't packed again");
@@ -262,7 +285,7 @@ void BM_ReadGfsQuarterGlobal18(benchmark::State& state) {
   state.counters["time_over_grib_get"] = median(ours_ms) / median(ec_ms);
   state.counters["peak_over_grib_get"] = median(ours_peak) / median(ec_peak);
 }
-BENCHMARK(BM_ReadGfsQuarterGlobal18)->Arg(0)->Arg(1)->Arg(2)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadGfsQuarterGlobal18)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same set read inside this process (no start, no file): the reader's own cost.
 void BM_ReadGfsQuarterGlobal18InProcess(benchmark::State& state) {

@@ -134,6 +134,9 @@ class EccodesDecoder final : public GribDecoder {
       Message m{bytes.substr(pos, static_cast<std::size_t>(total)), {}};
       if (m.bytes.substr(m.bytes.size() - 4) != "7777") return std::string("a message doesn't end as GRIB does");
       if (auto bad = message_fields(m.bytes, m.fields)) return bad;
+      // A touched page of a mapped file brings in its whole block of the file (up to 2 MiB): the
+      // walk lets each message go as it passes it, or it would bring in the whole file.
+      if (done_) done_(m.bytes);
       fields += m.fields.size();
       if (fields > kGribFieldLimit) return std::string("it has more than ") + std::to_string(kGribFieldLimit) + " fields";
       // The copies of repeated fields are counted before any is made: a message of tiny
@@ -165,13 +168,17 @@ class EccodesDecoder final : public GribDecoder {
     handle_.reset();
     current_ = static_cast<std::size_t>(-1);
     fields_ = std::move(singles);
-    // The walk through every message's headers has brought their pages in (a whole file's worth
-    // where its pages come in large blocks); they are let go until the reader comes to each.
+    // The copies of messages of repeated fields have brought some pages in again: all are let go
+    // until the reader comes to each.
     if (done_ && pos > 0) done_(bytes.substr(0, pos));
     return std::nullopt;
   }
 
   std::size_t field_count() const override { return fields_.size(); }
+
+  void walked(std::string_view message) override {
+    if (done_) done_(message);
+  }
 
   GribFieldInfo info(std::size_t k) override {
     std::lock_guard lock(eccodes_lock());

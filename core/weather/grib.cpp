@@ -29,8 +29,9 @@ std::uint64_t be(std::string_view b, std::size_t at, int n) {
   return v;
 }
 
-// The chain of messages; the number of messages on success.
-std::variant<std::size_t, GribError> walk(std::string_view b) {
+// The chain of messages; the number of messages on success. The decoder is told of each
+// message checked.
+std::variant<std::size_t, GribError> walk(std::string_view b, GribDecoder& dec) {
   if (b.size() > kGribFileLimit) return GribError{GribErrorKind::TooBig, {}};
   if (b.size() < 4 || b.substr(0, 4) != "GRIB") return GribError{GribErrorKind::NotGrib, {}};
   std::size_t p = 0, count = 0;
@@ -58,6 +59,7 @@ std::variant<std::size_t, GribError> walk(std::string_view b) {
       if (sl < 5 || sl > end - 4 - s) return damaged("a section is longer than its message");
       s += static_cast<std::size_t>(sl);
     }
+    dec.walked(b.substr(p, end - p));
     ++count;
     p = end;
   }
@@ -300,7 +302,7 @@ void turn_to_east_and_north(ForecastGrid& out) {
 }
 
 GribResult scan_with(std::string_view bytes, GribDecoder& dec) {
-  auto walked = walk(bytes);
+  auto walked = walk(bytes, dec);
   if (auto* e = std::get_if<GribError>(&walked)) return *e;
   if (std::get<std::size_t>(walked) > kGribFieldLimit) return GribError{GribErrorKind::TooBig, {}};
   if (auto err = dec.open(bytes)) return damaged(*err);

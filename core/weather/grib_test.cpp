@@ -806,10 +806,10 @@ std::string temp_path(const char* name) {
 
 }  // namespace
 
-// The decoder tells of the caller's bytes it has gone past, in order: all of them once it has
-// walked through their headers, then each message once the reader goes on from it (never the
-// copies it makes of a message of repeated fields), and, in a field whose integers it reads
-// itself, the part of the data section read so far.
+// The decoder tells of the caller's bytes it has gone past, in order: each message as each of
+// the two walks through the headers passes it, all of them once the walks are done, then each
+// message once the reader goes on from it (never the copies it makes of a message of repeated
+// fields), and, in a field whose integers it reads itself, the part of the data section read so far.
 TEST(GribFile, TheDecoderTellsOfWhatItHasGonePast) {
   const auto u = sections_of(real_field(2)), v = sections_of(real_field(3));
   const std::string repeated = message_from({u[0], u[1], u[2], u[3], u[4], u[5], v[2], v[3], v[4], v[5]});
@@ -830,15 +830,20 @@ TEST(GribFile, TheDecoderTellsOfWhatItHasGonePast) {
       at += static_cast<std::size_t>(len);
     }
     ASSERT_EQ(messages.size(), set == 0 ? 6u : 2u);
-    ASSERT_FALSE(told.empty());
-    EXPECT_EQ(told[0].data(), bytes.data());
-    EXPECT_EQ(told[0].size(), bytes.size());
+    const std::size_t walked = 2 * messages.size();
+    ASSERT_GT(told.size(), walked);
+    for (std::size_t k = 0; k < walked; ++k) {
+      EXPECT_EQ(told[k].data(), messages[k % messages.size()].data()) << set << ", " << k;
+      EXPECT_EQ(told[k].size(), messages[k % messages.size()].size()) << set << ", " << k;
+    }
+    EXPECT_EQ(told[walked].data(), bytes.data());
+    EXPECT_EQ(told[walked].size(), bytes.size());
     // The last message is still being read at the end; the repeated one is read from copies.
     std::vector<std::string_view> want, whole;
     if (set != 1) want.assign(messages.begin(), messages.end() - 1);
     std::vector<int> parts(messages.size(), 0);
     const char* last = bytes.data();
-    for (std::size_t k = 1; k < told.size(); ++k) {
+    for (std::size_t k = walked + 1; k < told.size(); ++k) {
       const auto m = std::find_if(messages.begin(), messages.end(), [&](std::string_view x) {
         return told[k].data() >= x.data() && told[k].data() + told[k].size() <= x.data() + x.size();
       });

@@ -180,6 +180,8 @@ class GribDecoder {
   virtual std::optional<GribPoints> points(std::size_t k) = 0;
   // Decodes one field, refusing before any unpacking when it holds other than `expected` values.
   virtual std::variant<FieldValues, std::string> decode(std::size_t k, std::size_t expected) = 0;
+  // The caller's walk through the messages' headers has gone past this message of the bytes.
+  virtual void walked(std::string_view) {}
 };
 // A decoder's values of one field (`missing` at the points its bitmap leaves out, when it has
 // one) as they are kept: the integers under `scaling` where that gives back every value as the
@@ -209,7 +211,8 @@ double decimal_scale(long d);
 
 // The ecCodes decoder; its calls are serialised across threads. `done`, when given, is told of
 // the caller's bytes that the reading has gone past (the owner of a mapped file lets their pages
-// go): of each message whole once the reader goes on, and before that of the part of a field's
+// go): of each message as each walk through the headers passes it, of them all once the walks
+// are done, of each message whole once the reader goes on, and before that of the part of a field's
 // data section read so far, where the decoder reads the field's integers itself. `copy`, when
 // given, copies the caller's bytes from where they came (a mapped file's owner reads the file):
 // a field's integers are then read through it, after the field's message is told of as done.
