@@ -509,7 +509,10 @@ void eachMember(PolledValues& a, PolledValues& b, unsigned group, F&& f) {
     case gChartsCoverage: f(a.chartsCoverage_, b.chartsCoverage_); break;
     case gChartsVeil: f(a.chartsVeil_, b.chartsVeil_); break;
     case gOwnShip: f(a.ownShip_, b.ownShip_); break;
-    case gShipList: f(a.shipList_, b.shipList_); break;
+    case gShipList:
+      f(a.shipList_, b.shipList_);
+      f(a.shipIndex_, b.shipIndex_);
+      break;
     case gShips: f(a.ships_, b.ships_); break;
     case gSky: f(a.sky_, b.sky_); break;
     case gAlarm: f(a.alarm_, b.alarm_); break;
@@ -573,6 +576,8 @@ struct CoreBridge::Poller {
   bool read(std::string& text);
   void stageChanges(const std::string& text);
   bool stageShips(std::string_view shipsText);
+  void indexShips();
+  bool shipsReindex = true;  // a ship came, went or may have another MMSI since the index was made
   void applyVesselValues();
   void applySavedGroups();
   void applyConnectionGroups();
@@ -1335,6 +1340,7 @@ bool CoreBridge::Poller::applyShipChange(std::size_t change, bool& featuresChang
   if (added) {
     m.ships.emplace_back();
     v.shipList_.append(QVariant());
+    shipsReindex = true;
   }
   PollMemory::Ship& ship = m.ships[c.index];
   bool moved = added;
@@ -1343,6 +1349,7 @@ bool CoreBridge::Poller::applyShipChange(std::size_t change, bool& featuresChang
   if (c.whole) {
     if (added || c.value != ship.value) {
       moved = true;
+      shipsReindex = true;
       ship.value = std::move(c.value);
       v.shipList_[static_cast<qsizetype>(c.index)] = toVariant(ship.value);
       ship.member_slots.clear();
@@ -1400,6 +1407,7 @@ bool CoreBridge::Poller::applyShipChange(std::size_t change, bool& featuresChang
       if (!inPlace && it != object.end() && it->value() == v) continue;
       const Value& now = inPlace ? it->value() : v;
       moved = true;
+      if (key == "mmsi") shipsReindex = true;
       if (isShipFeatureMember(key)) {
         featuresMoved = true;
         pairsOnly = pairsOnly && (key == "position" || key == "vector_end");
@@ -1424,6 +1432,7 @@ bool CoreBridge::Poller::applyShipChange(std::size_t change, bool& featuresChang
         object[boost::json::string_view(key.data(), key.size())] = std::move(v);
     }
     if (!map && moved) {
+      shipsReindex = true;
       slot = toVariant(ship.value);
       ship.member_slots.clear();
     }
@@ -1462,6 +1471,24 @@ bool CoreBridge::Poller::applyShipChange(std::size_t change, bool& featuresChang
   return moved;
 }
 
+// Each ship's row by its MMSI, the first of an MMSI as a search of the list finds it.
+void CoreBridge::Poller::indexShips() {
+  const QString key = QStringLiteral("mmsi");
+  const QVariantList& list = v.shipList_;
+  v.shipIndex_.clear();
+  v.shipIndex_.reserve(list.size());
+  for (qsizetype i = 0; i < list.size(); ++i) {
+    const QVariant& ship = list.at(i);
+    if (ship.metaType().id() != QMetaType::QVariantMap) continue;
+    const QVariantMap& map = *static_cast<const QVariantMap*>(ship.constData());
+    auto it = map.constFind(key);
+    if (it == map.constEnd()) continue;
+    bool ok = false;
+    const double mmsi = it->toDouble(&ok);
+    if (ok && !v.shipIndex_.contains(mmsi)) v.shipIndex_.insert(mmsi, i);
+  }
+}
+
 // Ships, one by one.
 void CoreBridge::Poller::applyShips(const std::string& text) {
     if (m.shipsSame) {
@@ -1472,6 +1499,7 @@ void CoreBridge::Poller::applyShips(const std::string& text) {
   } else {
     bool listChanged = m.first || m.shipTexts.size() != m.ships.size();
     bool featuresChanged = listChanged;
+    if (listChanged) shipsReindex = true;
     if (m.first) v.ships_.clear();  // the empty collection of the start is written another way
     if (m.ships.size() > m.shipTexts.size()) m.ships.resize(m.shipTexts.size());
     if (v.shipList_.size() > static_cast<qsizetype>(m.shipTexts.size())) v.shipList_.resize(static_cast<qsizetype>(m.shipTexts.size()));
@@ -1484,7 +1512,12 @@ void CoreBridge::Poller::applyShips(const std::string& text) {
       m.ships[i].at = static_cast<std::uint32_t>(m.shipTexts[i].data() - text.data());
       m.ships[i].size = static_cast<std::uint32_t>(m.shipTexts[i].size());
     }
-    if (listChanged) mark(gShipList);
+    if (listChanged) {
+      // Ships that only moved keep their rows and MMSIs.
+      if (shipsReindex) indexShips();
+      shipsReindex = false;
+      mark(gShipList);
+    }
     if (featuresChanged) {
       std::string built(kShipsBefore);
       std::size_t size = built.size() + kShipsAfter.size();

@@ -2,6 +2,7 @@
 // a 100 ms poll refreshes, the user's actions sent on as command objects, and a few queries.
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -49,6 +50,9 @@ struct PolledValues {
   QString ownShip_ = emptyFeatureCollection();
   QString ships_ = emptyFeatureCollection();
   QVariantList shipList_;
+  // Each MMSI's row in shipList_ (the first of it), made with the list for shipsOf, which a
+  // binding calls at every poll: a search of two thousand ships' maps took a fair part of it.
+  QHash<double, qsizetype> shipIndex_;
   QVariantMap alarm_;
   QVariantMap timer_;
   QVariantMap sky_;

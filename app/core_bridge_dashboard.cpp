@@ -31,20 +31,12 @@ void CoreBridge::valueRangeReset(const QString& path) { sendObject(Object("value
 
 QVariantList CoreBridge::shipsOf(const QVariantList& mmsis) const {
   QVariantList out;
-  const QString key = QStringLiteral("mmsi");
   for (const QVariant& want : mmsis) {
     bool ok = false;
     const double m = want.toDouble(&ok);
     if (!ok) continue;
-    for (const QVariant& ship : shipList_) {
-      if (ship.metaType().id() != QMetaType::QVariantMap) continue;
-      const QVariantMap& map = *static_cast<const QVariantMap*>(ship.constData());
-      auto it = map.constFind(key);
-      if (it != map.constEnd() && it->toDouble() == m) {
-        out.append(ship);
-        break;
-      }
-    }
+    auto it = shipIndex_.constFind(m);
+    if (it != shipIndex_.constEnd() && *it < shipList_.size()) out.append(shipList_.at(*it));
   }
   return out;
 }

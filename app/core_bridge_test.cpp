@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -849,6 +850,72 @@ class CoreBridgeTest : public QObject {
     QCOMPARE(found[1].toMap().value("name").toString(), QString("A"));
     QCOMPARE(b.bridge->shipCount(), 2);
     QVERIFY(b.bridge->shipsOf({QString("x")}).isEmpty());
+
+    // The look-up follows the list as ships come, go, move, trade places and change MMSI.
+    auto names = [&](const QVariantList& mmsis) {
+      QStringList out;
+      for (const QVariant& s : b.bridge->shipsOf(mmsis)) out << s.toMap().value("name").toString();
+      return out.join(',');
+    };
+    const QVariantList asked = {7, 8, 9};
+    const std::vector<std::pair<const char*, const char*>> steps = {
+        {R"([{"mmsi": 8, "name": "B"}, {"mmsi": 7, "name": "A"}])", "A,B"},
+        {R"([{"mmsi": 8, "name": "B2"}, {"mmsi": 7, "name": "A"}, {"mmsi": 9, "name": "C"}])", "A,B2,C"},
+        {R"([{"mmsi": 8, "name": "B2"}, {"mmsi": 9, "name": "A"}, {"mmsi": 9, "name": "C"}])", "B2,A"},
+        {R"([{"mmsi": 9, "name": "C"}])", "C"},
+        {R"([])", ""},
+    };
+    for (const auto& [ships, expected] : steps) {
+      doc["ships"] = Json::parse(ships);
+      b.poll(doc);
+      QCOMPARE(names(asked), QString(expected));
+    }
+    doc["ships"] = Json::parse(R"([{"mmsi": 7, "name": "A"}])");
+    b.poll(doc);
+    b.core->state = "{not json";
+    b.pollText();
+    QCOMPARE(names(asked), QString());
+  }
+
+  // As the window reads them, on the bridge's own thread: the look-up comes with the list.
+  void shipsByMmsiOnItsOwnThread() {
+    struct Locked final : chartcore_ffi::ffi::CoreLink {
+      std::mutex mu;
+      std::string text;
+      void set(const char* ships) {
+        std::lock_guard l(mu);
+        text = std::string(R"({"ships":)") + ships + "}";
+      }
+      void command(std::string_view) override {}
+      std::string state_json() override {
+        std::lock_guard l(mu);
+        return text;
+      }
+      std::string charts_coverage_json() override { return "{}"; }
+      std::string charts_veil_json() override { return "{}"; }
+      std::string settings_schema_json() override { return R"({"schema":2,"settings":[]})"; }
+      std::string time_zones_json() override { return "{}"; }
+      std::string tide_stations_json() override { return "{}"; }
+      std::string current_arrows_json(std::string_view) override { return "{}"; }
+      std::string weather_barbs_json(std::string_view) override { return "{}"; }
+      std::string weather_speeds(std::string_view) override { return ""; }
+      std::string wind_along_json() override { return "[]"; }
+      std::string tracks_json() override { return "{}"; }
+    };
+    auto owned = std::make_unique<Locked>();
+    Locked* core = owned.get();
+    core->set(R"([{"mmsi": 7, "name": "A"}, {"mmsi": 8, "name": "B"}])");
+    CoreBridge bridge(std::move(owned), CoreBridge::Reading::OwnThread);
+    bridge.stopPollTimer();
+    auto names = [&] {
+      bridge.poll();
+      QStringList out;
+      for (const QVariant& s : bridge.shipsOf({7, 8, 9})) out << s.toMap().value("name").toString();
+      return out.join(',');
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(names(), QString("A,B"), 10000);
+    core->set(R"([{"mmsi": 9, "name": "C"}, {"mmsi": 8, "name": "B"}])");
+    QTRY_COMPARE_WITH_TIMEOUT(names(), QString("B,C"), 10000);
   }
 
   // The poll takes the document the core's writer finished; it never writes one on the GUI
