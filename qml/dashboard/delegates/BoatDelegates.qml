@@ -61,7 +61,11 @@ Item {
     }
 
     // The anchor's dialogs are the page's; the chooser is the page's one picture chooser.
-    readonly property var anchorNow: core && core.alarm && core.alarm.anchor ? core.alarm.anchor : null
+    // The core's alarm read once (each read converts the whole map), and only while the page is shown.
+    readonly property var anchorNow: {
+        var alarm = page.shown && core ? core.alarm : null
+        return alarm && alarm.anchor ? alarm.anchor : null
+    }
     readonly property bool dialogOpen: page.picturePicker ? page.picturePicker.listOpen === true : false
     function pickPictureFor(tid) { page.pictureFor = tid; page.pickPicture() }
 
