@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 
 #include "base/base.h"
@@ -24,11 +25,19 @@ bool plain_name(const std::string& n) {
   return !n.empty() && n != "." && n != ".." && n.find('/') == std::string::npos && n.find('\0') == std::string::npos;
 }
 
+// A kept file read as the GRIB reader reads files: mapped, the integers copied a window at a
+// time, never the whole file in memory beside its fields. The store's files are only ever
+// replaced whole (renamed over), never rewritten in place.
+std::optional<ForecastGrid> read_kept_file(const std::string& path) {
+  auto r = scan_grib_file(path);
+  if (!r.ok()) return std::nullopt;
+  auto* g = std::get_if<ForecastGrid>(&*r);
+  if (!g) return std::nullopt;
+  return std::move(*g);
+}
+
 std::shared_ptr<const ForecastGrid> read_piece(const std::string& path, std::int64_t run) {
-  auto bytes = read_file(path, kGribFileLimit + 1);
-  if (!bytes) return nullptr;
-  auto r = scan_grib(*bytes);
-  auto* g = std::get_if<ForecastGrid>(&r);
+  auto g = read_kept_file(path);
   if (!g) return nullptr;
   auto out = std::make_shared<ForecastGrid>(std::move(*g));
   out->run = run;
@@ -90,17 +99,14 @@ KeptForecast load_kept_forecast(const std::string& folder, double now, bool prun
   }
   // The older single-file store becomes a piece.
   const auto old = (fs::path(folder) / "forecast.grb2").string();
-  if (auto bytes = read_file(old, kGribFileLimit + 1)) {
-    auto r = scan_grib(*bytes);
-    if (auto* g = std::get_if<ForecastGrid>(&r)) {
-      auto run = static_cast<std::int64_t>(std::trunc(g->made));
-      std::string name = piece_name(*g, run);
-      std::error_code ec;
-      fs::rename(old, fs::path(folder) / name, ec);
-      if (!ec) {
-        fs::remove(fs::path(folder) / "forecast.json", ec);
-        listed.push_back({name, run, std::round(now)});
-      }
+  if (auto g = read_kept_file(old)) {
+    auto run = static_cast<std::int64_t>(std::trunc(g->made));
+    std::string name = piece_name(*g, run);
+    std::error_code ec;
+    fs::rename(old, fs::path(folder) / name, ec);
+    if (!ec) {
+      fs::remove(fs::path(folder) / "forecast.json", ec);
+      listed.push_back({name, run, std::round(now)});
     }
   }
   for (auto& n : listed) {
