@@ -839,14 +839,15 @@ Window {
     property alias noticeChip: noticeChip
     MapCreditLine { id: mapCredit; app: window }
     property alias mapCredit: mapCredit
-    // Whether the first frame is drawn: the Storage and Settings pages are made after it (see
-    // HostedPages).
+    // Whether the first frame is drawn: the Storage and Settings pages' files are read after it
+    // (see HostedPages).
     property bool firstFrameDrawn: false
     // The first frame, and the script heap collected once a second between two polls.
     property real collectedAt: 0
     FrameUpkeep { id: frameUpkeep; window: window }
     readonly property var collector: frameUpkeep.collector
     HostedPages { id: hostedPages; window: window }
+    readonly property alias hostedPages: hostedPages
     property alias dashboardPage: dashboardPage
     readonly property var storagePage: hostedPages.storagePage
     readonly property var settingsPage: hostedPages.settingsPage

@@ -200,6 +200,22 @@ Rectangle {
     // covering item still see the press, so the page's own are switched off instead.
     readonly property bool covered: joinSsid !== "" || wrongNetwork.opened
 
+    // ---- what is kept while the page is let go out of sight (see HostedPages)
+    readonly property bool holding: wrongNetwork.opened
+    function memo() {
+        return { section: section, showAdvanced: showAdvanced, region: timePage.region, licence: aboutPage.licenceOpen,
+                 listY: listFlick.contentY, contentY: flick.contentY }
+    }
+    function restore(m) {
+        section = m.section
+        showAdvanced = m.showAdvanced
+        timePage.region = m.region
+        if (m.licence !== "") aboutPage.openLicence(m.licence)
+        listFlick.contentY = m.listY
+        flick.contentY = m.contentY
+        flick.fit()
+    }
+
     // ---- the section list: it scrolls, as with the Wi-Fi and Time zone rows it is taller
     // than a small screen, and a fade with an arrow at the edge says there are more rows.
     Rectangle {

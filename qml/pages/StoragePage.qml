@@ -353,6 +353,21 @@ Rectangle {
         }
     }
 
+    // ---- what is kept while the page is let go out of sight (see HostedPages); the section
+    // first, as choosing one clears the search
+    readonly property bool holding: routePending !== null
+    readonly property var kept: ["section", "searching", "search", "sortBy", "sortUp", "chartSortBy", "chartSortUp",
+                                 "chosen", "importSeen", "importChosen", "importNote"]
+    function memo() {
+        var m = { contentY: listArea.contentY }
+        for (var k of kept) m[k] = page[k]
+        return m
+    }
+    function restore(m) {
+        for (var k of kept) page[k] = m[k]
+        listArea.contentY = m.contentY
+    }
+
     // ---- what the page shows
     // Taps and the wheel stay on the page, off the chart under it.
     MouseArea { anchors.fill: parent; z: -1; onWheel: (w) => w.accepted = true }

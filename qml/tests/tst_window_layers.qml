@@ -577,8 +577,17 @@ TestCase {
     function test_hostedPages() {
         var w = open()
         settings(accepted)
-        // Pages not shown at the start are made after the first frame, without being opened.
-        tryVerify(function () { return w.storagePage !== null && w.settingsPage !== null }, 5000)
+        // Pages not shown at the start have their files read after the first frame, and are
+        // made when first opened.
+        tryVerify(function () {
+            return [w.hostedPages.storageHost, w.hostedPages.settingsHost].every(function (h) {
+                return h.component !== null && h.component.status === Component.Ready
+            })
+        }, 5000)
+        verify(w.storagePage === null && w.settingsPage === null, "neither page is made before it is opened")
+        w.page = "storage"
+        w.page = "settings"
+        verify(w.storagePage !== null && w.settingsPage !== null)
         var table = [
             { page: "dashboard", item: w.dashboardPage, z: -1 },
             { page: "storage", item: w.storagePage, z: 0, name: "Storage" },
@@ -728,6 +737,10 @@ TestCase {
         w.frameSwapped.connect(count)
         state({ vessel: H.vessel(38.9, -76.4, 90, 5), connections: conn(1) })
         tryVerify(function () { return w.core.hasPosition && w.map.styleLoaded })
+        // The Settings page, made and left, stays made behind the chart.
+        w.page = "settings"
+        w.page = "chart"
+        verify(w.settingsPage !== null)
         // The start settles: the chart's pictures come in, then nothing for a while.
         tryVerify(function () { var before = frames; wait(300); return frames === before }, 10000)
         frames = 0

@@ -2,9 +2,11 @@ import QtQuick
 import QtTest
 import Navorin
 import NavorinTest
+import "harness.js" as H
 
-// The Storage and Settings pages opened while the window is still making them between frames,
-// in a test file of its own: the first window of a fresh engine still has their files to read.
+// The Storage and Settings pages opened while the window is still reading their files, in a test
+// file of its own: the first window of a fresh engine still has their files to read. Then the
+// pages let go out of sight and made again as they were left.
 TestCase {
     id: test
     name: "WindowPages"
@@ -62,5 +64,98 @@ TestCase {
         verify(w.settingsPage.visible && !w.storagePage.visible)
         w.page = "storage"
         verify(w.storagePage.visible && !w.settingsPage.visible)
+    }
+
+    // Every key at its default, as the core publishes it, so that the Settings page has rows.
+    function fullState() {
+        var values = { "app.notice_accepted": true, "connections.boat_wifi_asked": true }
+        JSON.parse(feed.coreSchema()).settings.forEach(function (d) { if (values[d.key] === undefined) values[d.key] = d["default"] })
+        feed.setState(H.state({}, values))
+        feed.poll()
+    }
+    function openWindow() {
+        fullState()
+        var w = createTemporaryObject(mainComponent, test, { startPage: "dashboard" })
+        verify(w)
+        tryVerify(function () { return w.firstFrameDrawn && w.contentItem.width > 0 })
+        return w
+    }
+    // Watched as properties: one becomes null when its page is destroyed.
+    property var leftSettings: null
+    property var leftStorage: null
+    function farthest(flick) { return Math.max(0, flick.contentHeight - flick.height) }
+
+    // Left for a while, both pages go (their objects with them) and come back as the sailor left
+    // them: section, scroll, the advanced rows, the sort, the search and the ticks.
+    function test_pagesLetGoAndMadeAgain() {
+        var w = openWindow()
+        w.hostedPages.letGoAfter = 100
+        w.page = "settings"
+        var sp = w.settingsPage
+        sp.section = "boat"
+        sp.showAdvanced = true
+        waitForRendering(sp)
+        verify(farthest(sp.flick) > 50, "the boat section with its advanced rows scrolls")
+        sp.flick.contentY = farthest(sp.flick)
+        var settingsY = sp.flick.contentY
+        w.page = "storage"
+        var st = w.storagePage
+        st.section = "tracks"
+        st.sortOn("name")
+        st.searching = true
+        st.search = "bay"
+        st.chosen = ["track:t1"]
+        var sort = [st.sortBy, st.sortUp]
+        leftSettings = sp
+        leftStorage = st
+        w.page = "dashboard"
+        tryVerify(function () { return w.settingsPage === null && w.storagePage === null }, 3000)
+        // Let go for good, not only out of the window's hands.
+        tryVerify(function () { return leftSettings === null && leftStorage === null }, 3000, "the page objects are destroyed")
+
+        w.page = "settings"
+        verify(w.settingsPage !== null, "made again at once")
+        compare([w.settingsPage.section, w.settingsPage.showAdvanced], ["boat", true])
+        waitForRendering(w.settingsPage)
+        compare(w.settingsPage.flick.contentY, settingsY)
+        // Its way to the chart manager comes with it.
+        w.settingsPage.openCharts()
+        compare(w.page, "charts")
+        w.page = "storage"
+        st = w.storagePage
+        compare([st.section, st.sortBy, st.sortUp, st.searching, st.search, st.chosen],
+                ["tracks", sort[0], sort[1], true, "bay", ["track:t1"]])
+        compare(st.header.searchInput.text, "bay")
+    }
+
+    // A page waiting for an answer (save the route before loading another?) stays while the
+    // other goes; it goes once answered.
+    function test_pageHoldingStays() {
+        var w = openWindow()
+        w.hostedPages.letGoAfter = 100
+        w.page = "storage"
+        w.page = "settings"
+        w.storagePage.routePending = { action: "clear" }
+        w.page = "dashboard"
+        tryVerify(function () { return w.settingsPage === null }, 3000)
+        // The Storage page's own wait is as long: let it pass twice more.
+        wait(250)
+        verify(w.storagePage !== null, "the page holding a question stays")
+        w.storagePage.routePending = null
+        tryVerify(function () { return w.storagePage === null }, 3000)
+    }
+
+    // A page shown again before its time is up is the same page.
+    function test_returnInTimeKeepsThePage() {
+        var w = openWindow()
+        w.page = "settings"
+        var sp = w.settingsPage
+        w.page = "dashboard"
+        w.page = "settings"
+        compare(w.settingsPage, sp)
+        verify(!w.hostedPages.settingsHost.letGo(), "not let go while shown")
+        w.page = "dashboard"
+        verify(w.hostedPages.settingsHost.letGo())
+        compare(w.settingsPage, null)
     }
 }
