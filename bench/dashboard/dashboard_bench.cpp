@@ -9,11 +9,13 @@
 // back.) Where a render thread draws the frame (OpenGL, as the program draws on a board and on
 // the desktop), that thread's time from the frame's start to its swap is added: the frame's
 // time is then both threads' work one after the other, as if one core did it all. The latency
-// counters are the wall time from a poll to its frame on the screen.
+// counters are the wall time from a poll to its frame on the screen. Then one collection of
+// the window's script heap, and visits to the Settings and Storage pages let go between them.
 // On software GL, with its Xvfb on the same cores (each frame is copied to the X server):
 //   taskset -c 4-7 xvfb-run -a -s "-screen 0 1280x800x24" build/bench/dashboard/dashboard_bench
 // With QT_QPA_PLATFORM=offscreen Qt Quick draws with its own software renderer on the GUI
 // thread instead: a harder case than a plotter's GL.
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QJSValue>
 #include <QQmlApplicationEngine>
@@ -30,6 +32,8 @@
 #include <mutex>
 #include <pthread.h>
 #include <time.h>
+#include <unistd.h>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -406,6 +410,98 @@ void BM_AnimatedFrames(benchmark::State& st) {
   if (!pictures.isEmpty()) w.window->grabWindow().save(pictures + "/dashboard-bench-animated.png");
 }
 BENCHMARK(BM_AnimatedFrames)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// Runs the events for a while: the frames asked for are drawn, without waiting for more.
+void rest(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// One collection of the window's script heap, as the window does once a second, with the
+// animated dashboard shown and the other pages as a sailor who has not opened them leaves them.
+void BM_CollectHeap(benchmark::State& st) {
+  Window& w = shared();
+  if (!w.window) {
+    st.SkipWithError("no window");
+    return;
+  }
+  std::vector<double> times;
+  for (auto _ : st) {
+    const auto t0 = Clock::now();
+    w.engine->collectGarbage();
+    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    st.PauseTiming();
+    rest(50);
+    st.ResumeTiming();
+  }
+  std::sort(times.begin(), times.end());
+  st.counters["min_ms"] = times.front();
+  st.counters["median_ms"] = times[times.size() / 2];
+  st.counters["max_ms"] = times.back();
+}
+BENCHMARK(BM_CollectHeap)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+double residentMib() {
+  long pages = 0, resident = 0;
+  if (FILE* f = fopen("/proc/self/statm", "r")) {
+    if (fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    fclose(f);
+  }
+  return resident * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Visits to the Settings and Storage pages, each let go on the way back to the dashboard: the
+// wall time from the tap to the page's first frame (made again, or still made), and the memory
+// after the first visits and after the last, each measured after a collection.
+void BM_PageVisits(benchmark::State& st) {
+  Window& w = shared();
+  QObject* pages = w.window ? w.window->property("hostedPages").value<QObject*>() : nullptr;
+  if (!pages) {
+    st.SkipWithError("the window hosts no pages");
+    return;
+  }
+  auto show = [&](const char* page) {
+    const int before = w.clock.count();
+    const auto t0 = Clock::now();
+    w.window->setProperty("page", page);
+    w.clock.next(before, 0);
+    std::lock_guard l(w.clock.mutex);
+    return std::chrono::duration<double, std::milli>(w.clock.swapped - t0).count();
+  };
+  auto letGo = [&](const char* host) {
+    QVariant done;
+    QMetaObject::invokeMethod(pages->property(host).value<QObject*>(), "letGo", Q_RETURN_ARG(QVariant, done));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
+  std::vector<double> made, kept;
+  double early = 0;
+  int visits = 0;
+  for (auto _ : st) {
+    for (const char* page : {"settings", "storage"}) {
+      made.push_back(show(page));
+      rest(50);
+      show("dashboard");
+      kept.push_back(show(page));
+      show("dashboard");
+    }
+    letGo("settingsHost");
+    letGo("storageHost");
+    st.PauseTiming();
+    w.engine->collectGarbage();
+    rest(50);
+    if (++visits == 5) early = residentMib();
+    st.ResumeTiming();
+  }
+  std::sort(made.begin(), made.end());
+  std::sort(kept.begin(), kept.end());
+  st.counters["made_median_ms"] = made[made.size() / 2];
+  st.counters["made_worst_ms"] = made.back();
+  st.counters["kept_median_ms"] = kept[kept.size() / 2];
+  st.counters["rss_after_5_mib"] = early;
+  st.counters["rss_after_last_mib"] = residentMib();
+}
+BENCHMARK(BM_PageVisits)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace
 
