@@ -32,15 +32,16 @@ Item {
         var s = page.valueText(v)
         return s.text === "--" ? "--" : s.unit ? s.text + " " + s.unit : s.text
     }
-    // The winds a wind drawing needs, read from the values the page shows.
-    function winds(values) {
-        var f = function (p) { return page.valueOf(p, values) }
+    // The winds a wind drawing needs, looked up by path in the values the page shows (five
+    // searches of the whole list made this a good part of the page's work at every poll).
+    function winds() {
+        var f = function (p) { return page.valueOf(p) }
         var ta = f("environment.wind.angleTrueWater") || f("environment.wind.angleTrueGround")
         return { aa: f("environment.wind.angleApparent"), as: f("environment.wind.speedApparent"),
                  ta: ta, ts: f("environment.wind.speedTrue") }
     }
     // Found once a poll for every wind tile, not once per tile.
-    readonly property var windsNow: winds(page.boatValues)
+    readonly property var windsNow: winds()
 
     Component {
         id: gaugeTile
