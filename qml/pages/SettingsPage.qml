@@ -207,7 +207,8 @@ Rectangle {
                  listY: listFlick.contentY, contentY: flick.contentY }
     }
     function restore(m) {
-        section = m.section
+        // A section gone meanwhile (the Wi-Fi device unplugged) is not come back to.
+        if (sections.some(function (s) { return s.id === m.section })) section = m.section
         showAdvanced = m.showAdvanced
         timePage.region = m.region
         if (m.licence !== "") aboutPage.openLicence(m.licence)

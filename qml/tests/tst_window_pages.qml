@@ -67,10 +67,10 @@ TestCase {
     }
 
     // Every key at its default, as the core publishes it, so that the Settings page has rows.
-    function fullState() {
+    function fullState(sections) {
         var values = { "app.notice_accepted": true, "connections.boat_wifi_asked": true }
         JSON.parse(feed.coreSchema()).settings.forEach(function (d) { if (values[d.key] === undefined) values[d.key] = d["default"] })
-        feed.setState(H.state({}, values))
+        feed.setState(H.state(sections || {}, values))
         feed.poll()
     }
     function openWindow() {
@@ -157,5 +157,20 @@ TestCase {
         w.page = "dashboard"
         verify(w.hostedPages.settingsHost.letGo())
         compare(w.settingsPage, null)
+    }
+
+    // The Wi-Fi device unplugged while the page was let go: it comes back on a section it has.
+    function test_goneSectionNotComeBackTo() {
+        var w = openWindow()
+        fullState({ wifi: { device: "wlan0", enabled: true, networks: [] } })
+        w.page = "settings"
+        w.settingsPage.section = "wifi"
+        compare(w.settingsPage.current.id, "wifi")
+        w.page = "dashboard"
+        verify(w.hostedPages.settingsHost.letGo())
+        fullState({ wifi: { device: "", enabled: false } })
+        w.page = "settings"
+        compare(w.settingsPage.current.id, w.settingsPage.section)
+        verify(w.settingsPage.section !== "wifi")
     }
 }
