@@ -560,10 +560,17 @@ Window {
     readonly property var alarm: core.alarm ? core.alarm : ({})
     // Looked up in the bridge when the alarm or the ships change: read in script, the ship list
     // would be made into an object for every ship at every poll.
+    // Taken only when what the card says of it changes (not each move of a ship in sight), so
+    // that the card's bindings do not run at every poll.
     property var alarmShip: null
+    property string alarmShipWords: ""
     function findAlarmShip() {
         var found = alarm.ships && alarm.ships.length > 0 && core.shipsOf ? core.shipsOf([alarm.ships[0]]) : []
-        alarmShip = found.length > 0 ? found[0] : null
+        var ship = found.length > 0 ? found[0] : null
+        var words = ship ? ship.mmsi + " " + alarmText(ship) : ""
+        if (words === alarmShipWords) return
+        alarmShipWords = words
+        alarmShip = ship
     }
     onAlarmChanged: findAlarmShip()
     readonly property string anchorAlarmText: Cards.anchorAlarmText(alarm.anchor, heightU)

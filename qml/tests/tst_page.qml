@@ -359,6 +359,38 @@ TestCase {
         compare(w.shipAlarmCard.visible, false)
     }
 
+    // The alarm's ship is taken again only when what the card says of it changes, and the card
+    // keeps up with each change it would show.
+    function test_alarmShipTakenWhenItsWordsChange() {
+        var w = open()
+        var spy = createTemporaryObject(spyComponent, test, { target: w, signalName: "alarmShipChanged" })
+        function ferry(fields) {
+            var s = { mmsi: 9, name: "TEST FERRY", cpa_m: 555.6, tcpa_s: 240, position: { lat: 0, lon: 0 } }
+            for (var k in fields) s[k] = fields[k]
+            return { alarm: { sounding: true, ships: [9] }, ships: [s, { mmsi: 7, position: { lat: 1, lon: 1 } }] }
+        }
+        var steps = [
+            // [what came, taken again, the card's words]
+            [ferry({}), true, "TEST FERRY will pass 0.30 nm away in 4 min"],
+            [ferry({ position: { lat: 0.001, lon: 0 } }), false, "TEST FERRY will pass 0.30 nm away in 4 min"],
+            [ferry({ cpa_m: 556.0, tcpa_s: 242 }), false, "TEST FERRY will pass 0.30 nm away in 4 min"],
+            [ferry({ cpa_m: 740.8 }), true, "TEST FERRY will pass 0.40 nm away in 4 min"],
+            [ferry({ cpa_m: 50 }), true, "TEST FERRY is on a collision course, 4 min away"],
+            [ferry({ cpa_m: 50, name: "OTHER" }), true, "OTHER is on a collision course, 4 min away"],
+            [{ alarm: { sounding: true, ships: [9, 7] }, ships: ferry({ cpa_m: 50, name: "OTHER" }).ships }, true,
+             "OTHER is on a collision course, 4 min away (and 1 more)"],
+            [{ alarm: { sounding: true, ships: [] }, ships: [] }, true, ""],
+            [{ alarm: { sounding: true, ships: [] }, ships: [{ mmsi: 7, position: { lat: 2, lon: 1 } }] }, false, ""],
+        ]
+        for (var i = 0; i < steps.length; ++i) {
+            var before = spy.count
+            state(steps[i][0])
+            compare(spy.count > before, steps[i][1], "step " + i)
+            compare(w.shipAlarmCard.words, steps[i][2], "step " + i)
+        }
+        compare(w.alarmShip, null)
+    }
+
     function test_bannerAndOffer() {
         // The offer waits for the chart's start; a start view starts it at once.
         var w = open({ startView: "40,-70,10" })
@@ -434,6 +466,7 @@ TestCase {
     }
 
     Component { id: fieldComponent; TextInput { width: 200; height: 30 } }
+    Component { id: spyComponent; SignalSpy {} }
     function test_keyboardComesAndGoes() {
         // The "keyboard" option: it comes up by itself for a field; Hide keeps it away for that
         // field only; the stage ends above it.
