@@ -634,4 +634,33 @@ TestCase {
         // No boat zone known: nothing to tell apart.
         compare(makeBar().b.timeBox.dayText.text, "Now")
     }
+
+    Component {
+        id: skyCoreComponent
+        QtObject {
+            property var routePlan: ({})
+            property var shipList: []
+            property var settings: ({})
+            property var sky: null
+            property int asked: 0
+            function zoneOffset(name, ms) { asked++; return { valid: true, offset_s: 99 * 3600 } }
+        }
+    }
+    // A closed strip does not look up the boat's zone as the sky changes; opened, it names the
+    // device's zone at once.
+    function test_closedStripLeavesTheSkyAlone() {
+        var core = createTemporaryObject(skyCoreComponent, tc)
+        var s = makeBar({ visible: false }, {}, core)
+        core.sky = { at: tc.now, zone: "Somewhere/Else" }
+        core.sky = { at: tc.now + 60, zone: "Somewhere/Else" }
+        compare(core.asked, 0)
+        s.b.visible = true
+        verify(core.asked > 0)
+        var own = -new Date(tc.now * 1000).getTimezoneOffset() * 60
+        compare(s.b.timeBox.dayText.text, "Now " + Z.utcText(own))
+        s.b.visible = false
+        var asked = core.asked
+        core.sky = { at: tc.now + 120, zone: "Somewhere/Else" }
+        compare(core.asked, asked)
+    }
 }
