@@ -73,10 +73,11 @@ Item {
         // and keeping the boat there moves the map, which must come before the map is read.
         var onScreen = boatOnScreen
         var core = window.core
-        map.coordinate; map.zoomLevel; mapBearing; width; height
+        var c = map.coordinate
+        var cam = { lat: c[0], lon: c[1], zoom: map.zoomLevel, bearing: mapBearing, width: width, height: height }
         if (following && !gliding)
             return onScreen
-        return core && core.hasPosition ? latLonToScreen(core.latitude, core.longitude) : Qt.point(-1000, -1000)
+        return core && core.hasPosition ? Geo.latLonToScreen(cam, core.latitude, core.longitude) : Qt.point(-1000, -1000)
     }
     readonly property bool routeDragging: routeLayer.holders > 0
     property real lastPinchEnd: 0

@@ -5,9 +5,12 @@
 
 function known(v) { return v !== undefined && v !== null }
 
-// The positions of the last 15 s with a new one appended, as a new list: [ms, lat, lon].
+// The positions of the last 15 s with a new one appended, as a new list: [ms, lat, lon]. They
+// are kept in the order they came, so the old ones are all at its head.
 function keepFixes(fixes, nowMs, lat, lon) {
-    var kept = (fixes || []).filter(function (e) { return nowMs - e[0] <= 15000 })
+    var all = fixes || [], first = 0
+    while (first < all.length && nowMs - all[first][0] > 15000) ++first
+    var kept = all.slice(first)
     kept.push([nowMs, lat, lon])
     return kept
 }
