@@ -97,26 +97,31 @@ void BM_ReadAndSampleGfsQuarter(benchmark::State& state) {
 BENCHMARK(BM_ReadAndSampleGfsQuarter)->Unit(benchmark::kMillisecond);
 
 // 18 messages: u, v and gust for 6 forecast hours on the global 1440 x 721 grid, 16 bits.
+// A field on the global 0.25-degree grid, 16 bits a value, its values still to be filled.
+TestGribField global_field(long number, long hour) {
+  TestGribField f;
+  f.number = number;
+  f.hour = hour;
+  f.ni = 1440;
+  f.nj = 721;
+  f.north = 90;
+  f.west = 0;
+  f.south = -90;
+  f.east = 359.75;
+  f.step = 0.25;
+  f.bits = 16;
+  f.values.resize(static_cast<std::size_t>(f.ni * f.nj));
+  return f;
+}
+
 std::string global_set() {
   static std::string out;
   if (!out.empty()) return out;
-  const long ni = 1440, nj = 721;
   for (long hour = 0; hour < 18; hour += 3)
     for (long number : {2L, 3L, 22L}) {
-      TestGribField f;
-      f.number = number;
+      TestGribField f = global_field(number, hour);
       f.surface = number == 22 ? 1 : 103;
       f.level = number == 22 ? 0 : 10;
-      f.hour = hour;
-      f.ni = ni;
-      f.nj = nj;
-      f.north = 90;
-      f.west = 0;
-      f.south = -90;
-      f.east = 359.75;
-      f.step = 0.25;
-      f.bits = 16;
-      f.values.resize(static_cast<std::size_t>(ni * nj));
       for (std::size_t k = 0; k < f.values.size(); ++k)
         f.values[k] = 8 * std::sin(static_cast<double>(k) / 977.0 + static_cast<double>(hour + number)) + 2;
       out += test_grib_message(f);
@@ -128,18 +133,7 @@ std::string global_set() {
 std::string set_after_others() {
   std::string out;
   for (long hour = 0; hour < 12; ++hour) {
-    TestGribField f;
-    f.number = 0;
-    f.hour = hour;
-    f.ni = 1440;
-    f.nj = 721;
-    f.north = 90;
-    f.west = 0;
-    f.south = -90;
-    f.east = 359.75;
-    f.step = 0.25;
-    f.bits = 16;
-    f.values.resize(static_cast<std::size_t>(f.ni * f.nj));
+    TestGribField f = global_field(0, hour);
     for (std::size_t k = 0; k < f.values.size(); ++k) f.values[k] = std::fmod(static_cast<double>(k) / 97.0 + hour, 360);
     out += test_grib_message(f);
   }
