@@ -98,7 +98,8 @@ Window {
     // ==== Speed box, marker drop, route settings and name, track chip: begin ====
     // Speed: the instruments' speed over ground, else one worked out from the last 15 s of fixes.
     property var recentFixes: []
-    readonly property real fixSpeed: Dialogs.fixSpeed(recentFixes)
+    // Worked out only while it is the one shown: the fixes change at every position.
+    readonly property real fixSpeed: core.hasSog ? NaN : Dialogs.fixSpeed(recentFixes)
     readonly property real shownSpeed: core.hasSog ? core.sogKnots : fixSpeed
     readonly property string speedSource: core.hasSog ? "SOG" : "from GPS positions"
     readonly property bool speedShown: core.hasPosition && !core.positionStale && core.moving && isFinite(shownSpeed)

@@ -46,6 +46,7 @@ TestCase {
         { key: "boat.fuel_per_hour", unit: "L/h", min: 0, max: 500, step: 0.5, "default": 0 }
     ]
 
+    Component { id: spyComponent; SignalSpy {} }
     function state(parts, settings) {
         var doc = { settings: { values: settings || {} } }
         for (var k in parts) doc[k] = parts[k]
@@ -121,6 +122,21 @@ TestCase {
         compare(w.recentFixes.length, 2)
         state({})   // no position: nothing added, nothing dropped
         compare(w.recentFixes.length, 2)
+    }
+
+    // While the instruments give a speed, new fixes are kept without working a speed out of
+    // them; the moment that speed goes, the one from the fixes is shown.
+    function test_fixSpeedWaitsForTheSogToGo() {
+        var now = Date.now(), step = 10 * 10 * 1852 / 3600 / 111320
+        var w = open({}, { vessel: H.vessel(38.9, -76.4, 30, 6.2) })
+        var spy = createTemporaryObject(spyComponent, test, { target: w, signalName: "fixSpeedChanged" })
+        w.recentFixes = [[now - 10000, 38.9, -76.4], [now - 5000, 38.9 + step / 2, -76.4]]
+        state({ vessel: H.vessel(38.9 + step / 2, -76.4, 30, 6.2) })
+        compare(spy.count, 0)
+        fuzzyCompare(w.shownSpeed, 6.2, 1e-9)
+        state({ vessel: H.vessel(38.9 + step, -76.4, 30, null) })
+        fuzzyCompare(w.shownSpeed, 10, 0.3)
+        compare(w.speedSource, "from GPS positions")
     }
 
     function test_speedShown_data() {
