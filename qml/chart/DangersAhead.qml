@@ -18,10 +18,11 @@ Item {
 
     Item {
         id: corridor
-        readonly property real mpp: da.core && da.core.hasPosition ? da.view.metresPerPixel(da.core.latitude) : da.view.metresPerPixel(0)
+        // Hidden (no look-ahead, mostly), the corridor does not follow the boat and the map.
+        readonly property real mpp: !da.shown ? 1 : da.core && da.core.hasPosition ? da.view.metresPerPixel(da.core.latitude) : da.view.metresPerPixel(0)
         readonly property real lengthPx: (da.ahead.length_m || 0) / mpp
         readonly property real widthPx: 2 * (da.ahead.half_width_m || 0) / mpp
-        readonly property point boat: da.view.boatScreenPoint
+        readonly property point boat: da.shown ? da.view.boatScreenPoint : Qt.point(0, 0)
         readonly property bool onScreen: da.window.shipOnScreen !== undefined ? !!da.window.shipOnScreen : false
         readonly property real angle: {
             if (onScreen)

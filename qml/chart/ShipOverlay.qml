@@ -13,8 +13,9 @@ Item {
     visible: onScreen && view.overlaysShown
 
     function angleOrZero(a) { return window.angleOrZero ? window.angleOrZero(a) : (isNaN(a) ? 0 : a) }
-    readonly property real cx: view.boatScreenPoint.x
-    readonly property real cy: view.boatScreenPoint.y
+    // Hidden, it does not follow the boat and the map.
+    readonly property real cx: visible ? view.boatScreenPoint.x : 0
+    readonly property real cy: visible ? view.boatScreenPoint.y : 0
     readonly property bool smoothed: view.courseUp && !isNaN(view.shownCourse)
     readonly property real course: angleOrZero((smoothed ? view.shownCourse : core.cogDeg) - view.mapBearing)
     readonly property real arrow: angleOrZero((core.orientationSource !== "heading" && smoothed ? view.shownCourse : core.orientationDeg) - view.mapBearing)

@@ -24,6 +24,7 @@ Item {
 
         function init() {
             chart.startDone = true
+            win.bench = false
             chart.following = false
             chart.mapBearing = 0
             chart.width = 800
@@ -118,6 +119,31 @@ Item {
         function ahead(alert, hazards, cog) {
             win.setState({ vessel: H.vessel(47.6, -122.3, cog, 6),
                            ahead: { active: true, alert: alert, length_m: 926, half_width_m: 50, hazards: hazards } })
+        }
+        // Hidden, the boat's overlay and the corridor keep still as the boat moves; shown, they
+        // stand on the boat at once.
+        Component { id: spyComponent; SignalSpy {} }
+        function test_hiddenOverlaysKeepStill() {
+            win.setState({ vessel: H.vessel(47.6, -122.3, 45, 6), ahead: { active: false } })
+            var c = chart.corridor
+            var spies = [createTemporaryObject(spyComponent, this, { target: c, signalName: "xChanged" }),
+                         createTemporaryObject(spyComponent, this, { target: chart.shipOverlay, signalName: "cxChanged" })]
+            win.bench = true
+            spies[1].clear()
+            win.setState({ vessel: H.vessel(47.601, -122.301, 45, 6), ahead: { active: false } })
+            chart.map.coordinate = [47.602, -122.3]
+            compare(spies[0].count, 0)
+            compare(spies[1].count, 0)
+            win.bench = false
+            win.setState({ vessel: H.vessel(47.601, -122.301, 45, 6), ahead: { active: true, length_m: 926, half_width_m: 50, hazards: [] } })
+            var b = chart.boatScreenPoint
+            verify(b.x > 0 && b.y > 0)
+            fuzzyCompare(c.x + c.widthPx / 2, b.x, 1e-6)
+            fuzzyCompare(c.y + c.lengthPx, b.y, 1e-6)
+            fuzzyCompare(c.widthPx, 100 / chart.metresPerPixel(47.601), 1e-6)
+            fuzzyCompare(chart.shipOverlay.cx, b.x, 1e-6)
+            fuzzyCompare(chart.shipOverlay.courseLine.x, b.x - 1.5, 1e-6)
+            fuzzyCompare(chart.shipOverlay.boatArrow.y, b.y - 16, 1e-6)
         }
         function test_corridorAndRings() {
             chart.following = false

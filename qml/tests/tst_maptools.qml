@@ -22,6 +22,7 @@ TestCase {
 
     property var core: ({ shipList: [], ghost: ({}), courseGhost: ({}) })
 
+    Component { id: spyComponent; SignalSpy {} }
     function makeChart(viewProps, windowProps, size) {
         var w = createTemporaryObject(windowComponent, tc, windowProps || {})
         w.core = tc.core
@@ -134,6 +135,14 @@ TestCase {
         compare(c.t.speedChip.width, c.t.speedChip.number.width + 6 + c.t.speedChip.unitText.width + 28)
         mouseClick(c.t.speedChip)
         compare(c.w.speedDialogOpen, true)
+        // Hidden, the number is not laid out at each new speed; shown again, it has the last one.
+        c.w.speedShown = false
+        var spy = createTemporaryObject(spyComponent, tc, { target: c.t.speedChip.number, signalName: "textChanged" })
+        c.w.shownSpeed = 7.1
+        c.w.shownSpeed = 7.3
+        compare(spy.count, 0)
+        c.w.speedShown = true
+        compare(c.t.speedChip.number.text, "13.5")
     }
 
     function test_followButtons_data() {

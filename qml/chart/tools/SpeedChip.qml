@@ -8,7 +8,8 @@ Rectangle {
     required property Item view
     readonly property var window: view.window
     readonly property var unit: window && window.speedU ? window.speedU : ({ factor: 1, symbol: "kn" })
-    readonly property real knots: window && typeof window.shownSpeed === "number" ? window.shownSpeed : NaN
+    // Hidden (a boat at rest), its number is not laid out again at every report.
+    readonly property real knots: visible && window && typeof window.shownSpeed === "number" ? window.shownSpeed : NaN
     property alias number: number
     property alias unitText: unitText
 
