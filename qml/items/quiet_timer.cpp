@@ -20,3 +20,9 @@ void QuietTimer::start() {
   timer_.start();
   if (!was) emit runningChanged();
 }
+
+void QuietTimer::stop() {
+  if (!timer_.isActive()) return;
+  timer_.stop();
+  emit runningChanged();
+}

@@ -1,4 +1,5 @@
-// A one-shot timer for work that draws nothing (the script heap's collection). QML's Timer
+// A one-shot timer for work that draws nothing (the script heap's collection, letting a hidden
+// page go). QML's Timer
 // runs on the animation clock: every start of one makes the window draw a frame, so a window
 // with nothing changing drew one a second.
 #pragma once
@@ -18,7 +19,8 @@ class QuietTimer : public QObject {
   int interval() const { return timer_.interval(); }
   void setInterval(int ms);
   bool running() const { return timer_.isActive(); }
-  Q_INVOKABLE void start();
+  Q_INVOKABLE void start();  // restarts one running
+  Q_INVOKABLE void stop();
 
  signals:
   void triggered();

@@ -145,6 +145,31 @@ TestCase {
         tryVerify(function () { return w.storagePage === null }, 3000)
     }
 
+    // A page whose time is up while another where nothing moves is shown draws no frame.
+    function test_lettingGoDrawsNoFrame() {
+        var w = openWindow()
+        w.page = "settings"
+        w.page = "storage"
+        var frames = 0
+        var count = function () { ++frames }
+        w.frameSwapped.connect(count)
+        var settle = function () { tryVerify(function () { var before = frames; wait(150); return frames === before }, 5000) }
+        settle()
+        w.hostedPages.letGoAfter = 1200
+        leftStorage = w.storagePage
+        w.page = "settings"
+        settle()
+        verify(leftStorage !== null, "not let go yet")
+        frames = 0
+        // Its time passes with nothing drawn: it waits for a frame drawn for something else.
+        wait(1600)
+        compare(frames, 0)
+        verify(leftStorage !== null, "kept until the window draws")
+        w.page = "dashboard"
+        tryVerify(function () { return leftStorage === null }, 3000, "let go with the next frame")
+        w.frameSwapped.disconnect(count)
+    }
+
     // A page shown again before its time is up is the same page.
     function test_returnInTimeKeepsThePage() {
         var w = openWindow()

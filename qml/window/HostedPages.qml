@@ -4,11 +4,12 @@ import Navorin
 // The Storage and Settings pages, which cover the chart and its cards. Neither is shown at the
 // start of a normal run: their files are read after the first frame, in the background, and a
 // page is made when it is first shown (a few tens of milliseconds); one opened before then is
-// read and made at once. A page left for `letGoAfter` is let go, so that the script heap the
-// window collects every second is not walked for pages nobody looks at; what the sailor chose
-// there (the section, the scroll, the sort, the ticks) is kept and given back when it is made
-// again. A page still holding something (a dialog waiting for an answer) stays. Its fields
-// give up what was typed when the page goes out of sight, as they did before.
+// read and made at once. A page left for `letGoAfter` is let go (with the next frame the window
+// draws for something else), so that the script heap the window collects every second is not
+// walked for pages nobody looks at; what the sailor chose there (the section, the scroll, the
+// sort, the ticks) is kept and given back when it is made again. A page still holding something
+// (a dialog waiting for an answer) stays. Its fields give up what was typed when the page goes
+// out of sight, as they did before.
 // By address rather than by an inline component: their files (and every file they use) are read
 // only when wanted, not before the first frame.
 Item {
@@ -63,18 +64,29 @@ Item {
         // Let go only while out of sight and holding nothing; otherwise asked again later.
         function letGo() {
             if (!item || shown) return false
-            if (item.holding) { lettingGo.restart(); return false }
+            if (item.holding) { lettingGo.start(); return false }
             memo = item.memo ? item.memo() : null
             var page = item
             item = null
+            // Out of the window now: its deletion, later, changes nothing the window draws.
+            page.parent = null
             page.destroy()
             return true
         }
-        Timer { id: lettingGo; interval: pages.letGoAfter; onTriggered: host.letGo() }
+        // Its time up, a page goes with the next frame the window draws for something else: a
+        // page let go while one where nothing moves is shown would draw a frame of its own.
+        property bool goesWithNextFrame: false
+        // Off the animation clock: a Timer's end draws a frame on a page where nothing moves.
+        QuietTimer { id: lettingGo; interval: pages.letGoAfter; onTriggered: host.goesWithNextFrame = !!host.item && !host.shown }
+        Connections {
+            target: pages.window
+            enabled: host.goesWithNextFrame
+            function onAfterAnimating() { host.goesWithNextFrame = false; host.letGo() }
+        }
         onWantedChanged: read()
         onShownChanged: {
-            if (shown) { lettingGo.stop(); if (component) build(); else read() }
-            else if (item) lettingGo.restart()
+            if (shown) { lettingGo.stop(); goesWithNextFrame = false; if (component) build(); else read() }
+            else if (item) lettingGo.start()
         }
         Component.onCompleted: read()
     }
