@@ -224,7 +224,15 @@ std::optional<std::vector<std::uint16_t>> complex(std::string_view sec5, std::st
   auto groups = groups_of(sec5, data, n, differenced, copy, &window);
   if (!groups || groups->refs.empty() || static_cast<unsigned char>(sec5[19]) < 1 || sec5[22] != 0)
     return std::nullopt;  // missing values are left to ecCodes
-  const auto& [order, first, least, refs, widths, lengths, values] = *groups;
+  // Named one by one, not bound as a structure: clang cannot capture structured bindings.
+  const Groups& gs = *groups;
+  const unsigned order = gs.order;
+  const std::int64_t* first = gs.first;
+  const std::int64_t least = gs.least;
+  const auto& refs = gs.refs;
+  const auto& widths = gs.widths;
+  const auto& lengths = gs.lengths;
+  const BitReader& values = gs.values;
   BitReader r = values;
   const std::size_t g = lengths.size();
   std::vector<std::uint16_t> x;
