@@ -98,13 +98,15 @@ Item {
         return out
     }
     function takeValues() { coreValues = freshValues() }
+    // The values and the sky, as the page is made, given another core or shown again.
+    function takeCore() { takeValues(); takeSky() }
     Connections {
         target: page.shown ? page.core : null
         ignoreUnknownSignals: true
         function onBoatValuesChanged() { page.takeValues() }
         function onSkyChanged() { page.takeSky() }
     }
-    onCoreChanged: { takeValues(); takeSky() }
+    onCoreChanged: takeCore()
     // The shown values by path, for the tiles' look-ups (the first of a path, as a search finds);
     // no prototype, so a path such as "constructor" finds nothing it was not given.
     readonly property var shownByPath: {
@@ -442,7 +444,7 @@ Item {
             if (!first && window.timeShifted) window.setTimeOffset(0)
         }
     }
-    Component.onCompleted: { takeValues(); takeSky(); keepNames(); syncTiles() }
+    Component.onCompleted: { takeCore(); keepNames(); syncTiles() }
 
     // ---- modes: locked, editing, resetting lows and highs
     property bool editing: false
@@ -494,7 +496,7 @@ Item {
     }
     function showLock() { lockHint = true; poke() }
     onShownChanged: {
-        if (shown) { takeValues(); takeSky() }
+        if (shown) takeCore()
         else { editing = false; controlsShown = false; resetting = false; closeDialogs() }
     }
     onEditingChanged: { controlsShown = false; resetting = false; closeDialogs() }
