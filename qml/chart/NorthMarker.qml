@@ -31,6 +31,22 @@ Item {
     y: place.y - size / 2
     visible: view.overlaysShown && !view.window.bench
 
+    // The disc round the letter with its halo, drawn by the scene itself under the painted
+    // point: the "N" has its dark ground from the first frame, also before (or without) a
+    // paint of the point, whatever colour of the chart lies under the marker.
+    Rectangle {
+        id: disc
+        readonly property real r: 13.5
+        x: nm.size / 2 - nm.dx * 9 - r
+        y: nm.size / 2 - nm.dy * 9 - r
+        width: 2 * r
+        height: 2 * r
+        radius: r
+        color: triangle.fill
+        border.width: 3
+        border.color: triangle.edge
+        antialiasing: true
+    }
     // Painted, not a multisampled shape layer: on a software renderer (Mesa's llvmpipe) the
     // first multisampled layer costs a tenth of a second of the first frame.
     Canvas {
@@ -81,4 +97,6 @@ Item {
         y: nm.size / 2 - nm.dy * 9 - height / 2
     }
     property alias letter: letter
+    property alias disc: disc
+    property alias point: triangle
 }

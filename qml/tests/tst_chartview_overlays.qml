@@ -62,6 +62,49 @@ Item {
             }
             verify(m.visible)
         }
+        // The "N" reads over a chart as light as itself (shallow water, by day), measured as the
+        // screen check measures it: the commonest colour just round the letter is its ground.
+        Component { id: lightChart; Rectangle { width: 800; height: 480; color: "#a6cbe6" } }
+        Component { id: markerComponent; NorthMarker {} }
+        Component { id: paintSpy; SignalSpy { signalName: "painted" } }
+        function luminance(c) {
+            function lin(v) { return v <= 0.04045 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4) }
+            return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b)
+        }
+        function letterContrast(img, r) {
+            var x0 = Math.floor(r.x), y0 = Math.floor(r.y), x1 = Math.ceil(r.x + r.width) - 1, y1 = Math.ceil(r.y + r.height) - 1
+            var ring = {}, best = null
+            function count(x, y) { var k = String(img.pixel(x, y)); ring[k] = (ring[k] || 0) + 1 }
+            for (var x = x0 - 2; x <= x1 + 2; ++x) { count(x, y0 - 2); count(x, y1 + 2) }
+            for (var y = y0 - 2; y <= y1 + 2; ++y) { count(x0 - 2, y); count(x1 + 2, y) }
+            for (var k in ring) if (best === null || ring[k] > ring[best]) best = k
+            var lg = luminance(Qt.color(best)), most = 1
+            for (y = y0; y <= y1; ++y)
+                for (x = x0; x <= x1; ++x) {
+                    var l = luminance(img.pixel(x, y))
+                    most = Math.max(most, (Math.max(l, lg) + 0.05) / (Math.min(l, lg) + 0.05))
+                }
+            return most
+        }
+        function test_northLetterOnItsOwnGround_data() {
+            return [{ tag: "point painted", painted: true }, { tag: "point not painted yet", painted: false }]
+        }
+        function test_northLetterOnItsOwnGround(d) {
+            var host = createTemporaryObject(lightChart, top, { z: 10 })
+            var m = createTemporaryObject(markerComponent, host, { view: chart })
+            verify(m.visible)
+            m.point.visible = d.painted
+            if (d.painted) {
+                var spy = createTemporaryObject(paintSpy, this, { target: m.point })
+                m.point.requestPaint()
+                spy.wait(5000)
+                spy.target = null
+            }
+            waitForRendering(host)
+            var r = m.letter.mapToItem(host, 0, 0, m.letter.width, m.letter.height)
+            var got = letterContrast(grabImage(host), r)
+            verify(got >= 4.5, "the N at " + got.toFixed(2) + ":1")
+        }
         function test_northMarkerHidden() {
             win.bench = true
             verify(!chart.northMarker.visible)
