@@ -61,9 +61,10 @@ Item {
     readonly property bool windDrawn: !!layerChoice("wind_drawn", windowLayer("windDrawn", "map.wind_drawn", true))
     readonly property real minZoom: Math.max(1, Math.log(Math.max(1, map.width) / 512) / Math.LN2)
     readonly property real fingerPixels: 22
+    // Read only by the boat's overlay: hidden, it does not follow the speed, the boat and the zoom.
     readonly property real markPixels: {
         var core = window.core
-        if (!core || !core.hasPosition)
+        if (!core || !core.hasPosition || !shipOverlay.visible)
             return 0
         map.zoomLevel
         return core.sogKnots * 185.2 / metresPerPixel(core.latitude)
@@ -72,11 +73,14 @@ Item {
         // The boat's place on screen first: a view made a little at a time works it out here,
         // and keeping the boat there moves the map, which must come before the map is read.
         var onScreen = boatOnScreen
+        if (following && !gliding)
+            return onScreen
+        // With the boat's overlay and the corridor hidden nothing draws it: it does not follow the map.
+        if (!shipOverlay.visible && !dangers.shown)
+            return Qt.point(-1000, -1000)
         var core = window.core
         var c = map.coordinate
         var cam = { lat: c[0], lon: c[1], zoom: map.zoomLevel, bearing: mapBearing, width: width, height: height }
-        if (following && !gliding)
-            return onScreen
         return core && core.hasPosition ? Geo.latLonToScreen(cam, core.latitude, core.longitude) : Qt.point(-1000, -1000)
     }
     readonly property bool routeDragging: routeLayer.holders > 0

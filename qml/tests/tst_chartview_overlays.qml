@@ -170,14 +170,19 @@ Item {
             win.setState({ vessel: H.vessel(47.6, -122.3, 45, 6), ahead: { active: false } })
             var c = chart.corridor
             var spies = [createTemporaryObject(spyComponent, this, { target: c, signalName: "xChanged" }),
-                         createTemporaryObject(spyComponent, this, { target: chart.shipOverlay, signalName: "cxChanged" })]
+                         createTemporaryObject(spyComponent, this, { target: chart.shipOverlay, signalName: "cxChanged" }),
+                         createTemporaryObject(spyComponent, this, { target: chart, signalName: "markPixelsChanged" }),
+                         createTemporaryObject(spyComponent, this, { target: chart, signalName: "boatScreenPointChanged" })]
             win.bench = true
-            spies[1].clear()
+            spies.forEach(function (s) { s.clear() })
             win.setState({ vessel: H.vessel(47.601, -122.301, 45, 6), ahead: { active: false } })
+            win.setState({ vessel: H.vessel(47.601, -122.301, 45, 7), ahead: { active: false } })
             chart.map.coordinate = [47.602, -122.3]
-            compare(spies[0].count, 0)
-            compare(spies[1].count, 0)
+            chart.map.zoomLevel = 13
+            compare(spies.map(function (s) { return s.count }), [0, 0, 0, 0])
             win.bench = false
+            chart.map.zoomLevel = 14
+            fuzzyCompare(chart.markPixels, 7 * 185.2 / chart.metresPerPixel(47.601), 1e-6)
             win.setState({ vessel: H.vessel(47.601, -122.301, 45, 6), ahead: { active: true, length_m: 926, half_width_m: 50, hazards: [] } })
             var b = chart.boatScreenPoint
             verify(b.x > 0 && b.y > 0)
@@ -187,6 +192,7 @@ Item {
             fuzzyCompare(chart.shipOverlay.cx, b.x, 1e-6)
             fuzzyCompare(chart.shipOverlay.courseLine.x, b.x - 1.5, 1e-6)
             fuzzyCompare(chart.shipOverlay.boatArrow.y, b.y - 16, 1e-6)
+            spies.forEach(function (s) { s.target = null })
         }
         function test_corridorAndRings() {
             chart.following = false
