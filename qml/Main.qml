@@ -565,8 +565,12 @@ Window {
     // that the card's bindings do not run at every poll.
     property var alarmShip: null
     property string alarmShipWords: ""
+    // Looked for only while its card can be seen (as the card's own rule has it), and at once
+    // when it can again: ships in sight move at every poll.
+    readonly property bool alarmShipWanted: alarm.sounding === true && (page === "chart" || page === "dashboard") && !bench
+    onAlarmShipWantedChanged: findAlarmShip()
     function findAlarmShip() {
-        var found = alarm.ships && alarm.ships.length > 0 && core.shipsOf ? core.shipsOf([alarm.ships[0]]) : []
+        var found = alarmShipWanted && alarm.ships && alarm.ships.length > 0 && core.shipsOf ? core.shipsOf([alarm.ships[0]]) : []
         var ship = found.length > 0 ? found[0] : null
         var words = ship ? ship.mmsi + " " + alarmText(ship) : ""
         if (words === alarmShipWords) return

@@ -338,8 +338,9 @@ TestCase {
         state({ alarm: { sounding: true, ships: [9] }, ships: [{ mmsi: 9, name: "TEST FERRY", cpa_m: 555.6, tcpa_s: 240, position: { lat: 0, lon: 0 } }] })
         compare(w.shipAlarmCard.visible, true)
         compare(w.shipAlarmCard.words, "TEST FERRY will pass 0.30 nm away in 4 min")
-        // On a page the card is not shown on, its words follow the reports without being laid
-        // out (each layout draws a frame of a page at rest), and they are there on the way back.
+        // On a page the card is not shown on, its ship is not looked for at each report and
+        // nothing of it is laid out (each layout draws a frame of a page at rest); its words
+        // are there on the way back.
         function laidOut(item) {
             var found = []
             if (item.hasOwnProperty("textFormat") && item.text !== "") found.push(item.text)
@@ -348,9 +349,10 @@ TestCase {
         }
         w.page = "storage"
         state({ alarm: { sounding: true, ships: [9] }, ships: [{ mmsi: 9, name: "TEST FERRY", cpa_m: 740.8, tcpa_s: 240, position: { lat: 0, lon: 0 } }] })
-        compare(w.shipAlarmCard.words, "TEST FERRY will pass 0.40 nm away in 4 min")
+        compare(w.alarmShip, null)
         compare(laidOut(w.shipAlarmCard).filter(function (t) { return t.indexOf("TEST FERRY") >= 0 }), [])
         w.page = "chart"
+        compare(w.shipAlarmCard.words, "TEST FERRY will pass 0.40 nm away in 4 min")
         compare(laidOut(w.shipAlarmCard).filter(function (t) { return t.indexOf("TEST FERRY") >= 0 }),
                 ["TEST FERRY will pass 0.40 nm away in 4 min"])
         state({ alarm: { sounding: true, ships: [9], anchor: { alarm: "dragging", distance_m: 38 } }, ships: [{ mmsi: 9, name: "TEST FERRY", position: { lat: 0, lon: 0 } }] })
