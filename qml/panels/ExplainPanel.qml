@@ -37,7 +37,6 @@ Rectangle {
     readonly property var tripArrival: app.timeBarOpen && onWp && core.routePlan && core.routePlan.arrivals
                                        ? core.routePlan.arrivals[selectedWp] : null
     readonly property bool onTrip: tripArrival !== null && tripArrival !== undefined
-    readonly property real speed: core.sogKnots * 1852 / 3600
 
     // The marker dialog opens for a spot; the panel stays open behind it.
     function pickMarker(spot) {
@@ -119,7 +118,7 @@ Rectangle {
                 spacing: 8
                 Repeater {
                     model: panel.onWp ? Explain.pointBoxes(panel.onTrip, panel.tripArrival, panel.core.routePlan, panel.selectedWp,
-                                                           panel.fromBoat, panel.speed, panel.app) : []
+                                                           panel.fromBoat, panel.core.sogKnots * 1852 / 3600, panel.app) : []
                     delegate: Rectangle {
                         required property var modelData
                         objectName: "pointBox"
