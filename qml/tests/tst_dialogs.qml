@@ -139,6 +139,25 @@ TestCase {
         compare(w.speedSource, "from GPS positions")
     }
 
+    // While the instruments give the speed the fixes are kept up in place (nobody reads them),
+    // the old ones dropped; they are all there when the speed from them is wanted.
+    function test_fixesKeptInPlaceWhileTheSogComes() {
+        var step = 10 * 1852 / 3600 / 111320
+        var w = open({}, { vessel: H.vessel(38.9, -76.4, 30, 10) })
+        var now = Date.now()
+        w.recentFixes = [[now - 20000, 38.8, -76.4], [now - 9000, 38.9 - 9 * step, -76.4]]
+        var spy = createTemporaryObject(spyComponent, test, { target: w, signalName: "recentFixesChanged" })
+        // A few centimetres apart, moments after the fix of 9 s ago.
+        var lats = [38.9 - 3e-7, 38.9 - 2e-7, 38.9 - 1e-7]
+        for (var i = 0; i < lats.length; ++i)
+            state({ vessel: H.vessel(lats[i], -76.4, 30, 10) })
+        compare(spy.count, 0)
+        compare(w.recentFixes.map(function (f) { return f[1] }), [38.9 - 9 * step].concat(lats))
+        state({ vessel: H.vessel(38.9, -76.4, 30, null) })
+        compare(w.speedSource, "from GPS positions")
+        verify(Math.abs(w.shownSpeed - 10) < 1.5, "from the fixes: " + w.shownSpeed)
+    }
+
     function test_speedShown_data() {
         function v(sog, extra) { var x = H.vessel(38.97, -76.47, 30, sog, extra && extra.stale); x.moving = !(extra && extra.still); return x }
         var fixes = [[0, 38.9, -76.4], [10000, 38.9 + 10 * 10 * 1852 / 3600 / 111320, -76.4]]

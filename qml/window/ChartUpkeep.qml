@@ -14,8 +14,20 @@ QtObject {
     property Connections fixes: Connections {
         target: upkeep.w.core
         function onOwnShipChanged() {
-            if (upkeep.w.core.hasPosition)
-                upkeep.w.recentFixes = Dialogs.keepFixes(upkeep.w.recentFixes, Date.now(), upkeep.w.core.latitude, upkeep.w.core.longitude)
+            var core = upkeep.w.core
+            if (!core.hasPosition)
+                return
+            var now = Date.now()
+            if (!core.hasSog) {
+                upkeep.w.recentFixes = Dialogs.keepFixes(upkeep.w.recentFixes, now, core.latitude, core.longitude)
+                return
+            }
+            // Read by nobody while the instruments give the speed: kept up in place, not made
+            // anew for the script heap at every fix, and there as they are when the speed goes.
+            var f = upkeep.w.recentFixes, old = 0
+            while (old < f.length && now - f[old][0] > 15000) ++old
+            if (old > 0) f.splice(0, old)
+            f.push([now, core.latitude, core.longitude])
         }
     }
     // Another page drops the marker spot, also when no explained spot was open.
