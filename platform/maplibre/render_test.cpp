@@ -1,9 +1,11 @@
+#include <cstring>
 #include <set>
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QGuiApplication>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -658,6 +660,62 @@ TEST(Render, APictureWithNothingInsideIsNotKept) {
     }
   }
   EXPECT_GT(drawn, 0);
+}
+
+// Bands are sparse: a picture's pages that nothing is painted on should cost nothing, however
+// long the program has run. Made from megabytes the allocator had been handed back, written
+// over, a band was zeroed by writing it whole (and was resident whole).
+TEST(Render, BandPicturesAreResidentOnlyWherePaintedAndGoBackWhenLetGo) {
+  ensure_app();
+  {
+    std::vector<void*> used;
+    for (int i = 0; i < 48; ++i) {
+      used.push_back(std::malloc(size_t(1) << 20));
+      std::memset(used.back(), 0x5a, size_t(1) << 20);
+    }
+    for (void* p : used) std::free(p);
+  }
+  const PictureMemory before = picture_memory();
+  {
+    MapRenderer map(std::make_shared<TileCache>());
+    map.set_size(QSize(700, 300), 1);
+    ASSERT_TRUE(map.set_style_text(R"({"version": 8, "sources": {}, "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#0000ff"}}]})", ""));
+    ASSERT_TRUE(map.add_source("dots", {{"type", "geojson"}, {"data", nlohmann::json::parse(
+        R"({"type": "Point", "coordinates": [22.76, 10]})")}}));
+    ASSERT_TRUE(map.add_layer({{"id", "dots"}, {"type", "circle"}, {"source", "dots"}, {"paint", {{"circle-radius", 2}}}}));
+    map.set_camera({22.5, 10, 3, 0});
+    map.render(true);
+    FramePlan frame = map.plan(false);
+    ASSERT_TRUE(frame.complete);
+    const long page = sysconf(_SC_PAGESIZE);
+    int bands = 0;
+    for (const auto& t : frame.tiles) {
+      if (!t.live) continue;
+      for (const QImage& band : t.picture->bands) {
+        if (band.isNull()) continue;
+        // The dot covers a few pixels: a handful of the band's rows, a few of its pages. A page
+        // only read maps the system's one zero page, shared: a written one is the process's own.
+        auto first = reinterpret_cast<uintptr_t>(band.constBits()) / uintptr_t(page);
+        auto last = (reinterpret_cast<uintptr_t>(band.constBits()) + size_t(band.sizeInBytes()) - 1) / uintptr_t(page);
+        std::vector<uint64_t> entries(last - first + 1);
+        int fd = open("/proc/self/pagemap", O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ssize_t got = pread(fd, entries.data(), entries.size() * 8, off_t(first * 8));
+        close(fd);
+        ASSERT_EQ(got, ssize_t(entries.size() * 8));
+        size_t in = 0;
+        for (uint64_t e : entries) in += (e >> 63 & 1) && (e >> 56 & 1);
+        std::vector<uint64_t>& resident = entries;
+        EXPECT_LT(in, resident.size() / 8) << "pages resident of a band with one dot: " << in << " of " << resident.size();
+        ++bands;
+      }
+    }
+    EXPECT_GT(bands, 0);
+    EXPECT_GT(picture_memory().pictures, before.pictures);
+  }
+  // The renderer and its cache gone, every band's memory is given back.
+  EXPECT_EQ(picture_memory().pictures, before.pictures);
+  EXPECT_EQ(picture_memory().bytes, before.bytes);
 }
 
 TEST(Render, LiveDataOverAChartLeavesTheChartPicturesAlone) {

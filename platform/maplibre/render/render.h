@@ -109,6 +109,11 @@ bool layer_live(const Style& style, const Layer& layer);
 enum class PicturePart { All, Chart, Live };
 
 class TileCache;
+// The pictures' own memory: how many band pictures are alive and the bytes mapped for them.
+struct PictureMemory {
+  long long pictures = 0, bytes = 0;
+};
+PictureMemory picture_memory();
 // Paints one tile: every layer but background and symbol into the picture, symbols laid out.
 // With `reuse`, a picture of the same tile at the same zoom under a style that differs only
 // in the data of the `changed` sources: its bands and symbols that no layer of those sources

@@ -5,6 +5,10 @@
 #include <mutex>
 #include <set>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QSysInfo>
@@ -392,11 +396,36 @@ std::vector<int> layer_bands(const Style& style) {
 
 namespace {
 
-// A clear square picture. Its memory comes zeroed from calloc (fresh pages of the system for a
-// picture of any size), so the pages nothing is painted on are never written: most bands are
-// sparse, and writing zeros over them cost the workers a fault and a fill for every page.
+std::atomic<long long> mapped_pictures{0}, mapped_picture_bytes{0};
+
+// A clear square picture, on pages mapped for it alone and given back when it goes. Fresh
+// pages are zero, so those nothing is painted on are never written nor resident: most bands
+// are sparse. From the allocator the same megabytes came back recycled, zeroed by writing them
+// whole, and were kept besides once freed: the window grew through a long passage.
 QImage clear_picture(int px) {
   size_t bpl = size_t(px) * 4;
+#ifdef __linux__
+  struct Mapping {
+    void* data;
+    size_t bytes;
+  };
+  size_t bytes = bpl * size_t(px);
+  void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (data != MAP_FAILED) {
+    madvise(data, bytes, MADV_NOHUGEPAGE);  // a huge page would make one painted pixel 2 MiB
+    mapped_pictures.fetch_add(1);
+    mapped_picture_bytes.fetch_add(bytes);
+    return QImage(static_cast<uchar*>(data), px, px, qsizetype(bpl), QImage::Format_ARGB32_Premultiplied,
+                  [](void* p) {
+                    auto* m = static_cast<Mapping*>(p);
+                    munmap(m->data, m->bytes);
+                    mapped_pictures.fetch_sub(1);
+                    mapped_picture_bytes.fetch_sub(m->bytes);
+                    delete m;
+                  },
+                  new Mapping{data, bytes});
+  }
+#endif
   if (void* data = std::calloc(size_t(px), bpl))
     return QImage(static_cast<uchar*>(data), px, px, qsizetype(bpl), QImage::Format_ARGB32_Premultiplied,
                   [](void* p) { std::free(p); }, data);
@@ -406,6 +435,8 @@ QImage clear_picture(int px) {
 }
 
 }  // namespace
+
+PictureMemory picture_memory() { return {mapped_pictures.load(), mapped_picture_bytes.load()}; }
 
 std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& cache, TileId id, double zoom,
                                         double ratio, const TilePicture* reuse, const std::set<std::string>& changed,
