@@ -82,6 +82,8 @@ class Pointer:
         for i in range(1, steps + 1):
             self.move(a[0] + (b[0] - a[0]) * i / steps, a[1] + (b[1] - a[1]) * i / steps)
             time.sleep(seconds / steps)
+        # Held still before the finger lifts: no fling, so the map moves by the drag alone.
+        time.sleep(0.3)
         self.button(False)
         time.sleep(0.05)
 
@@ -276,6 +278,8 @@ def run(a, helpers):
             print(line)
             sys.stdout.flush()
 
+        # The drags add up to nothing, so every cycle shows the same stretch of chart: memory that
+        # still grows from cycle to cycle is the window's, not new ground's.
         chart_actions = [
             (5, lambda: pointer.drag((middle[0] - 150, middle[1]), (middle[0] + 150, middle[1] + 60))),
             (12, lambda: pointer.drag((middle[0] + 100, middle[1] + 50), (middle[0] - 120, middle[1] - 40))),
@@ -284,6 +288,7 @@ def run(a, helpers):
             # ...and Esc closes it.
             (26, lambda: pointer.key(XK_ESCAPE)),
             (30, lambda: pointer.drag((middle[0], middle[1] + 100), (middle[0], middle[1] - 100))),
+            (35, lambda: pointer.drag((middle[0] + 40, middle[1] - 115), (middle[0] - 40, middle[1] + 115))),
         ]
         while time.monotonic() < end:
             visit("chart", 40, during=chart_actions)
