@@ -342,7 +342,8 @@ void BM_AnimatedFrames(benchmark::State& st) {
   }
   int tick = 1;
   auto last = Clock::now();
-  std::vector<double> frames, updates, renders, updateRenders;
+  // The GUI thread's time in the poll itself: the page's and the tiles' bindings on new values.
+  std::vector<double> frames, updates, renders, updateRenders, polls;
   double worst = 0, worstRender = 0;
   bool worstUpdate = false;
   double lastCollected = w.window->property("collectedAt").toDouble();
@@ -353,9 +354,12 @@ void BM_AnimatedFrames(benchmark::State& st) {
     const bool update = t0 - last >= std::chrono::milliseconds(100);
     const int before = w.clock.count();
     const double from = w.clock.lastCpu();
+    double pollMs = -1;
     if (update) {
       w.raw->state = animatedState(tick++);
+      const double c0 = w.clock.cpuMs();
       w.bridge->poll();
+      pollMs = w.clock.cpuMs() - c0;
       last = t0;
     }
     const double frame = w.clock.next(before, from);
@@ -376,13 +380,21 @@ void BM_AnimatedFrames(benchmark::State& st) {
       worstUpdate = update;
     }
     if (update) {
+      polls.push_back(pollMs);
       updates.push_back(frame);
       updateRenders.push_back(w.clock.lastRender());
     }
   };
   // The graphs take their first samples and the tiles their first values in the first seconds.
   for (auto end = Clock::now() + std::chrono::seconds(2); Clock::now() < end;) step(false);
+  // The whole program's processor time over the frames (every thread: the GUI's, the render
+  // thread's and software GL's own), which the machine's other work does not stretch as it
+  // stretches the wall time.
+  timespec cpu0{}, cpu1{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
   for (auto _ : st) step(true);
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+  const double cpuMs = (cpu1.tv_sec - cpu0.tv_sec) * 1e3 + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e6;
   std::sort(frames.begin(), frames.end());
   std::sort(updates.begin(), updates.end());
   if (!frames.empty()) {
@@ -396,11 +408,14 @@ void BM_AnimatedFrames(benchmark::State& st) {
     st.counters["over_16ms"] = double(frames.end() - std::upper_bound(frames.begin(), frames.end(), 16.0));
     st.counters["over_16ms_values"] = overWithValues;
     st.counters["over_16ms_collecting"] = overWithCollection;
+    st.counters["cpu_per_frame_ms"] = cpuMs / double(frames.size());
   }
   // The frames that take new values: the needles start turning and the drawings repaint.
   if (!updates.empty()) {
     st.counters["update_median_ms"] = updates[updates.size() / 2];
     st.counters["value_updates"] = double(updates.size());
+    std::sort(polls.begin(), polls.end());
+    st.counters["poll_median_ms"] = polls[polls.size() / 2];
     // Of which the render thread's part (GL only); the rest is the GUI thread's.
     std::sort(updateRenders.begin(), updateRenders.end());
     if (updateRenders.back() > 0) st.counters["update_render_median_ms"] = updateRenders[updateRenders.size() / 2];
