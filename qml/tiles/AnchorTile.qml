@@ -85,6 +85,7 @@ TileFace {
         border.width: filled ? 0 : 1.5
         border.color: tile.c("#1e2a33")
         Text {
+            renderType: Text.NativeRendering
             anchors.fill: parent
             anchors.leftMargin: 6
             anchors.rightMargin: 6
@@ -110,6 +111,7 @@ TileFace {
 
     Text {
         id: label
+        renderType: Text.NativeRendering
         x: tile.margin
         y: tile.margin
         width: Math.max(0, tile.width - 2 * tile.margin)
@@ -254,6 +256,7 @@ TileFace {
         y: buttons.y - 6 - height
         Text {
             id: statusLine
+            renderType: Text.NativeRendering
             objectName: "status"
             width: parent.width
             text: tile.statusText
@@ -268,6 +271,7 @@ TileFace {
         }
         Text {
             id: distanceLine
+            renderType: Text.NativeRendering
             objectName: "distance"
             width: parent.width
             text: tile.distanceText

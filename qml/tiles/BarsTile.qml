@@ -52,6 +52,7 @@ TileFace {
 
     Text {
         id: label
+        renderType: Text.NativeRendering
         readonly property string holds: "name"
         x: tile.margin
         y: tile.margin
@@ -92,6 +93,7 @@ TileFace {
 
                 Text {
                     id: number
+                    renderType: Text.NativeRendering
                     width: col.width
                     text: col.bar.text
                     textFormat: Text.PlainText
@@ -102,6 +104,7 @@ TileFace {
                 }
                 Text {
                     id: barName
+                    renderType: Text.NativeRendering
                     y: col.height - height
                     width: col.width
                     readonly property string holds: "name"
@@ -164,6 +167,7 @@ TileFace {
 
                 Text {
                     id: barName
+                    renderType: Text.NativeRendering
                     width: area.width * 0.32
                     anchors.verticalCenter: parent.verticalCenter
                     readonly property string holds: "name"
@@ -177,6 +181,7 @@ TileFace {
                 }
                 Text {
                     id: number
+                    renderType: Text.NativeRendering
                     width: area.width * 0.2
                     x: row.width - width
                     anchors.verticalCenter: parent.verticalCenter

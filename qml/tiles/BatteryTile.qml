@@ -35,6 +35,7 @@ TileFace {
 
     Text {
         id: label
+        renderType: Text.NativeRendering
         objectName: "label"
         readonly property string holds: "name"
         x: tile.margin
@@ -67,6 +68,7 @@ TileFace {
             visible: tile.ring
             Text {
                 id: bottomLine
+                renderType: Text.NativeRendering
                 objectName: "bottomLine"
                 width: area.width
                 y: area.height - height
@@ -113,6 +115,7 @@ TileFace {
                 anchors.centerIn: ringArt
                 width: 0.7 * ringArt.d
                 Text {
+                    renderType: Text.NativeRendering
                     objectName: "ringVolt"
                     width: parent.width
                     height: 0.3 * ringArt.d
@@ -126,6 +129,7 @@ TileFace {
                     color: tile.stale ? tile.c("#9aa3ab") : tile.c("#1b1f24")
                 }
                 Text {
+                    renderType: Text.NativeRendering
                     objectName: "ringCharge"
                     visible: tile.chargeText !== ""
                     width: parent.width
@@ -148,6 +152,7 @@ TileFace {
             visible: !tile.ring
             spacing: 2
             Text {
+                renderType: Text.NativeRendering
                 width: area.width
                 height: 0.42 * area.height
                 text: tile.voltText
@@ -166,6 +171,7 @@ TileFace {
                 height: 1.6 * area.small
                 Text {
                     id: chargeFigure
+                    renderType: Text.NativeRendering
                     objectName: "chargeFigure"
                     x: parent.width - width
                     anchors.verticalCenter: parent.verticalCenter
@@ -193,6 +199,7 @@ TileFace {
                 }
             }
             Text {
+                renderType: Text.NativeRendering
                 objectName: "currentLine"
                 width: area.width
                 text: tile.currentText
@@ -206,6 +213,7 @@ TileFace {
                 color: tile.c("#1b1f24")
             }
             Text {
+                renderType: Text.NativeRendering
                 objectName: "tempLine"
                 visible: tile.tempText !== ""
                 width: area.width

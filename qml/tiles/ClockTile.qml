@@ -47,6 +47,7 @@ TileFace {
 
     Text {
         id: label
+        renderType: Text.NativeRendering
         objectName: "label"
         x: tile.margin; y: tile.margin
         width: tile.width - 2 * tile.margin
@@ -60,6 +61,7 @@ TileFace {
     }
     Text {
         id: time
+        renderType: Text.NativeRendering
         objectName: "time"
         x: tile.margin; y: label.y + label.height
         width: tile.width - 2 * tile.margin
@@ -75,6 +77,7 @@ TileFace {
         color: tile.shifted ? Theme.keep("#b7791f") : tile.c("#1b1f24")
     }
     Text {
+        renderType: Text.NativeRendering
         objectName: "date"
         x: tile.margin; y: time.y + time.height
         width: tile.width - 2 * tile.margin

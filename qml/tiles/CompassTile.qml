@@ -56,6 +56,7 @@ TileFace {
 
     Text {
         id: nameText
+        renderType: Text.NativeRendering
         x: tile.margin
         y: tile.margin
         width: tile.width - 2 * tile.margin
@@ -84,6 +85,7 @@ TileFace {
             spacing: 6
             Text {
                 id: cogText
+                renderType: Text.NativeRendering
                 visible: tile.headingIsCourse && tile.hasHeading
                 text: "COG"
                 anchors.baseline: digits.baseline
@@ -92,6 +94,7 @@ TileFace {
             }
             Text {
                 id: digits
+                renderType: Text.NativeRendering
                 text: tile.headingText
                 font.pixelSize: Math.floor(0.62 * headingBox.hb)
                 font.bold: true
@@ -113,16 +116,16 @@ TileFace {
             readonly property string text: tile.apparentSpeed + " " + (speeds.words ? "apparent" : "A")
             x: 0
             y: speeds.sb * 0.78 - aSpeed.baselineOffset
-            Text { id: aSpeed; text: tile.apparentSpeed + " "; font.bold: true; font.pixelSize: Math.floor(0.62 * speeds.sb); color: tile.orange }
-            Text { text: speeds.words ? "apparent" : "A"; font.pixelSize: aSpeed.font.pixelSize; color: tile.orange }
+            Text { id: aSpeed; renderType: Text.NativeRendering; text: tile.apparentSpeed + " "; font.bold: true; font.pixelSize: Math.floor(0.62 * speeds.sb); color: tile.orange }
+            Text { renderType: Text.NativeRendering; text: speeds.words ? "apparent" : "A"; font.pixelSize: aSpeed.font.pixelSize; color: tile.orange }
         }
         Row {
             id: trueLine
             readonly property string text: tile.trueSpeed + " " + (speeds.words ? "true" : "T")
             x: speeds.width - width
             y: speeds.sb * 0.78 - tSpeed.baselineOffset
-            Text { id: tSpeed; text: tile.trueSpeed + " "; font.bold: true; font.pixelSize: Math.floor(0.62 * speeds.sb); color: tile.blue }
-            Text { text: speeds.words ? "true" : "T"; font.pixelSize: tSpeed.font.pixelSize; color: tile.blue }
+            Text { id: tSpeed; renderType: Text.NativeRendering; text: tile.trueSpeed + " "; font.bold: true; font.pixelSize: Math.floor(0.62 * speeds.sb); color: tile.blue }
+            Text { renderType: Text.NativeRendering; text: speeds.words ? "true" : "T"; font.pixelSize: tSpeed.font.pixelSize; color: tile.blue }
         }
     }
 
@@ -280,6 +283,7 @@ TileFace {
                 color: tile.blue
                 Text {
                     id: routeText
+                    renderType: Text.NativeRendering
                     anchors.centerIn: parent
                     rotation: -routeMark.rotation
                     text: String(tile.routeNumber)
@@ -363,6 +367,7 @@ TileFace {
             }
         }
         Text {
+            renderType: Text.NativeRendering
             x: -width / 2
             y: -1.02 * dial.r - height / 2
             text: mark.letter

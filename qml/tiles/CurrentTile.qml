@@ -32,6 +32,7 @@ TileFace {
 
     Text {
         id: label
+        renderType: Text.NativeRendering
         objectName: "label"
         x: tile.margin
         y: tile.margin
@@ -55,6 +56,7 @@ TileFace {
         height: Math.max(0, tile.height - tile.margin - y)
 
         Text {
+            renderType: Text.NativeRendering
             objectName: "note"
             anchors.fill: parent
             visible: !tile.has
@@ -122,6 +124,7 @@ TileFace {
                 width: Math.max(0, area.width - x)
                 y: arrowBox.height / 2 - height / 2
                 Text {
+                    renderType: Text.NativeRendering
                     objectName: "speed"
                     width: parent.width
                     height: 0.6 * arrowBox.width
@@ -135,6 +138,7 @@ TileFace {
                     color: tile.c("#1b1f24")
                 }
                 Text {
+                    renderType: Text.NativeRendering
                     objectName: "toward"
                     width: parent.width
                     text: tile.towardText
@@ -151,6 +155,7 @@ TileFace {
                 width: area.width
                 y: area.height - height
                 Text {
+                    renderType: Text.NativeRendering
                     objectName: "next"
                     width: parent.width
                     text: nextFit.advanceWidth <= width || tile.nextShort === "" ? tile.nextText : tile.nextShort
@@ -164,6 +169,7 @@ TileFace {
                     color: tile.c("#1b1f24")
                 }
                 Text {
+                    renderType: Text.NativeRendering
                     objectName: "place"
                     width: parent.width
                     readonly property string holds: "name"

@@ -44,6 +44,7 @@ TileFace {
 
     Text {
         id: label
+        renderType: Text.NativeRendering
         objectName: "label"
         x: tile.margin; y: tile.margin
         width: tile.width - 2 * tile.margin
@@ -56,6 +57,7 @@ TileFace {
         color: tile.c(tile.far ? "#1b1f24" : "#5b6670")
     }
     Text {
+        renderType: Text.NativeRendering
         objectName: "note"
         visible: tile.note !== ""
         x: tile.margin; y: label.y + label.height + tile.margin
@@ -70,6 +72,7 @@ TileFace {
     }
     Text {
         id: next
+        renderType: Text.NativeRendering
         objectName: "next"
         readonly property bool shown: tile.ready && tile.nextText !== ""
         visible: shown
@@ -135,6 +138,7 @@ TileFace {
         Repeater {
             model: tile.hourTexts
             Text {
+                renderType: Text.NativeRendering
                 objectName: "hour" + index
                 readonly property int last: tile.hourTexts.length - 1
                 visible: !hours.narrow || (index > 0 && index < last)
@@ -156,6 +160,7 @@ TileFace {
         Repeater {
             model: tile.fits === 1 ? tile.texts.slice(0, 1) : Sky.linesShown(tile.texts, tile.fits, tile.zoneText)
             Text {
+                renderType: Text.NativeRendering
                 objectName: "line" + index
                 width: lines.width
                 text: modelData

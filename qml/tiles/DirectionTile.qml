@@ -48,6 +48,7 @@ TileFace {
 
     Text {
         id: label
+        renderType: Text.NativeRendering
         readonly property string holds: "name"
         x: tile.margin
         y: tile.margin

@@ -40,6 +40,7 @@ TileFace {
                                        : tile.labelAlign === "right" ? width - used : (width - used) / 2
         Text {
             id: nameText
+            renderType: Text.NativeRendering
             objectName: "label"
             readonly property string holds: "name"
             x: label.startX
@@ -54,6 +55,7 @@ TileFace {
         }
         Text {
             id: stoppedText
+            renderType: Text.NativeRendering
             objectName: "stopped"
             visible: tile.stopped
             x: nameText.x + nameText.width
@@ -90,6 +92,7 @@ TileFace {
 
                 Text {
                     id: rowLabel
+                    renderType: Text.NativeRendering
                     readonly property string holds: "name"
                     width: 0.24 * area.width
                     anchors.verticalCenter: parent.verticalCenter
@@ -103,6 +106,7 @@ TileFace {
                 }
                 Text {
                     id: rowValue
+                    renderType: Text.NativeRendering
                     objectName: "value"
                     width: rowItem.hasLevel && area.roomy ? 0.3 * area.width : Math.max(0, area.width - rowLabel.width - 6)
                     x: area.width - width

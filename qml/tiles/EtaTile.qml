@@ -29,6 +29,7 @@ TileFace {
 
     Text {
         id: label
+        renderType: Text.NativeRendering
         objectName: "label"
         x: tile.margin
         y: tile.margin
@@ -51,6 +52,7 @@ TileFace {
         height: tile.height - tile.margin - y
 
         Text {
+            renderType: Text.NativeRendering
             objectName: "note"
             anchors.fill: parent
             visible: !tile.has
@@ -65,6 +67,7 @@ TileFace {
             anchors.fill: parent
             visible: tile.has
             Text {
+                renderType: Text.NativeRendering
                 objectName: "time"
                 width: body.width
                 height: Math.max(0, body.height - line.height)
@@ -79,6 +82,7 @@ TileFace {
             }
             Text {
                 id: line
+                renderType: Text.NativeRendering
                 objectName: "line"
                 width: body.width
                 text: tile.lineText

@@ -37,6 +37,7 @@ TileFace {
              : (pressed ? Theme.keep("#8f1c13") : Theme.keep("#b42318"))
 
         Text {
+            renderType: Text.NativeRendering
             objectName: "label"
             anchors.fill: parent
             anchors.margins: 6

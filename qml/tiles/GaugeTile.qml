@@ -73,6 +73,7 @@ TileFace {
 
     Text {
         id: nameText
+        renderType: Text.NativeRendering
         x: tile.margin
         y: tile.margin
         width: tile.width - 2 * tile.margin
@@ -157,6 +158,7 @@ TileFace {
             id: labels
             model: room.numbered ? tile.majors : []
             delegate: Text {
+                renderType: Text.NativeRendering
                 required property var modelData
                 readonly property real dist: room.r - 2.6 * room.stroke - 4 - 0.6 * font.pixelSize
                 readonly property real th: tile.degOf(modelData) * Math.PI / 180
@@ -218,6 +220,8 @@ TileFace {
             scale: Math.min(1, roomW / Math.max(1, width))
             Text {
                 id: number
+                // Shrunk to fit, glyphs drawn for their size would blur: those stay the scalable kind.
+                renderType: numberRow.scale < 1 ? Text.QtRendering : Text.NativeRendering
                 text: tile.valueText
                 textFormat: Text.PlainText
                 font.pixelSize: Math.floor(Math.max(12, numberRow.size))
@@ -226,6 +230,7 @@ TileFace {
             }
             Text {
                 id: unitText
+                renderType: number.renderType
                 visible: tile.unit !== ""
                 text: tile.unit
                 textFormat: Text.PlainText
@@ -257,6 +262,7 @@ TileFace {
     FontMetrics { id: rangeMetrics; font: rangeLine.font }
     Text {
         id: rangeLine
+        renderType: Text.NativeRendering
         visible: tile.rangeShown
         x: tile.margin
         width: tile.width - 2 * tile.margin

@@ -58,6 +58,7 @@ TileFace {
 
     Text {
         id: nameText
+        renderType: Text.NativeRendering
         x: tile.margin
         y: tile.margin
         width: tile.width - 2 * tile.margin
@@ -82,6 +83,7 @@ TileFace {
         // costs the same shown or not.
         Text {
             id: number
+            renderType: Text.NativeRendering
             text: tile.numberAt !== "above" ? "" : tile.shown ? tile.shown.text : "--"
             textFormat: Text.PlainText
             font.pixelSize: Math.floor(numberRow.size)
@@ -89,6 +91,7 @@ TileFace {
             color: tile.stale ? tile.c("#9aa3ab") : tile.c("#1b1f24")
         }
         Text {
+            renderType: Text.NativeRendering
             visible: text !== ""
             text: tile.numberAt === "above" && tile.shown && tile.shown.unit ? tile.shown.unit : ""
             textFormat: Text.PlainText
@@ -99,7 +102,7 @@ TileFace {
         }
     }
 
-    Text { id: timeMetrics; visible: false; text: "now"; font.pixelSize: Math.floor(tile.smallSize) }
+    Text { id: timeMetrics; renderType: Text.NativeRendering; visible: false; text: "now"; font.pixelSize: Math.floor(tile.smallSize) }
 
     Item {
         id: plot
@@ -141,6 +144,7 @@ TileFace {
                 property alias value: valueMark
                 Text {
                     id: valueMark
+                    renderType: Text.NativeRendering
                     y: -1 - height
                     text: TileMath.graphFmt(modelData, tile.range.max - tile.range.min)
                     font.pixelSize: Math.floor(tile.smallSize)
@@ -175,6 +179,7 @@ TileFace {
                 (plot.width - 12) / Math.max(1, 0.62 * bigNumber.text.length + 0.25 * unitS.length)))
             Text {
                 id: bigNumber
+                renderType: Text.NativeRendering
                 text: !tile.over ? "" : tile.shown ? tile.shown.text : "--"
                 textFormat: Text.PlainText
                 font.pixelSize: Math.floor(bigRow.size)
@@ -182,6 +187,7 @@ TileFace {
                 color: tile.stale ? tile.c("#9aa3ab") : tile.c("#1b1f24")
             }
             Text {
+                renderType: Text.NativeRendering
                 visible: text !== ""
                 text: bigRow.unitS
                 textFormat: Text.PlainText
@@ -194,6 +200,7 @@ TileFace {
 
         Text {
             id: waiting
+            renderType: Text.NativeRendering
             visible: !tile.range && !tile.over && tile.shiftS <= 0
             anchors.centerIn: parent
             text: "Waiting for values"
@@ -207,6 +214,7 @@ TileFace {
 
     Text {
         id: agoLabel
+        renderType: Text.NativeRendering
         // Left out where it would run into "now".
         visible: implicitWidth + nowLabel.implicitWidth + 8 <= tile.width - 2 * tile.margin
         x: tile.margin
@@ -217,6 +225,7 @@ TileFace {
     }
     Text {
         id: nowLabel
+        renderType: Text.NativeRendering
         x: tile.width - tile.margin - width
         y: tile.height - tile.margin - height
         text: tile.stale ? "Not updating" : TileMath.whenText(-tile.shiftS, tile.every)

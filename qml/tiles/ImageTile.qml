@@ -57,6 +57,7 @@ TileFace {
             color: Theme.keep("#99000000")
             Text {
                 id: captionText
+                renderType: Text.NativeRendering
                 objectName: "captionText"
                 x: 8
                 width: Math.max(0, parent.width - 16)
@@ -72,6 +73,7 @@ TileFace {
     }
 
     Text {
+        renderType: Text.NativeRendering
         objectName: "placeholder"
         readonly property bool failed: picture.status === Image.Error
         visible: String(tile.source) === "" || failed

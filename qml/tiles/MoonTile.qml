@@ -55,6 +55,7 @@ TileFace {
 
     Text {
         id: label
+        renderType: Text.NativeRendering
         objectName: "label"
         x: tile.margin; y: tile.margin
         width: tile.width - 2 * tile.margin
@@ -67,6 +68,7 @@ TileFace {
         color: tile.c(tile.far ? "#1b1f24" : "#5b6670")
     }
     Text {
+        renderType: Text.NativeRendering
         objectName: "note"
         visible: !tile.has
         x: tile.margin; y: label.y + label.height + tile.margin
@@ -130,6 +132,7 @@ TileFace {
         height: Math.max(0, tile.height - y - tile.margin)
         Text {
             id: phase
+            renderType: Text.NativeRendering
             objectName: "phase"
             width: words.width
             text: tile.phaseText
@@ -143,6 +146,7 @@ TileFace {
         Repeater {
             model: tile.shownLines
             Text {
+                renderType: Text.NativeRendering
                 objectName: "line" + index
                 width: words.width
                 text: modelData

@@ -47,9 +47,9 @@ TileFrame {
         x: tile.labelAlign === "left" ? tile.margin
            : tile.labelAlign === "right" ? tile.width - tile.margin - width
            : (tile.width - width) / 2
-        Text { visible: tile.stale; text: "Not updating"; color: tile.brown; font.pixelSize: tile.bottomSize }
-        Text { id: limitText; visible: tile.limitShown; text: tile.limitWords; color: tile.warnRed; font.bold: true; font.pixelSize: tile.bottomSize }
-        Text { visible: tile.rangeShown !== ""; text: tile.rangeShown; color: tile.muted; font.pixelSize: tile.bottomSize; textFormat: Text.PlainText }
+        Text { renderType: Text.NativeRendering; visible: tile.stale; text: "Not updating"; color: tile.brown; font.pixelSize: tile.bottomSize }
+        Text { id: limitText; renderType: Text.NativeRendering; visible: tile.limitShown; text: tile.limitWords; color: tile.warnRed; font.bold: true; font.pixelSize: tile.bottomSize }
+        Text { renderType: Text.NativeRendering; visible: tile.rangeShown !== ""; text: tile.rangeShown; color: tile.muted; font.pixelSize: tile.bottomSize; textFormat: Text.PlainText }
     }
     readonly property real bottomTop: bottomShown ? bottomLine.y : height - margin
 
@@ -102,6 +102,7 @@ TileFrame {
         y: tile.roomTop + (tile.roomH - number.height) / 2
         Text {
             id: number
+            renderType: Text.NativeRendering
             text: tile.shownText
             textFormat: Text.PlainText
             font.pixelSize: tile.numberSize
@@ -110,6 +111,7 @@ TileFrame {
         }
         Text {
             id: unit
+            renderType: Text.NativeRendering
             visible: tile.shownUnit !== ""
             x: number.implicitWidth + 6
             y: number.baselineOffset - baselineOffset
@@ -141,6 +143,7 @@ TileFrame {
                                        : tile.labelAlign === "right" ? width - used : (width - used) / 2
         Text {
             id: ringName
+            renderType: Text.NativeRendering
             objectName: "ringName"
             readonly property string holds: "name"
             x: ringLabel.startX
@@ -155,6 +158,7 @@ TileFrame {
         }
         Text {
             id: ringWarn
+            renderType: Text.NativeRendering
             objectName: "ringWarn"
             visible: tile.beyond
             x: ringName.x + ringName.width + ringLabel.gap
@@ -214,6 +218,7 @@ TileFrame {
             transform: Rotation { origin.x: 1.5; origin.y: ring.d / 2 + 2; angle: tile.limitLevel / 100 * 360 }
         }
         Text {
+            renderType: Text.NativeRendering
             objectName: "ringText"
             anchors.centerIn: parent
             width: Math.max(1, ring.d - 2 * ring.s - 6)

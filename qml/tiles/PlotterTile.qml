@@ -32,6 +32,7 @@ TileFace {
 
     Text {
         id: label
+        renderType: Text.NativeRendering
         objectName: "label"
         readonly property string holds: "name"
         x: tile.margin
@@ -105,6 +106,7 @@ TileFace {
                             }
                         }
                         Text {
+                            renderType: Text.NativeRendering
                             objectName: "percent"
                             anchors.centerIn: parent
                             width: 0.62 * area.d
@@ -120,6 +122,7 @@ TileFace {
                         }
                     }
                     Text {
+                        renderType: Text.NativeRendering
                         readonly property string holds: "name"
                         width: area.d
                         text: col.modelData[0]
@@ -133,6 +136,7 @@ TileFace {
         }
         Text {
             id: bottom
+            renderType: Text.NativeRendering
             objectName: "bottomLine"
             visible: area.lineShown
             y: rings.y + rings.height + 6

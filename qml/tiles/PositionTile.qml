@@ -28,6 +28,7 @@ TileFace {
 
     Text {
         id: label
+        renderType: Text.NativeRendering
         readonly property string holds: "name"
         x: tile.margin
         y: tile.margin
@@ -51,6 +52,7 @@ TileFace {
         // Each line finds its own largest whole size from 72 down to 10 that fits its half.
         Text {
             id: latLine
+            renderType: Text.NativeRendering
             width: column.width
             height: column.height / 2
             text: tile.latText
@@ -66,6 +68,7 @@ TileFace {
         }
         Text {
             id: lonLine
+            renderType: Text.NativeRendering
             y: column.height / 2
             width: column.width
             height: column.height / 2

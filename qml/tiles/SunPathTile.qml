@@ -37,6 +37,7 @@ TileFace {
 
     Text {
         id: label
+        renderType: Text.NativeRendering
         objectName: "label"
         x: tile.margin; y: tile.margin
         width: tile.width - 2 * tile.margin
@@ -49,6 +50,7 @@ TileFace {
         color: tile.c(tile.far ? "#1b1f24" : "#5b6670")
     }
     Text {
+        renderType: Text.NativeRendering
         objectName: "note"
         visible: tile.note !== ""
         x: tile.margin; y: label.y + label.height + tile.margin
@@ -127,6 +129,7 @@ TileFace {
         Repeater {
             model: tile.fits === 1 ? tile.texts.slice(0, 1) : Sky.linesShown(tile.texts, tile.fits, tile.zoneText)
             Text {
+                renderType: Text.NativeRendering
                 objectName: "line" + index
                 width: lines.width
                 text: modelData

@@ -38,6 +38,7 @@ TileFace {
 
     Text {
         id: label
+        renderType: Text.NativeRendering
         objectName: "label"
         x: tile.margin; y: tile.margin
         width: tile.width - 2 * tile.margin
@@ -50,6 +51,7 @@ TileFace {
         color: tile.c(tile.far ? "#1b1f24" : "#5b6670")
     }
     Text {
+        renderType: Text.NativeRendering
         objectName: "note"
         visible: tile.note !== ""
         x: tile.margin; y: label.y + label.height + tile.margin
@@ -123,6 +125,7 @@ TileFace {
                     }
                 }
                 Text {
+                    renderType: Text.NativeRendering
                     objectName: "timeText"
                     readonly property real side: Math.max(6, 0.1 * cell.width)
                     x: side
@@ -152,6 +155,7 @@ TileFace {
         Repeater {
             model: Sky.linesShown(tile.texts, tile.fits, tile.zoneText)
             Text {
+                renderType: Text.NativeRendering
                 objectName: "line" + index
                 width: lines.width
                 text: modelData

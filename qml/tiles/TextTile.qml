@@ -27,6 +27,7 @@ TileFace {
 
     Text {
         id: label
+        renderType: Text.NativeRendering
         objectName: "label"
         readonly property string holds: "name"
         visible: tile.name !== ""
@@ -46,6 +47,7 @@ TileFace {
 
     Text {
         id: words
+        renderType: Text.NativeRendering
         objectName: "message"
         // The sailor's own note: where even its smallest size cannot hold it all, its end gives
         // way with an ellipsis, as a name does.

@@ -48,6 +48,7 @@ TileFace {
 
     Text {
         id: label
+        renderType: Text.NativeRendering
         objectName: "label"
         x: tile.margin; y: tile.margin
         width: tile.width - 2 * tile.margin
@@ -61,6 +62,7 @@ TileFace {
     }
 
     Text {
+        renderType: Text.NativeRendering
         objectName: "note"
         visible: tile.note !== ""
         x: tile.margin; y: tile.areaY
@@ -81,6 +83,7 @@ TileFace {
         spacing: 2
         Text {
             id: heightLine
+            renderType: Text.NativeRendering
             objectName: "heightLine"
             width: parent.width
             height: tile.areaH * (tile.wide ? 0.42 : tile.graph ? 0.3 : 0.45)
@@ -94,6 +97,7 @@ TileFace {
             color: tile.c("#1b1f24")
         }
         Text {
+            renderType: Text.NativeRendering
             objectName: "trend"
             visible: !tile.graph || tile.wide
             width: parent.width
@@ -112,6 +116,7 @@ TileFace {
         }
         Text {
             id: nextLine
+            renderType: Text.NativeRendering
             objectName: "nextLine"
             width: parent.width
             text: tile.nextText
@@ -124,6 +129,7 @@ TileFace {
         }
         Text {
             id: stationLine
+            renderType: Text.NativeRendering
             objectName: "stationLine"
             width: parent.width
             text: tile.stationText

@@ -27,6 +27,7 @@ TileFace {
 
     Text {
         id: label
+        renderType: Text.NativeRendering
         objectName: "label"
         x: tile.margin
         y: tile.margin
@@ -43,6 +44,7 @@ TileFace {
     }
 
     Text {
+        renderType: Text.NativeRendering
         objectName: "note"
         visible: !tile.has
         x: tile.margin
@@ -59,6 +61,7 @@ TileFace {
 
     Text {
         id: station
+        renderType: Text.NativeRendering
         objectName: "station"
         visible: tile.has
         x: tile.margin
@@ -99,6 +102,7 @@ TileFace {
                 height: area.rowH
                 Text {
                     id: kind
+                    renderType: Text.NativeRendering
                     objectName: "kind"
                     width: 0.22 * row.width
                     anchors.verticalCenter: parent.verticalCenter
@@ -109,6 +113,7 @@ TileFace {
                     color: row.high ? Theme.at("#1d4ed8", tile.palette, true) : tile.c("#5b6670")
                 }
                 Text {
+                    renderType: Text.NativeRendering
                     objectName: "when"
                     x: kind.width
                     width: Math.max(0, heightText.x - 6 - x)
@@ -121,6 +126,7 @@ TileFace {
                 }
                 Text {
                     id: heightText
+                    renderType: Text.NativeRendering
                     objectName: "heightText"
                     x: row.width - width
                     anchors.verticalCenter: parent.verticalCenter

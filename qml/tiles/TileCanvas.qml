@@ -105,6 +105,7 @@ Canvas {
     Repeater {
         model: canvas.wordSlots
         Text {
+            renderType: Text.NativeRendering
             required property int index
             readonly property var word: index < canvas.words.length ? canvas.words[index] : null
             visible: word !== null

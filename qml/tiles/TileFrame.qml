@@ -43,6 +43,9 @@ TileFace {
 
     Text {
         id: nameLine
+        // Every tile's texts are drawn as the font's own glyphs: the scalable kind (Qt's default)
+        // took a third of software GL's drawing time for a dashboard of thirty tiles.
+        renderType: Text.NativeRendering
         // The tile's name gives way first (the boat's screen check reads this).
         readonly property string holds: "name"
         x: frame.margin

@@ -76,6 +76,7 @@ TileFace {
         border.color: filled ? "transparent" : tile.c("#1e2a33")
         Text {
             id: caption
+            renderType: Text.NativeRendering
             anchors.centerIn: parent
             width: Math.min(implicitWidth, btn.width - 8)
             horizontalAlignment: Text.AlignHCenter
@@ -98,6 +99,7 @@ TileFace {
     readonly property bool nameShown: done || height - 3 * margin - buttons.h - label.implicitHeight - 4 >= 40
     Text {
         id: label
+        renderType: Text.NativeRendering
         objectName: "label"
         visible: tile.nameShown
         readonly property string holds: tile.done ? "warning" : "name"
@@ -158,6 +160,7 @@ TileFace {
         }
         Text {
             id: digits
+            renderType: Text.NativeRendering
             objectName: "digits"
             anchors.centerIn: ring
             width: ringArea.ringShown ? 0.72 * ring.d : ringArea.width

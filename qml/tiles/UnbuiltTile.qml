@@ -10,6 +10,7 @@ TileFrame {
     name: title
     nameSize: clamp(0.10 * height, 13, 20)
     Text {
+        renderType: Text.NativeRendering
         x: tile.margin
         y: tile.nameLine.y + tile.nameLine.height + 4
         width: tile.width - 2 * tile.margin

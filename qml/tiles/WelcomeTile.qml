@@ -44,6 +44,7 @@ TileFace {
         spacing: tile.body * 0.5
         Text {
             id: title
+            renderType: Text.NativeRendering
             objectName: "title"
             readonly property string holds: "name"
             width: parent.width
@@ -57,6 +58,7 @@ TileFace {
         }
         Text {
             id: bodyText
+            renderType: Text.NativeRendering
             objectName: "body"
             visible: tile.bodyFits
             width: parent.width
@@ -88,6 +90,7 @@ TileFace {
         color: Theme.at(editTap.pressed ? "#9a3412" : "#c2410c", tile.palette, true)
         Text {
             id: editText
+            renderType: Text.NativeRendering
             anchors.centerIn: parent
             text: "Edit dashboard"
             font.bold: true

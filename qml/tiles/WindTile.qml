@@ -51,6 +51,7 @@ TileFace {
 
     Text {
         id: label
+        renderType: Text.NativeRendering
         x: tile.margin
         y: tile.margin
         width: tile.width - 2 * tile.margin
