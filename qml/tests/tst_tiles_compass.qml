@@ -62,6 +62,28 @@ TestCase {
         verify(!t.cogText.visible)
     }
 
+    // The drawings are read pixel for pixel where they stand upright; one under a turned part
+    // (the card, the course line, the wind marks) must be smoothed, or its edges would step.
+    function test_turnedDrawingsAreSmoothed() {
+        var t = make({ heading: 30, course: 75, apparentAngle: 40, trueAngle: 65 })
+        var turned = 0, upright = 0
+        function walk(item, underTurn) {
+            for (var i = 0; i < item.children.length; ++i) {
+                var c = item.children[i]
+                var turns = underTurn || c.rotation !== 0
+                if (c.upright !== undefined) {
+                    compare(c.smooth, turns, (turns ? "a turned" : "an upright") + " drawing at " + c.x + "," + c.y)
+                    if (turns) ++turned
+                    else ++upright
+                }
+                walk(c, turns)
+            }
+        }
+        walk(t, false)
+        compare(turned, 4, "the card, the course line and both wind marks")
+        compare(upright, 2, "the dial's face and the boat")
+    }
+
     function test_courseStandsIn() {
         var t = make({ heading: 200, headingIsCourse: true, course: 200 })
         verify(t.cogText.visible)

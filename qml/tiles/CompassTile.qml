@@ -191,6 +191,7 @@ TileFace {
 
             TileCanvas {
                 id: cardFace
+                upright: false
                 readonly property var colours: ({ minor: String(tile.c("#5b6670")), ink: String(tile.ink), north: String(tile.k("#b42318")) })
                 x: -dial.r
                 y: -dial.r
@@ -246,6 +247,7 @@ TileFace {
             // Six dashes out from the centre, one drawing turned as one picture.
             TileCanvas {
                 id: courseDashes
+                upright: false
                 x: -2
                 y: -Math.ceil(0.74 * dial.r)
                 width: 4
@@ -345,6 +347,7 @@ TileFace {
         Component.onCompleted: { if (!isNaN(angle)) rotation = angle; ready = true }
         Behavior on rotation { enabled: mark.ready; NumberAnimation { duration: 300; easing.type: Easing.Linear } }
         TileCanvas {
+            upright: false
             x: Math.floor(-0.09 * dial.r - 2)
             y: Math.floor(-1.07 * dial.r - 2)
             width: Math.ceil(-2 * x)

@@ -21,6 +21,11 @@ Canvas {
     property int refreshes: 0
     property string shownValues: ""
     renderStrategy: Canvas.Immediate
+    // A picture drawn upright, pixel for pixel, is read from its nearest pixel: smoothing it
+    // between pixels cost software GL a third more for every pixel of every frame. One that
+    // turns (under a turned parent) says so and is smoothed.
+    property bool upright: true
+    smooth: !upright
     onKeyChanged: turns.ask()
     onValuesChanged: turns.ask()
     PaintTurn {
