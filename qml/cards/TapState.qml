@@ -154,9 +154,10 @@ QtObject {
     }
     function dropGoneWatches() {
         if (w.watchedShips.length === 0) return
-        var kept = w.watchedShips.filter(function (m) {
-            return (core.shipList || []).some(function (s) { return s.mmsi === m })
-        })
+        // The watched ones looked up in the bridge: the whole ship list read here became a
+        // script object for every ship at every poll.
+        var here = (core.shipsOf ? core.shipsOf(w.watchedShips) : core.shipList || []).map(function (s) { return s.mmsi })
+        var kept = w.watchedShips.filter(function (m) { return here.indexOf(m) >= 0 })
         if (kept.length !== w.watchedShips.length) w.watchedShips = kept
     }
 
