@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <atomic>
 #include <filesystem>
+#include <future>
 
 #include "maplibre/maplibre.h"
 #include "maplibre/render/sched_attr.h"
@@ -397,6 +398,34 @@ TEST(Render, RenderersShareOneCache) {
   ASSERT_TRUE(b.set_property("extra", "paint", "background-color", "#654321"));
   b.render(true);
   EXPECT_GT(cache->pictures().size(), after_edit);
+}
+
+// A map that wants a picture another map is painting is told when it is ready, as the painting
+// map is: else it shows stand-ins until something else asks it for a frame.
+TEST(Render, AMapWantingAPictureAnotherMapPaintsIsToldWhenItIsReady) {
+  ensure_app();
+  auto cache = std::make_shared<TileCache>(64u << 20, 64u << 20, 1);  // one painter thread
+  MapRenderer a(cache), b(cache);
+  std::atomic<int> ready_a{0}, ready_b{0};
+  a.set_on_tile_ready([&] { ready_a++; });
+  b.set_on_tile_ready([&] { ready_b++; });
+  for (auto* m : {&a, &b}) {
+    m->set_size(QSize(256, 256), 1);
+    ASSERT_TRUE(m->set_style_text(kLayersStyle, ""));
+    m->set_camera({0, 0, 2, 0});
+  }
+  // The painter is held while both maps plan: every picture the second wants is then the
+  // first's job, not begun yet.
+  std::promise<void> go;
+  std::shared_future<void> held = go.get_future().share();
+  cache->pool().start([held] { held.wait(); });
+  EXPECT_FALSE(a.plan(false).complete);
+  EXPECT_FALSE(b.plan(false).complete);
+  go.set_value();
+  cache->wait_idle();
+  EXPECT_GT(ready_a.load(), 0);
+  EXPECT_GT(ready_b.load(), 0);
+  EXPECT_TRUE(b.plan(false).complete);
 }
 
 // The painter threads run below the frames: a thread that painted has a higher nice value

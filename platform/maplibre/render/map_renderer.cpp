@@ -515,7 +515,10 @@ std::shared_ptr<const TilePicture> MapRenderer::picture(const TileId& id, double
       return kept;
     }
   *missing = true;
-  if (cache_->begin_job(key)) {
+  // Without waiting, a picture another map is painting is shown once that map's job ends.
+  std::function<void()> tell;
+  if (!wait) tell = [notifier = notifier_] { notifier->notify(); };
+  if (cache_->begin_job(key, notifier_.get(), std::move(tell))) {
     auto job = paint_job(id, zoom, part, key);
     if (wait) {
       // Started on a worker all the same; the wait runs it here only if no worker has begun it.

@@ -91,16 +91,31 @@ void TileCache::stop_work() {
   pool_.waitForDone();
   std::lock_guard lock(mutex_);
   jobs_.clear();
+  waiting_.clear();
 }
 
-bool TileCache::begin_job(const std::string& key) {
+bool TileCache::begin_job(const std::string& key, const void* who, std::function<void()> tell) {
   std::lock_guard lock(mutex_);
-  return jobs_.insert(key).second;
+  if (jobs_.insert(key).second) return true;
+  if (tell) {
+    auto& waiting = waiting_[key];
+    if (std::none_of(waiting.begin(), waiting.end(), [who](const auto& w) { return w.first == who; }))
+      waiting.emplace_back(who, std::move(tell));
+  }
+  return false;
 }
 
 void TileCache::end_job(const std::string& key) {
-  std::lock_guard lock(mutex_);
-  jobs_.erase(key);
+  std::vector<std::pair<const void*, std::function<void()>>> waiting;
+  {
+    std::lock_guard lock(mutex_);
+    jobs_.erase(key);
+    if (auto it = waiting_.find(key); it != waiting_.end()) {
+      waiting = std::move(it->second);
+      waiting_.erase(it);
+    }
+  }
+  for (const auto& [who, tell] : waiting) tell();
 }
 
 bool TileCache::job_running(const std::string& key) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -107,8 +108,10 @@ class TileCache {
   LruCache<TileData>& live_data_cache() { return live_data_; }
   QThreadPool& pool() { return pool_; }
 
-  // Marks a picture key as being painted; false when someone already is.
-  bool begin_job(const std::string& key);
+  // Marks a picture key as being painted; false when someone already is. Then `tell`, when
+  // given, is called (on that job's worker, once for each `who`) as that job ends: a map that
+  // wants a picture another map is painting hears that it is ready, as the painting map does.
+  bool begin_job(const std::string& key, const void* who = nullptr, std::function<void()> tell = {});
   void end_job(const std::string& key);
   bool job_running(const std::string& key);
   // Waits for every job started so far.
@@ -131,6 +134,7 @@ class TileCache {
   QThreadPool pool_;
   std::mutex mutex_;
   std::set<std::string> jobs_;
+  std::map<std::string, std::vector<std::pair<const void*, std::function<void()>>>> waiting_;
   std::vector<std::string> errors_;
   std::atomic<bool> symbol_sprites_{false};
 };
