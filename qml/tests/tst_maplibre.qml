@@ -594,13 +594,22 @@ Item {
                 tryVerify(function () { grabImage(map); return map.lastFrameComplete() }, 5000, what + " drawn complete")
             }
             complete(a, "the first map")
+            var first = a.textureUploads()
+            verify(first > 0, "the first map's pictures uploaded")
+            // Its zooms were set before it drew (its start, then 5.25): one step, painted and
+            // uploaded at once, nothing again once the zoom has settled.
+            tryVerify(function () { grabImage(a); return a.zoomSettled() && a.lastFrameComplete() }, 5000, "the first map settled")
+            grabImage(a)
             var before = a.textureUploads()
-            verify(before > 0, "the first map's pictures uploaded")
+            compare(before, first, "nothing uploaded again once the first map's zoom settled")
             // The same tiles in a second map: their pictures are on the graphics card already.
             var b = createTemporaryObject(mapComponent, root, { style: waterStyle, x: 256, coordinate: [0.5, 0.5], zoomLevel: 5.25 })
             tryVerify(function () { return b.styleLoaded }, 5000)
-            // Once the second map has drawn a complete frame it has had every chance to upload.
+            // Once the second map has drawn a complete frame with its zoom settled it has had
+            // every chance to upload.
             complete(b, "the second map")
+            tryVerify(function () { grabImage(b); return b.zoomSettled() && b.lastFrameComplete() }, 5000, "the second map settled")
+            grabImage(b)
             compare(a.textureUploads(), before, "no texture uploaded again")
             // Either map going leaves the other's textures in place.
             a.destroy()

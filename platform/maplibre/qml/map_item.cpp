@@ -282,6 +282,8 @@ MapLibreItem::MapLibreItem(QQuickItem* parent) : QQuickItem(parent), cache_(shar
   settle_timer_.setSingleShot(true);
   settle_timer_.setInterval(200);
   connect(&settle_timer_, &QTimer::timeout, this, [this] {
+    // After a single step the frame shown is already at the zoom itself.
+    if (!zooming_) return;
     zooming_ = false;
     update();
   });
@@ -377,8 +379,11 @@ void MapLibreItem::setCamera(const Camera& c) {
   bool zoomed = next.zoom != camera_.zoom;
   bool turned = next.bearing != camera_.bearing;
   camera_ = next;
-  if (zoomed) {
-    // A single step (a button, a wheel notch) is painted at once; a run of them in steps.
+  // A single step (a button, a wheel notch) is painted at once; a run of them in steps. Zooms
+  // set before the map has drawn anything (its own start, the window's restored view) are no
+  // run: counted as one, the first frames showed pictures painted at a stepped zoom, painted
+  // and uploaded again at the zoom itself a moment later.
+  if (zoomed && drawn_) {
     if (settle_timer_.isActive()) zooming_ = true;
     settle_timer_.start();
   }
@@ -768,6 +773,7 @@ QSGNode* MapLibreItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     return nullptr;
   }
   if (!node) node = new MapNode(window());
+  drawn_ = true;
   tile_ready_->store(false);
   double dpr = window()->effectiveDevicePixelRatio();
   renderer_->set_size(size, dpr);

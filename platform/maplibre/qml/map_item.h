@@ -56,6 +56,8 @@ class MapLibreItem : public QQuickItem {
   // For measurements: the camera's bearing, and whether the last frame was complete.
   const Camera& camera() const { return camera_; }
   Q_INVOKABLE bool lastFrameComplete() const { return complete_; }
+  // For tests: no run of zoom steps is under way (the map's zoom has settled).
+  Q_INVOKABLE bool zoomSettled() const { return !settle_timer_.isActive(); }
 
  signals:
   void styleChanged();
@@ -109,6 +111,8 @@ class MapLibreItem : public QQuickItem {
   // at the zoom itself.
   bool zooming_ = false;
   QTimer settle_timer_;
+  // A frame has been drawn (set while the window syncs, its GUI thread waiting).
+  bool drawn_ = false;
 
   // New data of GeoJSON sources (ships, the boat) coming faster than kLiveDataMs apart is
   // applied at that pace, the latest of each source: each application is a parse, new live
