@@ -165,9 +165,10 @@ def run_mode(a, tmp, data, env, port, mode, ships):
     print("%-18s fps reports %s" % (name, " ".join("%.1f" % x for x in fps)))
     print("%-18s median fps %.1f; last frame times: %s" % (name, med, times[-1] if times else "-"))
     if gaps:
-        over = sum(1 for g in gaps if g > 33) / len(gaps)
-        print("%-18s frame gaps (%d): p50 %.1f p95 %.1f p99 %.1f max %.1f ms; over 33 ms %.1f %%" %
-              (name, len(gaps), at(gaps, 0.5), at(gaps, 0.95), at(gaps, 0.99), gaps[-1], 100 * over))
+        over = sum(1 for g in gaps if g > 33)
+        print("%-18s frame gaps (%d): p50 %.1f p95 %.1f p99 %.1f max %.1f ms; over 33 ms %d (%.1f %%)%s" %
+              (name, len(gaps), at(gaps, 0.5), at(gaps, 0.95), at(gaps, 0.99), gaps[-1], over, 100 * over / len(gaps),
+               ": " + " ".join("%.1f" % g for g in gaps if g > 33) if over else ""))
     if rss:
         print("%-18s resident memory: median %.0f MiB, max %.0f MiB" % (name, statistics.median(rss), max(rss)))
     memory = re.findall(r"^memory: (.*)$", out, re.M)
