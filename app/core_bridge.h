@@ -398,6 +398,10 @@ class CoreBridge : public QObject, private PolledValues {
   // for a binding that wants a ship or two, as reading the whole list in script makes an
   // object of every ship at every poll.
   Q_INVOKABLE QVariantList shipsOf(const QVariantList& mmsis) const;
+  // The alarm card's few words of a ship (name, kind, beacon, distance, bearing, closest
+  // approach): the whole ship made into a script object at every poll cost more than the card.
+  // Empty when the ship is not in the list.
+  Q_INVOKABLE QVariantMap alarmShipOf(const QVariant& mmsi) const;
   // Milliseconds of a clock that never jumps with the wall clock, for graphs and timers.
   Q_INVOKABLE double monotonicMs() const {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();

@@ -29,6 +29,18 @@ void CoreBridge::valueRangeReset(const QString& path) { sendObject(Object("value
 
 // ---- Ships ----------------------------------------------------------------------------
 
+QVariantMap CoreBridge::alarmShipOf(const QVariant& mmsi) const {
+  const QVariantList found = shipsOf({mmsi});
+  if (found.isEmpty()) return {};
+  const QVariantMap ship = found.first().toMap();
+  QVariantMap out;
+  for (const char* key : {"mmsi", "name", "kind", "beacon", "distance_m", "bearing_deg", "cpa_m", "tcpa_s"}) {
+    auto it = ship.constFind(QLatin1String(key));
+    if (it != ship.constEnd()) out.insert(it.key(), it.value());
+  }
+  return out;
+}
+
 QVariantList CoreBridge::shipsOf(const QVariantList& mmsis) const {
   QVariantList out;
   for (const QVariant& want : mmsis) {

@@ -123,8 +123,8 @@ class CoreBridgeTest : public QObject {
     }
     QCOMPARE(signalCount, 43);
     // With the four file URL helpers of the Storage page, the dashboard's steady clock and
-    // the look-up of a few ships.
-    QCOMPARE(invokables.size(), 118);
+    // the look-up of a few ships and of the alarm card's ship.
+    QCOMPARE(invokables.size(), 119);
     QVERIFY(!invokables.contains("poll"));
     for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i) {
       QMetaProperty p = mo->property(i);
@@ -850,6 +850,24 @@ class CoreBridgeTest : public QObject {
     QCOMPARE(found[1].toMap().value("name").toString(), QString("A"));
     QCOMPARE(b.bridge->shipCount(), 2);
     QVERIFY(b.bridge->shipsOf({QString("x")}).isEmpty());
+
+    // The alarm card's look-up gives only what the card says, unknown values kept as unknown.
+    doc["ships"] = Json::parse(R"([{"mmsi": 7, "name": "A", "kind": "Tanker", "cpa_m": 50, "tcpa_s": 240,
+                                    "distance_m": 900, "bearing_deg": 12, "distance_nm": null,
+                                    "position": {"lat": 1, "lon": 2}, "sog_kn": 8, "track": [[1, 2]]},
+                                   {"mmsi": 8, "beacon": true, "distance_m": null}])");
+    b.poll(doc);
+    const QVariantMap ship = b.bridge->alarmShipOf(7);
+    QCOMPARE(QStringList(ship.keys()),
+             QStringList({"bearing_deg", "cpa_m", "distance_m", "kind", "mmsi", "name", "tcpa_s"}));
+    QCOMPARE(ship.value("kind").toString(), QString("Tanker"));
+    const QVariantMap beacon = b.bridge->alarmShipOf(8);
+    QCOMPARE(QStringList(beacon.keys()), QStringList({"beacon", "distance_m", "mmsi"}));
+    QVERIFY(beacon.value("distance_m").isNull());
+    QVERIFY(b.bridge->alarmShipOf(9).isEmpty());
+    QVERIFY(b.bridge->alarmShipOf(QString("x")).isEmpty());
+    doc["ships"] = Json::parse(R"([{"mmsi": 7, "name": "A"}, {"mmsi": 8, "name": "B"}])");
+    b.poll(doc);
 
     // The look-up follows the list as ships come, go, move, trade places and change MMSI.
     auto names = [&](const QVariantList& mmsis) {

@@ -570,8 +570,8 @@ Window {
     readonly property bool alarmShipWanted: alarm.sounding === true && (page === "chart" || page === "dashboard") && !bench
     onAlarmShipWantedChanged: findAlarmShip()
     function findAlarmShip() {
-        var found = alarmShipWanted && alarm.ships && alarm.ships.length > 0 && core.shipsOf ? core.shipsOf([alarm.ships[0]]) : []
-        var ship = found.length > 0 ? found[0] : null
+        var found = alarmShipWanted && alarm.ships && alarm.ships.length > 0 ? core.alarmShipOf(alarm.ships[0]) : null
+        var ship = found && found.mmsi !== undefined ? found : null
         var words = ship ? ship.mmsi + " " + alarmText(ship) : ""
         if (words === alarmShipWords) return
         alarmShipWords = words
