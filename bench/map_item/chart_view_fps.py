@@ -106,11 +106,12 @@ def pinned(a, args):
 
 
 def run_mode(a, tmp, data, env, port, mode, ships):
-    name = "%s-%s" % (mode, "ships" if ships else "noships")
+    name = "%s-%s" % ("sailor" if a.as_sailor else mode, "ships" if ships else "noships")
     args = pinned(a, [a.program, "--new-instance", "--settings", os.path.join(tmp, name + ".db"),
                       "--charts", os.path.join(tmp, "charts"), "--data", data, "--chart", "US4MD81M",
-                      "--nmea", "127.0.0.1:%d" % port, "--bench", "--bench-mode", mode,
-                      "--view", "38.975,-76.47,13", "--size", a.size])
+                      "--nmea", "127.0.0.1:%d" % port] +
+                     ([] if a.as_sailor else ["--bench", "--bench-mode", mode]) +
+                     ["--view", "38.975,-76.47,13", "--size", a.size])
     if a.screenshot:
         args += ["--screenshot", a.screenshot.replace("MODE", name), "--screenshot-after", "%g" % a.screenshot_after]
     if not ships:
@@ -119,6 +120,9 @@ def run_mode(a, tmp, data, env, port, mode, ships):
     if a.wrap:
         at_program = args.index(a.program)
         args = args[:at_program] + a.wrap.replace("MODE", name).split() + args[at_program:]
+    if a.as_sailor:
+        # Nothing the sailor's window would fetch leaves the machine.
+        env = dict(env, NAVORIN_CHART_SERVER="https://127.0.0.1:9", NAVORIN_FORECAST_SERVER="https://127.0.0.1:9")
     with tempfile.TemporaryFile("w+") as out_file:
         proc = subprocess.Popen(args, env=env, stdout=out_file, stderr=subprocess.DEVNULL, text=True)
         # Resident memory sampled through the steady part of the run (after the first third).
@@ -274,6 +278,10 @@ def main():
     p.add_argument("--screenshot", help="a picture of each mode's window (MODE in the name is replaced), to see what it drew")
     p.add_argument("--screenshot-after", type=float, default=6, help="seconds into the run for --screenshot; the run ends there")
     p.add_argument("--program-args", default="", help="more arguments for the program, e.g. \"--hide ais-vector\"")
+    p.add_argument("--as-sailor", action="store_true",
+                   help="the window as a sailor runs it, without --bench (the map stays where --view puts it; the boat's "
+                        "overlay, alarm card and banners shown); chart and forecast servers at 127.0.0.1:9. "
+                        "Give one mode (e.g. --modes pan, where the ships move): only the poll figures mean anything")
     p.add_argument("--wrap", help="a command the program runs under (MODE in it is replaced), e.g. 'perf record -o /tmp/MODE.data --'")
     p.add_argument("--size", default="1280x800", help="the window's size, WxH (800x480 is the small screen)")
     p.add_argument("--xvfb", action="store_true", help="start an Xvfb of its own and draw with OpenGL there (xcb)")
