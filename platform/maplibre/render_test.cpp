@@ -666,19 +666,26 @@ TEST(Render, LivePicturesAreTheQuartersInView) {
 
 // A ship just beyond a quarter's edge lies in its data (the tile's margin) but draws nothing
 // in it: that quarter keeps no picture for the band.
-TEST(Render, APictureWithNothingInsideIsNotKept) {
-  ensure_app();
-  MapRenderer map(std::make_shared<TileCache>());
+// A map of `style` with one small dot of a live source beside the line where two of the
+// live pictures' quarters meet, drawn whole.
+FramePlan one_dot_frame(MapRenderer& map, const char* style) {
   map.set_size(QSize(700, 300), 1);
-  ASSERT_TRUE(map.set_style_text(kLayersStyle, ""));
+  EXPECT_TRUE(map.set_style_text(style, ""));
   // Quarters at zoom 4 meet at 22.5 degrees east; the dot lies 3 pixels east of that line.
-  ASSERT_TRUE(map.add_source("dots", {{"type", "geojson"}, {"data", nlohmann::json::parse(
+  EXPECT_TRUE(map.add_source("dots", {{"type", "geojson"}, {"data", nlohmann::json::parse(
       R"({"type": "Point", "coordinates": [22.76, 10]})")}}));
-  ASSERT_TRUE(map.add_layer({{"id", "dots"}, {"type", "circle"}, {"source", "dots"}, {"paint", {{"circle-radius", 2}}}}));
+  EXPECT_TRUE(map.add_layer({{"id", "dots"}, {"type", "circle"}, {"source", "dots"}, {"paint", {{"circle-radius", 2}}}}));
   map.set_camera({22.5, 10, 3, 0});
   map.render(true);
   FramePlan frame = map.plan(false);
-  ASSERT_TRUE(frame.complete);
+  EXPECT_TRUE(frame.complete);
+  return frame;
+}
+
+TEST(Render, APictureWithNothingInsideIsNotKept) {
+  ensure_app();
+  MapRenderer map(std::make_shared<TileCache>());
+  FramePlan frame = one_dot_frame(map, kLayersStyle);
   int drawn = 0;
   for (const auto& t : frame.tiles) {
     if (!t.live) continue;
@@ -707,15 +714,8 @@ TEST(Render, BandPicturesAreResidentOnlyWherePaintedAndGoBackWhenLetGo) {
   const PictureMemory before = picture_memory();
   {
     MapRenderer map(std::make_shared<TileCache>());
-    map.set_size(QSize(700, 300), 1);
-    ASSERT_TRUE(map.set_style_text(R"({"version": 8, "sources": {}, "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#0000ff"}}]})", ""));
-    ASSERT_TRUE(map.add_source("dots", {{"type", "geojson"}, {"data", nlohmann::json::parse(
-        R"({"type": "Point", "coordinates": [22.76, 10]})")}}));
-    ASSERT_TRUE(map.add_layer({{"id", "dots"}, {"type", "circle"}, {"source", "dots"}, {"paint", {{"circle-radius", 2}}}}));
-    map.set_camera({22.5, 10, 3, 0});
-    map.render(true);
-    FramePlan frame = map.plan(false);
-    ASSERT_TRUE(frame.complete);
+    FramePlan frame = one_dot_frame(
+        map, R"({"version": 8, "sources": {}, "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#0000ff"}}]})");
     const long page = sysconf(_SC_PAGESIZE);
     int bands = 0;
     for (const auto& t : frame.tiles) {
