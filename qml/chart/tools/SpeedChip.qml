@@ -8,8 +8,10 @@ Rectangle {
     required property Item view
     readonly property var window: view.window
     readonly property var unit: window && window.speedU ? window.speedU : ({ factor: 1, symbol: "kn" })
-    // Hidden (a boat at rest), its number is not laid out again at every report.
-    readonly property real knots: visible && window && typeof window.shownSpeed === "number" ? window.shownSpeed : NaN
+    // Hidden (a boat at rest), its number is not laid out again at every report; shown, the
+    // figure changes only when its tenth does, not at each report of a speed that wavers.
+    readonly property string figure: visible && window && typeof window.shownSpeed === "number" && isFinite(window.shownSpeed)
+                                     ? (window.shownSpeed * unit.factor).toFixed(1) : ""
     property alias number: number
     property alias unitText: unitText
 
@@ -29,7 +31,7 @@ Rectangle {
         Text {
             id: number
             anchors.verticalCenter: parent.verticalCenter
-            text: isFinite(chip.knots) ? (chip.knots * chip.unit.factor).toFixed(1) : ""
+            text: chip.figure
             font.pixelSize: 30
             font.bold: true
             color: Theme.c("#1b1f24")
