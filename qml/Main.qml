@@ -549,7 +549,7 @@ Window {
         function onTimeZoneChanged() { Date.timeZoneUpdated(); window.clockNow = Date.now() }
         function onAheadChanged() { window.aheadSince = Date.now(); window.aheadNow = window.aheadSince }
         function onSettingsChanged() { if (window.tapAt !== null && window.explainAsked !== null) window.askExplain() }
-        function onShipListChanged() { tapState.dropGoneWatches(); window.findAlarmShip() }
+        function onShipListChanged() { tapState.dropGoneWatches(); window.alarmShipMoved() }
     }
 
     // ---- dangers ahead, alarms and the position
@@ -569,6 +569,18 @@ Window {
     // when it can again: ships in sight move at every poll.
     readonly property bool alarmShipWanted: alarm.sounding === true && (page === "chart" || page === "dashboard") && !bench
     onAlarmShipWantedChanged: findAlarmShip()
+    // Ships in sight move at every report, and the card's words with them (a passing ship's
+    // distance to the hundredth): while the same ship sounds, its figures are taken again once a
+    // second, as a sailor reads them, not at each report (the card laid out anew took a third of
+    // the poll). A ship new to the card, and any change of the alarm itself, come at once.
+    QuietTimer { id: alarmShipCalm; interval: 1000; onTriggered: window.findAlarmShip() }
+    function alarmShipMoved() {
+        if (alarmShip !== null && alarmShipWanted && alarm.ships && alarm.ships[0] === alarmShip.mmsi) {
+            if (!alarmShipCalm.running) alarmShipCalm.start()
+        } else {
+            findAlarmShip()
+        }
+    }
     function findAlarmShip() {
         var found = alarmShipWanted && alarm.ships && alarm.ships.length > 0 ? core.alarmShipOf(alarm.ships[0]) : null
         var ship = found && found.mmsi !== undefined ? found : null

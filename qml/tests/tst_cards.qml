@@ -118,6 +118,9 @@ TestCase {
             { tag: "beacon with place", s: { beacon: "mob", kind: "Man overboard beacon", distance_m: 740.8, bearing_deg: 72 }, ships: [1],
               want: "Man overboard beacon, 0.40 nm away, 072° T" },
             { tag: "beacon alone", s: { beacon: "epirb" }, ships: [1], want: "Rescue beacon" },
+            { tag: "no closest approach", s: { name: "X", cpa_m: null, tcpa_s: null, distance_m: 740.8, bearing_deg: 72 }, ships: [1, 2],
+              want: "X, 0.40 nm away, 072° T (and 1 more)" },
+            { tag: "no closest approach nor place", s: { kind: "Tug" }, ships: [1], want: "A tug" },
             { tag: "nothing", s: null, ships: [], want: "" }
         ]
     }

@@ -372,22 +372,35 @@ TestCase {
             return { alarm: { sounding: true, ships: [9] }, ships: [s, { mmsi: 7, position: { lat: 1, lon: 1 } }] }
         }
         var steps = [
-            // [what came, taken again, the card's words]
-            [ferry({}), true, "TEST FERRY will pass 0.30 nm away in 4 min"],
-            [ferry({ position: { lat: 0.001, lon: 0 } }), false, "TEST FERRY will pass 0.30 nm away in 4 min"],
-            [ferry({ cpa_m: 556.0, tcpa_s: 242 }), false, "TEST FERRY will pass 0.30 nm away in 4 min"],
-            [ferry({ cpa_m: 740.8 }), true, "TEST FERRY will pass 0.40 nm away in 4 min"],
-            [ferry({ cpa_m: 50 }), true, "TEST FERRY is on a collision course, 4 min away"],
-            [ferry({ cpa_m: 50, name: "OTHER" }), true, "OTHER is on a collision course, 4 min away"],
-            [{ alarm: { sounding: true, ships: [9, 7] }, ships: ferry({ cpa_m: 50, name: "OTHER" }).ships }, true,
+            // [what came, taken again ("now", "soon": within a second, "no"), the card's words then]
+            [ferry({}), "now", "TEST FERRY will pass 0.30 nm away in 4 min"],
+            [ferry({ position: { lat: 0.001, lon: 0 } }), "no", "TEST FERRY will pass 0.30 nm away in 4 min"],
+            [ferry({ cpa_m: 556.0, tcpa_s: 242 }), "no", "TEST FERRY will pass 0.30 nm away in 4 min"],
+            [ferry({ cpa_m: 740.8 }), "soon", "TEST FERRY will pass 0.40 nm away in 4 min"],
+            [ferry({ cpa_m: 50 }), "soon", "TEST FERRY is on a collision course, 4 min away"],
+            [ferry({ cpa_m: 50, name: "OTHER" }), "soon", "OTHER is on a collision course, 4 min away"],
+            [{ alarm: { sounding: true, ships: [9, 7] }, ships: ferry({ cpa_m: 50, name: "OTHER" }).ships }, "now",
              "OTHER is on a collision course, 4 min away (and 1 more)"],
-            [{ alarm: { sounding: true, ships: [] }, ships: [] }, true, ""],
-            [{ alarm: { sounding: true, ships: [] }, ships: [{ mmsi: 7, position: { lat: 2, lon: 1 } }] }, false, ""],
+            [{ alarm: { sounding: true, ships: [] }, ships: [] }, "now", ""],
+            [{ alarm: { sounding: true, ships: [] }, ships: [{ mmsi: 7, position: { lat: 2, lon: 1 } }] }, "no", ""],
+            // A ship the alarm names before the list has it is taken when it comes, at once.
+            [{ alarm: { sounding: true, ships: [7] }, ships: [{ mmsi: 8, position: { lat: 2, lon: 1 } }] }, "no", ""],
+            [{ alarm: { sounding: true, ships: [7] }, ships: [{ mmsi: 7, name: "LATE", cpa_m: 300, tcpa_s: 60, position: { lat: 2, lon: 1 } }] },
+             "now", "LATE will pass 0.16 nm away in 1 min"],
+            [{ alarm: { sounding: true, ships: [] }, ships: [] }, "now", ""],
         ]
         for (var i = 0; i < steps.length; ++i) {
-            var before = spy.count
+            var before = spy.count, words = w.shipAlarmCard.words
             state(steps[i][0])
-            compare(spy.count > before, steps[i][1], "step " + i)
+            var when = steps[i][1]
+            compare(spy.count > before, when === "now", "step " + i)
+            if (when === "soon") {
+                compare(w.shipAlarmCard.words, words, "step " + i + " at once")
+                tryVerify(function () { return spy.count > before }, 1500, "step " + i)
+            } else if (when === "no") {
+                wait(1100)
+                compare(spy.count, before, "step " + i + " after a second")
+            }
             compare(w.shipAlarmCard.words, steps[i][2], "step " + i)
         }
         compare(w.alarmShip, null)
