@@ -12,7 +12,12 @@ Item {
 
     // An anchor raised elsewhere (the chart, another screen) leaves nothing to raise or move.
     readonly property var anchorNow: core && core.alarm && core.alarm.anchor ? core.alarm.anchor : null
-    onAnchorNowChanged: if (!anchorNow) { page.raiseAsked = false; page.anchorAdjusting = null }
+    // Written only when they hold something: the alarm section (and this with it) changes with
+    // the ships in alarm, and each write would run the closed dialogs' bindings again.
+    onAnchorNowChanged: if (!anchorNow) {
+        if (page.raiseAsked) page.raiseAsked = false
+        if (page.anchorAdjusting !== null) page.anchorAdjusting = null
+    }
 
     // ---- the unit lengths are shown in, and one nudge's step
     readonly property var unitU: page.anchorU ? page.anchorU : { factor: 1, symbol: "m" }

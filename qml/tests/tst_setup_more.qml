@@ -502,6 +502,29 @@ TestCase {
         compare([feed.sent("anchor_raise").length, p.raiseAsked], [1, false])
     }
 
+    // With no anchor down, the alarm section changes with the ships in alarm: the closed anchor
+    // dialogs' state is not written again at each change (each write ran their bindings), and
+    // an anchor raised while its dialog is open still closes it.
+    function test_alarmChangesLeaveClosedAnchorDialogs() {
+        var w = open("1280x800")
+        var p = w.dashboardPage
+        var spy = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: 'anchorAdjustingChanged' }", test)
+        spy.target = p
+        for (var i = 0; i < 4; i++) {
+            extra = { alarm: { ships: i % 2 ? [7] : [], sounding: i % 2 === 1, anchor: null } }
+            state()
+        }
+        compare(spy.count, 0)
+        extra = { alarm: { ships: [], sounding: false, anchor: { lat: 47.685, lon: -122.5, radius_m: 30, trail: [] } } }
+        state()
+        p.openAnchorAdjust()
+        verify(p.anchorAdjusting !== null)
+        p.raiseAsked = true
+        extra = { alarm: { ships: [], sounding: false, anchor: null } }
+        state()
+        compare([p.anchorAdjusting, p.raiseAsked], [null, false])
+    }
+
     // Chord between two positions on the plotter's sphere, in metres.
     function apart(a, b) {
         function u(p) { var f = p[0] * Math.PI / 180, l = p[1] * Math.PI / 180; return [Math.cos(f) * Math.cos(l), Math.cos(f) * Math.sin(l), Math.sin(f)] }
