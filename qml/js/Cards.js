@@ -77,11 +77,12 @@ function alarmText(s, alarmShips, f) {
     if (!s) return ""
     var where = known(s.distance_m) ? f.nmText(s.distance_m) + " away, " + f.bearingText(s.bearing_deg) : ""
     var more = alarmShips && alarmShips.length > 1 ? " (and " + (alarmShips.length - 1) + " more)" : ""
-    if (s.beacon) return (s.kind ? s.kind : "Rescue beacon") + (where !== "" ? ", " + where : "") + more
+    function placed(who) { return who + (where !== "" ? ", " + where : "") + more }
+    if (s.beacon) return placed(s.kind ? s.kind : "Rescue beacon")
     var who = s.name ? s.name : s.kind ? "A " + String(s.kind).toLowerCase() : "A ship"
     // No closest approach (one not worked out yet, or gone with the ship's course): where it is,
     // rather than a pass at "0.00 nm".
-    if (!known(s.cpa_m)) return who + (where !== "" ? ", " + where : "") + more
+    if (!known(s.cpa_m)) return placed(who)
     if (s.cpa_m < 100)
         return who + " is on a collision course, " + f.durationText(s.tcpa_s) + " away" + more
     return who + " will pass " + f.nmText(s.cpa_m) + " away in " + f.durationText(s.tcpa_s) + more
