@@ -558,13 +558,16 @@ Window {
     readonly property bool aheadAlert: aheadShown && ahead.alert === true
     property real aheadSince: Date.now()
     property real aheadNow: Date.now()
-    readonly property var alarm: core.alarm ? core.alarm : ({})
+    // Read once: each read of the bridge's alarm makes it anew for the script.
+    readonly property var alarm: { var a = core.alarm; return a ? a : ({}) }
     // Looked up in the bridge when the alarm or the ships change: read in script, the ship list
     // would be made into an object for every ship at every poll.
     // Taken only when what the card says of it changes (not each move of a ship in sight), so
     // that the card's bindings do not run at every poll.
     property var alarmShip: null
     property string alarmShipWords: ""
+    // How many ships the alarm named when its ship was last taken.
+    property int alarmShipsNamed: 0
     // Looked for only while its card can be seen (as the card's own rule has it), and at once
     // when it can again: ships in sight move at every poll.
     readonly property bool alarmShipWanted: alarm.sounding === true && (page === "chart" || page === "dashboard") && !bench
@@ -585,11 +588,20 @@ Window {
         var found = alarmShipWanted && alarm.ships && alarm.ships.length > 0 ? core.alarmShipOf(alarm.ships[0]) : null
         var ship = found && found.mmsi !== undefined ? found : null
         var words = ship ? ship.mmsi + " " + alarmText(ship) : ""
+        alarmShipsNamed = ship ? alarm.ships.length : 0
         if (words === alarmShipWords) return
         alarmShipWords = words
         alarmShip = ship
     }
-    onAlarmChanged: findAlarmShip()
+    // The others in alarm come and go with the ships in sight: while the same ship comes first
+    // and as many are named, the card's words can change only with that ship's own figures.
+    onAlarmChanged: {
+        var ships = alarm.ships
+        if (alarmShip !== null && alarmShipWanted && ships && ships.length === alarmShipsNamed && ships[0] === alarmShip.mmsi)
+            alarmShipMoved()
+        else
+            findAlarmShip()
+    }
     readonly property string anchorAlarmText: Cards.anchorAlarmText(alarm.anchor, heightU)
     readonly property string timerAlarmText: Cards.timerAlarmText(core.timer)
     function alarmText(s) { return Cards.alarmText(s, alarm.ships, window) }

@@ -62,12 +62,16 @@ Item {
     readonly property real minZoom: Math.max(1, Math.log(Math.max(1, map.width) / 512) / Math.LN2)
     readonly property real fingerPixels: 22
     // Read only by the boat's overlay: hidden, it does not follow the speed, the boat and the zoom.
+    // To the whole pixel, from the boat's latitude to the hundredth of a degree (a pixel's metres
+    // then differ by a few parts in ten thousand): the dot stays put as the boat moves on at one
+    // speed, rather than being placed again at every position.
+    readonly property real boatLatitude: window.core ? Math.round(window.core.latitude * 100) / 100 : 0
     readonly property real markPixels: {
         var core = window.core
         if (!core || !core.hasPosition || !shipOverlay.visible)
             return 0
         map.zoomLevel
-        return core.sogKnots * 185.2 / metresPerPixel(core.latitude)
+        return Math.round(core.sogKnots * 185.2 / metresPerPixel(boatLatitude))
     }
     readonly property point boatScreenPoint: {
         // The boat's place on screen first: a view made a little at a time works it out here,

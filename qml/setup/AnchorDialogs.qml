@@ -11,7 +11,10 @@ Item {
     anchors.fill: parent
 
     // An anchor raised elsewhere (the chart, another screen) leaves nothing to raise or move.
-    readonly property var anchorNow: core && core.alarm && core.alarm.anchor ? core.alarm.anchor : null
+    readonly property var anchorNow: {
+        var a = core ? core.alarm : null  // read once: each read makes the section anew
+        return a && a.anchor ? a.anchor : null
+    }
     // Written only when they hold something: the alarm section (and this with it) changes with
     // the ships in alarm, and each write would run the closed dialogs' bindings again.
     onAnchorNowChanged: if (!anchorNow) {

@@ -138,8 +138,16 @@ Item {
             // Long enough to cross the view from wherever the boat is.
             fuzzyCompare(s.courseLine.height, Math.hypot(Math.max(p.x, 800 - p.x), Math.max(p.y, 480 - p.y)) + 10, 1e-6)
             // 6 minutes at 6 kn at zoom 14.
-            fuzzyCompare(chart.markPixels, 6 * 185.2 / chart.metresPerPixel(47.61), 1e-6)
+            fuzzyCompare(chart.markPixels, 6 * 185.2 / chart.metresPerPixel(47.61), 0.5)
             verify(s.markDot.visible)
+            // Moving on at the same speed, the dot stays where it is on the line.
+            var marks = createTemporaryObject(spyComponent, this, { target: chart, signalName: "markPixelsChanged" })
+            win.setState({ vessel: H.vessel(47.6102, -122.3003, 30, 6) })
+            win.setState({ vessel: H.vessel(47.6104, -122.3006, 30, 6.001) })
+            compare(marks.count, 0)
+            win.setState({ vessel: H.vessel(47.6104, -122.3006, 30, 7) })
+            compare(marks.count, 1)
+            fuzzyCompare(chart.markPixels, 7 * 185.2 / chart.metresPerPixel(47.6104), 0.5)
             chart.map.zoomLevel = 9
             verify(chart.markPixels <= 16)
             verify(!s.markDot.visible)
@@ -182,7 +190,7 @@ Item {
             compare(spies.map(function (s) { return s.count }), [0, 0, 0, 0])
             win.bench = false
             chart.map.zoomLevel = 14
-            fuzzyCompare(chart.markPixels, 7 * 185.2 / chart.metresPerPixel(47.601), 1e-6)
+            fuzzyCompare(chart.markPixels, 7 * 185.2 / chart.metresPerPixel(47.601), 0.5)
             win.setState({ vessel: H.vessel(47.601, -122.301, 45, 6), ahead: { active: true, length_m: 926, half_width_m: 50, hazards: [] } })
             var b = chart.boatScreenPoint
             verify(b.x > 0 && b.y > 0)

@@ -381,6 +381,9 @@ TestCase {
             [ferry({ cpa_m: 50, name: "OTHER" }), "soon", "OTHER is on a collision course, 4 min away"],
             [{ alarm: { sounding: true, ships: [9, 7] }, ships: ferry({ cpa_m: 50, name: "OTHER" }).ships }, "now",
              "OTHER is on a collision course, 4 min away (and 1 more)"],
+            // Another second ship, as many named: only the first ship's own figures can change.
+            [{ alarm: { sounding: true, ships: [9, 8] }, ships: ferry({ cpa_m: 50, tcpa_s: 600, name: "OTHER" }).ships }, "soon",
+             "OTHER is on a collision course, 10 min away (and 1 more)"],
             [{ alarm: { sounding: true, ships: [] }, ships: [] }, "now", ""],
             [{ alarm: { sounding: true, ships: [] }, ships: [{ mmsi: 7, position: { lat: 2, lon: 1 } }] }, "no", ""],
             // A ship the alarm names before the list has it is taken when it comes, at once.
