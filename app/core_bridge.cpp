@@ -396,7 +396,7 @@ namespace {
 // The groups of values a poll hands over, in the order of their signals. The boat's groups
 // come just before stateChanged (every poll emits it), which goes with the position's.
 enum Group : unsigned {
-  gRoute, gSaved, gTracks, gMarkers, gFix, gSpeed, gCourse, gOrientation, gPositionSource, gNetworkLook,
+  gRoute, gSaved, gTracks, gMarkers, gFix, gSpeed, gMotion, gCourse, gOrientation, gPositionSource, gNetworkLook,
   gFinding, gDisplay, gSystem, gTapFromBoat, gVessel, gWifi, gTimeZone, gConnections, gBoatValues, gConnectionList,
   gNotice, gCharts, gSettings, gAhead, gExplain, gTide, gCurrent, gViewAnswers, gWeather, gWindAlong, gWind,
   gGhost, gRoutePlan, gChartsCoverage, gChartsVeil, gOwnShip, gShipList, gShips, gSky, gAlarm, gTimer, gCount
@@ -407,6 +407,7 @@ using GroupSignal = void (CoreBridge::*)();
 constexpr GroupSignal kGroupSignals[gCount] = {
     &CoreBridge::routeChanged,       &CoreBridge::savedChanged,         &CoreBridge::tracksChanged,
     &CoreBridge::markersChanged,     &CoreBridge::fixChanged,            &CoreBridge::speedChanged,
+    &CoreBridge::motionChanged,
     &CoreBridge::courseChanged,      &CoreBridge::orientationChanged,    &CoreBridge::positionSourceChanged,
     &CoreBridge::networkLookingChanged, &CoreBridge::findingChanged,    &CoreBridge::displayChanged,
     &CoreBridge::systemChanged,      &CoreBridge::tapFromBoatChanged,    &CoreBridge::vesselChanged,
@@ -459,8 +460,8 @@ void eachMember(PolledValues& a, PolledValues& b, unsigned group, F&& f) {
       f(a.latitude_, b.latitude_);
       f(a.longitude_, b.longitude_);
       break;
-    case gSpeed:
-      f(a.sogKnots_, b.sogKnots_);
+    case gSpeed: f(a.sogKnots_, b.sogKnots_); break;
+    case gMotion:
       f(a.hasSog_, b.hasSog_);
       f(a.moving_, b.moving_);
       break;
@@ -1091,8 +1092,8 @@ void CoreBridge::Poller::applyVesselValues() {
       !m.dirty("tap_from_boat"))
     return;
   // Announced when a value differs, not its text (the same members in another order).
-  static constexpr Group kBoatGroups[] = {gFix,         gVessel,  gSpeed,   gCourse,  gOrientation, gPositionSource,
-                                           gNetworkLook, gFinding, gDisplay, gSystem,  gTapFromBoat};
+  static constexpr Group kBoatGroups[] = {gFix,     gVessel,      gSpeed,   gMotion,  gCourse, gOrientation,
+                                           gPositionSource, gNetworkLook, gFinding, gDisplay, gSystem, gTapFromBoat};
   PolledValues was;
   for (Group g : kBoatGroups) eachMember(was, v, g, [](auto& to, auto& from) { to = from; });
   if (m.dirty("vessel")) {

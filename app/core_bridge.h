@@ -101,8 +101,10 @@ class CoreBridge : public QObject, private PolledValues {
   Q_PROPERTY(double latitude READ latitude NOTIFY vesselChanged)
   Q_PROPERTY(double longitude READ longitude NOTIFY vesselChanged)
   Q_PROPERTY(double sogKnots READ sogKnots NOTIFY speedChanged)
-  Q_PROPERTY(bool hasSog READ hasSog NOTIFY speedChanged)
-  Q_PROPERTY(bool moving READ moving NOTIFY speedChanged)
+  // Apart from the speed itself, which changes at nearly every fix: what binds to whether a
+  // speed is known, or the boat moving, is not run again with each figure.
+  Q_PROPERTY(bool hasSog READ hasSog NOTIFY motionChanged)
+  Q_PROPERTY(bool moving READ moving NOTIFY motionChanged)
   Q_PROPERTY(double cogDeg READ cogDeg NOTIFY courseChanged)
   Q_PROPERTY(double orientationDeg READ orientationDeg NOTIFY orientationChanged)
   Q_PROPERTY(QString orientationSource READ orientationSource NOTIFY orientationChanged)
@@ -446,6 +448,7 @@ class CoreBridge : public QObject, private PolledValues {
   void fixChanged();
   void vesselChanged();
   void speedChanged();
+  void motionChanged();
   void courseChanged();
   void orientationChanged();
   void positionSourceChanged();

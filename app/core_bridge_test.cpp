@@ -121,7 +121,8 @@ class CoreBridgeTest : public QObject {
       if (m.methodType() == QMetaMethod::Signal) ++signalCount;
       if (m.methodType() == QMetaMethod::Method) invokables.insert(m.name());
     }
-    QCOMPARE(signalCount, 43);
+    // With whether a speed is known (and the boat moving) apart from the speed.
+    QCOMPARE(signalCount, 44);
     // With the four file URL helpers of the Storage page, the dashboard's steady clock and
     // the look-up of a few ships and of the alarm card's ship.
     QCOMPARE(invokables.size(), 119);
@@ -289,7 +290,7 @@ class CoreBridgeTest : public QObject {
     auto first = b.poll(doc);
     // Every text-compared group fires; sequence groups at 0 stay quiet.
     for (const char* s : {"routeChanged", "savedChanged", "tracksChanged", "markersChanged", "fixChanged",
-                          "vesselChanged", "speedChanged", "courseChanged", "orientationChanged",
+                          "vesselChanged", "speedChanged", "motionChanged", "courseChanged", "orientationChanged",
                           "positionSourceChanged", "networkLookingChanged", "findingChanged", "displayChanged",
                           "systemChanged", "tapFromBoatChanged", "stateChanged", "wifiChanged",
                           "timeZoneChanged", "connectionsChanged", "boatValuesChanged", "connectionListChanged",
@@ -408,6 +409,8 @@ class CoreBridgeTest : public QObject {
         {"the boat moves", [](Json& d) { d["vessel"]["position"]["value"]["lat"] = 47.7; },
          {"vesselChanged", "ownShipChanged"}},
         {"the boat speeds up", [](Json& d) { d["vessel"]["sog_knots"]["value"] = 6.1; }, {"speedChanged"}},
+        {"the boat stops", [](Json& d) { d["vessel"]["moving"] = false; }, {"motionChanged"}},
+        {"the speed is lost", [](Json& d) { d["vessel"]["sog_knots"] = nullptr; }, {"speedChanged", "motionChanged"}},
         {"the boat turns", [](Json& d) { d["vessel"]["orientation"]["deg"] = 50; },
          {"orientationChanged", "ownShipChanged"}},
         {"the fix goes stale", [](Json& d) { d["vessel"]["position"]["stale"] = true; },
