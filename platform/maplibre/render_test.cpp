@@ -1,6 +1,7 @@
 #include <cstring>
 #include <set>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -428,30 +429,42 @@ TEST(Render, AMapWantingAPictureAnotherMapPaintsIsToldWhenItIsReady) {
   EXPECT_TRUE(b.plan(false).complete);
 }
 
-// The painter threads run below the frames: a thread that painted has a higher nice value
-// than the caller's, which waited for the paints (and may have run some itself) and keeps its own.
+// The painter threads run below the frames: a thread that painted has a nice value above the
+// caller's by kPainterNice, whatever the caller's own (a program started niced must not get
+// painters above its frames), and the caller, which waited for the paints (and may have run
+// some itself), keeps its own.
 TEST(Render, PaintersRunBelowTheFrames) {
   ensure_app();
-  const int own = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
-  auto cache = std::make_shared<TileCache>(64u << 20, 64u << 20, 1);  // one painter thread
-  MapRenderer map(cache);
-  map.set_size(QSize(256, 256), 1);
-  ASSERT_TRUE(map.set_style_text(kLayersStyle, ""));
-  map.set_camera({0, 0, 2, 0});
-  map.render(true);
-  ASSERT_GT(cache->pictures().size(), 0u);
-  EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))), own);
-  std::atomic<int> painter{-100};
-  std::atomic<uint64_t> turn{1};
-  cache->pool().start([&] {
-    painter = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
-    SchedAttr attr{};
-    if (syscall(SYS_sched_getattr, 0, &attr, unsigned(sizeof attr), 0u) == 0) turn = attr.runtime;
-  });
-  cache->wait_idle();
-  EXPECT_GT(painter.load(), own);
-  // A short turn where the kernel keeps one of a thread's own; an older kernel shows none.
-  EXPECT_TRUE(turn.load() == 100'000 || turn.load() == 0) << turn.load();
+  auto nice_of_this_thread = [] { return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))); };
+  for (int raise : {0, 7}) {
+    SCOPED_TRACE(raise);
+    int own = 0, painter = -100;
+    uint64_t turn = 1;
+    bool painted = false;
+    // On a thread of its own, niced as asked: the pool's threads start from it and inherit it.
+    std::thread caller([&] {
+      if (raise) setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), nice_of_this_thread() + raise);
+      own = nice_of_this_thread();
+      auto cache = std::make_shared<TileCache>(64u << 20, 64u << 20, 1);  // one painter thread
+      MapRenderer map(cache);
+      map.set_size(QSize(256, 256), 1);
+      if (!map.set_style_text(kLayersStyle, "")) return;
+      map.set_camera({0, 0, 2, 0});
+      map.render(true);
+      painted = cache->pictures().size() > 0 && nice_of_this_thread() == own;
+      cache->pool().start([&] {
+        painter = nice_of_this_thread();
+        SchedAttr attr{};
+        if (syscall(SYS_sched_getattr, 0, &attr, unsigned(sizeof attr), 0u) == 0) turn = attr.runtime;
+      });
+      cache->wait_idle();
+    });
+    caller.join();
+    EXPECT_TRUE(painted);
+    EXPECT_EQ(painter, std::min(19, own + 5));
+    // A short turn where the kernel keeps one of a thread's own; an older kernel shows none.
+    EXPECT_TRUE(turn == 100'000 || turn == 0) << turn;
+  }
 }
 
 TEST(Render, GeoJsonChangeRepaintsOnlyTheTilesItTouches) {

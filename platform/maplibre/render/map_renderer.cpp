@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QtConcurrent/QtConcurrent>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -33,11 +34,18 @@ void paint_below_frames() {
   if (lowered || t_waits_for_paints) return;
   lowered = true;
   const auto tid = static_cast<pid_t>(syscall(SYS_gettid));
+  // Below the thread's own place, not at a fixed value: in a program started with a nice value
+  // above kPainterNice (a service, a `nice` launcher) a fixed one raised the painters above the
+  // frames, and on two cores they took the rasteriser's turns while a zoom step was painted.
+  errno = 0;
+  int own = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+  if (errno != 0) own = 0;
+  const int nice = std::min(19, own + kPainterNice);
   // Also a short turn on the core (0.1 ms, where the kernel takes one): a running painter then
   // makes way at once for a rasteriser thread that wakes, instead of at the end of its turn of
   // some milliseconds. Kernels without such turns keep the lower priority alone.
-  SchedAttr attr{sizeof(SchedAttr), 0 /* SCHED_OTHER */, 0, kPainterNice, 0, 100'000, 0, 0};
-  if (syscall(SYS_sched_setattr, tid, &attr, 0) != 0) setpriority(PRIO_PROCESS, static_cast<id_t>(tid), kPainterNice);
+  SchedAttr attr{sizeof(SchedAttr), 0 /* SCHED_OTHER */, 0, nice, 0, 100'000, 0, 0};
+  if (syscall(SYS_sched_setattr, tid, &attr, 0) != 0) setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice);
 }
 }  // namespace
 
