@@ -42,6 +42,7 @@ function blue(d) { return d.stale ? W.greyed(d) : d.col.water }
 // The minor ticks as one stroked path and the major ones as another: they never touch, so
 // this draws what 72 strokes would, at a fraction of the calls.
 function ticks(ctx, d, cx, cy, r) {
+    if (ctx === W.NOTHING) return
     ;[false, true].forEach(function (major) {
         var half = major ? 7 : 3.5
         ctx.beginPath()

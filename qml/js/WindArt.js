@@ -38,7 +38,10 @@ function restore(ctx) {
     fontNow = fontsSaved.length > 0 ? fontsSaved.pop() : ""
 }
 
+// The static strokes and fills draw nothing in a pass that only sets the words and parts (see
+// NOTHING below): the pass of every new value worked out every tick of a rose for nothing.
 function arc(ctx, cx, cy, r, from, to, width, color, cap) {
+    if (ctx === NOTHING) return
     ctx.beginPath()
     ctx.arc(cx, cy, r, (from - 90) * DEG, (to - 90) * DEG, false)
     ctx.lineWidth = width
@@ -48,6 +51,7 @@ function arc(ctx, cx, cy, r, from, to, width, color, cap) {
 }
 
 function line(ctx, x1, y1, x2, y2, width, color, cap) {
+    if (ctx === NOTHING) return
     ctx.beginPath()
     ctx.moveTo(x1, y1)
     ctx.lineTo(x2, y2)
@@ -58,6 +62,7 @@ function line(ctx, x1, y1, x2, y2, width, color, cap) {
 }
 
 function dot(ctx, x, y, r, fill, stroke, strokeWidth) {
+    if (ctx === NOTHING) return
     ctx.beginPath()
     ctx.arc(x, y, r, 0, 2 * Math.PI, false)
     ctx.fillStyle = fill
@@ -70,6 +75,7 @@ function dot(ctx, x, y, r, fill, stroke, strokeWidth) {
 }
 
 function poly(ctx, points, color) {
+    if (ctx === NOTHING) return
     ctx.beginPath()
     ctx.moveTo(points[0][0], points[0][1])
     for (var i = 1; i < points.length; ++i) ctx.lineTo(points[i][0], points[i][1])
@@ -289,7 +295,7 @@ function dial(ctx, d) {
     dot(ctx, cx, cy, 108, "transparent", ring(d), 2)
     arc(ctx, cx, cy, 96, 25, 110, 12, d.col.stbd)
     arc(ctx, cx, cy, 96, -110, -25, 12, d.col.port)
-    ;[0, 30, 60, 90, 270, 300, 330].forEach(function (t) {
+    if (ctx !== NOTHING) [0, 30, 60, 90, 270, 300, 330].forEach(function (t) {
         var a = pt(cx, cy, 84, t), b = pt(cx, cy, 74, t)
         line(ctx, a[0], a[1], b[0], b[1], 2, d.col.ink, "round")
     })
@@ -313,7 +319,8 @@ function hullSide(ctx, c1x, c1y, c2x, c2y, ex, ey) {
     ctx.bezierCurveTo(c1x, c1y, c2x, c2y, ex, ey)
 }
 
-function boat(ctx, d) {
+// The hull with its port and starboard sides.
+function hull(ctx, d) {
     ctx.beginPath()
     ctx.moveTo(130, 52)
     hullSide(ctx, 146, 70, 150, 98, 148, 140)
@@ -336,6 +343,10 @@ function boat(ctx, d) {
     ctx.strokeStyle = d.col.stbd
     ctx.stroke()
     dot(ctx, 130, 100, 4, d.col.ink)
+}
+
+function boat(ctx, d) {
+    if (ctx !== NOTHING) hull(ctx, d)
     if (!d.both) {
         if (known(d.a)) arrow(ctx, d, d.a, needleColor(d), "")
         text(ctx, d, sideText(d.a), 16, 240, 20, true, ink(d), "left")

@@ -308,5 +308,28 @@ TestCase {
         tryVerify(function () { return t.area.words.some(function (w) { return w.s === "--" }) }, 3000)
         compare(t.area.wordSlots, slots)
     }
+
+    // A new value gives its record only to the words and parts it changes: the others keep the
+    // record they show, and so run none of their bindings again.
+    function test_unchangedWordsAndPartsKeepTheirRecords() {
+        var t = make({ angle: 30, shape: "dial" })
+        grab(t)
+        function slots() {
+            var out = []
+            for (var i = 0; i < t.area.children.length; i++) {
+                var c = t.area.children[i]
+                if (c.word !== undefined) out.push({ item: c, record: c.word, text: c.text })
+                else if (c.part !== undefined) out.push({ item: c, record: c.part })
+            }
+            return out
+        }
+        var before = slots(), refreshes = t.area.refreshes
+        t.speedText = "9.9 kn"
+        tryVerify(function () { return t.area.refreshes > refreshes && t.area.shownValues === t.area.values }, 3000)
+        var changed = before.filter(function (s) { return s.item.word !== undefined ? s.item.word !== s.record : s.item.part !== s.record })
+        compare(changed.length, 1, "only the speed's word is given a new record")
+        compare(changed[0].text, "14.2 kn")
+        compare(changed[0].item.text, "9.9 kn")
+    }
 }
 }

@@ -59,8 +59,35 @@ Canvas {
         if (out.length > wordSlots) wordSlots = out.length
         parts = moving
         words = out
+        give(partItems, moving, "part", samePart)
+        give(wordItems, out, "word", sameWord)
         shownValues = values
         refreshes += 1
+    }
+    // Each slot takes its new record only where it differs from the one it shows: a new value
+    // changes a word or two and turns a part, and a slot given a record again ran all its
+    // bindings (and laid its text out) for nothing.
+    function give(slots, records, name, same) {
+        for (var i = 0; i < slots.count; ++i) {
+            var item = slots.itemAt(i)
+            if (!item) continue
+            var r = i < records.length ? records[i] : null
+            if (!same(item[name], r)) item[name] = r
+        }
+    }
+    function sameWord(a, b) {
+        if (a === b) return true
+        if (!a || !b) return false
+        return a.s === b.s && a.x === b.x && a.y === b.y && a.px === b.px && a.bold === b.bold && a.color === b.color
+               && a.align === b.align && a.family === b.family && a.turn === b.turn
+    }
+    // A part's drawing is named by its key: one of the same key and place draws the same.
+    function samePart(a, b) {
+        if (a === b) return true
+        if (!a || !b) return false
+        if (a.key !== b.key || a.x !== b.x || a.y !== b.y || a.w !== b.w || a.h !== b.h || a.ox !== b.ox || a.oy !== b.oy
+            || a.turn !== b.turn || !a.cut !== !b.cut) return false
+        return !a.cut || (a.cut[0] === b.cut[0] && a.cut[1] === b.cut[1] && a.cut[2] === b.cut[2] && a.cut[3] === b.cut[3])
     }
     onPaint: {
         set(getContext("2d"))
@@ -68,12 +95,14 @@ Canvas {
         paints += 1
     }
     Repeater {
+        id: partItems
         model: canvas.partSlots
         // The part's window: the part is cut to it where it has one (a tape's ends).
         Item {
             id: frame
             required property int index
-            readonly property var part: index < canvas.parts.length ? canvas.parts[index] : null
+            // Set by set() (see give()).
+            property var part: null
             readonly property var cut: part && part.cut ? part.cut : null
             visible: part !== null
             clip: cut !== null
@@ -108,11 +137,13 @@ Canvas {
         }
     }
     Repeater {
+        id: wordItems
         model: canvas.wordSlots
         Text {
             renderType: Text.NativeRendering
             required property int index
-            readonly property var word: index < canvas.words.length ? canvas.words[index] : null
+            // Set by set() (see give()).
+            property var word: null
             visible: word !== null
             text: word ? word.s : ""
             textFormat: Text.PlainText
