@@ -6,6 +6,11 @@
 var SIZES = {
     card: [260, 260], rose: [260, 260], big: [260, 240], tape: [520, 110], mini: [130, 130], figure: [130, 60]
 }
+// What each look draws on the picture itself (see WindArt.BOUNDS): the card, the big number and
+// the figure are all parts and words.
+var BOUNDS = {
+    card: [], rose: [36, 18, 188, 188], big: [], tape: [251, 42, 18, 16], mini: [24, 15, 82, 82], figure: []
+}
 
 var POINTS = ["N", "NNE", "NE", "ENE", "E", "ESE", "SE", "SSE",
               "S", "SSW", "SW", "WSW", "W", "WNW", "NW", "NNW"]
@@ -170,6 +175,7 @@ function lookFor(w, h, shape) {
     return look
 }
 
-function paint(ctx, w, h, shape, d, out, measure, moving) {
-    W.paintWith(ctx, w, h, lookFor(w, h, shape), d, SIZES, DRAW, out, measure, moving)
+function paint(ctx, w, h, shape, d, out, measure, moving, box) {
+    W.paintWith(ctx, w, h, lookFor(w, h, shape), d, SIZES, DRAW, out, measure, moving, box)
 }
+function boxFor(w, h, shape) { return W.pictureBox(w, h, lookFor(w, h, shape), SIZES, BOUNDS) }

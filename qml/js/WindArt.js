@@ -9,6 +9,12 @@ var SIZES = {
     dial: [260, 260], boat: [260, 270], half: [400, 210],
     strip: [520, 130], big: [260, 260], mini: [130, 130], figure: [130, 60]
 }
+// What each look draws on the picture itself, [x, y, w, h] in its design units, strokes and
+// all: its parts and words are items of their own (see pictureBox).
+var BOUNDS = {
+    dial: [21, 21, 218, 218], boat: [107, 49, 46, 94], half: [73, 33, 254, 155],
+    strip: [30, 72, 460, 27], big: [17, 17, 226, 226], mini: [24, 15, 82, 82], figure: [12, 49, 108, 6]
+}
 
 function pt(cx, cy, r, deg) {
     return [cx + r * Math.sin(deg * DEG), cy - r * Math.cos(deg * DEG)]
@@ -510,12 +516,28 @@ var NOTHING = (function () {
     return c
 })()
 
+// The picture's box in an area of w x h for a look, in whole pixels of the area: the look's
+// bounds (an empty list for a look whose picture is only parts and words) with two pixels
+// about them for the smoothing of the edges; null (the whole area) for a look without bounds.
+function pictureBox(w, h, look, sizes, bounds) {
+    var b = bounds[look], size = sizes[look]
+    if (!b || !size) return null
+    var s = Math.min(w / size[0], h / size[1])
+    if (b.length === 0 || !(s > 0)) return [0, 0, 0, 0]
+    var fx = (w - size[0] * s) / 2, fy = (h - size[1] * s) / 2
+    var x0 = Math.max(0, Math.floor(fx + b[0] * s) - 2), y0 = Math.max(0, Math.floor(fy + b[1] * s) - 2)
+    var x1 = Math.min(Math.ceil(w), Math.ceil(fx + (b[0] + b[2]) * s) + 2)
+    var y1 = Math.min(Math.ceil(h), Math.ceil(fy + (b[1] + b[3]) * s) + 2)
+    return [x0, y0, Math.max(0, x1 - x0), Math.max(0, y1 - y0)]
+}
+
 // Draws look `shape` with the given design sizes and drawing table; shared with the direction
 // drawings, which pick their own look first.
 // `out`, when given, takes the paint's words (see text()), and `measure(s, px, bold, family)`
 // gives their widths in pixels; `moving`, when given, takes its moving parts (see part()). With
-// no context (null) the paint only sets those.
-function paintWith(ctx, w, h, look, d, sizes, draw, out, measure, moving) {
+// no context (null) the paint only sets those. A picture cut to `box` (see pictureBox) is drawn
+// shifted by the box's corner; the words and parts stay in the area's pixels.
+function paintWith(ctx, w, h, look, d, sizes, draw, out, measure, moving, box) {
     ctx = ctx || NOTHING
     ctx.reset()
     forgetFont()
@@ -528,7 +550,7 @@ function paintWith(ctx, w, h, look, d, sizes, draw, out, measure, moving) {
     measurer = out && measure ? measure : null
     parts = moving || null
     ctx.save()
-    ctx.translate(frame.x, frame.y)
+    ctx.translate(frame.x - (box ? box[0] : 0), frame.y - (box ? box[1] : 0))
     ctx.scale(s, s)
     try {
         draw[look](ctx, d)
@@ -541,6 +563,7 @@ function paintWith(ctx, w, h, look, d, sizes, draw, out, measure, moving) {
     }
 }
 
-function paint(ctx, w, h, shape, d, out, measure, moving) {
-    paintWith(ctx, w, h, lookFor(w, h, shape), d, SIZES, DRAW, out, measure, moving)
+function boxFor(w, h, shape) { return pictureBox(w, h, lookFor(w, h, shape), SIZES, BOUNDS) }
+function paint(ctx, w, h, shape, d, out, measure, moving, box) {
+    paintWith(ctx, w, h, lookFor(w, h, shape), d, SIZES, DRAW, out, measure, moving, box)
 }

@@ -43,3 +43,32 @@ function parts(area) {
     }
     return out
 }
+
+// How many pixels of two pictures of one size differ by more than tol in a channel.
+function differing(a, b, tol) {
+    var n = 0
+    for (var y = 0; y < a.height; ++y)
+        for (var x = 0; x < a.width; ++x) {
+            var p = a.pixel(x, y), q = b.pixel(x, y)
+            if (Math.abs(p.r - q.r) * 255 > tol || Math.abs(p.g - q.g) * 255 > tol || Math.abs(p.b - q.b) * 255 > tol) ++n
+        }
+    return n
+}
+
+// A drawing's picture cut to its box, and the same drawing painted whole (its key changed to
+// paint it again), with its words and parts hidden: the number of pixels where they differ by
+// more than a level or two.
+function cutAgainstWhole(test, t) {
+    for (var i = 0; i < t.area.children.length; ++i) {
+        var c = t.area.children[i]
+        if (c.word !== undefined || c.part !== undefined) c.visible = false
+    }
+    test.wait(50)
+    var cut = test.grabImage(t)
+    var paints = t.area.paints
+    t.area.box = null
+    t.area.key = t.area.key + " whole"
+    test.tryVerify(function () { return t.area.paints > paints }, 3000)
+    test.wait(50)
+    return differing(cut, test.grabImage(t), 2)
+}

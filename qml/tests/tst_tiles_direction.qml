@@ -36,6 +36,23 @@ TestCase {
         return [Math.round(t.area.x + p[0]), Math.round(t.area.y + p[1])]
     }
 
+    // Each look's picture is only as big as what it draws on it (nothing for the looks of parts
+    // and words alone), and cut to that it shows what the whole area's picture would.
+    function test_pictureCutToItsBox_data() {
+        return [
+            { tag: "card", shape: "card", w: 200, h: 200, empty: true }, { tag: "rose", shape: "rose", w: 200, h: 200 },
+            { tag: "big", shape: "big", w: 200, h: 200, empty: true }, { tag: "tape", shape: "tape", w: 320, h: 130 },
+            { tag: "mini", shape: "rose", w: 100, h: 120, look: "mini" }, { tag: "figure", shape: "rose", w: 70, h: 90, look: "figure", empty: true }
+        ]
+    }
+    function test_pictureCutToItsBox(row) {
+        var t = make({ shape: row.shape, direction: 40, also: 100, alsoLabel: "COG", width: row.w, height: row.h })
+        compare(t.look, row.look || row.shape)
+        grab(t)
+        compare(t.area.box[2] * t.area.box[3] === 0, !!row.empty)
+        compare(Probe.cutAgainstWhole(test, t), 0)
+    }
+
     function test_dirText_data() {
         return [
             { tag: "359.6 rounds up to 000, never 360", deg: 359.6, mag: false, want: "000°" },

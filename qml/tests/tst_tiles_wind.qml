@@ -309,6 +309,26 @@ TestCase {
         compare(t.area.wordSlots, slots)
     }
 
+    // Each look's picture is only as big as what it draws on it, and cut to that it shows what
+    // the whole area's picture would.
+    function test_pictureCutToItsBox_data() {
+        return [
+            { tag: "dial", shape: "dial", w: 200, h: 200 }, { tag: "dial, both", shape: "dial", both: true, w: 200, h: 200 },
+            { tag: "boat", shape: "boat", w: 200, h: 210 }, { tag: "half", shape: "half", w: 240, h: 160 },
+            { tag: "half, both", shape: "half", both: true, w: 240, h: 160 }, { tag: "strip", shape: "strip", w: 320, h: 130 },
+            { tag: "big", shape: "big", w: 200, h: 200 }, { tag: "mini", shape: "dial", w: 140, h: 150, look: "mini" },
+            { tag: "figure, both", shape: "dial", both: true, w: 120, h: 90, look: "figure" }
+        ]
+    }
+    function test_pictureCutToItsBox(row) {
+        var t = make({ shape: row.shape, both: !!row.both, angle: 40, trueAngle: -70, trueSpeedText: "8.8 kn", otherAngle: 100,
+                       width: row.w, height: row.h })
+        compare(t.look, row.look || row.shape)
+        grab(t)
+        verify(t.area.box[2] * t.area.box[3] < 0.8 * t.area.width * t.area.height || row.shape === "strip", "a picture smaller than its area")
+        compare(Probe.cutAgainstWhole(test, t), 0)
+    }
+
     // A new value gives its record only to the words and parts it changes: the others keep the
     // record they show, and so run none of their bindings again.
     function test_unchangedWordsAndPartsKeepTheirRecords() {

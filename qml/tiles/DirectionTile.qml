@@ -73,6 +73,7 @@ TileFace {
         // whole cost some sixty microseconds a new value).
         key: JSON.stringify([tile.labelFamily, tile.colourTurn, tile.shape, width, height, tile.palette])
         values: JSON.stringify([tile.direction, tile.magnetic, tile.also, tile.alsoMagnetic, tile.alsoLabel, tile.stale])
-        draw: function (ctx, words, measure, parts) { DirArt.paint(ctx, width, height, tile.shape, tile.record, words, measure, parts) }
+        box: DirArt.boxFor(width, height, tile.shape)
+        draw: function (ctx, words, measure, parts) { DirArt.paint(ctx, width, height, tile.shape, tile.record, words, measure, parts, box) }
     }
 }

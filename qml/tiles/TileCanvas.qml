@@ -6,7 +6,7 @@ import Navorin
 // draw function also takes words and parts (draw(ctx, words, measure, parts)) puts its values
 // into those alone: a change of `values` only sets the words' texts and moves the parts, with no
 // paint. A new picture each value was what made a dashboard's slowest frames.
-Canvas {
+Item {
     id: canvas
     property string key: ""
     // Everything only the words and parts depend on, as text.
@@ -20,20 +20,43 @@ Canvas {
     // they show.
     property int refreshes: 0
     property string shownValues: ""
-    renderStrategy: Canvas.Immediate
     // A picture drawn upright, pixel for pixel, is read from its nearest pixel: smoothing it
     // between pixels cost software GL a third more for every pixel of every frame. One that
     // turns (under a turned parent) says so and is smoothed.
     property bool upright: true
     smooth: !upright
+    // The part of the area the picture covers, [x, y, w, h] in whole pixels (null: all of it);
+    // the draw function draws in the area's own pixels all the same, shifted by (-x, -y) once
+    // its context is reset (see box for the draw functions that take it). Software GL blends
+    // every pixel of the picture in every frame, drawn on or not: a drawing of a small dial in a
+    // wide area, or of nothing but its parts and words, needs no picture the area's size.
+    property var box: null
+    readonly property bool pictured: picture.width > 0 && picture.height > 0
     onKeyChanged: turns.ask()
     onValuesChanged: turns.ask()
     PaintTurn {
         id: turns
         onGo: {
-            if (canvas.paints === 0 || canvas.paintedKey !== canvas.key) canvas.requestPaint()
-            else if (canvas.shownValues !== canvas.values) canvas.set(null)
+            if (canvas.paints === 0 || canvas.paintedKey !== canvas.key) {
+                if (canvas.pictured) picture.requestPaint()
+                else canvas.painted(null)
+            } else if (canvas.shownValues !== canvas.values) canvas.set(null)
         }
+    }
+    Canvas {
+        id: picture
+        x: canvas.box ? canvas.box[0] : 0
+        y: canvas.box ? canvas.box[1] : 0
+        width: canvas.box ? canvas.box[2] : canvas.width
+        height: canvas.box ? canvas.box[3] : canvas.height
+        renderStrategy: Canvas.Immediate
+        smooth: canvas.smooth
+        onPaint: canvas.painted(getContext("2d"))
+    }
+    function painted(ctx) {
+        set(ctx)
+        paintedKey = key
+        paints += 1
     }
     // The drawing's words, when its draw function hands them back, are text items over it: a
     // canvas draws every letter as a path. Slots are only ever added, so a new value changes the
@@ -88,11 +111,6 @@ Canvas {
         if (a.key !== b.key || a.x !== b.x || a.y !== b.y || a.w !== b.w || a.h !== b.h || a.ox !== b.ox || a.oy !== b.oy
             || a.turn !== b.turn || !a.cut !== !b.cut) return false
         return !a.cut || (a.cut[0] === b.cut[0] && a.cut[1] === b.cut[1] && a.cut[2] === b.cut[2] && a.cut[3] === b.cut[3])
-    }
-    onPaint: {
-        set(getContext("2d"))
-        paintedKey = key
-        paints += 1
     }
     Repeater {
         id: partItems

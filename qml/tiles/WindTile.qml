@@ -77,6 +77,7 @@ TileFace {
         key: JSON.stringify([tile.both, tile.labelFamily, tile.colourTurn, tile.shape, width, height, tile.palette])
         values: JSON.stringify([tile.angle, tile.speedText, tile.trueAngle, tile.trueSpeedText, tile.otherAngle,
                                 tile.otherText, tile.stale])
-        draw: function (ctx, words, measure, parts) { WindArt.paint(ctx, width, height, tile.shape, tile.record, words, measure, parts) }
+        box: WindArt.boxFor(width, height, tile.shape)
+        draw: function (ctx, words, measure, parts) { WindArt.paint(ctx, width, height, tile.shape, tile.record, words, measure, parts, box) }
     }
 }
