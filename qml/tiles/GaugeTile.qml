@@ -39,6 +39,9 @@ TileFace {
     // Where the needle points: the value's angle, pinned at the scale's ends for a value beyond
     // them (the number still says the value); the scale's start while there is none.
     readonly property real needleDeg: isNaN(value) ? degOf(lo) : degOf(value)
+    // The needle and its hub show while there is a value: bound to this, they are not worked out
+    // again at every new value.
+    readonly property bool hasValue: !isNaN(value)
 
     function c(day) { return Theme.at(day, palette, false) }
     function k(day) { return Theme.at(day, palette, true) }
@@ -178,7 +181,7 @@ TileFace {
 
         Item {
             id: needle
-            visible: !isNaN(tile.value)
+            visible: tile.hasValue
             x: room.cx; y: room.cy
             rotation: tile.needleDeg
             property bool ready: false
@@ -200,7 +203,7 @@ TileFace {
         }
         Rectangle {
             id: hub
-            visible: !isNaN(tile.value)
+            visible: tile.hasValue
             width: Math.max(8, 0.12 * room.r)
             height: width
             radius: width / 2

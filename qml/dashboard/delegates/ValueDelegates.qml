@@ -33,12 +33,23 @@ Item {
         return s.text === "--" ? "--" : s.unit ? s.text + " " + s.unit : s.text
     }
     // The winds a wind drawing needs, looked up by path in the values the page shows (five
-    // searches of the whole list made this a good part of the page's work at every poll).
+    // searches of the whole list made this a good part of the page's work at every poll), with
+    // the angles in degrees, the speeds' texts and whether each has stopped coming, which every
+    // wind tile shows, worked out once.
     function winds() {
         var f = function (p) { return page.valueOf(p) }
         var ta = f("environment.wind.angleTrueWater") || f("environment.wind.angleTrueGround")
-        return { aa: f("environment.wind.angleApparent"), as: f("environment.wind.speedApparent"),
-                 ta: ta, ts: f("environment.wind.speedTrue") }
+        var w = { aa: f("environment.wind.angleApparent"), as: f("environment.wind.speedApparent"),
+                  ta: ta, ts: f("environment.wind.speedTrue") }
+        w.aaDeg = degOf(w.aa)
+        w.taDeg = degOf(w.ta)
+        w.asText = speedText(w.as)
+        w.tsText = speedText(w.ts)
+        w.aaStale = stale(w.aa)
+        w.asStale = stale(w.as)
+        w.taStale = stale(w.ta)
+        w.tsStale = stale(w.ts)
+        return w
     }
     // Found once a poll for every wind tile, not once per tile.
     readonly property var windsNow: winds()
@@ -138,24 +149,20 @@ Item {
             readonly property string source: tile ? tile.tsource : ""
             readonly property bool trueMain: source === "true"
             readonly property var w: family.windsNow
-            readonly property var mainA: trueMain ? w.ta : w.aa
-            readonly property var mainS: trueMain ? w.ts : w.as
-            readonly property var otherA: trueMain ? w.aa : w.ta
-            readonly property var otherS: trueMain ? w.as : w.ts
             both: source === "both"
-            angle: family.degOf(mainA)
-            speedText: family.speedText(mainS)
-            trueAngle: family.degOf(w.ta)
-            trueSpeedText: family.speedText(w.ts)
-            otherAngle: both ? NaN : family.degOf(otherA)
+            angle: trueMain ? w.taDeg : w.aaDeg
+            speedText: trueMain ? w.tsText : w.asText
+            trueAngle: w.taDeg
+            trueSpeedText: w.tsText
+            otherAngle: both ? NaN : trueMain ? w.aaDeg : w.taDeg
             otherText: {
                 if (both) return ""
-                var a = family.degOf(otherA)
-                if (!otherS && isNaN(a)) return ""
-                return (trueMain ? "apparent " : "true ") + family.speedText(otherS)
+                var a = trueMain ? w.aaDeg : w.taDeg
+                if (!(trueMain ? w.as : w.ts) && isNaN(a)) return ""
+                return (trueMain ? "apparent " : "true ") + (trueMain ? w.asText : w.tsText)
                        + (isNaN(a) ? "" : " · " + Math.round(Math.abs(a)) + "°")
             }
-            stale: family.stale(mainA) || family.stale(mainS) || (both && (family.stale(w.ta) || family.stale(w.ts)))
+            stale: (trueMain ? w.taStale || w.tsStale : w.aaStale || w.asStale) || (both && (w.taStale || w.tsStale))
             shape: tile && tile.tshape ? tile.tshape : "dial"
             name: tile && tile.tlabel ? tile.tlabel : both ? "Wind"
                 : page.shortLabels ? (trueMain ? "TWA" : "AWA") : trueMain ? "True wind" : "Apparent wind"
@@ -181,14 +188,14 @@ Item {
             heading: hasHdg ? family.degOf(hdg) : family.degOf(cog)
             headingIsCourse: !hasHdg && !isNaN(family.degOf(cog))
             course: family.degOf(cog)
-            apparentAngle: family.degOf(w.aa)
-            apparentSpeed: family.speedText(w.as)
-            trueAngle: family.degOf(w.ta)
-            trueSpeed: family.speedText(w.ts)
+            apparentAngle: w.aaDeg
+            apparentSpeed: w.asText
+            trueAngle: w.taDeg
+            trueSpeed: w.tsText
             routeBearing: toNext && family.num(toNext.bearing_deg) ? toNext.bearing_deg : NaN
             routeNumber: toNext && family.num(route.next) ? route.next + 1 : 0
             // The heading drawn, whichever value gave it, greys the card when it stops coming.
-            stale: family.stale(hasHdg ? hdg : cog) || family.stale(w.aa) || family.stale(w.as)
+            stale: family.stale(hasHdg ? hdg : cog) || w.aaStale || w.asStale
             name: tile && tile.tlabel ? tile.tlabel : "Wind"
             labelSize: page.labelFor(height)
             palette: page.tilePalette
