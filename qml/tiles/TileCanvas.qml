@@ -87,15 +87,16 @@ Item {
         shownValues = values
         refreshes += 1
     }
-    // Each slot takes its new record only where it differs from the one it shows: a new value
-    // changes a word or two and turns a part, and a slot given a record again ran all its
-    // bindings (and laid its text out) for nothing.
+    // Each slot takes its new record only where it differs from the one it shows, and then sets
+    // each of its own properties from it, which changes only those that differ: a new value
+    // changes a word's text or turns a part, and a slot given a whole record again ran all its
+    // bindings (and set its font again) for nothing.
     function give(slots, records, name, same) {
         for (var i = 0; i < slots.count; ++i) {
             var item = slots.itemAt(i)
             if (!item) continue
             var r = i < records.length ? records[i] : null
-            if (!same(item[name], r)) item[name] = r
+            if (!same(item[name], r)) item.show(r)
         }
     }
     function sameWord(a, b) {
@@ -119,36 +120,42 @@ Item {
         Item {
             id: frame
             required property int index
-            // Set by set() (see give()).
+            // The record shown (see give()).
             property var part: null
-            readonly property var cut: part && part.cut ? part.cut : null
-            visible: part !== null
-            clip: cut !== null
-            x: cut ? cut[0] : 0
-            y: cut ? cut[1] : 0
-            width: cut ? cut[2] : 0
-            height: cut ? cut[3] : 0
+            visible: false
+            function show(r) {
+                part = r
+                visible = r !== null
+                if (!r) return
+                var cut = r.cut || null
+                clip = cut !== null
+                x = cut ? cut[0] : 0
+                y = cut ? cut[1] : 0
+                width = cut ? cut[2] : 0
+                height = cut ? cut[3] : 0
+                piece.x = r.x - x
+                piece.y = r.y - y
+                piece.width = r.w
+                piece.height = r.h
+                turn.origin.x = r.ox
+                turn.origin.y = r.oy
+                turn.angle = r.turn
+                piece.key = r.key
+            }
             Canvas {
                 id: piece
-                readonly property var part: frame.part
-                property string key: part ? part.key : ""
+                property string key: ""
                 property string paintedKey: ""
-                x: part ? part.x - frame.x : 0
-                y: part ? part.y - frame.y : 0
-                width: part ? part.w : 1
-                height: part ? part.h : 1
+                width: 1
+                height: 1
                 renderStrategy: Canvas.Immediate
-                transform: Rotation {
-                    origin.x: piece.part ? piece.part.ox : 0
-                    origin.y: piece.part ? piece.part.oy : 0
-                    angle: piece.part ? piece.part.turn : 0
-                }
+                transform: Rotation { id: turn }
                 onKeyChanged: pieceTurns.ask()
                 PaintTurn { id: pieceTurns; onGo: piece.requestPaint() }
                 onPaint: {
                     var ctx = getContext("2d")
                     ctx.reset()
-                    if (part) part.paint(ctx)
+                    if (frame.part) frame.part.paint(ctx)
                     paintedKey = key
                 }
             }
@@ -158,25 +165,42 @@ Item {
         id: wordItems
         model: canvas.wordSlots
         Text {
+            id: wordItem
             renderType: Text.NativeRendering
             required property int index
-            // Set by set() (see give()).
+            // The record shown (see give()), and its point, alignment and turn.
             property var word: null
-            visible: word !== null
-            text: word ? word.s : ""
+            property real wx: 0
+            property real wy: 0
+            property string align: "center"
+            property real turn: 0
+            visible: false
             textFormat: Text.PlainText
-            color: word ? word.color : "transparent"
-            font.family: word ? word.family : ""
-            font.pixelSize: word ? Math.max(1, Math.round(word.px)) : 12
-            font.bold: word ? word.bold : false
-            x: !word ? 0 : word.align === "center" ? word.x - implicitWidth / 2
-               : word.align === "right" ? word.x - implicitWidth : word.x
-            y: word ? word.y - baselineOffset : 0
+            color: "transparent"
+            x: align === "center" ? wx - implicitWidth / 2 : align === "right" ? wx - implicitWidth : wx
+            y: wy - baselineOffset
             // A turned word turns about its foot, where its point is.
             transform: Rotation {
-                origin.x: !word ? 0 : word.align === "center" ? implicitWidth / 2 : word.align === "right" ? implicitWidth : 0
-                origin.y: baselineOffset
-                angle: word && word.turn ? word.turn : 0
+                origin.x: wordItem.align === "center" ? wordItem.implicitWidth / 2 : wordItem.align === "right" ? wordItem.implicitWidth : 0
+                origin.y: wordItem.baselineOffset
+                angle: wordItem.turn
+            }
+            function show(r) {
+                word = r
+                visible = r !== null
+                if (!r) {
+                    text = ""
+                    return
+                }
+                font.family = r.family
+                font.pixelSize = Math.max(1, Math.round(r.px))
+                font.bold = r.bold
+                color = r.color
+                text = r.s
+                align = r.align
+                wx = r.x
+                wy = r.y
+                turn = r.turn || 0
             }
         }
     }
