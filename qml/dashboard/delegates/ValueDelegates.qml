@@ -98,7 +98,9 @@ Item {
         GraphTile {
             property var tile: null
             readonly property var v: tile ? page.valueOf(tile.path) : null
-            readonly property var live: tile ? page.valueOf(tile.path, page.coreValues) : null
+            // The core's own value, for its kind and names while the timeline is moved back; at
+            // now it is the one shown, found without a search of the whole list.
+            readonly property var live: !tile ? null : page.notNow ? page.valueOf(tile.path, page.coreValues) : v
             readonly property string kind: live && live.kind ? live.kind : tile && tile.tkind ? tile.tkind : "number"
             // A ring takes a sample once every `every` seconds: a graph of ten-second samples
             // copies its ring (and draws its line) then, not at every second's tick.
