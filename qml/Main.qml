@@ -595,13 +595,8 @@ Window {
     }
     // The others in alarm come and go with the ships in sight: while the same ship comes first
     // and as many are named, the card's words can change only with that ship's own figures.
-    onAlarmChanged: {
-        var ships = alarm.ships
-        if (alarmShip !== null && alarmShipWanted && ships && ships.length === alarmShipsNamed && ships[0] === alarmShip.mmsi)
-            alarmShipMoved()
-        else
-            findAlarmShip()
-    }
+    // alarmShipMoved takes it at once unless the same ship is still first.
+    onAlarmChanged: if (alarm.ships && alarm.ships.length === alarmShipsNamed) alarmShipMoved(); else findAlarmShip()
     readonly property string anchorAlarmText: Cards.anchorAlarmText(alarm.anchor, heightU)
     readonly property string timerAlarmText: Cards.timerAlarmText(core.timer)
     function alarmText(s) { return Cards.alarmText(s, alarm.ships, window) }
