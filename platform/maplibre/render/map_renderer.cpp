@@ -208,9 +208,9 @@ bool changed_boxes(const MarkSet& before, const MarkSet& after, std::vector<std:
 // GeoJSON given in the source itself (an object, or a text that starts like one), parsed
 // once; nothing for an address or text that does not parse (the slow path reports those).
 std::optional<nlohmann::json> inline_geojson(const SourceDef& def) {
-  if (def.data.is_object()) return def.data;
-  if (!def.data.is_string()) return std::nullopt;
-  const std::string& text = def.data.get_ref<const std::string&>();
+  if (def.data->is_object()) return *def.data;
+  if (!def.data->is_string()) return std::nullopt;
+  const std::string& text = def.data->get_ref<const std::string&>();
   size_t first = text.find_first_not_of(" \t\r\n");
   if (first == std::string::npos || text[first] != '{' || json_nested_deeper(text)) return std::nullopt;
   auto doc = nlohmann::json::parse(text, nullptr, false);
@@ -228,7 +228,7 @@ Result<std::shared_ptr<MapRenderer::PreparedSource>> MapRenderer::prepare_source
   out->id = id;
   // Long data is named by its hash, in the source's cache key and in the edit.
   if (parsed->type == "geojson") {
-    out->data_key = GeoJsonSource::key_of(parsed->data.is_string() ? parsed->data.get_ref<const std::string&>() : parsed->data.dump());
+    out->data_key = GeoJsonSource::key_of(parsed->data->is_string() ? parsed->data->get_ref<const std::string&>() : parsed->data->dump());
     if (auto doc = inline_geojson(*parsed)) {
       GeoJsonOptions options;
       options.maxzoom = int(parsed->maxzoom);
@@ -270,7 +270,7 @@ Result<void> MapRenderer::add_source(PreparedSource prepared) {
       if (kept != marks_.end() && kept->second.source == res_->sources.at(id))
         before = std::move(kept->second.set);
       else
-        before = feature_marks_of_data(old->data);
+        before = feature_marks_of_data(*old->data);
     }
   marks_.erase(id);
   // New data for a GeoJSON source that was one already leaves the chart's pictures alone; a
@@ -291,7 +291,7 @@ Result<void> MapRenderer::add_source(PreparedSource prepared) {
     if (!warnings.empty()) return Error{warnings[0]};
     for (auto& [k, v] : built->sources) next->sources[k] = v;
     for (auto& [k, v] : built->images) next->images[k] = v;
-    if (parsed.type == "geojson" && next->sources.count(id)) after = feature_marks_of_data(parsed.data);
+    if (parsed.type == "geojson" && next->sources.count(id)) after = feature_marks_of_data(*parsed.data);
   }
   // The data may be long (the ships of a busy harbour): it is moved in, not copied.
   SourceDef* first = nullptr;

@@ -65,15 +65,15 @@ std::shared_ptr<StyleResources> build_resources(Style style, const std::string& 
       std::string text;
       // A text that starts like a JSON object is the data itself, else it is an address.
       bool inline_text = false;
-      if (info.data.is_string()) {
-        const std::string& d = info.data.get_ref<const std::string&>();
+      if (info.data->is_string()) {
+        const std::string& d = info.data->get_ref<const std::string&>();
         size_t first = d.find_first_not_of(" \t\r\n");
         inline_text = first != std::string::npos && d[first] == '{';
       }
       if (inline_text) {
-        text = info.data.get<std::string>();
-      } else if (info.data.is_string()) {
-        auto path = style_file_path(info.data.get<std::string>(), base_dir);
+        text = info.data->get<std::string>();
+      } else if (info.data->is_string()) {
+        auto path = style_file_path(info.data->get<std::string>(), base_dir);
         if (!path) {
           missing(where + path.message());
           continue;
@@ -85,7 +85,7 @@ std::shared_ptr<StyleResources> build_resources(Style style, const std::string& 
         }
         text = std::move(*file);
       } else {
-        text = info.data.dump();
+        text = info.data->dump();
       }
       GeoJsonOptions options;
       options.maxzoom = int(info.maxzoom);

@@ -6,6 +6,11 @@
 
 namespace navorin::maplibre {
 
+const nlohmann::json& SourceData::operator*() const {
+  static const nlohmann::json none;
+  return data_ ? *data_ : none;
+}
+
 using nlohmann::json;
 
 Value Layer::get(const std::string& name, const EvalContext& ctx) const {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,23 @@ struct Layer {
   Result<void> set_property(const std::string& group, const std::string& name, const nlohmann::json& value);
 };
 
+// A source's data, shared by the copies of a style and never changed: every edit of a map
+// copies its style, and the ships of a busy harbour are a long text.
+class SourceData {
+ public:
+  SourceData() = default;
+  SourceData(nlohmann::json j) : data_(std::make_shared<const nlohmann::json>(std::move(j))) {}
+  const nlohmann::json& operator*() const;
+  const nlohmann::json* operator->() const { return &**this; }
+
+ private:
+  std::shared_ptr<const nlohmann::json> data_;
+};
+
 struct SourceDef {
   std::string id, type;  // "vector", "geojson", "image" (others are kept but not drawn)
   std::string url;       // vector: mbtiles:// address; image: picture address
-  nlohmann::json data;   // geojson: an object or an address
+  SourceData data;       // geojson: an object or an address
   double minzoom = 0, maxzoom = 14;
   bool has_maxzoom = false;
   std::array<std::array<double, 2>, 4> coordinates{};
