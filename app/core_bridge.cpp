@@ -49,6 +49,8 @@ struct CoreBridge::PollMemory {
     std::size_t position_at = 0, vector_at = 0;  // where those members were in its object
     std::vector<QVariant*> member_slots;  // each member's variant in its map (see the poll)
     const void* slots_of = nullptr;         // the map's first node when they were found
+    std::vector<int> member_rank;           // each member's place in the map's order, or -1
+    qsizetype ranked_size = -1;             // the map's size when those were taken
   };
   struct KeyHash {
     using is_transparent = void;
@@ -65,6 +67,7 @@ struct CoreBridge::PollMemory {
   std::uint64_t polls = 0;
   std::string features;  // scratch
   // The ships of this poll's document, scanned with it: each element, and its members.
+  std::vector<QVariant*> rankSlots;  // scratch: a ship map's values in its order
   std::vector<std::string_view> elements;
   std::vector<std::vector<TextMember>> parts;
   bool ships_scanned = false;
@@ -1354,6 +1357,7 @@ bool CoreBridge::Poller::applyShipChange(std::size_t change, bool& featuresChang
       ship.value = std::move(c.value);
       v.shipList_[static_cast<qsizetype>(c.index)] = toVariant(ship.value);
       ship.member_slots.clear();
+      ship.member_rank.clear();
     }
   } else {
     QVariant& slot = v.shipList_[static_cast<qsizetype>(c.index)];
@@ -1365,10 +1369,27 @@ bool CoreBridge::Poller::applyShipChange(std::size_t change, bool& featuresChang
       const bool valid = map->isDetached() && !map->isEmpty() && ship.member_slots.size() == c.parts->size() &&
                          ship.slots_of == static_cast<const void*>(&*map->constBegin());
       if (!valid) {
-        ship.member_slots.assign(c.parts->size(), nullptr);
-        for (std::size_t j = 0; j < c.parts->size(); ++j) {
-          auto at = map->find(keyString((*c.parts)[j].key));  // makes the map ours alone, once
-          if (at != map->end()) ship.member_slots[j] = &*at;
+        const std::size_t n = c.parts->size();
+        ship.member_slots.assign(n, nullptr);
+        if (!map->isEmpty() && ship.member_rank.size() == n && ship.ranked_size == map->size()) {
+          // The same map, shared with the GUI's list since the last poll and now copied: each
+          // member is at its old place in the map's order, so one walk finds them all.
+          map->detach();
+          m.rankSlots.clear();
+          for (auto it = map->begin(); it != map->end(); ++it) m.rankSlots.push_back(&*it);
+          for (std::size_t j = 0; j < n; ++j)
+            if (ship.member_rank[j] >= 0) ship.member_slots[j] = m.rankSlots[static_cast<std::size_t>(ship.member_rank[j])];
+        } else {
+          for (std::size_t j = 0; j < n; ++j) {
+            auto at = map->find(keyString((*c.parts)[j].key));  // makes the map ours alone, once
+            if (at != map->end()) ship.member_slots[j] = &*at;
+          }
+          ship.member_rank.assign(n, -1);
+          int k = 0;
+          for (auto it = map->begin(); it != map->end(); ++it, ++k)
+            for (std::size_t j = 0; j < n; ++j)
+              if (ship.member_slots[j] == &*it) ship.member_rank[j] = k;
+          ship.ranked_size = map->size();
         }
         ship.slots_of = map->isEmpty() ? nullptr : static_cast<const void*>(&*map->constBegin());
       }
@@ -1424,6 +1445,7 @@ bool CoreBridge::Poller::applyShipChange(std::size_t change, bool& featuresChang
         } else {
           map->insert(keyString(key), toVariant(now));
           ship.member_slots.clear();  // a new node: found afresh next time
+          ship.member_rank.clear();
         }
       }
       if (inPlace) continue;  // the object holds it already
@@ -1436,6 +1458,7 @@ bool CoreBridge::Poller::applyShipChange(std::size_t change, bool& featuresChang
       shipsReindex = true;
       slot = toVariant(ship.value);
       ship.member_slots.clear();
+      ship.member_rank.clear();
     }
   }
   // Where its members are, for the next poll.

@@ -653,8 +653,25 @@ class CoreBridgeTest : public QObject {
          ship(1, q("{'lat':38.50,'lon':-76.25}"), q("{'lat':38.6,'lon':-76.1}"), q(",'size':[1,2]")),
          ship(2, q("{'lat':5,'lon':6}"), q("{'lat':'x','lon':null}"), q(",'note':{}")),
          ship(3, q("{'lat':10,'lon':20}"), q("{'lat':10.5,'lon':20.5}"))},
+        // A member renamed in its place (its map's order changes), then moving twice: the
+        // members are found again in the new map, not where the old one had them.
+        {ship(0, q("{'lon':-76.47,'lat':38.83}"), q("{'lat':38.84,'lon':-76.46}")),
+         ship(1, q("{'lat':38.5,'lon':-76.25}"), q("{'lat':38.6,'lon':-76.1}"), q(",'size':[1,2]")),
+         ship(2, q("{'lat':5.5,'lon':6}"), q("{'lat':5.6,'lon':6.1}"), q(",'memo':{}")),
+         ship(3, q("{'lat':10,'lon':20}"), q("{'lat':10.5,'lon':20.5}"))},
+        {ship(0, q("{'lon':-76.46,'lat':38.84}"), q("{'lat':38.85,'lon':-76.45}")),
+         ship(1, q("{'lat':38.5,'lon':-76.25}"), q("{'lat':38.6,'lon':-76.1}"), q(",'size':[1,2]")),
+         ship(2, q("{'lat':6,'lon':6.5}"), q("{'lat':6.1,'lon':6.6}"), q(",'memo':{'x':1}")),
+         ship(3, q("{'lat':10.25,'lon':20}"), q("{'lat':10.5,'lon':20.5}"))},
+        {ship(0, q("{'lon':-76.45,'lat':38.85}"), q("{'lat':38.86,'lon':-76.44}")),
+         ship(1, q("{'lat':38.5,'lon':-76.5}"), q("{'lat':38.6,'lon':-76.1}"), q(",'size':[1,2]")),
+         ship(2, q("{'lat':7,'lon':7.5}"), q("{'lat':6.6,'lon':7.1}"), q(",'memo':{'x':2}")),
+         ship(3, q("{'lat':10.5,'lon':20}"), q("{'lat':10.5,'lon':20.5}"))},
     };
     Bridge incremental;
+    // The list as the window's scripts hold it between polls: each ship's map is then shared,
+    // and the next poll changes a copy of it.
+    QVariantList held;
     std::string base = baseDocument().dump();
     const std::string empty = "\"ships\":[]";
     const auto at = base.find(empty);
@@ -673,6 +690,7 @@ class CoreBridgeTest : public QObject {
       for (qsizetype i = 0; i < a.size(); ++i)
         QVERIFY2(same(a[i], b[i]), ("step " + std::to_string(n) + ", ship " + std::to_string(i)).c_str());
       QCOMPARE(incremental.bridge->ships(), fresh.bridge->ships());
+      held = a;
     }
     // Without a member by member step in between, a fresh bridge is read whole each time:
     // a wrong kind above would be one of these.
