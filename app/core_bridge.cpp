@@ -65,9 +65,9 @@ struct CoreBridge::PollMemory {
   std::string_view shipsText() const { return std::string_view(*last).substr(ships_at, ships_size); }
   std::string_view shipText(std::size_t i) const { return std::string_view(*last).substr(ships[i].at, ships[i].size); }
   std::uint64_t polls = 0;
-  std::string features;  // scratch
-  // The ships of this poll's document, scanned with it: each element, and its members.
+  std::string features;              // scratch
   std::vector<QVariant*> rankSlots;  // scratch: a ship map's values in its order
+  // The ships of this poll's document, scanned with it: each element, and its members.
   std::vector<std::string_view> elements;
   std::vector<std::vector<TextMember>> parts;
   bool ships_scanned = false;
