@@ -232,6 +232,9 @@ def run(a, helpers):
         memory = []
         visits = {}  # page -> [cpu share of each visit]
         statics = {}  # page -> [frames per minute of each visit]
+        # (minute, resident MiB, allocator committed MiB) at the end of each static visit: the same
+        # screen each time, so a rise from cycle to cycle is the window's own growth.
+        still = []
         cycle = 0
 
         def minute_report():
@@ -275,6 +278,10 @@ def run(a, helpers):
                 per_minute = (f1 - f0) * 60 / (t1 - t0)
                 statics.setdefault(page, []).append(per_minute)
                 line += "; frames swapped %.1f a minute" % per_minute
+                own = re.search(r"allocator committed ([0-9.]+) MiB", out.memory_now() or "")
+                rss = fps.resident_mib(proc.pid)
+                if rss:
+                    still.append(((t1 - start) / 60, rss, float(own.group(1)) if own else float("nan")))
             print(line)
             sys.stdout.flush()
 
@@ -306,7 +313,37 @@ def run(a, helpers):
             after10 = memory[10:] or memory[-1:]
             print("  resident memory: start %.0f MiB, at 10 min %.0f MiB, end %.0f MiB, max after 10 min %.0f MiB" %
                   (memory[0], (memory[10] if len(memory) > 10 else memory[-1]), memory[-1], max(after10)))
+        print_still_memory(still)
     return 0
+
+
+def slope_per_hour(points):
+    """Least-squares slope of (minute, value) points, per hour."""
+    if len(points) < 2:
+        return float("nan")
+    mx = statistics.fmean(p[0] for p in points)
+    my = statistics.fmean(p[1] for p in points)
+    sxx = sum((p[0] - mx) ** 2 for p in points)
+    return 60 * sum((p[0] - mx) * (p[1] - my) for p in points) / sxx if sxx else float("nan")
+
+
+def print_still_memory(still):
+    """The static pages' memory by stretch of the run, and its trend after the first ten minutes."""
+    if not still:
+        return
+    bounds = [0, 10, 30, 60, 90, 120]
+    while bounds[-1] < still[-1][0]:
+        bounds.append(bounds[-1] + 30)
+    print("  resident memory on the static pages, mean (min-max) MiB; allocator committed, mean:")
+    for lo, hi in zip(bounds, bounds[1:]):
+        part = [p for p in still if lo <= p[0] < hi]
+        if part:
+            print("    minutes %3d-%3d: %.1f (%.0f-%.0f); %.1f  (%d visits)" %
+                  (lo, hi, statistics.fmean(p[1] for p in part), min(p[1] for p in part),
+                   max(p[1] for p in part), statistics.fmean(p[2] for p in part), len(part)))
+    late = [p for p in still if p[0] >= 10]
+    print("  after minute 10, a straight line through them rises %.1f MiB an hour (allocator committed %.1f)" %
+          (slope_per_hour([(p[0], p[1]) for p in late]), slope_per_hour([(p[0], p[2]) for p in late])))
 
 
 if __name__ == "__main__":
