@@ -119,6 +119,28 @@ def cpu_seconds(pid):
     return (int(parts[11]) + int(parts[12])) / CLK_TCK
 
 
+def program_pid(top, program, wait=20):
+    """The process that runs the program: the top one itself, or under a wrapper one of its
+    descendants, so that CPU and memory are the program's and not the wrapper's."""
+    want = os.path.realpath(program)
+    stop_at = time.monotonic() + wait
+    while True:
+        todo, seen = [top], []
+        while todo:
+            pid = todo.pop()
+            seen.append(pid)
+            try:
+                if os.path.realpath("/proc/%d/exe" % pid) == want:
+                    return pid
+                with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+                    todo += [int(c) for c in f.read().split()]
+            except OSError:
+                pass
+        if time.monotonic() > stop_at:
+            return top
+        time.sleep(0.1)
+
+
 class Output:
     """The program's printed lines, read as they come: frames swapped and poll times."""
 
@@ -199,16 +221,19 @@ def run(a, helpers):
                                                "--boat"]), stdout=subprocess.PIPE, text=True)
         helpers.append(feed)
         port = int(feed.stdout.readline())
-        args = fps.pinned(a, [a.program, "--new-instance", "--settings", os.path.join(tmp, "settings.db"),
-                              "--charts", os.path.join(tmp, "charts"), "--data", data, "--chart", "US4MD81M",
-                              "--nmea", "127.0.0.1:%d" % port, "--size", a.size, "--page", "chart",
-                              "--view", "38.975,-76.47,13"])
+        args = [a.program, "--new-instance", "--settings", os.path.join(tmp, "settings.db"),
+                "--charts", os.path.join(tmp, "charts"), "--data", data, "--chart", "US4MD81M",
+                "--nmea", "127.0.0.1:%d" % port, "--size", a.size, "--page", "chart",
+                "--view", "38.975,-76.47,13"]
         if a.layers:
             args += ["--set", "map.tides=true", "--set", "map.currents=true", "--set", "map.wind=true"]
         if a.no_ship_alarms:
             args += ["--set", "alarms.ships=false"]
+        # The wrapper inside the pinning: a wrapper such as heaptrack follows its own child, not
+        # what a taskset in front of the program would exec.
         if a.wrap:
             args = a.wrap.split() + args
+        args = fps.pinned(a, args)
         proc = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
                                 start_new_session=bool(a.wrap))
         helpers.append(proc)
@@ -216,6 +241,7 @@ def run(a, helpers):
             # The wrapper's program asked to end, and given time, so that the wrapper writes its record.
             helpers.insert(0, Ender(proc))
         out = Output(proc)
+        program = program_pid(proc.pid, a.program)
         pointer = Pointer(env["DISPLAY"])
         print("window %s, %d ships moving, the boat moving, layers %s, ship alarms %s, cores %s, for %g minutes" %
               (a.size, a.ships, "tide+current+wind" if a.layers else "default", "off" if a.no_ship_alarms else "on",
@@ -241,7 +267,7 @@ def run(a, helpers):
             nonlocal next_memory
             while time.monotonic() >= next_memory:
                 own = re.match(r"resident ([0-9.]+) MiB", out.memory_now())
-                rss = float(own.group(1)) if a.wrap and own else fps.resident_mib(proc.pid)
+                rss = fps.resident_mib(program)
                 polls = out.take_polls()
                 med = statistics.median(x[0] for x in polls) if polls else float("nan")
                 worst = max(x[1] for x in polls) if polls else float("nan")
@@ -267,10 +293,10 @@ def run(a, helpers):
         def visit(page, seconds, static=False, during=None):
             pointer.tap(*rail[page])
             dwell(3)  # the page shown and settled
-            c0, f0, t0 = cpu_seconds(proc.pid), out.frames_now(), time.monotonic()
+            c0, f0, t0 = cpu_seconds(program), out.frames_now(), time.monotonic()
             dwell(seconds, during)
             time.sleep(2.2)  # the frame counter's next report covers the whole stay
-            c1, f1, t1 = cpu_seconds(proc.pid), out.frames_now(), time.monotonic()
+            c1, f1, t1 = cpu_seconds(program), out.frames_now(), time.monotonic()
             share = 100 * (c1 - c0) / (t1 - t0)
             visits.setdefault(page, []).append(share)
             line = "cycle %d %-9s CPU %5.1f %% of a core" % (cycle, page, share)
@@ -279,7 +305,7 @@ def run(a, helpers):
                 statics.setdefault(page, []).append(per_minute)
                 line += "; frames swapped %.1f a minute" % per_minute
                 own = re.search(r"allocator committed ([0-9.]+) MiB", out.memory_now() or "")
-                rss = fps.resident_mib(proc.pid)
+                rss = fps.resident_mib(program)
                 if rss:
                     still.append(((t1 - start) / 60, rss, float(own.group(1)) if own else float("nan")))
             print(line)
