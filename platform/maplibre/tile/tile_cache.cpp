@@ -21,10 +21,7 @@ TileCache::TileCache(size_t data_bytes, size_t picture_bytes, int threads) : dat
 
   int n = threads > 0 ? threads : std::max(2, QThread::idealThreadCount() - 1);
   pool_.setMaxThreadCount(std::min(n, 6));
-  // The workers are kept for the program's life. A worker that ends leaves the allocator's pages
-  // that hold what it made and is still cached (decoded tiles, pictures); new workers start
-  // pages of their own, so after each rest of the chart the window held more memory, for hours.
-  pool_.setExpiryTimeout(-1);
+  pool_.setExpiryTimeout(30000);
 }
 
 TileCache::~TileCache() { pool_.waitForDone(); }
