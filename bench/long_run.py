@@ -16,7 +16,8 @@ Storage page and the Settings page. Printed:
 - every minute, the resident memory and the poll's GUI-thread time (median, max), and the
   program's own memory line: what the allocator holds from the system (against the resident set:
   pages it keeps against the GL driver's and the code's), the map's caches and textures;
-- at the end, each page's CPU in the first cycle against the last, and memory over the run.
+- at the end, each page's CPU in the first cycle against the last, memory over the run, and the
+  static pages' memory by stretch of the run with the line it follows after the tenth minute.
 --layers starts with the tide, current and wind layers on. The fleet's rings pass the boat, so the
 close-ship alarm sounds most of the time and its card, shown over every page, changes as the ships
 move: --no-ship-alarms turns that alarm off, for pages where nothing moves at all."""
@@ -125,10 +126,9 @@ def program_pid(top, program, wait=20):
     want = os.path.realpath(program)
     stop_at = time.monotonic() + wait
     while True:
-        todo, seen = [top], []
+        todo = [top]
         while todo:
             pid = todo.pop()
-            seen.append(pid)
             try:
                 if os.path.realpath("/proc/%d/exe" % pid) == want:
                     return pid
@@ -192,7 +192,7 @@ def main():
                         "changes with it")
     p.add_argument("--size", default="1280x800")
     p.add_argument("--wrap", help="a command the program runs under, e.g. 'heaptrack -o /tmp/window' "
-                                  "(the memory is then the program's own figure)")
+                                  "(CPU and memory are still the program's own, not the wrapper's)")
     p.add_argument("--pin", help="cores for the program, its Xvfb and the feed (taskset -c), e.g. 0-3")
     p.add_argument("--static-seconds", type=float, default=60, help="time on each static page")
     a = p.parse_args()
@@ -266,7 +266,6 @@ def run(a, helpers):
         def minute_report():
             nonlocal next_memory
             while time.monotonic() >= next_memory:
-                own = re.match(r"resident ([0-9.]+) MiB", out.memory_now())
                 rss = fps.resident_mib(program)
                 polls = out.take_polls()
                 med = statistics.median(x[0] for x in polls) if polls else float("nan")
@@ -345,12 +344,10 @@ def run(a, helpers):
 
 def slope_per_hour(points):
     """Least-squares slope of (minute, value) points, per hour."""
-    if len(points) < 2:
+    try:
+        return 60 * statistics.linear_regression([p[0] for p in points], [p[1] for p in points]).slope
+    except statistics.StatisticsError:  # fewer than two points, or all at one minute
         return float("nan")
-    mx = statistics.fmean(p[0] for p in points)
-    my = statistics.fmean(p[1] for p in points)
-    sxx = sum((p[0] - mx) ** 2 for p in points)
-    return 60 * sum((p[0] - mx) * (p[1] - my) for p in points) / sxx if sxx else float("nan")
 
 
 def print_still_memory(still):
