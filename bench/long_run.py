@@ -16,8 +16,10 @@ Storage page and the Settings page. Printed:
 - every minute, the resident memory and the poll's GUI-thread time (median, max), and the
   program's own memory line: what the allocator holds from the system (against the resident set:
   pages it keeps against the GL driver's and the code's), the map's caches and textures;
-- at the end, each page's CPU in the first cycle against the last, memory over the run, and the
-  static pages' memory by stretch of the run with the line it follows after the tenth minute.
+- at the end, each page's CPU in the first cycle against the last, memory over the run, the
+  static pages' memory by stretch of the run with the line it follows after the tenth minute, and
+  the threads the window started after the tenth minute (each new thread starts its own allocator
+  heap, and one that ends leaves what it made behind: a window that keeps starting them grows).
 --layers starts with the tide, current and wind layers on. The fleet's rings pass the boat, so the
 close-ship alarm sounds most of the time and its card, shown over every page, changes as the ships
 move: --no-ship-alarms turns that alarm off, for pages where nothing moves at all."""
@@ -261,7 +263,22 @@ def run(a, helpers):
         # (minute, resident MiB, allocator committed MiB) at the end of each static visit: the same
         # screen each time, so a rise from cycle to cycle is the window's own growth.
         still = []
+        threads = {}  # thread id -> (minute first seen, name)
         cycle = 0
+
+        def sample_threads():
+            try:
+                tids = os.listdir("/proc/%d/task" % program)
+            except OSError:
+                return
+            for tid in tids:
+                if tid not in threads:
+                    try:
+                        with open("/proc/%d/task/%s/comm" % (program, tid)) as f:
+                            name = f.read().strip()
+                    except OSError:
+                        name = "?"
+                    threads[tid] = ((time.monotonic() - start) / 60, name)
 
         def minute_report():
             nonlocal next_memory
@@ -287,6 +304,7 @@ def run(a, helpers):
                 if actions and time.monotonic() >= stop_at - seconds + actions[0][0]:
                     actions.pop(0)[1]()
                 minute_report()
+                sample_threads()
                 time.sleep(0.2)
 
         def visit(page, seconds, static=False, during=None):
@@ -339,6 +357,10 @@ def run(a, helpers):
             print("  resident memory: start %.0f MiB, at 10 min %.0f MiB, end %.0f MiB, max after 10 min %.0f MiB" %
                   (memory[0], (memory[10] if len(memory) > 10 else memory[-1]), memory[-1], max(after10)))
         print_still_memory(still)
+        late = sorted(name for minute, name in threads.values() if minute >= 10)
+        print("  threads: %d seen in the first ten minutes, %d started after%s" %
+              (len(threads) - len(late), len(late),
+               "" if not late else " (%s)" % ", ".join("%s x%d" % (n, late.count(n)) for n in sorted(set(late)))))
     return 0
 
 
