@@ -1,4 +1,3 @@
-#include <QThreadPool>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdlib>
 #ifdef NAVORIN_MIMALLOC
@@ -17,7 +16,7 @@ namespace {
 
 // The window hands pictures of a megabyte or two between the painters, the render thread and
 // the GL driver's threads many times a second, for hours. Left as they are, the allocator keeps
-// the pages they leave with each thread, and the resident memory
+// the pages they leave with each thread (and with painters that end), and the resident memory
 // grows by a hundred megabytes or more over what is live. Pages freed go back to the system at
 // once instead. A MIMALLOC_ variable set by hand still decides.
 void allocatorGivesBackFreedPages() {
@@ -36,11 +35,6 @@ void allocatorGivesBackFreedPages() {
 
 int main(int argc, char* argv[]) {
   allocatorGivesBackFreedPages();
-  // A thread that ends leaves its allocator heap behind with whatever it made that still lives,
-  // and the next one starts new pages: the window's memory then creeps up over a passage. Qt's
-  // own pool (where the GUI library converts and scales images) ends threads idle for 30 s, so
-  // every stay on a page without the chart started new ones. They stay instead.
-  QThreadPool::globalInstance()->setExpiryTimeout(-1);
   FrameCounter::setCacheFigures(&navorin::maplibre::MapLibreItem::memoryFigures);
   return navorinMain(argc, argv);
 }

@@ -21,10 +21,7 @@ TileCache::TileCache(size_t data_bytes, size_t picture_bytes, int threads) : dat
 
   int n = threads > 0 ? threads : std::max(2, QThread::idealThreadCount() - 1);
   pool_.setMaxThreadCount(std::min(n, 6));
-  // Painters stay for the window's life. One that ends while a sailor sits on a page without
-  // the chart leaves its allocator heap behind, the pictures it made still in the cache, and the
-  // next ones start new pages: over a passage the window's memory crept up with every visit.
-  pool_.setExpiryTimeout(-1);
+  pool_.setExpiryTimeout(30000);
 }
 
 TileCache::~TileCache() { pool_.waitForDone(); }
