@@ -656,12 +656,23 @@ Item {
             target: null
             grabPermissions: PointerHandler.CanTakeOverFromItems | PointerHandler.ApprovesTakeOverByAnything
             property point last
+            // Where the finger was when the map first had it: at its press, or where a pinch
+            // that it was part of ended.
+            property point from
+            onGrabChanged: function (transition, point) {
+                if (transition === PointerDevice.GrabPassive)
+                    from = mapTouch.mapFromItem(null, point.scenePosition.x, point.scenePosition.y)
+            }
             onActiveChanged: {
                 if (root.window.routeLog)
                     root.window.routeLog("map pan active=" + active)
                 if (active) {
                     root.following = false
-                    last = centroid.position
+                    // The stretch before the drag threshold counts too: what was under the
+                    // finger stays under it, and drags that come back return the map to where it was.
+                    var p = centroid.position
+                    map.pan(Qt.point(p.x - from.x, p.y - from.y))
+                    last = p
                 }
             }
             onCentroidChanged: {

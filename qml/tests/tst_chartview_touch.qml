@@ -54,15 +54,24 @@ Item {
             chart.following = true
             var before = [47.6, -122.3]
             drag(400, 240, -150, 60)
-            // What was under the finger moved with it, from where the drag began (past the
-            // platform's drag threshold).
+            // What was under the finger moved with it, the stretch before the drag threshold
+            // included: it is under the finger where it lifted.
             var p = chart.latLonToScreen(before[0], before[1])
-            var slack = 3 * Qt.styleHints.startDragDistance
-            verify(p.x >= 250 - 0.5 && p.x <= 250 + slack, p.x)
-            fuzzyCompare((p.y - 240) / (400 - p.x), 60 / 150, 0.01)
+            fuzzyCompare(p.x, 250, 0.5)
+            fuzzyCompare(p.y, 300, 0.5)
             verify(!chart.following)
             verify(win.logLines.indexOf("map pan active=true") >= 0)
             verify(win.logLines.indexOf("map pan active=false") >= 0)
+        }
+
+        function test_dragsThatComeBackLeaveTheMapWhereItWas() {
+            // Out and back, in steps of 10 px or 6.7 px: the threshold of each drag is no loss.
+            drag(400, 240, -150, 60)
+            drag(250, 300, 0, -200)
+            drag(250, 100, 150, 140)
+            var p = chart.latLonToScreen(47.6, -122.3)
+            fuzzyCompare(p.x, 400, 0.5)
+            fuzzyCompare(p.y, 240, 0.5)
         }
 
         function test_dragStopsAtTheChartsList_data() {
