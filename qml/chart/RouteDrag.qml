@@ -9,6 +9,9 @@ DragHandler {
     property int index: -1
     property point origin
     property point from
+    // Where the finger was pressed, on the layer: the drag counts from there, the stretch
+    // before the drag threshold included, so the handle stays under the finger.
+    property point pressedAt
     property point startAt
     property var token: ({ cancelled: true })
     target: null
@@ -32,7 +35,7 @@ DragHandler {
                 token = { cancelled: true }
             } else {
                 token = { cancelled: false }
-                from = fingerOnLayer()
+                from = pressedAt
                 startAt = origin
                 routeLayer.dragKind = kind
                 routeLayer.dragIndex = index
@@ -67,7 +70,9 @@ DragHandler {
     // grab still held (a take-over) cancels the drag.
     property bool ungrabbed: false
     onGrabChanged: (transition, point) => {
-        if (transition === PointerDevice.GrabExclusive)
+        if (transition === PointerDevice.GrabPassive)
+            pressedAt = routeLayer.mapFromItem(null, point.scenePosition.x, point.scenePosition.y)
+        else if (transition === PointerDevice.GrabExclusive)
             ungrabbed = false
         else if (transition === PointerDevice.UngrabExclusive)
             ungrabbed = true

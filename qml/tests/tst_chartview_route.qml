@@ -111,11 +111,11 @@ Item {
             var c = win.committed[0]
             compare(c.kind, "move")
             compare(c.index, 1)
-            // The handle moves with the finger from where the drag became active (past the
-            // platform's threshold), in the finger's direction.
+            // The handle moved with the finger, the stretch before the drag threshold included:
+            // the waypoint is where the finger lifted.
             var p = chart.latLonToScreen(c.lat, c.lon)
-            verify(p.x <= 460.5 && p.x >= 460 - 3 * Qt.styleHints.startDragDistance, p.x)
-            fuzzyCompare((p.y - 200) / (p.x - 400), 80 / 60, 0.02)
+            fuzzyCompare(p.x, 460, 0.5)
+            fuzzyCompare(p.y, 280, 0.5)
             compare(H.lastSent(win.feed, "route_move").index, 1)
             // The map did not pan.
             compare(chart.map.coordinate[1], -122.3)
