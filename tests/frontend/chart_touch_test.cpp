@@ -1,8 +1,8 @@
 // The Chart page of the main window over the real core, touched as a sailor touches it: where
 // it opens with no position and no chart, the shown time when a chart comes back, taps on the
 // own boat beside route handles, route handles close together, a card coming up under a
-// finger, a tap on a route bar button, Stop and Confirm on the track chip, and the rail over
-// the chart manager. The boat's position comes from an NMEA 0183 source on 127.0.0.1.
+// finger, a tap on a route bar button, Stop and Confirm on the track chip, drags of the chart
+// and of a waypoint, and the rail over the chart manager. The boat's position comes from an NMEA 0183 source on 127.0.0.1.
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QImage>
@@ -77,6 +77,25 @@ class ChartTouchTest : public QObject {
     QTest::touchEvent(window_, touch_).release(0, p.toPoint(), window_);
     QTest::qWait(20);
   }
+  // A finger's drag in steps a frame apart, as a hand moves.
+  void touchDrag(QPointF from, QPointF to) {
+    QTest::touchEvent(window_, touch_).press(0, from.toPoint(), window_);
+    QTest::qWait(20);
+    for (int i = 1; i <= 30; ++i) {
+      QTest::touchEvent(window_, touch_).move(0, (from + (to - from) * i / 30.0).toPoint(), window_);
+      QTest::qWait(16);
+    }
+    QTest::touchEvent(window_, touch_).release(0, to.toPoint(), window_);
+    QTest::qWait(50);
+  }
+  QPointF sceneOfLatLon(QPointF ll) {
+    QVariant r;
+    QMetaObject::invokeMethod(chart(), "latLonToScreen", Q_RETURN_ARG(QVariant, r), Q_ARG(QVariant, ll.x()), Q_ARG(QVariant, ll.y()));
+    const QVariant v = r.canConvert<QJSValue>() ? r.value<QJSValue>().toVariant() : r;
+    const QPointF p = v.canConvert<QPointF>() ? v.toPointF() : QPointF(v.toMap().value("x").toDouble(), v.toMap().value("y").toDouble());
+    return chart()->mapToScene(p);
+  }
+  static double apart(QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
   QPointF sceneOf(QQuickItem* it, qreal fx, qreal fy) { return it->mapToScene(QPointF(it->width() * fx, it->height() * fy)); }
   QPointF boatOnScene() { return chart()->mapToScene(chart()->property("boatScreenPoint").toPointF()); }
   QVariantList latLonAt(QPointF scene) {
@@ -236,6 +255,36 @@ class ChartTouchTest : public QObject {
     closeCard();
     touchTap((one + two) / 2);
     QTRY_COMPARE_WITH_TIMEOUT(waypoints(), 3, 5000);
+    closeCard();
+    bridge_->routeClear();
+    QTRY_COMPARE_WITH_TIMEOUT(waypoints(), 0, 5000);
+  }
+
+  // A drag carries the chart with the finger, the stretch before the drag threshold included:
+  // what was under the finger where it pressed is under it where it lifts, so a drag out and
+  // back leaves the chart where it was (a long run that drags and comes back stays over the same
+  // water), and a waypoint dragged lands where the finger lifts.
+  void dragsKeepWhatIsUnderTheFinger() {
+    startFeed();
+    atBoat();
+    bridge_->routeClear();
+    QTRY_COMPARE_WITH_TIMEOUT(waypoints(), 0, 5000);
+    const QPointF a = boatOnScene() + QPointF(-120, 60), b = a + QPointF(150, -60);
+    const QPointF under = latLonPoint(a);
+    touchDrag(a, b);
+    QVERIFY(!chart()->property("following").toBool());
+    QVERIFY2(apart(sceneOfLatLon(under), b) < 1.5, qPrintable(QStringLiteral("%1,%2").arg(sceneOfLatLon(under).x()).arg(sceneOfLatLon(under).y())));
+    touchDrag(b, a);
+    QVERIFY2(apart(sceneOfLatLon(under), a) < 1.5, qPrintable(QStringLiteral("%1,%2").arg(sceneOfLatLon(under).x()).arg(sceneOfLatLon(under).y())));
+
+    routeThrough({a - QPointF(100, 0), a});
+    const QPointF lift = a + QPointF(60, 80);
+    touchDrag(a, lift);
+    QTRY_VERIFY_WITH_TIMEOUT(apart(latLonPoint(a), QPointF(listOf(listOf(window_->property("wps")).value(1)).value(0).toDouble(),
+                                                         listOf(listOf(window_->property("wps")).value(1)).value(1).toDouble())) > 1e-6, 5000);
+    const QVariantList moved = listOf(listOf(window_->property("wps")).value(1));
+    const QPointF at = sceneOfLatLon(QPointF(moved.value(0).toDouble(), moved.value(1).toDouble()));
+    QVERIFY2(apart(at, lift) < 1.5, qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
     closeCard();
     bridge_->routeClear();
     QTRY_COMPARE_WITH_TIMEOUT(waypoints(), 0, 5000);
