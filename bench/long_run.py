@@ -226,7 +226,7 @@ def run(a, helpers):
         args = [a.program, "--new-instance", "--settings", os.path.join(tmp, "settings.db"),
                 "--charts", os.path.join(tmp, "charts"), "--data", data, "--chart", "US4MD81M",
                 "--nmea", "127.0.0.1:%d" % port, "--size", a.size, "--page", "chart",
-                "--view", "38.975,-76.47,13"]
+                "--view", "38.975,-76.47,13", "--set", "app.notice_accepted=true"]
         if a.layers:
             args += ["--set", "map.tides=true", "--set", "map.currents=true", "--set", "map.wind=true"]
         if a.no_ship_alarms:
@@ -328,17 +328,26 @@ def run(a, helpers):
             print(line)
             sys.stdout.flush()
 
+        # (The first-run notice is taken as read: it would hold the chart's drags under it.)
         # The drags add up to nothing, so every cycle shows the same stretch of chart: memory that
-        # still grows from cycle to cycle is the window's, not new ground's.
+        # still grows from cycle to cycle is the window's, not new ground's. On a small screen they
+        # are half as long and a little lower, so that none starts on the ship alarm's card under
+        # the top banner or on the wind key at the bottom left: a drag that starts on a card does
+        # not move the chart, and the others would then carry it away, cycle after cycle.
+        k = 1.0 if h >= 800 else 0.5
+        centre = (middle[0], middle[1] + (0 if h >= 800 else 10))
+
+        def at(dx, dy):
+            return (centre[0] + k * dx, centre[1] + k * dy)
         chart_actions = [
-            (5, lambda: pointer.drag((middle[0] - 150, middle[1]), (middle[0] + 150, middle[1] + 60))),
-            (12, lambda: pointer.drag((middle[0] + 100, middle[1] + 50), (middle[0] - 120, middle[1] - 40))),
+            (5, lambda: pointer.drag(at(-150, 0), at(150, 60))),
+            (12, lambda: pointer.drag(at(100, 50), at(-120, -40))),
             # A tap on the water opens the explanation (tide, current, wind at the spot)...
-            (18, lambda: pointer.tap(middle[0] + 60, middle[1] + 90)),
+            (18, lambda: pointer.tap(*at(60, 90))),
             # ...and Esc closes it.
             (26, lambda: pointer.key(XK_ESCAPE)),
-            (30, lambda: pointer.drag((middle[0], middle[1] + 100), (middle[0], middle[1] - 100))),
-            (35, lambda: pointer.drag((middle[0] + 40, middle[1] - 115), (middle[0] - 40, middle[1] + 115))),
+            (30, lambda: pointer.drag(at(0, 100), at(0, -100))),
+            (35, lambda: pointer.drag(at(40, -115), at(-40, 115))),
         ]
         while time.monotonic() < end:
             visit("chart", 40, during=chart_actions)
