@@ -24,6 +24,7 @@ Storage page and the Settings page. Printed:
 close-ship alarm sounds most of the time and its card, shown over every page, changes as the ships
 move: --no-ship-alarms turns that alarm off, for pages where nothing moves at all."""
 import argparse
+import collections
 import ctypes
 import os
 import re
@@ -226,7 +227,9 @@ def run(a, helpers):
         args = [a.program, "--new-instance", "--settings", os.path.join(tmp, "settings.db"),
                 "--charts", os.path.join(tmp, "charts"), "--data", data, "--chart", "US4MD81M",
                 "--nmea", "127.0.0.1:%d" % port, "--size", a.size, "--page", "chart",
-                "--view", "38.975,-76.47,13", "--set", "app.notice_accepted=true"]
+                "--view", "38.975,-76.47,13",
+                # The first-run notice taken as read: it would hold the chart's drags under it.
+                "--set", "app.notice_accepted=true"]
         if a.layers:
             args += ["--set", "map.tides=true", "--set", "map.currents=true", "--set", "map.wind=true"]
         if a.no_ship_alarms:
@@ -328,7 +331,6 @@ def run(a, helpers):
             print(line)
             sys.stdout.flush()
 
-        # (The first-run notice is taken as read: it would hold the chart's drags under it.)
         # The drags add up to nothing, so every cycle shows the same stretch of chart: memory that
         # still grows from cycle to cycle is the window's, not new ground's. On a small screen they
         # are half as long and a little lower, so that none starts on the ship alarm's card under
@@ -366,10 +368,11 @@ def run(a, helpers):
             print("  resident memory: start %.0f MiB, at 10 min %.0f MiB, end %.0f MiB, max after 10 min %.0f MiB" %
                   (memory[0], (memory[10] if len(memory) > 10 else memory[-1]), memory[-1], max(after10)))
         print_still_memory(still)
-        late = sorted(name for minute, name in threads.values() if minute >= 10)
+        late = collections.Counter(name for minute, name in threads.values() if minute >= 10)
+        n_late = sum(late.values())
         print("  threads: %d seen in the first ten minutes, %d started after%s" %
-              (len(threads) - len(late), len(late),
-               "" if not late else " (%s)" % ", ".join("%s x%d" % (n, late.count(n)) for n in sorted(set(late)))))
+              (len(threads) - n_late, n_late,
+               "" if not late else " (%s)" % ", ".join("%s x%d" % (n, late[n]) for n in sorted(late))))
     return 0
 
 

@@ -8,7 +8,6 @@ DragHandler {
     property string kind: "move"
     property int index: -1
     property point origin
-    property point from
     // Where the finger was pressed, on the layer: the drag counts from there, the stretch
     // before the drag threshold included, so the handle stays under the finger.
     property point pressedAt
@@ -35,7 +34,6 @@ DragHandler {
                 token = { cancelled: true }
             } else {
                 token = { cancelled: false }
-                from = pressedAt
                 startAt = origin
                 routeLayer.dragKind = kind
                 routeLayer.dragIndex = index
@@ -64,7 +62,7 @@ DragHandler {
         if (!active || token.cancelled)
             return
         var p = fingerOnLayer()
-        routeLayer.dragAt = Qt.point(startAt.x + p.x - from.x, startAt.y + p.y - from.y)
+        routeLayer.dragAt = Qt.point(startAt.x + p.x - pressedAt.x, startAt.y + p.y - pressedAt.y)
     }
     // Qt 6.4 follows a plain release's ungrab with a cancel as well; only a cancel that ends a
     // grab still held (a take-over) cancels the drag.

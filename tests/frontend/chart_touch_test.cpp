@@ -280,10 +280,12 @@ class ChartTouchTest : public QObject {
     routeThrough({a - QPointF(100, 0), a});
     const QPointF lift = a + QPointF(60, 80);
     touchDrag(a, lift);
-    QTRY_VERIFY_WITH_TIMEOUT(apart(latLonPoint(a), QPointF(listOf(listOf(window_->property("wps")).value(1)).value(0).toDouble(),
-                                                         listOf(listOf(window_->property("wps")).value(1)).value(1).toDouble())) > 1e-6, 5000);
-    const QVariantList moved = listOf(listOf(window_->property("wps")).value(1));
-    const QPointF at = sceneOfLatLon(QPointF(moved.value(0).toDouble(), moved.value(1).toDouble()));
+    auto second = [this] {
+      const QVariantList wp = listOf(listOf(window_->property("wps")).value(1));
+      return QPointF(wp.value(0).toDouble(), wp.value(1).toDouble());
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(apart(latLonPoint(a), second()) > 1e-6, 5000);
+    const QPointF at = sceneOfLatLon(second());
     QVERIFY2(apart(at, lift) < 1.5, qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
     closeCard();
     bridge_->routeClear();
