@@ -324,10 +324,13 @@ def run(a, helpers):
                 per_minute = (f1 - f0) * 60 / (t1 - t0)
                 statics.setdefault(page, []).append(per_minute)
                 line += "; frames swapped %.1f a minute" % per_minute
-                own = re.search(r"allocator committed ([0-9.]+) MiB", out.memory_now() or "")
+                figures = out.memory_now() or ""
+                own = re.search(r"allocator committed ([0-9.]+) MiB", figures)
+                textures = re.search(r"textures ([0-9.]+) MiB", figures)
                 rss = fps.resident_mib(program)
                 if rss:
-                    still.append(((t1 - start) / 60, rss, float(own.group(1)) if own else float("nan")))
+                    still.append(((t1 - start) / 60, rss, float(own.group(1)) if own else float("nan"),
+                                  float(textures.group(1)) if textures else float("nan")))
             print(line)
             sys.stdout.flush()
 
@@ -391,16 +394,22 @@ def print_still_memory(still):
     bounds = [0, 10, 30, 60, 90, 120]
     while bounds[-1] < still[-1][0]:
         bounds.append(bounds[-1] + 30)
-    print("  resident memory on the static pages, mean (min-max) MiB; allocator committed, mean:")
+    # The map's textures are a cache with a budget (48 MiB, trimmed to 36): how full it is follows
+    # what the hidden charts drew last, so the resident set less them is also given.
+    print("  resident memory on the static pages, mean (min-max) MiB; allocator committed, mean; "
+          "resident less the map's textures, mean:")
     for lo, hi in zip(bounds, bounds[1:]):
         part = [p for p in still if lo <= p[0] < hi]
         if part:
-            print("    minutes %3d-%3d: %.1f (%.0f-%.0f); %.1f  (%d visits)" %
+            print("    minutes %3d-%3d: %.1f (%.0f-%.0f); %.1f; %.1f  (%d visits)" %
                   (lo, hi, statistics.fmean(p[1] for p in part), min(p[1] for p in part),
-                   max(p[1] for p in part), statistics.fmean(p[2] for p in part), len(part)))
+                   max(p[1] for p in part), statistics.fmean(p[2] for p in part),
+                   statistics.fmean(p[1] - p[3] for p in part), len(part)))
     late = [p for p in still if p[0] >= 10]
-    print("  after minute 10, a straight line through them rises %.1f MiB an hour (allocator committed %.1f)" %
-          (slope_per_hour([(p[0], p[1]) for p in late]), slope_per_hour([(p[0], p[2]) for p in late])))
+    print("  after minute 10, a straight line through them rises %.1f MiB an hour (allocator committed %.1f, "
+          "resident less the textures %.1f)" %
+          (slope_per_hour([(p[0], p[1]) for p in late]), slope_per_hour([(p[0], p[2]) for p in late]),
+           slope_per_hour([(p[0], p[1] - p[3]) for p in late])))
 
 
 if __name__ == "__main__":
