@@ -5,7 +5,7 @@ Annapolis, driven through every page and the panels a sailor opens by real point
 X server's XTEST extension, through libXtst). Not a test: a benchmark to run again.
 
 Run: /usr/bin/python3 bench/long_run.py [--minutes 120] [--program build/app/navorin] [--wrap "heaptrack -o F"]
-     [--ships 200] [--layers] [--pin 0-3] [--size 1280x800]
+     [--ships 200] [--layers [tides,currents,wind]] [--pin 0-3] [--size 1280x800]
 
 Each cycle (about four minutes): the Chart page (the chart dragged, the layers card opened and
 closed, a tap on the water that opens the explanation, closed again), the Dashboard, the
@@ -20,7 +20,7 @@ Storage page and the Settings page. Printed:
   static pages' memory by stretch of the run with the line it follows after the tenth minute, and
   the threads the window started after the tenth minute (the painters and Qt's own pool end
   threads idle for 30 s, and start new ones when work comes again).
---layers starts with the tide, current and wind layers on. The fleet's rings pass the boat, so the
+--layers starts with the tide, current and wind layers on (or those it names). The fleet's rings pass the boat, so the
 close-ship alarm sounds most of the time and its card, shown over every page, changes as the ships
 move: --no-ship-alarms turns that alarm off, for pages where nothing moves at all."""
 import argparse
@@ -189,7 +189,8 @@ def main():
     p.add_argument("--tools", default=os.path.join(ROOT, "build", "tools", "navorin-tools"))
     p.add_argument("--minutes", type=float, default=120)
     p.add_argument("--ships", type=int, default=200)
-    p.add_argument("--layers", action="store_true", help="the tide, current and wind layers on")
+    p.add_argument("--layers", nargs="?", const="tides,currents,wind", default="",
+                   help="the tide, current and wind layers on, or those named (e.g. --layers tides,wind)")
     p.add_argument("--no-ship-alarms", action="store_true",
                    help="the close-ship alarm off: the fleet passes the boat, and the alarm card's text, shown over every page, "
                         "changes with it")
@@ -230,8 +231,8 @@ def run(a, helpers):
                 "--view", "38.975,-76.47,13",
                 # The first-run notice taken as read: it would hold the chart's drags under it.
                 "--set", "app.notice_accepted=true"]
-        if a.layers:
-            args += ["--set", "map.tides=true", "--set", "map.currents=true", "--set", "map.wind=true"]
+        for layer in filter(None, a.layers.split(",")):
+            args += ["--set", "map.%s=true" % layer]
         if a.no_ship_alarms:
             args += ["--set", "alarms.ships=false"]
         # The wrapper inside the pinning: a wrapper such as heaptrack follows its own child, not
@@ -249,7 +250,7 @@ def run(a, helpers):
         program = program_pid(proc.pid, a.program)
         pointer = Pointer(env["DISPLAY"])
         print("window %s, %d ships moving, the boat moving, layers %s, ship alarms %s, cores %s, for %g minutes" %
-              (a.size, a.ships, "tide+current+wind" if a.layers else "default", "off" if a.no_ship_alarms else "on",
+              (a.size, a.ships, a.layers.replace(",", "+") or "default", "off" if a.no_ship_alarms else "on",
                a.pin or "any", a.minutes))
         sys.stdout.flush()
         time.sleep(12)  # the window made, the chart drawn, the feed coming in
