@@ -18,8 +18,8 @@ Storage page and the Settings page. Printed:
   pages it keeps against the GL driver's and the code's), the map's caches and textures;
 - at the end, each page's CPU in the first cycle against the last, memory over the run, the
   static pages' memory by stretch of the run with the line it follows after the tenth minute, and
-  the threads the window started after the tenth minute (the painters and Qt's own pool end
-  threads idle for 30 s, and start new ones when work comes again).
+  the threads the window started after the tenth minute (the map's painters stay; a thread
+  pool that ends idle threads starts new ones when work comes again).
 --layers starts with the tide, current and wind layers on (or those it names). The fleet's rings pass the boat, so the
 close-ship alarm sounds most of the time and its card, shown over every page, changes as the ships
 move: --no-ship-alarms turns that alarm off, for pages where nothing moves at all."""

@@ -21,7 +21,10 @@ TileCache::TileCache(size_t data_bytes, size_t picture_bytes, int threads) : dat
 
   int n = threads > 0 ? threads : std::max(2, QThread::idealThreadCount() - 1);
   pool_.setMaxThreadCount(std::min(n, 6));
-  pool_.setExpiryTimeout(30000);
+  // The painters stay for the window's life. Painters that ended when idle for a while (on every
+  // page without a chart) left the allocator's pages they had used to be taken over only now
+  // and then, and new ones began on fresh pages: at 800x480 the still pages held 12-16 MiB more.
+  pool_.setExpiryTimeout(-1);
 }
 
 TileCache::~TileCache() { pool_.waitForDone(); }
