@@ -15,7 +15,6 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QSysInfo>
-#include <QThreadPool>
 #include <QUrl>
 #include <atomic>
 #include <cerrno>
@@ -220,9 +219,6 @@ int navorinMain(int argc, char* argv[]) {
   prepareGraphics(argc, argv);
   QGuiApplication app(argc, argv);
   noteStartStep("application");
-  // Qt's own pool (the shapes of the dashboard's graphs are built on it) keeps its threads too:
-  // threads that end when idle leave their allocator pages behind, and the window is on for days.
-  QThreadPool::globalInstance()->setExpiryTimeout(-1);
   nameApplication();
 
   QCommandLineParser parser;
