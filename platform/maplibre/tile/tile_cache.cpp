@@ -23,7 +23,7 @@ TileCache::TileCache(size_t data_bytes, size_t picture_bytes, int threads) : dat
   pool_.setMaxThreadCount(std::min(n, 6));
   // The painters stay for the window's life. Painters that ended when idle for a while (on every
   // page without a chart) left the allocator's pages they had used to be taken over only now
-  // and then, and new ones began on fresh pages: at 800x480 the still pages held 12-16 MiB more.
+  // and then, and new ones began on fresh pages: at 800x480 the still pages held 6-13 MiB more.
   pool_.setExpiryTimeout(-1);
 }
 
