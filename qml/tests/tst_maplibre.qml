@@ -240,6 +240,32 @@ Item {
             verify(near(pixel(map, 128, 128), plainBg), "no older result put in after the latest")
         }
 
+        // A map out of sight (the chart under another page) takes no data; shown again, it has
+        // the latest, long or short.
+        function test_hiddenMapShowsTheLatestDataWhenShown() {
+            var map = makeMap()
+            var src = addGeojson(map, "box", collection([square(0, 0, 3)]))
+            addFill(map, "box-fill", "box", "#ff0000")
+            expectColour(map, 128, 128, "#ff0000", "the square")
+            var far = []
+            for (var i = 0; i < 2000; ++i)
+                far.push(square(-60 + (i % 200) * 0.01, 100 + Math.floor(i / 200) * 0.01, 0.001))
+            map.visible = false
+            src.data = collection([square(5, 5, 1)])
+            src.data = collection([square(0, 0, 3)].concat(far))
+            src.data = collection([])
+            wait(300)
+            map.visible = true
+            expectColour(map, 128, 128, plainBg, "the last data while hidden: nothing")
+            wait(500)
+            verify(near(pixel(map, 128, 128), plainBg), "no older data put in after the latest")
+            map.visible = false
+            src.data = collection([square(0, 0, 3)].concat(far))
+            wait(300)
+            map.visible = true
+            expectColour(map, 128, 128, "#ff0000", "long data set while hidden")
+        }
+
         // Data from another object's property (the core's ships), read in C++ while the feed is on;
         // off, the declared data. Each change of the feed's property reaches the map.
         function test_sourceFedFromAnotherObject() {

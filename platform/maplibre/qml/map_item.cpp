@@ -498,7 +498,10 @@ void MapLibreItem::addStyleParameter(StyleParameter* p) {
 
 void MapLibreItem::applyData(StyleParameter* p) {
   if (!pending_data_.contains(p)) pending_data_.append(p);
-  if (data_timer_.isActive()) return;
+  // Out of sight the data waits and only the latest goes in when the map shows again: a hidden
+  // chart took in every ship update, and its parses and freed indexes went on through the
+  // still pages.
+  if (!isVisible() || data_timer_.isActive()) return;
   qint64 since = data_clock_.isValid() ? data_clock_.elapsed() : kLiveDataMs;
   if (since >= kLiveDataMs) {
     applyPendingData();
@@ -508,6 +511,7 @@ void MapLibreItem::applyData(StyleParameter* p) {
 }
 
 void MapLibreItem::applyPendingData() {
+  if (!isVisible()) return;
   data_clock_.start();
   auto pending = std::move(pending_data_);
   pending_data_.clear();
@@ -759,6 +763,10 @@ void MapLibreItem::releaseResources() {}
 void MapLibreItem::itemChange(ItemChange change, const ItemChangeData& value) {
   QQuickItem::itemChange(change, value);
   if (change == ItemSceneChange && value.window && load_waits_for_window_) loadStyle();
+  if (change == ItemVisibleHasChanged && value.boolValue && !pending_data_.isEmpty()) {
+    data_timer_.stop();
+    applyPendingData();
+  }
   // Another pixel ratio wants the sprite sheets made for it: the style loads again.
   if (change == ItemDevicePixelRatioHasChanged && renderer_ && window() &&
       window()->effectiveDevicePixelRatio() != load_ratio_)
