@@ -14,6 +14,13 @@
 
 namespace navorin::maplibre {
 
+// A second image over `img`'s pixels, to paint on and drop: a QImage keeps the paint engine
+// made for it (with its grown path and raster buffers) as long as it lives, and pictures kept
+// in the cache held one each, pinning the painters' heap pages.
+inline QImage paint_surface(QImage& img) {
+  return QImage(img.bits(), img.width(), img.height(), img.bytesPerLine(), img.format());
+}
+
 // Web Mercator camera: a 512-pixel world at zoom 0, the centre at the middle of the picture,
 // `bearing` degrees clockwise of north at the top.
 struct Camera {

@@ -484,13 +484,15 @@ void make_symbol_sprites(SymbolItem& item, double ratio) {
     if (px.width() > 0 && px.height() > 0 && px.width() < 4096 && px.height() < 4096) {
       QImage img(px.size(), QImage::Format_ARGB32_Premultiplied);
       img.fill(Qt::transparent);
-      QPainter p(&img);
-      p.setRenderHint(QPainter::Antialiasing, true);
-      p.translate(-px.topLeft());
-      p.scale(ratio, ratio);
-      if (!item.halo.isEmpty()) p.fillPath(item.halo, item.halo_color);
-      p.fillPath(item.text, item.text_color);
-      p.end();
+      {
+        QImage surface = paint_surface(img);
+        QPainter p(&surface);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.translate(-px.topLeft());
+        p.scale(ratio, ratio);
+        if (!item.halo.isEmpty()) p.fillPath(item.halo, item.halo_color);
+        p.fillPath(item.text, item.text_color);
+      }
       item.text_sprite = std::move(img).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
       item.text_sprite_origin = QPointF(px.topLeft()) / ratio;
       item.text_sprite_ratio = ratio;
@@ -502,10 +504,12 @@ void make_symbol_sprites(SymbolItem& item, double ratio) {
     } else {
       QImage img(item.icon.size(), QImage::Format_ARGB32_Premultiplied);
       img.fill(Qt::transparent);
-      QPainter p(&img);
-      p.setOpacity(std::clamp(item.icon_opacity, 0.0, 1.0));
-      p.drawImage(0, 0, item.icon);
-      p.end();
+      {
+        QImage surface = paint_surface(img);
+        QPainter p(&surface);
+        p.setOpacity(std::clamp(item.icon_opacity, 0.0, 1.0));
+        p.drawImage(0, 0, item.icon);
+      }
       item.icon_sprite = std::move(img).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     }
   }

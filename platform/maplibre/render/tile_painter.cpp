@@ -467,6 +467,7 @@ std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& ca
       if (band_kept[b]) pic->bands[b] = reuse->bands[b];
   }
   // One picture per band, made only when a layer of the band has something in this tile.
+  QImage canvas;  // over the open band's pixels (see paint_surface)
   std::unique_ptr<QPainter> p;
   int open_band = -1;
   auto painter_for = [&](int band) -> QPainter& {
@@ -474,7 +475,8 @@ std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& ca
       p.reset();
       QImage& img = pic->bands[size_t(band)];
       if (img.isNull()) img = clear_picture(px);
-      p = std::make_unique<QPainter>(&img);
+      canvas = paint_surface(img);
+      p = std::make_unique<QPainter>(&canvas);
       p->scale(pic->ratio, pic->ratio);
       p->setClipRect(QRectF(0, 0, pic->css_size, pic->css_size));
       open_band = band;
@@ -514,6 +516,7 @@ std::shared_ptr<TilePicture> paint_tile(const StyleResources& res, TileCache& ca
     }
   }
   p.reset();
+  canvas = QImage();
   // Opaque pictures can be drawn without blending, and hide what lies under them.
   pic->band_opaque.assign(pic->bands.size(), false);
   pic->band_cells.assign(pic->bands.size(), 0);
