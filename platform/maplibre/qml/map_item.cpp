@@ -499,8 +499,7 @@ void MapLibreItem::addStyleParameter(StyleParameter* p) {
 void MapLibreItem::applyData(StyleParameter* p) {
   if (!pending_data_.contains(p)) pending_data_.append(p);
   // Out of sight the data waits and only the latest goes in when the map shows again: a hidden
-  // chart took in every ship update, and its parses and freed indexes went on through the
-  // still pages.
+  // chart took in every update of the boat, its track and the layers through the still pages.
   if (!isVisible() || data_timer_.isActive()) return;
   qint64 since = data_clock_.isValid() ? data_clock_.elapsed() : kLiveDataMs;
   if (since >= kLiveDataMs) {
