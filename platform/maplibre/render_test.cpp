@@ -188,6 +188,29 @@ TEST(Symbols, CollisionsKeepTheLowerSortKeyUnlessOverlapIsAllowed) {
   EXPECT_GT(count_pixels(img, "#ff0000"), 100);
 }
 
+// The QML item draws sprites: once made, a label's outlines are let go, and it is still
+// placed and still blocks the labels under it.
+TEST(Symbols, ASpriteStandsForTheTextItWasMadeFrom) {
+  ensure_app();
+  for (bool overlap : {false, true}) {
+    auto cache = std::make_shared<TileCache>();
+    cache->set_symbol_sprites(true);
+    MapRenderer map(cache);
+    map.set_size(QSize(300, 200), 1);
+    map.set_camera({0, 0, 5, 0});
+    ASSERT_TRUE(map.set_style_text(labels_style(overlap), ""));
+    FramePlan frame = map.plan(true);
+    int shown = 0;
+    for (const auto& s : frame.symbols) {
+      if (!s.show_text) continue;
+      ++shown;
+      EXPECT_FALSE(s.item->text_sprite.isNull());
+      EXPECT_TRUE(s.item->text.isEmpty() && s.item->halo.isEmpty());
+    }
+    EXPECT_EQ(shown, overlap ? 2 : 1) << overlap;
+  }
+}
+
 TEST(Symbols, IgnorePlacementAndOptionalText) {
   ensure_app();
   std::string dir = temp_dir();

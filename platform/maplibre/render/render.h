@@ -66,7 +66,8 @@ struct SymbolItem {
   QPointF anchor;          // in the tile, CSS pixels
   double line_angle = 0;   // radians in the tile, for labels along lines
   bool along_line = false;
-  // Text: outline and halo as paths around (0,0), box for collisions.
+  // Text: outline and halo as paths around (0,0), box for collisions. With sprites made, the
+  // paths are dropped and the text sprite stands for the text.
   QPainterPath text, halo;
   QRectF text_box;
   QColor text_color, halo_color;

@@ -405,7 +405,7 @@ std::vector<PlacedSymbol> place_symbols(const std::vector<PlacedTile>& tiles, co
   CollisionIndex index(size);
   for (Candidate* c : order) {
     const SymbolItem& it = *c->item;
-    bool has_text = !it.text.isEmpty(), has_icon = !it.icon.isNull();
+    bool has_text = !it.text.isEmpty() || !it.text_sprite.isNull(), has_icon = !it.icon.isNull();
     QRectF text_box, icon_box;
     if (has_text)
       text_box = local_transform(c->screen, c->text_angle)
@@ -496,6 +496,10 @@ void make_symbol_sprites(SymbolItem& item, double ratio) {
       item.text_sprite = std::move(img).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
       item.text_sprite_origin = QPointF(px.topLeft()) / ratio;
       item.text_sprite_ratio = ratio;
+      // The sprite is what is drawn from now on. The outlines, a halo's above all, are large
+      // and would live as long as the picture in the cache, holding the painter's heap pages.
+      item.text = QPainterPath();
+      item.halo = QPainterPath();
     }
   }
   if (!item.icon.isNull()) {
