@@ -643,5 +643,36 @@ Item {
             b.pan(Qt.point(1, 0))
             expectColour(b, 128, 128, "#00c0c0", "the second map after the first went")
         }
+
+        function test_aHiddenMapKeepsOnlyTheTexturesItShows() {
+            // A picture on the chart (a live layer's textures go at once), tiles of it either way.
+            var a = makeMap()
+            a.addStyleParameter(createTemporaryObject(imageSource, root, { styleId: "pic", url: Qt.resolvedUrl("maplibre/red.png"),
+                                                                           coordinates: [[-5, 5], [5, 5], [5, -5], [-5, -5]] }))
+            a.addStyleParameter(createTemporaryObject(layerComponent, root, { styleId: "pic-layer", type: "raster", source: "pic" }))
+            a.coordinate = [0, 0]
+            a.zoomLevel = 9.25
+            var settled = function (what) {
+                expectColour(a, 128, 128, "#ff0000", what)
+                tryVerify(function () { grabImage(a); return a.zoomSettled() && a.lastFrameComplete() }, 5000, what + " settled")
+                grabImage(a)
+                return a.textureUploads()
+            }
+            settled("the start")
+            // Away and back in sight: the start's textures wait in the window's store.
+            a.pan(Qt.point(600, 0))
+            var away = settled("away from the start")
+            a.pan(Qt.point(-600, 0))
+            compare(settled("back at the start"), away, "the start's textures kept while the map shows")
+            a.pan(Qt.point(600, 0))
+            away = settled("away again")
+            // Out of sight, what it shows stays and the rest goes.
+            a.visible = false
+            wait(200)
+            a.visible = true
+            compare(settled("shown again"), away, "what it showed is still uploaded")
+            a.pan(Qt.point(-600, 0))
+            verify(settled("back at the start after it was hidden") > away, "the start's textures went while it was hidden")
+        }
     }
 }

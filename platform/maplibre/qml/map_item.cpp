@@ -44,9 +44,8 @@ std::atomic<long long> texture_bytes{0}, texture_count{0};
 class TextureStore {
  public:
   static std::shared_ptr<TextureStore> of(QQuickWindow* window) {
-    static std::mutex mutex;
-    static std::map<QQuickWindow*, std::weak_ptr<TextureStore>> stores;
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(registry_mutex());
+    auto& stores = registry();
     for (auto it = stores.begin(); it != stores.end();) it = it->second.expired() ? stores.erase(it) : std::next(it);
     auto& slot = stores[window];
     auto store = slot.lock();
@@ -55,6 +54,12 @@ class TextureStore {
       slot = store;
     }
     return store;
+  }
+  // A window's store if its maps have drawn, held weakly: the last owner must be the render thread.
+  static std::weak_ptr<TextureStore> find(QQuickWindow* window) {
+    std::lock_guard lock(registry_mutex());
+    auto it = registry().find(window);
+    return it == registry().end() ? std::weak_ptr<TextureStore>() : it->second;
   }
   explicit TextureStore(QQuickWindow* w) : window_(w) {}
   ~TextureStore() {
@@ -82,7 +87,6 @@ class TextureStore {
     bytes_ += bytes;
     texture_bytes += static_cast<long long>(bytes);
     ++texture_count;
-    if (transient) ++transients_;
     return t;
   }
   void pin(qint64 key, int by) {
@@ -90,13 +94,12 @@ class TextureStore {
     if (it == textures_.end()) return;
     it->second.pins += by;
     // Nobody shows it any more: a live picture will not be shown again.
-    if (it->second.pins <= 0 && it->second.transient) {
-      forget(it->second.bytes);
-      bytes_ -= it->second.bytes;
-      delete it->second.texture;
-      textures_.erase(it);
-      --transients_;
-    }
+    if (it->second.pins <= 0 && it->second.transient) drop(it);
+  }
+  // The maps out of sight: what none shows goes. A hidden chart kept a cache's worth through the
+  // still pages, as full as its last pans had left it; the pictures stay, to upload again.
+  void release_unshown() {
+    for (auto it = textures_.begin(); it != textures_.end();) it = it->second.pins > 0 ? std::next(it) : drop(it);
   }
   void trim() {
     if (bytes_ <= kBudget && textures_.size() <= 4096) return;
@@ -106,20 +109,19 @@ class TextureStore {
     std::sort(old.begin(), old.end());
     for (const auto& [used, key] : old) {
       if (bytes_ <= kBudget * 3 / 4 && textures_.size() <= 3072) break;
-      auto it = textures_.find(key);
-      forget(it->second.bytes);
-      bytes_ -= it->second.bytes;
-      delete it->second.texture;
-      textures_.erase(it);
+      drop(textures_.find(key));
     }
   }
 
  private:
-  static void forget(size_t bytes) {
-    texture_bytes -= static_cast<long long>(bytes);
-    --texture_count;
+  static std::mutex& registry_mutex() {
+    static std::mutex mutex;
+    return mutex;
   }
-  static constexpr size_t kBudget = size_t(48) << 20;
+  static std::map<QQuickWindow*, std::weak_ptr<TextureStore>>& registry() {
+    static std::map<QQuickWindow*, std::weak_ptr<TextureStore>> stores;
+    return stores;
+  }
   struct Texture {
     QSGTexture* texture;
     uint64_t used;
@@ -127,9 +129,17 @@ class TextureStore {
     int pins;
     bool transient;
   };
-  size_t transients_ = 0;
+  using Textures = std::unordered_map<qint64, Texture>;
+  Textures::iterator drop(Textures::iterator it) {
+    texture_bytes -= static_cast<long long>(it->second.bytes);
+    --texture_count;
+    bytes_ -= it->second.bytes;
+    delete it->second.texture;
+    return textures_.erase(it);
+  }
+  static constexpr size_t kBudget = size_t(48) << 20;
   QQuickWindow* window_;
-  std::unordered_map<qint64, Texture> textures_;
+  Textures textures_;
   size_t bytes_ = 0;
   uint64_t clock_ = 0;
 };
@@ -766,6 +776,13 @@ void MapLibreItem::itemChange(ItemChange change, const ItemChangeData& value) {
     data_timer_.stop();
     applyPendingData();
   }
+  // The store is the render thread's: what no map shows goes there, in a job of its own, since a
+  // still page draws no frame.
+  if (change == ItemVisibleHasChanged && !value.boolValue && window())
+    if (auto store = TextureStore::find(window()); !store.expired())
+      window()->scheduleRenderJob(QRunnable::create([store] {
+        if (auto s = store.lock()) s->release_unshown();
+      }), QQuickWindow::NoStage);
   // Another pixel ratio wants the sprite sheets made for it: the style loads again.
   if (change == ItemDevicePixelRatioHasChanged && renderer_ && window() &&
       window()->effectiveDevicePixelRatio() != load_ratio_)
