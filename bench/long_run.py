@@ -395,8 +395,8 @@ def print_still_memory(still):
     bounds = [0, 10, 30, 60, 90, 120]
     while bounds[-1] < still[-1][0]:
         bounds.append(bounds[-1] + 30)
-    # The map's textures are a cache with a budget (48 MiB, trimmed to 36): how full it is follows
-    # what the hidden charts drew last, so the resident set less them is also given.
+    # The map's textures: out of sight a map keeps only those it shows, which follow where the
+    # chart was left, so the resident set less them is also given.
     print("  resident memory on the static pages, mean (min-max) MiB; allocator committed, mean; "
           "resident less the map's textures, mean:")
     for lo, hi in zip(bounds, bounds[1:]):
