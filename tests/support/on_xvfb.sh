@@ -8,7 +8,7 @@ size=$1
 shift
 xvfb=
 dir=$(mktemp -d)
-trap '[ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || :; wait "$xvfb" 2>/dev/null || :; rm -rf "$dir"' EXIT
+trap 'if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || :; wait "$xvfb" 2>/dev/null || :; fi; rm -rf "$dir"' EXIT
 mkfifo "$dir/number"
 Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$dir/number" >"$dir/log" 2>&1 &
 xvfb=$!
@@ -21,6 +21,4 @@ case "$number" in
     ;;
 esac
 export DISPLAY=":$number"
-status=0
-"$@" || status=$?
-exit "$status"
+"$@"

@@ -44,10 +44,9 @@ std::atomic<long long> texture_bytes{0}, texture_count{0};
 class TextureStore {
  public:
   static std::shared_ptr<TextureStore> of(QQuickWindow* window) {
-    std::lock_guard lock(registry_mutex());
-    auto& stores = registry();
-    for (auto it = stores.begin(); it != stores.end();) it = it->second.expired() ? stores.erase(it) : std::next(it);
-    auto& slot = stores[window];
+    std::lock_guard lock(registry_mutex_);
+    for (auto it = registry_.begin(); it != registry_.end();) it = it->second.expired() ? registry_.erase(it) : std::next(it);
+    auto& slot = registry_[window];
     auto store = slot.lock();
     if (!store) {
       store = std::make_shared<TextureStore>(window);
@@ -57,9 +56,9 @@ class TextureStore {
   }
   // A window's store if its maps have drawn, held weakly: the last owner must be the render thread.
   static std::weak_ptr<TextureStore> find(QQuickWindow* window) {
-    std::lock_guard lock(registry_mutex());
-    auto it = registry().find(window);
-    return it == registry().end() ? std::weak_ptr<TextureStore>() : it->second;
+    std::lock_guard lock(registry_mutex_);
+    auto it = registry_.find(window);
+    return it == registry_.end() ? std::weak_ptr<TextureStore>() : it->second;
   }
   explicit TextureStore(QQuickWindow* w) : window_(w) {}
   ~TextureStore() {
@@ -114,14 +113,8 @@ class TextureStore {
   }
 
  private:
-  static std::mutex& registry_mutex() {
-    static std::mutex mutex;
-    return mutex;
-  }
-  static std::map<QQuickWindow*, std::weak_ptr<TextureStore>>& registry() {
-    static std::map<QQuickWindow*, std::weak_ptr<TextureStore>> stores;
-    return stores;
-  }
+  static inline std::mutex registry_mutex_;
+  static inline std::map<QQuickWindow*, std::weak_ptr<TextureStore>> registry_;
   struct Texture {
     QSGTexture* texture;
     uint64_t used;
