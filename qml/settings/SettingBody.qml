@@ -46,14 +46,32 @@ Column {
             }
         }
     }
-    Text {
+    // Each help text in a clip of its own, a few pixels wider than its words so that no letter's
+    // edge is cut: Qt 6.4's renderer keeps every batch it has drawn with its buffers at the largest
+    // they have held, and a page's help texts merged into one batch twice the size of any other
+    // grew one more of those buffers on every visit.
+    Item {
         width: body.width
+        height: help.height
         visible: body.words.help !== undefined
-        text: body.words.help || ""
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        font.pixelSize: 13
-        color: Theme.c("#5b6670")
+        Item {
+            x: -4
+            y: -4
+            width: parent.width + 8
+            height: parent.height + 8
+            clip: true
+            Text {
+                id: help
+                x: 4
+                y: 4
+                width: body.width
+                text: body.words.help || ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: 13
+                color: Theme.c("#5b6670")
+            }
+        }
     }
     Loader {
         id: control
