@@ -375,11 +375,13 @@ TestCase {
     // The tide chip.
     function test_tideChip_data() {
         var at = Date.UTC(2026, 5, 1, 14, 30) / 1000
+        // The chip shows the device's time of day, whatever zone the tests run in.
+        var hm = Qt.formatTime(new Date(at * 1000), "hh:mm")
         return [
-            { tag: "wide chart", width: 800, tide: { height_m: 1.2, station: "Seattle", at: at }, text: "+1.2 m · Seattle · 14:30" },
-            { tag: "height 0", width: 800, tide: { height_m: 0, station: "Seattle", at: at }, text: "+0.0 m · Seattle · 14:30" },
-            { tag: "below datum", width: 800, tide: { height_m: -0.3, station: "Seattle", at: at }, text: "-0.3 m · Seattle · 14:30" },
-            { tag: "narrow chart", width: 300, tide: { height_m: 1.2, station: "Seattle, Puget Sound (Elliott Bay)", at: at }, text: "+1.2 m at 14:30", room: 140 },
+            { tag: "wide chart", width: 800, tide: { height_m: 1.2, station: "Seattle", at: at }, text: "+1.2 m · Seattle · " + hm },
+            { tag: "height 0", width: 800, tide: { height_m: 0, station: "Seattle", at: at }, text: "+0.0 m · Seattle · " + hm },
+            { tag: "below datum", width: 800, tide: { height_m: -0.3, station: "Seattle", at: at }, text: "-0.3 m · Seattle · " + hm },
+            { tag: "narrow chart", width: 300, tide: { height_m: 1.2, station: "Seattle, Puget Sound (Elliott Bay)", at: at }, text: "+1.2 m at " + hm, room: 140 },
         ]
     }
     function test_tideChip(d) {
