@@ -91,8 +91,6 @@ class DashboardCoreTest : public QObject, DashboardWindow {
   void startingDashboardsShowLiveValues() {
     QObject* p = page();
     QTRY_VERIFY_WITH_TIMEOUT(core_->boatValues().size() > 4, 20000);
-    // The depth takes the first value tile, the wind the second.
-    QTRY_VERIFY_WITH_TIMEOUT(tileText("t2").contains('.'), 20000);
     // The Default follows the values as they come: on a busy machine the wind can reach the
     // page a moment after the heading, and the Default takes it then.
     auto paths = [&] {
@@ -100,8 +98,10 @@ class DashboardCoreTest : public QObject, DashboardWindow {
       for (const QVariant& t : p->property("tiles").toList()) out << t.toMap().value("path").toString();
       return out;
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(paths().contains("environment.depth.belowTransducer"), qPrintable(paths().join(",")), 10000);
-    QTRY_VERIFY2_WITH_TIMEOUT(paths().contains("environment.wind.speedApparent"), qPrintable(paths().join(",")), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(paths().contains("environment.depth.belowTransducer"), qPrintable(paths().join(",")), 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(paths().contains("environment.wind.speedApparent"), qPrintable(paths().join(",")), 20000);
+    // The depth takes the first value tile, the wind the second.
+    QTRY_VERIFY_WITH_TIMEOUT(tileText("t2").contains('.'), 20000);
     // The log's depth is 5.3 m or so, its wind some knots: both read as numbers with a decimal.
     bool ok = false;
     double depth = tileText("t2").toDouble(&ok);
