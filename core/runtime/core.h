@@ -45,6 +45,8 @@ class Loop {
   Queue<double>::Sender brightness;
   std::optional<double> last_brightness;
   TaskHandle manual_connection;
+  // The chart view's automatic forecast update: one at a time, a new view ends the last.
+  TaskHandle forecast_update;
   std::vector<TaskHandle> tasks;
 
   LoopContext context() const { return LoopContext{state, pool, executor}; }

@@ -153,10 +153,12 @@ weather::WeatherHost weather_host(const StatePtr& state, Loop& loop) {
   h.submit = [pool = loop.pool](std::function<void()> job) { pool->submit(std::move(job)); };
   h.spawn_update = [state, &loop](const weather::Box& box, std::uint64_t generation,
                                   std::vector<weather::ForecastModel> models) {
-    std::erase_if(loop.tasks, [](const TaskHandle& t) { return t.finished(); });
-    loop.tasks.push_back(spawn(loop.executor, [h = weather_host(state, loop), box, generation, models] {
+    // The last view's update may be in a pause of up to two hours; left to wake and see that it
+    // is out of date, one task a chart move would pile up for as long.
+    loop.forecast_update.abort();
+    loop.forecast_update = spawn(loop.executor, [h = weather_host(state, loop), box, generation, models] {
       return forecast_update_task(h, box, generation, models);
-    }));
+    });
   };
   return h;
 }

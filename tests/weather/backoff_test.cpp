@@ -165,4 +165,31 @@ TEST_F(Backoff, FailedUpdatesAreRetriedAfterGrowingPauses) {
   EXPECT_NEAR(seen().retry_after - clock_->wall_now(), 3600, 1.0);
 }
 
+// A chart moved while the update pauses: the last view's update ends then, not when its pause of
+// up to two hours is over. Each update holds the core's state, so the holders count them.
+TEST_F(Backoff, AMovedViewEndsTheLastViewsUpdate) {
+  answer_with(500);
+  send({{"cmd", "settings_open"}, {"path", (dir_ / "boat" / "settings.db").string()}});
+  auto view = [&](double west) {
+    send({{"cmd", "weather_map"}, {"view", "home"}, {"west", west}, {"south", 49}, {"east", west + 2},
+          {"north", 51}, {"zoom", 7}});
+  };
+  view(-1);
+  ASSERT_TRUE(ended_with(1)) << "the first automatic download did not fail as served";
+  const auto& state = started_.core->shared();
+  auto settled = [&](long want) {
+    auto until = std::chrono::steady_clock::now() + 10s;
+    while (state.use_count() != want && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
+    return state.use_count();
+  };
+  // The first update now sleeps through its pause.
+  std::this_thread::sleep_for(4s);
+  const long one_update = state.use_count();
+  for (double west : {-0.5, 0.0, 0.5}) {
+    view(west);
+    std::this_thread::sleep_for(4s);  // past the new update's first look, into its pause
+    EXPECT_EQ(settled(one_update), one_update) << "updates of views left behind still hold the state";
+  }
+}
+
 }  // namespace
