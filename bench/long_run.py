@@ -17,7 +17,9 @@ Storage page and the Settings page. Printed:
   program's own memory line: what the allocator holds from the system (against the resident set:
   pages it keeps against the GL driver's and the code's), the map's caches and textures;
 - at the end, each page's CPU in the first cycle against the last, memory over the run, the
-  static pages' memory by stretch of the run with the line it follows after the tenth minute, and
+  static pages' memory by stretch of the run with the line it follows after the tenth minute
+  (the resident set, and apart its own pages and the pages of the files it maps: code read
+  from disk, which the kernel shares with its page cache), and
   the threads the window started after the tenth minute (the map's painters stay; a thread
   pool that ends idle threads starts new ones when work comes again).
 --layers starts with the tide, current and wind layers on (or those it names). The fleet's rings pass the boat, so the
@@ -217,7 +219,10 @@ def run(a, helpers):
         data, runtime, home = (os.path.join(tmp, d) for d in ("data", "runtime", "home"))
         for d in (data, runtime, home):
             os.makedirs(d, mode=0o700)
-        env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime, NAVORIN_PRINT_TIMES="1")
+        # Nothing the window would fetch (charts, forecasts) leaves the machine: both servers are
+        # a closed port here, so the forecast's update fails and pauses as it does offline at sea.
+        env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime, NAVORIN_PRINT_TIMES="1",
+                   NAVORIN_CHART_SERVER="https://127.0.0.1:9", NAVORIN_FORECAST_SERVER="https://127.0.0.1:9")
         subprocess.run(fps.pinned(a, [a.tools, "compile", "-j", "4", os.path.join(data, "US4MD81M.mbtiles"), cell]),
                        env=env, check=True, capture_output=True)
         helpers.append(fps.start_xvfb(a, env))
@@ -329,9 +334,10 @@ def run(a, helpers):
                 own = re.search(r"allocator committed ([0-9.]+) MiB", figures)
                 textures = re.search(r"textures ([0-9.]+) MiB", figures)
                 rss = fps.resident_mib(program)
+                anon, mapped = resident_parts(program)
                 if rss:
                     still.append(((t1 - start) / 60, rss, float(own.group(1)) if own else float("nan"),
-                                  float(textures.group(1)) if textures else float("nan")))
+                                  float(textures.group(1)) if textures else float("nan"), anon, mapped))
             print(line)
             sys.stdout.flush()
 
@@ -388,6 +394,22 @@ def slope_per_hour(points):
         return float("nan")
 
 
+def resident_parts(pid):
+    """The resident set's own pages (heap, stacks, the drawing's buffers) and those of the files
+    it maps (the program's and libraries' code, read from disk and shared with the page cache),
+    in MiB."""
+    parts = {}
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                key = line.split(":")[0]
+                if key in ("RssAnon", "RssFile", "RssShmem"):
+                    parts[key] = int(line.split()[1]) / 1024
+    except OSError:
+        pass
+    return (parts.get("RssAnon", float("nan")) + parts.get("RssShmem", 0.0), parts.get("RssFile", float("nan")))
+
+
 def print_still_memory(still):
     """The static pages' memory by stretch of the run, and its trend after the first ten minutes."""
     if not still:
@@ -398,19 +420,21 @@ def print_still_memory(still):
     # The map's textures: out of sight a map keeps only those it shows, which follow where the
     # chart was left, so the resident set less them is also given.
     print("  resident memory on the static pages, mean (min-max) MiB; allocator committed, mean; "
-          "resident less the map's textures, mean:")
+          "resident less the map's textures, mean; the program's own pages and its files' pages, mean:")
     for lo, hi in zip(bounds, bounds[1:]):
         part = [p for p in still if lo <= p[0] < hi]
         if part:
-            print("    minutes %3d-%3d: %.1f (%.0f-%.0f); %.1f; %.1f  (%d visits)" %
+            print("    minutes %3d-%3d: %.1f (%.0f-%.0f); %.1f; %.1f; %.1f + %.1f  (%d visits)" %
                   (lo, hi, statistics.fmean(p[1] for p in part), min(p[1] for p in part),
                    max(p[1] for p in part), statistics.fmean(p[2] for p in part),
-                   statistics.fmean(p[1] - p[3] for p in part), len(part)))
+                   statistics.fmean(p[1] - p[3] for p in part), statistics.fmean(p[4] for p in part),
+                   statistics.fmean(p[5] for p in part), len(part)))
     late = [p for p in still if p[0] >= 10]
     print("  after minute 10, a straight line through them rises %.1f MiB an hour (allocator committed %.1f, "
-          "resident less the textures %.1f)" %
+          "resident less the textures %.1f, own pages %.1f, files' pages %.1f)" %
           (slope_per_hour([(p[0], p[1]) for p in late]), slope_per_hour([(p[0], p[2]) for p in late]),
-           slope_per_hour([(p[0], p[1] - p[3]) for p in late])))
+           slope_per_hour([(p[0], p[1] - p[3]) for p in late]), slope_per_hour([(p[0], p[4]) for p in late]),
+           slope_per_hour([(p[0], p[5]) for p in late])))
 
 
 if __name__ == "__main__":
