@@ -177,18 +177,27 @@ TEST_F(Backoff, AMovedViewEndsTheLastViewsUpdate) {
   view(-1);
   ASSERT_TRUE(ended_with(1)) << "the first automatic download did not fail as served";
   const auto& state = started_.core->shared();
+  // The core's own tasks hold the state for moments too: the count at rest is the least seen.
+  auto at_rest = [&](std::chrono::milliseconds over) {
+    long least = state.use_count();
+    for (auto until = std::chrono::steady_clock::now() + over; std::chrono::steady_clock::now() < until;) {
+      least = std::min(least, state.use_count());
+      std::this_thread::sleep_for(5ms);
+    }
+    return least;
+  };
   auto settled = [&](long want) {
     auto until = std::chrono::steady_clock::now() + 10s;
-    while (state.use_count() != want && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
-    return state.use_count();
+    while (state.use_count() > want && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+    return state.use_count() > want ? at_rest(1s) : want;
   };
   // The first update now sleeps through its pause.
-  std::this_thread::sleep_for(4s);
-  const long one_update = state.use_count();
+  std::this_thread::sleep_for(3s);
+  const long one_update = at_rest(1s);
   for (double west : {-0.5, 0.0, 0.5}) {
     view(west);
     std::this_thread::sleep_for(4s);  // past the new update's first look, into its pause
-    EXPECT_EQ(settled(one_update), one_update) << "updates of views left behind still hold the state";
+    EXPECT_LE(settled(one_update), one_update) << "updates of views left behind still hold the state";
   }
 }
 
