@@ -201,6 +201,8 @@ def main():
                                   "(CPU and memory are still the program's own, not the wrapper's)")
     p.add_argument("--pin", help="cores for the program, its Xvfb and the feed (taskset -c), e.g. 0-3")
     p.add_argument("--static-seconds", type=float, default=60, help="time on each static page")
+    p.add_argument("--boat-lap", type=float, help="minutes the boat takes round its circle (21 if not given; 0: it "
+                                                  "lies still), to tell what grows with the ground it covers")
     a = p.parse_args()
     a.xvfb = True
     helpers = []
@@ -227,7 +229,8 @@ def run(a, helpers):
                        env=env, check=True, capture_output=True)
         helpers.append(fps.start_xvfb(a, env))
         feed = subprocess.Popen(fps.pinned(a, [sys.executable, os.path.join(HERE, "fleet_feed.py"), "--ships", str(a.ships),
-                                               "--boat"]), stdout=subprocess.PIPE, text=True)
+                                               "--boat"] + ([] if a.boat_lap is None else ["--boat-lap", str(a.boat_lap)])),
+                                stdout=subprocess.PIPE, text=True)
         helpers.append(feed)
         port = int(feed.stdout.readline())
         args = [a.program, "--new-instance", "--settings", os.path.join(tmp, "settings.db"),
@@ -254,8 +257,10 @@ def run(a, helpers):
         out = Output(proc)
         program = program_pid(proc.pid, a.program)
         pointer = Pointer(env["DISPLAY"])
-        print("window %s, %d ships moving, the boat moving, layers %s, ship alarms %s, cores %s, for %g minutes" %
-              (a.size, a.ships, a.layers.replace(",", "+") or "default", "off" if a.no_ship_alarms else "on",
+        boat = ("the boat moving" if a.boat_lap is None else
+                "the boat lying still" if a.boat_lap <= 0 else "the boat moving, a lap in %g minutes" % a.boat_lap)
+        print("window %s, %d ships moving, %s, layers %s, ship alarms %s, cores %s, for %g minutes" %
+              (a.size, a.ships, boat, a.layers.replace(",", "+") or "default", "off" if a.no_ship_alarms else "on",
                a.pin or "any", a.minutes))
         sys.stdout.flush()
         time.sleep(12)  # the window made, the chart drawn, the feed coming in
