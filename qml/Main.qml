@@ -538,8 +538,15 @@ Window {
     function onRouteLayer(handler) {
         return routeLayer ? routeLayer.mapFromItem(null, handler.centroid.scenePosition) : handler.centroid.scenePosition
     }
+    // The chart's gestures and route drags as they start and end, for a developer chasing a touch
+    // fault: silent unless QT_LOGGING_RULES turns on "navorin.route.debug".
+    LoggingCategory {
+        id: routeCategory
+        name: "navorin.route"
+        defaultLogLevel: LoggingCategory.Warning
+    }
     function routeLog(what) {
-        console.log(["route", Date.now() % 1000000, what, "| drag=" + (routeLayer ? routeLayer.dragKind + "/" + routeLayer.dragIndex : "/"),
+        console.debug(routeCategory, ["route", Date.now() % 1000000, what, "| drag=" + (routeLayer ? routeLayer.dragKind + "/" + routeLayer.dragIndex : "/"),
                      "pinch=" + !!(pinch && pinch.active), "pan=" + !!(mapDrag && mapDrag.active)].join(" "))
     }
     onTimeBarOpenChanged: if (timeBarOpen) clockNow = Date.now()
