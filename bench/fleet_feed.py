@@ -57,12 +57,13 @@ def degrees_minutes(value, lat):
     return text, ("N" if value >= 0 else "S") if lat else ("E" if value >= 0 else "W")
 
 
-def boat_round(r, now, step):
-    # Round a circle of about 1 nm across, north of the ships' rings (8.7 knots at the default
-    # lap of 21 minutes); `step` is the angle of one round at 10 rounds a second, 0 for a boat
-    # lying still.
+RADIUS_NM = 0.008 * 60
+
+
+def boat_round(r, now, step, knots):
+    # Round a circle of about 1 nm across, north of the ships' rings (8.6 knots at the default
+    # lap of 21 minutes); `step` is the angle of one round, 0 for a boat lying still.
     a = r * step
-    knots = 0.008 * 60 * step * 10 * 3600  # radius in nm times radians an hour
     lat, lon = 38.975 + 0.008 * math.sin(a), -76.47 + 0.0104 * math.cos(a)
     course = (math.degrees(-a)) % 360
     t = time.gmtime(now)
@@ -85,7 +86,7 @@ def serve(conn, a, rounds):
         while True:
             lines = list(rounds[r % ROUNDS])
             if a.boat and not a.once:
-                lines += boat_round(r, time.time(), a.boat_step)
+                lines += boat_round(r, time.time(), a.boat_step, a.boat_knots)
             conn.sendall(("\r\n".join(lines) + "\r\n").encode())
             if a.once:
                 # Still: kept open, nothing more sent.
@@ -110,11 +111,12 @@ def main():
     p.add_argument("--boat", action="store_true", help="the own boat too, moving")
     p.add_argument("--rate", type=float, default=10.0, help="rounds a second")
     p.add_argument("--boat-lap", type=float, default=2 * math.pi / 0.0005 / 10 / 60,
-                   help="minutes the boat takes round its circle at 10 rounds a second (0: it lies still)")
+                   help="minutes the boat takes round its circle (0: it lies still)")
     p.add_argument("--once", action="store_true")
     p.add_argument("--port", type=int, default=0)
     a = p.parse_args()
     a.boat_step = 2 * math.pi / (a.boat_lap * 60 * a.rate) if a.boat_lap > 0 else 0.0
+    a.boat_knots = 2 * math.pi * RADIUS_NM / (a.boat_lap / 60) if a.boat_lap > 0 else 0.0
     rounds = [ship_round(a.ships, r) for r in range(1 if a.once else ROUNDS)]
     srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
