@@ -1,9 +1,13 @@
 #include "frame_counter.h"
 
 #include <QQuickWindow>
+#include <QRunnable>
 #include <algorithm>
 #include <cstdio>
 #include <dlfcn.h>
+#include <map>
+#include <mimalloc.h>
+#include <mutex>
 #include <unistd.h>
 
 namespace {
@@ -29,18 +33,60 @@ double allocatorCommittedMib() {
   info(nullptr, nullptr, nullptr, nullptr, nullptr, &commit, nullptr, nullptr);
   return static_cast<double>(commit) / (1 << 20);
 }
+
+// A thread's own heap, when the process allocates with mimalloc: the bytes its pages hold,
+// the bytes of its blocks in use, and the block sizes in use most. The resident set alone
+// cannot tell pages kept for a few live blocks from data that grows, nor whose it is.
+QByteArray heapFigures(const char* whose) {
+  using Default = mi_heap_t* (*)();
+  using Visit = bool (*)(const mi_heap_t*, bool, mi_block_visit_fun*, void*);
+  static auto heap = reinterpret_cast<Default>(dlsym(RTLD_DEFAULT, "mi_heap_get_default"));
+  static auto visit = reinterpret_cast<Visit>(dlsym(RTLD_DEFAULT, "mi_heap_visit_blocks"));
+  if (!heap || !visit) return {};
+  struct Sum {
+    size_t held = 0, used = 0;
+    std::map<size_t, size_t> by_size;  // block size -> bytes in use
+  } sum;
+  visit(heap(), false,
+        [](const mi_heap_t*, const mi_heap_area_t* area, void* block, size_t, void* arg) {
+          if (block) return true;  // areas only: a page each
+          auto* s = static_cast<Sum*>(arg);
+          s->held += area->committed;
+          s->used += area->used * area->block_size;
+          s->by_size[area->block_size] += area->used * area->block_size;
+          return true;
+        },
+        &sum);
+  std::vector<std::pair<size_t, size_t>> most(sum.by_size.begin(), sum.by_size.end());
+  std::sort(most.begin(), most.end(), [](auto& a, auto& b) { return a.second > b.second; });
+  QString out = QString::asprintf("; the %s thread's heap %.1f MiB, %.1f MiB in use (most in blocks of", whose,
+                                  static_cast<double>(sum.held) / (1 << 20), static_cast<double>(sum.used) / (1 << 20));
+  for (size_t i = 0; i < most.size() && i < 4; ++i)
+    out += QString::asprintf("%s %zu B %.1f MiB", i ? "," : "", most[i].first, static_cast<double>(most[i].second) / (1 << 20));
+  return (out + ")").toUtf8();
+}
+
+// The render thread's, taken there by a job of its own two seconds before each print: a job
+// runs between frames without drawing one, so a page where nothing moves stays without frames.
+std::mutex render_heap_mutex;
+QByteArray render_heap;
 }  // namespace
 
 void FrameCounter::setCacheFigures(QString (*figures)()) { cache_figures = figures; }
 
 void FrameCounter::printMemory() {
   QByteArray caches = cache_figures ? cache_figures().toUtf8() : QByteArray();
-  std::printf("memory: resident %.1f MiB, allocator committed %.1f MiB; %s\n", residentMib(), allocatorCommittedMib(),
-              caches.constData());
+  QByteArray render;
+  {
+    std::lock_guard lock(render_heap_mutex);
+    render = render_heap;
+  }
+  std::printf("memory: resident %.1f MiB, allocator committed %.1f MiB%s%s; %s\n", residentMib(), allocatorCommittedMib(),
+              heapFigures("GUI").constData(), render.constData(), caches.constData());
 }
 
 FrameCounter::FrameCounter(QQuickWindow* window, bool print, QObject* parent)
-    : QObject(parent), print_(print), print_count_(qEnvironmentVariableIntValue("NAVORIN_PRINT_TIMES") == 1) {
+    : QObject(parent), window_(window), print_(print), print_count_(qEnvironmentVariableIntValue("NAVORIN_PRINT_TIMES") == 1) {
   epoch_.start();
   // Each swap is timed on the render thread as it happens: heard of through the GUI thread's
   // queue, a frame would be timed after whatever that thread was doing, and the delay would
@@ -93,6 +139,13 @@ void FrameCounter::tick() {
     // The exact count, for the benchmarks that sum the frames of a stretch of time.
     std::printf("frames swapped: %d in %lld ms\n", swapped, static_cast<long long>(ms));
     if (++ticks_ % 15 == 1) printMemory();
+    if (ticks_ % 15 == 0 && window_)
+      window_->scheduleRenderJob(QRunnable::create([] {
+                                   QByteArray figures = heapFigures("render");
+                                   std::lock_guard lock(render_heap_mutex);
+                                   render_heap = figures;
+                                 }),
+                                 QQuickWindow::NoStage);
     std::fflush(stdout);
   }
   if (print_) {

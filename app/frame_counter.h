@@ -22,8 +22,8 @@ class FrameCounter : public QObject {
   // One frame swapped now (the window's frames are counted on the render thread, as they swap).
   void countFrame();
   void tick();
-  // With NAVORIN_PRINT_TIMES=1 the memory is printed every 30 s, with these figures of the
-  // program's caches (set by the program).
+  // With NAVORIN_PRINT_TIMES=1 the memory is printed every 30 s, with the GUI and render
+  // threads' heaps and these figures of the program's caches (set by the program).
   static void setCacheFigures(QString (*figures)());
 
  signals:
@@ -33,6 +33,7 @@ class FrameCounter : public QObject {
   void countFrameAt(qint64 ns);
   void printMemory();
 
+  QQuickWindow* window_ = nullptr;
   QTimer timer_;
   QElapsedTimer clock_;
   QElapsedTimer epoch_;  // started once: read from the render thread

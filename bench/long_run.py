@@ -15,7 +15,8 @@ Storage page and the Settings page. Printed:
   frames swapped per minute: nothing moves there, so it should be 0;
 - every minute, the resident memory and the poll's GUI-thread time (median, max), and the
   program's own memory line: what the allocator holds from the system (against the resident set:
-  pages it keeps against the GL driver's and the code's), the map's caches and textures;
+  pages it keeps against the GL driver's and the code's), what the GUI and the render threads'
+  heaps hold and have in use, the map's caches and textures;
 - at the end, each page's CPU in the first cycle against the last, memory over the run, the
   static pages' memory by stretch of the run with the line it follows after the tenth minute
   (the resident set, and apart its own pages and the pages of the files it maps: code read
@@ -338,11 +339,14 @@ def run(a, helpers):
                 figures = out.memory_now() or ""
                 own = re.search(r"allocator committed ([0-9.]+) MiB", figures)
                 textures = re.search(r"textures ([0-9.]+) MiB", figures)
+                heaps = [re.search(r"the %s thread's heap [0-9.]+ MiB, ([0-9.]+) MiB in use" % who, figures)
+                         for who in ("GUI", "render")]
                 rss = fps.resident_mib(program)
                 anon, mapped = resident_parts(program)
                 if rss:
                     still.append(((t1 - start) / 60, rss, float(own.group(1)) if own else float("nan"),
-                                  float(textures.group(1)) if textures else float("nan"), anon, mapped))
+                                  float(textures.group(1)) if textures else float("nan"), anon, mapped,
+                                  *(float(h.group(1)) if h else float("nan") for h in heaps)))
             print(line)
             sys.stdout.flush()
 
@@ -425,21 +429,25 @@ def print_still_memory(still):
     # The map's textures: out of sight a map keeps only those it shows, which follow where the
     # chart was left, so the resident set less them is also given.
     print("  resident memory on the static pages, mean (min-max) MiB; allocator committed, mean; "
-          "resident less the map's textures, mean; the program's own pages and its files' pages, mean:")
+          "resident less the map's textures, mean; the program's own pages and its files' pages, mean; "
+          "in use in the GUI and the render threads' heaps, mean:")
     for lo, hi in zip(bounds, bounds[1:]):
         part = [p for p in still if lo <= p[0] < hi]
         if part:
-            print("    minutes %3d-%3d: %.1f (%.0f-%.0f); %.1f; %.1f; %.1f + %.1f  (%d visits)" %
+            print("    minutes %3d-%3d: %.1f (%.0f-%.0f); %.1f; %.1f; %.1f + %.1f; %.1f, %.1f  (%d visits)" %
                   (lo, hi, statistics.fmean(p[1] for p in part), min(p[1] for p in part),
                    max(p[1] for p in part), statistics.fmean(p[2] for p in part),
                    statistics.fmean(p[1] - p[3] for p in part), statistics.fmean(p[4] for p in part),
-                   statistics.fmean(p[5] for p in part), len(part)))
+                   statistics.fmean(p[5] for p in part), statistics.fmean(p[6] for p in part),
+                   statistics.fmean(p[7] for p in part), len(part)))
     late = [p for p in still if p[0] >= 10]
     print("  after minute 10, a straight line through them rises %.1f MiB an hour (allocator committed %.1f, "
-          "resident less the textures %.1f, own pages %.1f, files' pages %.1f)" %
+          "resident less the textures %.1f, own pages %.1f, files' pages %.1f, in use in the GUI thread's heap %.1f "
+          "and the render thread's %.1f)" %
           (slope_per_hour([(p[0], p[1]) for p in late]), slope_per_hour([(p[0], p[2]) for p in late]),
            slope_per_hour([(p[0], p[1] - p[3]) for p in late]), slope_per_hour([(p[0], p[4]) for p in late]),
-           slope_per_hour([(p[0], p[5]) for p in late])))
+           slope_per_hour([(p[0], p[5]) for p in late]), slope_per_hour([(p[0], p[6]) for p in late]),
+           slope_per_hour([(p[0], p[7]) for p in late])))
 
 
 if __name__ == "__main__":
