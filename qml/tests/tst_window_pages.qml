@@ -137,12 +137,14 @@ TestCase {
         w.page = "settings"
         w.storagePage.routePending = { action: "clear" }
         w.page = "dashboard"
-        tryVerify(function () { return w.settingsPage === null }, 3000)
+        // A page goes with a frame drawn for something else, and a dashboard with no feed may
+        // draw none for a while on a loaded machine: the test asks for frames while it waits.
+        tryVerify(function () { w.update(); return w.settingsPage === null }, 3000)
         // The Storage page's own wait is as long: let it pass twice more.
         wait(250)
         verify(w.storagePage !== null, "the page holding a question stays")
         w.storagePage.routePending = null
-        tryVerify(function () { return w.storagePage === null }, 3000)
+        tryVerify(function () { w.update(); return w.storagePage === null }, 3000)
     }
 
     // A page whose time is up while another where nothing moves is shown draws no frame.
