@@ -1,5 +1,7 @@
 #include "frame_counter.h"
 
+#include "allocator_census.h"
+
 #include <QQuickWindow>
 #include <QRunnable>
 #include <algorithm>
@@ -81,8 +83,8 @@ void FrameCounter::printMemory() {
     std::lock_guard lock(render_heap_mutex);
     render = render_heap;
   }
-  std::printf("memory: resident %.1f MiB, allocator committed %.1f MiB%s%s; %s\n", residentMib(), allocatorCommittedMib(),
-              heapFigures("GUI").constData(), render.constData(), caches.constData());
+  std::printf("memory: resident %.1f MiB, allocator committed %.1f MiB%s%s; %s%s\n", residentMib(), allocatorCommittedMib(),
+              heapFigures("GUI").constData(), render.constData(), caches.constData(), allocatorPagesByThread().constData());
 }
 
 FrameCounter::FrameCounter(QQuickWindow* window, bool print, QObject* parent)

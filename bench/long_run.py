@@ -346,7 +346,8 @@ def run(a, helpers):
                 if rss:
                     still.append(((t1 - start) / 60, rss, float(own.group(1)) if own else float("nan"),
                                   float(textures.group(1)) if textures else float("nan"), anon, mapped,
-                                  *(float(h.group(1)) if h else float("nan") for h in heaps)))
+                                  *(float(h.group(1)) if h else float("nan") for h in heaps),
+                                  pages_by_thread(figures)))
             print(line)
             sys.stdout.flush()
 
@@ -448,6 +449,32 @@ def print_still_memory(still):
            slope_per_hour([(p[0], p[1] - p[3]) for p in late]), slope_per_hour([(p[0], p[4]) for p in late]),
            slope_per_hour([(p[0], p[5]) for p in late]), slope_per_hour([(p[0], p[6]) for p in late]),
            slope_per_hour([(p[0], p[7]) for p in late])))
+    # Whose pages: the threads of one name together, those ended and the segments no thread owns.
+    counted = [p for p in still if p[8]]
+    names = sorted({n for p in counted for n in p[8]}, key=lambda n: -max(p[8].get(n, 0.0) for p in counted))
+    names = [n for n in names if max(p[8].get(n, 0.0) for p in counted) >= 0.5]
+    if names:
+        late = [p for p in counted if p[0] >= 10]
+        stretches = [(lo, hi) for lo, hi in zip(bounds, bounds[1:]) if any(lo <= p[0] < hi for p in counted)]
+        print("  the allocator's resident pages by thread on the static pages, mean MiB by stretch (%s), "
+              "and the line after minute 10 in MiB an hour:" % ", ".join("%d-%d" % b for b in stretches))
+        for n in names:
+            means = [statistics.fmean(p[8].get(n, 0.0) for p in counted if lo <= p[0] < hi) for lo, hi in stretches]
+            print("    %-22s %s; %+.1f" % (n, " ".join("%6.2f" % m for m in means),
+                                           slope_per_hour([(p[0], p[8].get(n, 0.0)) for p in late])))
+
+
+def pages_by_thread(figures):
+    """The memory line's allocator pages by thread name, in MiB (none when it has no such part)."""
+    part = re.search(r"the allocator's resident pages by thread, [0-9.]+ MiB: ([^;]*)", figures)
+    if not part:
+        return {}
+    out = {}
+    for entry in part.group(1).split(", "):
+        m = re.match(r"(.+?)(?: x\d+)? ([0-9.]+)$", entry.strip())
+        if m:
+            out[m.group(1)] = out.get(m.group(1), 0.0) + float(m.group(2))
+    return out
 
 
 if __name__ == "__main__":
