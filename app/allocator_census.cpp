@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <pthread.h>
+#include <set>
 #include <string>
 #include <sys/mman.h>
 #include <sys/syscall.h>
@@ -24,7 +25,7 @@ namespace {
 // other is read, and the census is off when they do not hold (another version of the library).
 constexpr std::uintptr_t kSegment = std::uintptr_t(32) << 20;
 constexpr std::size_t kSlice = 64 << 10;
-constexpr std::size_t kUsedAt = 208, kCookieAt = 216, kSlicesAt = 224, kThreadAt = 256;
+constexpr std::size_t kCookieAt = 216, kSlicesAt = 224, kThreadAt = 256;
 
 struct Mapping {
   std::uintptr_t lo, hi;
@@ -116,10 +117,10 @@ QByteArray allocatorPagesByThread() {
   auto maps = mappings();
   struct Owner {
     double mib = 0;
-    int threads = 0;
+    std::set<std::uintptr_t> threads;
   };
   std::map<std::string, Owner> owners;
-  std::map<std::string, std::vector<std::uintptr_t>> seen;  // threads counted per name
+  std::map<std::uintptr_t, std::string> names;  // by thread pointer, looked up once a census
   std::vector<unsigned char> pages;
   double total = 0;
   const long page = sysconf(_SC_PAGESIZE);
@@ -137,15 +138,11 @@ QByteArray allocatorPagesByThread() {
       double mib = 0;
       for (unsigned char p : pages) mib += p & 1;
       mib *= static_cast<double>(page) / (1 << 20);
-      std::uintptr_t thread = h.thread;
-      std::string name = threadName(thread, l.tid_at);
-      Owner& o = owners[name];
+      auto [name, fresh] = names.try_emplace(h.thread);
+      if (fresh) name->second = threadName(h.thread, l.tid_at);
+      Owner& o = owners[name->second];
       o.mib += mib;
-      auto& threads = seen[name];
-      if (std::find(threads.begin(), threads.end(), thread) == threads.end()) {
-        threads.push_back(thread);
-        ++o.threads;
-      }
+      o.threads.insert(h.thread);
       total += mib;
     }
   }
@@ -155,7 +152,7 @@ QByteArray allocatorPagesByThread() {
   for (std::size_t i = 0; i < most.size(); ++i) {
     const auto& [name, o] = most[i];
     out += QString::asprintf("%s %s", i ? "," : "", name.c_str());
-    if (o.threads > 1 && name != "abandoned") out += QString::asprintf(" x%d", o.threads);
+    if (o.threads.size() > 1 && name != "abandoned") out += QString::asprintf(" x%zu", o.threads.size());
     out += QString::asprintf(" %.2f", o.mib);
   }
   return out.toUtf8();

@@ -23,7 +23,8 @@ class FrameCounter : public QObject {
   void countFrame();
   void tick();
   // With NAVORIN_PRINT_TIMES=1 the memory is printed every 30 s, with the GUI and render
-  // threads' heaps and these figures of the program's caches (set by the program).
+  // threads' heaps, these figures of the program's caches (set by the program) and the
+  // allocator's pages by thread.
   static void setCacheFigures(QString (*figures)());
 
  signals:

@@ -16,12 +16,13 @@ Storage page and the Settings page. Printed:
 - every minute, the resident memory and the poll's GUI-thread time (median, max), and the
   program's own memory line: what the allocator holds from the system (against the resident set:
   pages it keeps against the GL driver's and the code's), what the GUI and the render threads'
-  heaps hold and have in use, the map's caches and textures;
+  heaps hold and have in use, the map's caches and textures, and the allocator's resident pages
+  by the thread that owns them;
 - at the end, each page's CPU in the first cycle against the last, memory over the run, the
   static pages' memory by stretch of the run with the line it follows after the tenth minute
   (the resident set, and apart its own pages and the pages of the files it maps: code read
-  from disk, which the kernel shares with its page cache), and
-  the threads the window started after the tenth minute (the map's painters stay; a thread
+  from disk, which the kernel shares with its page cache, then the allocator's pages by thread),
+  and the threads the window started after the tenth minute (the map's painters stay; a thread
   pool that ends idle threads starts new ones when work comes again).
 --layers starts with the tide, current and wind layers on (or those it names). The fleet's rings pass the boat, so the
 close-ship alarm sounds most of the time and its card, shown over every page, changes as the ships
@@ -454,14 +455,14 @@ def print_still_memory(still):
     names = sorted({n for p in counted for n in p[8]}, key=lambda n: -max(p[8].get(n, 0.0) for p in counted))
     names = [n for n in names if max(p[8].get(n, 0.0) for p in counted) >= 0.5]
     if names:
-        late = [p for p in counted if p[0] >= 10]
+        counted_late = [p for p in counted if p[0] >= 10]
         stretches = [(lo, hi) for lo, hi in zip(bounds, bounds[1:]) if any(lo <= p[0] < hi for p in counted)]
         print("  the allocator's resident pages by thread on the static pages, mean MiB by stretch (%s), "
               "and the line after minute 10 in MiB an hour:" % ", ".join("%d-%d" % b for b in stretches))
         for n in names:
             means = [statistics.fmean(p[8].get(n, 0.0) for p in counted if lo <= p[0] < hi) for lo, hi in stretches]
             print("    %-22s %s; %+.1f" % (n, " ".join("%6.2f" % m for m in means),
-                                           slope_per_hour([(p[0], p[8].get(n, 0.0)) for p in late])))
+                                           slope_per_hour([(p[0], p[8].get(n, 0.0)) for p in counted_late])))
 
 
 def pages_by_thread(figures):
