@@ -125,7 +125,9 @@ TEST(JsonWriter, ShortcutsMatchTheGeneralWriters) {
     }
     values.push_back(v);
   }
-  for (int pass = 0; pass < 2; ++pass) {  // the second pass answers from the kept texts
+  // A thread keeps texts once it has written a few thousand numbers: the later passes answer
+  // from them.
+  for (int pass = 0; pass < 3; ++pass) {
     for (double v : values) {
       std::string ours, general;
       navorin::JsonWriter w(ours);

@@ -61,10 +61,15 @@ class JsonWriter {
   JsonWriter& number(double v) {
     // Most numbers of a document were in the last one too (positions, the route, the trail):
     // their texts are kept by bit pattern, as the shortest round trip costs far more.
+    auto* memo = number_memo();
+    if (!memo) {
+      comma();
+      write_number(v);
+      return *this;
+    }
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
-    auto& memo = number_memo();
-    auto& slot = memo[(bits * 0x9E3779B97F4A7C15ull) >> (64 - kMemoBits)];
+    auto& slot = (*memo)[(bits * 0x9E3779B97F4A7C15ull) >> (64 - kMemoBits)];
     if (slot.size && slot.bits == bits) {
       // The comma and the kept text in one append.
       char buf[1 + sizeof slot.text];
@@ -97,11 +102,15 @@ class JsonWriter {
     char text[23];
   };
   static constexpr int kMemoBits = 13;
-  // One table per thread (a document is written on one thread), made on first use.
-  static std::array<MemoSlot, (1u << kMemoBits)>& number_memo() {
+  // One table (256 KiB) per thread that writes documents (a document is written on one
+  // thread), made once the thread has written this many numbers: the short-lived job threads,
+  // which write a few answers, made a table each as they came and went.
+  static constexpr unsigned kMemoAfter = 4096;
+  static std::array<MemoSlot, (1u << kMemoBits)>* number_memo() {
     thread_local std::unique_ptr<std::array<MemoSlot, (1u << kMemoBits)>> memo;
-    if (!memo) memo = std::make_unique<std::array<MemoSlot, (1u << kMemoBits)>>();
-    return *memo;
+    thread_local unsigned written = 0;
+    if (!memo && ++written > kMemoAfter) memo = std::make_unique<std::array<MemoSlot, (1u << kMemoBits)>>();
+    return memo.get();
   }
 
   void write_number(double v) { append_json_number(out_, v); }

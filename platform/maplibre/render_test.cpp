@@ -188,6 +188,34 @@ TEST(Symbols, CollisionsKeepTheLowerSortKeyUnlessOverlapIsAllowed) {
   EXPECT_GT(count_pixels(img, "#ff0000"), 100);
 }
 
+// The painters share the glyphs' outlines and halos: many painters laying out labels at once
+// draw what one painter alone draws.
+TEST(Symbols, ManyPaintersAtOnceDrawWhatOneDraws) {
+  ensure_app();
+  std::string features;
+  const char* names[] = {"Thomas Point", "Bay Bridge", "Fl R 4s", "Q G 1s", "Sandy Point 12", "Fl(4+5) G 30s"};
+  for (int i = 0; i < 64; ++i)
+    features += std::string(i ? "," : "") + R"({"type": "Feature", "properties": {"n": ")" + names[i % 6] +
+                R"("}, "geometry": {"type": "Point", "coordinates": [)" + std::to_string(-84 + (i % 8) * 24) + ", " +
+                std::to_string(-42 + (i / 8) * 12) + "]}}";
+  std::string style = R"({"version": 8, "sources": {"g": {"type": "geojson", "data": {"type": "FeatureCollection", "features": [)" +
+                      features + R"(]}}}, "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#8ab"}},
+      {"id": "t", "type": "symbol", "source": "g", "layout": {"text-field": ["get", "n"], "text-font": ["Noto Sans Bold"],
+        "text-size": ["interpolate", ["linear"], ["zoom"], 1, 11, 4, 17], "text-allow-overlap": true},
+       "paint": {"text-color": "#222", "text-halo-color": "#fff", "text-halo-width": 1.5}}]})";
+  auto draw = [&](int painters, double zoom) {
+    MapRenderer map(std::make_shared<TileCache>(size_t(48) << 20, size_t(64) << 20, painters));
+    map.set_size(QSize(512, 384), 1);
+    map.set_camera({0, 0, zoom, 0});
+    EXPECT_TRUE(map.set_style_text(style, ""));
+    return map.render(true);
+  };
+  for (double zoom : {1.0, 2.0, 2.5}) {
+    QImage one = draw(1, zoom);
+    EXPECT_EQ(draw(6, zoom), one) << zoom;
+  }
+}
+
 // The QML item draws sprites: once made, a label's outlines are let go, and it is still
 // placed and still blocks the labels under it.
 TEST(Symbols, ASpriteStandsForTheTextItWasMadeFrom) {
@@ -741,7 +769,7 @@ TEST(Render, BandPicturesAreResidentOnlyWherePaintedAndGoBackWhenLetGo) {
   ensure_app();
   {
     std::vector<void*> used;
-    for (int i = 0; i < 48; ++i) {
+    for (int i = 0; i < 64; ++i) {
       used.push_back(std::malloc(size_t(1) << 20));
       std::memset(used.back(), 0x5a, size_t(1) << 20);
     }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <mutex>
+#include <shared_mutex>
 
 #include "maplibre/render/render.h"
 
@@ -78,9 +79,40 @@ QPointF anchor_shift(Anchor a) {
   return {x, y};
 }
 
-// Text outlines from the Noto Sans files without hinting, glyph by glyph, each glyph's path
-// kept per thread: far cheaper than laying out every label through QPainterPath::addText.
-// Lines with a glyph the face lacks go through QFont, which falls back to other faces.
+// Glyph outlines and their halos at the base size, made once for all the painters. Kept per
+// painter, every one of them in time made its own copy of every glyph and halo the chart has:
+// the window's memory grew for half an hour. The glyphs of a chart are a few hundred; a style
+// whose halo widths follow the zoom could make far more, so past a bound the set starts again.
+// Each caller takes its own copy of a path (copies of a Qt value may be used on any thread).
+class GlyphPaths {
+ public:
+  template <class Make>
+  QPainterPath get(const std::string& key, Make&& make) {
+    {
+      std::shared_lock lock(mutex_);
+      auto it = paths_.find(key);
+      if (it != paths_.end()) return it->second;
+    }
+    QPainterPath made = make();
+    std::unique_lock lock(mutex_);
+    if (paths_.size() >= kMaxPaths) paths_.clear();
+    return paths_.try_emplace(key, std::move(made)).first->second;
+  }
+
+ private:
+  static constexpr std::size_t kMaxPaths = 20000;
+  std::shared_mutex mutex_;
+  std::unordered_map<std::string, QPainterPath> paths_;
+};
+
+GlyphPaths& glyph_paths() {
+  static GlyphPaths paths;
+  return paths;
+}
+
+// Text outlines from the Noto Sans files without hinting, glyph by glyph: far cheaper than
+// laying out every label through QPainterPath::addText. Lines with a glyph the face lacks go
+// through QFont, which falls back to other faces.
 class Shaper {
  public:
   explicit Shaper(const QFont& font) : font_(font), fm_(font) {
@@ -111,21 +143,19 @@ class Shaper {
       if (halo && halo_width > 0) halo->addPath(stroke(p, halo_width));
       return;
     }
-    thread_local std::unordered_map<std::string, QPainterPath> outlines;
     QList<QPointF> advances = raw_->advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
     double x = origin.x();
     // Halo widths are kept to a tenth of a base pixel, so that glyph halos are reused.
     long hw = std::lround(halo_width * 10);
+    GlyphPaths& paths = glyph_paths();
     for (int i = 0; i < glyphs.size(); ++i) {
-      std::string k = key_ + "/" + std::to_string(glyphs[i]);
-      auto it = outlines.find(k);
-      if (it == outlines.end()) it = outlines.emplace(k, raw_->pathForGlyph(glyphs[i])).first;
-      path.addPath(it->second.translated(x, origin.y()));
+      const quint32 g = glyphs[i];
+      std::string k = key_ + "/" + std::to_string(g);
+      QPainterPath outline = paths.get(k, [&] { return raw_->pathForGlyph(g); });
+      path.addPath(outline.translated(x, origin.y()));
       if (halo && hw > 0) {
-        std::string hk = k + "/halo" + std::to_string(hw);
-        auto h = outlines.find(hk);
-        if (h == outlines.end()) h = outlines.emplace(hk, stroke(it->second, hw / 10.0)).first;
-        halo->addPath(h->second.translated(x, origin.y()));
+        QPainterPath h = paths.get(k + "/halo" + std::to_string(hw), [&] { return stroke(outline, hw / 10.0); });
+        halo->addPath(h.translated(x, origin.y()));
       }
       x += advances[i].x();
     }
