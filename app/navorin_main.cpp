@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QThreadPool>
 #include <QUrl>
 #include <atomic>
 #include <cerrno>
@@ -218,6 +219,10 @@ int navorinMain(int argc, char* argv[]) {
   std::set_terminate(reportUncaught);
   prepareGraphics(argc, argv);
   QGuiApplication app(argc, argv);
+  // Qt's own pool (its image conversions and scaling, the map's data made ready) keeps its
+  // threads. Ended after 30 s idle, on every page without a chart, new ones began on fresh
+  // allocator pages, one about every minute, and the still pages' memory grew with them.
+  QThreadPool::globalInstance()->setExpiryTimeout(-1);
   noteStartStep("application");
   nameApplication();
 

@@ -23,19 +23,6 @@ constexpr int kLiveDataMs = 200;
 // worker, so that the frames of a pan go on meanwhile; shorter data is put in at once.
 constexpr size_t kDataOffThreadBytes = 32 * 1024;
 
-// Long live data is made ready on threads of its own that stay for the window's life. On Qt's
-// global pool its threads ended after 30 s idle (on every page without a chart) and new ones
-// began on fresh allocator pages, one about every minute: the still pages' memory grew.
-QThreadPool& data_pool() {
-  static QThreadPool pool;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    pool.setMaxThreadCount(2);
-    pool.setExpiryTimeout(-1);
-  });
-  return pool;
-}
-
 // A file path from a file or qrc address, or a plain path.
 QString path_of(const QString& address) {
   QUrl url(address);
@@ -564,7 +551,7 @@ void MapLibreItem::prepareData(SourceParameter* p, QVariantMap values) {
     std::shared_ptr<MapRenderer::PreparedSource> source;
     std::string error;
   };
-  QtConcurrent::run(&data_pool(), [id, values = std::move(values)]() {
+  QtConcurrent::run([id, values = std::move(values)]() {
     auto r = MapRenderer::prepare_source(id, sourceInfo(values));
     return r ? Prepared{*r, {}} : Prepared{nullptr, r.message()};
   }).then(this, [this, p = QPointer<SourceParameter>(p), serial, for_renderer, id](Prepared prepared) {
