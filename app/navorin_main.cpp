@@ -35,6 +35,7 @@
 #include "gpu_probe.h"
 #include "graphics_api.h"
 #include "maplibre/style/style.h"
+#include "render_trim.h"
 #include "screen_turn.h"
 #include "single_instance.h"
 #include "start_times.h"
@@ -203,6 +204,7 @@ void fitWindow(QQuickWindow* window, const QCommandLineParser& parser, QGuiAppli
   if (parser.isSet(QStringLiteral("fullscreen"))) window->setVisibility(QWindow::FullScreen);
 
   installGpuProbe(window);
+  installRenderTrim(window);
   if (eglfs) markDrawn(window);
 
   auto* frames = new FrameCounter(window, parser.isSet(QStringLiteral("bench")), &app);

@@ -1,0 +1,84 @@
+// The render thread's trim as the program installs it: a window that has drawn and come to rest
+// keeps no copies of uploaded data in Qt's released update batches, and draws the same after.
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRunnable>
+#include <QSGRendererInterface>
+#include <QTest>
+#include <atomic>
+#include <memory>
+
+#include "graphics_api.h"
+#include "render_trim.h"
+
+namespace {
+
+// What the released batches keep, read on the render thread between frames.
+int keptNow(QQuickWindow* window) {
+  auto kept = std::make_shared<std::atomic<int>>(-1);
+  window->scheduleRenderJob(QRunnable::create([window, kept] {
+                              auto* rhi = static_cast<QRhi*>(
+                                  window->rendererInterface()->getResource(window, QSGRendererInterface::RhiResource));
+                              kept->store(rhi ? keptUpdateOperations(rhi) : -2);
+                            }),
+                            QQuickWindow::NoStage);
+  if (!QTest::qWaitFor([&] { return kept->load() != -1; }, 5000)) return -3;
+  return kept->load();
+}
+
+}  // namespace
+
+class RenderTrimTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QQuickWindow::setGraphicsApi(graphicsApiForRenderer()); }
+
+  void restingWindowKeepsNoUploadsAndDrawsTheSame() {
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    // Text that changes every frame uploads its glyphs' vertices again each time.
+    component.setData(R"(
+      import QtQuick
+      Window {
+        width: 320; height: 200; visible: true; color: "white"
+        property int n: 0
+        property alias running: ticker.running
+        Timer { id: ticker; interval: 16; repeat: true; running: true; onTriggered: n++ }
+        Repeater {
+          model: 12
+          Text { x: 10 + (index % 3) * 100; y: 10 + Math.floor(index / 3) * 45; font.pixelSize: 20
+                 text: (n * (index + 1)) % 100000 }
+        }
+      })",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    QVERIFY(window);
+    installRenderTrim(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY_WITH_TIMEOUT(window->property("n").toInt() > 30, 5000);
+
+    // Still drawing: the released batches hold the last frames' uploads.
+    const int kept = keptNow(window);
+    QVERIFY2(kept > 0, qPrintable(QString::number(kept)));
+    const int before = renderTrims();
+
+    window->setProperty("running", false);
+    QImage drawn = window->grabWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(renderTrims() > before, 6000);
+    QCOMPARE(keptNow(window), 0);
+
+    // Nothing lost: the same scene drawn again after the trim, and a change still shows.
+    QCOMPARE(window->grabWindow(), drawn);
+    window->setProperty("n", 7);
+    QImage changed = window->grabWindow();
+    QVERIFY(changed != drawn);
+  }
+};
+
+QTEST_MAIN(RenderTrimTest)
+#include "render_trim_test.moc"
