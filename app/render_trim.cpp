@@ -2,17 +2,23 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QQmlProperty>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QRunnable>
 #include <QSGRendererInterface>
 #include <QTimer>
 #include <QtGui/private/qrhi_p_p.h>
+#include <QtQuick/private/qquickitem_p.h>
+#include <QtQuick/private/qquickwindow_p.h>
+#include <QtQuick/private/qsgrenderer_p.h>
 
 #include <atomic>
 
 namespace {
 
 std::atomic<int> trims{0};
+std::atomic<int> renewals{0};
 
 // The pool is private to the RHI; an explicit instantiation may name a private member, which is
 // the one standard way to reach it. The layout is that of the Qt the program is built with (the
@@ -56,9 +62,36 @@ QRhi* rhiOf(QQuickWindow* window) {
   return renderer ? static_cast<QRhi*>(renderer->getResource(window, QSGRendererInterface::RhiResource)) : nullptr;
 }
 
+// Qt 6.4's scene-graph renderer keeps every batch it has made in a pool, each with the largest
+// vertex buffers it has needed, for the window's life. Run where the scene is synchronised (the
+// render thread, the GUI thread waiting), before the window looks for its renderer: the item
+// tree is taken off the old root, then the renderer and its root go, and the window makes a new
+// renderer over the same item nodes, as at its first frame. A window that goes first deletes
+// the job unrun; a second job before the frame finds no renderer and does nothing.
+class Renewal : public QRunnable {
+ public:
+  explicit Renewal(QQuickWindow* window) : window_(window) {}
+  void run() override {
+    QQuickWindowPrivate* d = QQuickWindowPrivate::get(window_);
+    if (!d->renderer || !rhiOf(window_)) return;  // Qt's software renderer is left as it is
+    QSGNode* root = d->renderer->rootNode();
+    QSGNode* items = QQuickItemPrivate::get(window_->contentItem())->itemNode();
+    if (root && items->parent() == root) root->removeChildNode(items);
+    delete d->renderer;
+    d->renderer = nullptr;
+    delete root;
+    renewals.fetch_add(1);
+  }
+
+ private:
+  QQuickWindow* window_;
+};
+
 // Trims once each time the window comes to rest: after it has drawn, and then drawn nothing for
 // a second and a half. The trim runs on the render thread between frames and draws none.
 class RenderTrim : public QObject {
+  Q_OBJECT
+
  public:
   explicit RenderTrim(QQuickWindow* window) : QObject(window), window_(window) {
     clock_.start();
@@ -68,6 +101,15 @@ class RenderTrim : public QObject {
     }, Qt::DirectConnection);
     connect(&timer_, &QTimer::timeout, this, &RenderTrim::check);
     timer_.start(1000);
+    // A page turn draws the whole window anew anyway: the renderer is made afresh with it.
+    QQmlProperty page(window, QStringLiteral("page"));
+    if (page.hasNotifySignal()) page.connectNotifySignal(this, SLOT(renew()));
+  }
+
+ public slots:
+  void renew() {
+    window_->scheduleRenderJob(new Renewal(window_), QQuickWindow::BeforeSynchronizingStage);
+    window_->update();
   }
 
  private:
@@ -104,3 +146,7 @@ int keptUpdateOperations(QRhi* rhi) {
 }
 
 int renderTrims() { return trims.load(); }
+
+int rendererRenewals() { return renewals.load(); }
+
+#include "render_trim.moc"

@@ -1,5 +1,6 @@
-// The render thread's trim as the program installs it: a window that has drawn and come to rest
-// keeps no copies of uploaded data in Qt's released update batches, and draws the same after.
+// The render thread's upkeep as the program installs it: a window that has drawn and come to
+// rest keeps no copies of uploaded data in Qt's released update batches, a page turn makes the
+// renderer afresh, and the window draws the same after either.
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -77,6 +78,43 @@ class RenderTrimTest : public QObject {
     window->setProperty("n", 7);
     QImage changed = window->grabWindow();
     QVERIFY(changed != drawn);
+  }
+
+  void pageTurnMakesTheRendererAfreshAndDrawsTheSame() {
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(R"(
+      import QtQuick
+      Window {
+        width: 320; height: 200; visible: true; color: "white"
+        property string page: "a"
+        Rectangle { visible: page === "a"; x: 20; y: 20; width: 120; height: 80; radius: 12; color: "steelblue"
+                    Text { anchors.centerIn: parent; text: "Chart"; font.pixelSize: 22; color: "white" } }
+        Column { visible: page === "b"; x: 20; y: 20; spacing: 6
+                 Repeater { model: 5; Rectangle { width: 200 - index * 30; height: 20; color: Qt.hsla(index / 5, 0.6, 0.5, 1)
+                                                  Text { text: "Row " + index; font.pixelSize: 14 } } } }
+      })",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    QVERIFY(window);
+    installRenderTrim(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QImage first = window->grabWindow();
+
+    int renewed = rendererRenewals();
+    window->setProperty("page", "b");
+    QTRY_VERIFY_WITH_TIMEOUT(rendererRenewals() > renewed, 5000);
+    const QImage second = window->grabWindow();
+    QVERIFY(second != first);
+
+    renewed = rendererRenewals();
+    window->setProperty("page", "a");
+    QTRY_VERIFY_WITH_TIMEOUT(rendererRenewals() > renewed, 5000);
+    QCOMPARE(window->grabWindow(), first);
+    window->setProperty("page", "b");
+    QTRY_COMPARE_WITH_TIMEOUT(window->grabWindow(), second, 5000);
   }
 };
 
