@@ -29,6 +29,21 @@ int keptNow(QQuickWindow* window) {
   return kept->load();
 }
 
+// The window that `qml` makes, shown, with the program's upkeep installed; null if it fails.
+std::unique_ptr<QObject> shownWindow(QQmlEngine& engine, const QByteArray& qml) {
+  QQmlComponent component(&engine);
+  component.setData(qml, QUrl());
+  std::unique_ptr<QObject> root(component.create());
+  auto* window = qobject_cast<QQuickWindow*>(root.get());
+  if (!window) {
+    qWarning("%s", qPrintable(component.errorString()));
+    return nullptr;
+  }
+  installRenderTrim(window);
+  if (!QTest::qWaitForWindowExposed(window)) return nullptr;
+  return root;
+}
+
 }  // namespace
 
 class RenderTrimTest : public QObject {
@@ -39,9 +54,8 @@ class RenderTrimTest : public QObject {
 
   void restingWindowKeepsNoUploadsAndDrawsTheSame() {
     QQmlEngine engine;
-    QQmlComponent component(&engine);
     // Text that changes every frame uploads its glyphs' vertices again each time.
-    component.setData(R"(
+    std::unique_ptr<QObject> root = shownWindow(engine, QByteArrayLiteral(R"(
       import QtQuick
       Window {
         width: 320; height: 200; visible: true; color: "white"
@@ -53,14 +67,9 @@ class RenderTrimTest : public QObject {
           Text { x: 10 + (index % 3) * 100; y: 10 + Math.floor(index / 3) * 45; font.pixelSize: 20
                  text: (n * (index + 1)) % 100000 }
         }
-      })",
-                      QUrl());
-    std::unique_ptr<QObject> root(component.create());
-    QVERIFY2(root, qPrintable(component.errorString()));
-    auto* window = qobject_cast<QQuickWindow*>(root.get());
-    QVERIFY(window);
-    installRenderTrim(window);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+      })"));
+    QVERIFY(root);
+    auto* window = static_cast<QQuickWindow*>(root.get());
     QTRY_VERIFY_WITH_TIMEOUT(window->property("n").toInt() > 30, 5000);
 
     // Still drawing: the released batches hold the last frames' uploads.
@@ -82,8 +91,7 @@ class RenderTrimTest : public QObject {
 
   void pageTurnMakesTheRendererAfreshAndDrawsTheSame() {
     QQmlEngine engine;
-    QQmlComponent component(&engine);
-    component.setData(R"(
+    std::unique_ptr<QObject> root = shownWindow(engine, QByteArrayLiteral(R"(
       import QtQuick
       Window {
         width: 320; height: 200; visible: true; color: "white"
@@ -93,14 +101,9 @@ class RenderTrimTest : public QObject {
         Column { visible: page === "b"; x: 20; y: 20; spacing: 6
                  Repeater { model: 5; Rectangle { width: 200 - index * 30; height: 20; color: Qt.hsla(index / 5, 0.6, 0.5, 1)
                                                   Text { text: "Row " + index; font.pixelSize: 14 } } } }
-      })",
-                      QUrl());
-    std::unique_ptr<QObject> root(component.create());
-    QVERIFY2(root, qPrintable(component.errorString()));
-    auto* window = qobject_cast<QQuickWindow*>(root.get());
-    QVERIFY(window);
-    installRenderTrim(window);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+      })"));
+    QVERIFY(root);
+    auto* window = static_cast<QQuickWindow*>(root.get());
     const QImage first = window->grabWindow();
 
     int renewed = rendererRenewals();
