@@ -31,6 +31,7 @@
 #include "app_options.h"
 #include "chart_styles.h"
 #include "core_bridge.h"
+#include "fallback_faces.h"
 #include "frame_counter.h"
 #include "gpu_probe.h"
 #include "graphics_api.h"
@@ -276,6 +277,7 @@ int navorinMain(int argc, char* argv[]) {
   noteStartStep("core");
 
   const bool touch = hasTouchScreen();
+  keepFallbackFaces();
   auto engine = std::make_unique<QQmlApplicationEngine>();
   // Qt 6.4 does not look in the resource prefix of our own module by itself.
   engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
