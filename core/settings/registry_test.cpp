@@ -19,7 +19,6 @@ std::string check(std::string_view key, std::string_view value_json) {
 
 TEST(Registry, OrderAndLookup) {
   auto r = registry();
-  ASSERT_EQ(r.size(), 49u);
   EXPECT_EQ(r.front().key, "boat.safety_depth");
   EXPECT_EQ(r.back().key, "units.speed");
   std::set<std::string_view> keys;
@@ -108,10 +107,12 @@ const LimitCase kLimits[] = {
 };
 
 TEST(Registry, EveryKeyLimitAndMessage) {
-  ASSERT_EQ(std::size(kLimits), 49u);
-  size_t i = 0;
+  // Every key has its row, found by key: a new setting adds one row here, anywhere.
+  std::set<std::string_view> rows;
+  for (const auto& c : kLimits) EXPECT_TRUE(rows.insert(c.key).second) << "two rows for " << c.key;
+  for (const auto& d : registry()) EXPECT_TRUE(rows.count(d.key)) << "no row for " << d.key;
+  EXPECT_EQ(rows.size(), registry().size());
   for (const auto& c : kLimits) {
-    EXPECT_EQ(registry()[i++].key, c.key) << "the table follows the registry order";
     EXPECT_EQ(check(c.key, c.accepted), "") << c.key << " " << c.accepted;
     EXPECT_EQ(check(c.key, c.refused), c.message) << c.key << " " << c.refused;
   }

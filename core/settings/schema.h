@@ -8,7 +8,7 @@
 
 namespace navorin::settings {
 
-// One compact line: {"schema":2,"settings":[...49 entries in registry order...]}.
+// One compact line: {"schema":2,"settings":[...one entry per key, in registry order...]}.
 std::string schema_json();
 Json setting_def_json(const SettingDef& def);
 

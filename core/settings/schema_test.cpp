@@ -27,7 +27,7 @@ TEST(Schema, Shape) {
   EXPECT_EQ(doc.find_first_of(" \n\t\r"), std::string::npos);  // no text of the document has a blank
   auto parsed = *parse_json(doc);
   const auto& entries = parsed["settings"];
-  ASSERT_EQ(entries.size(), 49u);
+  ASSERT_EQ(entries.size(), registry().size());
   for (size_t i = 0; i < entries.size(); ++i) {
     const auto& e = entries[i];
     EXPECT_EQ(e["key"], std::string(registry()[i].key));
@@ -38,11 +38,17 @@ TEST(Schema, Shape) {
     }
     EXPECT_TRUE(e["since"].is_number_integer());
   }
-  EXPECT_TRUE(entries[10]["default"].is_array());
-  EXPECT_TRUE(entries[11]["default"].is_array());
-  EXPECT_EQ(entries[13]["default"], "{}");
-  EXPECT_EQ(entries[16]["default"], "{}");
-  EXPECT_EQ(entries[17]["default"], "{}");
+  auto entry = [&](std::string_view key) -> const Json& {
+    for (const auto& e : entries)
+      if (e["key"] == std::string(key)) return e;
+    ADD_FAILURE() << "no entry " << key;
+    return entries[0];
+  };
+  EXPECT_TRUE(entry("connections.list")["default"].is_array());
+  EXPECT_TRUE(entry("dashboards.list")["default"].is_array());
+  EXPECT_EQ(entry("dashboards.remembered")["default"], "{}");
+  EXPECT_EQ(entry("dashboards.views")["default"], "{}");
+  EXPECT_EQ(entry("dashboards.offsets")["default"], "{}");
 }
 
 }  // namespace

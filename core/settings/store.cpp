@@ -431,7 +431,7 @@ Result<void> Store::reset(std::string_view key) {
 }
 
 Result<Json> Store::values() {
-  // One read transaction for the 49 reads: one snapshot, and the WAL read lock taken once.
+  // One read transaction for every key's read: one snapshot, and the WAL read lock taken once.
   auto tx = sqlite::Transaction::begin(db_);
   if (!tx) return tx.error();
   Json out = Json::object();

@@ -360,7 +360,7 @@ TEST(Store, ResetAndValues) {
 
   auto values = store->values();
   ASSERT_TRUE(values);
-  ASSERT_EQ(values->size(), 49u);
+  ASSERT_EQ(values->size(), registry().size());
   std::string prev;
   for (const auto& [key, v] : values->items()) {
     EXPECT_LT(prev, key);

@@ -36,7 +36,6 @@ TestCase {
         return [
             { tag: "unknown type", got: [L.kind("radar").min, L.kind("radar").size], want: [[1, 1], [2, 2]] },
             { tag: "chart", got: [L.kind("chart").min, L.kind("chart").size], want: [[6, 4], [8, 6]] },
-            { tag: "27 types", got: L.TYPES.length, want: 27 },
             { tag: "wind strip", got: L.sizeFor("wind", "strip"), want: [8, 3] },
             { tag: "wind dial", got: L.sizeFor("wind", "dial"), want: [4, 4] },
             { tag: "number graph", got: L.sizeFor("number", "graph"), want: [3, 2] },
@@ -47,6 +46,20 @@ TestCase {
         ]
     }
     function test_kinds(row) { compare(row.got, row.want) }
+
+    // Every kind of the table can be added (the welcome tile aside: a new board's first tile),
+    // with a title, and the catalogue offers only kinds of the table: a new kind is one row of
+    // the table, one title and one category entry, whatever the count.
+    function test_kindsOffered() {
+        var offered = {}
+        L.ADD_CATEGORIES.forEach(function (c) { c.types.forEach(function (k) { offered[k] = true }) })
+        L.TYPES.forEach(function (k) {
+            if (k === "welcome") return
+            verify(offered[k] === true, k + " is offered in a category")
+            verify((L.ADD_TITLES[k] || "") !== "", k + " has a title")
+        })
+        Object.keys(offered).forEach(function (k) { verify(L.TYPES.indexOf(k) >= 0, k + " is a kind of the table") })
+    }
 
     function test_fullAndStretched() {
         var screen = g(26, 15, 39.15, 39.6)
