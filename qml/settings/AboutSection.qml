@@ -17,8 +17,14 @@ Column {
         { title: "LGPL 3", file: "LGPL-3.0-only.txt" },
         { title: "GPL 3", file: "GPL-3.0-only.txt" },
         { title: "BSD 2-Clause", file: "BSD-2-Clause.txt" },
-        { title: "MIT", file: "MIT.txt" }
+        { title: "MIT", file: "MIT.txt" },
+        { title: "Libraries", file: "LIBRARIES.txt" }
     ]
+    // The libraries file holds one notice per Debian package: shown as a list, each opened
+    // alone (the whole file is more than a screen's text can lay out at once on a board).
+    readonly property string librariesFile: "LIBRARIES.txt"
+    property var libraryNotices: []
+    property string libraryOpen: ""
     property string licenceOpen: ""
     property string licenceText: ""
     property bool copied: false
@@ -37,9 +43,32 @@ Column {
 
     function known(v) { return v !== undefined && v !== null && v !== "" }
     function openLicence(file) {
-        if (licenceOpen === file) { licenceOpen = ""; licenceText = ""; return }
-        licenceText = core.licenceText(file)
+        libraryOpen = ""
+        if (licenceOpen === file) { licenceOpen = ""; licenceText = ""; libraryNotices = []; return }
+        if (file === librariesFile) {
+            libraryNotices = splitNotices(core.licenceText(file))
+            licenceText = ""
+        } else {
+            libraryNotices = []
+            licenceText = core.licenceText(file)
+        }
         licenceOpen = file
+    }
+    // "=== name" starts each notice; the lines before the first are the file's preface.
+    function splitNotices(text) {
+        var out = []
+        var parts = ("\n" + text).split("\n=== ")
+        for (var i = 1; i < parts.length; i++) {
+            var nl = parts[i].indexOf("\n")
+            var name = nl < 0 ? parts[i] : parts[i].slice(0, nl)
+            var body = nl < 0 ? "" : parts[i].slice(nl + 1)
+            var libs = ""
+            var m = /^Libraries: (.*)$/m.exec(body)
+            if (m) libs = m[1]
+            body = body.replace(/^(Libraries|Packages): .*\n/mg, "")
+            out.push({ name: name, libraries: libs, text: body.trim() })
+        }
+        return out
     }
     function diagnostics() {
         var b = app.buildInfo || {}, sys = core.system || {}, c = core.charts || {}
@@ -161,6 +190,46 @@ Column {
             font.pixelSize: 13
             color: Theme.c("#1b1f24")
             text: aboutPage.licenceText
+        }
+        Repeater {
+            model: aboutPage.libraryNotices
+            Column {
+                required property var modelData
+                width: aboutPage.width
+                spacing: 4
+                Rectangle {
+                    objectName: "library-" + modelData.name
+                    width: parent.width
+                    height: Math.max(48, libraryTitle.implicitHeight + 16)
+                    radius: 6
+                    color: Theme.c(aboutPage.libraryOpen === modelData.name ? "#e9edf0" : "#ffffff")
+                    border.width: 1
+                    border.color: Theme.c("#c9d1d8")
+                    Text {
+                        id: libraryTitle
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        anchors.margins: 10
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                        font.pixelSize: 15
+                        color: Theme.c("#1b1f24")
+                        text: modelData.name + (modelData.libraries !== "" ? "  ·  " + modelData.libraries : "")
+                    }
+                    TapHandler { onTapped: aboutPage.libraryOpen = aboutPage.libraryOpen === modelData.name ? "" : modelData.name }
+                }
+                Text {
+                    objectName: "libraryText"
+                    visible: aboutPage.libraryOpen === modelData.name
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    font.pixelSize: 13
+                    color: Theme.c("#1b1f24")
+                    text: visible ? modelData.text : ""
+                }
+            }
         }
     }
     Column {
