@@ -13,8 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "device/process.h"
-#include "device/time_zone.h"
+#include "device/device.h"
 
 namespace {
 

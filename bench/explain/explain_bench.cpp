@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "chart_set.h"
-#include "explain/ahead.h"
 #include "explain/explain.h"
 
 namespace {

@@ -25,6 +25,12 @@ using namespace std::chrono_literals;
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 constexpr auto kWebSocketAnswerLimit = 5s;
 constexpr std::size_t kReadPiece = 65536;
+// The largest message (and so the largest frame) read at all. Longer deltas up to it are
+// counted and skipped; past it the link is dropped, so that a frame or a run of continuation
+// frames that never ends can't hold the connection.
+constexpr std::size_t kStreamMessageLimit = 8 * vessel::kMaxDeltaBytes;
+// Empty continuation frames add nothing to a message's length, so their number is bounded too.
+constexpr std::size_t kMaxFramesInMessage = 65536;
 
 awaitable<void> check_aborted() {
   auto cs = co_await asio::this_coro::cancellation_state;
@@ -83,6 +89,7 @@ class TextAsBinary {
             scan(static_cast<unsigned char*>(b.data()), k);
             left -= k;
           }
+          if (too_many_frames_) ec = websocket::error::message_too_big;
           self.complete(ec, n);
         },
         token, next_);
@@ -123,6 +130,8 @@ class TextAsBinary {
         const unsigned opcode = p[i] & 0x0F;
         if (opcode == 1) p[i] = static_cast<unsigned char>((p[i] & 0xF0) | 2);
         if (opcode == 1 || opcode == 2) kinds_.push_back(opcode == 1);
+        if (opcode == 1 || opcode == 2) frames_ = 0;
+        if (opcode <= 2 && ++frames_ > kMaxFramesInMessage) too_many_frames_ = true;
       }
       head_[head_len_++] = p[i++];
       if (head_len_ == 2) {
@@ -149,6 +158,8 @@ class TextAsBinary {
   std::size_t head_len_ = 0, head_need_ = 2;
   std::uint64_t payload_left_ = 0;
   std::deque<bool> kinds_;
+  std::size_t frames_ = 0;  // of the data message being read
+  bool too_many_frames_ = false;
 };
 
 template <typename Ws>
@@ -160,9 +171,8 @@ awaitable<AttemptOutcome> run_stream(Ws& ws, const LinkHost& host, const std::st
     // A token that is not a valid header value is left out rather than sent broken.
     if (token && header_safe(*token)) req.set(http::field::authorization, "Bearer " + *token);
   }));
-  // Messages are read in pieces and one over the delta reader's limit is dropped as it comes,
-  // so the library's own limit (which ends the connection) is off.
-  ws.read_message_max(0);
+  // Messages are read in pieces and one over the delta reader's limit is dropped as it comes.
+  ws.read_message_max(kStreamMessageLimit);
   websocket::response_type res;
   beast::get_lowest_layer(ws).expires_after(kWebSocketAnswerLimit);
   auto [hec] = co_await ws.async_handshake(res, host_port(target), "/signalk/v1/stream?subscribe=all", kTuple);
@@ -223,6 +233,14 @@ awaitable<AttemptOutcome> run_stream(Ws& ws, const LinkHost& host, const std::st
       }
       if (ec == asio::error::eof || ec == http::error::end_of_stream || ec == asio::ssl::error::stream_truncated)
         co_return Boxed{closed_failure(server)};
+      if (ec == websocket::error::message_too_big) {
+        {
+          std::lock_guard l(*host.mutex);
+          if (auto it = host.statuses->find(id); it != host.statuses->end()) ++it->second.bad_sentences;
+        }
+        co_return Boxed{attempt::Failure{fill_in("The connection to the Signal K server at {} dropped.", {server}),
+                                         fill_in("message too large (over {} bytes)", {std::to_string(kStreamMessageLimit)})}};
+      }
       if (ec)
         co_return Boxed{attempt::Failure{fill_in("The connection to the Signal K server at {} dropped.", {server}),
                                          ec.message()}};

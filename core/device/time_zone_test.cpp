@@ -81,6 +81,25 @@ TEST(TimeZoneTable, RingsHolesBoxEdgesAndOrder) {
   EXPECT_EQ(time_zone_in(*t, -1, 5), "Etc/GMT");
 }
 
+// Points a hair to either side of slanted borders, leaning both ways, with rings drawn in
+// both directions: the crossing must be taken along each edge's own slope.
+TEST(TimeZoneTable, SlantedBorders) {
+  // R leans right (its west edge runs from (0,0) to (10,10)); L is a triangle whose long side
+  // runs from (40,0) up to (30,10); W is L's mirror drawn the other way round.
+  const auto bytes = table({"R", "L", "W"}, {{0, {{{0, 0}, {10 * D, 0}, {20 * D, 10 * D}, {10 * D, 10 * D}}}},
+                                               {1, {{{30 * D, 0}, {40 * D, 0}, {30 * D, 10 * D}}}},
+                                               {2, {{{60 * D, 0}, {50 * D, 10 * D}, {60 * D, 10 * D}}}}});
+  auto t = load_time_zone_table(bytes);
+  ASSERT_TRUE(t) << t.message();
+  struct Case { double lat, lon; const char* zone; } cases[] = {
+      {5, 5.01, "R"}, {5, 4.99, "Etc/GMT"}, {2, 2.01, "R"}, {2, 1.99, "Etc/GMT"},
+      {5, 14.99, "R"}, {5, 15.01, "Etc/GMT-1"}, {8, 17.99, "R"}, {8, 18.01, "Etc/GMT-1"},
+      {2, 37.99, "L"}, {2, 38.01, "Etc/GMT-3"}, {8, 31.99, "L"}, {8, 32.01, "Etc/GMT-2"},
+      {2, 58.01, "W"}, {2, 57.99, "Etc/GMT-4"}, {8, 52.01, "W"}, {8, 51.99, "Etc/GMT-3"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(time_zone_in(*t, c.lat, c.lon), c.zone) << c.lat << ", " << c.lon;
+}
+
 TEST(TimeZoneTable, Errors) {
   const auto good = table({"A", "B"}, {{1, {square(0, 0, 100, 100), {{5, 5}, {-70000, 9}, {1 << 30, -(1 << 30)}}}}});
   ASSERT_TRUE(load_time_zone_table(good));

@@ -958,3 +958,105 @@ TEST(GribFile, LargeFieldsFromAFileAreEccodesOwnValues) {
   }
   std::remove(path.c_str());
 }
+
+namespace {
+
+// A wind field on a small Lambert conformal grid (HRRR's cone, 90 km nodes) made with ecCodes:
+// first point (la1, lo1 in millionths of a degree), scanning mode and the values in the
+// message's order. Empty when ecCodes takes a key badly.
+std::string lambert_field(long number, long scan, long la1, long lo1, long nx, long ny, std::vector<double> values) {
+  codes_handle* h = codes_grib_handle_new_from_samples(nullptr, "GRIB2");
+  if (!h) return {};
+  bool ok = true;
+  auto set = [&](const char* k, long v) { ok = ok && codes_set_long(h, k, v) == 0; };
+  set("gridDefinitionTemplateNumber", 30);
+  set("shapeOfTheEarth", 6);
+  set("Nx", nx);
+  set("Ny", ny);
+  set("latitudeOfFirstGridPoint", la1);
+  set("longitudeOfFirstGridPoint", lo1);
+  set("LaD", 38500000);
+  set("LoV", 262500000);
+  set("Latin1", 38500000);
+  set("Latin2", 38500000);
+  set("Dx", 90000000);
+  set("Dy", 90000000);
+  set("scanningMode", scan);
+  set("resolutionAndComponentFlags", 0);
+  set("discipline", 0);
+  set("parameterCategory", 2);
+  set("parameterNumber", number);
+  set("typeOfFirstFixedSurface", 103);
+  set("scaleFactorOfFirstFixedSurface", 0);
+  set("scaledValueOfFirstFixedSurface", 10);
+  set("dataDate", 20261219);
+  set("dataTime", 600);
+  set("indicatorOfUnitOfTimeRange", 1);
+  set("forecastTime", 0);
+  ok = ok && codes_set_double_array(h, "values", values.data(), values.size()) == 0;
+  const void* msg = nullptr;
+  std::size_t len = 0;
+  ok = ok && codes_get_message(h, &msg, &len) == 0;
+  std::string out = ok ? std::string(static_cast<const char*>(msg), len) : std::string();
+  codes_handle_delete(h);
+  return out;
+}
+
+// ecCodes' own position of every node of a message, in the message's order.
+std::vector<std::pair<double, double>> eccodes_positions(const std::string& bytes) {
+  std::vector<std::pair<double, double>> out;
+  codes_handle* h = codes_handle_new_from_message(nullptr, bytes.data(), bytes.size());
+  if (!h) return out;
+  int err = 0;
+  codes_iterator* it = codes_grib_iterator_new(h, 0, &err);
+  double lat, lon, value;
+  while (it && codes_grib_iterator_next(it, &lat, &lon, &value)) out.emplace_back(lat, lon);
+  if (it) codes_grib_iterator_delete(it);
+  codes_handle_delete(h);
+  return out;
+}
+
+}  // namespace
+
+// One wind field on one Lambert grid, written in each scanning order (the first point at the
+// corner the order starts from): every node samples to its own value, so rows and columns run
+// the way the flags say. Node positions come from ecCodes for the south-west-first order only:
+// its iterator (2.28) runs a Lambert grid's rows northward whatever the flags say.
+TEST(GribLambert, ScanningFlags) {
+  const long nx = 7, ny = 5, la1 = 38000000, lo1 = 250000000;
+  auto value = [&](long number, long i, long j) { return static_cast<double>(i + 10 * j + 100 * (number - 2)); };
+  std::vector<double> plain;
+  for (long j = 0; j < ny; ++j)
+    for (long i = 0; i < nx; ++i) plain.push_back(value(2, i, j));
+  const auto where = eccodes_positions(lambert_field(2, 0x40, la1, lo1, nx, ny, plain));
+  ASSERT_EQ(where.size(), static_cast<std::size_t>(nx * ny));
+  for (long scan : {0x40L, 0x00L, 0xC0L, 0x80L}) {
+    const bool westward = scan & 0x80, northward = scan & 0x40;
+    // The node of the grid (south-west first) at a place in the message.
+    auto node = [&](long mi, long mj) { return std::pair{westward ? nx - 1 - mi : mi, northward ? mj : ny - 1 - mj}; };
+    const auto [fi, fj] = node(0, 0);
+    const auto& first = where[static_cast<std::size_t>(fj * nx + fi)];
+    std::string both;
+    for (long number : {2L, 3L}) {
+      std::vector<double> in_order;
+      for (long mj = 0; mj < ny; ++mj)
+        for (long mi = 0; mi < nx; ++mi) in_order.push_back(value(number, node(mi, mj).first, node(mi, mj).second));
+      const long lon = std::lround((first.second < 0 ? first.second + 360 : first.second) * 1e6);
+      const std::string m = lambert_field(number, scan, std::lround(first.first * 1e6), lon, nx, ny, in_order);
+      ASSERT_FALSE(m.empty()) << "ecCodes refused scanning mode " << scan;
+      both += m;
+    }
+    auto r = scan_grib(both);
+    ASSERT_TRUE(std::holds_alternative<ForecastGrid>(r)) << scan << ": " << text_of(r);
+    const auto& g = std::get<ForecastGrid>(r);
+    ASSERT_EQ(g.steps.size(), 1u);
+    for (long j = 1; j + 1 < ny; ++j)
+      for (long i = 1; i + 1 < nx; ++i) {
+        const auto& [lat, lon] = where[static_cast<std::size_t>(j * nx + i)];
+        auto s = sample_grid(g, lat, lon, g.steps[0].time);
+        ASSERT_TRUE(s) << "scanning mode " << scan << ", node " << i << "," << j;
+        EXPECT_NEAR(s->u, value(2, i, j), 1e-3) << "scanning mode " << scan << ", node " << i << "," << j;
+        EXPECT_NEAR(s->v, value(3, i, j), 1e-3) << "scanning mode " << scan << ", node " << i << "," << j;
+      }
+  }
+}

@@ -86,7 +86,7 @@ class FakeSignalK:
     request_reply: (status, json) in place of the usual 202 with an href."""
 
     def __init__(self, tls=None, secured=False, decide="approve", polls_before=1, token="tok-0123456789abcdef",
-                 request_reply=None, ws_port=None, ws_silent=False, discovery=None, stream_first=b""):
+                 request_reply=None, ws_port=None, ws_silent=False, discovery=None, stream_first=b"", stream_then=None):
         self.tls = tls  # (cert file, key file) or None
         self.secured, self.decide, self.polls_before, self.token = secured, decide, polls_before, token
         self.request_reply = request_reply
@@ -94,6 +94,7 @@ class FakeSignalK:
         self.ws_silent = ws_silent  # takes the stream's upgrade and never answers it
         self.discovery = discovery  # in place of the usual "/signalk" document
         self.stream_first = stream_first  # raw frames sent after the hello of every stream
+        self.stream_then = stream_then  # called with the socket in place of the deltas
         self.lock = threading.Lock()
         self.requests = []  # (method, path) of every request
         self.access_bodies = []
@@ -241,6 +242,8 @@ class FakeSignalK:
         conn.sendall(ws_frame(json.dumps({"name": "fake", "version": "0.0.1", "self": "vessels.urn:mrn:imo:mmsi:1"}).encode()))
         if self.stream_first:
             conn.sendall(self.stream_first)
+        if self.stream_then:
+            return self.stream_then(conn)
         lat = 55.0
         while True:
             if self.secured and self.revoked:

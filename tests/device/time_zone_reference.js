@@ -3,7 +3,8 @@
 // geo-tz (the table's source) at random points anywhere, sea included. The table names one
 // representative zone per set of clock rules, so two answers agree when their clocks agree
 // through 2026 (UTC offsets compared twice a week). Differences are listed; they lie on borders
-// where the two data sets draw lines differently.
+// where the two data sets draw lines differently. Against geo-tz the table must agree at every
+// point but the few named ones.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -81,10 +82,17 @@ function ours(points) {
 }
 
 let failed = false;
+// The table's only known differences from its source at these points, each named with why.
+// Any other difference fails, and so does a named one that has gone.
+const knownTable = [
+  [52.6605, -63.4017, 'on the Quebec-Labrador border, which the table draws with fewer points'],
+];
+const knownAt = (la, lo) => knownTable.findIndex(([kla, klo]) => Math.abs(kla - la) < 1e-4 && Math.abs(klo - lo) < 1e-4);
+const knownSeen = new Set();
 // Each difference from tz-lookup is put down to one of three causes: the table differs from its
-// source (a fault of ours; must stay rare), the source's grouping of zones by current rules gives
-// other clocks than the zone tz-lookup names (geo-tz's own finer answer agrees with tz-lookup),
-// or the two data sets draw a border differently.
+// source (a fault of ours; only at the named points above), the source's grouping of zones by
+// current rules gives other clocks than the zone tz-lookup names (geo-tz's own finer answer
+// agrees with tz-lookup), or the two data sets draw a border differently.
 function report(title, points, theirs, limit) {
   const mine = ours(points);
   const causes = { table: [], grouping: [], border: [] };
@@ -99,10 +107,10 @@ function report(title, points, theirs, limit) {
     causes[cause].push([la, lo, label, mine[i], theirs[i].join(' or '), fine.join(' or ')]);
   });
   const n = causes.table.length + causes.grouping.length + causes.border.length;
-  const share = 1 - n / points.length, tableShare = causes.table.length / points.length;
+  const share = 1 - n / points.length;
   console.log(`${title}: ${points.length} points, ${n} differ (${(share * 100).toFixed(2)}% agree, required ${(limit * 100).toFixed(1)}%): ` +
     `${causes.border.length} on borders drawn differently, ${causes.grouping.length} from the grouping by current rules, ` +
-    `${causes.table.length} where the table differs from geo-tz (at most 0.2% allowed)`);
+    `${causes.table.length} where the table differs from geo-tz (only the named points allowed)`);
   for (const cause of ['table', 'grouping', 'border']) {
     const pairs = new Map();
     for (const d of causes[cause]) {
@@ -117,7 +125,12 @@ function report(title, points, theirs, limit) {
     }
     if (sorted.length > 25) console.log(`  ${cause}: ... ${sorted.length - 25} more pairs of zones`);
   }
-  if (share < limit || tableShare > 0.002) failed = true;
+  const unnamed = causes.table.filter(([la, lo]) => knownAt(la, lo) < 0);
+  for (const [la, lo] of causes.table) if (knownAt(la, lo) >= 0) knownSeen.add(knownAt(la, lo));
+  for (const [la, lo, label, m, t] of unnamed) {
+    console.log(`  FAIL: the table differs from geo-tz at ${la.toFixed(4)} ${lo.toFixed(4)}${label ? ' (' + label + ')' : ''}: ours ${m}, geo-tz ${t}`);
+  }
+  if (share < limit || unnamed.length) failed = true;
 }
 
 // 20,000 random land points (uniform on the sphere), Antarctica left out: tz-lookup has no zones there.
@@ -139,5 +152,10 @@ report('coastal Natural Earth places vs tz-lookup', coastal, coastal.map(([la, l
 // Anywhere, sea included: the whole-hour zones at sea must match the source's.
 const anywhere = [];
 for (let i = 0; i < 20000; i++) anywhere.push([Math.asin(2 * random() - 1) * 180 / Math.PI, random() * 360 - 180]);
-report('random points anywhere vs geo-tz', anywhere, anywhere.map(([la, lo]) => geoTzNow.find(la, lo).concat(geoTz.find(la, lo))), 0.998);
+report('random points anywhere vs geo-tz', anywhere, anywhere.map(([la, lo]) => geoTzNow.find(la, lo).concat(geoTz.find(la, lo))), 1);
+for (const [k, [la, lo, why]] of knownTable.entries()) {
+  if (knownSeen.has(k)) continue;
+  console.log(`FAIL: the named difference at ${la} ${lo} (${why}) is gone: take it off the list`);
+  failed = true;
+}
 process.exit(failed ? 1 : 0);

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "chart_set.h"
-#include "explain/ahead.h"
+#include "explain/explain.h"
 
 namespace navorin {
 namespace {

@@ -6,8 +6,7 @@
 #include <string>
 #include <variant>
 
-#include "tiles/chart.h"
-#include "tiles/compile.h"
+#include "tiles/tiles.h"
 
 namespace navorin::testing {
 

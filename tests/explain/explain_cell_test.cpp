@@ -5,7 +5,6 @@
 
 #include <cstdio>
 
-#include "explain/ahead.h"
 #include "explain/explain.h"
 #include "chart_set.h"
 

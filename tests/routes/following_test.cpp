@@ -11,9 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "marine/marine.h"
-#include "routes/plan.h"
 #include "routes/routes.h"
-#include "runtime/document.h"
 #include "runtime/runtime.h"
 #include "vessel/vessel.h"
 

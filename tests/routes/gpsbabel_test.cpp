@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "routes/gpx.h"
+#include "routes/routes.h"
 #include "run_program.h"
 
 namespace navorin::routes {

@@ -17,16 +17,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "routes/progress.h"
-#include "routes/reach.h"
 #include "routes/routes.h"
-#include "runtime/document.h"
 #include "runtime/runtime.h"
-#include "runtime/services.h"
 #include "marine/marine.h"
 #include "vessel/vessel.h"
-#include "tiles/geometry.h"
-#include "tiles/objects.h"
+#include "tiles/tiles.h"
 
 extern char** environ;
 

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "routes/gpx.h"
+#include "routes/routes.h"
 #include "run_program.h"
 
 namespace navorin::routes {

@@ -2,11 +2,13 @@
 """Prints the include graph between the core's folders and fails when it has a cycle, or when a
 folder includes another folder's private header.
 
-A folder's file that includes "other/..." makes an edge folder -> other. Tests and fuzzers
-count too: they are built inside their folder. Other folders include only "other/other.h",
-the folder's public header; tests and fuzzers may also include the shared test fixtures
-("test_*.h", "*_test.h", "fuzz_input.h"). The folders named after --users (the front end, the
-tools) are held to the same rule when they include the core, without being part of the graph.
+A folder's file that includes "other/..." or <other/...> makes an edge folder -> other. Tests
+and fuzzers count too: they are built inside their folder. Other folders include only
+"other/other.h", the folder's public header; tests, fuzzers and benchmarks may also include the
+shared test fixtures ("test_*.h", "*_test.h", "fuzz_input.h"). The folders named after --users
+(the front end, the tools, tests/ and bench/) are held to the same rule when they include the
+core, without being part of the graph; the few includes that may reach further are listed in
+EXEMPT with the reason, and an entry that no longer matches an include fails too.
 Usage: include_graph.py [CORE_DIR] [--users DIR ...]"""
 import os
 import re
@@ -18,10 +20,17 @@ args = args[:args.index("--users")] if "--users" in args else args
 core = args[0] if args else os.path.join(os.path.dirname(__file__), "..", "..", "core")
 folders = sorted(d for d in os.listdir(core) if os.path.isdir(os.path.join(core, d)))
 edges = {f: set() for f in folders}
-include = re.compile(r'^\s*#\s*include\s+"([^"/]+)/([^"]*)"')
+include = re.compile(r'^\s*#\s*include\s*(?:"([^"/]+)/([^"]*)"|<([^>/]+)/([^>]*)>)')
 # Files whose includes are still to move to the public headers (none now).
 PENDING = set()
-private, waiting = [], []
+# (file, header) pairs allowed past a public header, each with the reason.
+EXEMPT = {
+    ("tests/explain/explain_at_test.cpp", "runtime/dispatch.h"):
+        "applies commands with dispatch() on a test loop, as the runtime's own tests do",
+    ("tests/explain/explain_tide_test.cpp", "runtime/dispatch.h"):
+        "applies commands with dispatch() on a test loop, as the runtime's own tests do",
+}
+private, waiting, used = [], [], set()
 
 
 def fixture(header):
@@ -29,7 +38,7 @@ def fixture(header):
 
 
 def test_file(name):
-    return name.endswith(("_test.cpp", "_fuzz.cpp")) or fixture(name)
+    return name.endswith(("_test.cpp", "_fuzz.cpp", "_bench.cpp")) or name.startswith("bench_") or fixture(name)
 
 
 def scan(top, f, base):
@@ -43,12 +52,17 @@ def scan(top, f, base):
             with open(path, encoding="utf-8", errors="replace") as src:
                 for number, line in enumerate(src, 1):
                     m = include.match(line)
-                    if not m or m.group(1) not in edges or m.group(1) == f:
+                    if not m:
+                        continue
+                    other, header = (m.group(1), m.group(2)) if m.group(1) else (m.group(3), m.group(4))
+                    if other not in edges or other == f:
                         continue
                     if f is not None:
-                        edges[f].add(m.group(1))
-                    other, header = m.group(1), m.group(2)
+                        edges[f].add(other)
                     if header == other + ".h" or (fixture(header) and test_file(name)):
+                        continue
+                    if (rel, f"{other}/{header}") in EXEMPT:
+                        used.add((rel, f"{other}/{header}"))
                         continue
                     (waiting if rel in PENDING else private).append(f"{rel}:{number}: {other}/{header}")
 
@@ -86,6 +100,11 @@ for p in waiting:
     print("private header of another folder, left for the rework under way: " + p)
 for p in private:
     print("private header of another folder: " + p)
+# Only checked when the exempt files were scanned (the fixtures' runs scan other trees).
+scanned = {top for top in ("tests", "bench") if any(os.path.basename(os.path.normpath(u)) == top for u in users)}
+stale = sorted(k for k in EXEMPT if k not in used and k[0].split("/")[0] in scanned)
+for file, header in stale:
+    print(f"exempt include no longer there, take it off the list: {file}: {header}")
 print(f"{len(folders)} folders, {sum(len(e) for e in edges.values())} edges, {len(cycles)} cycles, "
       f"{len(private)} private includes")
-sys.exit(1 if cycles or private else 0)
+sys.exit(1 if cycles or private or stale else 0)
