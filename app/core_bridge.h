@@ -170,9 +170,9 @@ class CoreBridge : public QObject, private PolledValues {
 
  public:
   // The poll's memory: each section's text and value as last seen, and the ships one by one
-  // (defined in core_bridge.cpp).
+  // (defined in core_bridge_poll.h).
   struct PollMemory;
-  // The poll's reading of the documents, and what it found (both in core_bridge.cpp).
+  // The poll's reading of the documents, and what it found (both in core_bridge_poll.h).
   struct Poller;
   struct PollOutcome;
 
