@@ -278,7 +278,7 @@ void CoreBridge::Poller::stageChanges(const std::string& text) {
 // The ships that changed, each parsed whole or, when its members are the same keys in the
 // same order as before, member by member. False when a ship's text is not JSON.
 bool CoreBridge::Poller::stageShips(std::string_view shipsText) {
-    if (!m.ships_scanned) {
+  if (!m.ships_scanned) {
     // Not scanned with the document: not an array (read as none), or not there.
     m.elements.clear();
     if (!shipsText.empty() && shipsText.front() == '[') {

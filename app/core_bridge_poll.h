@@ -164,12 +164,12 @@ struct CoreBridge::PollOutcome {
 // on a thread of its own with values of its own, handed to the bridge at the next poll, so
 // that the window's thread only swaps them in and emits the signals.
 struct CoreBridge::Poller {
-  Poller(chartcore_ffi::ffi::CoreLink* link, PolledValues* values) : core(link), v(values ? *values : own) {
+  Poller(navorin::boundary::CoreLink* link, PolledValues* values) : core(link), v(values ? *values : own) {
     m.last = &last_state_;
   }
   ~Poller() { stop(); }
 
-  chartcore_ffi::ffi::CoreLink* core;
+  navorin::boundary::CoreLink* core;
   PolledValues own;  // the values of a poller on its own thread
   PolledValues& v;   // the values it writes
   PollMemory m;
@@ -202,6 +202,16 @@ struct CoreBridge::Poller {
   void applyAnswerGroups();
   void applyShips(const std::string& text);
   bool applyShipChange(std::size_t change, bool& featuresChanged);  // one of this poll's ship changes
+  // What one ship's change touched: some value of it, some member that its features show, and
+  // among those only its position or its vector's end.
+  struct ShipMove {
+    bool moved = false, featuresMoved = false, pairsOnly = false;
+  };
+  void replaceShip(PollMemory::ShipChange& c, PollMemory::Ship& ship, bool added, ShipMove& move);
+  void applyShipMembers(PollMemory::ShipChange& c, PollMemory::Ship& ship, ShipMove& move);
+  void applyMemberChange(PollMemory::MemberChange& mc, std::string_view key, PollMemory::Ship& ship, QVariantMap* map,
+                         ShipMove& move);
+  bool remakeShipFeatures(PollMemory::Ship& ship, bool pairsOnly);
   void applyAlarms();
 
   // ---- On a thread of its own.

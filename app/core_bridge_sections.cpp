@@ -269,7 +269,7 @@ void CoreBridge::Poller::applyAnswerGroups() {
 
 // The sky, the alarm and its sound, the look-ahead's chime, and the timer.
 void CoreBridge::Poller::applyAlarms() {
-    mapGroup(*this, m, "sky", v.sky_, gSky);
+  mapGroup(*this, m, "sky", v.sky_, gSky);
   mapGroup(*this, m, "alarm", v.alarm_, gAlarm);
   {
     QVariant setting = v.settings_.value(QStringLiteral("alarms.sound"));
