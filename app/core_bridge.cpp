@@ -63,12 +63,12 @@ namespace {
 const QString& kEmptyAtStart = emptyFeatureCollection();
 }  // namespace
 
-CoreBridge::CoreBridge(QObject* parent) : CoreBridge(chartcore_ffi::ffi::start(), Reading::OwnThread, parent) {}
+CoreBridge::CoreBridge(QObject* parent) : CoreBridge(navorin::boundary::start(), Reading::OwnThread, parent) {}
 
-CoreBridge::CoreBridge(std::unique_ptr<chartcore_ffi::ffi::CoreLink> core, QObject* parent)
+CoreBridge::CoreBridge(std::unique_ptr<navorin::boundary::CoreLink> core, QObject* parent)
     : CoreBridge(std::move(core), Reading::InPoll, parent) {}
 
-CoreBridge::CoreBridge(std::unique_ptr<chartcore_ffi::ffi::CoreLink> core, Reading reading, QObject* parent)
+CoreBridge::CoreBridge(std::unique_ptr<navorin::boundary::CoreLink> core, Reading reading, QObject* parent)
     : QObject(parent), core_(std::move(core)), threaded_(reading == Reading::OwnThread) {
   poller_ = std::make_unique<Poller>(core_.get(), threaded_ ? nullptr : static_cast<PolledValues*>(this));
   Json schema = parseObject(core_->settings_schema_json());
@@ -270,7 +270,7 @@ void CoreBridge::send(const QString& text) {
   const QByteArray bytes = text.toUtf8();
   try {
     core_->command(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-  } catch (const chartcore_ffi::ffi::BoundaryError& error) {
+  } catch (const navorin::boundary::BoundaryError& error) {
     // Only the command's name is logged, never its members (a password is a member).
     auto tag = navorin::command_tag_for_log(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     // The refusal text can quote a member's value; those quotes are hidden too.

@@ -179,12 +179,12 @@ class CoreBridge : public QObject, private PolledValues {
   // Starts the core; a core that cannot start throws BoundaryError out of the constructor.
   explicit CoreBridge(QObject* parent = nullptr);
   // Over any source of state (tests feed scripted documents this way).
-  CoreBridge(std::unique_ptr<chartcore_ffi::ffi::CoreLink> core, QObject* parent = nullptr);
+  CoreBridge(std::unique_ptr<navorin::boundary::CoreLink> core, QObject* parent = nullptr);
   // Where the documents are read: in the poll itself (as above), or on a thread of the
   // bridge's own (as over the real core), the window's thread then only taking the values
   // that changed and emitting their signals.
   enum class Reading { InPoll, OwnThread };
-  CoreBridge(std::unique_ptr<chartcore_ffi::ffi::CoreLink> core, Reading reading, QObject* parent = nullptr);
+  CoreBridge(std::unique_ptr<navorin::boundary::CoreLink> core, Reading reading, QObject* parent = nullptr);
   ~CoreBridge() override;
 
   // One poll of the state document; the timer calls it every 100 ms. The document is written
@@ -492,7 +492,7 @@ class CoreBridge : public QObject, private PolledValues {
   void start();
 
   // Declared first and second so that both outlive everything below.
-  std::unique_ptr<chartcore_ffi::ffi::CoreLink> core_;
+  std::unique_ptr<navorin::boundary::CoreLink> core_;
   QTimer poll_timer_;
 
   QString notice_;
