@@ -278,7 +278,7 @@ class CoreBridge : public QObject, private PolledValues {
   const QVariantMap& tapFromBoat() const { return tapFromBoat_; }
 
   // Each group's invokables are defined in its own source file; the poll and the road of every
-  // command to the core are in core_bridge.cpp.
+  // command to the core are in core_bridge.cpp, the poller in core_bridge_poll.h and its files.
 
   // ---- Connections: the boat's data sources, the network look and find, Wi-Fi
   // (core_bridge_connections.cpp).
