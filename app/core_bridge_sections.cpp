@@ -1,6 +1,8 @@
 // The poll's sections into the bridge's values: each group of values written, and marked for
 // its signal, when its sections changed.
+#include <cmath>
 #include <string_view>
+#include <type_traits>
 
 #include "core_bridge_poll.h"
 

@@ -12,6 +12,7 @@
 #include "tiles/compile_internal.h"
 #include "tiles/encoding.h"
 #include "tiles/mbtiles.h"
+#include "sqlite/sqlite.h"
 
 namespace navorin::compile_internal {
 
