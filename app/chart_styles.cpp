@@ -453,7 +453,7 @@ QVariantMap ChartStyles::prepare(const QString& name) {
 QString ChartStyles::colour(const QColor& day, const QString& palette, bool keep) {
   const std::uint32_t rgb = static_cast<std::uint32_t>(day.rgb()) & 0xffffffu;
   const QByteArray name = palette.toUtf8();
-  const std::uint32_t out = chartcore_ffi::ffi::palette_rgb(rgb, std::string_view(name.constData(), name.size()), keep);
+  const std::uint32_t out = navorin::boundary::palette_rgb(rgb, std::string_view(name.constData(), name.size()), keep);
   const int alpha = day.alpha();
   if (alpha == 255) return QString::asprintf("#%06x", out & 0xffffffu);
   return QString::asprintf("#%02x%06x", alpha, out & 0xffffffu);
@@ -462,7 +462,7 @@ QString ChartStyles::colour(const QColor& day, const QString& palette, bool keep
 QString ChartStyles::vividColour(const QColor& day, const QString& palette) {
   const std::uint32_t rgb = static_cast<std::uint32_t>(day.rgb()) & 0xffffffu;
   const QByteArray name = palette.toUtf8();
-  const std::uint32_t out = chartcore_ffi::ffi::palette_rgb_vivid(rgb, std::string_view(name.constData(), name.size()));
+  const std::uint32_t out = navorin::boundary::palette_rgb_vivid(rgb, std::string_view(name.constData(), name.size()));
   const int alpha = day.alpha();
   if (alpha == 255) return QString::asprintf("#%06x", out & 0xffffffu);
   return QString::asprintf("#%02x%06x", alpha, out & 0xffffffu);
@@ -530,9 +530,9 @@ QString ChartStyles::repaint(const QString& url, const QString& palette) {
   std::string recoloured;
   try {
     const QByteArray name = palette.toUtf8();
-    recoloured = chartcore_ffi::ffi::palette_style(std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+    recoloured = navorin::boundary::palette_style(std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
                                                    std::string_view(name.constData(), static_cast<std::size_t>(name.size())));
-  } catch (const chartcore_ffi::ffi::BoundaryError& e) {
+  } catch (const navorin::boundary::BoundaryError& e) {
     qWarning("Can't repaint %s: %s", path.toLocal8Bit().constData(), e.what());
     return fail(QStringLiteral("its style file is damaged"));
   }
@@ -630,7 +630,7 @@ namespace {
 std::uint32_t keptColour(std::uint32_t rgb, const QString& palette) {
   if (palette == QLatin1String("day")) return rgb;
   const QByteArray name = palette.toUtf8();
-  return chartcore_ffi::ffi::palette_rgb(rgb, std::string_view(name.constData(), static_cast<std::size_t>(name.size())), true);
+  return navorin::boundary::palette_rgb(rgb, std::string_view(name.constData(), static_cast<std::size_t>(name.size())), true);
 }
 
 }  // namespace

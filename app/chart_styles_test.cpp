@@ -288,7 +288,7 @@ class ChartStylesTest : public QObject {
     QJsonObject swapped = QJsonDocument::fromJson(dayText).object();
     swapped.insert("sprite", "file://" + charts.path() + "/chartset-6-sprite-night");
     QCOMPARE(readAll(QUrl(night).toLocalFile()),
-             QByteArray::fromStdString(chartcore_ffi::ffi::palette_style(QJsonDocument(swapped).toJson().toStdString(), "night")));
+             QByteArray::fromStdString(navorin::boundary::palette_style(QJsonDocument(swapped).toJson().toStdString(), "night")));
 
     // Cached while the day file stays; a rewritten day file is repainted again.
     QCOMPARE(styles.repaint(day, "night"), night);
@@ -300,7 +300,7 @@ class ChartStylesTest : public QObject {
     changed.insert("layers", layers);
     QVERIFY(writePrivateFile(QUrl(day).toLocalFile(), QJsonDocument(changed).toJson(QJsonDocument::Compact)));
     QCOMPARE(styles.repaint(day, "night"), night);
-    const QString black = QString::asprintf("#%06x", chartcore_ffi::ffi::palette_rgb(0xffffff, "night", false));
+    const QString black = QString::asprintf("#%06x", navorin::boundary::palette_rgb(0xffffff, "night", false));
     QCOMPARE(styleAt(night).value("layers").toArray().at(0).toObject().value("paint").toObject().value("background-color").toString(),
              black);
   }
@@ -345,7 +345,7 @@ class ChartStylesTest : public QObject {
     QCOMPARE(styles.colour(QColor(255, 255, 255, 0x80), "night", false), QString("#80000000"));
     QCOMPARE(styles.colour(QColor("#AB12CD"), "day", false), QString("#ab12cd"));
     QCOMPARE(styles.colour(QColor("#AB12CD"), "dusk", true),
-             QString::asprintf("#%06x", chartcore_ffi::ffi::palette_rgb(0xab12cd, "dusk", true)));
+             QString::asprintf("#%06x", navorin::boundary::palette_rgb(0xab12cd, "dusk", true)));
     const QStringList dayScale{"#830cd7", "#3436f3", "#3bbd2c", "#d2d503", "#fc7a01",
                                "#fd0500", "#c90002", "#930101", "#650200", "#380000"};
     const QStringList duskScale{"#5c2092", "#241ebb", "#1f8d10", "#9a9d35", "#b26028",

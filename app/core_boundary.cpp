@@ -3,10 +3,11 @@
 #include "runtime/runtime.h"
 #include "style/style.h"
 
-namespace chartcore_ffi::ffi {
+namespace navorin::boundary {
 
 using navorin::runtime::boundary_call;
 
+// The crash line names each function as it always has, so that logs read the same.
 #define NAVORIN_FFI(name) "chartcore_ffi::ffi::" name
 
 Core::Core(std::unique_ptr<navorin::runtime::Core> core) : core_(std::move(core)) {}
@@ -94,4 +95,4 @@ std::string palette_style(std::string_view style, std::string_view palette) {
   return std::move(result.value());
 }
 
-}  // namespace chartcore_ffi::ffi
+}  // namespace navorin::boundary

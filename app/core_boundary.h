@@ -13,7 +13,7 @@ namespace navorin::runtime {
 class Core;
 }
 
-namespace chartcore_ffi::ffi {
+namespace navorin::boundary {
 
 // The one exception a boundary call raises for a reported failure.
 class BoundaryError : public std::runtime_error {
@@ -89,4 +89,4 @@ std::uint32_t palette_rgb_vivid(std::uint32_t rgb, std::string_view palette);
 // Throws BoundaryError "not a style: ..." for text that is not JSON.
 std::string palette_style(std::string_view style, std::string_view palette);
 
-}  // namespace chartcore_ffi::ffi
+}  // namespace navorin::boundary

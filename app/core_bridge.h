@@ -170,21 +170,21 @@ class CoreBridge : public QObject, private PolledValues {
 
  public:
   // The poll's memory: each section's text and value as last seen, and the ships one by one
-  // (defined in core_bridge.cpp).
+  // (defined in core_bridge_poll.h).
   struct PollMemory;
-  // The poll's reading of the documents, and what it found (both in core_bridge.cpp).
+  // The poll's reading of the documents, and what it found (both in core_bridge_poll.h).
   struct Poller;
   struct PollOutcome;
 
   // Starts the core; a core that cannot start throws BoundaryError out of the constructor.
   explicit CoreBridge(QObject* parent = nullptr);
   // Over any source of state (tests feed scripted documents this way).
-  CoreBridge(std::unique_ptr<chartcore_ffi::ffi::CoreLink> core, QObject* parent = nullptr);
+  CoreBridge(std::unique_ptr<navorin::boundary::CoreLink> core, QObject* parent = nullptr);
   // Where the documents are read: in the poll itself (as above), or on a thread of the
   // bridge's own (as over the real core), the window's thread then only taking the values
   // that changed and emitting their signals.
   enum class Reading { InPoll, OwnThread };
-  CoreBridge(std::unique_ptr<chartcore_ffi::ffi::CoreLink> core, Reading reading, QObject* parent = nullptr);
+  CoreBridge(std::unique_ptr<navorin::boundary::CoreLink> core, Reading reading, QObject* parent = nullptr);
   ~CoreBridge() override;
 
   // One poll of the state document; the timer calls it every 100 ms. The document is written
@@ -278,7 +278,7 @@ class CoreBridge : public QObject, private PolledValues {
   const QVariantMap& tapFromBoat() const { return tapFromBoat_; }
 
   // Each group's invokables are defined in its own source file; the poll and the road of every
-  // command to the core are in core_bridge.cpp.
+  // command to the core are in core_bridge.cpp, the poller in core_bridge_poll.h and its files.
 
   // ---- Connections: the boat's data sources, the network look and find, Wi-Fi
   // (core_bridge_connections.cpp).
@@ -492,7 +492,7 @@ class CoreBridge : public QObject, private PolledValues {
   void start();
 
   // Declared first and second so that both outlive everything below.
-  std::unique_ptr<chartcore_ffi::ffi::CoreLink> core_;
+  std::unique_ptr<navorin::boundary::CoreLink> core_;
   QTimer poll_timer_;
 
   QString notice_;

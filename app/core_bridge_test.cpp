@@ -918,7 +918,7 @@ class CoreBridgeTest : public QObject {
 
   // As the window reads them, on the bridge's own thread: the look-up comes with the list.
   void shipsByMmsiOnItsOwnThread() {
-    struct Locked final : chartcore_ffi::ffi::CoreLink {
+    struct Locked final : navorin::boundary::CoreLink {
       std::mutex mu;
       std::string text;
       void set(const char* ships) {
@@ -967,8 +967,8 @@ class CoreBridgeTest : public QObject {
   }
   void thePollWritesNoDocumentOnTheGuiThread() {
     QFETCH(bool, ownThread);
-    struct Watched final : chartcore_ffi::ffi::CoreLink {
-      std::unique_ptr<chartcore_ffi::ffi::Core> real = chartcore_ffi::ffi::start();
+    struct Watched final : navorin::boundary::CoreLink {
+      std::unique_ptr<navorin::boundary::Core> real = navorin::boundary::start();
       std::atomic<int> writtenHere{0}, taken{0}, takenOnGui{0};
       std::thread::id gui = std::this_thread::get_id();
       void command(std::string_view json) override { real->command(json); }

@@ -4,7 +4,7 @@
 
 void ScriptedCore::command(std::string_view json) {
   auto decoded = navorin::Command::deserialize(json);
-  if (!decoded) throw chartcore_ffi::ffi::BoundaryError("not a valid command: " + decoded.message());
-  if (stopped) throw chartcore_ffi::ffi::BoundaryError("the core has stopped");
+  if (!decoded) throw navorin::boundary::BoundaryError("not a valid command: " + decoded.message());
+  if (stopped) throw navorin::boundary::BoundaryError("the core has stopped");
   commands.emplace_back(json);
 }

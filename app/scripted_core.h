@@ -9,7 +9,7 @@
 
 #include "core_boundary.h"
 
-class ScriptedCore final : public chartcore_ffi::ffi::CoreLink {
+class ScriptedCore final : public navorin::boundary::CoreLink {
  public:
   std::string state = "{}";
   std::string coverage = "{\"type\":\"FeatureCollection\",\"features\":[]}";
