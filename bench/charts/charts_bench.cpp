@@ -2,7 +2,8 @@
 // peak memory), and installing and compiling eight cells with one and with eight compile
 // workers, with the seconds of installing and of each compile phase as counters (the install
 // is the same whatever the workers, so the speed-up is compile_s against compile_s). The
-// cell is the NOAA cell of NAVORIN_SHARED_DATA.
+// cell is the NOAA cell of NAVORIN_SHARED_DATA. Also the check of a chart set's tile file that
+// every opening of the charts folder makes.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <zip.h>
@@ -181,6 +182,52 @@ BENCHMARK(BM_InstallAndCompile)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();
+
+// The check of the chart set's tile file at every opening of the charts folder, on a set built
+// from one and from eight cells: it must cost next to nothing whatever the set's size.
+void BM_ChartSetCheck(benchmark::State& state) {
+  const char* data = std::getenv("NAVORIN_SHARED_DATA");
+  std::string cell = data ? std::string(data) + "/enc/US4MD81M" : "";
+  if (cell.empty() || !fs::exists(cell + "/US4MD81M.000")) {
+    state.SkipWithError("NAVORIN_SHARED_DATA does not hold enc/US4MD81M");
+    return;
+  }
+  char t[] = "/tmp/charts-bench-XXXXXX";
+  std::string dir = ::mkdtemp(t);
+  std::string charts = dir + "/charts";
+  fs::create_directories(charts);
+  std::vector<InstalledChart> rows;
+  for (int i = 0; i < state.range(0); ++i) {
+    std::string name = "US4MD8A" + std::to_string(i);
+    std::string zip = dir + "/" + name + ".zip";
+    int err = 0;
+    zip_t* z = zip_open(zip.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    std::vector<std::string> keep;
+    for (int k = 0; k <= 3; ++k) {
+      keep.push_back(slurp(cell + "/US4MD81M.00" + std::to_string(k)));
+      zip_source_t* src = zip_source_buffer(z, keep.back().data(), keep.back().size(), 0);
+      zip_file_add(z, ("ENC_ROOT/" + name + "/" + name + ".00" + std::to_string(k)).c_str(), src, ZIP_FL_ENC_UTF_8);
+    }
+    zip_close(z);
+    auto r = install_cell(zip, "noaa", name, charts);
+    if (!r) {
+      state.SkipWithError(r.message().c_str());
+      return;
+    }
+    rows.push_back(*r);
+  }
+  auto built = build_chartset(charts, rows, {}, 0);
+  if (!built) {
+    state.SkipWithError(built.message().c_str());
+    return;
+  }
+  bool damaged = false;
+  for (auto _ : state) damaged = damaged || chartset_damage(charts, built->name).has_value();
+  if (damaged) state.SkipWithError("the new set was found damaged");
+  state.counters["tile_MiB"] = static_cast<double>(built->size) / (1 << 20);
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_ChartSetCheck)->ArgName("cells")->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

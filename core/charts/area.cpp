@@ -52,21 +52,54 @@ bool segment_meets(const Point& a, const Point& b, const Area& r) {
          clip(dy, r.north - a[1]) && t0 <= t1;
 }
 
-}  // namespace
+// Even-odd crossing rule over the stored points (the closing point makes the last pair).
+bool ring_holds_point(const Ring& ring, double lon, double lat) {
+  bool in = false;
+  for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
+    const Point &a = ring[i], &b = ring[i + 1];
+    if ((lat < a[1]) != (lat < b[1]) && lon < a[0] + (lat - a[1]) * (b[0] - a[0]) / (b[1] - a[1])) in = !in;
+  }
+  return in;
+}
 
-bool ring_meets_area(const Ring& ring, const Area& area) {
+bool box_overlaps(const Ring& ring, const Area& area) {
   if (ring.empty()) return false;
   double w = ring[0][0], e = w, s = ring[0][1], n = s;
   for (const Point& p : ring) {
     w = std::min(w, p[0]), e = std::max(e, p[0]);
     s = std::min(s, p[1]), n = std::max(n, p[1]);
   }
-  if (w > area.east || e < area.west || s > area.north || n < area.south) return false;
+  return !(w > area.east || e < area.west || s > area.north || n < area.south);
+}
+
+bool line_meets_area(const Ring& ring, const Area& area) {
   for (const Point& p : ring)
     if (inside(p, area)) return true;
   for (std::size_t i = 0; i + 1 < ring.size(); ++i)
     if (segment_meets(ring[i], ring[i + 1], area)) return true;
   return false;
+}
+
+// An area that no part of the ring's line reaches lies wholly inside or wholly outside it.
+bool ring_holds_area(const Ring& ring, const Area& area) {
+  return ring.size() > 2 && !line_meets_area(ring, area) &&
+         ring_holds_point(ring, (area.west + area.east) / 2, (area.south + area.north) / 2);
+}
+
+}  // namespace
+
+bool ring_meets_area(const Ring& ring, const Area& area) {
+  if (!box_overlaps(ring, area)) return false;
+  // A view inside a cell's outline shows that cell, though no ring line is in view.
+  return line_meets_area(ring, area) || ring_holds_area(ring, area);
+}
+
+bool removed_with_area(const CatalogueEntry& e, const Area& area) {
+  auto c = coverage_centre(e);
+  if (c && inside(*c, area)) return true;
+  // Zoomed in within a chart, its outline's middle is off screen but the chart is all there is.
+  return std::any_of(e.coverage.begin(), e.coverage.end(),
+                     [&](const Ring& r) { return box_overlaps(r, area) && ring_holds_area(r, area); });
 }
 
 std::vector<CellStatus> cells_in_area(const std::shared_ptr<const Catalogue>& catalogue,
@@ -145,9 +178,7 @@ std::vector<std::string> installed_names_in_area(const std::optional<Area>& area
   std::vector<std::string> out;
   if (!area) return out;
   for (const CellStatus& c : cells) {
-    if (!c.installed) continue;
-    auto centre = coverage_centre(*c.entry);
-    if (centre && inside(*centre, *area)) out.push_back(c.entry->name);
+    if (c.installed && removed_with_area(*c.entry, *area)) out.push_back(c.entry->name);
   }
   return out;
 }

@@ -30,8 +30,9 @@ struct ChartsError {
   // What the chart manager words on its own beyond the kind: a download over its size limit,
   // a certificate-authority file that cannot be read (nothing to do with the network), a full
   // device, an answer of the wrong length, a web page where a file was asked for, an error
-  // status, and a catalogue answer that holds no catalogue.
-  enum class Cause { none, too_big, trust_store, no_space, wrong_length, web_page, http_status, not_catalogue };
+  // status, a catalogue answer that holds no catalogue, and an answer that began and then
+  // broke off (the server was reached).
+  enum class Cause { none, too_big, trust_store, no_space, wrong_length, web_page, http_status, not_catalogue, cut_short };
   Cause cause = Cause::none;
   // The cell a Read error is about, the certificate-authority file of trust_store, or what
   // came back instead of a catalogue.
@@ -154,6 +155,9 @@ bool chartset_format_outdated(const std::string& folder, const std::string& set_
 std::optional<std::pair<double, double>> chartset_middle(const std::string& folder, const std::string& set_name);
 bool chartset_cells_differ(const std::string& folder, const std::string& set_name,
                            const std::vector<InstalledChart>& installed);
+// What is wrong with the set's tile file, checked without reading it through (a link, not a
+// file, cut short, not a readable database); nothing when it opens.
+std::optional<std::string> chartset_damage(const std::string& folder, const std::string& set_name);
 void remove_old_chartsets(const std::string& folder);
 // Every chart set's files, for a folder left without charts.
 void remove_all_chartsets(const std::string& folder);
@@ -260,6 +264,9 @@ std::optional<Point> coverage_centre(const CatalogueEntry& e);
 double middle_longitude(std::vector<double> lons);
 std::vector<std::string> installed_names_in_area(const std::optional<Area>& area, const std::vector<CellStatus>& cells);
 bool ring_meets_area(const Ring& ring, const Area& area);
+// The installed cells that removing an area's charts takes: the outline's middle is in the
+// area, or the area lies wholly inside the outline.
+bool removed_with_area(const CatalogueEntry& e, const Area& area);
 
 }  // namespace navorin::charts
 

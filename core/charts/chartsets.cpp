@@ -1,6 +1,7 @@
 // Numbered chart sets in the charts folder: finding the current one, telling when it is out
 // of date, building the next one through the tile compiler, and deleting old ones.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
@@ -150,6 +152,45 @@ bool chartset_cells_differ(const std::string& folder, const std::string& set_nam
     stored.push_back(c.get<std::string>());
   }
   return stored != sorted_entries(installed);
+}
+
+std::optional<std::string> chartset_damage(const std::string& folder, const std::string& set_name) {
+  const std::string path = mbtiles_path(folder, set_name);
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) return std::string("missing: ") + std::strerror(errno);
+  // The map reads the file by its name: a link or anything but a file is not the set built here.
+  if (!S_ISREG(st.st_mode)) return std::string(S_ISLNK(st.st_mode) ? "a link" : "not a file");
+  // SQLite's header gives the page size and, when its count is valid, the file's length in
+  // pages: a file cut short shows here without reading it through.
+  unsigned char h[100];
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return std::string("unreadable: ") + std::strerror(errno);
+  ssize_t got = ::pread(fd, h, sizeof h, 0);
+  ::close(fd);
+  if (got != static_cast<ssize_t>(sizeof h) || std::memcmp(h, "SQLite format 3", 16) != 0)
+    return std::string("not a database");
+  auto be32 = [&](int at) {
+    return (std::uint32_t{h[at]} << 24) | (std::uint32_t{h[at + 1]} << 16) | (std::uint32_t{h[at + 2]} << 8) | h[at + 3];
+  };
+  std::uint64_t page = (std::uint64_t{h[16]} << 8) | h[17];
+  if (page == 1) page = 65536;
+  if (page < 512 || (page & (page - 1)) != 0) return std::string("not a database");
+  const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+  bool counted = be32(28) != 0 && be32(92) == be32(24);
+  if (counted && size != page * be32(28))
+    return std::to_string(size) + " bytes, the database needs " + std::to_string(page * be32(28));
+  auto db = sqlite::Database::open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW);
+  if (!db) return db.message();
+  for (const char* q : {"SELECT count(*) FROM metadata", "SELECT count(*) FROM (SELECT 1 FROM tiles LIMIT 1)"})
+    if (auto r = db->query_int(q); !r) return r.message();
+  if (!counted) {
+    auto st2 = db->prepare("PRAGMA quick_check(1)");
+    if (!st2) return st2.message();
+    auto row = st2->step();
+    if (!row) return row.message();
+    if (!*row || st2->column_text(0) != "ok") return std::string(*row ? st2->column_text(0) : "no check");
+  }
+  return std::nullopt;
 }
 
 void remove_old_chartsets(const std::string& folder) {

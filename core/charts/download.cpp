@@ -313,7 +313,9 @@ Status download_part(const HttpAgent& agent, const std::string& url, const std::
     if (rc == CURLE_PEER_FAILED_VERIFICATION) text = tls_text(got.verify);
     else if (rc == CURLE_UNSUPPORTED_PROTOCOL) text = "an address that isn't HTTPS was refused";
     else if (rc == CURLE_OPERATION_TIMEDOUT) text = "timed out: " + text;
-    return ChartsError::download(url + ": " + text);
+    ChartsError e = ChartsError::download(url + ": " + text);
+    if (t.status == 200 || t.status == 206) e.cause = ChartsError::Cause::cut_short;
+    return e;
   }
   if (::fsync(t.fd) != 0) {
     int e = errno;

@@ -209,8 +209,37 @@ TEST(CellsOfAnArea, KeepsWithdrawnInstalledAndSorts) {
   // touch counts.
   EXPECT_EQ(names, (std::vector<std::string>{"US3CCCCC", "US4CORNR", "US4FARFA", "US5AAAAA", "US5BBBBB"}));
   EXPECT_EQ(cells[2].status, CellState::withdrawn);
-  // An area entirely inside one outline, touching no ring, does not list it.
-  EXPECT_TRUE(cells_in_area(cat, {}, Area{0.4, 0.4, 0.6, 0.6}).empty());
+}
+
+TEST(CellsOfAnArea, OutlineAgainstArea) {
+  // An L-shaped outline: its bounding box holds the notch, the outline does not.
+  const Ring ell{{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 4}, {0, 4}, {0, 0}};
+  struct Case {
+    const char* what;
+    Ring ring;
+    Area area;
+    bool listed, removed;  // by the area's list; by removing the area's charts
+  } cases[] = {
+      {"area wholly inside the outline", box(0, 0, 10, 10), {4, 4, 5, 5}, true, true},
+      {"area inside one arm of an L", ell, {0.2, 2, 0.8, 3}, true, true},
+      {"area in the L's notch, inside its box only", ell, {2, 2, 3, 3}, false, false},
+      {"outline wholly inside the area", box(4, 4, 5, 5), {0, 0, 10, 10}, true, true},
+      {"outline across the area, middle outside", box(-10, 0, 1, 1), {0, -1, 2, 2}, true, false},
+      {"area across the outline, middle inside", box(0, 0, 2, 2), {1, 1, 3, 3}, true, true},
+      {"disjoint", box(0, 0, 1, 1), {2, 2, 3, 3}, false, false},
+      {"corner touch", box(0, 0, 1, 1), {1, 1, 2, 2}, true, false},
+  };
+  for (const auto& c : cases) {
+    auto cat = std::make_shared<const Catalogue>(Catalogue{entry("US5AAAAA", 1, 0, c.ring)});
+    EXPECT_EQ(cells_in_area(cat, {}, c.area).size(), c.listed ? 1u : 0u) << c.what;
+    auto cells = cells_in_area(cat, {row("US5AAAAA", 1, 0)}, c.area);
+    EXPECT_EQ(installed_names_in_area(c.area, cells).size(), c.removed ? 1u : 0u) << c.what;
+  }
+  // Of two panels, the one that holds the area lists the cell.
+  CatalogueEntry two = entry("US5AAAAA", 1, 0, box(20, 20, 21, 21));
+  two.coverage.push_back(box(0, 0, 10, 10));
+  auto cat = std::make_shared<const Catalogue>(Catalogue{two});
+  EXPECT_EQ(cells_in_area(cat, {}, Area{4, 4, 5, 5}).size(), 1u);
 }
 
 TEST(CellsOfAnArea, InstalledNamesByCentre) {

@@ -59,11 +59,6 @@ std::string job_json(const ChartJob& j) {
   return o + "}";
 }
 
-bool centre_in(const CatalogueEntry& e, const Area& a) {
-  auto c = coverage_centre(e);
-  return c && (*c)[0] >= a.west && (*c)[0] <= a.east && (*c)[1] >= a.south && (*c)[1] <= a.north;
-}
-
 std::optional<std::pair<double, double>> home_of(const std::vector<CellStatus>& installed) {
   struct C {
     double lon, lat;
@@ -164,7 +159,7 @@ ChartsSection charts_view(const ChartsState& s, double now) {
       v.get_size += c.entry->zip_size;
     }
     if (c.status == CellState::update) ++v.updates;
-    if (s.area && c.installed && centre_in(*c.entry, *s.area)) {
+    if (s.area && c.installed && removed_with_area(*c.entry, *s.area)) {
       ++v.remove_count;
       v.remove_size += c.installed->size;
     }
@@ -447,6 +442,8 @@ std::string job_error_text(const ChartsError& e, JobKind kind) {
              "). Try again later to carry on where it stopped.";
     }
     if (auto m = tls_refusal_message(e.inner)) return *m;
+    if (catalogue && e.cause == ChartsError::Cause::cut_short)
+      return std::string("NOAA's answer was cut short while checking for new charts.") + kListStays + " Try again.";
     if (catalogue) return "Couldn't reach NOAA to check for new charts. Is the internet connected?";
     return "A download failed. Is the internet connected? Try again to carry on where it stopped.";
   }
@@ -790,7 +787,9 @@ const char* kind_name(JobKind k) {
 
 }  // namespace
 
-void run_chart_job(const ChartsHost& h, const JobRequest& req) {
+namespace {
+
+void run_job(const ChartsHost& h, const JobRequest& req) {
   std::string folder;
   bool go = locked(h, [&](ChartsState& s) {
     if (!s.folder || s.job) return false;
@@ -826,6 +825,24 @@ void run_chart_job(const ChartsHost& h, const JobRequest& req) {
     else
       s.last_error = std::move(text);
   });
+}
+
+}  // namespace
+
+void run_chart_job(const ChartsHost& h, const JobRequest& req) {
+  bool held = locked(h, [&](ChartsState& s) {
+    if (s.opening == 0) return false;
+    bool same = std::any_of(s.held.begin(), s.held.end(), [&](const JobRequest& r) {
+      return r.kind == req.kind && r.name_or_title == req.name_or_title;
+    });
+    if (!same) s.held.push_back(req);
+    return true;
+  });
+  if (!held) run_job(h, req);
+}
+
+void begin_opening(const ChartsHost& h) {
+  locked(h, [](ChartsState& s) { ++s.opening; });
 }
 
 // ---- Opening the charts folder ---------------------------------------------------------------
@@ -878,7 +895,38 @@ void reconcile_store(const std::string& dir, const std::vector<std::string>& cha
 
 }  // namespace
 
+namespace {
+
+void open_folder(const ChartsHost& h, const std::string& dir);
+
+}  // namespace
+
 void open_charts_folder(const ChartsHost& h, const std::string& dir) {
+  try {
+    open_folder(h, dir);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "charts: opening %s: %s\n", dir.c_str(), e.what());
+  }
+  // The jobs asked for while the folder opened run now, one after the other.
+  for (;;) {
+    auto next = locked(h, [](ChartsState& s) -> std::optional<JobRequest> {
+      // Another opening still to end runs them after its own steps.
+      if (s.opening > 1 || s.held.empty()) {
+        if (s.opening > 0) --s.opening;
+        return std::nullopt;
+      }
+      JobRequest r = s.held.front();
+      s.held.erase(s.held.begin());
+      return r;
+    });
+    if (!next) return;
+    run_job(h, *next);
+  }
+}
+
+namespace {
+
+void open_folder(const ChartsHost& h, const std::string& dir) {
   std::error_code ec;
   std::filesystem::create_directories(join(dir, "downloads"), ec);
   // A folder that can't hold charts is told, and nothing is fetched that couldn't be kept.
@@ -890,6 +938,13 @@ void open_charts_folder(const ChartsHost& h, const std::string& dir) {
   reconcile_store(dir, recover_cells(dir));
   remove_old_chartsets(dir);
   auto current = current_chartset(dir);
+  if (current) {
+    // A tile file that doesn't open draws a blank chart: it is built again from the cells.
+    if (auto damage = chartset_damage(dir, *current)) {
+      std::fprintf(stderr, "charts: %s can't be used (%s); it is built again\n", current->c_str(), damage->c_str());
+      current.reset();
+    }
+  }
   auto middle = current ? chartset_middle(dir, *current) : std::nullopt;
   locked(h, [&](ChartsState& s) {
     s.folder = dir;
@@ -902,7 +957,7 @@ void open_charts_folder(const ChartsHost& h, const std::string& dir) {
     if (auto l = list_installed(*store)) rows = std::move(*l);
   auto set = locked(h, [](ChartsState& s) { return s.chartset; });
   bool rebuild = set ? (chartset_format_outdated(dir, *set) || chartset_cells_differ(dir, *set, rows)) : !rows.empty();
-  if (rebuild) run_chart_job(h, {JobKind::upgrade, {}});
+  if (rebuild) run_job(h, {JobKind::upgrade, {}});
   std::string path = join(dir, "noaa-catalogue.xml");
   if (auto bytes = read_whole_file(path)) {
     if (auto parsed = parse_catalogue(*bytes)) {
@@ -920,8 +975,17 @@ void open_charts_folder(const ChartsHost& h, const std::string& dir) {
   reload_installed_charts(h);
   double now = h.wall_now();
   bool stale = locked(h, [&](ChartsState& s) { return !s.checked_at || now - *s.checked_at > 86400; });
-  if (stale) run_chart_job(h, {JobKind::catalogue, {}});
+  if (stale) {
+    run_job(h, {JobKind::catalogue, {}});
+    // A check asked for meanwhile has just been done.
+    locked(h, [](ChartsState& s) {
+      if (s.last_error) return;
+      std::erase_if(s.held, [](const JobRequest& r) { return r.kind == JobKind::catalogue; });
+    });
+  }
 }
+
+}  // namespace
 
 // ---- Offer -------------------------------------------------------------------------------------
 

@@ -42,6 +42,12 @@ struct MapView {
 
 using VeilKey = std::tuple<std::string, std::uint32_t, std::uint32_t>;
 
+enum class JobKind { get, update, remove, remove_area, remove_titled, catalogue, upgrade };
+struct JobRequest {
+  JobKind kind = JobKind::get;
+  std::string name_or_title;  // charts_remove's name, charts_remove_titled's title
+};
+
 struct ChartsState {
   std::optional<Area> area;
   std::optional<MapView> map_view;
@@ -74,6 +80,10 @@ struct ChartsState {
   std::uint64_t installed_count = 0, installed_size = 0, coverage_version = 0, veil_version = 0;
   // Reloads are numbered when they start; an older one never overwrites a newer one's result.
   std::uint64_t reload_started = 0, reload_stored = 0;
+  // Openings of the charts folder asked for and not yet ended; the chart jobs asked for
+  // meanwhile wait for them, in the order asked.
+  std::uint32_t opening = 0;
+  std::vector<JobRequest> held;
 };
 
 // How the manager reaches the core: the lock and state it lives in, the wall clock, and a
@@ -123,14 +133,13 @@ std::string veil_geojson(const ChartsState& s);
 void reload_installed_charts(const ChartsHost& host);
 // Under the lock the area is set; the reload runs as a job of its own.
 void set_charts_area(const ChartsHost& host, const Area& area);
+// Called on the command's own thread before open_charts_folder is started, so that a job asked
+// for right after charts_open waits for the opening instead of being lost.
+void begin_opening(const ChartsHost& host);
 void open_charts_folder(const ChartsHost& host, const std::string& dir);
 
-enum class JobKind { get, update, remove, remove_area, remove_titled, catalogue, upgrade };
-struct JobRequest {
-  JobKind kind = JobKind::get;
-  std::string name_or_title;  // charts_remove's name, charts_remove_titled's title
-};
-// Runs one chart job to its end on the calling thread (dropped when another job runs).
+// Runs one chart job to its end on the calling thread (dropped when another job runs; held
+// until the end while the charts folder is being opened).
 void run_chart_job(const ChartsHost& host, const JobRequest& request);
 std::optional<std::string> tls_refusal_message(const std::string& download_text);
 std::string job_error_text(const ChartsError& e, JobKind kind);

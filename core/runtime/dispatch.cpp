@@ -407,7 +407,9 @@ struct Step {
   }
   void operator()(const cmd::ChartsOpen& c) {
     if (c.dir.empty()) return;  // never the current folder by accident
-    loop.pool->submit([host = chart_host(), dir = c.dir] { charts::open_charts_folder(host, dir); });
+    auto host = chart_host();
+    charts::begin_opening(host);
+    loop.pool->submit([host, dir = c.dir] { charts::open_charts_folder(host, dir); });
   }
   void operator()(const cmd::ChartsAreaAround& c) {
     Box b = area_around(c.lat, c.lon, c.size_nm);

@@ -10,8 +10,15 @@ Rectangle {
     readonly property var m: manager
     readonly property var cs: m.cs
 
-    readonly property real room: m.width - (m.listOpen && m.sideList ? m.panel.width : 0)
+    readonly property real room: roomFor(m.listOpen)
     readonly property bool stacked: width < 520
+    function roomFor(listShown) { return m.width - (listShown && m.sideList ? m.panel.width : 0) }
+    // The height the bar takes with the list shown or not, known before the grid is laid out
+    // again: the words and the buttons keep their heights, only their arrangement changes.
+    function heightFor(listShown) {
+        var wh = words.implicitHeight, bh = buttons.implicitHeight
+        return (Math.min(680, roomFor(listShown) - 24) < 520 ? wh + grid.rowSpacing + bh : Math.max(wh, bh)) + 20
+    }
     readonly property bool actionShown: m.busy || (Number(cs.get_count) || 0) > 0
 
     visible: m.opened

@@ -99,12 +99,14 @@ Item {
     Timer { id: areaTimer; interval: 500; onTriggered: manager.sendArea() }
     property alias areaTimer: areaTimer
 
-    // The box stays over the same place when the list opens or closes.
+    // The box stays over the same place when the list opens or closes, also when the narrower
+    // action bar stacks its words above its buttons and so grows taller.
     onListOpenChanged: {
         if (!opened || !map) return
         var dx = sideList ? panel.width / 2 : 0
         var dy = sideList ? 0 : panel.height / 2
-        map.pan(listOpen ? Qt.point(-dx, -dy) : Qt.point(dx, dy))
+        var barDy = (bar.heightFor(listOpen) - bar.heightFor(!listOpen)) / 2
+        map.pan(listOpen ? Qt.point(-dx, -dy - barDy) : Qt.point(dx, dy - barDy))
     }
 
     // ---- words (the action bar, the list and the window's status chip use them)

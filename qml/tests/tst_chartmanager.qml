@@ -382,18 +382,27 @@ Item {
         }
 
         function test_panKeepsTheBoxOverTheSamePlace_data() {
-            return [{ tag: "side list", w: 1280, h: 800 }, { tag: "sheet", w: 480, h: 800 }]
+            // At 800 × 480 the bar beside the list is too narrow for two columns and grows taller.
+            return [{ tag: "side list", w: 1280, h: 800 }, { tag: "sheet", w: 480, h: 800 },
+                    { tag: "side list, stacked bar", w: 800, h: 480 }]
         }
         function test_panKeepsTheBoxOverTheSamePlace(row) {
             top.pageW = row.w; top.pageH = row.h
             fakeMap.zoomLevel = 6
             manager.open()
+            waitForRendering(manager)
             var c0 = manager.toLonLat(manager.visibleRect.width / 2, manager.visibleRect.height / 2)
+            var h0 = manager.bar.height
             manager.listOpen = true
+            waitForRendering(manager)  // the bar laid out again
+            if (row.w === 800) verify(manager.bar.stacked && manager.bar.height > h0, "the bar stacked")
             var c1 = manager.toLonLat(manager.visibleRect.width / 2, manager.visibleRect.height / 2)
             fuzzyCompare(c1[0], c0[0], 1e-9)
             fuzzyCompare(c1[1], c0[1], 1e-6)
             manager.listOpen = false
+            waitForRendering(manager)
+            compare(manager.bar.height, h0)
+            fuzzyCompare(fakeMap.coordinate[0], 38.95, 1e-9)
             fuzzyCompare(fakeMap.coordinate[1], -76.45, 1e-9)
             // Toggling the list while closed moves nothing.
             manager.close()

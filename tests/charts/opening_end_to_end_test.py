@@ -1,0 +1,189 @@
+"""The charts folder and the chart area through `navorin-tools core-shell` against nginx on
+127.0.0.1 (test CA): an area wholly inside a chart's outline lists, gets and removes that chart;
+a damaged chart set is built again at opening (or said to be unusable); a check for new charts
+asked for while the folder opens is done after it; a catalogue answer broken off mid-transfer
+is told as such."""
+import json
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
+from https_server import Nginx, TestCA  # noqa: E402
+import end_to_end_test as e2e  # noqa: E402
+from end_to_end_test import Shell, catalogue, cell_edition, cell_zip, check, coverage_ring, failures  # noqa: E402
+
+CELL = e2e.CELL
+TITLE = "Chesapeake Bay & Annapolis"
+# Inside the cell's coverage, with none of the coverage's vertices in it.
+INSIDE = dict(cmd="charts_set_area", west=-76.50, south=38.95, east=-76.44, north=38.99)
+AREA = [INSIDE["west"], INSIDE["south"], INSIDE["east"], INSIDE["north"]]
+
+
+def catalogue_checks(srv):
+    return sum(1 for line in srv.ranges() if "/ENCs/ENCProdCat.xml" in line)
+
+
+def is_sqlite(path):
+    with open(path, "rb") as f:
+        return f.read(16) == b"SQLite format 3\x00"
+
+
+def main():
+    if not os.path.isfile(os.path.join(CELL, "US4MD81M.000")):
+        print("NAVORIN_SHARED_DATA does not hold enc/US4MD81M")
+        return 1
+    tmp = tempfile.mkdtemp(prefix="charts-opening-")
+    ca = TestCA(os.path.join(tmp, "ca"))
+    www = os.path.join(tmp, "www")
+    encs = os.path.join(www, "ENCs")
+    os.makedirs(encs)
+    # The catalogue trickles from this one, so that the test can break it off midway.
+    slow = "location = /ENCs/ENCProdCat.xml { limit_rate 16k; }"
+    srv = Nginx(os.path.join(tmp, "nginx"), www, {"good": ca.leaf("good"), "slow": ca.leaf("slow")},
+                extra={"slow": slow})
+    ring = coverage_ring()
+    base = srv.base("good")
+    cat_path = os.path.join(encs, "ENCProdCat.xml")
+    shell = None
+
+    def serve(text):
+        with open(cat_path, "w") as f:
+            f.write(text)
+
+    try:
+        srv.start()
+        size = cell_zip(os.path.join(encs, "US4MD81M.zip"), 3)
+        good = dict(name="US4MD81M", ring=ring, url=base + "/ENCs/US4MD81M.zip", size=size, edtn=cell_edition(), updn=3,
+                    title=TITLE.replace("&", "&amp;"))
+        good_text = catalogue([good])
+        serve(good_text)
+        inside = [INSIDE["west"] < p[0] < INSIDE["east"] and INSIDE["south"] < p[1] < INSIDE["north"] for p in ring]
+        check(not any(inside), "the area holds none of the coverage's vertices")
+
+        # ---- An area inside the chart's outline: listed to get, got, then listed to remove.
+        charts = os.path.join(tmp, "charts")
+        shell = Shell(charts, base, ca.cert)
+        shell.wait(lambda c: c["job"] is None and os.path.exists(os.path.join(charts, "noaa-catalogue.xml")),
+                   "the first catalogue check")
+        shell.send(INSIDE)
+        c = shell.wait(lambda c: c["get_count"] == 1, "the chart to get inside its outline",
+                       timeout=10)
+        check(c["groups"] and c["groups"][0]["entries"][0]["title"] == TITLE and c["get_count"] == 1,
+              f"inside the outline, not installed: {json.dumps(c['groups'])}")
+        # Got through the whole outline's box, so that what follows does not hang on the above.
+        xs = [p[0] for p in ring]
+        ys = [p[1] for p in ring]
+        shell.send(dict(cmd="charts_set_area", west=min(xs), south=min(ys), east=max(xs), north=max(ys)))
+        shell.wait(lambda c: c["get_count"] == 1, "the chart to get in the outline's box", timeout=10)
+        phases, c = shell.job("charts_get", "get")
+        check(c["installed_count"] == 1 and c["chartset"] == "chartset-1", f"got ({c['last_error']})")
+        # The list of the new area: the area is taken and the lists worked out again after it.
+        v = shell.charts()["coverage_version"]
+        shell.send(INSIDE)
+        c = shell.wait(lambda c: c["area"] == AREA and c["coverage_version"] > v,
+                       "the inside area's list", timeout=10)
+        check(c["groups"] and c["groups"][0]["entries"][0]["status"] == "current" and c["remove_count"] == 1
+              and c["get_count"] == 0, f"inside the outline, installed: {json.dumps(c['groups'])} "
+                                       f"remove {c['remove_count']}")
+        shell.close()
+        shell = None
+
+        # ---- A damaged chart set is built again when the folder opens.
+        def damaged(kind, path, folder):
+            if kind == "cut in half":
+                with open(path, "r+b") as f:
+                    f.truncate(os.path.getsize(path) // 2)
+            elif kind == "zero length":
+                open(path, "wb").close()
+            elif kind == "a folder":
+                os.unlink(path)
+                os.mkdir(path)
+            elif kind == "a link to another file":
+                os.unlink(path)
+                os.symlink(os.path.join(folder, "noaa-catalogue.xml"), path)
+            elif kind == "a link to nothing":
+                os.unlink(path)
+                os.symlink(os.path.join(folder, "gone.mbtiles"), path)
+            elif kind == "not a database":
+                with open(path, "r+b") as f:
+                    f.write(b"\0" * 4096)
+
+        kinds = ["cut in half", "zero length", "a folder", "a link to another file", "a link to nothing",
+                 "not a database"]
+        for kind in kinds:
+            folder = os.path.join(tmp, "damaged-" + kind.replace(" ", "-"))
+            shutil.copytree(charts, folder, symlinks=True)
+            damaged(kind, os.path.join(folder, "chartset-1.mbtiles"), folder)
+            shell = Shell(folder, base, ca.cert)
+            c = shell.wait(lambda c: c["job"] is None and c["chartset"] not in (None, "chartset-1"),
+                           f"a new chart set for one {kind}", timeout=60)
+            built = os.path.join(folder, (c["chartset"] or "none") + ".mbtiles")
+            check(c["chartset"] == "chartset-2" and os.path.isfile(built) and not os.path.islink(built)
+                  and is_sqlite(built) and c["last_error"] is None and c["indicator"] == "green",
+                  f"chart set {kind}: {c['chartset']}, {c['indicator']} {c['indicator_text']}, {c['last_error']}")
+            shell.close()
+            shell = None
+
+        # Damaged, and the cell it would be built from can't be read: said, not "up to date".
+        folder = os.path.join(tmp, "damaged-unbuildable")
+        shutil.copytree(charts, folder, symlinks=True)
+        damaged("cut in half", os.path.join(folder, "chartset-1.mbtiles"), folder)
+        with open(os.path.join(folder, "cells", "US4MD81M", "US4MD81M.000"), "wb") as f:
+            f.write(b"not a chart")
+        shell = Shell(folder, base, ca.cert)
+        c = shell.wait(lambda c: c["job"] is None and c["indicator"] == "red", "the unbuildable set's words", timeout=60)
+        check(c["indicator"] == "red" and c["indicator_text"].startswith("Charts can't be shown")
+              and c["chartset"] is None and c["last_error"], f"unbuildable chart set: {c['chartset']}, "
+                                                             f"{c['indicator_text']}, {c['last_error']}")
+        shell.close()
+        shell = None
+
+        # ---- A check for new charts asked for as the folder opens (here while it rebuilds the
+        # chart set) is done once the opening has ended.
+        folder = os.path.join(tmp, "refresh-at-opening")
+        shutil.copytree(charts, folder, symlinks=True)
+        os.unlink(os.path.join(folder, "chartset-1.style.json"))
+        checks = catalogue_checks(srv)
+        shell = Shell(folder, base, ca.cert)
+        shell.send(dict(cmd="charts_refresh"))
+        deadline = time.time() + 60
+        while catalogue_checks(srv) == checks and time.time() < deadline:
+            time.sleep(0.05)
+        c = shell.wait(lambda c: c["job"] is None and c["chartset"] is not None, "the opening and the check")
+        check(catalogue_checks(srv) == checks + 1 and c["last_error"] is None and c["chartset"] == "chartset-2",
+              f"charts_refresh at opening: {catalogue_checks(srv) - checks} checks, {c['chartset']}, {c['last_error']}")
+        shell.close()
+        shell = None
+
+        # ---- A catalogue answer broken off midway: the server was reached.
+        serve(good_text.replace("</EncProductCatalog>", "<!-- " + "x" * (2 << 20) + " -->\n</EncProductCatalog>"))
+        saved = os.path.join(charts, "noaa-catalogue.xml")
+        before = open(saved, "rb").read()
+        shell = Shell(charts, srv.base("slow"), ca.cert)
+        shell.wait(lambda c: c["job"] is None and c["chartset"] == "chartset-1", "the folder before the cut")
+        shell.send(dict(cmd="charts_refresh"))
+        shell.wait(lambda c: c["job"] and c["job"]["bytes_done"] > 0, "the catalogue coming in", timeout=30)
+        srv.vanish()
+        c = shell.wait(lambda c: c["job"] is None, "the end of the broken-off check", timeout=60)
+        e = c["last_error"] or ""
+        check(e.startswith("NOAA's answer was cut short while checking for new charts.") and "internet" not in e,
+              f"catalogue broken off: {e}")
+        check(open(saved, "rb").read() == before, "catalogue broken off: the saved catalogue is kept")
+        shell.close()
+        shell = None
+    finally:
+        if shell:
+            shell.close()
+        srv.stop()
+    if not failures:
+        shutil.rmtree(tmp, ignore_errors=True)
+    print(f"{len(failures)} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
