@@ -10,12 +10,18 @@
 #include "scripted_core.h"
 #include "settings/settings.h"
 
-ScriptedFeed::ScriptedFeed(QObject* parent) : QObject(parent) {
-  auto core = std::make_unique<ScriptedCore>();
-  core_ = core.get();
+ScriptedFeed::ScriptedFeed(QObject* parent) : QObject(parent), core_(new ScriptedCore) {
   // The Settings page is built from the core's own schema, so the stand-in answers with it.
   core_->schema = navorin::settings::settings_schema_json();
-  bridge_ = new CoreBridge(std::move(core), this);
+}
+
+ScriptedFeed::~ScriptedFeed() {
+  if (!bridge_) delete core_;
+}
+
+CoreBridge* ScriptedFeed::bridge() {
+  if (!bridge_) bridge_ = new CoreBridge(std::unique_ptr<ScriptedCore>(core_), this);
+  return bridge_;
 }
 
 void ScriptedFeed::setState(const QString& json) { core_->state = json.toStdString(); }
@@ -43,7 +49,7 @@ void ScriptedFeed::setWindSpeeds(int cols, int rows, int value) {
 void ScriptedFeed::setSchema(const QString& json) { core_->schema = json.toStdString(); }
 QString ScriptedFeed::coreSchema() const { return QString::fromStdString(navorin::settings::settings_schema_json()); }
 void ScriptedFeed::setTimeZones(const QString& json) { core_->timeZones = json.toStdString(); }
-void ScriptedFeed::poll() { bridge_->poll(); }
+void ScriptedFeed::poll() { bridge()->poll(); }
 
 QStringList ScriptedFeed::commands() const {
   QStringList out;

@@ -17,7 +17,9 @@ class ScriptedFeed : public QObject {
 
  public:
   explicit ScriptedFeed(QObject* parent = nullptr);
-  CoreBridge* bridge() const { return bridge_; }
+  ~ScriptedFeed() override;
+  // Made at its first use, so that a schema set before then is the one the bridge reads.
+  CoreBridge* bridge();
 
   Q_INVOKABLE void setState(const QString& json);
   // Reads the state document from a file; false (and the state unchanged) when it cannot be read.
@@ -28,6 +30,7 @@ class ScriptedFeed : public QObject {
   Q_INVOKABLE void setTracks(const QString& geojson);
   Q_INVOKABLE void setCurrentArrows(const QString& view, const QString& geojson);
   Q_INVOKABLE void setWindBarbs(const QString& view, const QString& geojson);
+  // The settings schema document; it takes effect only before the bridge is first used.
   Q_INVOKABLE void setSchema(const QString& json);
   // The core's own settings schema document, as the real core answers it.
   Q_INVOKABLE QString coreSchema() const;
@@ -50,6 +53,6 @@ class ScriptedFeed : public QObject {
   Q_INVOKABLE QString env(const QString& name) const;
 
  private:
-  ScriptedCore* core_;   // owned by the bridge
-  CoreBridge* bridge_;   // a child of this object
+  ScriptedCore* core_;            // ours until the bridge is made, then the bridge's
+  CoreBridge* bridge_ = nullptr;  // a child of this object
 };

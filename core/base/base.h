@@ -1,5 +1,6 @@
 // Small pieces shared by every core folder: results with plain-English errors, locale-free
-// number texts, JSON number writing, white-space trimming, and crash-safe file writes.
+// number texts, JSON number writing, white-space trimming, crash-safe file writes, and
+// distances and bearings on the sphere (geodesy.h).
 #pragma once
 
 #include <cstdint>
@@ -138,6 +139,7 @@ void reserve_thread_heap(std::size_t bytes = std::size_t{32} << 20);
 // The folder's other headers, for the folders that use them (last: they build on the above).
 #include "base/curl_https.h"
 #include "base/depth_texts.h"
+#include "base/geodesy.h"
 #include "base/json_read.h"
 #include "base/json_value.h"
 #include "base/json_writer.h"

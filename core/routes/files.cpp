@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -14,8 +13,6 @@
 namespace navorin::routes {
 
 namespace {
-constexpr double kRad = 0.017453292519943295;
-
 bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 bool is_forbidden(char32_t c) {
   return c == '"' || c == '*' || c == '/' || c == ':' || c == '<' || c == '>' || c == '?' || c == '\\' || c == '|';
@@ -41,19 +38,6 @@ std::string join(const std::string& folder, const std::string& name) {
   return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 }  // namespace
-
-double great_circle_distance(LatLon a, LatLon b) {
-  double p1 = a.lat * kRad, p2 = b.lat * kRad;
-  double s1 = std::sin((p2 - p1) / 2), s2 = std::sin((b.lon - a.lon) * kRad / 2);
-  return kEarthDiameterM * std::asin(std::min(1.0, std::sqrt(s1 * s1 + std::cos(p1) * std::cos(p2) * s2 * s2)));
-}
-
-double initial_bearing(LatLon a, LatLon b) {
-  double p1 = a.lat * kRad, p2 = b.lat * kRad, dl = (b.lon - a.lon) * kRad;
-  double t = std::atan2(std::sin(dl) * std::cos(p2), std::cos(p1) * std::sin(p2) - std::sin(p1) * std::cos(p2) * std::cos(dl));
-  double d = std::fmod(t * 57.29577951308232, 360.0);
-  return d < 0 ? d + 360 : d;
-}
 
 double polyline_length(const std::vector<LatLon>& points) {
   double total = 0;

@@ -15,9 +15,11 @@ namespace navorin::routes {
 
 using views::LatLon;
 
-constexpr double kEarthDiameterM = 12742017.6;
-double great_circle_distance(LatLon a, LatLon b);
-double initial_bearing(LatLon a, LatLon b);
+// Every distance and bearing of routes, tracks and markers is on the mean Earth sphere.
+inline double great_circle_distance(LatLon a, LatLon b) {
+  return geodesy::distance_m(a.lat, a.lon, b.lat, b.lon, geodesy::kMeanEarthRadiusM);
+}
+inline double initial_bearing(LatLon a, LatLon b) { return geodesy::initial_bearing_deg(a.lat, a.lon, b.lat, b.lon); }
 double polyline_length(const std::vector<LatLon>& points);
 
 // Private folders (0700), parents included; an existing folder is kept as it is.

@@ -214,7 +214,10 @@ void advance_watches(CoreState& s, Moment& m) {
   } else {
     anchor_text.reset();
   }
-  m.anchor = advance_anchor_watch(s.anchor_watch, anchor_text, setting_number(s, "anchor.radius", 30), m.fresh_pos, m.mono);
+  // The registry's default where the view holds no number (before the store is open).
+  static const double radius_default = settings::find_setting_def("anchor.radius")->default_number;
+  const double radius = setting_number(s, "anchor.radius", radius_default);
+  m.anchor = advance_anchor_watch(s.anchor_watch, anchor_text, radius, m.fresh_pos, m.mono);
   m.timer = advance_timer(s.timer, m.wall);
   m.sounding = m.ship_alarms.sounding || (m.anchor && m.anchor->alarm && !m.anchor->silenced) ||
                (m.timer.done && !m.timer.silenced) || s.ahead.sounding;

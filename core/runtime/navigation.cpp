@@ -5,26 +5,6 @@
 
 namespace navorin::runtime {
 
-namespace {
-constexpr double kPi = 3.14159265358979323846;
-double rad(double d) { return d * kPi / 180.0; }
-double deg(double r) { return r * 180.0 / kPi; }
-}  // namespace
-
-double haversine_m(double lat1, double lon1, double lat2, double lon2) {
-  double p1 = rad(lat1), p2 = rad(lat2), dp = rad(lat2 - lat1), dl = rad(lon2 - lon1);
-  double a = std::sin(dp / 2) * std::sin(dp / 2) + std::cos(p1) * std::cos(p2) * std::sin(dl / 2) * std::sin(dl / 2);
-  return std::asin(std::min(std::sqrt(a), 1.0)) * 12742017.6;
-}
-
-double initial_bearing_deg(double lat1, double lon1, double lat2, double lon2) {
-  double p1 = rad(lat1), p2 = rad(lat2), dl = rad(lon2 - lon1);
-  double t = deg(std::atan2(std::sin(dl) * std::cos(p2), std::cos(p1) * std::sin(p2) - std::sin(p1) * std::cos(p2) * std::cos(dl)));
-  t = std::fmod(t, 360.0);
-  if (t < 0) t += 360.0;
-  return t;
-}
-
 static std::int64_t whole_seconds(MonoTime from, MonoTime to) {
   return std::chrono::duration_cast<std::chrono::seconds>(to - from).count();
 }

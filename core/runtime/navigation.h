@@ -9,14 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "base/base.h"
 #include "records/records.h"
 #include "runtime/views.h"
 
 namespace navorin::runtime {
 
-// Haversine distance (Earth diameter 12742017.6 m) and initial bearing in [0, 360).
-double haversine_m(double lat1, double lon1, double lat2, double lon2);
-double initial_bearing_deg(double lat1, double lon1, double lat2, double lon2);
+// Haversine distance on the mean Earth sphere and initial bearing in [0, 360).
+inline double haversine_m(double lat1, double lon1, double lat2, double lon2) {
+  return geodesy::distance_m(lat1, lon1, lat2, lon2, geodesy::kMeanEarthRadiusM);
+}
+using geodesy::initial_bearing_deg;
 
 using MonoTime = std::chrono::steady_clock::time_point;
 

@@ -274,12 +274,8 @@ std::optional<ChartTide> compute_chart_tide(const std::optional<std::string>& st
   c.height_m = r3(*h);
   c.station = prettify_station_name(s->name);
   c.at = at;
-  {
-    constexpr double k = 0.017453292519943295;
-    const double p1 = lat * k, p2 = s->lat * k, dp = (s->lat - lat) * k, dl = (s->lon - lon) * k;
-    const double x = std::sin(dp / 2) * std::sin(dp / 2) + std::cos(p1) * std::cos(p2) * std::sin(dl / 2) * std::sin(dl / 2);
-    c.distance_m = std::round(12742017.6 * std::asin(std::min(1.0, std::sqrt(x))));
-  }
+  // On the mean sphere, where the search that found the station uses its own.
+  c.distance_m = std::round(geodesy::distance_m(lat, lon, s->lat, s->lon, geodesy::kMeanEarthRadiusM));
   if (detail) {
     if (auto later = table->height(s->id, at + 600)) c.rising = *later > *h;
     if (auto ev = table->events(s->id, at, at + kNextSpan); ev && !ev->empty()) c.next = rounded(ev->front());

@@ -176,16 +176,6 @@ std::string StationDataError::message() const {
   return detail;
 }
 
-double station_distance_m(double lat1, double lon1, double lat2, double lon2) {
-  constexpr double k = 0.017453292519943295;
-  const double p1 = lat1 * k, p2 = lat2 * k;
-  const double dp = (lat2 - lat1) * k, dl = (lon2 - lon1) * k;
-  const double a = std::sin(dp / 2) * std::sin(dp / 2) + std::cos(p1) * std::cos(p2) * std::sin(dl / 2) * std::sin(dl / 2);
-  double root = std::sqrt(a);
-  if (root > 1) root = 1;  // not std::min, which would turn a NaN into 1
-  return 12742000.0 * std::asin(root);
-}
-
 std::string prettify_station_name(std::string_view name) {
   static const std::set<std::string_view> keep3 = {"GPS", "USA", "NWS", "NNE", "ENE", "ESE",
                                                    "SSE", "SSW", "WSW", "WNW", "NNW"};
@@ -297,7 +287,7 @@ std::vector<std::pair<const TideStation*, double>> TideTable::search(std::size_t
   std::vector<std::pair<const TideStation*, double>> out;
   if (count == 0 || !(reach_m >= 0)) return out;
   for (const TideStation& s : stations_) {
-    const double d = station_distance_m(lat, lon, s.lat, s.lon);
+    const double d = geodesy::distance_m(lat, lon, s.lat, s.lon, geodesy::kStationSearchRadiusM);
     if (d <= reach_m) out.emplace_back(&s, d);
   }
   std::stable_sort(out.begin(), out.end(),
@@ -581,7 +571,7 @@ const CurrentStation* CurrentTable::nearest(double lat, double lon, double reach
   const CurrentStation* best = nullptr;
   double best_d = 0;
   for (const CurrentStation& s : stations_) {
-    const double d = station_distance_m(lat, lon, s.lat, s.lon);
+    const double d = geodesy::distance_m(lat, lon, s.lat, s.lon, geodesy::kStationSearchRadiusM);
     if (!(d <= reach_m)) continue;
     if (!best || d < best_d) {
       best = &s;

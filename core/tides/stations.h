@@ -127,9 +127,6 @@ class CurrentTable {
   std::unordered_map<std::string, std::size_t> index_;
 };
 
-// Station distance: haversine on a sphere of 12,742,000 m diameter.
-double station_distance_m(double lat1, double lon1, double lat2, double lon2);
-
 std::string prettify_station_name(std::string_view name);
 
 // The process-wide tables from the embedded documents; loaded once, on first use. Null when

@@ -150,12 +150,9 @@ std::vector<TrackAheadSample> plan_track_ahead(LatLonDeg boat, const std::vector
   LatLonDeg at = boat;
   double t = 0;
   for (const auto& next : route_ahead) {
-    // Leg length and initial bearing on the sphere.
-    const double p1 = at.lat * kDegToRad, p2 = next.lat * kDegToRad, dl = (next.lon - at.lon) * kDegToRad;
-    const double a = std::sin((p2 - p1) / 2) * std::sin((p2 - p1) / 2) +
-                     std::cos(p1) * std::cos(p2) * std::sin(dl / 2) * std::sin(dl / 2);
-    const double dist_m = 2 * std::asin(std::sqrt(std::fmin(1.0, a))) * kEarthRadiusNm * 1852;
-    const double brg = std::atan2(std::sin(dl) * std::cos(p2), std::cos(p1) * std::sin(p2) - std::sin(p1) * std::cos(p2) * std::cos(dl));
+    // Leg length and initial course as the route measures them.
+    const double dist_m = geodesy::distance_m(at.lat, at.lon, next.lat, next.lon, geodesy::kMeanEarthRadiusM);
+    const double brg = geodesy::initial_course_rad(at.lat, at.lon, next.lat, next.lon);
     const double end = t + dist_m / v;
     out.push_back({at.lat, at.lon, v * std::sin(brg), v * std::cos(brg), t, std::fmin(end, horizon_s)});
     if (end >= horizon_s) return out;

@@ -13,11 +13,11 @@
 
 namespace navorin::vessel {
 
-inline constexpr double kDegToRad = 0.017453292519943295;
-inline constexpr double kRadToDeg = 57.29577951308232;
+inline constexpr double kDegToRad = geodesy::kDegToRad;
+inline constexpr double kRadToDeg = geodesy::kRadToDeg;
 inline constexpr double kKnot = 0.5144444444444445;  // m/s
 inline constexpr double kTwoPi = 6.283185307179586;
-inline constexpr double kEarthRadiusNm = 3440.065;
+inline constexpr double kEarthRadiusNm = geodesy::kCourseEarthRadiusNm;
 inline constexpr double kMetresPerDegree = 111120;
 
 struct Position {

@@ -2,6 +2,7 @@ import QtQuick
 import Navorin
 import "../js/DashLayout.js" as L
 import "../js/EngineArt.js" as Engine
+import "../js/Dialogs.js" as Dialogs
 
 // The tile draft of the Dashboard page: the answers of a tile's setup, from the tile's own or
 // the ones remembered per value and per kind, held until Save writes them into the tile; with
@@ -111,9 +112,12 @@ QtObject {
         var t = page.core && page.core.timer ? page.core.timer : null
         return t && num(t.length_s) && t.length_s > 0 ? t.length_s : 0
     }
+    // The alarm distance's default and limits, as the core's settings schema gives them.
+    readonly property var anchorRadiusDef: Dialogs.schemaDef(page.core ? page.core.settingsSchema : null, "anchor.radius")
     function anchorDraft(label, chart) {
-        var m = Number(page.setting("anchor.radius", 30))
-        if (!num(m)) m = 30
+        var def = anchorRadiusDef
+        var m = Number(page.setting("anchor.radius", def ? def["default"] : NaN))
+        if (!num(m) && def) m = Number(def["default"])
         var shown = m * anchorU.factor
         var distance = anchorFeet ? Math.round(shown / 5) * 5 : Math.round(shown)
         return { path: "anchor", name: "Anchor alarm", label: label, chart: chart, distance: distance }
@@ -358,9 +362,9 @@ QtObject {
         if (d.type === "bars" && !(d.paths && d.paths.length)) return
         var k = draftKeys(d)
         if (Object.keys(k.remember).length) rememberAll(k.remember)
-        if (d.type === "anchor") {
-            var m = Number(d.distance) / anchorU.factor
-            page.writeSetting("anchor.radius", within(num(m) ? m : 30, 5, 2000))
+        if (d.type === "anchor" && anchorRadiusDef) {
+            var m = Number(d.distance) / anchorU.factor, r = anchorRadiusDef
+            page.writeSetting("anchor.radius", within(num(m) ? m : Number(r["default"]), Number(r.min), Number(r.max)))
         }
         if (d.type === "timer" && page.core && k.keys.seconds !== boatTimerLength()) page.core.timerSet(k.keys.seconds)
         var err = page.core && page.core.settingsError ? String(page.core.settingsError) : ""

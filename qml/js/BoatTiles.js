@@ -1,4 +1,5 @@
 .pragma library
+.import "Geodesy.js" as Geo
 // Pure helpers of the boat, tool and picture tiles: texts, geometry and bar widths, kept out
 // of the components so that the tests can check them case by case.
 
@@ -14,11 +15,9 @@ function fontPx(fraction, size, lo, hi) {
 
 // ---- anchor watch
 
-// [east, north] metres of (lat, lon) from the anchor on a flat earth: plenty over an anchorage.
-function anchorOffset(anchorLat, anchorLon, lat, lon) {
-    var r = 6371008.8 * Math.PI / 180
-    return [(lon - anchorLon) * r * Math.cos(anchorLat * Math.PI / 180), (lat - anchorLat) * r]
-}
+// [east, north] metres of (lat, lon) from the anchor, also where the 180th meridian runs
+// through the anchorage.
+function anchorOffset(anchorLat, anchorLon, lat, lon) { return Geo.offsetM(anchorLat, anchorLon, lat, lon) }
 
 // Metres shown by half the anchor picture; never below 1, so the scale stays finite.
 function anchorSpan(radius, farthest) {

@@ -1,4 +1,5 @@
 .pragma library
+.import "Geodesy.js" as Geo
 // The dashboard layout library: grid arithmetic, the tile types and their sizes, placement,
 // the starting dashboards, value names and groups, and the text and geometry helpers that the
 // dashboard page and its tiles share. Pure functions and constant tables: nothing here sees an
@@ -417,35 +418,15 @@ function parseCoord(text, isLat) {
     if (v > (isLat ? 90 : 180)) return NaN
     return neg ? -v : v
 }
-var EARTH_R = 6371008.8
-// Positions as unit vectors of the sphere, with the east and north directions at them: moves
-// and offsets worked this way stay right near a pole and across the 180th meridian, where
-// degrees of longitude shrink to nothing or jump by 360.
-function unitAt(lat, lon) {
-    var f = lat * Math.PI / 180, l = lon * Math.PI / 180
-    var cf = Math.cos(f), sf = Math.sin(f), cl = Math.cos(l), sl = Math.sin(l)
-    return { p: [cf * cl, cf * sl, sf], e: [-sl, cl, 0], n: [-sf * cl, -sf * sl, cf] }
-}
-function dot(a, b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] }
 // [east, north] metres of (lat, lon) from the first position, in the plane touching the earth there.
-function anchorOffset(anchorLat, anchorLon, lat, lon) {
-    var o = unitAt(anchorLat, anchorLon), q = unitAt(lat, lon).p
-    var v = [q[0] - o.p[0], q[1] - o.p[1], q[2] - o.p[2]]
-    return [dot(v, o.e) * EARTH_R, dot(v, o.n) * EARTH_R]
-}
+function anchorOffset(anchorLat, anchorLon, lat, lon) { return Geo.offsetM(anchorLat, anchorLon, lat, lon) }
 function anchorSpan(radius, farthest) { return Math.max(radius * 1.15, farthest * 1.1, 1) }
 function bowUp(offset, bowDeg) {
     var b = bowDeg * Math.PI / 180, x = offset[0], y = offset[1]
     return [x * Math.cos(b) - y * Math.sin(b), x * Math.sin(b) + y * Math.cos(b)]
 }
 // The position `metres` along the great circle leaving (lat, lon) on `bearingDeg` true.
-function movedBy(lat, lon, bearingDeg, metres) {
-    var u = unitAt(lat, lon), b = bearingDeg * Math.PI / 180, d = metres / EARTH_R
-    var cb = Math.cos(b), sb = Math.sin(b), cd = Math.cos(d), sd = Math.sin(d)
-    var q = [0, 1, 2].map(function (i) { return u.p[i] * cd + (u.n[i] * cb + u.e[i] * sb) * sd })
-    var lon2 = Math.atan2(q[1], q[0]) * 180 / Math.PI
-    return [Math.atan2(q[2], Math.hypot(q[0], q[1])) * 180 / Math.PI, lon2 === -180 ? 180 : lon2]
-}
+function movedBy(lat, lon, bearingDeg, metres) { return Geo.movedBy(lat, lon, bearingDeg, metres) }
 function eventIn(events, kind, from, to) {
     if (!events) return NaN
     for (var i = 0; i < events.length; i++) {

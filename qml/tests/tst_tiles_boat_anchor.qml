@@ -102,6 +102,18 @@ TestCase {
         compare(t.span, 34.5)
     }
 
+    // An anchorage the 180th meridian runs through: the boat 0.0002° of longitude away is a few
+    // metres east of the anchor, not most of the way round the world.
+    function test_overTheAntimeridian() {
+        var t = make({ anchor: record({ lat: 38.97, lon: 179.9999 }), hasPosition: true, lat: 38.97, lon: -179.9999 })
+        var east = 0.0002 * 6371008.8 * Math.PI / 180 * Math.cos(38.97 * Math.PI / 180)
+        fuzzyCompare(t.boatAt[0], east, 1e-3)
+        fuzzyCompare(t.boatAt[1], 0, 1e-3)
+        compare(t.span, 1.15 * 30)
+        var pic = find(t, "picture"), boat = find(t, "boat")
+        fuzzyCompare(boat.x + 14 - pic.width / 2, east * t.scale, 1e-6)
+    }
+
     function test_bow_data() {
         return [
             { tag: "heading wins", heading: 90, course: 45, anchor: record({ bearing_deg: 200 }), want: 90 },

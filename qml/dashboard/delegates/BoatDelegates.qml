@@ -2,6 +2,7 @@ import QtQuick
 import Navorin
 import "../../js/DashLayout.js" as L
 import "../../js/EngineArt.js" as EA
+import "../../js/Dialogs.js" as Dialogs
 
 // The tile delegates for boat systems, tools and pictures: anchor, engine, battery, plotter, timer, arrival, follow route, welcome, text, picture.
 // The page asks componentFor() first; null means "not one of ours".
@@ -66,6 +67,11 @@ Item {
         var alarm = page.shown && core ? core.alarm : null
         return alarm && alarm.anchor ? alarm.anchor : null
     }
+    // The alarm distance the core starts from, as its settings schema gives it.
+    readonly property real anchorRadiusDefault: {
+        var d = Dialogs.schemaDef(core ? core.settingsSchema : null, "anchor.radius")
+        return d ? Number(d["default"]) : NaN
+    }
     readonly property bool dialogOpen: page.picturePicker ? page.picturePicker.listOpen === true : false
     function pickPictureFor(tid) { page.pictureFor = tid; page.pickPicture() }
 
@@ -76,7 +82,7 @@ Item {
             property var tile: null
             readonly property var c0: boat.core
             anchor: boat.anchorNow
-            radiusM: { var r = Number(boat.page.setting("anchor.radius", 30)); return r > 0 ? r : 30 }
+            radiusM: { var r = Number(boat.page.setting("anchor.radius", boat.anchorRadiusDefault)); return r > 0 ? r : boat.anchorRadiusDefault }
             hasPosition: !boat.page.notNow && !!c0 && c0.hasPosition === true
             stale: !!c0 && c0.positionStale === true
             lat: c0 ? c0.latitude : NaN
