@@ -142,6 +142,13 @@ def cell_zip(path, updates, extra=()):
     return os.path.getsize(path)
 
 
+def good_cell(encs, base, ring, title, updates=3):
+    """US4MD81M with its updates, zipped under encs, and its catalogue entry as served at base."""
+    size = cell_zip(os.path.join(encs, "US4MD81M.zip"), updates)
+    return dict(name="US4MD81M", ring=ring, url=base + "/ENCs/US4MD81M.zip", size=size, edtn=cell_edition(),
+                updn=updates, title=title.replace("&", "&amp;"))
+
+
 def catalogue(cells):
     parts = ["<?xml version='1.0' encoding='UTF-8'?>\n<EncProductCatalog>"]
     for c in cells:

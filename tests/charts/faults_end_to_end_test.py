@@ -17,7 +17,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 from https_server import Nginx, TestCA  # noqa: E402
 import end_to_end_test as e2e  # noqa: E402
-from end_to_end_test import catalogue, cell_edition, cell_zip, check, coverage_ring, failures  # noqa: E402
+from end_to_end_test import catalogue, check, coverage_ring, failures, good_cell  # noqa: E402
 
 TOOLS = os.environ["NAVORIN_TOOLS"]
 CELL = e2e.CELL
@@ -81,9 +81,8 @@ def main():
 
     try:
         srv.start()
-        size = cell_zip(os.path.join(encs, "US4MD81M.zip"), 3)
-        good = dict(name="US4MD81M", ring=ring, url=base + "/ENCs/US4MD81M.zip", size=size, edtn=cell_edition(), updn=3,
-                    title=TITLE.replace("&", "&amp;"))
+        good = good_cell(encs, base, ring, TITLE)
+        size = good["size"]
         good_text = catalogue([good])
         serve(good_text)
         xs = [p[0] for p in ring]

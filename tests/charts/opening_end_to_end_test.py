@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 from https_server import Nginx, TestCA  # noqa: E402
 import end_to_end_test as e2e  # noqa: E402
-from end_to_end_test import Shell, catalogue, cell_edition, cell_zip, check, coverage_ring, failures  # noqa: E402
+from end_to_end_test import Shell, catalogue, check, coverage_ring, failures, good_cell  # noqa: E402
 
 CELL = e2e.CELL
 TITLE = "Chesapeake Bay & Annapolis"
@@ -56,9 +56,7 @@ def main():
 
     try:
         srv.start()
-        size = cell_zip(os.path.join(encs, "US4MD81M.zip"), 3)
-        good = dict(name="US4MD81M", ring=ring, url=base + "/ENCs/US4MD81M.zip", size=size, edtn=cell_edition(), updn=3,
-                    title=TITLE.replace("&", "&amp;"))
+        good = good_cell(encs, base, ring, TITLE)
         good_text = catalogue([good])
         serve(good_text)
         inside = [INSIDE["west"] < p[0] < INSIDE["east"] and INSIDE["south"] < p[1] < INSIDE["north"] for p in ring]

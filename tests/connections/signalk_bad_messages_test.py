@@ -15,7 +15,7 @@ sys.path.insert(0, HERE)
 from core_shell import Shell, status  # noqa: E402
 from signalk_fake import FakeSignalK, delta, ws_frame  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from checks import check, failures  # noqa: E402
+from checks import check, failures, result  # noqa: E402
 
 
 
@@ -66,10 +66,7 @@ def main():
     finally:
         shell.close()
         shutil.rmtree(tmp, ignore_errors=True)
-    if failures:
-        print("%d failed" % len(failures))
-        return 1
-    return 0
+    return result()
 
 
 if __name__ == "__main__":
