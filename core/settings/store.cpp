@@ -264,6 +264,7 @@ Result<Store> Store::open(const std::string& path) {
     if (!ro) return ro.error();
     store.db_ = std::move(*ro);
     store.read_only_ = "Settings changes can't be saved: " + *cause;
+    store.read_only_cause_ = *cause;
     if (auto r = check_intact(store.db_); !r) return r.error();
     if (auto r = check_ours(store.db_); !r) return r.error();
     if (auto r = store.prepare_read_only(); !r) return r.error();

@@ -33,6 +33,8 @@ class Store {
   static Result<Store> open(const std::string& path);
   // Why changes cannot be saved, as the user reads it; set and reset then fail with it.
   const std::optional<std::string>& read_only() const { return read_only_; }
+  // The cause alone ("the file … is read-only"), for messages that say it within a sentence.
+  const std::optional<std::string>& read_only_cause() const { return read_only_cause_; }
 
   Result<Json> get(std::string_view key);
   Result<void> set(std::string_view key, const Json& value);
@@ -65,7 +67,7 @@ class Store {
 
   sqlite::Database db_;
   std::string device_id_, user_id_, active_boat_;
-  std::optional<std::string> read_only_;
+  std::optional<std::string> read_only_, read_only_cause_;
   // Kept prepared: every refresh reads all values, one query per key.
   sqlite::Statement get_, upsert_, delete_, boat_;
 };
