@@ -28,7 +28,7 @@ inline constexpr int kSchemaVersion = 2;
 class Store {
  public:
   // Opens or creates the file and brings its schema up to date. A file that can be read but
-  // not written opens read-only (see read_only); a file that holds another program's tables
+  // not written (or whose device is full) opens read-only (see read_only); a file that holds another program's tables
   // is refused before anything in it changes.
   static Result<Store> open(const std::string& path);
   // Why changes cannot be saved, as the user reads it; set and reset then fail with it.
@@ -59,6 +59,8 @@ class Store {
 
  private:
   Store() = default;
+  static Result<Store> open_writable(const std::string& path);
+  static Result<Store> open_read_only_store(const std::string& file, const std::string& cause);
   Result<void> prepare();
   Result<void> prepare_read_only();
   Result<void> prepare_statements();
