@@ -46,6 +46,7 @@ with tempfile.TemporaryDirectory() as tmp:
     shell.close()
 
     folder = os.path.join(tmp, "boat")
+    os.mkdir(folder)
     db = os.path.join(folder, "settings.db")
     first = CoreShell(["--settings", db])
     for i, n in enumerate(["M1", "M2"]):
