@@ -143,7 +143,15 @@ TEST(UnwritableSettings, AFullDeviceKeepsTheStoredSettingsAndSaysItIsFull) {
       while (fill.write(block.data(), block.size()) && fill.flush()) {
       }
     }
-    return check_refusals(folder.db(), "the device holding " + folder.path.string() + " is full");
+    const std::string full = "the device holding " + folder.path.string() + " is full";
+    std::string failed = check_refusals(folder.db(), full);
+    // A new file there can't be made: that says why too.
+    TestLoop t;
+    t.run(cmd::SettingsOpen{(folder.path / "new.db").string()});
+    const auto& told = t.s().settings.view.last_error;
+    if (t.s().settings.view.ready || !told || told->find(full) == std::string::npos)
+      failed += "a new file on the full device was told as: " + told.value_or("nothing") + "\n";
+    return failed;
   });
   if (status == 77) GTEST_SKIP() << "a private mount namespace with a tmpfs can't be made here (it needs root)";
   EXPECT_EQ(status, 0);

@@ -277,6 +277,7 @@ Result<Store> Store::open(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
       if (auto ro = open_read_only_store(path, *cause)) return ro;
+    return make_error(store.message() + " (" + *cause + ")");
   }
   return store;
 }

@@ -28,8 +28,8 @@ inline constexpr int kSchemaVersion = 2;
 class Store {
  public:
   // Opens or creates the file and brings its schema up to date. A file that can be read but
-  // not written (or whose device is full) opens read-only (see read_only); a file that holds another program's tables
-  // is refused before anything in it changes.
+  // not written, or whose device is full, opens read-only (see read_only); a file that holds
+  // another program's tables is refused before anything in it changes.
   static Result<Store> open(const std::string& path);
   // Why changes cannot be saved, as the user reads it; set and reset then fail with it.
   const std::optional<std::string>& read_only() const { return read_only_; }
