@@ -1,6 +1,7 @@
 // The shell around the bridge: option values and folders, the single-instance guard, window
 // fitting, the alarm's sounds, screen rotation and the frame counter.
 #include <QCommandLineParser>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -270,6 +271,28 @@ class ShellTest : public QObject {
     QCOMPARE(SingleInstance::serverNameFor("settings.db"),
              SingleInstance::serverNameFor(QDir::current().absoluteFilePath("settings.db")));
     QVERIFY(SingleInstance::serverNameFor("/a/settings.db") != SingleInstance::serverNameFor("/b/settings.db"));
+  }
+
+  // A settings file reached through a symbolic link (of its folder or of the file) is the
+  // same file: a second window on it hands over instead of writing into it too.
+  void linkedSettingsAreTheSameFile() {
+    const QString real = dir_.path() + "/linked-real";
+    QVERIFY(QDir().mkpath(real));
+    QVERIFY(QFile::link(real, dir_.path() + "/linked-folder"));
+    const QString settings = real + "/settings.db";
+    const QString viaFolder = dir_.path() + "/linked-folder/settings.db";
+    QCOMPARE(SingleInstance::serverNameFor(viaFolder), SingleInstance::serverNameFor(settings));
+    SingleInstance first(settings);
+    QVERIFY(first.claim());
+    QSignalSpy shown(&first, &SingleInstance::showRequested);
+    SingleInstance second(viaFolder);
+    QVERIFY(!second.claim());
+    QTRY_COMPARE(shown.count(), 1);
+    // Once the file is there, a link to the file itself leads to it too.
+    { QFile f(settings); QVERIFY(f.open(QIODevice::WriteOnly)); }
+    QVERIFY(QFile::link(settings, dir_.path() + "/linked-file.db"));
+    QCOMPARE(SingleInstance::serverNameFor(dir_.path() + "/linked-file.db"), SingleInstance::serverNameFor(settings));
+    QCOMPARE(SingleInstance::serverNameFor(viaFolder), SingleInstance::serverNameFor(settings));
   }
 
   void secondCopyHandsOver() {

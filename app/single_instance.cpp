@@ -18,7 +18,15 @@ bool sameUser(qintptr fd) { return peerUid(fd) == static_cast<long long>(::getui
 }  // namespace
 
 QString SingleInstance::serverNameFor(const QString& settingsFile) {
-  QString absolute = QFileInfo(settingsFile).absoluteFilePath().toLower();
+  // Symbolic links resolved: a file reached through a linked folder is the same file. A file
+  // not made yet is named by its folder's resolved path.
+  const QFileInfo info(settingsFile);
+  QString absolute = info.canonicalFilePath();
+  if (absolute.isEmpty()) {
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    absolute = folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
+  }
+  absolute = absolute.toLower();
   QByteArray hash = QCryptographicHash::hash(absolute.toUtf8(), QCryptographicHash::Sha1).toHex();
   return QStringLiteral("navorin-") + QString::fromLatin1(hash.left(16));
 }

@@ -91,6 +91,18 @@ std::optional<std::vector<LatLon>> apply_route_edit(std::vector<LatLon> points, 
   return points;
 }
 
+namespace {
+void set_error(const RoutesHost& h, std::optional<std::string> error) {
+  std::lock_guard l(*h.mutex);
+  *h.saved_error = std::move(error);
+}
+
+// Why nothing may be saved beside the settings although they were named; under the lock.
+std::optional<std::string> saved_folder_refusal(const RoutesHost& h) {
+  return h.saved_folder_refused ? h.saved_folder_refused() : std::nullopt;
+}
+}  // namespace
+
 void handle_route_edit(const RoutesHost& h, const RouteEdit& edit) {
   std::vector<LatLon> points;
   {
@@ -103,7 +115,10 @@ void handle_route_edit(const RoutesHost& h, const RouteEdit& edit) {
     h.set_setting("nav.route_saved", "");
   }
   auto changed = apply_route_edit(std::move(points), edit);
-  if (changed) h.set_setting("nav.route", route_text(*changed));
+  if (!changed) return;
+  // The route lives in the settings: an edit they can't keep is told, and stays told until
+  // something is saved.
+  if (auto why = h.set_setting("nav.route", route_text(*changed))) set_error(h, "Couldn't change the route: " + *why);
 }
 
 void handle_route_follow(const RoutesHost& h, bool on) {
@@ -116,9 +131,9 @@ void handle_route_follow(const RoutesHost& h, bool on) {
   h.set_setting("nav.route_following", on && has_points);
 }
 
-void replace_route(const RoutesHost& h, const std::vector<LatLon>& points) {
+std::optional<std::string> replace_route(const RoutesHost& h, const std::vector<LatLon>& points) {
   h.set_setting("nav.route_leave", "");
-  h.set_setting("nav.route", route_text(points));
+  return h.set_setting("nav.route", route_text(points));
 }
 
 // ---- Saved routes -------------------------------------------------------------------------
@@ -153,10 +168,6 @@ void refresh_saved_routes(const RoutesHost& h, const std::string& folder, std::o
   *h.saved_error = std::move(error);
 }
 
-void set_error(const RoutesHost& h, std::optional<std::string> error) {
-  std::lock_guard l(*h.mutex);
-  *h.saved_error = std::move(error);
-}
 
 bool valid_utf8_name(const std::string& s) {
   // parse_gpx checks the text; names only need to be UTF-8 for the state document.
@@ -215,11 +226,14 @@ void handle_route_save(const RoutesHost& h, int utc_offset_min, const std::optio
   auto ctx = route_context(h);
   if (!ctx) {
     bool tried;
+    std::optional<std::string> refused;
     {
       std::lock_guard l(*h.mutex);
       tried = h.settings_path().has_value();
+      refused = saved_folder_refusal(h);
     }
-    if (tried) set_error(h, "Couldn't save the route: the saved folder beside the settings can't be used");
+    if (refused) set_error(h, "Couldn't save the route: " + *refused);
+    else if (tried) set_error(h, "Couldn't save the route: the saved folder beside the settings can't be used");
     return;
   }
   if (ctx->points.empty()) return;
@@ -296,7 +310,7 @@ void handle_route_open(const RoutesHost& h, const std::string& id) {
     }
   }
   if (message) return set_error(h, "Couldn't open the route: " + *message);
-  replace_route(h, points);
+  if (auto why = replace_route(h, points)) return set_error(h, "Couldn't open the route: " + *why);
   h.set_setting("nav.route_saved", id);
   set_error(h, std::nullopt);
 }
@@ -509,6 +523,10 @@ bool commit_markers(const RoutesHost& h, std::vector<MarkerView> list) {
       // without a word: it is refused instead.
       if (h.settings_path()) {
         *h.saved_error = "Couldn't save the markers: the saved folder beside the settings can't be used";
+        return false;
+      }
+      if (auto why = saved_folder_refusal(h)) {
+        *h.saved_error = "Couldn't save the markers: " + *why;
         return false;
       }
       // Nothing can be kept before the settings open; loading the saved folder replaces this.

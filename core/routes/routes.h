@@ -48,7 +48,11 @@ struct RoutesHost {
   std::function<const nlohmann::json*(std::string_view)> setting;              // under the lock
   std::function<std::optional<std::string>()> settings_path;                   // under the lock
   std::function<std::optional<LatLon>()> fresh_position;                       // under the lock
-  std::function<void(const std::string&, const nlohmann::json&)> set_setting;  // without the lock
+  // Without the lock; why the change was refused (words that follow "Setting not changed: ").
+  std::function<std::optional<std::string>(const std::string&, const nlohmann::json&)> set_setting;
+  // Why nothing may be saved beside the settings although they were named (a folder another
+  // copy uses); none otherwise. Under the lock.
+  std::function<std::optional<std::string>()> saved_folder_refused;
   // The open import: the file as read, and the state section "import" (none: closed).
   std::optional<GpxDocument>* import_document = nullptr;
   std::function<void(std::optional<std::string>)> set_import_json;  // under the lock
@@ -60,7 +64,8 @@ struct RoutesHost {
 
 void handle_route_edit(const RoutesHost& h, const RouteEdit& edit);
 void handle_route_follow(const RoutesHost& h, bool on);
-void replace_route(const RoutesHost& h, const std::vector<LatLon>& points);
+// Why the route couldn't be kept; none when it was.
+std::optional<std::string> replace_route(const RoutesHost& h, const std::vector<LatLon>& points);
 
 // The saved folder beside the settings database.
 std::string saved_folder_for(const std::string& settings_path);

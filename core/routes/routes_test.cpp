@@ -47,12 +47,13 @@ struct FakeCore {
     };
     h.settings_path = [this] { return settings_path; };
     h.fresh_position = [this] { return position; };
-    h.set_setting = [this](const std::string& k, const nlohmann::json& v) {
+    h.set_setting = [this](const std::string& k, const nlohmann::json& v) -> std::optional<std::string> {
       // The lock must be free here: a held lock would deadlock a real set_setting.
       EXPECT_TRUE(mutex.try_lock());
       mutex.unlock();
       settings[k] = v;
       ++writes;
+      return std::nullopt;
     };
     return h;
   }

@@ -40,7 +40,10 @@ struct TrackCore {
       return it == settings.end() ? nullptr : &it->second;
     };
     b.fresh_position = [this] { return position; };
-    b.set_setting = [this](const std::string& k, const nlohmann::json& v) { settings[k] = v; };
+    b.set_setting = [this](const std::string& k, const nlohmann::json& v) -> std::optional<std::string> {
+      settings[k] = v;
+      return std::nullopt;
+    };
     h.part = &part;
     h.tracks = &tracks;
     h.recording_view = &view;

@@ -220,6 +220,10 @@ void Core::stop() {
     auto t = std::move(*thread_);
     thread_.reset();
     if (t.joinable()) t.join();
+    // Nothing of this core writes to the settings folder any more: another may take it, even
+    // while the state lives on in what still holds it.
+    std::lock_guard l(state_->mutex);
+    state_->state.settings.folder_lock = settings::FolderLock();
   }
 }
 

@@ -76,8 +76,8 @@ std::string utc_stamp(double unix) {
   return buf;
 }
 
-void set_setting(const StatePtr& state, const std::string& key, const nlohmann::json& value) {
-  settings::set_setting(state->mutex, state->state.settings, key, value);
+std::optional<std::string> set_setting(const StatePtr& state, const std::string& key, const nlohmann::json& value) {
+  return settings::set_setting(state->mutex, state->state.settings, key, value);
 }
 
 void send_display_brightness(Loop& loop) {
@@ -451,12 +451,9 @@ struct Step {
   }
   void operator()(const cmd::SettingsSet& c) {
     locked([&](CoreState& s) {
-      settings::set_setting_locked(s.settings, c.key, c.value);
       // A refused change is told as a notice too: the next change that succeeds clears
       // "last_error", often before the screen has seen it.
-      const auto& why = s.settings.view.last_error;
-      if (s.settings.store && why) s.post_notice("Setting not changed: " + *why);
-      if (!s.settings.store && s.settings.open_error && why) s.post_notice(*why);
+      if (auto why = settings::set_setting_locked(s.settings, c.key, c.value)) s.post_notice("Setting not changed: " + *why);
     });
     send_display_brightness(loop);
   }
@@ -876,7 +873,10 @@ routes::RoutesHost routes_host(const StatePtr& state) {
     if (!v.position_fresh()) return std::nullopt;
     return v.position->value;
   };
-  h.set_setting = [state](const std::string& key, const nlohmann::json& value) { set_setting(state, key, value); };
+  h.set_setting = [state](const std::string& key, const nlohmann::json& value) { return set_setting(state, key, value); };
+  h.saved_folder_refused = [&s]() -> std::optional<std::string> {
+    return s.settings.path ? std::nullopt : s.settings.open_error;
+  };
   h.import_document = &s.import_document;
   h.set_import_json = [&s](std::optional<std::string> json) {
     if (json) s.import_preview = JsonAnswer{std::move(*json)};

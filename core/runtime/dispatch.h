@@ -29,8 +29,8 @@ std::string utc_stamp(double unix);
 // The anchor setting's text {"lat","lon","since"}.
 std::string anchor_json(double lat, double lon, double since);
 
-// Settings as the loop reaches them.
-void set_setting(const StatePtr& state, const std::string& key, const nlohmann::json& value);
+// Settings as the loop reaches them; why a change was refused.
+std::optional<std::string> set_setting(const StatePtr& state, const std::string& key, const nlohmann::json& value);
 void send_display_brightness(Loop& loop);
 
 // How the routes, tracks, markers and saved files reach this core's state.

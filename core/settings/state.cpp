@@ -1,12 +1,16 @@
 #include "settings/state.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "settings/registry.h"
@@ -25,6 +29,54 @@ bool carries_token(const Json& list) {
 }
 
 }  // namespace
+
+std::string resolved_folder(const std::string& settings_file) {
+  auto parent = std::filesystem::path(settings_file).parent_path().string();
+  if (parent.empty()) parent = ".";
+  char buf[PATH_MAX];
+  if (::realpath(parent.c_str(), buf)) return buf;
+  return parent;
+}
+
+struct FolderLock::Held {
+  int fd = -1;
+  ~Held() { ::close(fd); }
+};
+
+namespace {
+// The folders this process holds: flock belongs to one open file, so a second open here
+// would be refused like another copy's.
+std::mutex held_mutex;
+std::map<std::string, std::weak_ptr<FolderLock::Held>> held_folders;
+}  // namespace
+
+Result<FolderLock> FolderLock::take(const std::string& settings_file) {
+  FolderLock lock;
+  const std::string folder = resolved_folder(settings_file);
+  std::lock_guard guard(held_mutex);
+  if (auto held = held_folders[folder].lock()) {
+    lock.held_ = std::move(held);
+    lock.folder_ = folder;
+    return lock;
+  }
+  const std::string file = folder + "/settings.lock";
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EROFS || errno == EACCES)) fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return lock;
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const int e = errno;
+    ::close(fd);
+    if (e == EWOULDBLOCK)
+      return make_error("the settings folder " + folder + " is in use by another running copy of Tidelark Navorin");
+    return lock;
+  }
+  lock.held_ = std::make_shared<Held>();
+  lock.held_->fd = fd;
+  lock.folder_ = folder;
+  held_folders[folder] = lock.held_;
+  return lock;
+}
 
 SettingsView initial_settings_view() {
   SettingsView view;
@@ -137,6 +189,13 @@ Result<std::string> set_aside_damaged(const std::string& path) {
 }  // namespace
 
 bool open_settings_locked(SettingsState& settings, connections::SignalkTokens& tokens, const std::string& path) {
+  // Nothing in a folder another copy uses is read, moved or written.
+  auto lock = FolderLock::take(path);
+  if (!lock) {
+    settings.view.last_error = "Couldn't open the settings: " + lock.message();
+    if (!settings.store) settings.open_error = lock.message();
+    return false;
+  }
   // An empty file (as a damaged card leaves it) opens as a new database without a word.
   const bool was_empty = zero_length_file(path);
   std::optional<std::string> told;
@@ -163,11 +222,13 @@ bool open_settings_locked(SettingsState& settings, connections::SignalkTokens& t
       // What is saved beside the file is still the sailor's: the other modules list it.
       settings.path = path;
       settings.open_error = store.message();
+      settings.folder_lock = std::move(*lock);
     }
     return false;
   }
   settings.store.reset();
   settings.store.emplace(std::move(*store));
+  settings.folder_lock = std::move(*lock);
   settings.path = path;
   settings.open_error.reset();
   settings.view.ready = true;
@@ -203,18 +264,27 @@ void open_settings(std::mutex& lock, SettingsState& settings, connections::Signa
 
 namespace {
 // While the settings can't be opened, a change is refused, and the section says why.
-void refuse_unopened(SettingsState& settings) {
-  settings.view.last_error = "Setting not changed: the settings can't be opened (" + *settings.open_error + ")";
+Refusal refuse_unopened(SettingsState& settings) {
+  std::string why = "the settings can't be opened (" + *settings.open_error + ")";
+  settings.view.last_error = "Setting not changed: " + why;
   settings.view.version += 1;
+  return why;
+}
+
+// The view brought up to date after a change, and why it was refused.
+Refusal changed(SettingsState& settings, const Result<void>& outcome) {
+  refresh_settings_view(settings, outcome);
+  if (outcome) return std::nullopt;
+  const auto& store = *settings.store;
+  if (store.read_only() && store.read_only_cause() && outcome.message() == *store.read_only())
+    return "the settings can't be saved (" + *store.read_only_cause() + ")";
+  return outcome.message();
 }
 }  // namespace
 
-void set_setting_locked(SettingsState& settings, std::string_view key, const Json& value) {
+Refusal set_setting_locked(SettingsState& settings, std::string_view key, const Json& value) {
   // Before any open the value is dropped without a message.
-  if (!settings.store) {
-    if (settings.open_error) refuse_unopened(settings);
-    return;
-  }
+  if (!settings.store) return settings.open_error ? refuse_unopened(settings) : std::nullopt;
   const SettingDef* def = find_setting_def(key);
   if (key == "connections.list" && carries_token(value) && def && !validate_value(*def, value) &&
       !settings.store->read_only()) {
@@ -226,10 +296,9 @@ void set_setting_locked(SettingsState& settings, std::string_view key, const Jso
       for (auto& e : list)
         if (e.is_object()) e.erase("token");
     }
-    refresh_settings_view(settings, settings.store->set_erasing(key, list));
-    return;
+    return changed(settings, settings.store->set_erasing(key, list));
   }
-  refresh_settings_view(settings, settings.store->set(key, value));
+  return changed(settings, settings.store->set(key, value));
 }
 
 void reset_setting_locked(SettingsState& settings, std::string_view key) {
@@ -240,9 +309,9 @@ void reset_setting_locked(SettingsState& settings, std::string_view key) {
   refresh_settings_view(settings, settings.store->reset(key));
 }
 
-void set_setting(std::mutex& lock, SettingsState& settings, std::string_view key, const Json& value) {
+Refusal set_setting(std::mutex& lock, SettingsState& settings, std::string_view key, const Json& value) {
   std::lock_guard guard(lock);
-  set_setting_locked(settings, key, value);
+  return set_setting_locked(settings, key, value);
 }
 
 void reset_setting(std::mutex& lock, SettingsState& settings, std::string_view key) {

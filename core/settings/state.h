@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,11 +27,37 @@ struct SettingsView {
   std::optional<std::string> last_error;
 };
 
+// An advisory lock on "settings.lock" in a settings folder, held while a core uses the folder
+// and dropped by the system when the process ends, however it ends: a second copy of the core
+// (or of the window) on the same folder is refused instead of overwriting the first's files.
+class FolderLock {
+ public:
+  // Locks the folder of settings_file. A folder where no lock file can be made (read-only,
+  // full) is not locked: nothing can be written there by any copy. The error when another
+  // process holds it; the cores of one process share its lock.
+  static Result<FolderLock> take(const std::string& settings_file);
+  // The folder, symbolic links resolved; empty when nothing is locked.
+  const std::string& folder() const { return folder_; }
+
+  struct Held;
+
+ private:
+  std::shared_ptr<Held> held_;
+  std::string folder_;
+};
+
+// The folder of settings_file with symbolic links resolved, or the folder as given when it
+// can't be resolved.
+std::string resolved_folder(const std::string& settings_file);
+
 // Before any database is open: the defaults, version 0, no boat, no error.
 SettingsView initial_settings_view();
 
 struct SettingsState {
   SettingsView view = initial_settings_view();
+  // The lock on the folder of the open file (or of a failed open's, while its files are used);
+  // before the store, so that it goes only once the store has closed.
+  FolderLock folder_lock;
   std::optional<Store> store;
   // Set by a successful open, and by a failed one while none is open: other modules find the
   // folder beside the settings file by it, and the files saved there are still theirs.
@@ -48,7 +75,10 @@ struct SettingsState {
 // Each of these takes `lock` itself, so the caller must not hold it.
 void open_settings(std::mutex& lock, SettingsState& settings, connections::SignalkTokens& tokens,
                    const std::string& path);
-void set_setting(std::mutex& lock, SettingsState& settings, std::string_view key, const Json& value);
+// Why a change was refused, as words that can follow "Setting not changed: " in one sentence;
+// none when it was stored (or dropped, before any open).
+using Refusal = std::optional<std::string>;
+Refusal set_setting(std::mutex& lock, SettingsState& settings, std::string_view key, const Json& value);
 void reset_setting(std::mutex& lock, SettingsState& settings, std::string_view key);
 // Moves tokens of an older connection list into the token store; when any entry had one,
 // stores the list without them (as set_setting does), leaving no copy of the old value.
@@ -58,7 +88,7 @@ void migrate_signalk_tokens(std::mutex& lock, SettingsState& settings, connectio
 // the lock and do not migrate tokens.
 // True when the database opened (the caller then runs migrate_signalk_tokens unlocked).
 bool open_settings_locked(SettingsState& settings, connections::SignalkTokens& tokens, const std::string& path);
-void set_setting_locked(SettingsState& settings, std::string_view key, const Json& value);
+Refusal set_setting_locked(SettingsState& settings, std::string_view key, const Json& value);
 void reset_setting_locked(SettingsState& settings, std::string_view key);
 
 // With the lock held: brings the view up to date after an operation with this outcome.

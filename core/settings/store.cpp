@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <array>
@@ -248,7 +250,52 @@ Result<void> check_intact(sqlite::Database& db) {
 
 }  // namespace
 
+namespace {
+
+// A device with no room left fails a writable open (the -shm file can't grow) with SQLite's
+// I/O error; the file still reads. The cause, when that is why.
+std::optional<std::string> full_device_cause(const std::string& path, const std::string& error) {
+  if (!is_plain_path(path)) return std::nullopt;
+  if (error.find("disk I/O error") == std::string::npos && error.find("disk is full") == std::string::npos)
+    return std::nullopt;
+  const std::string folder = folder_of(path);
+  struct statvfs fs {};
+  if (::statvfs(folder.c_str(), &fs) != 0) return std::nullopt;
+  // Less than SQLite needs for the write-ahead log's index and a page or two.
+  constexpr unsigned long long kNeeded = 256 * 1024;
+  if (static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize >= kNeeded && fs.f_favail != 0) return std::nullopt;
+  return "the device holding " + folder + " is full";
+}
+
+}  // namespace
+
 Result<Store> Store::open(const std::string& path) {
+  auto store = open_writable(path);
+  if (store) return store;
+  // A full device still gives what is stored, read-only, and says why changes fail.
+  if (auto cause = full_device_cause(path, store.message())) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+      if (auto ro = open_read_only_store(path, *cause)) return ro;
+    return make_error(store.message() + " (" + *cause + ")");
+  }
+  return store;
+}
+
+Result<Store> Store::open_read_only_store(const std::string& file, const std::string& cause) {
+  Store store;
+  auto ro = open_read_only(file);
+  if (!ro) return ro.error();
+  store.db_ = std::move(*ro);
+  store.read_only_ = "Settings changes can't be saved: " + cause;
+  store.read_only_cause_ = cause;
+  if (auto r = check_intact(store.db_); !r) return r.error();
+  if (auto r = check_ours(store.db_); !r) return r.error();
+  if (auto r = store.prepare_read_only(); !r) return r.error();
+  return store;
+}
+
+Result<Store> Store::open_writable(const std::string& path) {
   create_private(path);
   // The core's state lock serialises every use, so SQLite's own locking between threads is off.
   // Another program holding the file a moment (a backup, sqlite3) is waited for: failing at once,
@@ -256,19 +303,12 @@ Result<Store> Store::open(const std::string& path) {
   auto db = sqlite::Database::open(
       path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, kSettingsBusyTimeoutMs);
   if (!db) return db.error();
-  Store store;
   if (auto cause = unwritable_cause(*db)) {
     std::string file = sqlite3_db_filename(db->handle(), "main");
     *db = sqlite::Database();
-    auto ro = open_read_only(file);
-    if (!ro) return ro.error();
-    store.db_ = std::move(*ro);
-    store.read_only_ = "Settings changes can't be saved: " + *cause;
-    if (auto r = check_intact(store.db_); !r) return r.error();
-    if (auto r = check_ours(store.db_); !r) return r.error();
-    if (auto r = store.prepare_read_only(); !r) return r.error();
-    return store;
+    return open_read_only_store(file, *cause);
   }
+  Store store;
   store.db_ = std::move(*db);
   if (auto r = check_intact(store.db_); !r) return r.error();
   if (auto r = check_ours(store.db_); !r) return r.error();

@@ -28,11 +28,13 @@ inline constexpr int kSchemaVersion = 2;
 class Store {
  public:
   // Opens or creates the file and brings its schema up to date. A file that can be read but
-  // not written opens read-only (see read_only); a file that holds another program's tables
-  // is refused before anything in it changes.
+  // not written, or whose device is full, opens read-only (see read_only); a file that holds
+  // another program's tables is refused before anything in it changes.
   static Result<Store> open(const std::string& path);
   // Why changes cannot be saved, as the user reads it; set and reset then fail with it.
   const std::optional<std::string>& read_only() const { return read_only_; }
+  // The cause alone ("the file … is read-only"), for messages that say it within a sentence.
+  const std::optional<std::string>& read_only_cause() const { return read_only_cause_; }
 
   Result<Json> get(std::string_view key);
   Result<void> set(std::string_view key, const Json& value);
@@ -57,6 +59,8 @@ class Store {
 
  private:
   Store() = default;
+  static Result<Store> open_writable(const std::string& path);
+  static Result<Store> open_read_only_store(const std::string& file, const std::string& cause);
   Result<void> prepare();
   Result<void> prepare_read_only();
   Result<void> prepare_statements();
@@ -65,7 +69,7 @@ class Store {
 
   sqlite::Database db_;
   std::string device_id_, user_id_, active_boat_;
-  std::optional<std::string> read_only_;
+  std::optional<std::string> read_only_, read_only_cause_;
   // Kept prepared: every refresh reads all values, one query per key.
   sqlite::Statement get_, upsert_, delete_, boat_;
 };

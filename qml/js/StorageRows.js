@@ -85,6 +85,17 @@ function routeDetails(r, app) {
                    isSet(r.saved_unix) ? "saved " + app.pastTime(Number(r.saved_unix)) : ""])
 }
 
+// A track's name as listed. Tracks recorded within one minute get one default name, and their
+// files the numbers that keep them apart ("… 04:53 (2)"): where another track of `tracks` has
+// the same name, the number of this one's file follows it.
+function trackTitle(t, tracks) {
+    var name = String(t.name || "")
+    var same = (tracks || []).some(function (o) { return o !== t && o.id !== t.id && String(o.name || "") === name })
+    if (!same) return name
+    var n = /\s\((\d+)\)$/.exec(String(t.id || ""))
+    return n && !/\s\(\d+\)$/.test(name) ? name + " (" + n[1] + ")" : name
+}
+
 function trackDetails(t, app) {
     var both = isSet(t.start_unix) && isSet(t.end_unix)
     return joined([app.nmText(Number(t.length_m || 0)),

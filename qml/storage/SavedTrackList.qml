@@ -20,7 +20,8 @@ Column {
             required property var modelData
             page: list.page
             key: "track:" + modelData.id
-            name: modelData.name || ""
+            name: Rows.trackTitle(modelData, list.page.tracks)
+            currentName: modelData.name || ""
             details: Rows.trackDetails(modelData, list.page.app)
             onChart: modelData.shown === true
             swatch: Theme.keep("#facc15")

@@ -236,6 +236,31 @@ TestCase {
         compare(lastSent("track_show"), { cmd: "track_show", id: "t1", on: true })
     }
 
+    // Tracks recorded within one minute share their default name; their files' numbers tell
+    // them apart in the list, and a rename still starts from the name as stored.
+    function test_tracksOfOneMinuteAreToldApart() {
+        var name = "Track Jan 3, 2027, 04:53"
+        var tracks = [{ id: "2027-01-03 0453 Track", name: name, start_unix: now - 240 },
+                      { id: "2027-01-03 0453 Track (2)", name: name, start_unix: now - 200 },
+                      { id: "2027-01-03 0453 Track (3)", name: name, start_unix: now - 160 },
+                      { id: "2027-01-03 0453 Track (10)", name: name, start_unix: now - 120 },
+                      { id: "2027-01-03 0500 Sunday (2)", name: "Sunday", start_unix: now - 60 },
+                      { id: "2027-01-04 0900 Bay", name: "Bay (2)", start_unix: now - 30 },
+                      { id: "2027-01-04 0901 Bay (2)", name: "Bay (2)", start_unix: now }]
+        var page = open({ tracks: tracks })
+        page.section = "tracks"
+        var shown = [name, name + " (2)", name + " (3)", name + " (10)", "Sunday", "Bay (2)", "Bay (2)"]
+        for (var i = 0; i < tracks.length; ++i)
+            compare(Rows.trackTitle(tracks[i], tracks), shown[i], tracks[i].id)
+        for (var k = 0; k < 4; ++k) verify(find(page, shown[k]), shown[k])
+        click(find(page, name + " (3)"))
+        compare(page.picked, "track:2027-01-03 0453 Track (3)")
+        tap(page, "Rename")
+        verify(page.renaming)
+        keyClick(Qt.Key_Return)
+        compare(sent("track_rename").length, 0)
+    }
+
     function test_followedRouteOffersNoLoad() {
         var page = open({ saved_routes: routes, route: { waypoints: [[1, 2], [3, 4]], following: true } })
         verify(find(page, "Stop following the route on the chart to load another."))

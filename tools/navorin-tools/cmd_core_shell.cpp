@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/base.h"
+#include "routes/files.h"
 #include "runtime/runtime.h"
 #include "tool.h"
 
@@ -139,7 +140,13 @@ static int run_core_shell(std::vector<std::string> args) {
   auto send = [&core](const std::string& text) {
     if (auto err = core.command(text)) std::printf("%s\n", err->text().c_str());
   };
-  if (!settings.empty()) send("{\"cmd\":\"settings_open\",\"path\":" + json_string(settings) + "}");
+  if (!settings.empty()) {
+    // The settings folder is made (private, as the window makes its own): a missing one would
+    // only fail the open. One that can't be made is told by the open.
+    if (auto slash = settings.find_last_of('/'); slash != std::string::npos && slash > 0)
+      (void)routes::make_private_folder(settings.substr(0, slash));
+    send("{\"cmd\":\"settings_open\",\"path\":" + json_string(settings) + "}");
+  }
   if (!charts.empty()) send("{\"cmd\":\"charts_open\",\"dir\":" + json_string(charts) + "}");
 
   std::string line;

@@ -1,0 +1,160 @@
+// A settings folder that can't take changes (read-only, or on a full device): what is stored
+// stays in force, and every change that can't be kept is refused with words that last.
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "runtime/dispatch.h"
+#include "runtime/runtime.h"
+#include "runtime/test_loop.h"
+
+using namespace navorin;
+using namespace navorin::runtime;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs check in a child process; its failures, printed, end it with 1. The exit status.
+int in_child(const std::function<std::string()>& check) {
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    std::string failed = check();
+    std::fprintf(stderr, "%s", failed.c_str());
+    std::fflush(nullptr);
+    ::_exit(failed.empty() ? 0 : failed == "skip" ? 77 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A folder whose settings store a safety depth of 7.5 m and whose saved folder holds a marker.
+void store_settings(const std::string& db) {
+  TestLoop t;
+  t.run(cmd::SettingsOpen{db});
+  t.run(cmd::SettingsSet{"boat.safety_depth", 7.5});
+  t.run(cmd::MarkerAdd{47.6, -122.4, "rock", "M1"});
+  t.pool.shutdown();
+}
+
+std::size_t files_in(const fs::path& folder) {
+  std::error_code ec;
+  std::size_t n = 0;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) ++n;
+  return n;
+}
+
+// The same commands on a folder that can't take changes; what went wrong, empty when nothing.
+std::string check_refusals(const std::string& db, const std::string& cause) {
+  std::string out;
+  auto expect = [&](bool ok, const std::string& what) {
+    if (!ok) out += what + "\n";
+  };
+  TestLoop t;
+  t.run(cmd::SettingsOpen{db});
+  auto& s = t.s();
+  const auto& view = s.settings.view;
+  expect(view.ready, "the stored settings are not in force");
+  expect(*s.setting("boat.safety_depth") == 7.5, "the stored safety depth is not in force");
+  expect(view.last_error == "Settings changes can't be saved: " + cause,
+         "the open said: " + view.last_error.value_or("nothing"));
+  expect(s.markers.size() == 1, "the stored marker is not listed");
+
+  // One sentence, with the cause.
+  t.run(cmd::SettingsSet{"boat.safety_depth", 3.0});
+  const std::string refused = "Setting not changed: the settings can't be saved (" + cause + ")";
+  expect(s.notice && s.notice->text == refused, "the change was told as: " + (s.notice ? s.notice->text : "nothing"));
+  expect(*s.setting("boat.safety_depth") == 7.5, "the safety depth changed");
+
+  // The route lives in the settings: its edits are refused, and that lasts.
+  t.run(cmd::RouteAdd{47.6, -122.4});
+  t.run(cmd::RouteAdd{47.7, -122.5});
+  t.run(cmd::RouteSave{0, std::string("Harbor run")});
+  t.pool.shutdown();
+  const std::string route = "Couldn't change the route: the settings can't be saved (" + cause + ")";
+  expect(s.saved_error == route, "the route edits were told as: " + s.saved_error.value_or("nothing"));
+  expect(routes::read_route_points(s.setting("nav.route")).empty(), "the route holds points nothing keeps");
+  expect(files_in(fs::path(db).parent_path() / "saved" / "routes") == 0, "a route was saved");
+
+  t.run(cmd::MarkerAdd{47.62, -122.42, "fish", "M2"});
+  expect(s.markers.size() == 1, "a marker nothing keeps is listed");
+  expect(s.saved_error && s.saved_error->rfind("Couldn't save the markers: ", 0) == 0,
+         "the marker was told as: " + s.saved_error.value_or("nothing"));
+  return out;
+}
+
+std::string bytes_of(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+struct Folder {
+  fs::path path = fs::temp_directory_path() / ("navorin-unwritable-" + std::to_string(::getpid()));
+  Folder() {
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~Folder() {
+    ::umount2(path.c_str(), MNT_DETACH);
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(path);
+  }
+  std::string db() const { return (path / "settings.db").string(); }
+};
+
+TEST(UnwritableSettings, AReadOnlyFolderRefusesRouteEditsAndChangesWithWords) {
+  Folder folder;
+  store_settings(folder.db());
+  const std::string before = bytes_of(folder.db());
+  // Root writes through any mode bits: the folder is read-only to the user who checks.
+  for (auto& e : fs::recursive_directory_iterator(folder.path))
+    ::chmod(e.path().c_str(), e.is_directory() ? 0555 : 0444);
+  ::chmod(folder.path.c_str(), 0555);
+  int status = in_child([&] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return std::string("setuid failed");
+    return check_refusals(folder.db(), "the file " + folder.db() + " is read-only");
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(bytes_of(folder.db()), before);
+}
+
+// A full device in a mount namespace of the child's own: a 400 KB tmpfs, filled.
+TEST(UnwritableSettings, AFullDeviceKeepsTheStoredSettingsAndSaysItIsFull) {
+  Folder folder;
+  int status = in_child([&]() -> std::string {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", folder.path.c_str(), "tmpfs", 0, "size=400k") != 0)
+      return "skip";
+    store_settings(folder.db());
+    {
+      std::ofstream fill(folder.path / "fill", std::ios::binary);
+      const std::string block(4096, 'x');
+      while (fill.write(block.data(), block.size()) && fill.flush()) {
+      }
+    }
+    const std::string full = "the device holding " + folder.path.string() + " is full";
+    std::string failed = check_refusals(folder.db(), full);
+    // A new file there can't be made: that says why too.
+    TestLoop t;
+    t.run(cmd::SettingsOpen{(folder.path / "new.db").string()});
+    const auto& told = t.s().settings.view.last_error;
+    if (t.s().settings.view.ready || !told || told->find(full) == std::string::npos)
+      failed += "a new file on the full device was told as: " + told.value_or("nothing") + "\n";
+    return failed;
+  });
+  if (status == 77) GTEST_SKIP() << "a private mount namespace with a tmpfs can't be made here (it needs root)";
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
