@@ -20,7 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/base.h"
-#include "routes/files.h"
+#include "routes/routes.h"
 #include "runtime/runtime.h"
 #include "tool.h"
 
