@@ -150,6 +150,45 @@ class ChartPanelsTest : public QObject {
       QCOMPARE(waypoints(), 3);
     }
   }
+
+  // At 800x480, following course up and zoomed in with the timeline open, the boat sits low on
+  // the chart, where the wind's key stands: the boat is kept in the part of the chart that the
+  // key leaves free, stays put while the key's list opens, and comes back down when the wind goes.
+  void theWindKeyNeverHidesTheFollowedBoat() {
+    startFeed();
+    window_->resize(800, 480);
+    QTRY_COMPARE_WITH_TIMEOUT(window_->contentItem()->size().toSize(), QSize(800, 480), 3000);
+    bridge_->setSetting(QStringLiteral("map.orientation"), QStringLiteral("course_up"));
+    atBoat();
+    QObject* map = window_->property("map").value<QObject*>();
+    map->setProperty("zoomLevel", 15.0);
+    QMetaObject::invokeMethod(window_, "openTimeBar");
+    QTRY_VERIFY_WITH_TIMEOUT(window_->property("timeBarOpen").toBool(), 3000);
+    const qreal lowWithoutKey = boatOnScene().y();
+    bridge_->setSetting(QStringLiteral("map.wind"), true);
+    QQuickItem* key = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((key = item("windKey")) && key->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(chart()->property("following").toBool() && !chart()->property("gliding").toBool(), 5000);
+    QTest::qWait(100);
+    const QRectF keyBox(key->mapToScene(QPointF(0, 0)), key->size());
+    // The boat's icon, and a finger's width round it, is clear of the key.
+    const QPointF boat = boatOnScene();
+    save(QStringLiteral("followed-boat-wind-key"));
+    QVERIFY2(!keyBox.intersects(QRectF(boat - QPointF(24, 24), QSizeF(48, 48))),
+             qPrintable(QStringLiteral("the key (top %1) over the boat at %2, %3").arg(keyBox.top()).arg(boat.x()).arg(boat.y())));
+    QVERIFY2(boat.y() > chart()->mapToScene(QPointF(0, 0)).y() + chart()->height() / 4, "the boat is still low, to show what lies ahead");
+    // The list the sailor opens for a moment moves nothing on the chart.
+    window_->setProperty("windStyleOpen", true);
+    QTRY_VERIFY_WITH_TIMEOUT(key->height() > keyBox.height() + 100, 3000);
+    QCOMPARE(boatOnScene(), boat);
+    window_->setProperty("windStyleOpen", false);
+    bridge_->setSetting(QStringLiteral("map.wind"), false);
+    QTRY_VERIFY_WITH_TIMEOUT(!key->isVisible(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(boatOnScene().y(), lowWithoutKey, 5000);
+    chart()->setProperty("timelineOpen", false);
+    bridge_->setSetting(QStringLiteral("map.orientation"), QStringLiteral("north_up"));
+    window_->resize(1280, 800);
+  }
 };
 
 QTEST_MAIN(ChartPanelsTest)
