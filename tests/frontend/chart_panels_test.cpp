@@ -60,6 +60,14 @@ class ChartPanelsTest : public QObject {
     QMetaObject::invokeMethod(chart(), "followAgain");
     QTRY_VERIFY_WITH_TIMEOUT(chart()->property("following").toBool() && !chart()->property("gliding").toBool(), 5000);
   }
+  // The item of that name drawn under root (a repeater's rows are not its QObject children).
+  static QQuickItem* named(QQuickItem* root, const QString& name) {
+    if (!root) return nullptr;
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems())
+      if (QQuickItem* found = named(child, name)) return found;
+    return nullptr;
+  }
   QVariantList latLonAt(QPointF scene) {
     QPointF p = chart()->mapFromScene(scene);
     QVariant r;
@@ -96,7 +104,9 @@ class ChartPanelsTest : public QObject {
     window_->setProperty("windStyleOpen", false);
     window_->setProperty("layersOpen", false);
     bridge_->setSetting(QStringLiteral("map.wind"), false);
+    bridge_->setSetting(QStringLiteral("map.wind_drawn"), true);
     QTRY_VERIFY_WITH_TIMEOUT(!item("windKey") || !item("windKey")->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window_->property("windDrawn").toBool(), 5000);
     bridge_->routeClear();
     QTRY_COMPARE_WITH_TIMEOUT(waypoints(), 0, 5000);
   }
@@ -149,6 +159,32 @@ class ChartPanelsTest : public QObject {
       QTest::qWait(300);
       QCOMPARE(waypoints(), 3);
     }
+  }
+
+  // The wind's key switched off at some earlier time, then the Wind layer turned on by touch
+  // in the Layers card: the wind is drawn, and the key's switch says so as the card's does.
+  void windTurnedOnIsWindDrawn() {
+    bridge_->setSetting(QStringLiteral("map.wind_drawn"), false);
+    QTRY_VERIFY_WITH_TIMEOUT(!window_->property("windDrawn").toBool(), 5000);
+    atBoat();
+    touchTap(sceneOf(item("layersButton"), 0.5, 0.5));
+    QTRY_VERIFY_WITH_TIMEOUT(item("layersCard") && item("layersCard")->isVisible(), 3000);
+    QQuickItem* windSwitch = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((windSwitch = named(item("layersCard"), QStringLiteral("windSwitch"))) && windSwitch->isVisible(), 3000);
+    touchTap(sceneOf(windSwitch, 0.5, 0.5));
+    QTRY_VERIFY_WITH_TIMEOUT(window_->property("windLayerOn").toBool(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window_->property("windDrawn").toBool(), 5000);
+    QQuickItem* key = item("windKey");
+    QTRY_VERIFY_WITH_TIMEOUT(key && key->isVisible(), 5000);
+    QCOMPARE(key->property("drawn").toBool(), true);
+    QVERIFY(item("layersCard")->isVisible());
+    save(QStringLiteral("wind-turned-on"));
+    // Turned off again in the card, the wind keeps the key's last choice for next time. (The
+    // card's rows are made again as their switches change: the switch is looked up again.)
+    QTRY_VERIFY_WITH_TIMEOUT((windSwitch = named(item("layersCard"), QStringLiteral("windSwitch"))) && windSwitch->isVisible(), 3000);
+    touchTap(sceneOf(windSwitch, 0.5, 0.5));
+    QTRY_VERIFY_WITH_TIMEOUT(!window_->property("windLayerOn").toBool(), 5000);
+    QVERIFY(window_->property("windDrawn").toBool());
   }
 
   // At 800x480, following course up and zoomed in with the timeline open, the boat sits low on
