@@ -528,6 +528,16 @@ Window {
     function coverBottom(item) { return item && item.visible ? item.y + item.height + 12 - chartArea.y : 0 }
     readonly property real chartTopCover: page !== "chart" ? 0
         : Math.max(coverBottom(routeBar), coverBottom(aheadCard), coverBottom(shipAlarmCard), coverBottom(banner), coverBottom(offerCard))
+    // How far up from the chart's bottom the wind's key reaches where it stands over the
+    // chart's middle (the followed boat's column), as it is with its list closed: the boat is
+    // kept above it, and stays put while the list opens.
+    readonly property real chartBottomCover: {
+        var k = windKey
+        if (page !== "chart" || !k || !k.visible) return 0
+        var middle = chartArea.x + chartArea.width / 2
+        if (k.x > middle + 24 || k.x + k.width < middle - 24) return 0
+        return chartArea.y + chartArea.height - k.restTop + 12
+    }
     function routeCommit(kind, index, p) {
         routeLog("COMMIT " + kind + " " + index)
         var ll = shownChart.screenToLatLon(p.x, p.y)

@@ -9,15 +9,16 @@ Rectangle {
     readonly property var button: app.layersButton
     readonly property var clock: app.timeButton && app.timeButton.visible ? app.timeButton : button
     readonly property var rows: [
-        { label: "Ships (AIS)", key: "ais", on: chart && chart.shipsLayerOn !== undefined ? chart.shipsLayerOn : app.shipsLayerOn,
+        { label: "Ships (AIS)", key: "ais", switchName: "shipSwitch", on: chart && chart.shipsLayerOn !== undefined ? chart.shipsLayerOn : app.shipsLayerOn,
           text: "Ships and boats that send their position by AIS. The line ahead of a moving one shows where it will be in 6 minutes." },
-        { label: "Tides", key: "tides", on: chart && chart.tidesLayerOn !== undefined ? chart.tidesLayerOn : app.tidesLayerOn,
+        { label: "Tides", key: "tides", switchName: "tideSwitch", on: chart && chart.tidesLayerOn !== undefined ? chart.tidesLayerOn : app.tidesLayerOn,
           text: "United States. Zoomed in, shows tide stations; depths on the chart include the predicted tide, in purple italics, and drying areas cover and uncover." },
-        { label: "Currents", key: "currents", on: chart && chart.currentsLayerOn !== undefined ? chart.currentsLayerOn : app.currentsLayerOn,
+        { label: "Currents", key: "currents", switchName: "currentSwitch", on: chart && chart.currentsLayerOn !== undefined ? chart.currentsLayerOn : app.currentsLayerOn,
           text: "United States. Zoomed in, arrows show which way the water is running and how fast: the longer, the faster. A short arrow with a head at each end is slack, the pause between." },
-        { label: "Wind", key: "wind", on: chart && chart.windLayerOn !== undefined ? chart.windLayerOn : app.windLayerOn,
+        { label: "Wind", key: "wind", switchName: "windSwitch", on: chart && chart.windLayerOn !== undefined ? chart.windLayerOn : app.windLayerOn,
           text: "A forecast of the wind for the next 5 days, from NOAA. It downloads by itself for the area on the screen when there's internet, and works without it after." }
     ]
+    readonly property bool windDrawn: chart && chart.windDrawn !== undefined ? chart.windDrawn : app.windDrawn
     visible: app.layersOpen && !!button && button.visible
     // Opened over the chart on purpose: what it covers meanwhile (the north marker) is hidden.
     readonly property bool liesOver: true
@@ -54,8 +55,16 @@ Rectangle {
                     Item {
                         width: parent.width; height: 48
                         Text { anchors.verticalCenter: parent.verticalCenter; text: modelData.label; font.pixelSize: 17; color: Theme.c("#1b1f24") }
-                        PillSwitch { anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; on: modelData.on }
-                        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: card.app.setLayer(modelData.key, !modelData.on) }
+                        PillSwitch { objectName: modelData.switchName; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; on: modelData.on }
+                        TapHandler {
+                            gesturePolicy: TapHandler.ReleaseWithinBounds
+                            onTapped: {
+                                card.app.setLayer(modelData.key, !modelData.on)
+                                // The wind turned on is the wind drawn: a key switched off some
+                                // time before would show the layer on and nothing on the chart.
+                                if (modelData.key === "wind" && !modelData.on && !card.windDrawn) card.app.setLayer("wind_drawn", true)
+                            }
+                        }
                     }
                     Text { width: parent.width; wrapMode: Text.WordWrap; text: modelData.text; font.pixelSize: 14; color: Theme.c("#5b6670") }
                 }

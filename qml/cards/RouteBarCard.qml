@@ -101,12 +101,15 @@ Rectangle {
                 delegate: Column {
                     required property var modelData
                     width: (grid.width - (grid.columns - 1) * 16) / grid.columns
-                    Text { text: modelData.label; font.pixelSize: 13; color: Theme.c("#5b6670") }
-                    Text { text: modelData.big; font.pixelSize: 22; font.bold: true; color: Theme.c("#1b1f24") }
+                    Text { width: parent.width; wrapMode: Text.WordWrap; text: modelData.label; font.pixelSize: 13; color: Theme.c("#5b6670") }
+                    Text { width: parent.width; wrapMode: Text.WordWrap; text: modelData.big; font.pixelSize: 22; font.bold: true; color: Theme.c("#1b1f24") }
+                    // Never cut: the line wraps as often as it must, and only after a " · ", so
+                    // that a value keeps its unit ("137° T", "4.1 kn") on its own line.
                     Text {
                         width: parent.width
-                        text: [modelData.eta, modelData.small, modelData.vmg, modelData.fuel].filter(function (t) { return t !== "" }).join(" · ")
-                        wrapMode: Text.WordWrap; maximumLineCount: 2; elide: Text.ElideRight
+                        text: [modelData.eta, modelData.small, modelData.vmg, modelData.fuel].filter(function (t) { return t !== "" })
+                              .join(" · ").split(" · ").map(function (t) { return t.replace(/ /g, "\u00a0") }).join("\u00a0· ")
+                        wrapMode: Text.WordWrap
                         font.pixelSize: 13; color: Theme.c("#5b6670")
                     }
                 }

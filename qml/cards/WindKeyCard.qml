@@ -20,6 +20,9 @@ Rectangle {
         return b
     }
     readonly property real listRoom: bottomEdge - app.chartArea.y - 12 - 20 - keyRow.height - 70
+    // The key's top as it stands with its list closed (the list, its divider and their gaps
+    // taken off).
+    readonly property real restTop: y + (app.windStyleOpen ? listFlick.height + 6 + 1 + 6 : 0)
 
     visible: layerOn && app.chartRoomy && !app.bench
     z: 3
@@ -38,6 +41,7 @@ Rectangle {
         width: parent.width - 24
         spacing: 6
         Flickable {
+            id: listFlick
             visible: key.app.windStyleOpen
             width: parent.width
             height: visible ? Math.max(0, Math.min(chooser.implicitHeight, key.listRoom)) : 0

@@ -191,8 +191,11 @@ Item {
     // a followed boat sits in the middle of the part left free, so no card ever hides it. At
     // most half the view is given up.
     readonly property real coveredTop: window.bench ? 0 : Math.max(0, Math.min(height / 2, Number(window.chartTopCover) || 0))
-    readonly property point boatOnScreen: Qt.point(width / 2, coveredTop + (height - coveredTop) / 2
-                                                   + boatBelowMiddle * (height - coveredTop) / Math.max(1, height))
+    // Likewise the wind's key from the bottom, where it reaches the boat's column.
+    readonly property real coveredBottom: window.bench ? 0 : Math.max(0, Math.min(height / 2 - coveredTop, Number(window.chartBottomCover) || 0))
+    readonly property real freeHeight: height - coveredTop - coveredBottom
+    readonly property point boatOnScreen: Qt.point(width / 2, coveredTop + freeHeight / 2
+                                                   + boatBelowMiddle * freeHeight / Math.max(1, height))
     property real followAcrossNm: 50
 
     function boat() { return [window.core.latitude, window.core.longitude] }

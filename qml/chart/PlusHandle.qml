@@ -37,7 +37,10 @@ Item {
     TapHandler {
         id: plusTap
         gesturePolicy: TapHandler.ReleaseWithinBounds
-        onTapped: if (ph.routeLayer.view.window.routeCommit) ph.routeLayer.view.window.routeCommit(ph.kind, ph.commitIndex, ph.at)
+        onTapped: {
+            if (ph.routeLayer.closesPanel()) return
+            if (ph.routeLayer.view.window.routeCommit) ph.routeLayer.view.window.routeCommit(ph.kind, ph.commitIndex, ph.at)
+        }
     }
     RouteDrag {
         id: plusDrag

@@ -60,6 +60,15 @@ Item {
     // Whether a route handle takes a finger at p (in the layer's coordinates). The map's own
     // tap handler sees the touch beside the handle's and keeps off it: a tap on a point both
     // selected it and explained the map there, which cleared the selection.
+    // A tap on a handle while the Layers card or the wind's list is open only closes it: the
+    // finger was on its way off the panel, not to the route.
+    function closesPanel() {
+        var w = window
+        if (!w.layersOpen && !w.windStyleOpen) return false
+        w.layersOpen = false
+        w.windStyleOpen = false
+        return true
+    }
     function takesAt(p) {
         if (!visible || !enabled) return false
         var has = function (item) { return item && item.visible && item.contains(item.mapFromItem(rl, p.x, p.y)) }
@@ -187,6 +196,7 @@ Item {
                 id: wpTap
                 gesturePolicy: TapHandler.ReleaseWithinBounds
                 onTapped: {
+                    if (rl.closesPanel()) return
                     var w = rl.window
                     w.selectedWp = wp.index
                     var arrivals = w.core && w.core.routePlan && w.core.routePlan.arrivals ? w.core.routePlan.arrivals : []

@@ -11,15 +11,13 @@ Rectangle {
     parent: app.contentItem
     visible: app.noticeText !== "" && !app.bench
     z: 10
-    // On Storage and Settings the page's name heads its section list on the left (220 px, or
-    // 30 % of a narrow page): the chip keeps to the page right of it.
-    readonly property real listWidth: app.page === "settings" || app.page === "storage" ? Math.min(220, app.stage.width * 0.3) : 0
-    readonly property real laneLeft: lane.x + listWidth
+    // On the pages other than the chart the lane is the whole stage, over the page's own
+    // headings too: a notice is there for a few seconds and goes at a tap.
     // On the Chart page the chart's buttons stand down its right edge (two 56 px buttons and
     // their 12 px gaps): the chip keeps left of them.
     readonly property real buttonsLeft: app.chartArea.x + app.chartArea.width - 148
-    readonly property real laneWidth: app.cardsOnPage ? lane.width - listWidth : Math.min(lane.x + lane.width, buttonsLeft) - lane.x
-    x: laneLeft + (laneWidth - width) / 2
+    readonly property real laneWidth: app.cardsOnPage ? lane.width : Math.min(lane.x + lane.width, buttonsLeft) - lane.x
+    x: lane.x + (laneWidth - width) / 2
     // Under the dashboard's edit bar while editing, so the bar's buttons stay in reach.
     readonly property real editBarShift: app.page === "dashboard" && app.dashboardsItem && app.dashboardsItem.editing
                                          ? app.dashboardsItem.editBarHeight : 0

@@ -102,4 +102,56 @@ TestCase {
         tryVerify(function () { return flick.contentHeight <= flick.height + 0.5 })
         verify(!below.visible && !above.visible)
     }
+
+    // Every visible word under an item, with the words it was given and whether it was cut.
+    function textsIn(item, out) {
+        out = out || []
+        if (!item || !item.visible || item.opacity === 0) return out
+        if (item.truncated !== undefined && item.text !== undefined && item.text !== "") out.push(item)
+        for (var i = 0; i < item.children.length; ++i) textsIn(item.children[i], out)
+        return out
+    }
+    // Following, with a tap card beside it or not: the route bar's times, distances, bearings,
+    // speed and fuel are never cut, however little room the lane leaves it.
+    function test_routeBarKeepsItsValuesWhole_data() {
+        return [
+            { tag: "800x480", w: 800, h: 480 },
+            { tag: "800x480 tap card", w: 800, h: 480, card: true },
+            { tag: "1280x800", w: 1280, h: 800 },
+            { tag: "1280x800 tap card", w: 1280, h: 800, card: true },
+        ]
+    }
+    function test_routeBarKeepsItsValuesWhole(d) {
+        var w = open(d.w, d.h)
+        var parts = {
+            route: { waypoints: [[40, -70.1], [40.1, -70], [40.2, -70.05]], following: true, next: 0,
+                     to_next: { distance_m: 1093, bearing_deg: 137 }, next_eta_s: 525, final_eta_s: 7430,
+                     vmg_knots: 4.1, remaining_m: 27400, next_fuel_l: 1.25, final_fuel_l: 17.5 },
+            // Under way: the speed box takes its place at the lane's end.
+            vessel: { position: { value: { lat: 40, lon: -70.1 }, stale: false }, sog_knots: { value: 5 }, moving: true }
+        }
+        if (d.card) {
+            w.tapAt = [40.05, -70.02]
+            parts.explain = { seq: 1, lat: 40.05, lon: -70.02, position: "40°03.000′ N  070°01.200′ W", entries: [], note: "Nothing charted here." }
+        }
+        state(parts)
+        tryCompare(w.routeBar, "visible", true)
+        if (d.card) tryCompare(w.explainPanelItem, "visible", true)
+        tryCompare(w, "speedShown", true)
+        waitForRendering(w.routeBar)
+        var texts = textsIn(w.routeBar)
+        verify(texts.length > 0)
+        var all = texts.map(function (t) { return t.text }).join(" | ").replace(/\u00a0/g, " ")
+        verify(all.indexOf("137° T") >= 0 && all.indexOf("VMG") >= 0, all)
+        var bar = box(w.routeBar)
+        texts.forEach(function (t) {
+            verify(!t.truncated, "cut: " + t.text)
+            var b = box(t)
+            verify(b.x >= bar.x && b.x + t.contentWidth <= bar.x + bar.width + 0.5, "outside the bar: " + t.text)
+        })
+        if (d.card) {
+            var panel = box(w.explainPanelItem)
+            verify(apart(bar, panel), "the route bar lies over the tap card")
+        }
+    }
 }

@@ -453,6 +453,41 @@ TestCase {
         compare(s.w.calls, ["timelinePick 1"])
     }
 
+    // On the Chart page's strip a route point stands clear of the day's name above it and of
+    // the hour labels below it, a pixel or more from each line (a ring touching the line reads
+    // as standing on its words); the grip and the wind band keep to the points' middle line.
+    function test_routePointsKeepOffTheDayNamesAndHourLabels() {
+        var plan = { leave_unix: tc.now + 1800, movable: true, arrivals: [tc.now + 1800, tc.now + 3 * 3600, tc.now + 5 * 3600] }
+        var s = makeBar({}, { windAlongData: [{ t: tc.now + 1800, kn: 5, from: 0, heading: 0 }, { t: tc.now + 5 * 3600, kn: 8, from: 90, heading: 0 }] },
+                        fakeCore(plan))
+        var track = s.b.track
+        var words = shownTexts(track, track, []).filter(function (w) { return w.t.font.pixelSize <= 12 })
+        verify(words.length > 3)
+        var discs = 0
+        for (var i = 0; i < s.b.route.points.count; ++i) {
+            var p = s.b.route.points.itemAt(i)
+            if (!p.visible) continue
+            var disc = p.children[0]
+            var d = disc.mapToItem(track, 0, 0, disc.width, disc.height)
+            ++discs
+            words.forEach(function (w) {
+                var r = w.r
+                if (r.x >= d.x + d.width || d.x >= r.x + r.width) return
+                var gap = Math.max(r.y - (d.y + d.height), d.y - (r.y + r.height))
+                verify(gap >= 1, "point " + (i + 1) + " is " + gap.toFixed(1) + " px from '" + w.t.text + "'")
+            })
+        }
+        compare(discs, 3)
+        var point = s.b.route.points.itemAt(0)
+        fuzzyCompare(s.b.route.grip.y + s.b.route.grip.height / 2, point.y + point.height / 2, 1e-6)
+        tryVerify(function () { return s.b.windPieces.length > 0 })
+        var band = []
+        for (var k = 0; k < s.b.wind.children.length; ++k)
+            if (s.b.wind.children[k].height === 12 && s.b.wind.children[k].width > 0) band.push(s.b.wind.children[k])
+        verify(band.length > 0)
+        fuzzyCompare(band[0].y + 6, point.y + point.height / 2, 1e-6)
+    }
+
     function test_routePointTapDuringAFling() {
         var s = makeBar({}, {}, fakeCore(plan3()))
         s.b.raw = 0

@@ -70,8 +70,7 @@ TestCase {
         return rows
     }
 
-    // The chip stands off the page's ground and its words off the chip, in every palette, and
-    // it never lies over the page's name.
+    // The chip stands off the page's ground and its words off the chip, in every palette.
     function test_noticeChip_data() { return screens_data() }
     function test_noticeChip(row) {
         var w = open(row.size, row.palette)
@@ -85,9 +84,6 @@ TestCase {
             var chip = w.noticeChip
             waitForRendering(chip, 2000)
             verify(chip.visible)
-            var heading = textNamed(page, pages[i][2])
-            verify(heading, "the page's name")
-            verify(!crosses(sceneRect(w, chip), sceneRect(w, heading)), pages[i][0] + ": the chip lies over the page's name")
             var label = null
             for (var k = 0; k < chip.children.length; ++k) if (chip.children[k].objectName === "noticeLabel") label = chip.children[k]
             verify(label)

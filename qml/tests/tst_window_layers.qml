@@ -297,12 +297,21 @@ TestCase {
         compare(chip.width, laneRight - w.pageLane.x - 24)
         if (w.layersButton) verify(chip.x + chip.width < w.layersButton.mapToItem(w.contentItem, 0, 0).x, "left of the chart's buttons")
         verify(chip.height > oneLine)
-        // On the other pages it sits 12 below the stage's top.
+        // On the other pages it sits 12 below the stage's top, centred on the whole stage and
+        // as wide as the stage less 24 (Storage and Settings have their section list at the
+        // left: the chip lies over the page all the same).
         var pages = ["dashboard", "storage", "settings", "charts"]
         for (var i = 0; i < pages.length; ++i) {
             w.page = pages[i]
             compare(chip.y, w.stage.y + 12, pages[i])
+            compare(chip.x + chip.width / 2, w.stage.x + w.stage.width / 2, pages[i])
+            compare(chip.width, w.stage.width - 24, pages[i])
             verify(chip.visible)
+        }
+        notice("Short")
+        for (i = 0; i < pages.length; ++i) {
+            w.page = pages[i]
+            compare(chip.x + chip.width / 2, w.stage.x + w.stage.width / 2, pages[i] + ", a short notice")
         }
     }
 

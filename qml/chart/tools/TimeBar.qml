@@ -74,6 +74,12 @@ Rectangle {
     property alias paceButton: paceButton
     property alias stopButton: stopButton
     property alias closeButton: closeButton
+    // The middle line of the route points, the grip and the wind band: halfway between the day
+    // names along the track's top and the hour labels along its bottom, so that a point stands
+    // on neither.
+    FontMetrics { id: dayFont; font.pixelSize: 12; font.bold: true }
+    FontMetrics { id: hourFont; font.pixelSize: 11 }
+    readonly property real markMid: (3 + dayFont.height + track.height - 1 - hourFont.height) / 2
     property alias route: route
     property alias wind: wind
     property alias flingTimer: flingTimer

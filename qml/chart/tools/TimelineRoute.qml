@@ -9,7 +9,7 @@ Item {
     readonly property var app: strip.app
     readonly property color routeColour: app ? app.routeColour : "transparent"
     readonly property int selectedWp: app ? app.selectedWp : -1
-    readonly property real mid: height / 2
+    readonly property real mid: strip.markMid
     readonly property real firstX: strip.firstPoint >= 0
                                    ? strip.xOf(strip.arrivals[strip.firstPoint] + strip.tripShift) : 0
     readonly property bool gripShown: strip.firstPoint >= 0 && strip.plan.movable === true

@@ -8,7 +8,7 @@ Item {
     id: wind
 
     required property Item strip
-    readonly property real mid: height / 2
+    readonly property real mid: strip.markMid
     property alias pieces: pieces
     property alias arrows: arrows
     property alias times: times

@@ -1,0 +1,231 @@
+// Panels over the Chart page of the main window over the real core, touched as a sailor
+// touches them: the wind's key with no forecast to be had, and the Layers card over a route.
+#include <QImage>
+#include <QJSValue>
+#include <QPointingDevice>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include "window_over_core_support.h"
+
+Q_IMPORT_QML_PLUGIN(NavorinPlugin)
+Q_IMPORT_QML_PLUGIN(MapLibrePlugin)
+
+namespace {
+
+QVariantList listOf(const QVariant& v) {
+  if (v.canConvert<QJSValue>()) return v.value<QJSValue>().toVariant().toList();
+  return v.toList();
+}
+
+}  // namespace
+
+class ChartPanelsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  WindowOverCore w_;
+  CoreBridge* bridge_ = nullptr;
+  QQuickWindow* window_ = nullptr;
+  QPointingDevice* touch_ = nullptr;
+  QString pictures_;
+
+  QQuickItem* item(const char* name) { return window_->property(name).value<QQuickItem*>(); }
+  QQuickItem* chart() { return item("chartView"); }
+  void touchTap(QPointF p) {
+    QTest::touchEvent(window_, touch_).press(0, p.toPoint(), window_);
+    QTest::qWait(60);
+    QTest::touchEvent(window_, touch_).release(0, p.toPoint(), window_);
+    QTest::qWait(20);
+  }
+  QPointF sceneOf(QQuickItem* it, qreal fx, qreal fy) { return it->mapToScene(QPointF(it->width() * fx, it->height() * fy)); }
+  QPointF boatOnScene() { return chart()->mapToScene(chart()->property("boatScreenPoint").toPointF()); }
+  int waypoints() { return listOf(window_->property("wps")).size(); }
+  void closeCard() {
+    window_->setProperty("tapAt", QVariant::fromValue(nullptr));
+    window_->setProperty("selectedWp", -1);
+  }
+  void startFeed() {
+    if (w_.boat.feeding()) return;
+    w_.boat.start();
+    QTRY_VERIFY_WITH_TIMEOUT(bridge_->hasPosition(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window_->property("gpsOk").toBool(), 10000);
+  }
+  // The Home chart back at the boat, following.
+  void atBoat() {
+    window_->setProperty("page", QStringLiteral("chart"));
+    closeCard();
+    QMetaObject::invokeMethod(chart(), "followAgain");
+    QTRY_VERIFY_WITH_TIMEOUT(chart()->property("following").toBool() && !chart()->property("gliding").toBool(), 5000);
+  }
+  // The item of that name drawn under root (a repeater's rows are not its QObject children).
+  static QQuickItem* named(QQuickItem* root, const QString& name) {
+    if (!root) return nullptr;
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems())
+      if (QQuickItem* found = named(child, name)) return found;
+    return nullptr;
+  }
+  QVariantList latLonAt(QPointF scene) {
+    QPointF p = chart()->mapFromScene(scene);
+    QVariant r;
+    QMetaObject::invokeMethod(chart(), "screenToLatLon", Q_RETURN_ARG(QVariant, r), Q_ARG(QVariant, p.x()), Q_ARG(QVariant, p.y()));
+    return listOf(r);
+  }
+  void routeThrough(const QList<QPointF>& scenePoints) {
+    bridge_->routeClear();
+    QTRY_COMPARE_WITH_TIMEOUT(waypoints(), 0, 5000);
+    for (const QPointF& p : scenePoints) {
+      QVariantList ll = latLonAt(p);
+      bridge_->routeAdd(ll.value(0).toDouble(), ll.value(1).toDouble());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(waypoints(), int(scenePoints.size()), 5000);
+  }
+  void save(const QString& name) {
+    if (!pictures_.isEmpty()) window_->grabWindow().save(pictures_ + "/" + name + ".png");
+  }
+
+ private slots:
+  void initTestCase() {
+    pictures_ = qEnvironmentVariable("NAVORIN_PICTURE_FOLDER");
+    touch_ = QTest::createTouchDevice();
+    const QString failed = w_.open(QStringLiteral("chart"));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    bridge_ = w_.core.get();
+    window_ = w_.window;
+    QTRY_VERIFY_WITH_TIMEOUT(chart() != nullptr, 10000);
+  }
+  void cleanupTestCase() { QVERIFY(w_.close()); }
+  // Each case leaves the chart as it found it: no panel, no card, no route, the wind off.
+  void cleanup() {
+    closeCard();
+    window_->setProperty("windStyleOpen", false);
+    window_->setProperty("layersOpen", false);
+    bridge_->setSetting(QStringLiteral("map.wind"), false);
+    bridge_->setSetting(QStringLiteral("map.wind_drawn"), true);
+    QTRY_VERIFY_WITH_TIMEOUT(!item("windKey") || !item("windKey")->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window_->property("windDrawn").toBool(), 5000);
+    bridge_->routeClear();
+    QTRY_COMPARE_WITH_TIMEOUT(waypoints(), 0, 5000);
+  }
+
+  // A tap on a route point or a leg's "+" while the Layers card or the wind's list is open
+  // only closes it: no route point card opens and no point is added under the finger. The
+  // next tap there does what it always does.
+  void aTapThatClosesAPanelDoesNothingElse_data() {
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("handle");
+    for (const char* panel : {"layers", "wind list"})
+      for (const char* handle : {"route point", "leg's +"}) QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(panel, handle))) << panel << handle;
+  }
+  void aTapThatClosesAPanelDoesNothingElse() {
+    QFETCH(QString, panel);
+    QFETCH(QString, handle);
+    startFeed();
+    atBoat();
+    const QPointF b = boatOnScene();
+    routeThrough({b + QPointF(-140, -70), b + QPointF(-20, -70)});
+    QQuickItem* layer = item("routeLayer");
+    QTRY_COMPARE_WITH_TIMEOUT(layer->property("legPlus").value<QObject*>()->property("count").toInt(), 1, 3000);
+    QVariant wp;
+    QMetaObject::invokeMethod(layer, "ptOr", Q_RETURN_ARG(QVariant, wp), Q_ARG(QVariant, 0), Q_ARG(QVariant, QPointF()));
+    const QPointF point = layer->mapToScene(wp.toPointF());
+    QMetaObject::invokeMethod(layer, "ptOr", Q_RETURN_ARG(QVariant, wp), Q_ARG(QVariant, 1), Q_ARG(QVariant, QPointF()));
+    const QPointF at = handle == QLatin1String("route point") ? point : (point + layer->mapToScene(wp.toPointF())) / 2;
+
+    const char* open = panel == QLatin1String("layers") ? "layersOpen" : "windStyleOpen";
+    if (panel == QLatin1String("layers")) {
+      touchTap(sceneOf(item("layersButton"), 0.5, 0.5));
+    } else {
+      bridge_->setSetting(QStringLiteral("map.wind"), true);
+      QTRY_VERIFY_WITH_TIMEOUT(item("windKey") && item("windKey")->isVisible(), 5000);
+      window_->setProperty("windStyleOpen", true);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(window_->property(open).toBool(), 3000);
+    save(QStringLiteral("%1-open-over-a-route").arg(panel).replace(' ', '-'));
+
+    touchTap(at);
+    QVERIFY2(!window_->property(open).toBool(), "the panel stayed open");
+    QCOMPARE(window_->property("selectedWp").toInt(), -1);
+    QVERIFY2(window_->property("tapAt").isNull(), "a route point card opened");
+    // The same tap again reaches the handle: a point added by the first tap would show now.
+    touchTap(at);
+    if (handle == QLatin1String("route point")) {
+      QCOMPARE(window_->property("selectedWp").toInt(), 0);
+    } else {
+      QTRY_COMPARE_WITH_TIMEOUT(waypoints(), 3, 5000);
+      QTest::qWait(300);
+      QCOMPARE(waypoints(), 3);
+    }
+  }
+
+  // The wind's key switched off at some earlier time, then the Wind layer turned on by touch
+  // in the Layers card: the wind is drawn, and the key's switch says so as the card's does.
+  void windTurnedOnIsWindDrawn() {
+    bridge_->setSetting(QStringLiteral("map.wind_drawn"), false);
+    QTRY_VERIFY_WITH_TIMEOUT(!window_->property("windDrawn").toBool(), 5000);
+    atBoat();
+    touchTap(sceneOf(item("layersButton"), 0.5, 0.5));
+    QTRY_VERIFY_WITH_TIMEOUT(item("layersCard") && item("layersCard")->isVisible(), 3000);
+    QQuickItem* windSwitch = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((windSwitch = named(item("layersCard"), QStringLiteral("windSwitch"))) && windSwitch->isVisible(), 3000);
+    touchTap(sceneOf(windSwitch, 0.5, 0.5));
+    QTRY_VERIFY_WITH_TIMEOUT(window_->property("windLayerOn").toBool(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window_->property("windDrawn").toBool(), 5000);
+    QQuickItem* key = item("windKey");
+    QTRY_VERIFY_WITH_TIMEOUT(key && key->isVisible(), 5000);
+    QCOMPARE(key->property("drawn").toBool(), true);
+    QVERIFY(item("layersCard")->isVisible());
+    save(QStringLiteral("wind-turned-on"));
+    // Turned off again in the card, the wind keeps the key's last choice for next time. (The
+    // card's rows are made again as their switches change: the switch is looked up again.)
+    QTRY_VERIFY_WITH_TIMEOUT((windSwitch = named(item("layersCard"), QStringLiteral("windSwitch"))) && windSwitch->isVisible(), 3000);
+    touchTap(sceneOf(windSwitch, 0.5, 0.5));
+    QTRY_VERIFY_WITH_TIMEOUT(!window_->property("windLayerOn").toBool(), 5000);
+    QVERIFY(window_->property("windDrawn").toBool());
+  }
+
+  // At 800x480, following course up and zoomed in with the timeline open, the boat sits low on
+  // the chart, where the wind's key stands: the boat is kept in the part of the chart that the
+  // key leaves free, stays put while the key's list opens, and comes back down when the wind goes.
+  void theWindKeyNeverHidesTheFollowedBoat() {
+    startFeed();
+    window_->resize(800, 480);
+    QTRY_COMPARE_WITH_TIMEOUT(window_->contentItem()->size().toSize(), QSize(800, 480), 3000);
+    bridge_->setSetting(QStringLiteral("map.orientation"), QStringLiteral("course_up"));
+    atBoat();
+    QObject* map = window_->property("map").value<QObject*>();
+    map->setProperty("zoomLevel", 15.0);
+    QMetaObject::invokeMethod(window_, "openTimeBar");
+    QTRY_VERIFY_WITH_TIMEOUT(window_->property("timeBarOpen").toBool(), 3000);
+    const qreal lowWithoutKey = boatOnScene().y();
+    bridge_->setSetting(QStringLiteral("map.wind"), true);
+    QQuickItem* key = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((key = item("windKey")) && key->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(chart()->property("following").toBool() && !chart()->property("gliding").toBool(), 5000);
+    QTest::qWait(100);
+    const QRectF keyBox(key->mapToScene(QPointF(0, 0)), key->size());
+    // The boat's icon, and a finger's width round it, is clear of the key.
+    const QPointF boat = boatOnScene();
+    save(QStringLiteral("followed-boat-wind-key"));
+    QVERIFY2(!keyBox.intersects(QRectF(boat - QPointF(24, 24), QSizeF(48, 48))),
+             qPrintable(QStringLiteral("the key (top %1) over the boat at %2, %3").arg(keyBox.top()).arg(boat.x()).arg(boat.y())));
+    QVERIFY2(boat.y() > chart()->mapToScene(QPointF(0, 0)).y() + chart()->height() / 4, "the boat is still low, to show what lies ahead");
+    // The list the sailor opens for a moment moves nothing on the chart.
+    window_->setProperty("windStyleOpen", true);
+    QTRY_VERIFY_WITH_TIMEOUT(key->height() > keyBox.height() + 100, 3000);
+    QCOMPARE(boatOnScene(), boat);
+    window_->setProperty("windStyleOpen", false);
+    bridge_->setSetting(QStringLiteral("map.wind"), false);
+    QTRY_VERIFY_WITH_TIMEOUT(!key->isVisible(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(boatOnScene().y(), lowWithoutKey, 5000);
+    chart()->setProperty("timelineOpen", false);
+    bridge_->setSetting(QStringLiteral("map.orientation"), QStringLiteral("north_up"));
+    window_->resize(1280, 800);
+  }
+};
+
+QTEST_MAIN(ChartPanelsTest)
+#include "chart_panels_test.moc"
