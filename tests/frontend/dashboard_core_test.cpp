@@ -67,6 +67,30 @@ class DashboardCoreTest : public QObject, DashboardWindow {
     return shown.value("text").toString();
   }
 
+  // What a tile shows cut: each visible text that is elided, or that reaches past the tile's
+  // own edges (the board clips each tile to its box), as "name: text".
+  QStringList cutWords(QQuickItem* tile) {
+    QStringList out;
+    QList<QQuickItem*> items{tile};
+    while (!items.isEmpty()) {
+      QQuickItem* i = items.takeFirst();
+      if (!i->isVisible()) continue;
+      items << i->childItems();
+      if (!i->inherits("QQuickText")) continue;
+      const QString name = i->objectName() + ": " + i->property("text").toString().replace('\n', " / ");
+      if (i->property("truncated").toBool()) out << name + " (elided)";
+      const QRectF r = i->mapRectToItem(tile, QRectF(0, 0, i->width(), i->property("contentHeight").toReal()));
+      if (r.top() < -0.5 || r.bottom() > tile->height() + 0.5) out << name + " (past the tile)";
+    }
+    return out;
+  }
+  // The id of the first tile of that type on the shown dashboard.
+  QString tileOf(const QString& type) {
+    for (const QVariant& t : page()->property("tiles").toList())
+      if (t.toMap().value("type") == type) return t.toMap().value("id").toString();
+    return QString();
+  }
+
   // A live chart and live values keep changing: a short wait, then the picture as it is.
   QImage settledPicture() { return ::settledPicture(window_, 2500, 300); }
   void save(const QString& name) {
@@ -121,6 +145,17 @@ class DashboardCoreTest : public QObject, DashboardWindow {
         save("dashboard-default-" + tag + "-" + palette);
         p->setProperty("editing", true);
         QTRY_COMPARE(p->property("boardScale").toDouble(), p->property("editScale").toDouble());
+        // Getting started shows the steps of editing whole; its heading may give way to them.
+        QTRY_VERIFY(dashboardTile(window_, tileOf("welcome")) &&
+                    dashboardTile(window_, tileOf("welcome"))->property("editing").toBool());
+        {
+          QQuickItem* welcome = dashboardTile(window_, tileOf("welcome"));
+          auto* steps = welcome->findChild<QQuickItem*>("body");
+          QVERIFY(steps);
+          QVERIFY2(steps->isVisible(), qPrintable(tag + ": the steps of editing are hidden"));
+          // Laid out at the next frame.
+          QTRY_VERIFY2(cutWords(welcome).isEmpty(), qPrintable(tag + ": " + cutWords(welcome).join("; ")));
+        }
         save("dashboard-default-editing-" + tag + "-" + palette);
         p->setProperty("editing", false);
         call(p, "showDash", {"anchoring"});
