@@ -293,6 +293,7 @@ Item {
     readonly property alias handleInset: board.handleInset
     readonly property alias handleReach: board.handleReach
     function handleCorner(w, h) { return board.handleCorner(w, h) }
+    readonly property alias handleCover: board.handleCover
     readonly property var layout: L.layoutOf(dash)
     readonly property var tiles: layout && layout.tiles && layout.tiles.length !== undefined ? layout.tiles.map(L.copyTile) : []
     readonly property bool notNow: window.timeShifted === true

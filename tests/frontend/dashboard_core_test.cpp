@@ -84,6 +84,33 @@ class DashboardCoreTest : public QObject, DashboardWindow {
     }
     return out;
   }
+  static QQuickItem* findItem(QQuickItem* root, const QString& name) {
+    if (root->objectName() == name) return root;
+    for (QQuickItem* c : root->childItems())
+      if (QQuickItem* f = findItem(c, name)) return f;
+    return nullptr;
+  }
+  // Where a text's words are drawn, in ITEM's coordinates.
+  static QRectF drawnIn(QQuickItem* text, QQuickItem* item) {
+    const qreal w = text->property("contentWidth").toReal(), h = text->property("contentHeight").toReal();
+    const int ha = text->property("effectiveHorizontalAlignment").toInt(), va = text->property("verticalAlignment").toInt();
+    const qreal x = ha & Qt::AlignRight ? text->width() - w : ha & Qt::AlignHCenter ? (text->width() - w) / 2 : 0;
+    const qreal y = va & Qt::AlignBottom ? text->height() - h : va & Qt::AlignVCenter ? (text->height() - h) / 2 : 0;
+    return text->mapRectToItem(item, QRectF(x, y, w, h));
+  }
+  // The texts of TILE named in NAMES that the resize mark of the board's editing lies over.
+  QStringList underTheMark(QQuickItem* tile, const QString& tid, const QStringList& names) {
+    QQuickItem* area = findItem(qobject_cast<QQuickItem*>(page()), "resize_" + tid);
+    QQuickItem* mark = area ? findItem(area, "resizeMark") : nullptr;
+    if (!mark) return {"no resize mark"};
+    const QRectF m = mark->mapRectToItem(tile, QRectF(0, 0, mark->width(), mark->height()));
+    QStringList out;
+    for (const QString& n : names) {
+      QQuickItem* t = findItem(tile, n);
+      if (t && t->isVisible() && drawnIn(t, tile).intersects(m)) out << n + ": " + t->property("text").toString();
+    }
+    return out;
+  }
   // The id of the first tile of that type on the shown dashboard.
   QString tileOf(const QString& type) {
     for (const QVariant& t : page()->property("tiles").toList())
@@ -325,6 +352,44 @@ class DashboardCoreTest : public QObject, DashboardWindow {
     auto* digits = dashboardTile(window_, "t1")->findChild<QQuickItem*>("digits");
     QVERIFY(digits);
     QTRY_COMPARE_WITH_TIMEOUT(digits->property("text").toString(), QString("10:00"), 5000);
+  }
+
+  // The clocks of the boat's zone at their smallest and usual sizes keep their time, date and
+  // zone whole at 800x480 and 1280x800, locked and editing.
+  void clocksKeepTheirZoneWhole() {
+    QVariantList tiles;
+    const QList<QList<int>> places{{0, 0, 2, 2}, {2, 0, 3, 2}, {5, 0, 4, 3}};
+    for (int i = 0; i < places.size(); ++i)
+      tiles << QVariantMap{{"id", QStringLiteral("c%1").arg(i)}, {"type", "clock"}, {"x", places[i][0]}, {"y", places[i][1]},
+                           {"w", places[i][2]}, {"h", places[i][3]}, {"shape", "boat"}};
+    QVariantMap layout{{"cols", 18}, {"rows", 11}, {"tiles", tiles}};
+    core_->setSetting("dashboards.list", QVariantList{QVariantMap{{"id", "clocks"}, {"name", "Clocks"}, {"layouts", QVariantList{layout}}}});
+    core_->setSetting("dashboards.shown", "clocks");
+    QObject* p = page();
+    QTRY_COMPARE_WITH_TIMEOUT(p->property("tiles").toList().size(), 3, 10000);
+    // The boat's zone is known once the core has the boat's position.
+    QTRY_VERIFY_WITH_TIMEOUT(p->property("hasSky").toBool(), 30000);
+    for (QSize size : {QSize(800, 480), QSize(1280, 800)}) {
+      window_->resize(size);
+      QTRY_COMPARE(window_->contentItem()->width(), double(size.width()));
+      for (bool editing : {false, true}) {
+        p->setProperty("editing", editing);
+        const QString tag = QStringLiteral("%1x%2%3").arg(size.width()).arg(size.height()).arg(editing ? " editing" : "");
+        for (int i = 0; i < places.size(); ++i) {
+          const QString tid = QStringLiteral("c%1").arg(i);
+          QTRY_VERIFY(dashboardTile(window_, tid));
+          QQuickItem* clock = dashboardTile(window_, tid);
+          QTRY_VERIFY2(clock->property("zoneName").toString() == "Boat", qPrintable(clock->property("zoneName").toString()));
+          QTRY_VERIFY2(cutWords(clock).isEmpty(), qPrintable(tag + " " + tid + ": " + cutWords(clock).join("; ")));
+          if (editing) {
+            const QStringList covered = underTheMark(clock, tid, {"time", "date"});
+            QTRY_VERIFY2(underTheMark(clock, tid, {"time", "date"}).isEmpty(), qPrintable(tag + " " + tid + ": " + covered.join("; ")));
+          }
+        }
+        save("dashboard-clocks-" + QString(tag).replace(' ', '-'));
+      }
+    }
+    p->setProperty("editing", false);
   }
 };
 
