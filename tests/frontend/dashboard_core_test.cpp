@@ -67,8 +67,8 @@ class DashboardCoreTest : public QObject, DashboardWindow {
     return shown.value("text").toString();
   }
 
-  // What a tile shows cut: each visible text that is elided, or that reaches past the tile's
-  // own edges (the board clips each tile to its box), as "name: text".
+  // What a tile shows cut: each visible text but a name that is elided, or that reaches past
+  // the tile's own edges (the board clips each tile to its box), as "name: text".
   QStringList cutWords(QQuickItem* tile) {
     QStringList out;
     QList<QQuickItem*> items{tile};
@@ -78,7 +78,8 @@ class DashboardCoreTest : public QObject, DashboardWindow {
       items << i->childItems();
       if (!i->inherits("QQuickText")) continue;
       const QString name = i->objectName() + ": " + i->property("text").toString().replace('\n', " / ");
-      if (i->property("truncated").toBool()) out << name + " (elided)";
+      // A name may give way.
+      if (i->property("truncated").toBool() && i->property("holds").toString() != "name") out << name + " (elided)";
       const QRectF r = i->mapRectToItem(tile, QRectF(0, 0, i->width(), i->property("contentHeight").toReal()));
       if (r.top() < -0.5 || r.bottom() > tile->height() + 0.5) out << name + " (past the tile)";
     }
@@ -107,7 +108,8 @@ class DashboardCoreTest : public QObject, DashboardWindow {
     QStringList out;
     for (const QString& n : names) {
       QQuickItem* t = findItem(tile, n);
-      if (t && t->isVisible() && drawnIn(t, tile).intersects(m)) out << n + ": " + t->property("text").toString();
+      if (!t) out << "no " + n;
+      else if (t->isVisible() && drawnIn(t, tile).intersects(m)) out << n + ": " + t->property("text").toString();
     }
     return out;
   }
@@ -354,39 +356,56 @@ class DashboardCoreTest : public QObject, DashboardWindow {
     QTRY_COMPARE_WITH_TIMEOUT(digits->property("text").toString(), QString("10:00"), 5000);
   }
 
-  // The clocks of the boat's zone at their smallest and usual sizes keep their time, date and
-  // zone whole at 800x480 and 1280x800, locked and editing.
-  void clocksKeepTheirZoneWhole() {
+  // The clocks of the boat's zone and the speed at their smallest and usual sizes keep their
+  // time, zone, number and unit whole at 800x480 and 1280x800, locked and editing, and clear of
+  // the resize mark that editing draws in each tile's corner.
+  void timesAndUnitsKeepClearOfTheResizeMark() {
+    struct Shown { const char* type; QList<int> place; QStringList texts; };
+    const QList<Shown> shown{{"clock", {0, 0, 2, 2}, {"time", "date"}}, {"clock", {2, 0, 3, 2}, {"time", "date"}},
+                             {"clock", {5, 0, 4, 3}, {"time", "date"}}, {"number", {0, 3, 2, 2}, {"number", "unit"}},
+                             {"number", {2, 3, 3, 2}, {"number", "unit"}}};
     QVariantList tiles;
-    const QList<QList<int>> places{{0, 0, 2, 2}, {2, 0, 3, 2}, {5, 0, 4, 3}};
-    for (int i = 0; i < places.size(); ++i)
-      tiles << QVariantMap{{"id", QStringLiteral("c%1").arg(i)}, {"type", "clock"}, {"x", places[i][0]}, {"y", places[i][1]},
-                           {"w", places[i][2]}, {"h", places[i][3]}, {"shape", "boat"}};
+    for (int i = 0; i < shown.size(); ++i) {
+      const QList<int>& at = shown[i].place;
+      QVariantMap t{{"id", QStringLiteral("t%1").arg(i)}, {"type", shown[i].type}, {"x", at[0]}, {"y", at[1]}, {"w", at[2]}, {"h", at[3]}};
+      if (QString(shown[i].type) == "clock") t.insert("shape", "boat");
+      else t.insert("path", "navigation.speedOverGround");
+      tiles << t;
+    }
     QVariantMap layout{{"cols", 18}, {"rows", 11}, {"tiles", tiles}};
     core_->setSetting("dashboards.list", QVariantList{QVariantMap{{"id", "clocks"}, {"name", "Clocks"}, {"layouts", QVariantList{layout}}}});
     core_->setSetting("dashboards.shown", "clocks");
     QObject* p = page();
-    QTRY_COMPARE_WITH_TIMEOUT(p->property("tiles").toList().size(), 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(p->property("tiles").toList().size(), int(shown.size()), 10000);
     // The boat's zone is known once the core has the boat's position.
     QTRY_VERIFY_WITH_TIMEOUT(p->property("hasSky").toBool(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(tileText("t3").contains('.'), 20000);
     for (QSize size : {QSize(800, 480), QSize(1280, 800)}) {
       window_->resize(size);
       QTRY_COMPARE(window_->contentItem()->width(), double(size.width()));
       for (bool editing : {false, true}) {
         p->setProperty("editing", editing);
         const QString tag = QStringLiteral("%1x%2%3").arg(size.width()).arg(size.height()).arg(editing ? " editing" : "");
-        for (int i = 0; i < places.size(); ++i) {
-          const QString tid = QStringLiteral("c%1").arg(i);
+        for (int i = 0; i < shown.size(); ++i) {
+          const QString tid = QStringLiteral("t%1").arg(i);
           QTRY_VERIFY(dashboardTile(window_, tid));
-          QQuickItem* clock = dashboardTile(window_, tid);
-          QTRY_VERIFY2(clock->property("zoneName").toString() == "Boat", qPrintable(clock->property("zoneName").toString()));
-          QTRY_VERIFY2(cutWords(clock).isEmpty(), qPrintable(tag + " " + tid + ": " + cutWords(clock).join("; ")));
+          QQuickItem* tile = dashboardTile(window_, tid);
+          if (QString(shown[i].type) == "clock")
+            QTRY_VERIFY2(tile->property("zoneName").toString() == "Boat", qPrintable(tile->property("zoneName").toString()));
+          QTRY_VERIFY2(cutWords(tile).isEmpty(), qPrintable(tag + " " + tid + ": " + cutWords(tile).join("; ")));
           if (editing) {
-            const QStringList covered = underTheMark(clock, tid, {"time", "date"});
-            QTRY_VERIFY2(underTheMark(clock, tid, {"time", "date"}).isEmpty(), qPrintable(tag + " " + tid + ": " + covered.join("; ")));
+            const QStringList covered = underTheMark(tile, tid, shown[i].texts);
+            QTRY_VERIFY2(underTheMark(tile, tid, shown[i].texts).isEmpty(), qPrintable(tag + " " + tid + ": " + covered.join("; ")));
           }
         }
-        save("dashboard-clocks-" + QString(tag).replace(' ', '-'));
+        // Pictures for a person: editing in the three palettes.
+        for (const char* palette : {"day", "dusk", "night"}) {
+          if (pictures_.isEmpty() || (!editing && QString(palette) != "day")) continue;
+          core_->setSetting("display.palette", palette);
+          QTRY_COMPARE(window_->property("palette").toString(), QString(palette));
+          save("dashboard-clocks-" + QString(tag).replace(' ', '-') + "-" + palette);
+        }
+        core_->setSetting("display.palette", "day");
       }
     }
     p->setProperty("editing", false);
