@@ -356,20 +356,21 @@ class DashboardCoreTest : public QObject, DashboardWindow {
     QTRY_COMPARE_WITH_TIMEOUT(digits->property("text").toString(), QString("10:00"), 5000);
   }
 
-  // The clocks of the boat's zone and the speed at their smallest and usual sizes keep their
-  // time, zone, number and unit whole at 800x480 and 1280x800, locked and editing, and clear of
-  // the resize mark that editing draws in each tile's corner.
+  // The clocks of the boat's zone, the speed and the position at their smallest and usual sizes
+  // keep their time, zone, number, unit and position whole at 800x480 and 1280x800, locked and
+  // editing, and clear of the resize mark that editing draws in each tile's corner.
   void timesAndUnitsKeepClearOfTheResizeMark() {
     struct Shown { const char* type; QList<int> place; QStringList texts; };
     const QList<Shown> shown{{"clock", {0, 0, 2, 2}, {"time", "date"}}, {"clock", {2, 0, 3, 2}, {"time", "date"}},
                              {"clock", {5, 0, 4, 3}, {"time", "date"}}, {"number", {0, 3, 2, 2}, {"number", "unit"}},
-                             {"number", {2, 3, 3, 2}, {"number", "unit"}}};
+                             {"number", {2, 3, 3, 2}, {"number", "unit"}}, {"position", {5, 3, 3, 2}, {"latLine", "lonLine"}},
+                             {"position", {8, 3, 5, 3}, {"latLine", "lonLine"}}};
     QVariantList tiles;
     for (int i = 0; i < shown.size(); ++i) {
       const QList<int>& at = shown[i].place;
       QVariantMap t{{"id", QStringLiteral("t%1").arg(i)}, {"type", shown[i].type}, {"x", at[0]}, {"y", at[1]}, {"w", at[2]}, {"h", at[3]}};
       if (QString(shown[i].type) == "clock") t.insert("shape", "boat");
-      else t.insert("path", "navigation.speedOverGround");
+      else if (QString(shown[i].type) == "number") t.insert("path", "navigation.speedOverGround");
       tiles << t;
     }
     QVariantMap layout{{"cols", 18}, {"rows", 11}, {"tiles", tiles}};
