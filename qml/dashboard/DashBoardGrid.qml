@@ -44,6 +44,11 @@ Item {
     readonly property real handleInset: page.tileGap / 2
     readonly property real handleReach: handleInset
     function handleCorner(w, h) { return Math.min(handleTarget - handleInset, w / 2, h / 2) }
+    // The resize mark, a little in from the tile's bottom-right corner, and how far in from that
+    // corner it reaches with a little room around it: a tile keeps its times clear of that.
+    readonly property real resizeMark: 24
+    readonly property real resizeIn: 6
+    readonly property real handleCover: resizeIn + resizeMark + 2
     // A tile drawn or stretched to the page's edge pans the board that way while the finger
     // stays there, so that it can go where the view does not reach; the finger's way counts the
     // board's pan since it came down.
@@ -285,9 +290,10 @@ Item {
                     // Inside the tile's corner, a little in, so that it never meets the ✕ of the
                     // tile diagonally below.
                     Rectangle {
-                        x: board.handleTarget - board.handleInset - 6 - width
+                        objectName: "resizeMark"
+                        x: board.handleTarget - board.handleInset - board.resizeIn - width
                         y: x
-                        width: 24; height: width; radius: 6
+                        width: board.resizeMark; height: width; radius: 6
                         color: Theme.keep("#1e2a33")
                         border.width: 2; border.color: "white"
                         Canvas {

@@ -62,9 +62,9 @@ QtObject {
             return
         }
         var under = page.tiles.filter(function (t) { return x >= t.x && x < t.x + t.w && y >= t.y && y < t.y + t.h })[0]
-        // A chart tap is the chart's, and also brings the controls: a chart can fill the whole
-        // window (a dashboard made for a larger screen), and the padlock and Move view stay in reach.
-        if (under && (under.type === "follow" || under.type === "timeline")) return
+        // A tap on a chart is the chart's. A chart that fills the window (a dashboard made for
+        // a larger screen) still gets its controls from the rail's Dashboard button.
+        if (under && (under.type === "chart" || under.type === "follow" || under.type === "timeline")) return
         if (page.resetting) page.resetting = false
         else page.poke()
     }

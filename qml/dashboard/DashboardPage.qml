@@ -19,56 +19,14 @@ Item {
     // wall clock neither freezes a graph nor makes it spin. Tests put their own in its place.
     property var clockMs: function () { return page.core && page.core.monotonicMs ? page.core.monotonicMs() : Date.now() }
 
-    // ---- settings, with the page's own writes kept until the core's state echoes them
+    // ---- settings, with the page's own writes kept until the core's state echoes them (DashSettings.qml)
     readonly property var settings: core && core.settings ? core.settings : ({})
-    // key → {value, text, since}: a value written and not yet seen back. A state poll that
-    // arrives before the core applied the write would otherwise show the old value again.
-    property var pending: ({})
-    readonly property int pendingLimitMs: 5000
-    function canonical(v) {
-        if (v === null || v === undefined) return "null"
-        if (Array.isArray(v) || (typeof v === "object" && v.length !== undefined && typeof v !== "string"))
-            return "[" + Array.prototype.map.call(v, canonical).join(",") + "]"
-        if (typeof v === "object") {
-            var keys = Object.keys(v).sort()
-            return "{" + keys.map(function (k) { return JSON.stringify(k) + ":" + canonical(v[k]) }).join(",") + "}"
-        }
-        return JSON.stringify(v)
-    }
-    function setting(key, fallback) {
-        if (pending[key] !== undefined) return pending[key].value
-        var v = settings[key]
-        return v === undefined || v === null ? fallback : v
-    }
-    function writeSetting(key, value) {
-        var p = Object.assign({}, pending)
-        p[key] = { value: value, text: canonical(value), since: clockMs() }
-        pending = p
-        if (core) core.setSetting(key, value)
-    }
-    function settle() {
-        var keys = Object.keys(pending)
-        if (keys.length === 0) return
-        var err = core && core.settingsError ? String(core.settingsError) : ""
-        var now = clockMs(), p = {}, changed = false
-        keys.forEach(function (k) {
-            var e = pending[k]
-            var echoed = canonical(settings[k]) === e.text
-            // A refused write never comes back: the store's error names the key.
-            var refused = err !== "" && err !== settledError && err.indexOf(k) === 0
-            if (echoed || refused || now - e.since > pendingLimitMs) changed = true
-            else p[k] = e
-        })
-        settledError = err
-        if (changed) pending = p
-    }
-    property string settledError: ""
-    Connections {
-        target: page.core
-        ignoreUnknownSignals: true
-        function onSettingsChanged() { page.settle() }
-    }
-    Timer { interval: 1000; repeat: true; running: Object.keys(page.pending).length > 0; onTriggered: page.settle() }
+    DashSettings { id: dashSettings; page: page }
+    property alias pending: dashSettings.pending
+    function canonical(v) { return dashSettings.canonical(v) }
+    function setting(key, fallback) { return dashSettings.setting(key, fallback) }
+    function writeSetting(key, value) { dashSettings.writeSetting(key, value) }
+    function settle() { dashSettings.settle() }
 
     // ---- the user's units
     readonly property bool fahrenheit: { var t = setting("units.temperature", "fahrenheit"); return t === "fahrenheit" || t === "" }
@@ -117,54 +75,16 @@ Item {
         }
         return m
     }
-    // The values' paths and names in one text, which changes only when a path or a name does:
-    // the Default dashboard and the tiles' names follow it, not every poll's new numbers.
-    // Made by one join: adding the pieces one by one made some two hundred strings a poll for
-    // the script heap's collector to sweep.
-    readonly property string boatNamesKey: {
-        var parts = new Array(4 * coreValues.length)
-        for (var i = 0; i < coreValues.length; i++) {
-            var v = coreValues[i]
-            parts[4 * i] = v.path
-            parts[4 * i + 1] = v.kind || ""
-            parts[4 * i + 2] = v.name || ""
-            parts[4 * i + 3] = v.short || ""
-        }
-        return parts.join("\u0001")
-    }
-    property var boatPathsKept: []
-    property var boatNamesKept: ({})
-    property var boatShortsKept: ({})
-    // Each path's name and short name, the first of a path as the tiles' look-ups find it.
-    property var valueNames: ({})
-    property var valueShorts: ({})
-    // Every value's path and kind, for what counts or lists the values a tile may show.
-    property var boatPathList: []
-    property var valueKinds: []
-    onBoatNamesKeyChanged: keepNames()
-    function keepNames() {
-        var names = Object.create(null), shorts = Object.create(null), paths = []
-        coreValues.forEach(function (v) {
-            if (!(v.path in names)) {
-                names[v.path] = v.name
-                if (v.short) shorts[v.path] = v.short
-            }
-            if (v.kind !== "text") paths.push(v.path)
-        })
-        valueNames = names
-        valueShorts = shorts
-        boatPathList = coreValues.map(function (v) { return v.path })
-        valueKinds = coreValues.map(function (v) { return { path: v.path, kind: v.kind } })
-        if (JSON.stringify(paths) === JSON.stringify(boatPathsKept)) return
-        var allNames = {}, allShorts = {}
-        coreValues.forEach(function (v) {
-            allNames[v.path] = v.name
-            if (v.short) allShorts[v.path] = v.short
-        })
-        boatNamesKept = allNames
-        boatShortsKept = allShorts
-        boatPathsKept = paths
-    }
+    // The kept names and paths of the values (DashValueNames.qml).
+    DashValueNames { id: valueNaming; page: page }
+    readonly property alias boatPathsKept: valueNaming.boatPathsKept
+    readonly property alias boatNamesKept: valueNaming.boatNamesKept
+    readonly property alias boatShortsKept: valueNaming.boatShortsKept
+    readonly property alias valueNames: valueNaming.valueNames
+    readonly property alias valueShorts: valueNaming.valueShorts
+    readonly property alias boatPathList: valueNaming.boatPathList
+    readonly property alias valueKinds: valueNaming.valueKinds
+    function keepNames() { valueNaming.keepNames() }
 
     // ---- the dashboards
     readonly property var storedList: setting("dashboards.list", [])
@@ -373,6 +293,7 @@ Item {
     readonly property alias handleInset: board.handleInset
     readonly property alias handleReach: board.handleReach
     function handleCorner(w, h) { return board.handleCorner(w, h) }
+    readonly property alias handleCover: board.handleCover
     readonly property var layout: L.layoutOf(dash)
     readonly property var tiles: layout && layout.tiles && layout.tiles.length !== undefined ? layout.tiles.map(L.copyTile) : []
     readonly property bool notNow: window.timeShifted === true
@@ -396,44 +317,8 @@ Item {
     // ---- the tile model
     ListModel { id: tileModel }
     property alias tileModel: tileModel
-    function str(v) { return v === undefined || v === null || v === false ? "" : String(v) }
-    function json(v, none) { return v === undefined || v === null || v === false ? none : JSON.stringify(v) }
-    function rowOf(d, t) {
-        var every = [1, 10, 30, 60].indexOf(t.every) >= 0 ? t.every : 10
-        var points = [60, 120, 360, 720].indexOf(t.points) >= 0 ? t.points : 0
-        return {
-            key: d.id + "/" + t.id, tid: String(t.id), type: String(t.type), cx: t.x, cy: t.y, cw: t.w, ch: t.h,
-            path: str(t.path), tname: str(t.name), tshort: str(t.short), tlabel: str(t.label), tshape: str(t.shape),
-            tsource: str(t.source), talso: str(t.also), tkind: str(t.kind), ttext: str(t.text), tpicture: str(t.picture),
-            tpaths: json(t.paths, "[]"), tlabels: json(t.labels, "{}"), tbands: json(t.bands, "[]"),
-            twarn: json(t.warn, "null"), layers: json(t.layers, "null"), tscale: json(t.scale, "null"), tframe: json(t.frame, "null"),
-            tredline: typeof t.redline === "number" ? t.redline : 0, tevery: every, tpoints: points,
-            tnumber: ["above", "over", "none"].indexOf(t.number) >= 0 ? t.number : "above",
-            tsize: typeof t.size === "number" && t.size > 0 ? t.size : 0,
-            tbox: t.box !== false,
-            tminmax: t.minmax === true ? "both" : ["low", "high", "both"].indexOf(t.minmax) >= 0 ? t.minmax : "",
-            troute: t.route !== false, troutebar: t.route_bar !== false, tspeed: t.speed !== false,
-            ttimeline: t.timeline_button !== false, tzoom: t.zoom_buttons !== false, tfollow: t.follow_buttons !== false,
-            tzone: t.zone === undefined || t.zone === null ? "boat" : String(t.zone),
-            tlayersbutton: !!t.layers && t.layers_button !== false,
-            tchart: t.chart === true
-        }
-    }
-    function syncTiles() {
-        var l = L.layoutOf(dash)
-        var ts = l && l.tiles && l.tiles.length !== undefined ? l.tiles : []
-        var rows = dash ? ts.map(function (t) { return rowOf(dash, t) }) : []
-        var keys = rows.map(function (r) { return r.key })
-        for (var i = tileModel.count - 1; i >= 0; i--)
-            if (keys.indexOf(tileModel.get(i).key) < 0) tileModel.remove(i)
-        rows.forEach(function (r) {
-            var at = -1
-            for (var j = 0; j < tileModel.count; j++) if (tileModel.get(j).key === r.key) { at = j; break }
-            if (at < 0) { tileModel.append(r); return }
-            var old = tileModel.get(at)
-            for (var k in r) if (old[k] !== r[k]) tileModel.setProperty(at, k, r[k])
-        })
-    }
+    DashTileRows { id: tileRows; page: page; model: tileModel }
+    function syncTiles() { tileRows.sync() }
     onTilesChanged: syncTiles()
     onDashChanged: {
         chartTouched = false
@@ -664,119 +549,17 @@ Item {
             else page.poke()
         }
     }
-    // The board, in view as far as the page reaches: a dashboard larger than the page (made on
-    // a larger screen) pans under a finger drawn over it (DashSwipe), starts at the part Move
-    // view chose, and shows at its edges that there is more.
-    Flickable {
+    // The board, in view as far as the page reaches (DashBoardView.qml).
+    DashBoardView {
         id: boardView
-        anchors.fill: parent
-        // The finger is the page's own drag (DashSwipe), which leaves a tile's own drags, a
-        // chart's and an edited tile's to them.
-        interactive: false
-        clip: contentWidth > width + 0.5 || contentHeight > height + 0.5
-        contentWidth: board.width + 2 * board.pad
-        contentHeight: board.boardTop + board.height + board.pad
-        readonly property real maxX: Math.max(0, contentWidth - width)
-        readonly property real maxY: Math.max(0, contentHeight - height)
-        readonly property bool pansX: maxX > 0.5
-        readonly property bool pansY: maxY > 0.5
-        function panTo(x, y) {
-            contentX = Math.max(0, Math.min(maxX, x))
-            contentY = Math.max(0, Math.min(maxY, y))
-        }
-        // Where Move view put the view, whenever the dashboard, that choice or the page's size
-        // changes (not at every new copy of the list a setting's write brings, nor when a tile
-        // moved or made larger widens the board).
-        readonly property string startKey: (page.dash ? page.dash.id : "") + "/" + board.offset + "/" + board.screenGrid.cols
-                                           + "x" + board.screenGrid.rows + "/" + board.screenGrid.cellW + "x" + board.screenGrid.cellH
-        onStartKeyChanged: Qt.callLater(toOffset)
-        function toOffset() { panTo(board.offset[0] * board.grid.cellW, board.offset[1] * board.grid.cellH) }
-        onMaxXChanged: panTo(contentX, contentY)
-        onMaxYChanged: panTo(contentX, contentY)
-        // A step of most of the page towards one edge (the edges' arrows).
-        function step(dx, dy) {
-            glideX.to = Math.max(0, Math.min(maxX, contentX + dx * width * 0.8))
-            glideY.to = Math.max(0, Math.min(maxY, contentY + dy * height * 0.8))
-            glide.restart()
-        }
-        // Which way a tile held at the page's edge pans the board, a step a frame.
-        property point drive: Qt.point(0, 0)
-        Timer {
-            interval: 16
-            repeat: true
-            running: boardView.drive.x !== 0 || boardView.drive.y !== 0
-            onTriggered: boardView.panTo(boardView.contentX + 8 * boardView.drive.x, boardView.contentY + 8 * boardView.drive.y)
-        }
-        ParallelAnimation {
-            id: glide
-            NumberAnimation { id: glideX; target: boardView; property: "contentX"; duration: 220; easing.type: Easing.OutQuad }
-            NumberAnimation { id: glideY; target: boardView; property: "contentY"; duration: 220; easing.type: Easing.OutQuad }
-        }
+        page: page
+        board: board
         DashBoardGrid { id: board; page: page }
     }
     property alias boardView: boardView
     property alias board: board
-    // The edges where more of the board lies: a line, and an arrow that pans that way (a
-    // chevron, not the controls' ◀ ▶, which change dashboards).
-    Repeater {
-        model: [{ dx: -1, dy: 0 }, { dx: 1, dy: 0 }, { dx: 0, dy: -1 }, { dx: 0, dy: 1 }]
-        delegate: Item {
-            id: edge
-            required property var modelData
-            readonly property int dx: modelData.dx
-            readonly property int dy: modelData.dy
-            readonly property bool more: !page.dialogOpen
-                && (dx < 0 ? boardView.contentX > 0.5 : dx > 0 ? boardView.contentX < boardView.maxX - 0.5
-                    : dy < 0 ? boardView.contentY > 0.5 : boardView.contentY < boardView.maxY - 0.5)
-            objectName: "edge_" + (dx < 0 ? "left" : dx > 0 ? "right" : dy < 0 ? "top" : "bottom")
-            property bool liesOver: true
-            visible: more
-            // Under the edit bar and the locked page's controls; the top one starts below the bar.
-            readonly property real topRoom: page.editing ? page.editBarHeight : 0
-            x: dx > 0 ? page.width - width : 0
-            y: dy > 0 ? page.height - height : dy < 0 ? topRoom : 0
-            width: dx !== 0 ? 56 : page.width
-            height: dy !== 0 ? 56 : page.height
-            // No shade over the tiles, which would dim the words under it.
-            Rectangle {
-                x: edge.dx > 0 ? parent.width - width : 0
-                y: edge.dy > 0 ? parent.height - height : 0
-                width: edge.dx !== 0 ? 3 : parent.width
-                height: edge.dy !== 0 ? 3 : parent.height
-                color: Theme.c("#1e2a33")
-            }
-            Rectangle {
-                id: arrow
-                objectName: "edgeArrow"
-                width: 48; height: 48; radius: 24
-                // The up and down arrows towards the right, clear of the controls' bar.
-                x: edge.dx < 0 ? 6 : edge.dx > 0 ? edge.width - width - 6 : edge.width - width - 64
-                y: edge.dy < 0 ? 6 : edge.dy > 0 ? edge.height - height - 6
-                   : edge.topRoom + (page.height - edge.topRoom - height) / 2
-                color: Theme.c("#f2ffffff")
-                border.width: 2
-                border.color: Theme.c("#1e2a33")
-                Canvas {
-                    anchors.fill: parent
-                    property color ink: Theme.c("#1e2a33")
-                    readonly property real turn: edge.dx > 0 ? 0 : edge.dx < 0 ? Math.PI : edge.dy > 0 ? Math.PI / 2 : -Math.PI / 2
-                    onInkChanged: requestPaint()
-                    onPaint: {
-                        var c = getContext("2d")
-                        c.reset()
-                        c.strokeStyle = ink; c.lineWidth = 3.5; c.lineCap = "round"; c.lineJoin = "round"
-                        c.translate(width / 2, height / 2)
-                        c.rotate(turn)
-                        c.beginPath(); c.moveTo(-4, -10); c.lineTo(6, 0); c.lineTo(-4, 10); c.stroke()
-                    }
-                }
-                TapHandler {
-                    gesturePolicy: TapHandler.ReleaseWithinBounds
-                    onTapped: boardView.step(edge.dx, edge.dy)
-                }
-            }
-        }
-    }
+    // The edges where more of the board lies (DashEdges.qml).
+    DashEdges { page: page; view: boardView }
     property alias tileRepeater: board.tileRepeater
     property alias overlays: board.overlays
     property alias handles: board.handles
@@ -838,6 +621,7 @@ Item {
             path: tile ? tile.path : ""
             name: page.tileName(tile)
             shown: page.valueText(value)
+            cornerCover: page.editing ? page.handleCover : 0
             fraction: tile && tile.type === "percent" && value && typeof value.value === "number" ? Math.max(0, Math.min(1, value.value)) : -1
             limitSide: warn && warn.side ? String(warn.side) : ""
             limitLevel: warn && typeof warn.level === "number" ? warn.level : 0
@@ -855,95 +639,7 @@ Item {
     }
     Component {
         id: chartTile
-        Rectangle {
-            id: cbox
-            property var tile: null
-            property string dashId: ""
-            readonly property alias chart: tileChart
-            color: Theme.c("#ffffff")
-            clip: true
-            Component.onCompleted: {
-                dashId = page.dash ? page.dash.id : ""
-                page.chartBoxes = page.chartBoxes.concat([cbox])
-            }
-            Component.onDestruction: page.chartBoxes = page.chartBoxes.filter(function (b) { return b !== cbox })
-            readonly property var ownLayers: { try { var l = tile ? JSON.parse(tile.layers) : null; return l && typeof l === "object" ? l : {} } catch (e) { return {} } }
-            ChartView {
-                id: tileChart
-                window: page.window
-                viewName: cbox.tile && cbox.dashId !== "" ? "dash_" + cbox.dashId + "_" + cbox.tile.tid : "dash_none"
-                shown: page.shown && cbox.tile !== null
-                width: parent.width
-                height: parent.height - (chartTimeBar.visible ? chartTimeBar.height : 0)
-                roomHeight: parent.height
-                layers: cbox.ownLayers
-                showRoute: cbox.tile ? cbox.tile.troute : true
-                showRouteBar: cbox.tile ? cbox.tile.troutebar : true
-                showSpeed: cbox.tile ? cbox.tile.tspeed : true
-                showLayersButton: cbox.tile ? cbox.tile.tlayersbutton : true
-                showTimelineButton: cbox.tile ? cbox.tile.ttimeline : true
-                showZoomButtons: cbox.tile ? cbox.tile.tzoom : true
-                showFollowButtons: cbox.tile ? cbox.tile.tfollow : true
-            }
-            TimeBar {
-                id: chartTimeBar
-                app: page.window
-                core: page.core
-                palette: page.tilePalette
-                visible: tileChart.timelineOpen && tileChart.timelineAvailable && !page.editing
-                y: parent.height - height
-                width: parent.width
-                height: visible ? tileChart.timelineHeight : 0
-            }
-            // Rounded corners and the border painted over the map, which itself is clipped square.
-            Canvas {
-                anchors.fill: parent
-                property real r: Math.min(page.tileRadius, width / 2, height / 2)
-                property real bw: page.tileBorder
-                property color bg: page.backgroundColor
-                property color line: Theme.at("#d5dbe0", page.tilePalette, false)
-                onRChanged: requestPaint(); onBwChanged: requestPaint(); onBgChanged: requestPaint()
-                onLineChanged: requestPaint(); onWidthChanged: requestPaint(); onHeightChanged: requestPaint()
-                function outline(g, inset, radius) {
-                    var w = width - inset, h = height - inset
-                    g.moveTo(inset + radius, inset)
-                    g.arcTo(w, inset, w, h, radius)
-                    g.arcTo(w, h, inset, h, radius)
-                    g.arcTo(inset, h, inset, inset, radius)
-                    g.arcTo(inset, inset, w, inset, radius)
-                    g.closePath()
-                }
-                onPaint: {
-                    var g = getContext("2d")
-                    g.reset()
-                    if (r > 0) {
-                        g.beginPath()
-                        g.rect(0, 0, width, height)
-                        outline(g, 0, r)
-                        g.fillStyle = bg
-                        g.fillRule = Qt.OddEvenFill
-                        g.fill()
-                    }
-                    if (bw > 0) {
-                        g.beginPath()
-                        outline(g, bw / 2, Math.max(0, r - bw / 2))
-                        g.lineWidth = bw
-                        g.strokeStyle = line
-                        g.stroke()
-                    }
-                }
-            }
-            // Watchers only: the map under them still gets every touch.
-            PointHandler {
-                target: null
-                acceptedDevices: PointerDevice.AllDevices
-                grabPermissions: PointerHandler.ApprovesTakeOverByAnything
-                onActiveChanged: {
-                    if (active && cbox.tile) page.activeChartTid = cbox.tile.tid
-                    page.chartTouched = active
-                }
-            }
-        }
+        DashChartTile { host: page }
     }
     Component {
         id: unbuiltTile

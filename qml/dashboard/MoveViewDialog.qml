@@ -18,7 +18,7 @@ DashDialog {
     readonly property var sg: page.screenGrid
     readonly property real fullW: g.cols * g.cellW
     readonly property real fullH: g.rows * g.cellH
-    readonly property real s: Math.min((card.width - 40) / Math.max(1, fullW), Math.max(120, page.height - 230) / Math.max(1, fullH))
+    readonly property real s: Math.min((card.width - 40) / Math.max(1, fullW), Math.max(120, page.height - 300) / Math.max(1, fullH))
     property real cellsX: page.offset[0]
     property real cellsY: page.offset[1]
     readonly property real cw: g.cellW * s

@@ -408,14 +408,20 @@ TestCase {
         compare(p.editing, false, "leaving the page locks it")
     }
 
-    // A dashboard made at 1280x800 whose chart fills it, opened at 800x480: a tap on the chart or
-    // on the page's edge brings the controls, and they, Move view among them, lie in the window.
+    // A dashboard made at 1280x800 whose chart fills it, opened at 800x480: a tap on the chart is
+    // the chart's and never brings the controls; the rail's Dashboard button or a tap on the
+    // page's edge does, and they, Move view among them, lie in the window.
     function inWindow(w, item) {
         var r = item.mapToItem(w.contentItem, 0, 0)
         return item.visible && r.x >= 0 && r.y >= 0 && r.x + item.width <= w.width && r.y + item.height <= w.height
     }
+    function railButton(w, label) {
+        var t = findText(w.contentItem, label)
+        while (t && !t.hasOwnProperty("fullScreenAvailable")) t = t.parent
+        return t ? findText(t, label) : null
+    }
     function test_chartFillingTheWindowKeepsTheControls_data() {
-        return [{ tag: "on the chart", at: "chart" }, { tag: "on the edge", at: "edge" }]
+        return [{ tag: "the rail's button", at: "rail" }, { tag: "on the edge", at: "edge" }]
     }
     function test_chartFillingTheWindowKeepsTheControls(row) {
         var w = open("800x480")
@@ -425,8 +431,16 @@ TestCase {
         tryCompare(p.tileRepeater, "count", 1)
         verify(p.oversized)
         compare(p.controlsShown, false)
-        if (row.at === "chart") tap(p, p.width / 2, p.height / 2)
-        else tap(p, p.width / 2, 1)
+        // The taps of the board and the chart run as the finger lifts.
+        tap(p, p.width / 2, p.height / 2)
+        compare(p.controlsShown, false, "a tap on the chart is the chart's")
+        if (row.at === "rail") {
+            var b = railButton(w, "Dashboard")
+            verify(b, "the rail's Dashboard button")
+            tap(b, b.width / 2, b.height / 2)
+        } else {
+            tap(p, p.width / 2, 1)
+        }
         compare(p.controlsShown, true)
         tryCompare(p.controls, "opacity", 1)
         ;[p.prevButton, p.nextButton, p.moveViewButton, p.lockButton].forEach(function (b) {

@@ -867,19 +867,24 @@ TestCase {
         verify(!p.viewPicking)
         compare(d.tileRects.count, 0)
     }
-    function test_moveViewScale() {
-        var w = open("900x400")
+    // The picture is as high as the page leaves under the dialog's words and Done: 300 px less
+    // than the page, and never below 120 px; the dashboard here is tall enough that the height
+    // is the tighter limit.
+    function test_moveViewScale_data() {
+        return [{ tag: "800x480", size: "800x480", high: 180 },
+                { tag: "900x400, lower than 420", size: "900x400", high: 120 },
+                { tag: "1280x800", size: "1280x800", high: 500 }]
+    }
+    function test_moveViewScale(row) {
+        var w = open(row.size)
         var p = w.dashboardPage
-        push({ "dashboards.list": bigDash(50, 30) })
+        push({ "dashboards.list": bigDash(50, 60) })
         tryCompare(p, "oversized", true)
-        verify(p.height < 420)
         p.viewPicking = true
         var d = p.moveView
-        // On a page this low the picture takes the height the dialog's words and button leave.
-        var room = Math.max(120, p.height - 230)
-        compare(d.s, Math.min((d.card.width - 40) / d.fullW, room / d.fullH))
-        fuzzyCompare(named(d, "moveViewPicture").height, d.fullH * d.s, 1e-6)
-        verify(named(d, "moveViewPicture").height <= room + 1e-6)
+        var pic = named(d, "moveViewPicture")
+        verify(pic.width < d.card.width - 40, "the width is not the tighter limit")
+        fuzzyCompare(pic.height, row.high, 1e-6)
         verify(!d.card.scrolls, "the picture and Done fit without scrolling")
     }
 

@@ -33,9 +33,19 @@ TileFace {
     readonly property string offsetText: texts.offset
     readonly property string zoneLine: Sky.zonePart(texts, zoneName, shifted, shiftText)
     readonly property string dateLine: Sky.dateLine(texts, zoneName, shifted, shiftText)
+    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
+    // while editing), how far in from that corner: the time and the date line keep clear of it.
+    // Beside it they are narrower; where even the zone alone does not fit beside it, the date
+    // line takes the name's place at the top (the name gives way) and the time ends above it.
+    property real cornerCover: 0
+    readonly property real lineW: width - 2 * margin
+    readonly property real coverPast: Math.max(0, cornerCover - margin)
+    readonly property bool dateOnTop: coverPast > 0 && zoneFit.advanceWidth > lineW - coverPast
+    readonly property real bodyW: coverPast > 0 && !dateOnTop ? lineW - coverPast : lineW
+    TextMetrics { id: zoneFit; font.pixelSize: 8; text: tile.zoneLine }
     // Where the whole line does not fit even at its smallest, the date gives way: the zone stays,
     // so the time never reads as another zone's.
-    readonly property string shownDate: dateFit.advanceWidth <= width - 2 * margin ? dateLine : zoneLine
+    readonly property string shownDate: dateFit.advanceWidth <= bodyW ? dateLine : zoneLine
     TextMetrics { id: dateFit; font.pixelSize: 10; text: tile.dateLine }
 
     function c(day) { return Theme.at(day, palette, false) }
@@ -49,8 +59,9 @@ TileFace {
         id: label
         renderType: Text.NativeRendering
         objectName: "label"
+        visible: !tile.dateOnTop
         x: tile.margin; y: tile.margin
-        width: tile.width - 2 * tile.margin
+        width: tile.lineW
         text: tile.name
         textFormat: Text.PlainText
         elide: Text.ElideRight
@@ -63,10 +74,11 @@ TileFace {
         id: time
         renderType: Text.NativeRendering
         objectName: "time"
-        x: tile.margin; y: label.y + label.height
-        width: tile.width - 2 * tile.margin
+        x: tile.margin; y: tile.dateOnTop ? date.y + date.height : label.y + label.height
+        width: tile.bodyW
         // The date line keeps room for one line of its smallest words under the time.
-        height: Math.max(1, Math.min((tile.height - y - tile.margin) * 0.68, tile.height - y - tile.margin - 15))
+        height: tile.dateOnTop ? Math.max(1, tile.height - tile.cornerCover - y)
+                               : Math.max(1, Math.min((tile.height - y - tile.margin) * 0.68, tile.height - y - tile.margin - 15))
         text: tile.timeText
         font.bold: true
         font.pixelSize: 120
@@ -78,10 +90,12 @@ TileFace {
     }
     Text {
         renderType: Text.NativeRendering
+        id: date
         objectName: "date"
-        x: tile.margin; y: time.y + time.height
-        width: tile.width - 2 * tile.margin
-        height: Math.max(1, tile.height - y - tile.margin)
+        x: tile.margin; y: tile.dateOnTop ? tile.margin : time.y + time.height
+        width: tile.bodyW
+        height: tile.dateOnTop ? Math.max(12, Math.min(22, (tile.height - 2 * tile.margin) * 0.25))
+                               : Math.max(1, tile.height - y - tile.margin)
         text: tile.shownDate
         font.pixelSize: 22
         fontSizeMode: Text.Fit

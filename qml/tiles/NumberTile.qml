@@ -30,13 +30,20 @@ TileFrame {
 
     strongName: true
     nameSize: labelSize > 0 ? labelSize : far ? clamp(0.18 * height, 16, 40) : clamp(0.15 * height, 13, 24)
-    nameLine.visible: !hasRing
+    nameLine.visible: !hasRing && !room.nameGives
+
+    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
+    // while editing), how far in from that corner: the number, its unit and the bottom line keep
+    // clear of it (the number below).
+    property real cornerCover: 0
+    readonly property real coverPast: Math.max(0, cornerCover - margin)
 
     // ---- the bottom line: "Not updating", the limit's words, the lowest and highest
     readonly property int bottomSize: Math.floor(clamp(0.6 * nameSize, 12, 20))
+    readonly property real lineRoom: Math.max(0, width - 2 * margin - coverPast)
     readonly property bool limitShown: beyond && !stale
     readonly property string rangeShown: stale ? "" : fitting(rangeTexts, rangeMetrics,
-                                         width - 2 * margin - (limitShown ? limitText.implicitWidth + 6 : 0))
+                                         lineRoom - (limitShown ? limitText.implicitWidth + 6 : 0))
     readonly property bool bottomShown: !hasRing && (stale || limitShown || rangeShown !== "")
     FontMetrics { id: rangeMetrics; font.pixelSize: tile.bottomSize }
     Row {
@@ -45,8 +52,8 @@ TileFrame {
         spacing: 6
         y: tile.height - tile.margin - height
         x: tile.labelAlign === "left" ? tile.margin
-           : tile.labelAlign === "right" ? tile.width - tile.margin - width
-           : (tile.width - width) / 2
+           : tile.labelAlign === "right" ? tile.margin + tile.lineRoom - width
+           : tile.margin + (tile.lineRoom - width) / 2
         Text { renderType: Text.NativeRendering; visible: tile.stale; text: "Not updating"; color: tile.brown; font.pixelSize: tile.bottomSize }
         Text { id: limitText; renderType: Text.NativeRendering; visible: tile.limitShown; text: tile.limitWords; color: tile.warnRed; font.bold: true; font.pixelSize: tile.bottomSize }
         Text { renderType: Text.NativeRendering; visible: tile.rangeShown !== ""; text: tile.rangeShown; color: tile.muted; font.pixelSize: tile.bottomSize; textFormat: Text.PlainText }
@@ -76,10 +83,32 @@ TileFrame {
     }
 
     // ---- the number and its unit
-    readonly property real roomTop: nameLine.y + nameLine.height + 2
-    readonly property real roomBottom: (hasBar ? bar.y : bottomShown ? bottomTop : height - margin) - 2
+    // Beside the corner the host covers, the number takes the larger of the room beside it and
+    // the room above it; where neither holds it at its smallest, the name gives way above it.
+    readonly property real nameBottom: nameLine.y + nameLine.height + 2
+    readonly property real underBottom: (hasBar ? bar.y : bottomShown ? bottomTop : height - margin) - 2
+    readonly property real fullW: Math.max(0, width - 2 * margin)
+    function sizeIn(w, h) {
+        var byW = (shownUnit !== "" ? w - 6 : w) / Math.max(0.5, across)
+        // The unit never goes below 11 px (bold there): at that size it takes its own width.
+        if (shownUnit !== "" && byW * unitShare < 11)
+            byW = (w - 6 - 11 * widthAt100(shownUnit, true) / 100) / Math.max(0.05, widthAt100(shownText, true) / 100)
+        return Math.floor(Math.min(Math.max(10, h) / 1.2, far ? 260 : 180, byW))
+    }
+    readonly property var room: {
+        var whole = { top: nameBottom, bottom: underBottom, w: fullW, nameGives: false }
+        if (coverPast <= 0 || underBottom <= height - cornerCover) return whole
+        var above = Math.min(underBottom, height - cornerCover - 2)
+        var beside = { top: nameBottom, bottom: underBottom, w: Math.max(0, fullW - coverPast), nameGives: false }
+        var over = { top: nameBottom, bottom: above, w: fullW, nameGives: false }
+        var best = sizeIn(beside.w, beside.bottom - beside.top) >= sizeIn(over.w, over.bottom - over.top) ? beside : over
+        if (sizeIn(best.w, best.bottom - best.top) >= 14) return best
+        return { top: margin, bottom: above, w: fullW, nameGives: true }
+    }
+    readonly property real roomTop: room.top
+    readonly property real roomBottom: room.bottom
     readonly property real roomH: Math.max(10, roomBottom - roomTop)
-    readonly property real roomW: Math.max(0, width - 2 * margin)
+    readonly property real roomW: room.w
     readonly property real unitShare: shownSide !== "" ? 0.45 : 0.38
     // Widths at 100 px, kept by text for every tile: the same few numbers come again and again,
     // and measuring one lays it out anew.
@@ -87,8 +116,7 @@ TileFrame {
     FontMetrics { id: plainAt100; font.pixelSize: 100 }
     function widthAt100(text, bold) { return M.keptWidth(bold ? boldAt100 : plainAt100, bold ? "b" : "p", text) }
     readonly property real across: (widthAt100(shownText, true) + (shownUnit !== "" ? unitShare * widthAt100(shownUnit, shownSide !== "") : 0)) / 100
-    readonly property int numberSize: Math.floor(Math.max(14, Math.min(roomH / 1.2, far ? 260 : 180,
-                                          (shownUnit !== "" ? roomW - 6 : roomW) / Math.max(0.5, across))))
+    readonly property int numberSize: Math.max(14, sizeIn(roomW, roomH))
     readonly property color numberColour: stale ? staleGrey : beyond ? warnRed : ink
     Item {
         id: numberBox
@@ -97,11 +125,12 @@ TileFrame {
         width: w
         height: number.height
         x: tile.valueAlign === "left" ? tile.margin
-           : tile.valueAlign === "right" ? tile.width - tile.margin - w
+           : tile.valueAlign === "right" ? tile.margin + tile.roomW - w
            : tile.margin + (tile.roomW - w) / 2
         y: tile.roomTop + (tile.roomH - number.height) / 2
         Text {
             id: number
+            objectName: "number"
             renderType: Text.NativeRendering
             text: tile.shownText
             textFormat: Text.PlainText
@@ -111,6 +140,7 @@ TileFrame {
         }
         Text {
             id: unit
+            objectName: "unit"
             renderType: Text.NativeRendering
             visible: tile.shownUnit !== ""
             x: number.implicitWidth + 6

@@ -14,8 +14,14 @@ TileFace {
     property string lonText: "--"
     property bool stale: false
 
+    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
+    // while editing), how far in from that corner: a line that reaches it is that much narrower.
+    property real cornerCover: 0
+
     readonly property bool far: layout === "far"
     readonly property real margin: 8 + border.width
+    readonly property real coverPast: Math.max(0, cornerCover - margin)
+    function widthFor(line) { return column.y + line.y + line.height > height - cornerCover ? column.width - coverPast : column.width }
     readonly property int align: valueAlign === "left" ? Text.AlignLeft : valueAlign === "right" ? Text.AlignRight : Text.AlignHCenter
     function c(day) { return Theme.at(day, palette, false) }
     property alias latLine: latLine
@@ -52,8 +58,9 @@ TileFace {
         // Each line finds its own largest whole size from 72 down to 10 that fits its half.
         Text {
             id: latLine
+            objectName: "latLine"
             renderType: Text.NativeRendering
-            width: column.width
+            width: tile.widthFor(latLine)
             height: column.height / 2
             text: tile.latText
             textFormat: Text.PlainText
@@ -68,9 +75,10 @@ TileFace {
         }
         Text {
             id: lonLine
+            objectName: "lonLine"
             renderType: Text.NativeRendering
             y: column.height / 2
-            width: column.width
+            width: tile.widthFor(lonLine)
             height: column.height / 2
             text: tile.lonText
             textFormat: Text.PlainText

@@ -28,18 +28,60 @@ TileFace {
     border.width: 1
     border.color: c("#d5dbe0")
 
+    // Where the words start while editing: below the remove mark that the page draws over the
+    // tile's top-left corner (the host says how far it reaches in).
+    property real editTop: 52
+
     // The room the words have above the button: on a small tile the guide's sentences give way
-    // first, then the heading's last words; the button is always whole inside the tile.
+    // first, then the heading's last words; the button is always whole inside the tile. While
+    // editing the steps matter most: they go smaller first, then the heading gives way to them
+    // (the edit bar says as much).
     readonly property real buttonH: Math.max(48, body * 2.4)
     readonly property real room: editing ? height - words.y - margin
                                          : height - margin - buttonH - Math.min(body, margin) - words.y
-    readonly property bool bodyFits: title.implicitHeight + words.spacing + bodyText.implicitHeight <= room
+    readonly property string bodyWords: editing
+        ? ["• Drag a tile to move it.", "• Drag its bottom-right corner to resize it.",
+           "• Tap a tile to change what it shows.", "• Tap an empty space to add a tile.",
+           "• Tap ✕ to remove a tile, this one too.", "",
+           "Tap Done at the top when you've finished."].join("\n")
+        : "Show the numbers you care about, the tide, the wind, and more. Swipe left or right for your other dashboards."
+    readonly property int bodySize: Math.trunc(body)
+    // The body's height at its own size and at each smaller one that editing may take.
+    readonly property var probeSizes: editing ? [bodySize, 12, 11, 10].filter(function (z, i) { return i === 0 || z < bodySize }) : [bodySize]
+    Repeater {
+        id: probes
+        model: tile.probeSizes
+        Text {
+            visible: false
+            renderType: Text.NativeRendering
+            width: words.width
+            wrapMode: Text.WordWrap
+            textFormat: Text.PlainText
+            lineHeightMode: Text.ProportionalHeight
+            lineHeight: 1.15
+            font.pixelSize: modelData
+            text: tile.bodyWords
+        }
+    }
+    function probeHeight(i) { var p = probes.count > i ? probes.itemAt(i) : null; return p ? p.implicitHeight : Infinity }
+    // The body's size and whether the heading stays: locked, the usual size with the heading or
+    // no body; editing, the largest size down to 11 px under the heading, else the steps alone
+    // down to 10 px, else the heading alone.
+    readonly property var fit: {
+        var withTitle = title.implicitHeight + words.spacing
+        if (!editing) return { size: withTitle + probeHeight(0) <= room ? bodySize : 0, title: true }
+        for (var i = 0; i < probes.count; i++)
+            if (probeSizes[i] >= 11 && withTitle + probeHeight(i) <= room) return { size: probeSizes[i], title: true }
+        for (i = 0; i < probes.count; i++) if (probeHeight(i) <= room) return { size: probeSizes[i], title: false }
+        return { size: 0, title: true }
+    }
+    readonly property bool bodyFits: fit.size > 0
 
     Column {
         id: words
         objectName: "words"
         x: tile.margin
-        y: tile.editing ? 52 : tile.margin
+        y: tile.editing ? Math.max(tile.margin, tile.editTop) : tile.margin
         width: Math.max(0, tile.width - 2 * tile.margin)
         spacing: tile.body * 0.5
         Text {
@@ -47,6 +89,7 @@ TileFace {
             renderType: Text.NativeRendering
             objectName: "title"
             readonly property string holds: "name"
+            visible: tile.fit.title
             width: parent.width
             height: Math.max(0, Math.min(implicitHeight, tile.room))
             wrapMode: Text.WordWrap
@@ -66,14 +109,9 @@ TileFace {
             textFormat: Text.PlainText
             lineHeightMode: Text.ProportionalHeight
             lineHeight: 1.15
-            font.pixelSize: Math.trunc(tile.body)
+            font.pixelSize: tile.bodyFits ? tile.fit.size : tile.bodySize
             color: tile.c("#3d4650")
-            text: tile.editing
-                  ? ["• Drag a tile to move it.", "• Drag its bottom-right corner to resize it.",
-                     "• Tap a tile to change what it shows.", "• Tap an empty space to add a tile.",
-                     "• Tap ✕ to remove a tile, this one too.", "",
-                     "Tap Done at the top when you've finished."].join("\n")
-                  : "Show the numbers you care about, the tide, the wind, and more. Swipe left or right for your other dashboards."
+            text: tile.bodyWords
         }
     }
 

@@ -67,6 +67,59 @@ class DashboardCoreTest : public QObject, DashboardWindow {
     return shown.value("text").toString();
   }
 
+  // What a tile shows cut: each visible text but a name that is elided, or that reaches past
+  // the tile's own edges (the board clips each tile to its box), as "name: text".
+  QStringList cutWords(QQuickItem* tile) {
+    QStringList out;
+    QList<QQuickItem*> items{tile};
+    while (!items.isEmpty()) {
+      QQuickItem* i = items.takeFirst();
+      if (!i->isVisible()) continue;
+      items << i->childItems();
+      if (!i->inherits("QQuickText")) continue;
+      const QString name = i->objectName() + ": " + i->property("text").toString().replace('\n', " / ");
+      // A name may give way.
+      if (i->property("truncated").toBool() && i->property("holds").toString() != "name") out << name + " (elided)";
+      const QRectF r = i->mapRectToItem(tile, QRectF(0, 0, i->width(), i->property("contentHeight").toReal()));
+      if (r.top() < -0.5 || r.bottom() > tile->height() + 0.5) out << name + " (past the tile)";
+    }
+    return out;
+  }
+  static QQuickItem* findItem(QQuickItem* root, const QString& name) {
+    if (root->objectName() == name) return root;
+    for (QQuickItem* c : root->childItems())
+      if (QQuickItem* f = findItem(c, name)) return f;
+    return nullptr;
+  }
+  // Where a text's words are drawn, in ITEM's coordinates.
+  static QRectF drawnIn(QQuickItem* text, QQuickItem* item) {
+    const qreal w = text->property("contentWidth").toReal(), h = text->property("contentHeight").toReal();
+    const int ha = text->property("effectiveHorizontalAlignment").toInt(), va = text->property("verticalAlignment").toInt();
+    const qreal x = ha & Qt::AlignRight ? text->width() - w : ha & Qt::AlignHCenter ? (text->width() - w) / 2 : 0;
+    const qreal y = va & Qt::AlignBottom ? text->height() - h : va & Qt::AlignVCenter ? (text->height() - h) / 2 : 0;
+    return text->mapRectToItem(item, QRectF(x, y, w, h));
+  }
+  // The texts of TILE named in NAMES that the resize mark of the board's editing lies over.
+  QStringList underTheMark(QQuickItem* tile, const QString& tid, const QStringList& names) {
+    QQuickItem* area = findItem(qobject_cast<QQuickItem*>(page()), "resize_" + tid);
+    QQuickItem* mark = area ? findItem(area, "resizeMark") : nullptr;
+    if (!mark) return {"no resize mark"};
+    const QRectF m = mark->mapRectToItem(tile, QRectF(0, 0, mark->width(), mark->height()));
+    QStringList out;
+    for (const QString& n : names) {
+      QQuickItem* t = findItem(tile, n);
+      if (!t) out << "no " + n;
+      else if (t->isVisible() && drawnIn(t, tile).intersects(m)) out << n + ": " + t->property("text").toString();
+    }
+    return out;
+  }
+  // The id of the first tile of that type on the shown dashboard.
+  QString tileOf(const QString& type) {
+    for (const QVariant& t : page()->property("tiles").toList())
+      if (t.toMap().value("type") == type) return t.toMap().value("id").toString();
+    return QString();
+  }
+
   // A live chart and live values keep changing: a short wait, then the picture as it is.
   QImage settledPicture() { return ::settledPicture(window_, 2500, 300); }
   void save(const QString& name) {
@@ -121,6 +174,17 @@ class DashboardCoreTest : public QObject, DashboardWindow {
         save("dashboard-default-" + tag + "-" + palette);
         p->setProperty("editing", true);
         QTRY_COMPARE(p->property("boardScale").toDouble(), p->property("editScale").toDouble());
+        // Getting started shows the steps of editing whole; its heading may give way to them.
+        QTRY_VERIFY(dashboardTile(window_, tileOf("welcome")) &&
+                    dashboardTile(window_, tileOf("welcome"))->property("editing").toBool());
+        {
+          QQuickItem* welcome = dashboardTile(window_, tileOf("welcome"));
+          auto* steps = welcome->findChild<QQuickItem*>("body");
+          QVERIFY(steps);
+          QVERIFY2(steps->isVisible(), qPrintable(tag + ": the steps of editing are hidden"));
+          // Laid out at the next frame.
+          QTRY_VERIFY2(cutWords(welcome).isEmpty(), qPrintable(tag + ": " + cutWords(welcome).join("; ")));
+        }
         save("dashboard-default-editing-" + tag + "-" + palette);
         p->setProperty("editing", false);
         call(p, "showDash", {"anchoring"});
@@ -290,6 +354,62 @@ class DashboardCoreTest : public QObject, DashboardWindow {
     auto* digits = dashboardTile(window_, "t1")->findChild<QQuickItem*>("digits");
     QVERIFY(digits);
     QTRY_COMPARE_WITH_TIMEOUT(digits->property("text").toString(), QString("10:00"), 5000);
+  }
+
+  // The clocks of the boat's zone, the speed and the position at their smallest and usual sizes
+  // keep their time, zone, number, unit and position whole at 800x480 and 1280x800, locked and
+  // editing, and clear of the resize mark that editing draws in each tile's corner.
+  void timesAndUnitsKeepClearOfTheResizeMark() {
+    struct Shown { const char* type; QList<int> place; QStringList texts; };
+    const QList<Shown> shown{{"clock", {0, 0, 2, 2}, {"time", "date"}}, {"clock", {2, 0, 3, 2}, {"time", "date"}},
+                             {"clock", {5, 0, 4, 3}, {"time", "date"}}, {"number", {0, 3, 2, 2}, {"number", "unit"}},
+                             {"number", {2, 3, 3, 2}, {"number", "unit"}}, {"position", {5, 3, 3, 2}, {"latLine", "lonLine"}},
+                             {"position", {8, 3, 5, 3}, {"latLine", "lonLine"}}};
+    QVariantList tiles;
+    for (int i = 0; i < shown.size(); ++i) {
+      const QList<int>& at = shown[i].place;
+      QVariantMap t{{"id", QStringLiteral("t%1").arg(i)}, {"type", shown[i].type}, {"x", at[0]}, {"y", at[1]}, {"w", at[2]}, {"h", at[3]}};
+      if (QString(shown[i].type) == "clock") t.insert("shape", "boat");
+      else if (QString(shown[i].type) == "number") t.insert("path", "navigation.speedOverGround");
+      tiles << t;
+    }
+    QVariantMap layout{{"cols", 18}, {"rows", 11}, {"tiles", tiles}};
+    core_->setSetting("dashboards.list", QVariantList{QVariantMap{{"id", "clocks"}, {"name", "Clocks"}, {"layouts", QVariantList{layout}}}});
+    core_->setSetting("dashboards.shown", "clocks");
+    QObject* p = page();
+    QTRY_COMPARE_WITH_TIMEOUT(p->property("tiles").toList().size(), int(shown.size()), 10000);
+    // The boat's zone is known once the core has the boat's position.
+    QTRY_VERIFY_WITH_TIMEOUT(p->property("hasSky").toBool(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(tileText("t3").contains('.'), 20000);
+    for (QSize size : {QSize(800, 480), QSize(1280, 800)}) {
+      window_->resize(size);
+      QTRY_COMPARE(window_->contentItem()->width(), double(size.width()));
+      for (bool editing : {false, true}) {
+        p->setProperty("editing", editing);
+        const QString tag = QStringLiteral("%1x%2%3").arg(size.width()).arg(size.height()).arg(editing ? " editing" : "");
+        for (int i = 0; i < shown.size(); ++i) {
+          const QString tid = QStringLiteral("t%1").arg(i);
+          QTRY_VERIFY(dashboardTile(window_, tid));
+          QQuickItem* tile = dashboardTile(window_, tid);
+          if (QString(shown[i].type) == "clock")
+            QTRY_VERIFY2(tile->property("zoneName").toString() == "Boat", qPrintable(tile->property("zoneName").toString()));
+          QTRY_VERIFY2(cutWords(tile).isEmpty(), qPrintable(tag + " " + tid + ": " + cutWords(tile).join("; ")));
+          if (editing) {
+            const QStringList covered = underTheMark(tile, tid, shown[i].texts);
+            QTRY_VERIFY2(underTheMark(tile, tid, shown[i].texts).isEmpty(), qPrintable(tag + " " + tid + ": " + covered.join("; ")));
+          }
+        }
+        // Pictures for a person: editing in the three palettes.
+        for (const char* palette : {"day", "dusk", "night"}) {
+          if (pictures_.isEmpty() || (!editing && QString(palette) != "day")) continue;
+          core_->setSetting("display.palette", palette);
+          QTRY_COMPARE(window_->property("palette").toString(), QString(palette));
+          save("dashboard-clocks-" + QString(tag).replace(' ', '-') + "-" + palette);
+        }
+        core_->setSetting("display.palette", "day");
+      }
+    }
+    p->setProperty("editing", false);
   }
 };
 

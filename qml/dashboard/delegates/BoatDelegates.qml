@@ -289,6 +289,8 @@ Item {
         WelcomeTile {
             property var tile: null
             editing: boat.page.editing
+            // The page's ✕ is centred on the tile's corner.
+            editTop: boat.page.handleSize / 2 + 6
             palette: boat.page.tilePalette
             layout: boat.page.tileLayout
             onEditTapped: boat.page.showLock()

@@ -70,6 +70,7 @@ Item {
                       : zone === "" || zone === "utc" ? "" : sky.page.zoneCity(zone)
             boatLon: zone === "boat" && sky.page.core && sky.page.core.hasPosition ? sky.page.core.longitude : NaN
             name: sky.labelOr(tile, "Time")
+            cornerCover: sky.page.editing ? sky.page.handleCover : 0
             palette: sky.page.tilePalette
             layout: sky.page.tileLayout
             labelAlign: sky.page.labelAlign

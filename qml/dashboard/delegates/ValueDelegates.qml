@@ -263,6 +263,7 @@ Item {
             latText: there ? L.positionText(page.core.latitude, true, format) : "--"
             lonText: there ? L.positionText(page.core.longitude, false, format) : "--"
             stale: !!page.core && page.core.positionStale === true
+            cornerCover: page.editing ? page.handleCover : 0
             name: tile && tile.tlabel ? tile.tlabel : page.shortLabels ? "POS" : "Position"
             palette: page.tilePalette
             layout: page.tileLayout
