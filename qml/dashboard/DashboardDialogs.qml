@@ -15,8 +15,8 @@ Item {
         property string text: "‹  Back"
         signal tapped()
         width: backText.implicitWidth + 24
-        height: 44
-        Text { id: backText; anchors.verticalCenter: parent.verticalCenter; text: back.text; font.pixelSize: 17; font.bold: true; color: Theme.keep("#1d4ed8") }
+        height: 48
+        Text { id: backText; anchors.verticalCenter: parent.verticalCenter; text: back.text; font.pixelSize: 17; font.bold: true; color: Theme.c("#1d4ed8") }
         TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: back.tapped() }
     }
     component Choice: Rectangle {
