@@ -92,6 +92,10 @@ QtObject {
         }
         return luminance(g) > 0.18 ? Qt.color("#000000") : Qt.color("#ffffff")
     }
+    // Selected words in a field: Qt's own highlight (navy, white words) is no palette colour and
+    // would glare white at night.
+    readonly property color selection: keep("#bfdbfe")
+    readonly property color selectedText: readableOn(c("#1b1f24"), selection)
     function c(day) { return convert(day, false) }
     function keep(day) { return convert(day, true) }
     // Words on a ground of their own that comes out lighter than the palette's ground at night

@@ -176,6 +176,8 @@ Item {
                 border.width: search.activeFocus ? 2 : 1
                 border.color: search.activeFocus ? Theme.keep("#ea580c") : Theme.c("#8c96a0")
                 TextInput {
+                    selectionColor: Theme.selection
+                    selectedTextColor: Theme.selectedText
                     id: search
                     anchors.fill: parent; anchors.leftMargin: 12; anchors.rightMargin: 12
                     verticalAlignment: TextInput.AlignVCenter
@@ -273,6 +275,8 @@ Item {
                 border.width: nameField.activeFocus ? 2 : 1
                 border.color: nameField.activeFocus ? Theme.keep("#ea580c") : Theme.c("#8c96a0")
                 TextInput {
+                    selectionColor: Theme.selection
+                    selectedTextColor: Theme.selectedText
                     id: nameField
                     objectName: "renameInput"
                     anchors.fill: parent; anchors.leftMargin: 12; anchors.rightMargin: 12

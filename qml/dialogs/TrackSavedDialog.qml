@@ -68,9 +68,8 @@ DialogVeil {
                     anchors.verticalCenter: parent.verticalCenter
                     font.pixelSize: 17
                     color: Theme.c("#1b1f24")
-                    // The name comes selected: Qt's own bright highlight would stay a day colour.
-                    selectionColor: Theme.keep("#bfdbfe")
-                    selectedTextColor: Theme.readableOn(Theme.c("#1b1f24"), selectionColor)
+                    selectionColor: Theme.selection
+                    selectedTextColor: Theme.selectedText
                     clip: true
                     selectByMouse: true
                     maximumLength: 200

@@ -418,7 +418,7 @@ inline QList<Finding> check(QQuickWindow* w, const QImage& img, const Options& o
       if (got < 4.5) add("contrast", t, "selected '" + brief(t->property("selectedText").toString()) + "'", QString("%1:1, wants 4.5:1").arg(got, 0, 'f', 2));
       if (o.night) {
         const auto [share, most] = dayColoursIn(img, sel);
-        if (share > 0.2) add("day-colour", t, "selection", QString("%1 over %2 % of it").arg(QColor(most).name()).arg(int(share * 100)));
+        if (share > 0.01) add("day-colour", t, "selection", QString("%1 over %2 % of it").arg(QColor(most).name()).arg(int(share * 100)));
       }
     }
     if (o.night)
