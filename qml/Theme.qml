@@ -38,7 +38,7 @@ QtObject {
     // The grey of a value that is not updating is light by day, but it is words and needles: at
     // dusk and night it is lightened too, to a little under the ink, so it still reads as grey.
     readonly property string staleGrey: "#9aa3ab"
-    function legible(out, day, pal, kept, groundDay) {
+    function legible(out, day, pal, kept, groundDay, wanted) {
         var white = Qt.color("#ffffff")
         var stale = Qt.colorEqual(day, staleGrey)
         if (!kept && !stale && contrast(Qt.color(day), white) < 3) return out
@@ -46,15 +46,56 @@ QtObject {
         if (kept && contrast(Qt.color(day), Qt.color("#000000")) < 2) return out
         var ground = Qt.color(styles.colour(groundDay || "#ffffff", pal, false))
         var col = Qt.color(out)
-        var want = stale ? 4.6 : 5.5
+        var want = wanted || (stale ? 4.6 : 5.5)
         if (contrast(col, ground) >= want || luminance(col) < luminance(ground)) return out
-        var h = Math.max(0, col.hslHue), s = col.hslSaturation
-        for (var l = col.hslLightness + 0.03; l < 1.0; l += 0.03) {
-            var up = Qt.hsla(h, s, l, col.a)
-            if (contrast(up, ground) >= want) return up.toString()
-        }
-        return Qt.hsla(h, s, 1.0, col.a).toString()
+        return lifted(col, ground, want, pal === "night").toString()
     }
+    // At night every colour is shifted towards red (green keeps 0.6 of its light, blue 0.4): a
+    // colour lightened as it stands would take back the green and blue the shift took away and
+    // glow in its day hue. It is lightened before the shift instead, and shifted again.
+    function linear(v) { return v <= 0.04045 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4) }
+    function encoded(v) { v = Math.max(0, Math.min(1, v)); return v <= 0.0031308 ? 12.92 * v : 1.055 * Math.pow(v, 1 / 2.4) - 0.055 }
+    function redShift(col, g, b) {
+        return Qt.rgba(col.r, encoded(linear(col.g) * g), encoded(linear(col.b) * b), col.a)
+    }
+    function lifted(col, ground, want, night) {
+        var base = night ? redShift(col, 1 / 0.6, 1 / 0.4) : col
+        var h = Math.max(0, base.hslHue), s = base.hslSaturation
+        var up = base
+        for (var l = base.hslLightness + 0.03; l <= 1.0; l += 0.03) {
+            up = Qt.hsla(h, s, l, col.a)
+            var seen = night ? redShift(up, 0.6, 0.4) : up
+            if (contrast(seen, ground) >= want) return seen
+        }
+        up = Qt.hsla(h, s, 1.0, col.a)
+        return night ? redShift(up, 0.6, 0.4) : up
+    }
+    // Words or a mark moved, hue kept, lighter or else darker, until they stand `want` (5.5:1
+    // unless told) against their own fill: each palette dims a fill and the words on it each its
+    // own way (at night a kept white comes out too dark on a kept red or blue).
+    function readableOn(words, ground, want) {
+        var need = want || 5.5
+        var col = Qt.color(String(words)), g = Qt.color(String(ground))
+        if (contrast(col, g) >= need) return col
+        if (palette === "night" && luminance(col) >= luminance(g)) {
+            var up = lifted(col, g, need, true)
+            if (contrast(up, g) >= need) return up
+        }
+        var h = Math.max(0, col.hslHue), s = col.hslSaturation
+        var first = luminance(col) >= luminance(g) ? 1 : -1
+        for (var turn = 0; turn < 2; ++turn) {
+            var dir = turn === 0 ? first : -first
+            for (var l = col.hslLightness; l >= 0 && l <= 1; l += 0.03 * dir) {
+                var moved = Qt.hsla(h, s, l, 1)
+                if (contrast(moved, g) >= need) return moved
+            }
+        }
+        return luminance(g) > 0.18 ? Qt.color("#000000") : Qt.color("#ffffff")
+    }
+    // Selected words in a field: Qt's own highlight (navy, white words) is no palette colour and
+    // would glare white at night.
+    readonly property color selection: keep("#bfdbfe")
+    readonly property color selectedText: readableOn(c("#1b1f24"), selection)
     function c(day) { return convert(day, false) }
     function keep(day) { return convert(day, true) }
     // Words on a ground of their own that comes out lighter than the palette's ground at night
@@ -73,5 +114,11 @@ QtObject {
     function at(day, otherPalette, kept) {
         if (otherPalette === "day" || !styles) return day
         return legible(styles.colour(day, otherPalette, kept), day, otherPalette, kept)
+    }
+    // A tile's kept colour that only marks (a gauge's bands, a graph's line), never words: lifted
+    // only as far as a mark needs (3:1, with room for its edges), so it does not glow at night.
+    function markAt(day, otherPalette) {
+        if (otherPalette === "day" || !styles) return day
+        return legible(styles.colour(day, otherPalette, true), day, otherPalette, true, "", 3.3)
     }
 }

@@ -18,13 +18,13 @@ RedCard {
         visible: !!card.app.ahead.sounding
         width: visible ? implicitWidth : 0
         text: "Silence"; strong: true
-        color: Theme.keep("white"); ink: Theme.keep("#b42318")
+        color: card.ink; ink: card.color
         onClicked: card.app.core.alarmsSilence()
     }
     RouteBarButton {
         visible: !!card.app.ahead.can_ack
         text: "OK"; strong: true
-        color: Theme.keep("white"); ink: Theme.keep("#b42318")
+        color: card.ink; ink: card.color
         onClicked: card.app.core.aheadAck()
     }
 }

@@ -17,11 +17,11 @@ Rectangle {
     readonly property bool hasLeave: Cards.hasLeave(trip, app.routeFollowing, app.timeBarOpen, app.clockNow)
     readonly property string planEstimate: { void app.clockNow; return Cards.planEstimate(r, trip, hasLeave, app.planShift, app) }
 
-    // The route's colour is dimmed at dusk and night, and a kept white with it: Follow's words
-    // take whichever of the palette's light and dark inks stands out most against it.
+    // The route's colour and the red of Stop are dimmed at dusk and night, and a kept white
+    // with them: the words are moved until they stand out on the fill.
     function inkOn(fill) {
         if (Theme.palette === "day") return "#ffffff"
-        return Theme.mostReadable(fill, [Theme.keep("#ffffff"), Theme.c("#1b1f24"), Theme.c("#ffffff")])
+        return Theme.readableOn(Theme.keep("#ffffff"), fill)
     }
 
     function followOrStop() {
@@ -86,7 +86,7 @@ Rectangle {
             visible: bar.app.routeFollowing
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            text: "Stop"; strong: true; color: Theme.keep("#b42318"); ink: Theme.keep("#ffffff")
+            text: "Stop"; strong: true; color: Theme.keep("#b42318"); ink: bar.inkOn(color)
             onClicked: bar.followOrStop()
         }
         Grid {

@@ -24,7 +24,7 @@ RedCard {
     onWordsTapped: if (app.anchorAlarmText === "" && app.alarmShip) app.showShip(app.alarmShip.mmsi)
     RouteBarButton {
         text: "Silence"; strong: true
-        color: Theme.keep("white"); ink: Theme.keep("#b42318")
+        color: card.ink; ink: card.color
         onClicked: card.app.core.alarmsSilence()
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import MapLibre 4.0
+import Navorin
 
 // The sources, layers, images and filters a chart view adds over the chart style, the
 // restyling of the chart set's own layers, and the wind colour pictures with the plain chart.
@@ -12,6 +13,7 @@ Item {
     readonly property var core: window.core
     readonly property var styles: window.chartStyles
     readonly property string palette: window.palette || "day"
+    readonly property alias shipNames: aisName
     readonly property string noShip: '{"type":"FeatureCollection","features":[]}'
     function c(day) { return view.c(day) }
     function keep(day) { return view.keep(day) }
@@ -325,7 +327,9 @@ Item {
                    "text-font": ["Noto Sans Regular"], "text-size": 12,
                    "text-anchor": ["case", so.isAton, "top", "left"],
                    "text-offset": ["case", so.isAton, ["literal", [0, 1.3]], ["literal", [1.1, 0]]], "text-optional": true })
-        paint: ({ "text-color": so.c("#24313d"), "text-halo-color": so.c("#ffffff"), "text-halo-width": 1.5 })
+        // The name's ink is lifted at dusk and night, as the window's words are, to stand out on
+        // its halo and on the shallow water's blue, the lightest water there.
+        paint: ({ "text-color": Theme.on("#24313d", "#86b6e0", so.palette), "text-halo-color": so.c("#ffffff"), "text-halo-width": 1.5 })
     }
     FilterParameter { id: aisAtonFilter; styleId: "ais-aton"; expression: ["all", so.partIs("ship"), so.isAton] }
     FilterParameter { id: aisGhostFilter; styleId: "ais-ghost"; expression: so.partIs("ghost") }

@@ -8,6 +8,8 @@ Rectangle {
     property string text
     default property alias buttons: buttonRow.data
     signal wordsTapped()
+    // Nothing may lie over it (the screen check reads this).
+    readonly property bool alarm: true
     // The first card's place: below the route bar, the banner and the chart offer on the Chart page.
     readonly property real cardTop: app.stage.y + (app.page === "chart" ? 12 + app.routeBarShift + (app.bannerShown ? 90 : 0)
                                                                          + (app.offerShown ? 80 : 0) : 12)
@@ -17,14 +19,28 @@ Rectangle {
     x: app.pageLane.x + (app.pageLane.width - width) / 2
     radius: 12
     color: Theme.keep("#b42318")
-    PanelSink {}
+    // The white of the sign and words, made to stand out on the card's dimmed red at dusk and
+    // night; its buttons are filled with it and take the card's red for their words.
+    readonly property color ink: Theme.readableOn(Theme.keep("white"), color)
+    // Under the words and buttons: every tap and wheel turn stays on the card, so the map under
+    // it never moves, and a tap on the card beside its buttons is a tap on the words (a finger's
+    // height, not a line's). It never takes a button's press away.
+    Item {
+        anchors.fill: parent
+        TapHandler {
+            gesturePolicy: TapHandler.ReleaseWithinBounds
+            grabPermissions: PointerHandler.ApprovesTakeOverByAnything
+            onTapped: card.wordsTapped()
+        }
+        MouseArea { anchors.fill: parent; acceptedButtons: Qt.NoButton; onWheel: (w) => w.accepted = true }
+    }
     Text {
         id: sign
         text: "⚠"
         x: 14
         anchors.verticalCenter: parent.verticalCenter
         font.pixelSize: 20
-        color: Theme.keep("white")
+        color: card.ink
     }
     Text {
         id: words
@@ -39,9 +55,8 @@ Rectangle {
         wrapMode: Text.WordWrap
         font.pixelSize: 17
         font.bold: true
-        color: Theme.keep("white")
+        color: card.ink
         textFormat: Text.PlainText
-        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: card.wordsTapped() }
     }
     Row {
         id: buttonRow

@@ -8,14 +8,20 @@ Row {
     property var satellites: undefined
     property int textSize: 15
     property color textColour: Theme.c("#1b1f24")
+    // What the bars stand on, so that the lit ones stand out 3:1 (with room for their edges)
+    // when the palette dims them.
+    property color ground: Theme.c("#ffffff")
     readonly property int lit: level === "good" ? 3 : level === "fair" ? 2 : level === "weak" ? 1 : 0
-    readonly property color litColour: Theme.keep(level === "good" ? "#2f9e44" : level === "fair" ? "#e0a100" : "#d92d20")
+    readonly property color litColour: Theme.readableOn(Theme.keep(level === "good" ? "#2f9e44" : level === "fair" ? "#e0a100" : "#d92d20"),
+                                                        ground, 3.3)
     readonly property string text: level === "none" ? "No GPS fix"
         : satellites === undefined || satellites === null ? (level === "weak" ? "Weak GPS signal" : "GPS fix")
         : satellites === 1 ? "1 satellite"
         : String(satellites) + " satellites"
     spacing: 8
     Item {
+        // Bars, not words: the screen check judges them as a mark while one is lit.
+        readonly property bool drawing: sb.lit > 0
         width: 3 * 6 + 2 * 3
         height: 17
         anchors.verticalCenter: parent.verticalCenter

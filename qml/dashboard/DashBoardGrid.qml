@@ -263,14 +263,18 @@ Item {
                         x: board.handleInset - width / 2; y: x
                         width: board.handleSize; height: width; radius: width / 2
                         color: Theme.keep("#b91c1c")
-                        border.width: 2; border.color: Theme.keep("#ffffff")
+                        // The white of the ✕ dimmed with the palette, and kept as readable on the red as words.
+                        readonly property color ink: Theme.readableOn(Theme.keep("#ffffff"), color)
+                        border.width: 2; border.color: ink
                         Canvas {
                             anchors.fill: parent
+                            readonly property string ink: String(parent.ink)
                             onWidthChanged: requestPaint()
+                            onInkChanged: requestPaint()
                             onPaint: {
                                 var c = getContext("2d"), k = width / 26
                                 c.reset()
-                                c.strokeStyle = "white"; c.lineWidth = 2.5 * k; c.lineCap = "round"
+                                c.strokeStyle = ink; c.lineWidth = 2.5 * k; c.lineCap = "round"
                                 c.beginPath(); c.moveTo(9 * k, 9 * k); c.lineTo(17 * k, 17 * k); c.stroke()
                                 c.beginPath(); c.moveTo(17 * k, 9 * k); c.lineTo(9 * k, 17 * k); c.stroke()
                             }
@@ -295,14 +299,17 @@ Item {
                         y: x
                         width: board.resizeMark; height: width; radius: 6
                         color: Theme.keep("#1e2a33")
-                        border.width: 2; border.color: "white"
+                        readonly property color ink: Theme.readableOn(Theme.keep("#ffffff"), color)
+                        border.width: 2; border.color: ink
                         Canvas {
                             anchors.fill: parent
+                            readonly property string ink: String(parent.ink)
                             onWidthChanged: requestPaint()
+                            onInkChanged: requestPaint()
                             onPaint: {
                                 var c = getContext("2d"), k = width / 36
                                 c.reset()
-                                c.strokeStyle = "white"; c.lineWidth = 2.5 * k; c.lineCap = "round"
+                                c.strokeStyle = ink; c.lineWidth = 2.5 * k; c.lineCap = "round"
                                 c.beginPath(); c.moveTo(10 * k, 26 * k); c.lineTo(26 * k, 10 * k); c.stroke()
                                 c.beginPath(); c.moveTo(18 * k, 26 * k); c.lineTo(26 * k, 18 * k); c.stroke()
                             }

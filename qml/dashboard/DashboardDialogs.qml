@@ -15,8 +15,8 @@ Item {
         property string text: "‹  Back"
         signal tapped()
         width: backText.implicitWidth + 24
-        height: 44
-        Text { id: backText; anchors.verticalCenter: parent.verticalCenter; text: back.text; font.pixelSize: 17; font.bold: true; color: Theme.keep("#1d4ed8") }
+        height: 48
+        Text { id: backText; anchors.verticalCenter: parent.verticalCenter; text: back.text; font.pixelSize: 17; font.bold: true; color: Theme.c("#1d4ed8") }
         TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: back.tapped() }
     }
     component Choice: Rectangle {
@@ -176,6 +176,8 @@ Item {
                 border.width: search.activeFocus ? 2 : 1
                 border.color: search.activeFocus ? Theme.keep("#ea580c") : Theme.c("#8c96a0")
                 TextInput {
+                    selectionColor: Theme.selection
+                    selectedTextColor: Theme.selectedText
                     id: search
                     anchors.fill: parent; anchors.leftMargin: 12; anchors.rightMargin: 12
                     verticalAlignment: TextInput.AlignVCenter
@@ -273,6 +275,8 @@ Item {
                 border.width: nameField.activeFocus ? 2 : 1
                 border.color: nameField.activeFocus ? Theme.keep("#ea580c") : Theme.c("#8c96a0")
                 TextInput {
+                    selectionColor: Theme.selection
+                    selectedTextColor: Theme.selectedText
                     id: nameField
                     objectName: "renameInput"
                     anchors.fill: parent; anchors.leftMargin: 12; anchors.rightMargin: 12

@@ -104,6 +104,8 @@ Column {
             border.width: input.activeFocus ? 2 : 1
             border.color: input.activeFocus ? Theme.keep("#ea580c") : Theme.c("#8c96a0")
             TextInput {
+                selectionColor: Theme.selection
+                selectedTextColor: Theme.selectedText
                 id: input
                 anchors.fill: parent
                 anchors.leftMargin: 8

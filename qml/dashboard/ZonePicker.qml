@@ -40,6 +40,8 @@ DashDialog {
         border.width: search.activeFocus ? 2 : 1
         border.color: search.activeFocus ? Theme.keep("#ea580c") : Theme.c("#8c96a0")
         TextInput {
+            selectionColor: Theme.selection
+            selectedTextColor: Theme.selectedText
             id: search
             objectName: "zoneSearch"
             anchors.fill: parent; anchors.leftMargin: 12; anchors.rightMargin: 12

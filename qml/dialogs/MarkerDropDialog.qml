@@ -126,6 +126,8 @@ DialogVeil {
                     border.width: 1
                     border.color: nameInput.activeFocus ? Theme.c("#1e2a33") : Theme.c("#8c96a0")
                     TextInput {
+                        selectionColor: Theme.selection
+                        selectedTextColor: Theme.selectedText
                         id: nameInput
                         property string doneText: "Drop marker"
                         x: 12

@@ -69,6 +69,8 @@ DialogVeil {
                 border.width: 1
                 border.color: Theme.c("#8c96a0")
                 TextInput {
+                    selectionColor: Theme.selection
+                    selectedTextColor: Theme.selectedText
                     id: nameInput
                     property string doneText: "Save"
                     x: 12

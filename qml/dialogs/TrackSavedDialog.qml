@@ -68,6 +68,8 @@ DialogVeil {
                     anchors.verticalCenter: parent.verticalCenter
                     font.pixelSize: 17
                     color: Theme.c("#1b1f24")
+                    selectionColor: Theme.selection
+                    selectedTextColor: Theme.selectedText
                     clip: true
                     selectByMouse: true
                     maximumLength: 200

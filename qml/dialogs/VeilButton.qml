@@ -22,24 +22,8 @@ Rectangle {
         anchors.centerIn: parent
         font.pixelSize: 18
         font.bold: true
-        color: button.readableOn(button.filled ? Theme.keep("#ffffff") : button.blue, button.color)
-    }
-    // The palettes dim the fill and the words each their own way (at night the kept white comes
-    // out too dark on the kept blue): the words are moved, hue kept, lighter or else darker,
-    // until they stand 5.5:1 against the fill (4.5:1 with room for the glyphs' edges).
-    function readableOn(words, ground) {
-        var col = Qt.color(words), g = Qt.color(ground)
-        if (Theme.contrast(col, g) >= 5.5) return col
-        var h = Math.max(0, col.hslHue), s = col.hslSaturation
-        var first = Theme.luminance(col) >= Theme.luminance(g) ? 1 : -1
-        for (var turn = 0; turn < 2; ++turn) {
-            var dir = turn === 0 ? first : -first
-            for (var l = col.hslLightness; l >= 0 && l <= 1; l += 0.03 * dir) {
-                var moved = Qt.hsla(h, s, l, 1)
-                if (Theme.contrast(moved, g) >= 5.5) return moved
-            }
-        }
-        return Theme.luminance(g) > 0.18 ? Qt.color("#000000") : Qt.color("#ffffff")
+        // 5.5:1 against the fill: 4.5:1 with room for the glyphs' edges.
+        color: Theme.readableOn(button.filled ? Theme.keep("#ffffff") : button.blue, button.color)
     }
     TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: button.clicked() }
 }

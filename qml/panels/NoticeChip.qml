@@ -8,6 +8,7 @@ Rectangle {
     required property var app
     readonly property var lane: app.pageLane
     objectName: "noticeChip"
+    readonly property bool liesOver: true
     parent: app.contentItem
     visible: app.noticeText !== "" && !app.bench
     z: 10
@@ -24,7 +25,10 @@ Rectangle {
     // Below a chart banner, also one that came down under the position card or wraps its words.
     readonly property real bannerShift: app.bannerShown && app.banner
                                         ? Math.max(90, app.banner.y + app.banner.height + 12 - app.stage.y - app.routeBarShift) : 12
-    y: app.stage.y + editBarShift + (app.cardsOnPage ? 12 : app.routeBarShift + bannerShift)
+    // Never over an alarm card or its buttons: below the lowest one shown.
+    function below(card) { return card && card.visible ? card.y + card.height + 8 : 0 }
+    readonly property real alarmsBottom: Math.max(below(app.aheadCard), below(app.shipAlarmCard))
+    y: Math.max(app.stage.y + editBarShift + (app.cardsOnPage ? 12 : app.routeBarShift + bannerShift), alarmsBottom)
     width: Math.min(measure.implicitWidth + 40, laneWidth - 24)
     height: Math.max(52, label.height + 28)
     radius: 26

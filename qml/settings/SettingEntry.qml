@@ -28,6 +28,8 @@ Rectangle {
         }
     }
     TextInput {
+        selectionColor: Theme.selection
+        selectedTextColor: Theme.selectedText
         id: input
         x: 12
         width: en.width - 24

@@ -30,6 +30,8 @@ Column {
         border.width: input.activeFocus ? 2 : 1
         border.color: Theme.keep(input.activeFocus ? "#ea580c" : "#1e2a33")
         TextInput {
+            selectionColor: Theme.selection
+            selectedTextColor: Theme.selectedText
             id: input
             x: 12
             width: box.width - 24

@@ -63,6 +63,8 @@ Rectangle {
                 border.width: password.activeFocus ? 2 : 1
                 border.color: Theme.keep(password.activeFocus ? "#ea580c" : "#1e2a33")
                 TextInput {
+                    selectionColor: Theme.selection
+                    selectedTextColor: Theme.selectedText
                     id: password
                     property string doneText: "Join"
                     x: 12

@@ -99,6 +99,8 @@ Item {
         border.color: focused ? Theme.keep("#ea580c") : Theme.c("#8c96a0")
     }
     component CoordInput: TextInput {
+        selectionColor: Theme.selection
+        selectedTextColor: Theme.selectedText
         anchors.fill: parent
         anchors.leftMargin: 12; anchors.rightMargin: 12
         verticalAlignment: TextInput.AlignVCenter

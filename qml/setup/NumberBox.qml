@@ -17,6 +17,8 @@ Rectangle {
     function shownText() { return String(Math.floor(value * 100 + 0.5 + 1e-9) / 100) }
     onValueChanged: if (!input.activeFocus) input.text = shownText()
     TextInput {
+        selectionColor: Theme.selection
+        selectedTextColor: Theme.selectedText
         id: input
         anchors.fill: parent
         anchors.leftMargin: 8

@@ -13,6 +13,12 @@ Item {
     property var window: null
     property var sample: null
     readonly property var s: sample
+    // A picture, not a tile: the screen check judges its colours, not its words or buttons.
+    readonly property bool likeness: true
+    // The made-up chart's and photo's colours in the picture's palette: the chart's as its
+    // style turns them, the photo's dimmed.
+    function chartColour(day) { return String(Theme.at(day, palette, false)) }
+    function photoColour(day) { return String(Theme.at(day, palette, true)) }
     readonly property var sizes: ({
         number: [200, 120], gauge: [200, 120], percent: [200, 120], bars: [240, 160], wind: [200, 200],
         direction: [200, 200], position: [240, 130], tide: [220, 180], engine: [260, 150], battery: [200, 200],
@@ -320,20 +326,23 @@ Item {
     Component {
         id: chartPic
         Rectangle {
-            radius: 10; color: "#eaf3fb"; border.color: Theme.at("#d5dbe0", preview.palette, false); clip: true
+            radius: 10; color: preview.chartColour("#eaf3fb"); border.color: Theme.at("#d5dbe0", preview.palette, false); clip: true
             Canvas {
                 anchors.fill: parent
+                // Painted again in a new palette.
+                readonly property string paintedIn: preview.palette
+                onPaintedInChanged: requestPaint()
                 onPaint: {
                     var g = getContext("2d")
                     g.reset()
-                    g.fillStyle = "#e7dcae"
+                    g.fillStyle = preview.chartColour("#e7dcae")
                     g.beginPath(); g.moveTo(0, 0); g.lineTo(90, 0); g.bezierCurveTo(70, 50, 120, 70, 95, 160); g.lineTo(0, 160); g.closePath(); g.fill()
-                    g.fillStyle = "#b9d4ec"
+                    g.fillStyle = preview.chartColour("#b9d4ec")
                     g.beginPath(); g.moveTo(90, 0); g.bezierCurveTo(70, 50, 120, 70, 95, 160); g.lineTo(130, 160); g.bezierCurveTo(150, 80, 105, 50, 125, 0); g.closePath(); g.fill()
-                    g.strokeStyle = "#b03c95"; g.lineWidth = 1.5; g.setLineDash([5, 4])
+                    g.strokeStyle = preview.chartColour("#b03c95"); g.lineWidth = 1.5; g.setLineDash([5, 4])
                     g.beginPath(); g.moveTo(190, 0); g.lineTo(170, 160); g.stroke(); g.setLineDash([])
-                    g.fillStyle = "#16a34a"; g.beginPath(); g.arc(205, 50, 5, 0, 2 * Math.PI); g.fill()
-                    g.fillStyle = "#e0201b"
+                    g.fillStyle = preview.chartColour("#16a34a"); g.beginPath(); g.arc(205, 50, 5, 0, 2 * Math.PI); g.fill()
+                    g.fillStyle = preview.chartColour("#e0201b")
                     g.beginPath(); g.moveTo(160, 82); g.lineTo(150, 108); g.lineTo(160, 101); g.lineTo(170, 108); g.closePath(); g.fill()
                 }
             }
@@ -351,25 +360,27 @@ Item {
                 x: 86; y: 8; width: 206; height: 64; radius: 4; color: Theme.at("#eef1f3", preview.palette, false)
                 Repeater { model: 5; Rectangle { x: 20 + index * 44; y: 52; width: 1; height: 12; color: Theme.at("#8c96a0", preview.palette, false) } }
                 Rectangle { x: 30; width: 3; height: parent.height; color: Theme.at("#1b1f24", preview.palette, false) }
-                Rectangle { x: 110; y: 22; width: 18; height: 18; radius: 9; color: "#1d4ed8" }
+                Rectangle { x: 110; y: 22; width: 18; height: 18; radius: 9; color: Theme.at("#1d4ed8", preview.palette, true) }
             }
         }
     }
     Component {
         id: imagePic
         Rectangle {
-            radius: 10; color: "#9fd3ef"; clip: true
-            Rectangle { x: 136; y: 22; width: 30; height: 30; radius: 15; color: "#ffd75e" }
-            Rectangle { y: 104; width: parent.width; height: parent.height - 104; color: "#2e6fa3" }
+            radius: 10; color: preview.photoColour("#9fd3ef"); clip: true
+            Rectangle { x: 136; y: 22; width: 30; height: 30; radius: 15; color: preview.photoColour("#ffd75e") }
+            Rectangle { y: 104; width: parent.width; height: parent.height - 104; color: preview.photoColour("#2e6fa3") }
             Canvas {
                 anchors.fill: parent
+                readonly property string paintedIn: preview.palette
+                onPaintedInChanged: requestPaint()
                 onPaint: {
                     var g = getContext("2d")
                     g.reset()
-                    g.fillStyle = "#ffffff"
+                    g.fillStyle = preview.photoColour("#ffffff")
                     g.beginPath(); g.moveTo(70, 34); g.lineTo(70, 96); g.lineTo(106, 96); g.closePath(); g.fill()
                     g.beginPath(); g.moveTo(66, 44); g.lineTo(66, 96); g.lineTo(44, 96); g.closePath(); g.fill()
-                    g.fillStyle = "#3d4650"
+                    g.fillStyle = preview.photoColour("#3d4650")
                     g.beginPath(); g.moveTo(40, 100); g.lineTo(112, 100); g.lineTo(102, 110); g.lineTo(50, 110); g.closePath(); g.fill()
                 }
             }

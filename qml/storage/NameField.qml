@@ -18,6 +18,8 @@ Rectangle {
     border.width: 1
     border.color: focusBorder && input.activeFocus ? Theme.c("#1e2a33") : Theme.c("#8c96a0")
     TextInput {
+        selectionColor: Theme.selection
+        selectedTextColor: Theme.selectedText
         id: input
         property string doneText: box.doneText
         x: 12

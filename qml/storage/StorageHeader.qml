@@ -70,6 +70,8 @@ Flow {
             border.width: 1
             border.color: searchInput.activeFocus ? Theme.c("#1e2a33") : Theme.c("#8c96a0")
             TextInput {
+                selectionColor: Theme.selection
+                selectedTextColor: Theme.selectedText
                 id: searchInput
                 x: 12
                 width: parent.width - 24

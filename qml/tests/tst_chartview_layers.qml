@@ -57,6 +57,23 @@ Item {
             compare(f[1].properties.icon, "marker")
         }
 
+        // The ships' names on the chart stand out at dusk and night: their dimmed dark ink came
+        // out 2.4:1 on the night's water.
+        function test_shipNamesStandOutAtDuskAndNight_data() { return [{ tag: "dusk" }, { tag: "night" }] }
+        function test_shipNamesStandOutAtDuskAndNight(d) {
+            var was = Theme.styles
+            Theme.styles = win.chartStyles
+            win.palette = d.tag
+            var paint = chart.styleObjects.shipNames.paint
+            var ink = Qt.color(paint["text-color"])
+            var onHalo = Theme.contrast(ink, Qt.color(paint["text-halo-color"]))
+            var onWater = Theme.contrast(ink, Qt.color(win.chartStyles.colour("#86b6e0", d.tag, false)))
+            win.palette = "day"
+            Theme.styles = was
+            verify(onHalo >= 4.5, paint["text-color"] + " on its halo " + onHalo.toFixed(2) + ":1")
+            verify(onWater >= 4.5, paint["text-color"] + " on shallow water " + onWater.toFixed(2) + ":1")
+        }
+
         function test_shipsFollowTheTilesOwnChoice() {
             win.setState({ ships: [{ mmsi: 1, name: "A", position: { lat: 47.6, lon: -122.3 } }] }, { "map.ais": true })
             compare(features(chart.styleObjects.aisSource.currentData()).length, 1)

@@ -868,7 +868,7 @@ TestCase {
     function test_veilButtonWordsOnTheirFill(row) {
         var b = createTemporaryObject(veilButtonComponent, test)
         verify(b)
-        var got = b.readableOn(row.words, row.fill)
+        var got = Theme.readableOn(row.words, row.fill)
         verify(Theme.contrast(got, Qt.color(row.fill)) >= 4.5, got + " on " + row.fill + ": " + Theme.contrast(got, Qt.color(row.fill)).toFixed(2))
         if (row.same) verify(Qt.colorEqual(got, row.words))
         // The words follow the button's own fill.

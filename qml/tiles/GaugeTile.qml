@@ -45,13 +45,14 @@ TileFace {
 
     function c(day) { return Theme.at(day, palette, false) }
     function k(day) { return Theme.at(day, palette, true) }
+    function mark(day) { return Theme.markAt(day, palette) }
     function degOf(v) {
         if (typeof v !== "number" || isNaN(v)) return NaN
         return startDeg + sweepDeg * TileMath.clamp((v - lo) / span, 0, 1)
     }
     function label(v) { return TileMath.gaugeLabel(v) }
     function bandColour(name) {
-        return name === "green" ? k("#16a34a") : name === "yellow" ? k("#eab308") : name === "red" ? k("#dc2626") : c("#8c96a0")
+        return name === "green" ? mark("#16a34a") : name === "yellow" ? mark("#eab308") : name === "red" ? mark("#dc2626") : c("#8c96a0")
     }
     function fitting(forms, fm, room) {
         if (!forms || forms.length === 0) return ""

@@ -4,7 +4,11 @@
 //
 // A Text may say what it holds with `property string holds: "name"`: a name may elide; every
 // other text (values, units, times, warnings) may not. An item meant to lie over others (a
-// notice, a panel) says `property bool liesOver: true`.
+// notice, a panel) says `property bool liesOver: true`; an alarm card says `property bool
+// alarm: true`, and nothing drawn after it may lie over it. A drawing made of plain items (the
+// signal bars) says `property bool drawing: true` and is judged as a mark. A likeness of a tile
+// (`property bool likeness: true`, the pictures of Add a tile) is a picture: its words and
+// buttons are not read or reached, only its colours are judged.
 #pragma once
 
 #include <QFile>
@@ -145,6 +149,49 @@ inline double contrastIn(const QImage& img, QRectF r) {
   return best;
 }
 
+// The contrast inside r alone: its commonest colour is the ground (a selection's highlight),
+// the pixel that stands out most from it is the ink.
+inline double contrastInside(const QImage& img, QRectF r) {
+  const qreal dpr = img.devicePixelRatio();
+  const QRect p = QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr).toAlignedRect().intersected(img.rect());
+  if (p.width() < 2 || p.height() < 2) return 99;
+  std::map<QRgb, int> count;
+  for (int y = p.top(); y <= p.bottom(); ++y)
+    for (int x = p.left(); x <= p.right(); ++x) ++count[img.pixel(x, y) | 0xff000000];
+  const QRgb ground = std::max_element(count.begin(), count.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  double best = 1;
+  for (const auto& [c, n] : count) best = std::max(best, ratio(c, ground));
+  return best;
+}
+
+// At night every colour of the window is shifted towards red: green keeps at most 0.6 and blue
+// 0.4 of its light. A pixel with more is a colour that was never turned into the night's: a
+// day colour (the chart's own symbols, drawn vivid, are the chart's and are not judged).
+inline bool dayColourAtNight(QRgb c) {
+  auto lin = [](int v) { const double x = v / 255.0; return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4); };
+  return lin(qGreen(c)) > 0.6 + 0.02 || lin(qBlue(c)) > 0.4 + 0.02;
+}
+// The share of r's pixels in day colours at night, and the commonest of them.
+inline std::pair<double, QRgb> dayColoursIn(const QImage& img, QRectF r) {
+  const qreal dpr = img.devicePixelRatio();
+  const QRect p = QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr).toAlignedRect().intersected(img.rect());
+  if (p.width() < 1 || p.height() < 1) return {0, 0};
+  std::map<QRgb, int> day;
+  int n = 0;
+  for (int y = p.top(); y <= p.bottom(); ++y)
+    for (int x = p.left(); x <= p.right(); ++x)
+      if (dayColourAtNight(img.pixel(x, y))) ++day[img.pixel(x, y) | 0xff000000], ++n;
+  if (n == 0) return {0, 0};
+  const QRgb most = std::max_element(day.begin(), day.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  return {double(n) / (p.width() * p.height()), most};
+}
+
+inline bool onChart(const QQuickItem* i) {
+  for (const QQuickItem* p = i; p; p = p->parentItem())
+    if (typeName(p) == "ChartView" || typeName(p) == "MapLibre") return true;
+  return false;
+}
+
 struct Finding {
   QString key;   // "<check> <place>: <what>", matched against the known list
   QString more;  // measures, for the message
@@ -176,6 +223,7 @@ struct Known {
 struct Options {
   bool layout = true;     // cut words, overlaps, reach and target size
   bool contrast = true;
+  bool night = false;     // the night palette: no day colours
   double smallestTarget = 48;  // 0: sizes are not checked (the larger screen)
 };
 
@@ -198,11 +246,22 @@ struct Walk {
   QList<QQuickItem*> texts;
   QList<QQuickItem*> controls;
   QList<QQuickItem*> marks;
-  void add(QQuickItem* i) {
+  QList<QQuickItem*> pictured;    // the drawings of likenesses
+  QList<QQuickItem*> selections;  // text fields with text selected
+  QList<QQuickItem*> alarms;
+  void add(QQuickItem* i, bool picture = false) {
     if (!i->isVisible() || i->opacity() < 0.05) return;
     items << i;
+    picture = picture || i->property("likeness").toBool();
+    if (picture) {
+      if (is(i, "QQuickCanvasItem") || is(i, "QQuickShape")) pictured << i;
+      for (QQuickItem* k : i->childItems()) add(k, true);
+      return;
+    }
     if (is(i, "QQuickText") && !i->property("text").toString().trimmed().isEmpty()) texts << i;
-    if (is(i, "QQuickCanvasItem") || is(i, "QQuickShape")) marks << i;
+    if (is(i, "QQuickCanvasItem") || is(i, "QQuickShape") || i->property("drawing").toBool()) marks << i;
+    if (is(i, "QQuickTextInput") && !i->property("selectedText").toString().isEmpty()) selections << i;
+    if (i->property("alarm").toBool()) alarms << i;
     bool control = is(i, "QQuickMouseArea") && i->isEnabled() && i->property("enabled").toBool();
     for (QObject* c : i->children())
       if (is(c, "QQuickTapHandler") && c->property("enabled").toBool()) control = true;
@@ -226,6 +285,9 @@ inline QList<Finding> check(QQuickWindow* w, const QImage& img, const Options& o
     walk.texts.removeIf(behind);
     walk.controls.removeIf(behind);
     walk.marks.removeIf(behind);
+    walk.selections.removeIf(behind);
+    walk.pictured.removeIf(behind);
+    walk.alarms.removeIf(behind);
     break;
   }
   const QRectF screen(0, 0, w->width(), w->height());
@@ -315,7 +377,58 @@ inline QList<Finding> check(QQuickWindow* w, const QImage& img, const Options& o
         add("small", c, desc, QString("%1x%2 px").arg(seen.width()).arg(seen.height()));
     }
   }
+  // An alarm card and its buttons are never under anything: a notice, a card or a panel drawn
+  // after it that reaches into it is found, whatever lies over by design.
+  for (QQuickItem* a : walk.alarms) {
+    if (!shown(a)) continue;
+    const QRectF box = seenPart(a, sceneBox(a), w);
+    const qsizetype at = walk.items.indexOf(a);
+    for (qsizetype k = at + 1; k < walk.items.size(); ++k) {
+      QQuickItem* i = walk.items[k];
+      if (within(i, a) || !shown(i) || isVeil(i)) continue;
+      const bool top = walk.texts.contains(i) || walk.controls.contains(i) || walk.marks.contains(i) ||
+                       (is(i, "QQuickRectangle") && i->property("color").value<QColor>().alpha() > 0);
+      if (!top) continue;
+      const QRectF x = box.intersected(seenPart(i, sceneBox(i), w));
+      if (x.width() > 2 && x.height() > 2) {
+        add("over-alarm", i, typeName(i) + " over " + typeName(a), QString("%1x%2 px").arg(x.width()).arg(x.height()));
+        break;
+      }
+    }
+  }
+  // What a notice or panel lies over by design is read once it has gone.
+  auto underLying = [&](const QQuickItem* t) {
+    const QRectF r = sceneRect(t, t->boundingRect());
+    for (qsizetype k = walk.items.indexOf(const_cast<QQuickItem*>(t)) + 1; k < walk.items.size(); ++k) {
+      const QQuickItem* i = walk.items[k];
+      if (i->property("liesOver").toBool() && shown(i) && !within(t, i) && sceneBox(i).intersects(r)) return true;
+    }
+    return false;
+  };
   if (o.contrast) {
+    for (QQuickItem* t : walk.selections) {
+      if (!shown(t)) continue;
+      // The selected words against the selection's own highlight.
+      QRectF first, last;
+      QMetaObject::invokeMethod(t, "positionToRectangle", Q_RETURN_ARG(QRectF, first), Q_ARG(int, t->property("selectionStart").toInt()));
+      QMetaObject::invokeMethod(t, "positionToRectangle", Q_RETURN_ARG(QRectF, last), Q_ARG(int, t->property("selectionEnd").toInt()));
+      const QRectF sel = seenPart(t, sceneRect(t, QRectF(first.x() + 1, first.y() + 1, last.x() - first.x() - 2, first.height() - 2)), w);
+      if (sel.width() < 3 || sel.height() < 3) continue;
+      const double got = contrastInside(img, sel);
+      if (got < 4.5) add("contrast", t, "selected '" + brief(t->property("selectedText").toString()) + "'", QString("%1:1, wants 4.5:1").arg(got, 0, 'f', 2));
+      if (o.night) {
+        const auto [share, most] = dayColoursIn(img, sel);
+        if (share > 0.01) add("day-colour", t, "selection", QString("%1 over %2 % of it").arg(QColor(most).name()).arg(int(share * 100)));
+      }
+    }
+    if (o.night)
+      for (QQuickItem* m : walk.marks + walk.pictured) {
+        if (!shown(m) || onChart(m)) continue;
+        const QRectF r = seenPart(m, sceneBox(m), w);
+        if (r.width() < 3 || r.height() < 3) continue;
+        const auto [share, most] = dayColoursIn(img, r);
+        if (share > 0.01) add("day-colour", m, "mark " + typeName(m->parentItem() ? m->parentItem() : m), QString("%1 over %2 % of it").arg(QColor(most).name()).arg(share * 100, 0, 'f', 1));
+      }
     for (QQuickItem* t : walk.texts) {
       if (!shown(t)) continue;
       const QRectF whole = sceneRect(t, t->boundingRect());
@@ -327,7 +440,7 @@ inline QList<Finding> check(QQuickWindow* w, const QImage& img, const Options& o
         r = r.intersected(sceneBox(f).adjusted(3, 3, -3, -3));
         if (r.height() < 0.5 * whole.height() || r.width() < std::min(0.5 * whole.width(), 12.0)) continue;
       }
-      if (r.width() < 3 || r.height() < 3) continue;
+      if (r.width() < 3 || r.height() < 3 || underLying(t)) continue;
       const double px = t->property("font").value<QFont>().pixelSize() > 0 ? t->property("font").value<QFont>().pixelSize()
                                                                            : t->property("font").value<QFont>().pointSizeF() * 96 / 72;
       const double need = px >= 24 || (px >= 18.5 && t->property("font").value<QFont>().bold()) ? 3.0 : 4.5;

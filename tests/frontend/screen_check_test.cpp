@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QJSValue>
+#include <QJsonDocument>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -125,6 +126,7 @@ class ScreenCheckTest : public QObject {
   audit::Known known_;
   QStringList found_;   // findings not in the known list
   QStringList seen_;    // every finding, known or not
+  bool keepNotice_ = false;  // the notice shown is part of the scene
   QStringList parts_;   // NAVORIN_SCREEN_PARTS: the parts of the check to run ("tiles,settings"); all when empty
 
   bool runs(const QString& part) const { return parts_.isEmpty() || parts_.contains(part); }
@@ -152,12 +154,22 @@ class ScreenCheckTest : public QObject {
         if (QTest::currentTestFailed()) return;
         audit::Options o;
         o.layout = palette == "day";
+        o.night = palette == "night";
         o.smallestTarget = screen.width() == 800 ? 48 : 0;
         look(QStringLiteral("%1 %2 %3").arg(sz, palette, what), o, picture, context);
       }
     }
   }
   QQuickItem* item(const char* name) { return window_->property(name).value<QQuickItem*>(); }
+  // The shown items whose objectName starts with `name`, in the window's item tree.
+  QList<QQuickItem*> shownNamed(const QString& name) {
+    audit::Walk walk;
+    walk.add(window_->contentItem());
+    QList<QQuickItem*> out;
+    for (QQuickItem* i : walk.items)
+      if (i->objectName().startsWith(name) && audit::shown(i)) out << i;
+    return out;
+  }
   QPointF boat() { return {core_->latitude(), core_->longitude()}; }
   // The Chart page near the boat, close enough in to tell a route's points apart.
   void onChart() {
@@ -182,9 +194,14 @@ class ScreenCheckTest : public QObject {
   // Audits what the window shows now; `where` names it in the messages and pictures.
   void look(const QString& where, const audit::Options& o, bool picture, const QString& context = {}) {
     // A passing notice (the dead chart server on this machine) goes first: it is meant to lie
-    // over. One that comes while the picture settles is waited out too.
+    // over. One that comes while the picture settles is waited out too, unless the notice is
+    // what is looked at.
     QImage img;
-    for (int tries = 0; tries < 3; ++tries) {
+    for (int tries = 0; tries < 3 && keepNotice_; ++tries) {
+      img = ::settledPicture(window_, 900, 150);
+      if (!window_->property("noticeText").toString().isEmpty()) break;
+    }
+    for (int tries = 0; tries < 3 && !keepNotice_; ++tries) {
       QTRY_VERIFY_WITH_TIMEOUT(window_->property("noticeText").toString().isEmpty(), 20000);
       img = ::settledPicture(window_, 900, 150);
       if (window_->property("noticeText").toString().isEmpty()) break;
@@ -452,6 +469,118 @@ class ScreenCheckTest : public QObject {
       board("viewPicking", true);
       QTRY_VERIFY_WITH_TIMEOUT(page()->property("moveView").value<QQuickItem*>()->isVisible(), 15000);
     }, true);
+    QMetaObject::invokeMethod(page(), "closeDialogs");
+    page()->setProperty("editing", false);
+  }
+
+  // What comes up now and then over a page: an alarm card alone and with the notice that its
+  // sound can't be heard, the route bar being followed beside an open tap panel, a connection's
+  // signal bars, and every page of Add a tile with its pictures of the tiles.
+  void nowAndThen() {
+    if (!runs("alarm")) QSKIP("not among the parts to run");
+    onChart();
+    closeChartParts();
+    // The countdown timer run out sounds the alarm, on the alarm card.
+    core_->timerSet(1);
+    core_->timerStart();
+    QTRY_VERIFY_WITH_TIMEOUT(item("shipAlarmCard")->isVisible(), 20000);
+    eachScreen(QStringLiteral("alarm card"), [&] { onChart(); closeChartParts(); }, true);
+    // On the dashboard over a board of its own, empty: the card lies over the page.
+    window_->setProperty("page", "dashboard");
+    const QVariantMap grid = plain(page()->property("screenGrid")).toMap();
+    core_->setSetting("dashboards.list", QVariantList{QVariantMap{
+        {"id", "add"}, {"name", "Add"},
+        {"layouts", QVariantList{QVariantMap{{"cols", grid.value("cols")}, {"rows", grid.value("rows")}, {"tiles", QVariantList{}}}}}}});
+    auto onBoard = [&] {
+      window_->setProperty("page", "dashboard");
+      QTRY_VERIFY_WITH_TIMEOUT(QMetaObject::invokeMethod(page(), "showDash", Q_ARG(QVariant, QStringLiteral("add"))) &&
+                               plain(page()->property("dash")).toMap().value("id").toString() == QStringLiteral("add"), 15000);
+      QTRY_COMPARE_WITH_TIMEOUT(page()->property("swipe").toReal(), 0.0, 15000);
+    };
+    eachScreen(QStringLiteral("alarm dashboard"), [&] {
+      onBoard();
+      QTRY_VERIFY_WITH_TIMEOUT(item("shipAlarmCard")->isVisible(), 15000);
+    }, true);
+    // The notice that no sound is heard comes as the alarm sounds, at the top of the page.
+    const QString fault = core_->alarmSoundFault().isEmpty()
+        ? QStringLiteral("The alarm can't be heard: the sound player failed (is there a sound device?).") : core_->alarmSoundFault();
+    auto withNotice = [&](const char* on) {
+      if (QString(on) == "chart") { onChart(); closeChartParts(); } else onBoard();
+      QMetaObject::invokeMethod(window_, "showNotice", Q_ARG(QVariant, fault));
+      QTRY_VERIFY_WITH_TIMEOUT(item("shipAlarmCard")->isVisible(), 15000);
+    };
+    keepNotice_ = true;
+    eachScreen(QStringLiteral("alarm notice"), [&] { withNotice("chart"); }, true);
+    eachScreen(QStringLiteral("alarm notice-dashboard"), [&] { withNotice("dashboard"); }, true);
+    // With the notice up, it lies clear of the card and a tap on Silence silences the alarm.
+    setScreen(800, 480);
+    setPalette("day");
+    withNotice("chart");
+    QQuickItem* card = item("shipAlarmCard");
+    QQuickItem* chip = item("noticeChip");
+    QTRY_VERIFY_WITH_TIMEOUT(chip->isVisible(), 5000);
+    QVERIFY2(!audit::sceneBox(chip).intersects(audit::sceneBox(card)), "the notice lies clear of the alarm card");
+    QQuickItem* silence = nullptr;
+    for (QQuickItem* i : card->findChildren<QQuickItem*>())
+      if (i->property("text").toString() == "Silence" && audit::shown(i)) silence = i;
+    QVERIFY(silence);
+    QTest::mouseClick(window_, Qt::LeftButton, {}, audit::sceneBox(silence).center().toPoint());
+    QTRY_VERIFY_WITH_TIMEOUT(!core_->alarm().value("sounding").toBool(), 10000);
+    keepNotice_ = false;
+    core_->alarmsSilence();
+    core_->timerReset();
+    QTRY_VERIFY_WITH_TIMEOUT(!item("shipAlarmCard")->isVisible(), 15000);
+
+    // A route followed, the spot beside the boat tapped: the bar gives way to the panel.
+    const QPointF b = boat();
+    core_->routeClear();
+    core_->routeAdd(b.x() + 0.01, b.y() + 0.01);
+    core_->routeAdd(b.x() + 0.02, b.y() - 0.01);
+    core_->routeFollow(true);
+    QTRY_VERIFY_WITH_TIMEOUT(window_->property("routeFollowing").toBool(), 10000);
+    eachScreen(QStringLiteral("chart following-tapped"), [&] {
+      onChart();
+      closeChartParts();
+      QMetaObject::invokeMethod(window_, "explainSpot", Q_ARG(QVariant, boat().x()), Q_ARG(QVariant, boat().y() + 0.002));
+      QTRY_VERIFY_WITH_TIMEOUT(item("explainPanelItem")->isVisible(), 15000);
+      QTRY_VERIFY_WITH_TIMEOUT(item("routeBar")->isVisible(), 15000);
+    }, true);
+    closeChartParts();
+    core_->routeFollow(false);
+    core_->routeClear();
+
+    // A GPS receiver on the boat's network as a connection of the list, receiving fixes: its
+    // card with the signal bars.
+    Replay gps(qEnvironmentVariable("NAVORIN_SOURCE_DIR") + "/tests/data/nmea0183/ublox-zed-f9p-nmea.nmea", 4);
+    QVERIFY(gps.listen());
+    core_->connectionAdd("127.0.0.1", gps.port(), "GPS receiver");
+    eachScreen(QStringLiteral("settings connections"), [&] {
+      window_->setProperty("page", "settings");
+      QObject* sp = nullptr;
+      QTRY_VERIFY_WITH_TIMEOUT((sp = window_->property("settingsPage").value<QObject*>()) && sp->property("visible").toBool(), 10000);
+      sp->setProperty("section", "connections");
+      QTRY_VERIFY2_WITH_TIMEOUT(!shownNamed("signalBars").isEmpty(),
+                                qPrintable(QJsonDocument::fromVariant(core_->connections()).toJson(QJsonDocument::Compact)), 20000);
+    }, true);
+    for (const QVariant& c : core_->connectionList())
+      if (c.toMap().value("name").toString() == "GPS receiver") core_->connectionRemove(c.toMap().value("id").toString());
+
+    // Add a tile on the empty board: its first page, then each kind's page, with the tiles'
+    // pictures.
+    auto adding = [&](const QString& category) {
+      onBoard();
+      page()->setProperty("editing", true);
+      page()->setProperty("addAt", QVariantMap{{"x", 0}, {"y", 0}});
+      page()->setProperty("addCategory", category);
+      QTRY_VERIFY_WITH_TIMEOUT(!shownNamed("addDialog").isEmpty(), 15000);
+    };
+    // The kinds' pages, from the first page's cards.
+    adding(QString());
+    QStringList categories{QString()};
+    for (QQuickItem* c : shownNamed("addCard_")) categories << c->objectName().mid(8);
+    QVERIFY(categories.size() > 5);
+    for (const QString& c : categories)
+      eachScreen(QStringLiteral("dialog add-%1").arg(c.isEmpty() ? QStringLiteral("tile") : c), [&] { adding(c); }, true);
     QMetaObject::invokeMethod(page(), "closeDialogs");
     page()->setProperty("editing", false);
   }
