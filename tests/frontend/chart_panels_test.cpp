@@ -8,58 +8,15 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include "window_over_core_support.h"
+#include "chart_window.h"
 
 Q_IMPORT_QML_PLUGIN(NavorinPlugin)
 Q_IMPORT_QML_PLUGIN(MapLibrePlugin)
 
-namespace {
-
-QVariantList listOf(const QVariant& v) {
-  if (v.canConvert<QJSValue>()) return v.value<QJSValue>().toVariant().toList();
-  return v.toList();
-}
-
-}  // namespace
-
-class ChartPanelsTest : public QObject {
+class ChartPanelsTest : public QObject, protected ChartWindowParts {
   Q_OBJECT
 
  private:
-  WindowOverCore w_;
-  CoreBridge* bridge_ = nullptr;
-  QQuickWindow* window_ = nullptr;
-  QPointingDevice* touch_ = nullptr;
-  QString pictures_;
-
-  QQuickItem* item(const char* name) { return window_->property(name).value<QQuickItem*>(); }
-  QQuickItem* chart() { return item("chartView"); }
-  void touchTap(QPointF p) {
-    QTest::touchEvent(window_, touch_).press(0, p.toPoint(), window_);
-    QTest::qWait(60);
-    QTest::touchEvent(window_, touch_).release(0, p.toPoint(), window_);
-    QTest::qWait(20);
-  }
-  QPointF sceneOf(QQuickItem* it, qreal fx, qreal fy) { return it->mapToScene(QPointF(it->width() * fx, it->height() * fy)); }
-  QPointF boatOnScene() { return chart()->mapToScene(chart()->property("boatScreenPoint").toPointF()); }
-  int waypoints() { return listOf(window_->property("wps")).size(); }
-  void closeCard() {
-    window_->setProperty("tapAt", QVariant::fromValue(nullptr));
-    window_->setProperty("selectedWp", -1);
-  }
-  void startFeed() {
-    if (w_.boat.feeding()) return;
-    w_.boat.start();
-    QTRY_VERIFY_WITH_TIMEOUT(bridge_->hasPosition(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(window_->property("gpsOk").toBool(), 10000);
-  }
-  // The Home chart back at the boat, following.
-  void atBoat() {
-    window_->setProperty("page", QStringLiteral("chart"));
-    closeCard();
-    QMetaObject::invokeMethod(chart(), "followAgain");
-    QTRY_VERIFY_WITH_TIMEOUT(chart()->property("following").toBool() && !chart()->property("gliding").toBool(), 5000);
-  }
   // The item of that name drawn under root (a repeater's rows are not its QObject children).
   static QQuickItem* named(QQuickItem* root, const QString& name) {
     if (!root) return nullptr;
@@ -68,35 +25,9 @@ class ChartPanelsTest : public QObject {
       if (QQuickItem* found = named(child, name)) return found;
     return nullptr;
   }
-  QVariantList latLonAt(QPointF scene) {
-    QPointF p = chart()->mapFromScene(scene);
-    QVariant r;
-    QMetaObject::invokeMethod(chart(), "screenToLatLon", Q_RETURN_ARG(QVariant, r), Q_ARG(QVariant, p.x()), Q_ARG(QVariant, p.y()));
-    return listOf(r);
-  }
-  void routeThrough(const QList<QPointF>& scenePoints) {
-    bridge_->routeClear();
-    QTRY_COMPARE_WITH_TIMEOUT(waypoints(), 0, 5000);
-    for (const QPointF& p : scenePoints) {
-      QVariantList ll = latLonAt(p);
-      bridge_->routeAdd(ll.value(0).toDouble(), ll.value(1).toDouble());
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(waypoints(), int(scenePoints.size()), 5000);
-  }
-  void save(const QString& name) {
-    if (!pictures_.isEmpty()) window_->grabWindow().save(pictures_ + "/" + name + ".png");
-  }
 
  private slots:
-  void initTestCase() {
-    pictures_ = qEnvironmentVariable("NAVORIN_PICTURE_FOLDER");
-    touch_ = QTest::createTouchDevice();
-    const QString failed = w_.open(QStringLiteral("chart"));
-    QVERIFY2(failed.isEmpty(), qPrintable(failed));
-    bridge_ = w_.core.get();
-    window_ = w_.window;
-    QTRY_VERIFY_WITH_TIMEOUT(chart() != nullptr, 10000);
-  }
+  void initTestCase() { openChartPage(); }
   void cleanupTestCase() { QVERIFY(w_.close()); }
   // Each case leaves the chart as it found it: no panel, no card, no route, the wind off.
   void cleanup() {

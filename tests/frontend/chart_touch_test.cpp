@@ -15,17 +15,12 @@
 #include <cmath>
 #include <memory>
 
-#include "window_over_core_support.h"
+#include "chart_window.h"
 
 Q_IMPORT_QML_PLUGIN(NavorinPlugin)
 Q_IMPORT_QML_PLUGIN(MapLibrePlugin)
 
 namespace {
-
-QVariantList listOf(const QVariant& v) {
-  if (v.canConvert<QJSValue>()) return v.value<QJSValue>().toVariant().toList();
-  return v.toList();
-}
 
 // How much of a picture is of a colour, within a few steps of each channel.
 double shareOf(const QImage& img, const QRect& r, QColor c, int tol = 14) {
@@ -41,23 +36,14 @@ double shareOf(const QImage& img, const QRect& r, QColor c, int tol = 14) {
 
 }  // namespace
 
-class ChartTouchTest : public QObject {
+class ChartTouchTest : public QObject, protected ChartWindowParts {
   Q_OBJECT
 
  private:
-  WindowOverCore w_;  // a boat lying still off Annapolis, fed once startFeed() is called
-  CoreBridge* bridge_ = nullptr;
-  QQuickWindow* window_ = nullptr;
-  QPointingDevice* touch_ = nullptr;
-  QString pictures_;
-
   QObject* obj(const char* name) { return window_->property(name).value<QObject*>(); }
-  QQuickItem* item(const char* name) { return window_->property(name).value<QQuickItem*>(); }
   QQuickItem* part(QObject* of, const char* name) { return of->property(name).value<QQuickItem*>(); }
-  QQuickItem* chart() { return item("chartView"); }
   QObject* map() { return obj("map"); }
   bool recording() { return window_->property("recording").toBool(); }
-  int waypoints() { return listOf(window_->property("wps")).size(); }
   // Follow tapped at `at` follows the route; then following stops and the route is cleared.
   void followByTouchThenClear(QPointF at) {
     touchTap(at);
@@ -70,13 +56,6 @@ class ChartTouchTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(waypoints(), 0, 5000);
   }
 
-  // A finger's tap on the touch screen at a point of the window.
-  void touchTap(QPointF p) {
-    QTest::touchEvent(window_, touch_).press(0, p.toPoint(), window_);
-    QTest::qWait(60);
-    QTest::touchEvent(window_, touch_).release(0, p.toPoint(), window_);
-    QTest::qWait(20);
-  }
   // A finger's drag in steps a frame apart, as a hand moves.
   void touchDrag(QPointF from, QPointF to) {
     QTest::touchEvent(window_, touch_).press(0, from.toPoint(), window_);
@@ -96,54 +75,9 @@ class ChartTouchTest : public QObject {
     return chart()->mapToScene(p);
   }
   static double apart(QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
-  QPointF sceneOf(QQuickItem* it, qreal fx, qreal fy) { return it->mapToScene(QPointF(it->width() * fx, it->height() * fy)); }
-  QPointF boatOnScene() { return chart()->mapToScene(chart()->property("boatScreenPoint").toPointF()); }
-  QVariantList latLonAt(QPointF scene) {
-    QPointF p = chart()->mapFromScene(scene);
-    QVariant r;
-    QMetaObject::invokeMethod(chart(), "screenToLatLon", Q_RETURN_ARG(QVariant, r), Q_ARG(QVariant, p.x()), Q_ARG(QVariant, p.y()));
-    return listOf(r);
-  }
-  void routeThrough(const QList<QPointF>& scenePoints) {
-    bridge_->routeClear();
-    QTRY_COMPARE_WITH_TIMEOUT(waypoints(), 0, 5000);
-    for (const QPointF& p : scenePoints) {
-      QVariantList ll = latLonAt(p);
-      bridge_->routeAdd(ll.value(0).toDouble(), ll.value(1).toDouble());
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(waypoints(), int(scenePoints.size()), 5000);
-  }
-  void closeCard() {
-    window_->setProperty("tapAt", QVariant::fromValue(nullptr));
-    window_->setProperty("selectedWp", -1);
-  }
-  void save(const QString& name) {
-    if (!pictures_.isEmpty()) window_->grabWindow().save(pictures_ + "/" + name + ".png");
-  }
-  void startFeed() {
-    if (w_.boat.feeding()) return;
-    w_.boat.start();
-    QTRY_VERIFY_WITH_TIMEOUT(bridge_->hasPosition(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(window_->property("gpsOk").toBool(), 10000);
-  }
-  // The Home chart back at the boat, following.
-  void atBoat() {
-    window_->setProperty("page", QStringLiteral("chart"));
-    closeCard();
-    QMetaObject::invokeMethod(chart(), "followAgain");
-    QTRY_VERIFY_WITH_TIMEOUT(chart()->property("following").toBool() && !chart()->property("gliding").toBool(), 5000);
-  }
 
  private slots:
-  void initTestCase() {
-    pictures_ = qEnvironmentVariable("NAVORIN_PICTURE_FOLDER");
-    touch_ = QTest::createTouchDevice();
-    const QString failed = w_.open(QStringLiteral("chart"));
-    QVERIFY2(failed.isEmpty(), qPrintable(failed));
-    bridge_ = w_.core.get();
-    window_ = w_.window;
-    QTRY_VERIFY_WITH_TIMEOUT(chart() != nullptr, 10000);
-  }
+  void initTestCase() { openChartPage(); }
 
   void cleanupTestCase() { QVERIFY(w_.close()); }
 
