@@ -117,8 +117,10 @@ def main():
             shutil.copytree(charts, folder, symlinks=True)
             damaged(kind, os.path.join(folder, "chartset-1.mbtiles"), folder)
             shell = Shell(folder, base, ca.cert)
-            c = shell.wait(lambda c: c["job"] is None and c["chartset"] not in (None, "chartset-1"),
-                           f"a new chart set for one {kind}", timeout=60)
+            # The opening rebuilds the set, then checks the catalogue: between the two jobs none
+            # runs, and the catalogue is not yet checked (seen on a slow machine).
+            c = shell.wait(lambda c: c["job"] is None and c["chartset"] not in (None, "chartset-1")
+                           and c["indicator"] != "yellow", f"a new chart set for one {kind}, checked", timeout=60)
             built = os.path.join(folder, (c["chartset"] or "none") + ".mbtiles")
             check(c["chartset"] == "chartset-2" and os.path.isfile(built) and not os.path.islink(built)
                   and is_sqlite(built) and c["last_error"] is None and c["indicator"] == "green",
