@@ -200,7 +200,7 @@ class CoreBridgeTest : public QObject {
     c.markerAdd(47.6, -122.4, "anchor", "Lunch"); c.markerDelete(0); c.markerRename(0, "Cove");
     c.markerShow(0, false); c.saveReport("report text");
     QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.messages().join('\n')));
-    // Every command of the core is among them (99 senders, three pairs share a command).
+    // Every command of the core is among them (three pairs of senders share a command).
     std::set<std::string> tags;
     for (const auto& text : b.core->commands) tags.insert(Json::parse(text)["cmd"].get<std::string>());
     QCOMPARE(tags.size(), navorin::kCommandCount);

@@ -93,8 +93,13 @@ const Full kFull[] = {
     {"WifiEnable", R"({"cmd":"wifi_enable","on":false})"},
 };
 
+bool has_full_row(std::string_view variant) {
+  for (const auto& f : kFull)
+    if (variant == f.variant) return true;
+  return false;
+}
+
 TEST(CommandDecode, EveryCommandWithAllItsMembersInBothForms) {
-  std::size_t with_members = 0;
   for (const auto& f : kFull) {
     SCOPED_TRACE(f.text);
     auto object = nlohmann::ordered_json::parse(f.text);
@@ -112,15 +117,14 @@ TEST(CommandDecode, EveryCommandWithAllItsMembersInBothForms) {
     auto decoded = Command::deserialize(f.text);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(command_to_text(*decoded), f.text);
-    ++with_members;
   }
-  EXPECT_EQ(with_members, 69u);
 }
 
 // Every command: its tag, number and variant name agree, and the canonical text of a command
-// holding its initial values decodes back to the same command.
+// holding its initial values decodes back to the same command. A command has a row in kFull
+// exactly when it has members, so that a new one, or one whose members went missing from the
+// table, is named here.
 TEST(CommandDecode, EveryTagRoundTripsThroughTheTable) {
-  int without_members = 0;
   for (std::size_t k = 0; k < kCommandCount; ++k) {
     std::string tag(command_tag_at(k));
     ASSERT_EQ(find_command_tag(tag), k);
@@ -132,7 +136,8 @@ TEST(CommandDecode, EveryTagRoundTripsThroughTheTable) {
     ASSERT_EQ(initial.index(), k);
     EXPECT_EQ(command_tag(initial), tag);
     auto members = nlohmann::ordered_json::parse(command_to_json(initial))["members"];
-    if (members.empty()) ++without_members;
+    EXPECT_EQ(has_full_row(command_variant_name_at(k)), !members.empty())
+        << command_variant_name_at(k) << (members.empty() ? ": no members, but a row in kFull" : ": no row in kFull");
     nlohmann::ordered_json object = {{"cmd", tag}};
     nlohmann::ordered_json array = nlohmann::ordered_json::array({tag});
     for (auto& [name, value] : members.items()) {
@@ -146,7 +151,6 @@ TEST(CommandDecode, EveryTagRoundTripsThroughTheTable) {
       EXPECT_EQ(command_variant_name(*decoded), command_variant_name_at(k));
     }
   }
-  EXPECT_EQ(without_members, 27);
   EXPECT_EQ(command_tag_at(kCommandCount), "");
   EXPECT_EQ(find_command_tag("route"), std::nullopt);
   EXPECT_EQ(*match_command_tag("wifi_enable"), 95u);

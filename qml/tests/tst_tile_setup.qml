@@ -212,6 +212,8 @@ TestCase {
         p.addKind(row.type)
         verify(p.setup.setupDialog.visible)
         compare(p.setup.setupDialog.title, row.title)
+        // None of these kinds shows a value of the boat's to choose.
+        verify(!findChild(p.setup, "showsCard").visible, "no value card")
         saveAndEcho(p)
         var t = lastList()[0].layouts[0].tiles[0]
         compare(t.type, row.type)

@@ -160,8 +160,15 @@ def main():
         args = args[2:]
     probe_lines = []
     if args[:1] == ["--probes"]:
-        if len(declared(args[1])) != 96:
-            print(f"{args[1]}: {len(declared(args[1]))} commands read, not the protocol's 96")
+        # The probes cover every command only if the source was read whole: its tags are the
+        # core's own, in the order of the core's refusal of an unknown tag.
+        refusal = run([tool, "decode", "--tagged"], b'{"cmd":"?"}\n')
+        core_tags = re.findall(rb"`(\w+)`", refusal[0].split(b"expected one of ", 1)[-1]) if refusal else []
+        read = [tag.encode() for tag, _ in declared(args[1])]
+        if not core_tags or read != core_tags:
+            at = next((i for i, (a, b) in enumerate(zip(read, core_tags)) if a != b), min(len(read), len(core_tags)))
+            print(f"{args[1]}: {len(read)} commands read, the core has {len(core_tags)}; they part at number {at}: "
+                  f"{read[at:at + 1]} against the core's {core_tags[at:at + 1]}")
             return 1
         probe_lines = probes(args[1])
         args = args[2:]

@@ -6,9 +6,11 @@
 // What is found and left stands in screen_known.txt with its reason.
 #include <QDateTime>
 #include <QDir>
+#include <QHash>
 #include <QJSValue>
 #include <QJsonDocument>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -40,39 +42,41 @@ struct Kind {
   QVariantMap more;
 };
 
-// Every tile kind with its smallest and usual size (as the layout's table has them) and what
-// it shows.
-QList<Kind> kinds() {
-  const QVariantMap sog{{"path", "navigation.speedOverGround"}};
-  return {
-      {"chart", 6, 4, 8, 6, {}},
-      {"number", 2, 2, 3, 2, sog},
-      {"percent", 2, 2, 3, 2, {{"path", "environment.plotter.cpu.utilisation"}}},
-      {"wind", 2, 2, 4, 4, {{"shape", "dial"}, {"source", "both"}}},
-      {"direction", 2, 2, 4, 4, {{"path", "navigation.headingMagnetic"}, {"also", "navigation.courseOverGroundTrue"}}},
-      {"bars", 3, 3, 6, 4, {{"paths", QVariantList{"environment.plotter.cpu.utilisation", "environment.plotter.memory.utilisation"}}}},
-      {"position", 3, 2, 5, 3, {}},
-      {"tide", 3, 3, 4, 4, {}},
-      {"engine", 4, 2, 6, 3, {{"paths", QVariantList{"revolutions", "temperature", "oilPressure"}}}},
-      {"battery", 3, 3, 4, 4, {}},
-      {"anchor", 4, 4, 5, 5, {}},
-      {"timeline", 6, 2, 12, 2, {}},
-      {"clock", 2, 2, 3, 2, {{"shape", "boat"}}},
-      {"sun", 3, 2, 4, 3, {{"zone", "boat"}}},
-      {"moon", 3, 3, 4, 3, {{"zone", "boat"}}},
-      {"sunpath", 3, 2, 5, 3, {{"zone", "boat"}}},
-      {"daylight", 4, 2, 6, 2, {{"zone", "boat"}}},
-      {"tidetimes", 3, 2, 4, 4, {}},
-      {"current", 3, 3, 4, 3, {}},
-      {"tidedepth", 2, 2, 3, 2, {}},
-      {"eta", 3, 2, 4, 3, {}},
-      {"timer", 3, 3, 4, 4, {}},
-      {"follow", 2, 1, 3, 2, {}},
-      {"text", 2, 1, 4, 2, {{"text", "Fenders in before the lock"}}},
-      {"image", 2, 2, 4, 4, {}},
-      {"plotter", 4, 3, 6, 4, {}},
-      {"welcome", 4, 3, 7, 5, {}},
+// What a tile of a kind shows, where a kind needs more than its type to show anything.
+const QHash<QString, QVariantMap>& moreByKind() {
+  static const QHash<QString, QVariantMap> more{
+      {"number", {{"path", "navigation.speedOverGround"}}},
+      {"percent", {{"path", "environment.plotter.cpu.utilisation"}}},
+      {"wind", {{"shape", "dial"}, {"source", "both"}}},
+      {"direction", {{"path", "navigation.headingMagnetic"}, {"also", "navigation.courseOverGroundTrue"}}},
+      {"bars", {{"paths", QVariantList{"environment.plotter.cpu.utilisation", "environment.plotter.memory.utilisation"}}}},
+      {"engine", {{"paths", QVariantList{"revolutions", "temperature", "oilPressure"}}}},
+      {"clock", {{"shape", "boat"}}},
+      {"sun", {{"zone", "boat"}}},
+      {"moon", {{"zone", "boat"}}},
+      {"sunpath", {{"zone", "boat"}}},
+      {"daylight", {{"zone", "boat"}}},
+      {"text", {{"text", "Fenders in before the lock"}}},
   };
+  return more;
+}
+
+// Every tile kind of the layout's table (qml/js/DashLayout.js), with its smallest and usual size
+// and what it shows: a new kind is looked over without a line here.
+QList<Kind> kinds(QQmlEngine& engine) {
+  QQmlComponent c(&engine);
+  c.setData("import QtQml\nimport \"qrc:/qt/qml/Navorin/js/DashLayout.js\" as L\n"
+            "QtObject { property var table: L.KIND_TABLE }",
+            QUrl("qrc:/screen_check_kinds.qml"));
+  std::unique_ptr<QObject> o(c.create());
+  QList<Kind> out;
+  if (!o) return out;
+  for (const QVariant& row : plain(o->property("table")).toList()) {
+    const QVariantList r = row.toList();
+    const QString type = r.value(0).toString();
+    out << Kind{type, r.value(1).toInt(), r.value(2).toInt(), r.value(3).toInt(), r.value(4).toInt(), moreByKind().value(type)};
+  }
+  return out;
 }
 
 struct Board {
@@ -82,7 +86,7 @@ struct Board {
 };
 
 // The tiles of one size packed in rows onto boards of the screen's own grid.
-QList<Board> pack(const QString& size, int cols, int rows) {
+QList<Board> pack(const QList<Kind>& kinds, const QString& size, int cols, int rows) {
   QList<Board> out;
   Board b;
   int x = 0, y = 0, rowH = 0, n = 0;
@@ -93,7 +97,7 @@ QList<Board> pack(const QString& size, int cols, int rows) {
     b = Board();
     x = y = rowH = 0;
   };
-  for (const Kind& k : kinds()) {
+  for (const Kind& k : kinds) {
     int w = k.w, h = k.h;
     if (size == "min") w = k.minW, h = k.minH;
     if (size == "max") w = std::max(k.w, cols / 2), h = rows;
@@ -271,6 +275,11 @@ class ScreenCheckTest : public QObject {
   // Every tile kind at three sizes on both screens, in the three palettes.
   void tiles() {
     if (!runs("tiles")) QSKIP("not among the parts to run");
+    const QList<Kind> table = kinds(*engine_);
+    QStringList types;
+    for (const Kind& k : table) types << k.type;
+    QVERIFY2(types.contains("chart") && types.contains("welcome"), "the layout's table of kinds is read");
+    for (const QString& t : moreByKind().keys()) QVERIFY2(types.contains(t), qPrintable(t + " is a kind of the table"));
     for (const QSize screen : {QSize(800, 480), QSize(1280, 800)}) {
       setScreen(screen.width(), screen.height());
       setPalette("day");
@@ -280,7 +289,7 @@ class ScreenCheckTest : public QObject {
       QVERIFY(cols > 5 && rows > 3);
       const QString sz = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
       for (const QString size : {"min", "usual", "max"}) {
-        const QList<Board> boards = pack(size, cols, rows);
+        const QList<Board> boards = pack(table, size, cols, rows);
         QVariantList list;
         for (const Board& b : boards)
           list << QVariantMap{{"id", b.id}, {"name", b.id},
@@ -441,7 +450,7 @@ class ScreenCheckTest : public QObject {
     if (!runs("editing")) QSKIP("not among the parts to run");
     window_->setProperty("page", "dashboard");
     const QVariantMap grid = plain(page()->property("screenGrid")).toMap();
-    const QList<Board> boards = pack("usual", grid.value("cols").toInt(), grid.value("rows").toInt());
+    const QList<Board> boards = pack(kinds(*engine_), "usual", grid.value("cols").toInt(), grid.value("rows").toInt());
     QVERIFY(!boards.isEmpty());
     const Board& b = boards.first();
     core_->setSetting("dashboards.list", QVariantList{QVariantMap{
