@@ -36,6 +36,9 @@ TileFrame {
     // while editing), how far in from that corner: the number, its unit and the bottom line keep
     // clear of it (the number below).
     property real cornerCover: 0
+    // How far down from the top the host draws over the top-left corner (the ✕ while editing):
+    // a number that takes the name's place starts below it.
+    property real topCover: 0
     readonly property real coverPast: Math.max(0, cornerCover - margin)
 
     // ---- the bottom line: "Not updating", the limit's words, the lowest and highest
@@ -103,7 +106,7 @@ TileFrame {
         var over = { top: nameBottom, bottom: above, w: fullW, nameGives: false }
         var best = sizeIn(beside.w, beside.bottom - beside.top) >= sizeIn(over.w, over.bottom - over.top) ? beside : over
         if (sizeIn(best.w, best.bottom - best.top) >= 14) return best
-        return { top: margin, bottom: above, w: fullW, nameGives: true }
+        return { top: Math.max(margin, topCover), bottom: above, w: fullW, nameGives: true }
     }
     readonly property real roomTop: room.top
     readonly property real roomBottom: room.bottom

@@ -130,6 +130,7 @@ Item {
             stopped: !runs && (boat.there(stateV) || boat.there(revs))
             stale: values.some(function (v) { return boat.there(v) && v.stale === true })
             name: tile && tile.tlabel ? tile.tlabel : boat.page.unitName("engine", unitId)
+            cornerCover: boat.page.editing ? boat.page.handleCover : 0
             palette: boat.page.tilePalette
             layout: boat.page.tileLayout
             labelAlign: boat.page.labelAlign
