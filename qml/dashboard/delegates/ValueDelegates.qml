@@ -147,6 +147,7 @@ Item {
     Component {
         id: windTile
         WindTile {
+            cornerCover: page.editing ? page.handleCover : 0
             property var tile: null
             readonly property string source: tile ? tile.tsource : ""
             readonly property bool trueMain: source === "true"
@@ -212,6 +213,7 @@ Item {
     Component {
         id: directionTile
         DirectionTile {
+            cornerCover: page.editing ? page.handleCover : 0
             property var tile: null
             readonly property string alsoPath: tile ? tile.talso : ""
             readonly property var v: tile ? page.valueOf(tile.path) : null
