@@ -66,6 +66,7 @@ Item {
             readonly property var text: page.valueText(v)
             readonly property string which: tile ? tile.tminmax : ""
             name: page.tileName(tile)
+            cornerCover: page.editing ? page.handleCover : 0
             shape: tile && tile.tshape ? tile.tshape : "half"
             lo: page.shownOf(kind, ends.lo)
             hi: page.shownOf(kind, ends.hi)
@@ -128,6 +129,7 @@ Item {
             numberAt: tile && tile.tnumber ? tile.tnumber : "above"
             points: ring
             scale: page.unitConv(kind)
+            cornerCover: page.editing ? page.handleCover : 0
             name: !tile ? "" : tile.tlabel ? tile.tlabel
                 : live ? (page.shortLabels && live.short ? live.short : live.name || page.nameOf(tile.path))
                 : tile.tname ? tile.tname : page.nameOf(tile.path)
