@@ -23,6 +23,10 @@ TileFace {
 
     readonly property bool far: layout === "far"
     readonly property real margin: 8 + border.width
+    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
+    // while editing), how far in from that corner: the note ends before it.
+    property real cornerCover: 0
+    readonly property real coverPast: Math.max(0, cornerCover - margin)
 
     function c(day) { return Theme.at(day, palette, false) }
 
@@ -59,6 +63,7 @@ TileFace {
             renderType: Text.NativeRendering
             objectName: "note"
             anchors.fill: parent
+            anchors.rightMargin: Math.max(0, parent.x + parent.width - (tile.width - tile.cornerCover))
             visible: !tile.has
             text: tile.note
             wrapMode: Text.WordWrap

@@ -206,11 +206,17 @@ TileFrame {
         id: ring
         visible: tile.hasRing
         readonly property real topAt: tile.margin + ringLabel.height + 4
-        readonly property real room: Math.min(tile.width - 2 * tile.margin, tile.height - topAt - tile.margin)
+        readonly property real fullRoom: Math.min(tile.width - 2 * tile.margin, tile.height - topAt - tile.margin)
+        // Where the words in the middle of the whole ring would reach the corner the host covers,
+        // the ring keeps beside it.
+        readonly property real wordsHalf: (0.74 * Math.max(16, fullRoom) - 6) / 2
+        readonly property bool beside: tile.coverPast > 0 && tile.width / 2 + wordsHalf > tile.width - tile.cornerCover
+                                       && topAt + (tile.height - topAt - tile.margin) / 2 + wordsHalf > tile.height - tile.cornerCover
+        readonly property real room: beside ? Math.min(tile.width - 2 * tile.margin - tile.coverPast, tile.height - topAt - tile.margin) : fullRoom
         readonly property real d: Math.max(16, room)
         readonly property real s: Math.max(4, 0.13 * d)
         width: d; height: d
-        x: (tile.width - d) / 2
+        x: beside ? (tile.width - tile.coverPast - d) / 2 : (tile.width - d) / 2
         y: topAt + Math.max(0, (tile.height - topAt - tile.margin - d) / 2)
         Canvas {
             id: ringCanvas

@@ -257,6 +257,7 @@ Item {
                     : has ? "in " + boat.window.durationText(go)
                             + (isNaN(dist) ? "" : " · " + (dist * distU.factor).toFixed(1) + " " + distU.symbol)
                     : ""
+            cornerCover: boat.page.editing ? boat.page.handleCover : 0
             name: tile && tile.tlabel ? tile.tlabel
                 : !toNext ? "Arrival"
                 : "Next route point" + (following && boat.isNum(route.next) ? " (" + (route.next + 1) + ")" : "")

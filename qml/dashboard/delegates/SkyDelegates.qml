@@ -254,6 +254,7 @@ Item {
                          heightText: sky.tideText(t.height_m) }
             })
             stationText: sky.stationText(a)
+            cornerCover: sky.page.editing ? sky.page.handleCover : 0
             name: sky.labelOr(tile, "Tide times")
             palette: sky.page.tilePalette
             layout: sky.page.tileLayout
@@ -287,6 +288,7 @@ Item {
                        : a.next.kind === "slack" ? "Slack " + sky.deviceTime(a.next.unix)
                        : sky.win.speedText(Math.abs(a.next.kn)) + " " + sky.deviceTime(a.next.unix)
             placeText: a ? String(a.name) + (a.estimated === true ? " \u00b7 estimated" : "") : ""
+            cornerCover: sky.page.editing ? sky.page.handleCover : 0
             name: sky.labelOr(tile, "Current")
             palette: sky.page.tilePalette
             layout: sky.page.tileLayout
