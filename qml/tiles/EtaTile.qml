@@ -65,6 +65,9 @@ TileFace {
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
+            // Narrower beside the resize mark, the note takes a smaller size rather than run past the tile.
+            fontSizeMode: tile.coverPast > 0 ? Text.Fit : Text.FixedSize
+            minimumPixelSize: 9
             font.pixelSize: BT.fontPx(0.1, tile.height, 13, 20)
             color: tile.c("#5b6670")
         }

@@ -355,6 +355,8 @@ Item {
             TimeBar {
                 id: bar
                 anchors.fill: parent
+                // While editing, its hours and buttons end before the resize mark.
+                anchors.rightMargin: sky.page.editing ? sky.page.handleCover : 0
                 app: sky.page.window
                 core: sky.page.core
                 closable: false

@@ -201,6 +201,7 @@ Item {
             routeNumber: toNext && family.num(route.next) ? route.next + 1 : 0
             // The heading drawn, whichever value gave it, greys the card when it stops coming.
             stale: family.stale(hasHdg ? hdg : cog) || w.aaStale || w.asStale
+            cornerCover: page.editing ? page.handleCover : 0
             name: tile && tile.tlabel ? tile.tlabel : "Wind"
             labelSize: page.labelFor(height)
             palette: page.tilePalette
