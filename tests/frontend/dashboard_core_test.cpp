@@ -525,6 +525,19 @@ class DashboardCoreTest : public QObject, DashboardWindow {
         // Live values change what is drawn: words under a mark stay there once laid out anew.
         (void)QTest::qWaitFor([&] { return under(tag).isEmpty(); }, 3000);
         found << under(tag);
+        // Pictures for a person: the board's top and, panned, what lies below, day and night.
+        if (pictures_.isEmpty()) continue;
+        QObject* view = p->property("boardView").value<QObject*>();
+        for (const char* palette : {"day", "night"}) {
+          core_->setSetting("display.palette", palette);
+          QTRY_COMPARE(window_->property("palette").toString(), QString(palette));
+          for (int part = 0; part < 3 && view; ++part) {
+            view->setProperty("contentY", part * (size.height() - 120));
+            save(QStringLiteral("dashboard-kinds%1-%2-editing-%3-%4").arg(d + 1).arg(tag, palette).arg(part + 1));
+          }
+          if (view) view->setProperty("contentY", 0);
+        }
+        core_->setSetting("display.palette", "day");
       }
       p->setProperty("editing", false);
     }
