@@ -236,6 +236,9 @@ TileFace {
     Text {
         id: nowLabel
         renderType: Text.NativeRendering
+        // Beside the resize mark there is no room for it and the waiting words at once: with no
+        // line drawn yet, "now" gives way.
+        visible: !(tile.coverPast > 0 && waiting.visible && !tile.stale)
         x: tile.width - tile.margin - tile.coverPast - width
         y: tile.height - tile.margin - height
         text: tile.stale ? "Not updating" : TileMath.whenText(-tile.shiftS, tile.every)

@@ -495,6 +495,9 @@ class DashboardCoreTest : public QObject, DashboardWindow {
       list << QVariantMap{{"id", QStringLiteral("kinds%1").arg(d)}, {"name", QStringLiteral("Kinds %1").arg(d + 1)}, {"layouts", QVariantList{layout}}};
     }
     core_->setSetting("dashboards.list", list);
+    // A timer of ten minutes: its digits are wider than five minutes'.
+    core_->timerSet(600);
+    QTRY_COMPARE_WITH_TIMEOUT(core_->timer().value("length_s").toDouble(), 600.0, 10000);
     QObject* p = page();
     QStringList found;
     for (int d = 0; d < boards.size(); ++d) {

@@ -200,6 +200,7 @@ Item {
             id: tt
             property var tile: null
             timer: boat.core && boat.core.timer ? boat.core.timer : ({})
+            topCover: boat.page.editing ? boat.page.removeCover : 0
             name: tile && tile.tlabel ? tile.tlabel : "Timer"
             palette: boat.page.tilePalette
             layout: boat.page.tileLayout
