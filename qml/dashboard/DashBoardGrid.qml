@@ -49,6 +49,8 @@ Item {
     readonly property real resizeMark: 24
     readonly property real resizeIn: 6
     readonly property real handleCover: resizeIn + resizeMark + 2
+    // How far down from the tile's top the ✕ on its top-left corner reaches, with a pixel to spare.
+    readonly property real removeCover: handleSize / 2 + 1
     // A tile drawn or stretched to the page's edge pans the board that way while the finger
     // stays there, so that it can go where the view does not reach; the finger's way counts the
     // board's pan since it came down.

@@ -294,6 +294,7 @@ Item {
     readonly property alias handleReach: board.handleReach
     function handleCorner(w, h) { return board.handleCorner(w, h) }
     readonly property alias handleCover: board.handleCover
+    readonly property alias removeCover: board.removeCover
     readonly property var layout: L.layoutOf(dash)
     readonly property var tiles: layout && layout.tiles && layout.tiles.length !== undefined ? layout.tiles.map(L.copyTile) : []
     readonly property bool notNow: window.timeShifted === true
@@ -622,6 +623,7 @@ Item {
             name: page.tileName(tile)
             shown: page.valueText(value)
             cornerCover: page.editing ? page.handleCover : 0
+            topCover: page.editing ? page.removeCover : 0
             fraction: tile && tile.type === "percent" && value && typeof value.value === "number" ? Math.max(0, Math.min(1, value.value)) : -1
             limitSide: warn && warn.side ? String(warn.side) : ""
             limitLevel: warn && typeof warn.level === "number" ? warn.level : 0

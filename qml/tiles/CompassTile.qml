@@ -24,6 +24,11 @@ TileFace {
 
     readonly property bool far: layout === "far"
     readonly property real margin: 8 + border.width
+    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
+    // while editing), how far in from that corner: the speeds end before it and the dial keeps
+    // above it.
+    property real cornerCover: 0
+    readonly property real coverPast: Math.max(0, cornerCover - margin)
     readonly property bool hasHeading: !isNaN(heading)
     readonly property color grey: c("#9aa3ab")
     readonly property color ink: stale ? grey : c("#1b1f24")
@@ -108,7 +113,7 @@ TileFace {
         readonly property real sb: TileMath.clamp(0.09 * tile.height, 22, 48)
         readonly property bool words: tile.width > 260
         x: tile.margin
-        width: tile.width - 2 * tile.margin
+        width: tile.width - 2 * tile.margin - tile.coverPast
         height: sb
         y: tile.height - tile.margin - sb
         Row {
@@ -134,7 +139,7 @@ TileFace {
         x: tile.margin
         y: headingBox.y + headingBox.height
         width: tile.width - 2 * tile.margin
-        height: Math.max(0, speeds.y - 2 - y)
+        height: Math.max(0, (tile.coverPast > 0 ? Math.min(speeds.y - 2, tile.height - tile.cornerCover) : speeds.y - 2) - y)
     }
 
     // The dial: every turned part is a group of zero size at the centre, its contents laid out

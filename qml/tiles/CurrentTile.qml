@@ -23,6 +23,10 @@ TileFace {
 
     readonly property bool far: layout === "far"
     readonly property real margin: 8 + border.width
+    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
+    // while editing), how far in from that corner: the note ends before it.
+    property real cornerCover: 0
+    readonly property real coverPast: Math.max(0, cornerCover - margin)
 
     function c(day) { return Theme.at(day, palette, false) }
 
@@ -59,11 +63,15 @@ TileFace {
             renderType: Text.NativeRendering
             objectName: "note"
             anchors.fill: parent
+            anchors.rightMargin: Math.max(0, parent.x + parent.width - (tile.width - tile.cornerCover))
             visible: !tile.has
             text: tile.note
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
+            // Narrower beside the resize mark, the note takes a smaller size rather than run past the tile.
+            fontSizeMode: tile.coverPast > 0 ? Text.Fit : Text.FixedSize
+            minimumPixelSize: 9
             font.pixelSize: BT.fontPx(0.1, tile.height, 13, 20)
             color: tile.c("#5b6670")
         }

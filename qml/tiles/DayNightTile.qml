@@ -23,6 +23,11 @@ TileFace {
 
     readonly property bool far: layout === "far"
     readonly property real margin: 8 + border.width
+    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
+    // while editing), how far in from that corner: a line that reaches it is narrower.
+    property real cornerCover: 0
+    readonly property real coverPast: Math.max(0, cornerCover - margin)
+    function reaches(item, inTile) { return inTile + item.height > height - cornerCover }
     readonly property bool ready: Sky.dayNightReady(note, stretches, dayStart, dayEnd)
     readonly property var lights: ({ day: Theme.keep("#8fd0f8"), civil: Theme.keep("#3f86c6"),
                                      nautical: Theme.keep("#1f4b85"), night: Theme.keep("#0f2140") })
@@ -77,7 +82,7 @@ TileFace {
         readonly property bool shown: tile.ready && tile.nextText !== ""
         visible: shown
         x: tile.margin; y: label.y + label.height + 2
-        width: tile.width - 2 * tile.margin
+        width: tile.reaches(this, y) ? tile.width - 2 * tile.margin - tile.coverPast : tile.width - 2 * tile.margin
         height: shown ? Math.max(16, Math.min(34, 0.18 * tile.height)) : 0
         text: tile.nextText
         font.bold: true
@@ -162,7 +167,7 @@ TileFace {
             Text {
                 renderType: Text.NativeRendering
                 objectName: "line" + index
-                width: lines.width
+                width: tile.reaches(this, lines.y + y) ? lines.width - tile.coverPast : lines.width
                 text: modelData
                 font.pixelSize: tile.lineSize
                 fontSizeMode: Text.HorizontalFit

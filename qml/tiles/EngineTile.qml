@@ -18,6 +18,11 @@ TileFace {
     readonly property bool far: layout === "far"
     readonly property real margin: 8 + border.width
     readonly property int count: Math.max(1, rows ? rows.length : 0)
+    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
+    // while editing), how far in from that corner: a row that reaches it ends its value that
+    // much further left, and its bar is shorter.
+    property real cornerCover: 0
+    readonly property real coverPast: Math.max(0, cornerCover - margin)
 
     function c(day) { return Theme.at(day, palette, false) }
 
@@ -86,6 +91,7 @@ TileFace {
                 required property int index
                 readonly property bool hasLevel: BT.isNum(modelData.fraction) && modelData.fraction >= 0
                 readonly property bool danger: modelData.danger === true
+                readonly property real cut: area.y + y + height > tile.height - tile.cornerCover ? tile.coverPast : 0
                 y: index * area.h
                 width: area.width
                 height: area.h
@@ -108,8 +114,8 @@ TileFace {
                     id: rowValue
                     renderType: Text.NativeRendering
                     objectName: "value"
-                    width: rowItem.hasLevel && area.roomy ? 0.3 * area.width : Math.max(0, area.width - rowLabel.width - 6)
-                    x: area.width - width
+                    width: rowItem.hasLevel && area.roomy ? 0.3 * area.width : Math.max(0, area.width - rowLabel.width - 6 - rowItem.cut)
+                    x: area.width - rowItem.cut - width
                     anchors.verticalCenter: parent.verticalCenter
                     text: rowItem.modelData.text !== undefined ? rowItem.modelData.text : "--"
                     textFormat: Text.PlainText

@@ -27,6 +27,11 @@ TileFace {
     readonly property bool far: layout === "far"
     readonly property bool dial: shape === "dial"
     readonly property real margin: 8 + border.width
+    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
+    // while editing), how far in from that corner: the gauge keeps beside it or above it,
+    // whichever leaves the gauge larger, and the line of the lowest and highest ends before it.
+    property real cornerCover: 0
+    readonly property real coverPast: Math.max(0, cornerCover - margin)
     readonly property real startDeg: dial ? 135 : 180
     readonly property real sweepDeg: dial ? 270 : 180
     readonly property bool rangeShown: (rangeTexts && rangeTexts.length > 0) || stale
@@ -95,8 +100,13 @@ TileFace {
         id: room
         x: tile.margin
         y: nameText.y + nameText.height + 2
-        width: tile.width - 2 * tile.margin
-        height: Math.max(0, (tile.rangeShown ? rangeLine.y - 2 : tile.height - tile.margin) - y)
+        readonly property real fullW: tile.width - 2 * tile.margin
+        readonly property real fullH: Math.max(0, (tile.rangeShown ? rangeLine.y - 2 : tile.height - tile.margin) - y)
+        readonly property real aboveH: Math.max(0, Math.min(fullH, tile.height - tile.cornerCover - 2 - y))
+        readonly property bool covered: tile.coverPast > 0 && y + fullH > tile.height - tile.cornerCover
+        readonly property bool beside: Math.min((fullW - tile.coverPast) / 2, fullH) >= Math.min(fullW / 2, aboveH)
+        width: covered && beside ? fullW - tile.coverPast : fullW
+        height: covered && !beside ? aboveH : fullH
 
         readonly property real numberH: tile.dial ? 0 : Math.max(18, 0.24 * height)
         readonly property real r: tile.dial ? Math.max(12, Math.min(width / 2, height / 1.9) - 2)
@@ -269,7 +279,7 @@ TileFace {
         renderType: Text.NativeRendering
         visible: tile.rangeShown
         x: tile.margin
-        width: tile.width - 2 * tile.margin
+        width: tile.width - 2 * tile.margin - tile.coverPast
         y: tile.height - tile.margin - height
         horizontalAlignment: Text.AlignHCenter
         elide: Text.ElideRight

@@ -24,6 +24,11 @@ TileFace {
 
     readonly property bool far: layout === "far"
     readonly property real margin: 8 + border.width
+    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
+    // while editing), how far in from that corner: what reaches it ends that much further left.
+    property real cornerCover: 0
+    readonly property real coverPast: Math.max(0, cornerCover - margin)
+    function cutFor(top, h) { return top + h > height - cornerCover ? coverPast : 0 }
     readonly property bool over: numberAt === "over"
     readonly property int capacity: TileMath.graphCapacity(shownPoints, plot.width)
     readonly property int endIndex: TileMath.graphEnd(points ? points.length : 0, shiftS, Math.max(1, every))
@@ -76,8 +81,8 @@ TileFace {
         visible: tile.numberAt === "above"
         readonly property real size: TileMath.clamp((tile.height - nameText.y - nameText.height) * 0.3 / 1.2, 14, tile.far ? 120 : 90)
         y: nameText.y + nameText.height
-        x: tile.margin + (tile.valueAlign === "left" ? 0 : tile.valueAlign === "right" ? tile.width - 2 * tile.margin - width
-                                                                                       : (tile.width - 2 * tile.margin - width) / 2)
+        readonly property real roomW: tile.width - 2 * tile.margin - tile.cutFor(y, height)
+        x: tile.margin + (tile.valueAlign === "left" ? 0 : tile.valueAlign === "right" ? roomW - width : (roomW - width) / 2)
         spacing: 6
         // The row's texts are empty while it is hidden: a text laid out again at every value
         // costs the same shown or not.
@@ -107,7 +112,7 @@ TileFace {
     Item {
         id: plot
         x: tile.margin
-        width: tile.width - 2 * tile.margin
+        width: tile.width - 2 * tile.margin - tile.cutFor(y, height)
         y: (tile.numberAt === "above" ? numberRow.y + numberRow.height : nameText.y + nameText.height) + 4
         height: Math.max(20, tile.height - tile.margin - y - timeMetrics.height - 2)
 
@@ -203,6 +208,11 @@ TileFace {
             renderType: Text.NativeRendering
             visible: !tile.range && !tile.over && tile.shiftS <= 0
             anchors.centerIn: parent
+            // Beside the resize mark the words take a smaller size rather than run under it.
+            width: tile.coverPast > 0 ? plot.width : implicitWidth
+            horizontalAlignment: Text.AlignHCenter
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 9
             text: "Waiting for values"
             font.pixelSize: Math.floor(tile.smallSize)
             color: tile.c("#5b6670")
@@ -216,7 +226,7 @@ TileFace {
         id: agoLabel
         renderType: Text.NativeRendering
         // Left out where it would run into "now".
-        visible: implicitWidth + nowLabel.implicitWidth + 8 <= tile.width - 2 * tile.margin
+        visible: implicitWidth + nowLabel.implicitWidth + 8 <= tile.width - 2 * tile.margin - tile.coverPast
         x: tile.margin
         y: tile.height - tile.margin - height
         text: TileMath.whenText((tile.capacity - 1) * tile.every - tile.shiftS, tile.every)
@@ -226,7 +236,10 @@ TileFace {
     Text {
         id: nowLabel
         renderType: Text.NativeRendering
-        x: tile.width - tile.margin - width
+        // Beside the resize mark there is no room for it and the waiting words at once: with no
+        // line drawn yet, "now" gives way.
+        visible: !(tile.coverPast > 0 && waiting.visible && !tile.stale)
+        x: tile.width - tile.margin - tile.coverPast - width
         y: tile.height - tile.margin - height
         text: tile.stale ? "Not updating" : TileMath.whenText(-tile.shiftS, tile.every)
         font.pixelSize: Math.floor(tile.smallSize)

@@ -23,6 +23,11 @@ TileFace {
 
     readonly property bool far: layout === "far"
     readonly property real margin: 8 + border.width
+    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
+    // while editing), how far in from that corner: a line that reaches it is narrower.
+    property real cornerCover: 0
+    readonly property real coverPast: Math.max(0, cornerCover - margin)
+    function reaches(item, inTile) { return inTile + item.height > height - cornerCover }
     readonly property bool tallTile: height > 1.1 * width
     readonly property real topY: label.y + label.height + 4
     // Too narrow for words beside the moon: the moon above them, smaller.
@@ -134,7 +139,7 @@ TileFace {
             id: phase
             renderType: Text.NativeRendering
             objectName: "phase"
-            width: words.width
+            width: tile.reaches(this, words.y + y) ? words.width - tile.coverPast : words.width
             text: tile.phaseText
             font.bold: true
             font.pixelSize: tile.big
@@ -148,7 +153,7 @@ TileFace {
             Text {
                 renderType: Text.NativeRendering
                 objectName: "line" + index
-                width: words.width
+                width: tile.reaches(this, words.y + y) ? words.width - tile.coverPast : words.width
                 text: modelData
                 font.pixelSize: tile.small
                 fontSizeMode: Text.HorizontalFit

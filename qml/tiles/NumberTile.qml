@@ -36,6 +36,9 @@ TileFrame {
     // while editing), how far in from that corner: the number, its unit and the bottom line keep
     // clear of it (the number below).
     property real cornerCover: 0
+    // How far down from the top the host draws over the top-left corner (the ✕ while editing):
+    // a number that takes the name's place starts below it.
+    property real topCover: 0
     readonly property real coverPast: Math.max(0, cornerCover - margin)
 
     // ---- the bottom line: "Not updating", the limit's words, the lowest and highest
@@ -103,7 +106,7 @@ TileFrame {
         var over = { top: nameBottom, bottom: above, w: fullW, nameGives: false }
         var best = sizeIn(beside.w, beside.bottom - beside.top) >= sizeIn(over.w, over.bottom - over.top) ? beside : over
         if (sizeIn(best.w, best.bottom - best.top) >= 14) return best
-        return { top: margin, bottom: above, w: fullW, nameGives: true }
+        return { top: Math.max(margin, topCover), bottom: above, w: fullW, nameGives: true }
     }
     readonly property real roomTop: room.top
     readonly property real roomBottom: room.bottom
@@ -203,11 +206,17 @@ TileFrame {
         id: ring
         visible: tile.hasRing
         readonly property real topAt: tile.margin + ringLabel.height + 4
-        readonly property real room: Math.min(tile.width - 2 * tile.margin, tile.height - topAt - tile.margin)
+        readonly property real fullRoom: Math.min(tile.width - 2 * tile.margin, tile.height - topAt - tile.margin)
+        // Where the words in the middle of the whole ring would reach the corner the host covers,
+        // the ring keeps beside it.
+        readonly property real wordsHalf: (0.74 * Math.max(16, fullRoom) - 6) / 2
+        readonly property bool beside: tile.coverPast > 0 && tile.width / 2 + wordsHalf > tile.width - tile.cornerCover
+                                       && topAt + (tile.height - topAt - tile.margin) / 2 + wordsHalf > tile.height - tile.cornerCover
+        readonly property real room: beside ? Math.min(tile.width - 2 * tile.margin - tile.coverPast, tile.height - topAt - tile.margin) : fullRoom
         readonly property real d: Math.max(16, room)
         readonly property real s: Math.max(4, 0.13 * d)
         width: d; height: d
-        x: (tile.width - d) / 2
+        x: beside ? (tile.width - tile.coverPast - d) / 2 : (tile.width - d) / 2
         y: topAt + Math.max(0, (tile.height - topAt - tile.margin - d) / 2)
         Canvas {
             id: ringCanvas

@@ -21,6 +21,11 @@ TileFace {
 
     readonly property bool far: layout === "far"
     readonly property real margin: 8 + border.width
+    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
+    // while editing), how far in from that corner: a time or line that reaches it is narrower.
+    property real cornerCover: 0
+    readonly property real coverPast: Math.max(0, cornerCover - margin)
+    function reaches(item, inTile) { return inTile + item.height > height - cornerCover }
     readonly property int timeSize: Sky.sunTimeSize(height)
     readonly property real s: Sky.sunIconSize(times.height, timeSize)
     readonly property var texts: Sky.sunTexts(nextText, daylightText, dawnText, duskText, zoneText)
@@ -69,7 +74,8 @@ TileFace {
         objectName: "times"
         visible: tile.note === ""
         x: tile.margin; y: label.y + label.height + 2
-        width: tile.width - 2 * tile.margin
+        // Where the times reach the corner the host covers, both times share the narrowing.
+        width: tile.reaches(this, y) ? tile.width - 2 * tile.margin - tile.coverPast + 6 : tile.width - 2 * tile.margin
         // A line is always left under the times for their zone, so that they say which time they are.
         readonly property real room: tile.height - y - tile.margin
         height: Math.max(1, Math.min(room * (tile.dawnText !== "" ? 0.6 : 0.72), room - (tile.zoneText !== "" ? 14 : 0)))
@@ -157,7 +163,7 @@ TileFace {
             Text {
                 renderType: Text.NativeRendering
                 objectName: "line" + index
-                width: lines.width
+                width: tile.reaches(this, lines.y + y) ? lines.width - tile.coverPast : lines.width
                 text: modelData
                 font.pixelSize: tile.lineSize
                 fontSizeMode: Text.HorizontalFit

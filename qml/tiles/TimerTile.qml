@@ -97,6 +97,9 @@ TileFace {
     // On a small tile the name gives way to the time (never "Time's up"), and below 48 px the
     // ring gives way to the digits, which then take its whole room.
     readonly property bool nameShown: done || height - 3 * margin - buttons.h - label.implicitHeight - 4 >= 40
+    // How far down from the top the host draws over the top-left corner (the ✕ while editing):
+    // digits that take the name's place start below it.
+    property real topCover: 0
     Text {
         id: label
         renderType: Text.NativeRendering
@@ -120,7 +123,7 @@ TileFace {
     Item {
         id: ringArea
         x: tile.margin
-        y: tile.nameShown ? label.y + label.height + tile.margin : tile.margin
+        y: tile.nameShown ? label.y + label.height + tile.margin : Math.max(tile.margin, tile.topCover)
         width: Math.max(0, tile.width - 2 * tile.margin)
         height: Math.max(0, buttons.y - 4 - y)
         readonly property bool ringShown: Math.min(width, height) >= 48

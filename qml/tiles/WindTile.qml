@@ -22,6 +22,29 @@ TileFace {
 
     readonly property bool far: layout === "far"
     readonly property real margin: 8 + border.width
+    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
+    // while editing), how far in from that corner: where the drawing's words would reach it,
+    // the drawing keeps beside it or above it, whichever leaves the drawing larger.
+    property real cornerCover: 0
+    readonly property real coverPast: Math.max(0, cornerCover - margin)
+    readonly property real fullW: Math.max(1, width - 2 * margin)
+    readonly property real fullH: Math.max(1, height - label.y - label.height - 2 - margin)
+    readonly property bool besideMark: Math.min(fullW - coverPast, fullH) >= Math.min(fullW, fullH - coverPast)
+    // The words of the drawing at its whole size, laid out but not drawn; their widths from
+    // their size (a little wide for figures), so that finding them sets no font.
+    readonly property bool wordsReachMark: {
+        if (coverPast <= 0) return false
+        var out = [], moving = [], right = width - cornerCover - margin, bottom = height - cornerCover - area.y
+        var wide = function (s, px) { return 0.62 * px * String(s).length }
+        WindArt.paint(null, fullW, fullH, shape, record, out, wide, moving, WindArt.boxFor(fullW, fullH, shape))
+        for (var i = 0; i < out.length; i++) {
+            var w = out[i]
+            if (!w || !w.s) continue
+            var wd = wide(w.s, w.px), x0 = w.align === "center" ? w.x - wd / 2 : w.align === "right" ? w.x - wd : w.x
+            if (x0 + wd > right && w.y + 0.3 * w.px > bottom) return true
+        }
+        return false
+    }
     function c(day) { return Theme.at(day, palette, false) }
     function k(day) { return Theme.at(day, palette, true) }
 
@@ -52,6 +75,7 @@ TileFace {
     Text {
         id: label
         renderType: Text.NativeRendering
+        readonly property string holds: "name"
         x: tile.margin
         y: tile.margin
         width: tile.width - 2 * tile.margin
@@ -68,8 +92,8 @@ TileFace {
         id: area
         x: tile.margin
         y: label.y + label.height + 2
-        width: Math.max(1, tile.width - 2 * tile.margin)
-        height: Math.max(1, tile.height - y - tile.margin)
+        width: tile.wordsReachMark && tile.besideMark ? Math.max(1, tile.fullW - tile.coverPast) : tile.fullW
+        height: tile.wordsReachMark && !tile.besideMark ? Math.max(1, tile.fullH - tile.coverPast) : tile.fullH
         // The picture's key holds no value: the values only set the words and move the parts
         // (see TileCanvas). The palette's name is in it, so a change of palette always
         // repaints, even before the converted colours differ; the colours as a count of their

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
 #include <memory>
 
 #include "app_options.h"
@@ -110,6 +111,34 @@ class DashboardCoreTest : public QObject, DashboardWindow {
       QQuickItem* t = findItem(tile, n);
       if (!t) out << "no " + n;
       else if (t->isVisible() && drawnIn(t, tile).intersects(m)) out << n + ": " + t->property("text").toString();
+    }
+    return out;
+  }
+  // The texts of TILE, but names, that the ✕ or the resize mark of the board's editing lies
+  // over, as "name 'text' under the ✕" (a name may give way; what else a tile shows may not).
+  QStringList underTheMarks(QQuickItem* tile, const QString& tid) {
+    QQuickItem* root = qobject_cast<QQuickItem*>(page());
+    QList<QPair<QString, QRectF>> marks;
+    struct Mark { const char *area, *mark, *said; };
+    for (const Mark& k : {Mark{"remove_", "removeMark", "the \u2715"}, Mark{"resize_", "resizeMark", "the resize mark"}}) {
+      const char *area = k.area, *mark = k.mark, *said = k.said;
+      QQuickItem* a = findItem(root, area + tid);
+      QQuickItem* m = a ? findItem(a, mark) : nullptr;
+      if (!m) return {QStringLiteral("no %1").arg(mark)};
+      marks << qMakePair(QString::fromUtf8(said), m->mapRectToItem(tile, QRectF(0, 0, m->width(), m->height())));
+    }
+    QStringList out;
+    QList<QQuickItem*> items{tile};
+    while (!items.isEmpty()) {
+      QQuickItem* i = items.takeFirst();
+      if (!i->isVisible() || i->opacity() <= 0) continue;
+      items << i->childItems();
+      if (!i->inherits("QQuickText") || i->property("holds").toString() == "name") continue;
+      const QString text = i->property("text").toString();
+      const QRectF r = drawnIn(i, tile);
+      if (text.trimmed().isEmpty() || r.isEmpty()) continue;
+      for (const auto& [said, m] : marks)
+        if (r.intersects(m)) out << i->objectName() + " '" + QString(text).replace('\n', " / ") + "' under " + said;
     }
     return out;
   }
@@ -410,6 +439,113 @@ class DashboardCoreTest : public QObject, DashboardWindow {
       }
     }
     p->setProperty("editing", false);
+  }
+
+  // Every kind of tile and shape, at its smallest and usual sizes, at 800x480 and 1280x800
+  // while editing: no value, unit, time or warning lies under the ✕ or the resize mark drawn on
+  // the tile's corners (names may give way under them), and none is cut to keep clear of them.
+  void everyTileKeepsItsWordsClearOfTheEditingMarks() {
+    struct Kind { QString type, shape; QList<QSize> sizes; QVariantMap more; };
+    const QVariantMap depth{{"path", "environment.depth.belowTransducer"}};
+    const QList<Kind> kinds{
+        {"number", "", {{2, 2}, {3, 2}}, depth}, {"number", "half", {{2, 2}, {3, 2}, {4, 4}}, depth},
+        {"number", "dial", {{2, 2}, {3, 2}, {4, 4}}, depth}, {"number", "graph", {{2, 2}, {3, 2}}, depth},
+        {"percent", "", {{2, 2}, {3, 2}}, {{"path", "environment.plotter.cpu.utilisation"}}},
+        {"percent", "ring", {{2, 2}, {3, 2}}, {{"path", "environment.plotter.memory.utilisation"}}},
+        {"wind", "", {{2, 2}, {4, 4}}, {}}, {"wind", "compass", {{2, 2}, {5, 6}}, {}}, {"wind", "strip", {{2, 2}, {8, 3}}, {}},
+        {"wind", "half", {{2, 2}, {6, 4}}, {}}, {"wind", "boat", {{2, 2}, {4, 4}}, {}}, {"wind", "big", {{2, 2}, {4, 4}}, {}},
+        {"direction", "", {{2, 2}, {4, 4}}, {{"path", "navigation.courseOverGroundTrue"}}},
+        {"direction", "card", {{2, 2}, {4, 4}}, {{"path", "navigation.headingTrue"}}},
+        {"direction", "big", {{2, 2}, {4, 4}}, {{"path", "navigation.courseOverGroundTrue"}}},
+        {"direction", "tape", {{2, 2}, {8, 3}}, {{"path", "navigation.courseOverGroundTrue"}}},
+        {"bars", "", {{3, 3}, {6, 4}}, {{"paths", QVariantList{"environment.plotter.cpu.utilisation", "environment.plotter.memory.utilisation"}}}},
+        {"position", "", {{3, 2}, {5, 3}}, {}}, {"tide", "", {{3, 3}, {4, 4}}, {}}, {"tide", "curve", {{3, 3}, {6, 4}}, {}},
+        {"engine", "", {{4, 2}, {6, 3}}, {{"paths", QVariantList{"revolutions", "temperature", "oilPressure"}}}}, {"battery", "", {{3, 3}, {4, 4}}, {}}, {"battery", "ring", {{3, 3}, {4, 4}}, {}},
+        {"anchor", "", {{4, 4}, {5, 5}}, {}}, {"timeline", "", {{6, 2}, {12, 2}}, {}}, {"clock", "", {{2, 2}, {3, 2}}, {}},
+        {"sun", "", {{3, 2}, {4, 3}}, {}}, {"moon", "", {{3, 3}, {4, 3}}, {}}, {"sunpath", "", {{3, 2}, {5, 3}}, {}},
+        {"daylight", "", {{4, 2}, {6, 2}}, {}}, {"tidetimes", "", {{3, 2}, {4, 4}}, {}}, {"current", "", {{3, 3}, {4, 3}}, {}},
+        {"tidedepth", "", {{2, 2}, {3, 2}}, {}}, {"eta", "", {{3, 2}, {4, 3}}, {}}, {"timer", "", {{3, 3}, {4, 4}}, {}},
+        {"follow", "", {{2, 1}, {3, 2}}, {}}, {"text", "", {{2, 1}, {4, 2}}, {{"text", "Check the bilge at 14:00"}}},
+        {"image", "", {{2, 2}, {4, 4}}, {}}, {"plotter", "", {{4, 3}, {6, 4}}, {}}, {"welcome", "", {{4, 3}, {7, 5}}, {}},
+        {"chart", "", {{6, 4}, {8, 6}}, {}}};
+    // Row after row, 24 cells across, on dashboards of at most 42 tiles.
+    struct Board { QVariantList tiles; QStringList what; int x = 0, y = 0, rowH = 0; };
+    QList<Board> boards(1);
+    for (const Kind& k : kinds)
+      for (QSize s : k.sizes) {
+        if (boards.last().tiles.size() == 42) boards << Board();
+        Board& b = boards.last();
+        if (b.x + s.width() > 24) { b.x = 0; b.y += b.rowH; b.rowH = 0; }
+        QVariantMap t = k.more;
+        t.insert({{"id", QStringLiteral("k%1").arg(b.tiles.size())}, {"type", k.type}, {"x", b.x}, {"y", b.y}, {"w", s.width()}, {"h", s.height()}});
+        if (!k.shape.isEmpty()) t.insert("shape", k.shape);
+        b.tiles << t;
+        b.what << QStringLiteral("%1%2 %3x%4").arg(k.type, k.shape.isEmpty() ? "" : "/" + k.shape).arg(s.width()).arg(s.height());
+        b.x += s.width();
+        b.rowH = std::max(b.rowH, s.height());
+      }
+    // Still under a mark, and left for now: buttons' and placeholders' words (no value), and
+    // the compass and the graph at the smallest size, where their words do not fit beside it.
+    const QList<QStringList> known{{"anchor 4x4", "'Type position'"}, {"anchor 5x5", "'Type position'"},
+                                   {"follow 2x1", "'No route'"}, {"follow 3x2", "'No route'"},
+                                   {"image 2x2", "'No picture yet'"}, {"number/graph 2x2", "'"}, {"wind/compass 2x2", "'"}};
+    QVariantList list;
+    for (int d = 0; d < boards.size(); ++d) {
+      QVariantMap layout{{"cols", 24}, {"rows", boards[d].y + boards[d].rowH}, {"tiles", boards[d].tiles}};
+      list << QVariantMap{{"id", QStringLiteral("kinds%1").arg(d)}, {"name", QStringLiteral("Kinds %1").arg(d + 1)}, {"layouts", QVariantList{layout}}};
+    }
+    core_->setSetting("dashboards.list", list);
+    // A timer of ten minutes: its digits are wider than five minutes'.
+    core_->timerSet(600);
+    QTRY_COMPARE_WITH_TIMEOUT(core_->timer().value("length_s").toDouble(), 600.0, 10000);
+    QObject* p = page();
+    QStringList found;
+    for (int d = 0; d < boards.size(); ++d) {
+      const Board& b = boards[d];
+      core_->setSetting("dashboards.shown", QStringLiteral("kinds%1").arg(d));
+      QTRY_COMPARE_WITH_TIMEOUT(p->property("tiles").toList().size(), int(b.tiles.size()), 10000);
+      QTRY_VERIFY_WITH_TIMEOUT(p->property("hasSky").toBool(), 30000);
+      QTRY_VERIFY_WITH_TIMEOUT(tileText("k0").contains('.'), 20000);
+      p->setProperty("editing", true);
+      auto under = [&](const QString& tag) {
+        QStringList out;
+        for (int i = 0; i < b.tiles.size(); ++i) {
+          const QString tid = QStringLiteral("k%1").arg(i);
+          QQuickItem* tile = dashboardTile(window_, tid);
+          if (!tile) out << tag + " " + b.what[i] + ": not drawn";
+          else for (const QString& u : underTheMarks(tile, tid))
+            if (!std::any_of(known.begin(), known.end(), [&](const QStringList& k) { return b.what[i] == k[0] && u.contains(k[1]); }))
+              out << tag + " " + b.what[i] + ": " + u;
+          // Kept clear of the marks, nothing is cut instead.
+          if (tile) for (const QString& c : cutWords(tile)) out << tag + " " + b.what[i] + ": " + c;
+        }
+        return out;
+      };
+      for (QSize size : {QSize(800, 480), QSize(1280, 800)}) {
+        window_->resize(size);
+        QTRY_COMPARE(window_->contentItem()->width(), double(size.width()));
+        const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        // Live values change what is drawn: words under a mark stay there once laid out anew.
+        (void)QTest::qWaitFor([&] { return under(tag).isEmpty(); }, 3000);
+        found << under(tag);
+        // Pictures for a person: the board's top and, panned, what lies below, day and night.
+        if (pictures_.isEmpty()) continue;
+        QObject* view = p->property("boardView").value<QObject*>();
+        for (const char* palette : {"day", "night"}) {
+          core_->setSetting("display.palette", palette);
+          QTRY_COMPARE(window_->property("palette").toString(), QString(palette));
+          for (int part = 0; part < 3 && view; ++part) {
+            view->setProperty("contentY", part * (size.height() - 120));
+            save(QStringLiteral("dashboard-kinds%1-%2-editing-%3-%4").arg(d + 1).arg(tag, palette).arg(part + 1));
+          }
+          if (view) view->setProperty("contentY", 0);
+        }
+        core_->setSetting("display.palette", "day");
+      }
+      p->setProperty("editing", false);
+    }
+    for (const QString& f : found) qWarning().noquote() << f;
+    QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 words under a mark (above)").arg(found.size())));
   }
 };
 

@@ -104,6 +104,7 @@ Item {
                   : isNaN(sunrise) && isNaN(sunset) ? (sk.sun_altitude_deg > 0 ? "The sun is up all day" : "The sun stays below the horizon all day")
                   : ""
             name: sky.labelOr(tile, "Sun")
+            cornerCover: sky.page.editing ? sky.page.handleCover : 0
             palette: sky.page.tilePalette
             layout: sky.page.tileLayout
             labelAlign: sky.page.labelAlign
@@ -131,6 +132,7 @@ Item {
             zoneText: hasSky ? sky.page.zoneLine(zone, sk.at) : ""
             note: !hasSky ? sky.waiting : day.samples.length < 2 ? "Working out the sun's path\u2026" : ""
             name: sky.labelOr(tile, "Sun path")
+            cornerCover: sky.page.editing ? sky.page.handleCover : 0
             palette: sky.page.tilePalette
             layout: sky.page.tileLayout
             labelAlign: sky.page.labelAlign
@@ -160,6 +162,7 @@ Item {
             zoneText: hasSky ? sky.page.zoneLine(zone, sk.at) : ""
             note: !hasSky ? sky.waiting : stretches.length === 0 ? "Working out the day\u2026" : ""
             name: sky.labelOr(tile, "Day and night")
+            cornerCover: sky.page.editing ? sky.page.handleCover : 0
             palette: sky.page.tilePalette
             layout: sky.page.tileLayout
             labelAlign: sky.page.labelAlign
@@ -188,6 +191,7 @@ Item {
             nextText: coming ? (coming.full ? "Full moon " : "New moon ") + sky.page.dayNameIn(zone, coming.unix) : ""
             note: sky.waiting
             name: sky.labelOr(tile, "Moon")
+            cornerCover: sky.page.editing ? sky.page.handleCover : 0
             palette: sky.page.tilePalette
             layout: sky.page.tileLayout
             labelAlign: sky.page.labelAlign
@@ -250,6 +254,7 @@ Item {
                          heightText: sky.tideText(t.height_m) }
             })
             stationText: sky.stationText(a)
+            cornerCover: sky.page.editing ? sky.page.handleCover : 0
             name: sky.labelOr(tile, "Tide times")
             palette: sky.page.tilePalette
             layout: sky.page.tileLayout
@@ -283,6 +288,7 @@ Item {
                        : a.next.kind === "slack" ? "Slack " + sky.deviceTime(a.next.unix)
                        : sky.win.speedText(Math.abs(a.next.kn)) + " " + sky.deviceTime(a.next.unix)
             placeText: a ? String(a.name) + (a.estimated === true ? " \u00b7 estimated" : "") : ""
+            cornerCover: sky.page.editing ? sky.page.handleCover : 0
             name: sky.labelOr(tile, "Current")
             palette: sky.page.tilePalette
             layout: sky.page.tileLayout
@@ -323,6 +329,8 @@ Item {
             path: measured && measured.path ? measured.path : "environment.depth.belowTransducer"
             value: atNow ? measured : later
             shown: sky.page.valueText(value)
+            cornerCover: sky.page.editing ? sky.page.handleCover : 0
+            topCover: sky.page.editing ? sky.page.removeCover : 0
             name: later ? "Depth at " + sky.deviceTime(later.at)
                   : tile && tile.tlabel ? tile.tlabel : sky.page.shortLabels ? "DEPTH" : "Depth with tide"
             palette: sky.page.tilePalette
@@ -347,6 +355,8 @@ Item {
             TimeBar {
                 id: bar
                 anchors.fill: parent
+                // While editing, its hours and buttons end before the resize mark.
+                anchors.rightMargin: sky.page.editing ? sky.page.handleCover : 0
                 app: sky.page.window
                 core: sky.page.core
                 closable: false

@@ -66,6 +66,7 @@ Item {
             readonly property var text: page.valueText(v)
             readonly property string which: tile ? tile.tminmax : ""
             name: page.tileName(tile)
+            cornerCover: page.editing ? page.handleCover : 0
             shape: tile && tile.tshape ? tile.tshape : "half"
             lo: page.shownOf(kind, ends.lo)
             hi: page.shownOf(kind, ends.hi)
@@ -128,6 +129,7 @@ Item {
             numberAt: tile && tile.tnumber ? tile.tnumber : "above"
             points: ring
             scale: page.unitConv(kind)
+            cornerCover: page.editing ? page.handleCover : 0
             name: !tile ? "" : tile.tlabel ? tile.tlabel
                 : live ? (page.shortLabels && live.short ? live.short : live.name || page.nameOf(tile.path))
                 : tile.tname ? tile.tname : page.nameOf(tile.path)
@@ -147,6 +149,7 @@ Item {
     Component {
         id: windTile
         WindTile {
+            cornerCover: page.editing ? page.handleCover : 0
             property var tile: null
             readonly property string source: tile ? tile.tsource : ""
             readonly property bool trueMain: source === "true"
@@ -198,6 +201,7 @@ Item {
             routeNumber: toNext && family.num(route.next) ? route.next + 1 : 0
             // The heading drawn, whichever value gave it, greys the card when it stops coming.
             stale: family.stale(hasHdg ? hdg : cog) || w.aaStale || w.asStale
+            cornerCover: page.editing ? page.handleCover : 0
             name: tile && tile.tlabel ? tile.tlabel : "Wind"
             labelSize: page.labelFor(height)
             palette: page.tilePalette
@@ -212,6 +216,7 @@ Item {
     Component {
         id: directionTile
         DirectionTile {
+            cornerCover: page.editing ? page.handleCover : 0
             property var tile: null
             readonly property string alsoPath: tile ? tile.talso : ""
             readonly property var v: tile ? page.valueOf(tile.path) : null
