@@ -6,6 +6,7 @@ veil is checked with shapely against the world minus the coverage."""
 import io
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -140,6 +141,14 @@ def cell_zip(path, updates, extra=()):
         for name, data in extra:
             z.writestr(name, data)
     return os.path.getsize(path)
+
+
+def finish(tmp):
+    """The script's exit status; the scratch folder stays to be looked at when a check failed."""
+    if not failures:
+        shutil.rmtree(tmp, ignore_errors=True)
+    print(f"{len(failures)} failures")
+    return 1 if failures else 0
 
 
 def good_cell(encs, base, ring, title, updates=3):

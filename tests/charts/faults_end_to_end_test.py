@@ -17,7 +17,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 from https_server import Nginx, TestCA  # noqa: E402
 import end_to_end_test as e2e  # noqa: E402
-from end_to_end_test import catalogue, check, coverage_ring, failures, good_cell  # noqa: E402
+from end_to_end_test import catalogue, check, coverage_ring, failures, finish, good_cell  # noqa: E402
 
 TOOLS = os.environ["NAVORIN_TOOLS"]
 CELL = e2e.CELL
@@ -263,10 +263,7 @@ def main():
             h.kill()
             h.wait()
         srv.stop()
-    if not failures:
-        shutil.rmtree(tmp, ignore_errors=True)
-    print(f"{len(failures)} failures")
-    return 1 if failures else 0
+    return finish(tmp)
 
 
 if __name__ == "__main__":

@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 from https_server import Nginx, TestCA  # noqa: E402
 import end_to_end_test as e2e  # noqa: E402
-from end_to_end_test import Shell, catalogue, check, coverage_ring, failures, good_cell  # noqa: E402
+from end_to_end_test import Shell, catalogue, check, coverage_ring, failures, finish, good_cell  # noqa: E402
 
 CELL = e2e.CELL
 TITLE = "Chesapeake Bay & Annapolis"
@@ -179,10 +179,7 @@ def main():
         if shell:
             shell.close()
         srv.stop()
-    if not failures:
-        shutil.rmtree(tmp, ignore_errors=True)
-    print(f"{len(failures)} failures")
-    return 1 if failures else 0
+    return finish(tmp)
 
 
 if __name__ == "__main__":
