@@ -24,6 +24,9 @@ TestCase {
     Component { id: dashComponent; StorageTestDashboards {} }
     Component { id: pageComponent; StoragePage {} }
 
+    // How long a wait for the real core's answer may take: ample, for a machine loaded by a
+    // build beside the tests (each wait ends as soon as its answer is there).
+    readonly property int patience: 30000
     readonly property string dir: real.env("NAVORIN_E2E_DIR")
     readonly property string home: dir + "/home"
     readonly property string transfer: home + "/Documents/Tidelark"
@@ -47,17 +50,17 @@ TestCase {
     }
     function tap(text) {
         var item = null
-        tryVerify(function () { settle(page); item = find(page, text); return item !== null }, 10000, "no " + text)
+        tryVerify(function () { settle(page); item = find(page, text); return item !== null }, patience, "no " + text)
         mouseClick(item)
     }
     function shows(text) {
-        tryVerify(function () { settle(page); return find(page, text) !== null }, 10000, "not shown: " + text)
+        tryVerify(function () { settle(page); return find(page, text) !== null }, patience, "not shown: " + text)
     }
 
     function initTestCase() {
         verify(dir !== "", "NAVORIN_E2E_DIR names the test's folder")
         core = real.start(dir + "/settings.db")
-        tryVerify(function () { return core.settingsReady }, 10000)
+        tryVerify(function () { return core.settingsReady }, patience)
         // Made to last the whole test case, not one function.
         var dash = dashComponent.createObject(test, { allDashes: [] })
         var app = appComponent.createObject(test, { core: core, dashboardsItem: dash })
@@ -71,29 +74,29 @@ TestCase {
         page.importPick()
         shows("This device")
         tap("trip.gpx")
-        tryVerify(function () { return page.importing }, 10000)
+        tryVerify(function () { return page.importing }, patience)
         shows(addText)
         tap(addText)
-        tryVerify(function () { return !page.importing }, 10000)
+        tryVerify(function () { return !page.importing }, patience)
     }
 
     function test_1_importShowsInEachSection() {
         importTrip("routes", "Add 2 routes")
-        tryCompare(page, "sectionTotal", 2, 10000)
+        tryCompare(page, "sectionTotal", 2, patience)
         shows("Harbour to Point")
         shows("Point # 2 \u00e5 100%")
         importTrip("tracks", "Add 2 tracks")
-        tryCompare(page, "sectionTotal", 2, 10000)
+        tryCompare(page, "sectionTotal", 2, patience)
         shows("Morning run")
         importTrip("markers", "Add 3 markers")
-        tryCompare(page, "sectionTotal", 3, 10000)
+        tryCompare(page, "sectionTotal", 3, patience)
         shows("Green can")
         // The same file again: its waypoints are here already.
         page.importPick()
         tap("trip.gpx")
         shows("Here already")
         tap("Cancel")
-        tryVerify(function () { return !page.importing }, 10000)
+        tryVerify(function () { return !page.importing }, patience)
     }
 
     function test_2_exportToTheDriveAndHere() {
@@ -104,28 +107,28 @@ TestCase {
         page.exportPick()
         shows("USB drive STICK")
         tap("USB drive STICK")
-        tryVerify(function () { return page.places.path === stick && page.places.open === "/dev/sdz1" }, 10000)
+        tryVerify(function () { return page.places.path === stick && page.places.open === "/dev/sdz1" }, patience)
         shows("USB drive STICK")
         verify(page.placesPanel.canSave)
         tap("Save here")
-        tryVerify(function () { return real.files(stick).length === 1 }, 10000)
+        tryVerify(function () { return real.files(stick).length === 1 }, patience)
         compare(real.files(stick)[0], page.exportName + ".gpx")
         // Tracks and markers to this device's transfer folder.
         page.section = "tracks"
         page.startExport()
         page.exportPick()
-        tryVerify(function () { return page.places.path === transfer }, 10000)
+        tryVerify(function () { return page.places.path === transfer }, patience)
         tap("Save here")
         page.section = "markers"
         page.startExport()
         page.exportPick()
-        tryVerify(function () { return page.places.path === transfer }, 10000)
+        tryVerify(function () { return page.places.path === transfer }, patience)
         tap("Save here")
-        tryVerify(function () { return real.exists(transfer + "/Tidelark markers " + Rows.dateStamp(new Date()) + ".gpx") }, 10000)
+        tryVerify(function () { return real.exists(transfer + "/Tidelark markers " + Rows.dateStamp(new Date()) + ".gpx") }, patience)
         verify(real.exists(transfer + "/Tidelark tracks " + Rows.dateStamp(new Date()) + ".gpx"))
         // The folder of this device is remembered for the next time.
         // core.settings is read afresh each time: a copy taken once would never change.
-        tryVerify(function () { return core.settings["files.folder"] === transfer }, 10000)
+        tryVerify(function () { return core.settings["files.folder"] === transfer }, patience)
     }
 
     // A name with spaces, '#', '%' and letters beyond ASCII reaches the disk as it was chosen,
@@ -135,7 +138,7 @@ TestCase {
         page.startExport()
         var file = core.fileInFolder(core.localFileUrl(dir + "/b\u00e5t #1"), "Sj\u00f8 100% #2.gpx")
         page.exportChosen(file)
-        tryVerify(function () { return real.exists(dir + "/b\u00e5t #1/Sj\u00f8 100% #2.gpx") }, 10000)
+        tryVerify(function () { return real.exists(dir + "/b\u00e5t #1/Sj\u00f8 100% #2.gpx") }, patience)
         compare(core.localPathOf(page.folderOf(file)), dir + "/b\u00e5t #1")
     }
 
@@ -147,29 +150,29 @@ TestCase {
         page.section = "markers"
         page.startExport()
         page.exportChosen(core.localFileUrl(kept))
-        tryVerify(function () { return String(core.savedError).indexOf("Couldn't export: ") === 0 }, 10000)
+        tryVerify(function () { return String(core.savedError).indexOf("Couldn't export: ") === 0 }, patience)
         shows(String(core.savedError))
         compare(real.readFile(kept), before)
         // Not GPX: the reader's words, and nothing to add.
         page.section = "routes"
         page.importPick()
         tap("notes.gpx")
-        tryVerify(function () { return page.importing }, 10000)
+        tryVerify(function () { return page.importing }, patience)
         var error = String(page.importFile.error)
         verify(error.indexOf("Couldn't read this file: ") === 0, error)
         shows(error)
         verify(!find(page, "Add"))
         tap("Close")
-        tryVerify(function () { return !page.importing }, 10000)
+        tryVerify(function () { return !page.importing }, patience)
         // Not a dashboards file.
         page.section = "dashboards"
         page.importPick()
         tap("wrong.tldash")
-        tryVerify(function () { return page.importing }, 10000)
+        tryVerify(function () { return page.importing }, patience)
         compare(String(page.importFile.error), "Couldn't read this file: it isn't a dashboards file")
         shows("Couldn't read this file: it isn't a dashboards file")
         tap("Close")
-        tryVerify(function () { return !page.importing }, 10000)
+        tryVerify(function () { return !page.importing }, patience)
     }
 
     // Qt's own Save and Open dialogs, drawn in the window: the markers go out under an odd name
@@ -191,7 +194,7 @@ TestCase {
             dialog.accept()
         }
         p.section = "markers"
-        tryCompare(p, "sectionTotal", 3, 10000)
+        tryCompare(p, "sectionTotal", 3, patience)
         p.startExport()
         p.exportPick()
         tryCompare(picker.saveDialog, "visible", true)
@@ -199,18 +202,18 @@ TestCase {
         var odd = dir + "/b\u00e5t #1"
         var file = core.fileInFolder(core.localFileUrl(odd), "Sj\u00f8 dialog 50% #3.gpx")
         choose(picker.saveDialog, file)
-        tryVerify(function () { return real.exists(odd + "/Sj\u00f8 dialog 50% #3.gpx") }, 10000)
-        tryVerify(function () { return core.settings["files.folder"] === odd }, 10000)
+        tryVerify(function () { return real.exists(odd + "/Sj\u00f8 dialog 50% #3.gpx") }, patience)
+        tryVerify(function () { return core.settings["files.folder"] === odd }, patience)
         p.importPick()
         tryCompare(picker.openDialog, "visible", true)
         compare(core.localPathOf(picker.openDialog.currentFolder), odd)
         choose(picker.openDialog, file)
-        tryVerify(function () { return p.importing }, 10000)
+        tryVerify(function () { return p.importing }, patience)
         compare(p.importFile.file_name, "Sj\u00f8 dialog 50% #3.gpx")
         compare(p.importItems.length, 3)
-        tryVerify(function () { settle(p); return find(p, "Here already") !== null }, 10000)
+        tryVerify(function () { settle(p); return find(p, "Here already") !== null }, patience)
         core.importClose()
-        tryVerify(function () { return !p.importing }, 10000)
+        tryVerify(function () { return !p.importing }, patience)
         p.destroy()
         app.destroy()
     }
