@@ -10,17 +10,16 @@
 #include "scripted_core.h"
 #include "settings/settings.h"
 
-ScriptedFeed::ScriptedFeed(QObject* parent) : QObject(parent), core_(new ScriptedCore) {
+ScriptedFeed::ScriptedFeed(QObject* parent)
+    : QObject(parent), owned_(std::make_unique<ScriptedCore>()), core_(owned_.get()) {
   // The Settings page is built from the core's own schema, so the stand-in answers with it.
   core_->schema = navorin::settings::settings_schema_json();
 }
 
-ScriptedFeed::~ScriptedFeed() {
-  if (!bridge_) delete core_;
-}
+ScriptedFeed::~ScriptedFeed() = default;
 
 CoreBridge* ScriptedFeed::bridge() {
-  if (!bridge_) bridge_ = new CoreBridge(std::unique_ptr<ScriptedCore>(core_), this);
+  if (!bridge_) bridge_ = new CoreBridge(std::move(owned_), this);
   return bridge_;
 }
 

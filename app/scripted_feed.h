@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <memory>
 
 class CoreBridge;
 class ScriptedCore;
@@ -53,6 +54,7 @@ class ScriptedFeed : public QObject {
   Q_INVOKABLE QString env(const QString& name) const;
 
  private:
-  ScriptedCore* core_;            // ours until the bridge is made, then the bridge's
+  std::unique_ptr<ScriptedCore> owned_;  // ours until the bridge is made, then the bridge's
+  ScriptedCore* core_;
   CoreBridge* bridge_ = nullptr;  // a child of this object
 };

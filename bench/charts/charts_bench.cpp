@@ -202,6 +202,11 @@ void BM_ChartSetCheck(benchmark::State& state) {
     std::string zip = dir + "/" + name + ".zip";
     int err = 0;
     zip_t* z = zip_open(zip.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!z) {
+      state.SkipWithError("couldn't make the cell archive");
+      fs::remove_all(dir);
+      return;
+    }
     std::vector<std::string> keep;
     for (int k = 0; k <= 3; ++k) {
       keep.push_back(slurp(cell + "/US4MD81M.00" + std::to_string(k)));
@@ -212,6 +217,7 @@ void BM_ChartSetCheck(benchmark::State& state) {
     auto r = install_cell(zip, "noaa", name, charts);
     if (!r) {
       state.SkipWithError(r.message().c_str());
+      fs::remove_all(dir);
       return;
     }
     rows.push_back(*r);
@@ -219,10 +225,15 @@ void BM_ChartSetCheck(benchmark::State& state) {
   auto built = build_chartset(charts, rows, {}, 0);
   if (!built) {
     state.SkipWithError(built.message().c_str());
+    fs::remove_all(dir);
     return;
   }
   bool damaged = false;
-  for (auto _ : state) damaged = damaged || chartset_damage(charts, built->name).has_value();
+  for (auto _ : state) {
+    auto found = chartset_damage(charts, built->name);
+    damaged |= found.has_value();
+    benchmark::DoNotOptimize(found);
+  }
   if (damaged) state.SkipWithError("the new set was found damaged");
   state.counters["tile_MiB"] = static_cast<double>(built->size) / (1 << 20);
   fs::remove_all(dir);

@@ -1,6 +1,6 @@
 // Distances and bearings on a spherical Earth, and the Earth sizes the answers are worked on.
-// Each answer keeps the sphere it has always been given, so that its numbers do not move;
-// the JavaScript twin is qml/js/Geodesy.js.
+// The answers that were measured on different spheres keep them, each named below; the
+// JavaScript twin is qml/js/Geodesy.js.
 #pragma once
 
 namespace navorin::geodesy {

@@ -52,16 +52,6 @@ bool segment_meets(const Point& a, const Point& b, const Area& r) {
          clip(dy, r.north - a[1]) && t0 <= t1;
 }
 
-// Even-odd crossing rule over the stored points (the closing point makes the last pair).
-bool ring_holds_point(const Ring& ring, double lon, double lat) {
-  bool in = false;
-  for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
-    const Point &a = ring[i], &b = ring[i + 1];
-    if ((lat < a[1]) != (lat < b[1]) && lon < a[0] + (lat - a[1]) * (b[0] - a[0]) / (b[1] - a[1])) in = !in;
-  }
-  return in;
-}
-
 bool box_overlaps(const Ring& ring, const Area& area) {
   if (ring.empty()) return false;
   double w = ring[0][0], e = w, s = ring[0][1], n = s;
@@ -87,6 +77,16 @@ bool ring_holds_area(const Ring& ring, const Area& area) {
 }
 
 }  // namespace
+
+// Even-odd crossing rule over the stored points (the closing point makes the last pair).
+bool ring_holds_point(const Ring& ring, double lon, double lat) {
+  bool in = false;
+  for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
+    const Point &a = ring[i], &b = ring[i + 1];
+    if ((lat < a[1]) != (lat < b[1]) && lon < a[0] + (lat - a[1]) * (b[0] - a[0]) / (b[1] - a[1])) in = !in;
+  }
+  return in;
+}
 
 bool ring_meets_area(const Ring& ring, const Area& area) {
   if (!box_overlaps(ring, area)) return false;

@@ -264,6 +264,8 @@ std::optional<Point> coverage_centre(const CatalogueEntry& e);
 double middle_longitude(std::vector<double> lons);
 std::vector<std::string> installed_names_in_area(const std::optional<Area>& area, const std::vector<CellStatus>& cells);
 bool ring_meets_area(const Ring& ring, const Area& area);
+// The even-odd rule over the ring's stored points (the closing point makes the last pair).
+bool ring_holds_point(const Ring& ring, double lon, double lat);
 // The installed cells that removing an area's charts takes: the outline's middle is in the
 // area, or the area lies wholly inside the outline.
 bool removed_with_area(const CatalogueEntry& e, const Area& area);

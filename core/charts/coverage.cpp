@@ -143,12 +143,7 @@ std::pair<std::uint8_t, std::uint8_t> best_bands_at(const Catalogue& entries,
     bool holds = false;
     for (const Ring& ring : e.coverage) {
       if (ring.size() < 2) continue;
-      bool inside = false;
-      for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
-        double x1 = ring[i][0], y1 = ring[i][1], x2 = ring[i + 1][0], y2 = ring[i + 1][1];
-        if ((lat < y1) != (lat < y2) && lon < x1 + (lat - y1) * (x2 - x1) / (y2 - y1)) inside = !inside;
-      }
-      if (inside) {
+      if (ring_holds_point(ring, lon, lat)) {
         holds = true;
         break;
       }

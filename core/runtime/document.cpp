@@ -214,7 +214,7 @@ void advance_watches(CoreState& s, Moment& m) {
   } else {
     anchor_text.reset();
   }
-  // The registry's default where the view holds no number (before the store is open).
+  // The radius's default is the registry's, written in one place.
   static const double radius_default = settings::find_setting_def("anchor.radius")->default_number;
   const double radius = setting_number(s, "anchor.radius", radius_default);
   m.anchor = advance_anchor_watch(s.anchor_watch, anchor_text, radius, m.fresh_pos, m.mono);

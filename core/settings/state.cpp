@@ -56,7 +56,6 @@ Result<FolderLock> FolderLock::take(const std::string& settings_file) {
   std::lock_guard guard(held_mutex);
   if (auto held = held_folders[folder].lock()) {
     lock.held_ = std::move(held);
-    lock.folder_ = folder;
     return lock;
   }
   const std::string file = folder + "/settings.lock";
@@ -73,7 +72,6 @@ Result<FolderLock> FolderLock::take(const std::string& settings_file) {
   }
   lock.held_ = std::make_shared<Held>();
   lock.held_->fd = fd;
-  lock.folder_ = folder;
   held_folders[folder] = lock.held_;
   return lock;
 }

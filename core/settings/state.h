@@ -36,14 +36,10 @@ class FolderLock {
   // full) is not locked: nothing can be written there by any copy. The error when another
   // process holds it; the cores of one process share its lock.
   static Result<FolderLock> take(const std::string& settings_file);
-  // The folder, symbolic links resolved; empty when nothing is locked.
-  const std::string& folder() const { return folder_; }
-
   struct Held;
 
  private:
   std::shared_ptr<Held> held_;
-  std::string folder_;
 };
 
 // The folder of settings_file with symbolic links resolved, or the folder as given when it
@@ -55,8 +51,9 @@ SettingsView initial_settings_view();
 
 struct SettingsState {
   SettingsView view = initial_settings_view();
-  // The lock on the folder of the open file (or of a failed open's, while its files are used);
-  // before the store, so that it goes only once the store has closed.
+  // The lock on the folder of the open file (or of a failed open's, while its files are used).
+  // The core lets it go when its thread, the only writer, has ended; declared before the store,
+  // so that otherwise it goes only once the store has closed.
   FolderLock folder_lock;
   std::optional<Store> store;
   // Set by a successful open, and by a failed one while none is open: other modules find the

@@ -21,17 +21,15 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from notices import multiarch, needed  # noqa: E402
+
 BOARD_PLUGINS = ("platforms/libqeglfs.so", "egldeviceintegrations/libqeglfs-kms-integration.so",
                  "generic/libqlibinputplugin.so", "generic/libqevdevtouchplugin.so")
 # The pages whose components import QML modules of their own (Shapes, Dialogs, ...).
 PAGES = ("chart", "dashboard", "storage", "settings/about")
 COMMON = "/usr/share/common-licenses/"
 HEADING = "=== "
-
-
-def machine(program):
-    text = subprocess.run(["readelf", "-h", program], capture_output=True, text=True, check=True).stdout
-    return "aarch64-linux-gnu" if "AArch64" in text else "x86_64-linux-gnu"
 
 
 def loaded_by_window(program, page):
@@ -74,14 +72,16 @@ def loaded_by_window(program, page):
 def needed_closure(start, arch):
     """start and every library it needs, found in the system's library folders."""
     folders = [f"/usr/lib/{arch}", f"/lib/{arch}", "/usr/lib", "/lib"]
+    for path in start:
+        if not os.path.exists(path):
+            raise SystemExit(f"the board's plugin {path} is not installed")
     seen, todo = set(), list(start)
     while todo:
         path = todo.pop()
         if path in seen or not os.path.exists(path):
             continue
         seen.add(path)
-        text = subprocess.run(["readelf", "-d", path], capture_output=True, text=True).stdout
-        for name in re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", text):
+        for name in needed(path):
             for folder in folders:
                 if os.path.exists(os.path.join(folder, name)):
                     todo.append(os.path.join(folder, name))
@@ -106,7 +106,7 @@ def source_of(package):
 
 
 def collect(program):
-    arch = machine(program)
+    arch = multiarch(program)
     plugins = f"/usr/lib/{arch}/qt6/plugins/"
     libraries = set().union(*(loaded_by_window(program, page) for page in PAGES))
     libraries |= needed_closure([plugins + p for p in BOARD_PLUGINS], arch)
@@ -134,9 +134,12 @@ def copyright_text(packages):
 def common_licences(texts):
     names = set()
     for text in texts:
-        names.update(m.rstrip(".,;:)") for m in re.findall(re.escape(COMMON) + r"([A-Za-z0-9.+_-]+)", text))
-    return {n: open(COMMON + n, encoding="utf-8").read().rstrip() + "\n"
-            for n in sorted(names) if os.path.isfile(COMMON + n) and not os.path.islink(COMMON + n)}
+        for m in re.findall(re.escape(COMMON) + r"([A-Za-z0-9.+_-]+)", text):
+            # "GPL" and the like are links to the current version's text: that text is the one named
+            path = os.path.realpath(COMMON + m.rstrip(".,;:)"))
+            if path.startswith(COMMON) and os.path.isfile(path):
+                names.add(os.path.basename(path))
+    return {n: open(COMMON + n, encoding="utf-8").read().rstrip() + "\n" for n in sorted(names)}
 
 
 def write(notices, sources):
