@@ -37,9 +37,7 @@ TileFace {
     // while editing), how far in from that corner: the time and the date line keep clear of it.
     // Beside it they are narrower; where even the zone alone does not fit beside it, the date
     // line takes the name's place at the top (the name gives way) and the time ends above it.
-    property real cornerCover: 0
     readonly property real lineW: width - 2 * margin
-    readonly property real coverPast: Math.max(0, cornerCover - margin)
     readonly property bool dateOnTop: coverPast > 0 && zoneFit.advanceWidth > lineW - coverPast
     readonly property real bodyW: coverPast > 0 && !dateOnTop ? lineW - coverPast : lineW
     TextMetrics { id: zoneFit; font.pixelSize: 8; text: tile.zoneLine }

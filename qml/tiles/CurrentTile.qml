@@ -25,8 +25,6 @@ TileFace {
     readonly property real margin: 8 + border.width
     // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
     // while editing), how far in from that corner: the note ends before it.
-    property real cornerCover: 0
-    readonly property real coverPast: Math.max(0, cornerCover - margin)
 
     function c(day) { return Theme.at(day, palette, false) }
 

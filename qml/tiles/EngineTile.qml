@@ -21,8 +21,6 @@ TileFace {
     // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
     // while editing), how far in from that corner: a row that reaches it ends its value that
     // much further left, and its bar is shorter.
-    property real cornerCover: 0
-    readonly property real coverPast: Math.max(0, cornerCover - margin)
 
     function c(day) { return Theme.at(day, palette, false) }
 

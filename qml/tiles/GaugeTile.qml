@@ -30,8 +30,6 @@ TileFace {
     // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
     // while editing), how far in from that corner: the gauge keeps beside it or above it,
     // whichever leaves the gauge larger, and the line of the lowest and highest ends before it.
-    property real cornerCover: 0
-    readonly property real coverPast: Math.max(0, cornerCover - margin)
     readonly property real startDeg: dial ? 135 : 180
     readonly property real sweepDeg: dial ? 270 : 180
     readonly property bool rangeShown: (rangeTexts && rangeTexts.length > 0) || stale

@@ -26,8 +26,6 @@ TileFace {
     readonly property real margin: 8 + border.width
     // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
     // while editing), how far in from that corner: what reaches it ends that much further left.
-    property real cornerCover: 0
-    readonly property real coverPast: Math.max(0, cornerCover - margin)
     function cutFor(top, h) { return top + h > height - cornerCover ? coverPast : 0 }
     readonly property bool over: numberAt === "over"
     readonly property int capacity: TileMath.graphCapacity(shownPoints, plot.width)

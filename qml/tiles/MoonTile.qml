@@ -25,8 +25,6 @@ TileFace {
     readonly property real margin: 8 + border.width
     // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
     // while editing), how far in from that corner: a line that reaches it is narrower.
-    property real cornerCover: 0
-    readonly property real coverPast: Math.max(0, cornerCover - margin)
     function reaches(item, inTile) { return inTile + item.height > height - cornerCover }
     readonly property bool tallTile: height > 1.1 * width
     readonly property real topY: label.y + label.height + 4

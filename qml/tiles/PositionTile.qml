@@ -16,11 +16,9 @@ TileFace {
 
     // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
     // while editing), how far in from that corner: a line that reaches it is that much narrower.
-    property real cornerCover: 0
 
     readonly property bool far: layout === "far"
     readonly property real margin: 8 + border.width
-    readonly property real coverPast: Math.max(0, cornerCover - margin)
     function widthFor(line) { return column.y + line.y + line.height > height - cornerCover ? column.width - coverPast : column.width }
     readonly property int align: valueAlign === "left" ? Text.AlignLeft : valueAlign === "right" ? Text.AlignRight : Text.AlignHCenter
     function c(day) { return Theme.at(day, palette, false) }

@@ -99,7 +99,6 @@ TileFace {
     readonly property bool nameShown: done || height - 3 * margin - buttons.h - label.implicitHeight - 4 >= 40
     // How far down from the top the host draws over the top-left corner (the ✕ while editing):
     // digits that take the name's place start below it.
-    property real topCover: 0
     Text {
         id: label
         renderType: Text.NativeRendering

@@ -25,8 +25,6 @@ TileFace {
     // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
     // while editing), how far in from that corner: where the drawing's words would reach it,
     // the drawing keeps beside it or above it, whichever leaves the drawing larger.
-    property real cornerCover: 0
-    readonly property real coverPast: Math.max(0, cornerCover - margin)
     readonly property real fullW: Math.max(1, width - 2 * margin)
     readonly property real fullH: Math.max(1, height - label.y - label.height - 2 - margin)
     readonly property bool besideMark: Math.min(fullW - coverPast, fullH) >= Math.min(fullW, fullH - coverPast)
