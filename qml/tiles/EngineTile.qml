@@ -1,5 +1,6 @@
 import QtQuick
 import Navorin
+import "../js/TileMath.js" as TileMath
 import "../js/BoatTiles.js" as BT
 
 // One engine: a row per chosen part with its label, a bar with the normal and danger zones and
@@ -89,7 +90,7 @@ TileFace {
                 required property int index
                 readonly property bool hasLevel: BT.isNum(modelData.fraction) && modelData.fraction >= 0
                 readonly property bool danger: modelData.danger === true
-                readonly property real cut: area.y + y + height > tile.height - tile.cornerCover ? tile.coverPast : 0
+                readonly property real cut: TileMath.cutAt(tile, area.y + y, height)
                 y: index * area.h
                 width: area.width
                 height: area.h
