@@ -90,7 +90,7 @@ TileFace {
         renderType: Text.NativeRendering
         id: date
         objectName: "date"
-        x: tile.margin; y: tile.dateOnTop ? tile.margin : time.y + time.height
+        x: tile.margin; y: tile.dateOnTop ? Math.max(tile.margin, tile.topCover) : time.y + time.height
         width: tile.bodyW
         height: tile.dateOnTop ? Math.max(12, Math.min(22, (tile.height - 2 * tile.margin) * 0.25))
                                : Math.max(1, tile.height - y - tile.margin)
