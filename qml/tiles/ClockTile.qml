@@ -33,10 +33,10 @@ TileFace {
     readonly property string offsetText: texts.offset
     readonly property string zoneLine: Sky.zonePart(texts, zoneName, shifted, shiftText)
     readonly property string dateLine: Sky.dateLine(texts, zoneName, shifted, shiftText)
-    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
-    // while editing), how far in from that corner: the time and the date line keep clear of it.
-    // Beside it they are narrower; where even the zone alone does not fit beside it, the date
-    // line takes the name's place at the top (the name gives way) and the time ends above it.
+    // The resize mark over the bottom-right corner while editing (cornerCover): the time and the
+    // date line keep clear of it. Beside it they are narrower; where even the zone alone does not
+    // fit beside it, the date line takes the name's place at the top (the name gives way) and the
+    // time ends above it.
     readonly property real lineW: width - 2 * margin
     readonly property bool dateOnTop: coverPast > 0 && zoneFit.advanceWidth > lineW - coverPast
     readonly property real bodyW: coverPast > 0 && !dateOnTop ? lineW - coverPast : lineW

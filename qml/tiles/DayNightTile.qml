@@ -24,8 +24,8 @@ TileFace {
 
     readonly property bool far: layout === "far"
     readonly property real margin: 8 + border.width
-    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
-    // while editing), how far in from that corner: a line that reaches it is narrower.
+    // The resize mark over the bottom-right corner while editing (cornerCover): a line that reaches
+    // it is narrower.
     readonly property bool ready: Sky.dayNightReady(note, stretches, dayStart, dayEnd)
     readonly property var lights: ({ day: Theme.keep("#8fd0f8"), civil: Theme.keep("#3f86c6"),
                                      nautical: Theme.keep("#1f4b85"), night: Theme.keep("#0f2140") })

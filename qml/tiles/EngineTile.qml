@@ -19,9 +19,8 @@ TileFace {
     readonly property bool far: layout === "far"
     readonly property real margin: 8 + border.width
     readonly property int count: Math.max(1, rows ? rows.length : 0)
-    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
-    // while editing), how far in from that corner: a row that reaches it ends its value that
-    // much further left, and its bar is shorter.
+    // The resize mark over the bottom-right corner while editing (cornerCover): a row that reaches
+    // it ends its value that much further left, and its bar is shorter.
 
     function c(day) { return Theme.at(day, palette, false) }
 

@@ -24,8 +24,8 @@ TileFace {
 
     readonly property bool far: layout === "far"
     readonly property real margin: 8 + border.width
-    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
-    // while editing), how far in from that corner: what reaches it ends that much further left.
+    // The resize mark over the bottom-right corner while editing (cornerCover): what reaches it
+    // ends that much further left.
     readonly property bool over: numberAt === "over"
     readonly property int capacity: TileMath.graphCapacity(shownPoints, plot.width)
     readonly property int endIndex: TileMath.graphEnd(points ? points.length : 0, shiftS, Math.max(1, every))

@@ -24,8 +24,8 @@ TileFace {
 
     readonly property bool far: layout === "far"
     readonly property real margin: 8 + border.width
-    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
-    // while editing), how far in from that corner: a line that reaches it is narrower.
+    // The resize mark over the bottom-right corner while editing (cornerCover): a line that reaches
+    // it is narrower.
     readonly property bool tallTile: height > 1.1 * width
     readonly property real topY: label.y + label.height + 4
     // Too narrow for words beside the moon: the moon above them, smaller.

@@ -15,8 +15,8 @@ TileFace {
     property string lonText: "--"
     property bool stale: false
 
-    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
-    // while editing), how far in from that corner: a line that reaches it is that much narrower.
+    // The resize mark over the bottom-right corner while editing (cornerCover): a line that reaches
+    // it is that much narrower.
 
     readonly property bool far: layout === "far"
     readonly property real margin: 8 + border.width

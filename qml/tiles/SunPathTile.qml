@@ -22,8 +22,8 @@ TileFace {
 
     readonly property bool far: layout === "far"
     readonly property real margin: 8 + border.width
-    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
-    // while editing), how far in from that corner: a line that reaches it is narrower.
+    // The resize mark over the bottom-right corner while editing (cornerCover): a line that reaches
+    // it is narrower.
     readonly property string look: arc.look
     readonly property var texts: Sky.nonEmpty(["Sunrise " + riseText + "  \u00b7  Sunset " + setText, nowText, highText, zoneText])
     readonly property int fits: Sky.fitsOf(lines.height, texts.length)

@@ -22,8 +22,8 @@ TileFace {
 
     readonly property bool far: layout === "far"
     readonly property real margin: 8 + border.width
-    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
-    // while editing), how far in from that corner: a time or line that reaches it is narrower.
+    // The resize mark over the bottom-right corner while editing (cornerCover): a time or line that
+    // reaches it is narrower.
     readonly property int timeSize: Sky.sunTimeSize(height)
     readonly property real s: Sky.sunIconSize(times.height, timeSize)
     readonly property var texts: Sky.sunTexts(nextText, daylightText, dawnText, duskText, zoneText)

@@ -22,9 +22,9 @@ TileFace {
 
     readonly property bool far: layout === "far"
     readonly property real margin: 8 + border.width
-    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
-    // while editing), how far in from that corner: where the drawing's words would reach it,
-    // the drawing keeps beside it or above it, whichever leaves the drawing larger.
+    // The resize mark over the bottom-right corner while editing (cornerCover): where the drawing's
+    // words would reach it, the drawing keeps beside it or above it, whichever leaves the drawing
+    // larger.
     readonly property real fullW: Math.max(1, width - 2 * margin)
     readonly property real fullH: Math.max(1, height - label.y - label.height - 2 - margin)
     readonly property bool besideMark: Math.min(fullW - coverPast, fullH) >= Math.min(fullW, fullH - coverPast)
