@@ -45,7 +45,8 @@ Item {
     readonly property real handleReach: handleInset
     function handleCorner(w, h) { return Math.min(handleTarget - handleInset, w / 2, h / 2) }
     // The resize mark, a little in from the tile's bottom-right corner, and how far in from that
-    // corner it reaches with a little room around it: a tile keeps its times clear of that.
+    // corner it reaches with a little room around it: a tile keeps its words and drawings clear
+    // of that.
     readonly property real resizeMark: 24
     readonly property real resizeIn: 6
     readonly property real handleCover: resizeIn + resizeMark + 2
@@ -138,6 +139,20 @@ Item {
                     anchors.fill: parent
                     sourceComponent: page.componentFor(box.type, box.tshape)
                     onLoaded: item.tile = box
+                }
+                // Every tile keeps its words and drawings clear of the editing marks: told here
+                // once rather than by each tile's delegate.
+                Binding {
+                    target: loader.item
+                    when: loader.item instanceof TileFace
+                    property: "cornerCover"
+                    value: page.editing ? page.handleCover : 0
+                }
+                Binding {
+                    target: loader.item
+                    when: loader.item instanceof TileFace
+                    property: "topCover"
+                    value: page.editing ? page.removeCover : 0
                 }
                 property alias item: loader.item
             }

@@ -622,8 +622,6 @@ Item {
             path: tile ? tile.path : ""
             name: page.tileName(tile)
             shown: page.valueText(value)
-            cornerCover: page.editing ? page.handleCover : 0
-            topCover: page.editing ? page.removeCover : 0
             fraction: tile && tile.type === "percent" && value && typeof value.value === "number" ? Math.max(0, Math.min(1, value.value)) : -1
             limitSide: warn && warn.side ? String(warn.side) : ""
             limitLevel: warn && typeof warn.level === "number" ? warn.level : 0

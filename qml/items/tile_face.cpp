@@ -28,7 +28,23 @@ void TileFacePen::setColor(const QColor& c) {
 TileFace::TileFace(QQuickItem* parent) : QQuickItem(parent) {
   setFlag(ItemHasContents);
   connect(&border_, &TileFacePen::changed, this, &TileFace::changed);
+  // The margin the cover is counted past follows the border's width.
+  connect(&border_, &TileFacePen::changed, this, &TileFace::coversChanged);
 }
+
+void TileFace::setCornerCover(qreal c) {
+  if (c == cornerCover_) return;
+  cornerCover_ = c;
+  emit coversChanged();
+}
+
+void TileFace::setTopCover(qreal c) {
+  if (c == topCover_) return;
+  topCover_ = c;
+  emit coversChanged();
+}
+
+qreal TileFace::coverPast() const { return std::max<qreal>(0, cornerCover_ - (8 + border_.width())); }
 
 void TileFace::setColor(const QColor& c) {
   if (c == color_) return;

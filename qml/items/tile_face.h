@@ -47,6 +47,12 @@ class TileFace : public QQuickItem {
   Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
   Q_PROPERTY(TileFacePen* border READ border CONSTANT)
   Q_PROPERTY(bool drawnByBoard READ drawnByBoard NOTIFY drawnByBoardChanged)
+  // While editing, how far in from the bottom-right corner the resize mark reaches, and how far
+  // down from the top the remove mark does: the tile keeps its words and drawings clear of them.
+  Q_PROPERTY(qreal cornerCover READ cornerCover WRITE setCornerCover NOTIFY coversChanged)
+  Q_PROPERTY(qreal topCover READ topCover WRITE setTopCover NOTIFY coversChanged)
+  // How far the resize mark reaches past the tile's margin (8 in from its border).
+  Q_PROPERTY(qreal coverPast READ coverPast NOTIFY coversChanged)
   QML_ELEMENT
 
  public:
@@ -59,6 +65,11 @@ class TileFace : public QQuickItem {
   TileFacePen* border() { return &border_; }
   // True while a board draws this face (the face itself then draws nothing).
   bool drawnByBoard() const { return byBoard_; }
+  qreal cornerCover() const { return cornerCover_; }
+  void setCornerCover(qreal c);
+  qreal topCover() const { return topCover_; }
+  void setTopCover(qreal c);
+  qreal coverPast() const;
 
   // The pieces for a face of this size, in item coordinates: the fill, the straight border and
   // the corner squares, each empty when not drawn. Public for the tests.
@@ -92,6 +103,7 @@ class TileFace : public QQuickItem {
   void colorChanged();
   void radiusChanged();
   void drawnByBoardChanged();
+  void coversChanged();
 
  protected:
   QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
@@ -109,6 +121,8 @@ class TileFace : public QQuickItem {
   qreal radius_ = 0;
   TileFacePen border_;
   bool lookChanged_ = true;
+  qreal cornerCover_ = 0;
+  qreal topCover_ = 0;
 };
 
 // Draws the faces of the tiles beneath it, all before any tile's contents. It must come before

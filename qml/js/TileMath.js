@@ -175,3 +175,9 @@ function nameForms(names) {
         return forms
     })
 }
+
+// Whether a line from `top`, `h` high, reaches down to the resize mark over the tile's
+// bottom-right corner while editing.
+function reachesMark(tile, top, h) { return top + h > tile.height - tile.cornerCover }
+// How much of such a line's right end the mark takes: none for a line above it.
+function cutAt(tile, top, h) { return reachesMark(tile, top, h) ? tile.coverPast : 0 }

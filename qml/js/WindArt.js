@@ -567,3 +567,20 @@ function boxFor(w, h, shape) { return pictureBox(w, h, lookFor(w, h, shape), SIZ
 function paint(ctx, w, h, shape, d, out, measure, moving, box) {
     paintWith(ctx, w, h, lookFor(w, h, shape), d, SIZES, DRAW, out, measure, moving, box)
 }
+
+// Whether any word of a drawing (this one's or the direction tile's, by its paint and boxFor) at
+// its whole size, w by h, ends right of `right` and low enough to pass `bottom`: laid out but
+// not drawn, each word's width from its size (a little wide for figures), so that finding them
+// sets no font.
+function wordsReach(paintArt, boxArt, w, h, shape, d, right, bottom) {
+    var out = [], moving = []
+    var wide = function (s, px) { return 0.62 * px * String(s).length }
+    paintArt(null, w, h, shape, d, out, wide, moving, boxArt(w, h, shape))
+    for (var i = 0; i < out.length; i++) {
+        var o = out[i]
+        if (!o || !o.s) continue
+        var wd = wide(o.s, o.px), x0 = o.align === "center" ? o.x - wd / 2 : o.align === "right" ? o.x - wd : o.x
+        if (x0 + wd > right && o.y + 0.3 * o.px > bottom) return true
+    }
+    return false
+}

@@ -33,13 +33,11 @@ TileFace {
     readonly property string offsetText: texts.offset
     readonly property string zoneLine: Sky.zonePart(texts, zoneName, shifted, shiftText)
     readonly property string dateLine: Sky.dateLine(texts, zoneName, shifted, shiftText)
-    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
-    // while editing), how far in from that corner: the time and the date line keep clear of it.
-    // Beside it they are narrower; where even the zone alone does not fit beside it, the date
-    // line takes the name's place at the top (the name gives way) and the time ends above it.
-    property real cornerCover: 0
+    // The resize mark over the bottom-right corner while editing (cornerCover): the time and the
+    // date line keep clear of it. Beside it they are narrower; where even the zone alone does not
+    // fit beside it, the date line takes the name's place at the top (the name gives way) and the
+    // time ends above it.
     readonly property real lineW: width - 2 * margin
-    readonly property real coverPast: Math.max(0, cornerCover - margin)
     readonly property bool dateOnTop: coverPast > 0 && zoneFit.advanceWidth > lineW - coverPast
     readonly property real bodyW: coverPast > 0 && !dateOnTop ? lineW - coverPast : lineW
     TextMetrics { id: zoneFit; font.pixelSize: 8; text: tile.zoneLine }
@@ -92,7 +90,7 @@ TileFace {
         renderType: Text.NativeRendering
         id: date
         objectName: "date"
-        x: tile.margin; y: tile.dateOnTop ? tile.margin : time.y + time.height
+        x: tile.margin; y: tile.dateOnTop ? Math.max(tile.margin, tile.topCover) : time.y + time.height
         width: tile.bodyW
         height: tile.dateOnTop ? Math.max(12, Math.min(22, (tile.height - 2 * tile.margin) * 0.25))
                                : Math.max(1, tile.height - y - tile.margin)

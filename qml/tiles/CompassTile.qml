@@ -24,11 +24,8 @@ TileFace {
 
     readonly property bool far: layout === "far"
     readonly property real margin: 8 + border.width
-    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
-    // while editing), how far in from that corner: the speeds end before it and the dial keeps
-    // above it.
-    property real cornerCover: 0
-    readonly property real coverPast: Math.max(0, cornerCover - margin)
+    // The resize mark over the bottom-right corner while editing (cornerCover): the speeds end
+    // before it and the dial keeps above it.
     readonly property bool hasHeading: !isNaN(heading)
     readonly property color grey: c("#9aa3ab")
     readonly property color ink: stale ? grey : c("#1b1f24")

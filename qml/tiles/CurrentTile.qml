@@ -23,10 +23,8 @@ TileFace {
 
     readonly property bool far: layout === "far"
     readonly property real margin: 8 + border.width
-    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
-    // while editing), how far in from that corner: the note ends before it.
-    property real cornerCover: 0
-    readonly property real coverPast: Math.max(0, cornerCover - margin)
+    // The resize mark over the bottom-right corner while editing (cornerCover): the note ends
+    // before it.
 
     function c(day) { return Theme.at(day, palette, false) }
 

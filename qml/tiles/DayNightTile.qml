@@ -1,5 +1,6 @@
 import QtQuick
 import Navorin
+import "../js/TileMath.js" as TileMath
 import "../js/SkyTiles.js" as Sky
 
 // Today from midnight to midnight in the tile's zone as one bar shaded by the light of the sky,
@@ -23,11 +24,8 @@ TileFace {
 
     readonly property bool far: layout === "far"
     readonly property real margin: 8 + border.width
-    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
-    // while editing), how far in from that corner: a line that reaches it is narrower.
-    property real cornerCover: 0
-    readonly property real coverPast: Math.max(0, cornerCover - margin)
-    function reaches(item, inTile) { return inTile + item.height > height - cornerCover }
+    // The resize mark over the bottom-right corner while editing (cornerCover): a line that reaches
+    // it is narrower.
     readonly property bool ready: Sky.dayNightReady(note, stretches, dayStart, dayEnd)
     readonly property var lights: ({ day: Theme.keep("#8fd0f8"), civil: Theme.keep("#3f86c6"),
                                      nautical: Theme.keep("#1f4b85"), night: Theme.keep("#0f2140") })
@@ -82,7 +80,7 @@ TileFace {
         readonly property bool shown: tile.ready && tile.nextText !== ""
         visible: shown
         x: tile.margin; y: label.y + label.height + 2
-        width: tile.reaches(this, y) ? tile.width - 2 * tile.margin - tile.coverPast : tile.width - 2 * tile.margin
+        width: tile.width - 2 * tile.margin - TileMath.cutAt(tile, y, height)
         height: shown ? Math.max(16, Math.min(34, 0.18 * tile.height)) : 0
         text: tile.nextText
         font.bold: true
@@ -167,7 +165,7 @@ TileFace {
             Text {
                 renderType: Text.NativeRendering
                 objectName: "line" + index
-                width: tile.reaches(this, lines.y + y) ? lines.width - tile.coverPast : lines.width
+                width: lines.width - TileMath.cutAt(tile, lines.y + y, height)
                 text: modelData
                 font.pixelSize: tile.lineSize
                 fontSizeMode: Text.HorizontalFit

@@ -1,5 +1,6 @@
 import QtQuick
 import Navorin
+import "../js/TileMath.js" as TileMath
 import "../js/BoatTiles.js" as BT
 
 // One engine: a row per chosen part with its label, a bar with the normal and danger zones and
@@ -18,11 +19,8 @@ TileFace {
     readonly property bool far: layout === "far"
     readonly property real margin: 8 + border.width
     readonly property int count: Math.max(1, rows ? rows.length : 0)
-    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
-    // while editing), how far in from that corner: a row that reaches it ends its value that
-    // much further left, and its bar is shorter.
-    property real cornerCover: 0
-    readonly property real coverPast: Math.max(0, cornerCover - margin)
+    // The resize mark over the bottom-right corner while editing (cornerCover): a row that reaches
+    // it ends its value that much further left, and its bar is shorter.
 
     function c(day) { return Theme.at(day, palette, false) }
 
@@ -91,7 +89,7 @@ TileFace {
                 required property int index
                 readonly property bool hasLevel: BT.isNum(modelData.fraction) && modelData.fraction >= 0
                 readonly property bool danger: modelData.danger === true
-                readonly property real cut: area.y + y + height > tile.height - tile.cornerCover ? tile.coverPast : 0
+                readonly property real cut: TileMath.cutAt(tile, area.y + y, height)
                 y: index * area.h
                 width: area.width
                 height: area.h

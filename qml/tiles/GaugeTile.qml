@@ -27,11 +27,9 @@ TileFace {
     readonly property bool far: layout === "far"
     readonly property bool dial: shape === "dial"
     readonly property real margin: 8 + border.width
-    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
-    // while editing), how far in from that corner: the gauge keeps beside it or above it,
-    // whichever leaves the gauge larger, and the line of the lowest and highest ends before it.
-    property real cornerCover: 0
-    readonly property real coverPast: Math.max(0, cornerCover - margin)
+    // The resize mark over the bottom-right corner while editing (cornerCover): the gauge keeps
+    // beside it or above it, whichever leaves the gauge larger, and the line of the lowest and
+    // highest ends before it.
     readonly property real startDeg: dial ? 135 : 180
     readonly property real sweepDeg: dial ? 270 : 180
     readonly property bool rangeShown: (rangeTexts && rangeTexts.length > 0) || stale

@@ -24,11 +24,8 @@ TileFace {
 
     readonly property bool far: layout === "far"
     readonly property real margin: 8 + border.width
-    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
-    // while editing), how far in from that corner: what reaches it ends that much further left.
-    property real cornerCover: 0
-    readonly property real coverPast: Math.max(0, cornerCover - margin)
-    function cutFor(top, h) { return top + h > height - cornerCover ? coverPast : 0 }
+    // The resize mark over the bottom-right corner while editing (cornerCover): what reaches it
+    // ends that much further left.
     readonly property bool over: numberAt === "over"
     readonly property int capacity: TileMath.graphCapacity(shownPoints, plot.width)
     readonly property int endIndex: TileMath.graphEnd(points ? points.length : 0, shiftS, Math.max(1, every))
@@ -81,7 +78,7 @@ TileFace {
         visible: tile.numberAt === "above"
         readonly property real size: TileMath.clamp((tile.height - nameText.y - nameText.height) * 0.3 / 1.2, 14, tile.far ? 120 : 90)
         y: nameText.y + nameText.height
-        readonly property real roomW: tile.width - 2 * tile.margin - tile.cutFor(y, height)
+        readonly property real roomW: tile.width - 2 * tile.margin - TileMath.cutAt(tile, y, height)
         x: tile.margin + (tile.valueAlign === "left" ? 0 : tile.valueAlign === "right" ? roomW - width : (roomW - width) / 2)
         spacing: 6
         // The row's texts are empty while it is hidden: a text laid out again at every value
@@ -112,7 +109,7 @@ TileFace {
     Item {
         id: plot
         x: tile.margin
-        width: tile.width - 2 * tile.margin - tile.cutFor(y, height)
+        width: tile.width - 2 * tile.margin - TileMath.cutAt(tile, y, height)
         y: (tile.numberAt === "above" ? numberRow.y + numberRow.height : nameText.y + nameText.height) + 4
         height: Math.max(20, tile.height - tile.margin - y - timeMetrics.height - 2)
 

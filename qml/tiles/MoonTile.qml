@@ -1,5 +1,6 @@
 import QtQuick
 import Navorin
+import "../js/TileMath.js" as TileMath
 import "../js/SkyTiles.js" as Sky
 
 // The moon as it looks tonight, with its phase, how much is lit, its rise and set and the next
@@ -23,11 +24,8 @@ TileFace {
 
     readonly property bool far: layout === "far"
     readonly property real margin: 8 + border.width
-    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
-    // while editing), how far in from that corner: a line that reaches it is narrower.
-    property real cornerCover: 0
-    readonly property real coverPast: Math.max(0, cornerCover - margin)
-    function reaches(item, inTile) { return inTile + item.height > height - cornerCover }
+    // The resize mark over the bottom-right corner while editing (cornerCover): a line that reaches
+    // it is narrower.
     readonly property bool tallTile: height > 1.1 * width
     readonly property real topY: label.y + label.height + 4
     // Too narrow for words beside the moon: the moon above them, smaller.
@@ -139,7 +137,7 @@ TileFace {
             id: phase
             renderType: Text.NativeRendering
             objectName: "phase"
-            width: tile.reaches(this, words.y + y) ? words.width - tile.coverPast : words.width
+            width: words.width - TileMath.cutAt(tile, words.y + y, height)
             text: tile.phaseText
             font.bold: true
             font.pixelSize: tile.big
@@ -153,7 +151,7 @@ TileFace {
             Text {
                 renderType: Text.NativeRendering
                 objectName: "line" + index
-                width: tile.reaches(this, words.y + y) ? words.width - tile.coverPast : words.width
+                width: words.width - TileMath.cutAt(tile, words.y + y, height)
                 text: modelData
                 font.pixelSize: tile.small
                 fontSizeMode: Text.HorizontalFit

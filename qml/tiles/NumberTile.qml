@@ -32,14 +32,10 @@ TileFrame {
     nameSize: labelSize > 0 ? labelSize : far ? clamp(0.18 * height, 16, 40) : clamp(0.15 * height, 13, 24)
     nameLine.visible: !hasRing && !room.nameGives
 
-    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
-    // while editing), how far in from that corner: the number, its unit and the bottom line keep
-    // clear of it (the number below).
-    property real cornerCover: 0
-    // How far down from the top the host draws over the top-left corner (the ✕ while editing):
-    // a number that takes the name's place starts below it.
-    property real topCover: 0
-    readonly property real coverPast: Math.max(0, cornerCover - margin)
+    // The resize mark over the bottom-right corner while editing (cornerCover): the number, its
+    // unit and the bottom line keep clear of it (the number below).
+    // The ✕ over the top-left corner while editing (topCover): a number that takes the name's place
+    // starts below it.
 
     // ---- the bottom line: "Not updating", the limit's words, the lowest and highest
     readonly property int bottomSize: Math.floor(clamp(0.6 * nameSize, 12, 20))

@@ -1,5 +1,6 @@
 import QtQuick
 import Navorin
+import "../js/TileMath.js" as TileMath
 
 // The boat's position: the latitude above the longitude, each as large as its half allows.
 TileFace {
@@ -14,14 +15,11 @@ TileFace {
     property string lonText: "--"
     property bool stale: false
 
-    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
-    // while editing), how far in from that corner: a line that reaches it is that much narrower.
-    property real cornerCover: 0
+    // The resize mark over the bottom-right corner while editing (cornerCover): a line that reaches
+    // it is that much narrower.
 
     readonly property bool far: layout === "far"
     readonly property real margin: 8 + border.width
-    readonly property real coverPast: Math.max(0, cornerCover - margin)
-    function widthFor(line) { return column.y + line.y + line.height > height - cornerCover ? column.width - coverPast : column.width }
     readonly property int align: valueAlign === "left" ? Text.AlignLeft : valueAlign === "right" ? Text.AlignRight : Text.AlignHCenter
     function c(day) { return Theme.at(day, palette, false) }
     property alias latLine: latLine
@@ -60,7 +58,7 @@ TileFace {
             id: latLine
             objectName: "latLine"
             renderType: Text.NativeRendering
-            width: tile.widthFor(latLine)
+            width: column.width - TileMath.cutAt(tile, column.y + latLine.y, latLine.height)
             height: column.height / 2
             text: tile.latText
             textFormat: Text.PlainText
@@ -78,7 +76,7 @@ TileFace {
             objectName: "lonLine"
             renderType: Text.NativeRendering
             y: column.height / 2
-            width: tile.widthFor(lonLine)
+            width: column.width - TileMath.cutAt(tile, column.y + lonLine.y, lonLine.height)
             height: column.height / 2
             text: tile.lonText
             textFormat: Text.PlainText

@@ -1,5 +1,6 @@
 import QtQuick
 import Navorin
+import "../js/TileMath.js" as TileMath
 import "../js/SkyTiles.js" as Sky
 
 // The sun's altitude through today in the tile's zone, over the horizon, with the sun where it
@@ -21,11 +22,8 @@ TileFace {
 
     readonly property bool far: layout === "far"
     readonly property real margin: 8 + border.width
-    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
-    // while editing), how far in from that corner: a line that reaches it is narrower.
-    property real cornerCover: 0
-    readonly property real coverPast: Math.max(0, cornerCover - margin)
-    function reaches(item, inTile) { return inTile + item.height > height - cornerCover }
+    // The resize mark over the bottom-right corner while editing (cornerCover): a line that reaches
+    // it is narrower.
     readonly property string look: arc.look
     readonly property var texts: Sky.nonEmpty(["Sunrise " + riseText + "  \u00b7  Sunset " + setText, nowText, highText, zoneText])
     readonly property int fits: Sky.fitsOf(lines.height, texts.length)
@@ -136,7 +134,7 @@ TileFace {
             Text {
                 renderType: Text.NativeRendering
                 objectName: "line" + index
-                width: tile.reaches(this, lines.y + y) ? lines.width - tile.coverPast : lines.width
+                width: lines.width - TileMath.cutAt(tile, lines.y + y, height)
                 text: modelData
                 font.pixelSize: tile.lineSize
                 font.bold: index === 0

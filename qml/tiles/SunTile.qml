@@ -1,5 +1,6 @@
 import QtQuick
 import Navorin
+import "../js/TileMath.js" as TileMath
 import "../js/SkyTiles.js" as Sky
 
 // Today's sunrise and sunset in the tile's zone, each under a small sun on the horizon, and as
@@ -21,11 +22,8 @@ TileFace {
 
     readonly property bool far: layout === "far"
     readonly property real margin: 8 + border.width
-    // While the host draws over the tile's bottom-right corner (the dashboard's resize mark
-    // while editing), how far in from that corner: a time or line that reaches it is narrower.
-    property real cornerCover: 0
-    readonly property real coverPast: Math.max(0, cornerCover - margin)
-    function reaches(item, inTile) { return inTile + item.height > height - cornerCover }
+    // The resize mark over the bottom-right corner while editing (cornerCover): a time or line that
+    // reaches it is narrower.
     readonly property int timeSize: Sky.sunTimeSize(height)
     readonly property real s: Sky.sunIconSize(times.height, timeSize)
     readonly property var texts: Sky.sunTexts(nextText, daylightText, dawnText, duskText, zoneText)
@@ -75,7 +73,7 @@ TileFace {
         visible: tile.note === ""
         x: tile.margin; y: label.y + label.height + 2
         // Where the times reach the corner the host covers, both times share the narrowing.
-        width: tile.reaches(this, y) ? tile.width - 2 * tile.margin - tile.coverPast + 6 : tile.width - 2 * tile.margin
+        width: TileMath.reachesMark(tile, y, height) ? tile.width - 2 * tile.margin - tile.coverPast + 6 : tile.width - 2 * tile.margin
         // A line is always left under the times for their zone, so that they say which time they are.
         readonly property real room: tile.height - y - tile.margin
         height: Math.max(1, Math.min(room * (tile.dawnText !== "" ? 0.6 : 0.72), room - (tile.zoneText !== "" ? 14 : 0)))
@@ -163,7 +161,7 @@ TileFace {
             Text {
                 renderType: Text.NativeRendering
                 objectName: "line" + index
-                width: tile.reaches(this, lines.y + y) ? lines.width - tile.coverPast : lines.width
+                width: lines.width - TileMath.cutAt(tile, lines.y + y, height)
                 text: modelData
                 font.pixelSize: tile.lineSize
                 fontSizeMode: Text.HorizontalFit

@@ -97,9 +97,8 @@ TileFace {
     // On a small tile the name gives way to the time (never "Time's up"), and below 48 px the
     // ring gives way to the digits, which then take its whole room.
     readonly property bool nameShown: done || height - 3 * margin - buttons.h - label.implicitHeight - 4 >= 40
-    // How far down from the top the host draws over the top-left corner (the ✕ while editing):
-    // digits that take the name's place start below it.
-    property real topCover: 0
+    // The ✕ over the top-left corner while editing (topCover): digits that take the name's place
+    // start below it.
     Text {
         id: label
         renderType: Text.NativeRendering

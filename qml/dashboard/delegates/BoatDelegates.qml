@@ -130,7 +130,6 @@ Item {
             stopped: !runs && (boat.there(stateV) || boat.there(revs))
             stale: values.some(function (v) { return boat.there(v) && v.stale === true })
             name: tile && tile.tlabel ? tile.tlabel : boat.page.unitName("engine", unitId)
-            cornerCover: boat.page.editing ? boat.page.handleCover : 0
             palette: boat.page.tilePalette
             layout: boat.page.tileLayout
             labelAlign: boat.page.labelAlign
@@ -200,7 +199,6 @@ Item {
             id: tt
             property var tile: null
             timer: boat.core && boat.core.timer ? boat.core.timer : ({})
-            topCover: boat.page.editing ? boat.page.removeCover : 0
             name: tile && tile.tlabel ? tile.tlabel : "Timer"
             palette: boat.page.tilePalette
             layout: boat.page.tileLayout
@@ -258,7 +256,6 @@ Item {
                     : has ? "in " + boat.window.durationText(go)
                             + (isNaN(dist) ? "" : " · " + (dist * distU.factor).toFixed(1) + " " + distU.symbol)
                     : ""
-            cornerCover: boat.page.editing ? boat.page.handleCover : 0
             name: tile && tile.tlabel ? tile.tlabel
                 : !toNext ? "Arrival"
                 : "Next route point" + (following && boat.isNum(route.next) ? " (" + (route.next + 1) + ")" : "")

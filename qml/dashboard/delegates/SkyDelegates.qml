@@ -70,7 +70,6 @@ Item {
                       : zone === "" || zone === "utc" ? "" : sky.page.zoneCity(zone)
             boatLon: zone === "boat" && sky.page.core && sky.page.core.hasPosition ? sky.page.core.longitude : NaN
             name: sky.labelOr(tile, "Time")
-            cornerCover: sky.page.editing ? sky.page.handleCover : 0
             palette: sky.page.tilePalette
             layout: sky.page.tileLayout
             labelAlign: sky.page.labelAlign
@@ -104,7 +103,6 @@ Item {
                   : isNaN(sunrise) && isNaN(sunset) ? (sk.sun_altitude_deg > 0 ? "The sun is up all day" : "The sun stays below the horizon all day")
                   : ""
             name: sky.labelOr(tile, "Sun")
-            cornerCover: sky.page.editing ? sky.page.handleCover : 0
             palette: sky.page.tilePalette
             layout: sky.page.tileLayout
             labelAlign: sky.page.labelAlign
@@ -132,7 +130,6 @@ Item {
             zoneText: hasSky ? sky.page.zoneLine(zone, sk.at) : ""
             note: !hasSky ? sky.waiting : day.samples.length < 2 ? "Working out the sun's path\u2026" : ""
             name: sky.labelOr(tile, "Sun path")
-            cornerCover: sky.page.editing ? sky.page.handleCover : 0
             palette: sky.page.tilePalette
             layout: sky.page.tileLayout
             labelAlign: sky.page.labelAlign
@@ -162,7 +159,6 @@ Item {
             zoneText: hasSky ? sky.page.zoneLine(zone, sk.at) : ""
             note: !hasSky ? sky.waiting : stretches.length === 0 ? "Working out the day\u2026" : ""
             name: sky.labelOr(tile, "Day and night")
-            cornerCover: sky.page.editing ? sky.page.handleCover : 0
             palette: sky.page.tilePalette
             layout: sky.page.tileLayout
             labelAlign: sky.page.labelAlign
@@ -191,7 +187,6 @@ Item {
             nextText: coming ? (coming.full ? "Full moon " : "New moon ") + sky.page.dayNameIn(zone, coming.unix) : ""
             note: sky.waiting
             name: sky.labelOr(tile, "Moon")
-            cornerCover: sky.page.editing ? sky.page.handleCover : 0
             palette: sky.page.tilePalette
             layout: sky.page.tileLayout
             labelAlign: sky.page.labelAlign
@@ -254,7 +249,6 @@ Item {
                          heightText: sky.tideText(t.height_m) }
             })
             stationText: sky.stationText(a)
-            cornerCover: sky.page.editing ? sky.page.handleCover : 0
             name: sky.labelOr(tile, "Tide times")
             palette: sky.page.tilePalette
             layout: sky.page.tileLayout
@@ -288,7 +282,6 @@ Item {
                        : a.next.kind === "slack" ? "Slack " + sky.deviceTime(a.next.unix)
                        : sky.win.speedText(Math.abs(a.next.kn)) + " " + sky.deviceTime(a.next.unix)
             placeText: a ? String(a.name) + (a.estimated === true ? " \u00b7 estimated" : "") : ""
-            cornerCover: sky.page.editing ? sky.page.handleCover : 0
             name: sky.labelOr(tile, "Current")
             palette: sky.page.tilePalette
             layout: sky.page.tileLayout
@@ -329,8 +322,6 @@ Item {
             path: measured && measured.path ? measured.path : "environment.depth.belowTransducer"
             value: atNow ? measured : later
             shown: sky.page.valueText(value)
-            cornerCover: sky.page.editing ? sky.page.handleCover : 0
-            topCover: sky.page.editing ? sky.page.removeCover : 0
             name: later ? "Depth at " + sky.deviceTime(later.at)
                   : tile && tile.tlabel ? tile.tlabel : sky.page.shortLabels ? "DEPTH" : "Depth with tide"
             palette: sky.page.tilePalette

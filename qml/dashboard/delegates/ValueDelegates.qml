@@ -66,7 +66,6 @@ Item {
             readonly property var text: page.valueText(v)
             readonly property string which: tile ? tile.tminmax : ""
             name: page.tileName(tile)
-            cornerCover: page.editing ? page.handleCover : 0
             shape: tile && tile.tshape ? tile.tshape : "half"
             lo: page.shownOf(kind, ends.lo)
             hi: page.shownOf(kind, ends.hi)
@@ -129,7 +128,6 @@ Item {
             numberAt: tile && tile.tnumber ? tile.tnumber : "above"
             points: ring
             scale: page.unitConv(kind)
-            cornerCover: page.editing ? page.handleCover : 0
             name: !tile ? "" : tile.tlabel ? tile.tlabel
                 : live ? (page.shortLabels && live.short ? live.short : live.name || page.nameOf(tile.path))
                 : tile.tname ? tile.tname : page.nameOf(tile.path)
@@ -149,7 +147,6 @@ Item {
     Component {
         id: windTile
         WindTile {
-            cornerCover: page.editing ? page.handleCover : 0
             property var tile: null
             readonly property string source: tile ? tile.tsource : ""
             readonly property bool trueMain: source === "true"
@@ -201,7 +198,6 @@ Item {
             routeNumber: toNext && family.num(route.next) ? route.next + 1 : 0
             // The heading drawn, whichever value gave it, greys the card when it stops coming.
             stale: family.stale(hasHdg ? hdg : cog) || w.aaStale || w.asStale
-            cornerCover: page.editing ? page.handleCover : 0
             name: tile && tile.tlabel ? tile.tlabel : "Wind"
             labelSize: page.labelFor(height)
             palette: page.tilePalette
@@ -216,7 +212,6 @@ Item {
     Component {
         id: directionTile
         DirectionTile {
-            cornerCover: page.editing ? page.handleCover : 0
             property var tile: null
             readonly property string alsoPath: tile ? tile.talso : ""
             readonly property var v: tile ? page.valueOf(tile.path) : null
@@ -268,7 +263,6 @@ Item {
             latText: there ? L.positionText(page.core.latitude, true, format) : "--"
             lonText: there ? L.positionText(page.core.longitude, false, format) : "--"
             stale: !!page.core && page.core.positionStale === true
-            cornerCover: page.editing ? page.handleCover : 0
             name: tile && tile.tlabel ? tile.tlabel : page.shortLabels ? "POS" : "Position"
             palette: page.tilePalette
             layout: page.tileLayout
