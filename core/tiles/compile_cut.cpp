@@ -9,6 +9,7 @@
 #include "tiles/convert.h"
 #include "tiles/encoding.h"
 #include "tiles/geometry.h"
+#include "tiles/select.h"
 
 namespace navorin {
 
@@ -45,15 +46,6 @@ bool fully_covered(const CellSummary& chart, unsigned z, std::uint32_t x, std::u
   return true;
 }
 
-
-// The charts after this one in the sorted list that are finer and have a coverage.
-std::vector<const CellSummary*> finer_charts(const std::vector<CellSummary>& sorted, std::size_t position) {
-  const CellSummary& me = sorted[position];
-  std::vector<const CellSummary*> finer;
-  for (std::size_t i = position + 1; i < sorted.size(); ++i)
-    if (sorted[i].scale < me.scale && !sorted[i].coverage.empty()) finer.push_back(&sorted[i]);
-  return finer;
-}
 
 // The chart's features, each limited to where no finer chart shows its kind: dangers and
 // overhead objects go to D as well, cut to the finer charts' own ranges; all go to M.
@@ -281,7 +273,8 @@ Result<TiledCell> tile_cell_with(const std::vector<CellSummary>& sorted, std::si
   result.cell = std::move(*read);
   const ChartCell& cell = result.cell;
 
-  std::vector<const CellSummary*> finer = finer_charts(sorted, position);
+  // The charts after this one in the sorted list that are finer and have a coverage.
+  std::vector<const CellSummary*> finer = finer_charts(sorted, position + 1, me);
   std::vector<TileFeature> F;
   if (converted && *converted) {
     F = std::move(**converted);

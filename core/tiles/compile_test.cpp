@@ -9,6 +9,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <set>
 #include <filesystem>
 #include <thread>
 
@@ -282,6 +283,27 @@ TEST(Compile, FinerChartCapsCoarserFeatures) {
   ASSERT_TRUE(near);
   ASSERT_EQ(near->size(), 1u);
   EXPECT_EQ((*near)[0].chart_name, "XX3COARSE");
+}
+
+// Cells of one scale keep their input order and neither is finer than the other: where they
+// overlap, each keeps its own marks at their full range.
+TEST(Compile, SameScaleCellsNeitherGivesWay) {
+  TempDir dir;
+  std::string one = (dir.path / "one.mbtiles").string(), two = (dir.path / "two.mbtiles").string();
+  ASSERT_TRUE(std::holds_alternative<CompileSummary>(compile_cells({harbour("XX5EAST.000")}, "one", one)));
+  ASSERT_TRUE(std::holds_alternative<CompileSummary>(
+      compile_cells({harbour("XX5EAST.000"), harbour("XX5WEST.000")}, "two", two)));
+  const std::string marks_of =
+      "SELECT o.maxzoom FROM objects o JOIN object_features f ON f.id = o.feature WHERE f.chart = ";
+  const std::string alone = one_value(one, marks_of + "1 AND o.layer = 'marks'");
+  EXPECT_EQ(one_value(two, "SELECT name FROM object_charts WHERE id = 1"), "XX5EAST");
+  EXPECT_EQ(one_value(two, marks_of + "1 AND o.layer = 'marks'"), alone);
+  EXPECT_EQ(one_value(two, marks_of + "2 AND o.layer = 'marks'"), alone);
+  auto near = features_near(two, -76.43, 38.95, 14, 20);
+  ASSERT_TRUE(near);
+  std::set<std::string> charts;
+  for (const auto& f : *near) charts.insert(f.chart_name);
+  EXPECT_EQ(charts, (std::set<std::string>{"XX5EAST", "XX5WEST"}));
 }
 
 TEST(Compile, GroundFillPastTheRangeMarksLand) {
