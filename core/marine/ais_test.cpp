@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "marine/marine.h"
 
 using namespace navorin::marine;
@@ -82,6 +84,43 @@ TEST(AisDecode, ClassAFieldsAndLimits) {
   EXPECT_FALSE(decoded(type1(0, 0, 0, 0, 0, 60)).motion->timestamp_s);
   EXPECT_FALSE(decoded(type1(0, 0, 0, 0, 0, 0, 0x80)).motion->rot);
   EXPECT_EQ(*decoded(type1(0, 0, 0, 0, 0, 0, 0x81)).motion->rot, -127);
+}
+
+// Class B reports from real traffic, with the values gpsd's gpsdecode -j reads from them:
+// the course sits one bit further on than in a class A report.
+TEST(AisDecode, ClassBAsGpsdReadsIt) {
+  struct Case {
+    const char* payload;
+    std::uint32_t type, mmsi;
+    double sog, lon, lat, cog;
+    std::optional<std::uint16_t> heading;
+    std::uint8_t second;
+    bool accuracy, raim;
+  };
+  const Case cases[] = {
+      {"B3=2V`@07`30l15b1U`GSw`5oP06", 18, 215000737, 3.0, 2.632537, 39.542763, 37.6, std::nullopt, 16, true, true},
+      {"B3Ht2jP07?tWO16iq:e5owc5oP06", 18, 227476170, 2.8, -2.956157, 47.392712, 111.7, std::nullopt, 22, true, true},
+      {"B3HsSRP00frDcUR4=32ocw`UoP06", 18, 227468170, 0.2, -60.884568, 14.440187, 293.8, std::nullopt, 17, true, true},
+      {"C69EG6@0026tkc3Ln`sBL000JBM0l@2L?0jc1QWQed00f0D210R0", 19, 412440345, 0.0, 117.921210, 24.123117, 336.7, 0, 0,
+       false, false},
+  };
+  for (const Case& c : cases) {
+    auto m = decoded(payload_bits(c.payload, 0).value());
+    ASSERT_TRUE(m.motion) << c.payload;
+    const AisMotion& mo = *m.motion;
+    EXPECT_EQ(m.message_type, c.type) << c.payload;
+    EXPECT_EQ(m.mmsi, c.mmsi) << c.payload;
+    EXPECT_DOUBLE_EQ(*mo.sog_knots, c.sog) << c.payload;
+    ASSERT_TRUE(mo.position) << c.payload;
+    EXPECT_NEAR(mo.position->lon, c.lon, 1e-6) << c.payload;
+    EXPECT_NEAR(mo.position->lat, c.lat, 1e-6) << c.payload;
+    ASSERT_TRUE(mo.cog_deg) << c.payload;
+    EXPECT_DOUBLE_EQ(*mo.cog_deg, c.cog) << c.payload;
+    EXPECT_EQ(mo.heading_deg, c.heading) << c.payload;
+    EXPECT_EQ(mo.timestamp_s, c.second) << c.payload;
+    EXPECT_EQ(mo.accuracy, c.accuracy) << c.payload;
+    EXPECT_EQ(mo.raim, c.raim) << c.payload;
+  }
 }
 
 TEST(AisDecode, Lengths) {
