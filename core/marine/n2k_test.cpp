@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 
 #include "marine/marine.h"
@@ -247,6 +249,46 @@ TEST(Pgn, Encoding) {
     auto back = decode_pgn(bytes.pgn, bytes.data);
     ASSERT_TRUE(back) << n2k_message_name(m);
     EXPECT_EQ(encode_pgn(*back).data, bytes.data) << n2k_message_name(m);
+  }
+}
+
+// Every field that the standard gives a sign keeps it through the writer and the reader: a
+// negative value read as unsigned comes back as a large positive one.
+TEST(Pgn, SignedFieldsKeepTheirSign) {
+  const std::vector<N2kMessage> negatives = {
+      n2k::Rudder{-0.25, 0},
+      n2k::VesselHeading{1.0, -0.05, -0.25, N2kReference::Magnetic},
+      n2k::RateOfTurn{-0.01},
+      n2k::Attitude{-0.5, -0.25, -0.125},
+      n2k::MagneticVariation{-0.2},
+      n2k::EngineRapid{10, 100000, -0.5, 0},
+      n2k::EngineDynamic{200000, 350, 360, -1.5, -1e-6, 3600, 100000, 300000, -0.5, -0.25, 1},
+      n2k::FluidLevel{-0.5, 0.2, 3, 1},
+      n2k::BatteryStatus{-12.5, -10.0, 300.0, 1},
+      n2k::WaterDepth{10.0, -0.5},
+      n2k::GnssPosition{N2kPosition{-45.5, -170.5}, -12.5, -0.5, 1, 12},
+      n2k::CrossTrackError{-12.5},
+      n2k::GnssDops{-0.5},
+      n2k::NavigationData{1852, 1.5, N2kPosition{-10, -20}, -1.25, N2kReference::True},
+      n2k::EnvironmentalParameters{290.0, -0.5, 101300, 1, 1},
+      n2k::ActualPressure{-1000.0, 1, 0},
+  };
+  auto fields = [](const N2kMessage& m) {
+    std::string out;
+    append_n2k_json_fields(out, m);
+    return nlohmann::json::parse("{" + out.substr(1) + "}");
+  };
+  for (const N2kMessage& m : negatives) {
+    auto bytes = encode_pgn(m);
+    auto back = decode_pgn(bytes.pgn, bytes.data);
+    ASSERT_TRUE(back) << n2k_message_name(m);
+    const auto want = fields(m).flatten(), got = fields(*back).flatten();
+    for (const auto& [key, value] : want.items()) {
+      if (!value.is_number()) continue;
+      ASSERT_TRUE(got.contains(key) && got[key].is_number()) << n2k_message_name(m) << " " << key;
+      EXPECT_NEAR(got[key].get<double>(), value.get<double>(), 1e-3 * std::abs(value.get<double>()))
+          << n2k_message_name(m) << " " << key;
+    }
   }
 }
 
