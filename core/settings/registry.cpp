@@ -85,7 +85,9 @@ constexpr std::array<sv, 2> kTemperatureUnits{"fahrenheit", "celsius"};
 constexpr std::array<sv, 3> kTimeFormats{"device", "24h", "12h"};
 constexpr std::array<sv, 3> kSpeedUnits{"knots", "kmh", "mph"};
 
-constexpr std::array<SettingDef, kSettingCount> kRegistry{{
+// Sized by its rows, so that a count that disagrees with them fails to compile rather than
+// leave blank rows.
+constexpr auto kRegistry = std::to_array<SettingDef>({
     number("boat.safety_depth", S::boat, "m", 0, 200, 0.5, 5, 1),
     number("boat.mast_height", S::boat, "m", 0, 60, 0.5, 0, 1),
     number("boat.cruise_speed", S::boat, "kn", 0.5, 60, 0.5, 5, 1),
@@ -135,7 +137,8 @@ constexpr std::array<SettingDef, kSettingCount> kRegistry{{
     choice("units.temperature", S::user, kTemperatureUnits, "fahrenheit", 2),
     choice("units.time", S::user, kTimeFormats, "device", 2),
     choice("units.speed", S::user, kSpeedUnits, "knots", 1),
-}};
+});
+static_assert(kRegistry.size() == kSettingCount, "kSettingCount must be the number of rows of kRegistry");
 
 // Limits in messages: shortest round trip, never an exponent, no ".0" (0, 0.5, 200, 5556).
 std::string plain_number(double v) {
