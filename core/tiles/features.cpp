@@ -7,9 +7,11 @@
 namespace navorin {
 
 const std::array<std::string_view, kLayerCount>& layer_names() {
-  static const std::array<std::string_view, kLayerCount> names{
-      "under", "depare", "lndare", "depcnt", "coalne", "soundg", "dangers", "marks",
-      "lights", "names", "overhead", "overhead-label", "structures", "areas", "areas-label"};
+  // Sized by its entries, so a layer added without a name fails to compile.
+  static constexpr auto names = std::to_array<std::string_view>(
+      {"under", "depare", "lndare", "depcnt", "coalne", "soundg", "dangers", "marks", "lights", "names", "overhead",
+       "overhead-label", "structures", "areas", "areas-label"});
+  static_assert(names.size() == kLayerCount);
   return names;
 }
 
@@ -27,7 +29,7 @@ const std::vector<std::pair<std::string_view, std::string_view>>& layer_fields(s
   static const F overhead{{"kind", "String"}, {"clr", "Number"}, {"clr_open", "Number"},
                           {"opening", "Boolean"}, {"power", "Boolean"}, {"radar", "Boolean"}};
   static const F areas{{"kind", "String"}, {"symbol", "String"}, {"orient", "Number"}};
-  static const std::array<F, kLayerCount> fields{
+  static const auto fields = std::to_array<F>({
       F{{"drval1", "Number"}, {"drval2", "Number"}, {"tidal", "Number"}, {"land", "Number"}},
       F{{"drval1", "Number"}, {"drval2", "Number"}, {"tidal", "Number"}},
       F{},
@@ -43,7 +45,8 @@ const std::vector<std::pair<std::string_view, std::string_view>>& layer_fields(s
       overhead,
       F{{"kind", "String"}, {"watlev", "Number"}},
       areas,
-      areas};
+      areas});
+  static_assert(fields.size() == kLayerCount);
   static const F none;
   return layer < kLayerCount ? fields[layer] : none;
 }
