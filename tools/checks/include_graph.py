@@ -2,7 +2,8 @@
 """Prints the include graph between the core's folders and fails when it has a cycle, or when a
 folder includes another folder's private header.
 
-A folder's file that includes "other/..." or <other/...> makes an edge folder -> other. Tests
+A folder's file that includes "other/...", <other/...> or a relative path that reaches another
+folder's file ("../other/...") makes an edge folder -> other. Tests
 and fuzzers count too: they are built inside their folder. Other folders include only
 "other/other.h", the folder's public header; tests, fuzzers and benchmarks may also include the
 shared test fixtures ("test_*.h", "*_test.h", "fuzz_input.h"). The folders named after --users
@@ -20,7 +21,23 @@ args = args[:args.index("--users")] if "--users" in args else args
 core = args[0] if args else os.path.join(os.path.dirname(__file__), "..", "..", "core")
 folders = sorted(d for d in os.listdir(core) if os.path.isdir(os.path.join(core, d)))
 edges = {f: set() for f in folders}
-include = re.compile(r'^\s*#\s*include\s*(?:"([^"/]+)/([^"]*)"|<([^>/]+)/([^>]*)>)')
+include = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
+core_root = os.path.realpath(core)
+
+
+def target(path, quoted, spelled):
+    """The (folder, header) an include names, or None: "other/x.h" and <other/x.h> name a core
+    folder by their first part; a quoted path with ".." parts ("../tiles/geometry.h",
+    "../../core/tiles/geometry.h") names the file it reaches from the including file, when that
+    lies in the core."""
+    if quoted and ".." in spelled.split("/"):
+        reached = os.path.realpath(os.path.join(os.path.dirname(path), spelled))
+        if os.path.commonpath([reached, core_root]) != core_root or reached == core_root:
+            return None
+        parts = os.path.relpath(reached, core_root).replace(os.sep, "/").split("/", 1)
+        return (parts[0], parts[1]) if len(parts) == 2 else None
+    parts = spelled.split("/", 1)
+    return (parts[0], parts[1]) if len(parts) == 2 else None
 # Files whose includes are still to move to the public headers (none now).
 PENDING = set()
 # (file, header) pairs allowed past a public header, each with the reason.
@@ -54,7 +71,10 @@ def scan(top, f, base):
                     m = include.match(line)
                     if not m:
                         continue
-                    other, header = (m.group(1), m.group(2)) if m.group(1) else (m.group(3), m.group(4))
+                    named = target(path, m.group(1) is not None, m.group(1) or m.group(2))
+                    if not named:
+                        continue
+                    other, header = named
                     if other not in edges or other == f:
                         continue
                     if f is not None:
