@@ -3,10 +3,13 @@ with certificates from a test CA that the test makes with openssl. Nothing leave
 import datetime
 import os
 import shutil
-import signal
 import socket
 import subprocess
+import sys
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import process_group  # noqa: E402
 
 
 def free_port():
@@ -147,37 +150,19 @@ http {{
 
     def start(self):
         nginx = shutil.which("nginx") or "/usr/sbin/nginx"
-        self.proc = subprocess.Popen([nginx, "-p", self.dir, "-c", self.conf, "-g", "daemon off;"],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.proc = process_group.start([nginx, "-p", self.dir, "-c", self.conf, "-g", "daemon off;"],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for_nginx(self.proc, self.ports.values(), self.dir)
         return self
 
     def stop(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        """Ends nginx, its workers with it, even when the master does not end in time."""
+        process_group.stop(self.proc)
         self.proc = None
 
     def vanish(self):
         """The server disappears at once, mid-transfer: its worker and master are killed."""
-        if self.proc and self.proc.poll() is None:
-            master = self.proc.pid
-            for entry in os.listdir("/proc"):
-                if not entry.isdigit():
-                    continue
-                try:
-                    stat = open(f"/proc/{entry}/stat").read()
-                    ppid = int(stat.rsplit(")", 1)[1].split()[1])
-                except (OSError, ValueError, IndexError):
-                    continue
-                if ppid == master:
-                    os.kill(int(entry), signal.SIGKILL)
-            self.proc.kill()
-            self.proc.wait()
+        process_group.kill(self.proc)
         self.proc = None
 
     def ranges(self):

@@ -5,7 +5,6 @@ NMEA sentences); a real gpsd fed by gpsfake, whose own reports read by gpspipe m
 the boat's position in the core; and no gpsd at all."""
 import json
 import os
-import signal
 import socket
 import subprocess
 import sys
@@ -17,6 +16,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from end_to_end_test import GPS, cafe_wifi, free_port, wait_listening, wait_refused  # noqa: E402
 from core_shell import Shell, status  # noqa: E402
+import process_group  # noqa: E402
 
 failures = []
 
@@ -123,8 +123,8 @@ def stand_in_test(tmp):
 def gpsfake_test(tmp):
     port = free_port()
     # Its own process group: gpsfake's gpsd goes with it.
-    fake = subprocess.Popen(["gpsfake", "-q", "-P", str(port), "-c", "0.01", GPS], stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, start_new_session=True)
+    fake = process_group.start(["gpsfake", "-q", "-P", str(port), "-c", "0.01", GPS], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
     pipe = shell = None
     tpvs = []
     try:
@@ -173,8 +173,7 @@ def gpsfake_test(tmp):
         if pipe:
             pipe.kill()
             pipe.wait()
-        os.killpg(fake.pid, signal.SIGTERM)
-        fake.wait()
+        process_group.stop(fake)
     wait_refused(port, 20)
 
 

@@ -4,7 +4,6 @@
 gpsd through gpsfake, a UDP source, and a peer that floods garbage."""
 import json
 import os
-import signal
 import socket
 import subprocess
 import sys
@@ -14,6 +13,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from core_shell import Shell, status  # noqa: E402
+import process_group  # noqa: E402
 
 TOOLS = os.environ["NAVORIN_TOOLS"]
 DATA = os.environ.get("NAVORIN_SHARED_DATA", "tests/data")
@@ -163,8 +163,8 @@ def wait_refused(port, seconds):
 def gpsd_test():
     port = free_port()
     # Its own process group: gpsfake's gpsd goes with it.
-    fake = subprocess.Popen(["gpsfake", "-q", "-P", str(port), "-c", "0.02", GPS], stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, start_new_session=True)
+    fake = process_group.start(["gpsfake", "-q", "-P", str(port), "-c", "0.02", GPS], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
     try:
         wait_listening(port, 20)
         r = read("gpsd", port, 30, until=["--until-sentences", "30"])
@@ -173,8 +173,7 @@ def gpsd_test():
               and r["vessel"]["position"] is not None, "gpsd through gpsfake: %s" % (g and g["sentences"]))
         check(g and g["signal"] and g["signal"]["level"] == "good", "gpsd signal from its GGA")
     finally:
-        os.killpg(fake.pid, signal.SIGTERM)
-        fake.wait()
+        process_group.stop(fake)
     wait_refused(port, 20)
     # The finished attempt to reach it shows the reader had its chance to make a status.
     r = read("gpsd", port, 30, until=["--until-attempts", "1"])

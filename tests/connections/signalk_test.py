@@ -20,6 +20,7 @@ APP = os.path.join(ROOT, "tests", "node", "node_modules", "signalk-server")
 failures = []
 sys.path.insert(0, HERE)
 from end_to_end_test import Shell, status  # noqa: E402
+import process_group  # noqa: E402
 
 
 def check(ok, what):
@@ -53,8 +54,8 @@ def start_server(tmp, port):
                NODE_PATH=os.path.join(ROOT, "tests", "node", "node_modules"))
     env.pop("SSLPORT", None)
     env.pop("EXTERNALPORT", None)
-    p = subprocess.Popen(["node", LAUNCHER, "--serve", tmp], env=env, stdin=subprocess.PIPE,
-                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    p = process_group.start(["node", LAUNCHER, "--serve", tmp], env=env, stdin=subprocess.PIPE,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     end = time.monotonic() + 120
     while time.monotonic() < end:
         try:
@@ -63,7 +64,7 @@ def start_server(tmp, port):
                     return p
         except OSError:
             time.sleep(0.5)
-    p.kill()
+    process_group.stop(p)
     raise RuntimeError("signalk-server did not start")
 
 
@@ -86,8 +87,7 @@ def main():
         check(c and c["bad_sentences"] == 0, "no delta refused")
         entry = next(e for e in s["connection_list"] if e["id"] == "c1")
         check(entry["label"] == "Signal K server" and "token" not in entry, "listed as a Signal K server")
-        server.kill()
-        server.wait()
+        process_group.kill(server)
         s = shell.until(lambda s: (status(s, "c1") or {}).get("status") == "retrying", 10)
         c = status(s, "c1")
         check(c and c["status"] == "retrying" and c["last_error"] in (
@@ -96,8 +96,7 @@ def main():
               "server gone: %r" % (c and c["last_error"]))
     finally:
         shell.close()
-        if server.poll() is None:
-            server.kill()
+        process_group.stop(server)
         shutil.rmtree(tmp, ignore_errors=True)
     if failures:
         print("%d failed" % len(failures))

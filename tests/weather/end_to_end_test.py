@@ -7,7 +7,6 @@ import json
 import math
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -18,6 +17,7 @@ from https_server import TestCA, free_port, wait_for_nginx  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 from shell_driver import CoreShell  # noqa: E402
+import process_group  # noqa: E402
 from grib_make import regular_geometry, wind_field  # noqa: E402
 
 TOOLS = os.environ["NAVORIN_TOOLS"]
@@ -86,9 +86,9 @@ http {{
   {blocks}
 }}
 """)
-        self.proc = subprocess.Popen([shutil.which("nginx") or "/usr/sbin/nginx", "-p", folder, "-c",
-                                      os.path.join(folder, "nginx.conf"), "-g", "daemon off;"],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.proc = process_group.start([shutil.which("nginx") or "/usr/sbin/nginx", "-p", folder, "-c",
+                                         os.path.join(folder, "nginx.conf"), "-g", "daemon off;"],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for_nginx(self.proc, self.ports.values(), folder)
 
     def asked(self, name):
@@ -99,9 +99,7 @@ http {{
         return [ln.split(" ", 1)[1] for ln in open(p).read().splitlines() if ln.startswith(port + " ")]
 
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
-            self.proc.wait(5)
+        process_group.stop(self.proc)
 
 
 class Shell(CoreShell):
