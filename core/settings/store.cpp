@@ -269,8 +269,8 @@ std::optional<std::string> full_device_cause(const std::string& path, const std:
 
 }  // namespace
 
-Result<Store> Store::open(const std::string& path) {
-  auto store = open_writable(path);
+Result<Store> Store::open(const std::string& path, const std::optional<std::string>& no_writing) {
+  auto store = open_writable(path, no_writing);
   if (store) return store;
   // A full device still gives what is stored, read-only, and says why changes fail.
   if (auto cause = full_device_cause(path, store.message())) {
@@ -295,15 +295,21 @@ Result<Store> Store::open_read_only_store(const std::string& file, const std::st
   return store;
 }
 
-Result<Store> Store::open_writable(const std::string& path) {
-  create_private(path);
+Result<Store> Store::open_writable(const std::string& path, const std::optional<std::string>& no_writing) {
+  if (no_writing) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return make_error(*no_writing);
+  } else {
+    create_private(path);
+  }
   // The core's state lock serialises every use, so SQLite's own locking between threads is off.
   // Another program holding the file a moment (a backup, sqlite3) is waited for: failing at once,
   // the window would run without its settings, or a change would be lost.
   auto db = sqlite::Database::open(
       path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, kSettingsBusyTimeoutMs);
   if (!db) return db.error();
-  if (auto cause = unwritable_cause(*db)) {
+  if (auto cause = unwritable_cause(*db); cause || no_writing) {
+    if (!cause) cause = no_writing;
     std::string file = sqlite3_db_filename(db->handle(), "main");
     *db = sqlite::Database();
     return open_read_only_store(file, *cause);
