@@ -46,6 +46,10 @@ void store_settings(const std::string& db) {
   t.run(cmd::SettingsSet{"boat.safety_depth", 7.5});
   t.run(cmd::MarkerAdd{47.6, -122.4, "rock", "M1"});
   t.pool.shutdown();
+  std::ofstream(fs::path(db).parent_path() / "saved" / "tracks" / "t1.gpx")
+      << R"(<?xml version="1.0"?><gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">)"
+         R"(<trk><name>Evening</name><trkseg><trkpt lat="47.6" lon="-122.4"/><trkpt lat="47.61" lon="-122.41"/>)"
+         R"(</trkseg></trk></gpx>)";
 }
 
 std::size_t files_in(const fs::path& folder) {
@@ -91,6 +95,18 @@ std::string check_refusals(const std::string& db, const std::string& cause) {
   expect(s.markers.size() == 1, "a marker nothing keeps is listed");
   expect(s.saved_error && s.saved_error->rfind("Couldn't save the markers: ", 0) == 0,
          "the marker was told as: " + s.saved_error.value_or("nothing"));
+
+  // A track is shown at once, and the sailor learns that it won't be after a restart.
+  t.run(cmd::TrackShow{"t1", true});
+  expect(s.tracks.size() == 1 && s.tracks[0].shown, "the saved track is not shown");
+  expect(s.saved_error && s.saved_error->rfind("Couldn't keep which tracks are shown for the next start: ", 0) == 0,
+         "showing the track was told as: " + s.saved_error.value_or("nothing"));
+  // A recording that can't be kept is refused when it starts, not lost when it stops.
+  t.run(cmd::TrackStart{});
+  const std::string tracks = (fs::path(db).parent_path() / "saved" / "tracks").string();
+  expect(!s.track_recording, "a track nothing can keep is recording");
+  expect(s.saved_error && s.saved_error->rfind("Couldn't start the track: it can't be kept in " + tracks + " (", 0) == 0,
+         "the track's start was told as: " + s.saved_error.value_or("nothing"));
   return out;
 }
 

@@ -99,6 +99,15 @@ with tempfile.TemporaryDirectory() as tmp:
         second.close()
         check(snapshot(folder) == before, "a second copy %s writes nothing in the folder" % label)
 
+    # A track that can't be kept is refused when it starts.
+    second = CoreShell(["--settings", db])
+    second.send({"cmd": "track_start"})
+    second.send({"cmd": "timer_set", "seconds": 79})
+    doc = second.until(lambda d: d["timer"]["length_s"] == 79, 30)
+    check(doc["track_recording"] is None and (doc["saved_error"] or "").startswith("Couldn't start the track: ")
+          and IN_USE in doc["saved_error"], "a second copy's track is refused with words: %r" % doc["saved_error"])
+    second.close()
+
     os.remove(lock)
     # The first copy goes on, and dies without a word: the next copy takes the folder over.
     first.send(marker(47.05, "M3"))
