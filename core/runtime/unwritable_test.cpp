@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -145,32 +146,77 @@ TEST(UnwritableSettings, AReadOnlyFolderRefusesRouteEditsAndChangesWithWords) {
   EXPECT_EQ(bytes_of(folder.db()), before);
 }
 
+// The stored safety depth last changed by a copy that ended before it could empty SQLite's
+// write-ahead log into the file: 7.5 m is in the log alone, beside the log's index (-shm)
+// unless that is gone too.
+void store_last_change_in_log(const std::string& db, bool keep_index) {
+  store_settings(db);
+  for (const char* value : {"1", "7.5"}) {
+    sqlite3* raw = nullptr;
+    sqlite3_open(db.c_str(), &raw);
+    // The file itself holds 1 m; the log alone 7.5 m.
+    if (value[0] == '7') sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    const std::string sql = std::string("UPDATE settings SET value = '") + value + "' WHERE key = 'boat.safety_depth'";
+    sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+  }
+  if (!keep_index) fs::remove(db + "-shm");
+}
+
+void fill(const fs::path& folder) {
+  std::ofstream fill(folder / "fill", std::ios::binary);
+  const std::string block(4096, 'x');
+  while (fill.write(block.data(), block.size()) && fill.flush()) {
+  }
+}
+
 // A full device in a mount namespace of the child's own: a 400 KB tmpfs, filled.
 TEST(UnwritableSettings, AFullDeviceKeepsTheStoredSettingsAndSaysItIsFull) {
-  Folder folder;
-  int status = in_child([&]() -> std::string {
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", folder.path.c_str(), "tmpfs", 0, "size=400k") != 0)
-      return "skip";
-    store_settings(folder.db());
-    {
-      std::ofstream fill(folder.path / "fill", std::ios::binary);
-      const std::string block(4096, 'x');
-      while (fill.write(block.data(), block.size()) && fill.flush()) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> store;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"written into the file", store_settings, false},
+      {"in the log, beside its index", [](const std::string& db) { store_last_change_in_log(db, true); }, true},
+      {"in the log, its index gone", [](const std::string& db) { store_last_change_in_log(db, false); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder folder;
+    int status = in_child([&]() -> std::string {
+      if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount("tmpfs", folder.path.c_str(), "tmpfs", 0, "size=400k") != 0)
+        return "skip";
+      c.store(folder.db());
+      if (c.logged != fs::exists(folder.db() + "-wal")) return std::string("the log isn't as the case needs");
+      const std::string log = c.logged ? bytes_of(folder.db() + "-wal") : std::string();
+      fill(folder.path);
+      const std::string full = "the device holding " + folder.path.string() + " is full";
+      std::string failed = check_refusals(folder.db(), full);
+      if (c.logged && bytes_of(folder.db() + "-wal") != log) failed += "the log changed\n";
+      // A new file there can't be made: that says why too, and once there is room again the
+      // next start makes it new without taking it for a lost one.
+      const std::string fresh = (folder.path / "new.db").string();
+      {
+        TestLoop t;
+        t.run(cmd::SettingsOpen{fresh});
+        const auto& told = t.s().settings.view.last_error;
+        if (t.s().settings.view.ready || !told || told->find(full) == std::string::npos)
+          failed += "a new file on the full device was told as: " + told.value_or("nothing") + "\n";
       }
-    }
-    const std::string full = "the device holding " + folder.path.string() + " is full";
-    std::string failed = check_refusals(folder.db(), full);
-    // A new file there can't be made: that says why too.
-    TestLoop t;
-    t.run(cmd::SettingsOpen{(folder.path / "new.db").string()});
-    const auto& told = t.s().settings.view.last_error;
-    if (t.s().settings.view.ready || !told || told->find(full) == std::string::npos)
-      failed += "a new file on the full device was told as: " + told.value_or("nothing") + "\n";
-    return failed;
-  });
-  if (status == 77) GTEST_SKIP() << "a private mount namespace with a tmpfs can't be made here (it needs root)";
-  EXPECT_EQ(status, 0);
+      fs::remove(folder.path / "fill");
+      TestLoop t;
+      t.run(cmd::SettingsOpen{fresh});
+      const auto& view = t.s().settings.view;
+      if (!view.ready || view.last_error)
+        failed += "the next start with room on the device said: " + view.last_error.value_or("nothing") + "\n";
+      return failed;
+    });
+    if (status == 77) GTEST_SKIP() << "a private mount namespace with a tmpfs can't be made here (it needs root)";
+    EXPECT_EQ(status, 0);
+  }
 }
 
 }  // namespace

@@ -202,14 +202,52 @@ std::string uri_escaped(std::string_view path) {
   return out;
 }
 
-// A read-only opening. A WAL database in a folder that can't take the -shm file reads only
-// as an immutable file; nothing can change it meanwhile, as nothing can write there.
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool holds_bytes(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
+// A WAL database whose -shm file is missing and can't be made (a full device): its index is
+// kept in memory instead, which needs the exclusive locking mode from the first read. Nothing
+// is written: changes are refused, and the log is not checkpointed when it closes.
+Result<sqlite::Database> open_index_in_memory(const std::string& file) {
+  auto db = sqlite::Database::open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+  if (!db) return db.error();
+  if (sqlite3_db_config(db->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) != SQLITE_OK)
+    return make_error("the settings file can't be read without changing it");
+  if (auto r = db->exec("PRAGMA query_only = 1"); !r) return r.error();
+  {
+    auto mode = db->prepare("PRAGMA locking_mode = EXCLUSIVE");
+    if (!mode) return mode.error();
+    if (auto r = mode->run(); !r) return r.error();
+  }
+  if (auto probe = db->query_int("SELECT count(*) FROM sqlite_master"); !probe) return probe.error();
+  return db;
+}
+
+// A read-only opening. A WAL database in a folder that can't take the -shm file reads with
+// its index in memory where it can be opened for writing, and as an immutable file only when
+// its log holds nothing (an immutable file is read without its log); nothing can change it
+// meanwhile, as nothing can write there.
 Result<sqlite::Database> open_read_only(const std::string& file) {
   constexpr int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+  const bool logged = holds_bytes(file + "-wal");
+  if (logged && !exists(file + "-shm"))
+    if (auto db = open_index_in_memory(file)) return db;
   auto db = sqlite::Database::open(file, flags);
   if (!db) return db.error();
   auto probe = db->query_int("SELECT count(*) FROM sqlite_master");
   if (probe) return db;
+  *db = sqlite::Database();
+  if (logged) {
+    if (auto in_memory = open_index_in_memory(file)) return in_memory;
+    return probe.error();
+  }
   auto immutable = sqlite::Database::open("file:" + uri_escaped(file) + "?immutable=1", flags);
   if (immutable && immutable->query_int("SELECT count(*) FROM sqlite_master")) return immutable;
   return probe.error();
@@ -252,30 +290,46 @@ Result<void> check_intact(sqlite::Database& db) {
 
 namespace {
 
-// A device with no room left fails a writable open (the -shm file can't grow) with SQLite's
-// I/O error; the file still reads. The cause, when that is why.
-std::optional<std::string> full_device_cause(const std::string& path, const std::string& error) {
+// Why the device holding path has no room left for SQLite's write-ahead log's index and a
+// page or two, when it hasn't.
+std::optional<std::string> device_full(const std::string& path) {
   if (!is_plain_path(path)) return std::nullopt;
-  if (error.find("disk I/O error") == std::string::npos && error.find("disk is full") == std::string::npos)
-    return std::nullopt;
   const std::string folder = folder_of(path);
   struct statvfs fs {};
   if (::statvfs(folder.c_str(), &fs) != 0) return std::nullopt;
-  // Less than SQLite needs for the write-ahead log's index and a page or two.
   constexpr unsigned long long kNeeded = 256 * 1024;
   if (static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize >= kNeeded && fs.f_favail != 0) return std::nullopt;
   return "the device holding " + folder + " is full";
 }
 
+// A device with no room left fails a writable open (the -shm file can't grow) with SQLite's
+// I/O error; the file still reads. The cause, when that is why.
+std::optional<std::string> full_device_cause(const std::string& path, const std::string& error) {
+  if (error.find("disk I/O error") == std::string::npos && error.find("disk is full") == std::string::npos)
+    return std::nullopt;
+  return device_full(path);
+}
+
 }  // namespace
 
 Result<Store> Store::open(const std::string& path, const std::optional<std::string>& no_writing) {
+  // A full device gives what is stored, read-only, and says so at once: a writable open could
+  // fail for want of the -shm file, or leave the first change to fail.
+  if (!no_writing && holds_bytes(path))
+    if (auto full = device_full(path)) return open_read_only_store(path, *full);
+  const bool existed = exists(path);
   auto store = open_writable(path, no_writing);
   if (store) return store;
-  // A full device still gives what is stored, read-only, and says why changes fail.
+  // A new file that couldn't be made whole goes, so that the next start doesn't find it empty
+  // and take it for one the card lost.
+  if (!existed && is_plain_path(path) && !holds_bytes(path)) {
+    for (const char* side : {"-wal", "-shm"})
+      if (!holds_bytes(path + side)) ::unlink((path + side).c_str());
+    ::unlink(path.c_str());
+  }
+  // A device that filled meanwhile still gives what is stored.
   if (auto cause = full_device_cause(path, store.message())) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    if (holds_bytes(path))
       if (auto ro = open_read_only_store(path, *cause)) return ro;
     return make_error(store.message() + " (" + *cause + ")");
   }
