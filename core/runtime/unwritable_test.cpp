@@ -219,4 +219,29 @@ TEST(UnwritableSettings, AFullDeviceKeepsTheStoredSettingsAndSaysItIsFull) {
   }
 }
 
+// A read-only device can't take the log's index: the file's own values are used, and the
+// sailor learns that the latest changes, in the log, can't be read.
+TEST(UnwritableSettings, AReadOnlyDeviceWithoutTheLogsIndexSaysWhatItCantRead) {
+  Folder folder;
+  int status = in_child([&]() -> std::string {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", folder.path.c_str(), "tmpfs", 0, "size=400k") != 0)
+      return "skip";
+    store_last_change_in_log(folder.db(), false);
+    if (::mount("none", folder.path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) return "skip";
+    TestLoop t;
+    t.run(cmd::SettingsOpen{folder.db()});
+    const auto& view = t.s().settings.view;
+    std::string failed;
+    if (!view.ready || *t.s().setting("boat.safety_depth") != 1.0) failed += "the file's own values are not in force\n";
+    const std::string told = "Settings changes can't be saved: the file " + folder.db() +
+                             " is read-only (Read-only file system), and the latest changes, kept in " + folder.db() +
+                             "-wal, can't be read there";
+    if (view.last_error != told) failed += "the open said: " + view.last_error.value_or("nothing") + "\n";
+    return failed;
+  });
+  if (status == 77) GTEST_SKIP() << "a private mount namespace with a tmpfs can't be made here (it needs root)";
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace

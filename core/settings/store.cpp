@@ -231,10 +231,11 @@ Result<sqlite::Database> open_index_in_memory(const std::string& file) {
 }
 
 // A read-only opening. A WAL database in a folder that can't take the -shm file reads with
-// its index in memory where it can be opened for writing, and as an immutable file only when
-// its log holds nothing (an immutable file is read without its log); nothing can change it
-// meanwhile, as nothing can write there.
-Result<sqlite::Database> open_read_only(const std::string& file) {
+// its index in memory where it can be opened for writing, else as an immutable file, which is
+// read without its log: without_log then tells that the log's changes are left out. Nothing
+// can change it meanwhile, as nothing can write there.
+Result<sqlite::Database> open_read_only(const std::string& file, bool& without_log) {
+  without_log = false;
   constexpr int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
   const bool logged = holds_bytes(file + "-wal");
   if (logged && !exists(file + "-shm"))
@@ -244,12 +245,13 @@ Result<sqlite::Database> open_read_only(const std::string& file) {
   auto probe = db->query_int("SELECT count(*) FROM sqlite_master");
   if (probe) return db;
   *db = sqlite::Database();
-  if (logged) {
+  if (logged)
     if (auto in_memory = open_index_in_memory(file)) return in_memory;
-    return probe.error();
-  }
   auto immutable = sqlite::Database::open("file:" + uri_escaped(file) + "?immutable=1", flags);
-  if (immutable && immutable->query_int("SELECT count(*) FROM sqlite_master")) return immutable;
+  if (immutable && immutable->query_int("SELECT count(*) FROM sqlite_master")) {
+    without_log = logged;
+    return immutable;
+  }
   return probe.error();
 }
 
@@ -338,11 +340,15 @@ Result<Store> Store::open(const std::string& path, const std::optional<std::stri
 
 Result<Store> Store::open_read_only_store(const std::string& file, const std::string& cause) {
   Store store;
-  auto ro = open_read_only(file);
+  bool without_log = false;
+  auto ro = open_read_only(file, without_log);
   if (!ro) return ro.error();
   store.db_ = std::move(*ro);
-  store.read_only_ = "Settings changes can't be saved: " + cause;
-  store.read_only_cause_ = cause;
+  // The file's own values are used, and the sailor learns that the latest may be missing.
+  const std::string told =
+      without_log ? cause + ", and the latest changes, kept in " + file + "-wal, can't be read there" : cause;
+  store.read_only_ = "Settings changes can't be saved: " + told;
+  store.read_only_cause_ = told;
   if (auto r = check_intact(store.db_); !r) return r.error();
   if (auto r = check_ours(store.db_); !r) return r.error();
   if (auto r = store.prepare_read_only(); !r) return r.error();
