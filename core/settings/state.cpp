@@ -100,9 +100,15 @@ Result<std::shared_ptr<FolderLock::Held>> lock_folder(const std::string& folder)
   // A folder that isn't there holds nothing to lock; the open that follows fails in it.
   if (held->dir_fd < 0 && errno == ENOENT) return std::shared_ptr<FolderLock::Held>();
   if (held->dir_fd < 0) return cannot("it can't be opened: " + errno_text(errno));
-  if (auto t = lock_exclusive(held->dir_fd); t != Taken::held)
-    return t == Taken::busy ? in_use() : cannot(errno_text(errno));
-  auto partly = [&](std::shared_ptr<FolderLock::Held>& held, const std::string& cause) {
+  if (auto t = lock_exclusive(held->dir_fd); t != Taken::held) {
+    if (t == Taken::busy) return in_use();
+    // A file system that locks no folders (NFS): the lock file alone must hold it.
+    ::close(held->dir_fd);
+    held->dir_fd = -1;
+  }
+  // With neither lock held, the folder is refused like a folder in use.
+  auto partly = [&](std::shared_ptr<FolderLock::Held>& held, const std::string& cause) -> Result<std::shared_ptr<FolderLock::Held>> {
+    if (held->dir_fd < 0) return cannot(cause);
     held->file_unlocked = why(cause);
     return held;
   };
@@ -121,7 +127,10 @@ Result<std::shared_ptr<FolderLock::Held>> lock_folder(const std::string& folder)
     if (fd < 0) {
       const int e = errno;
       // Nothing can be made here, by this copy or another: the directory's lock holds it.
-      if (e == ENOENT && made != 0 && made != ENOENT) return held;
+      if (e == ENOENT && made != 0 && made != ENOENT) {
+        if (held->dir_fd < 0) return cannot("settings.lock can't be made there: " + errno_text(made));
+        return held;
+      }
       if (e == ENOENT) continue;  // deleted between the two opens
       return partly(held, "settings.lock there can't be opened: " + errno_text(made ? made : e));
     }
