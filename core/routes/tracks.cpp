@@ -192,7 +192,12 @@ void handle_track_start(const TracksHost& h, double now) {
   {
     std::lock_guard l(*h.base.mutex);
     if (h.part->recording) return;
-    // A track that can't be kept is refused now, not found lost when the sailor stops it.
+    // A track that can't be kept is refused now, not found lost when the sailor stops it;
+    // told where the sailor started it too.
+    auto refuse = [&](const std::string& why) {
+      *h.base.saved_error = "Couldn't start the track: " + why;
+      if (h.base.post_notice) h.base.post_notice(**h.base.saved_error);
+    };
     if (!*h.base.saved_dir) {
       // As with markers: once the settings were named, a track nowhere to go is told.
       std::optional<std::string> why;
@@ -200,7 +205,7 @@ void handle_track_start(const TracksHost& h, double now) {
         why = "the saved folder beside the settings can't be used";
       else if (h.base.saved_folder_refused)
         why = h.base.saved_folder_refused();
-      if (why) *h.base.saved_error = "Couldn't start the track: " + *why;
+      if (why) refuse(*why);
       return;
     }
     std::string folder = join(**h.base.saved_dir, "tracks");
@@ -211,7 +216,7 @@ void handle_track_start(const TracksHost& h, double now) {
     ::unlink(log.c_str());
     if (auto started = append_line(log, "start " + whole(now) + "\n"); !started) {
       ::unlink(log.c_str());
-      *h.base.saved_error = "Couldn't start the track: it can't be kept in " + folder + " (" + started.message() + ")";
+      refuse("it can't be kept in " + folder + " (" + started.message() + ")");
       return;
     }
     h.part->recording = TrackRecording{{{}}, std::round(now)};

@@ -108,6 +108,8 @@ std::string check_refusals(const std::string& db, const std::string& cause) {
   expect(!s.track_recording, "a track nothing can keep is recording");
   expect(s.saved_error && s.saved_error->rfind("Couldn't start the track: it can't be kept in " + tracks + " (", 0) == 0,
          "the track's start was told as: " + s.saved_error.value_or("nothing"));
+  expect(s.notice && s.saved_error && s.notice->text == *s.saved_error,
+         "the track's start was not told where it was started: " + (s.notice ? s.notice->text : "nothing"));
   return out;
 }
 
