@@ -91,11 +91,11 @@ std::vector<ReadTrack> list_tracks(const std::string& folder) {
   return out;
 }
 
-void write_shown_list(const std::string& folder, const std::vector<SavedTrackView>& tracks) {
+Result<void> write_shown_list(const std::string& folder, const std::vector<SavedTrackView>& tracks) {
   std::string text;
   for (auto& t : tracks)
     if (t.shown) text += t.id + "\n";
-  (void)write_file_atomically(join(folder, "shown.txt"), text);
+  return write_file_atomically(join(folder, "shown.txt"), text);
 }
 
 }  // namespace
@@ -125,12 +125,15 @@ std::optional<TrackRecording> parse_recording_log(std::string_view text) {
   return r;
 }
 
-void append_line(const std::string& path, std::string_view text) {
+Result<void> append_line(const std::string& path, std::string_view text) {
+  auto failed = [] { return make_error(std::error_code(errno, std::generic_category()).message()); };
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return;
+  if (fd < 0) return failed();
   // One write per line: a kill leaves whole lines, a crash of the machine at most a torn last one.
-  (void)!::write(fd, text.data(), text.size());
+  const ssize_t n = ::write(fd, text.data(), text.size());
+  Result<void> out = n < 0 ? failed() : static_cast<std::size_t>(n) < text.size() ? make_error("the device is full") : Result<void>();
   ::close(fd);
+  return out;
 }
 
 std::optional<TrackRecordingView> track_recording_view(const std::optional<TrackRecording>& r) {
@@ -156,7 +159,7 @@ LoadedTracks load_tracks(const std::string& saved_dir) {
     out.recording = parse_recording_log(*text);
     // Points after a restart go into a new segment.
     if (out.recording) {
-      append_line(log, "seg\n");
+      (void)append_line(log, "seg\n");
       out.recording->segments.emplace_back();
     }
   }
@@ -188,13 +191,34 @@ void store_loaded_tracks(const TracksHost& h, LoadedTracks loaded) {
 void handle_track_start(const TracksHost& h, double now) {
   {
     std::lock_guard l(*h.base.mutex);
-    if (!*h.base.saved_dir || h.part->recording) return;
+    if (h.part->recording) return;
+    // A track that can't be kept is refused now, not found lost when the sailor stops it;
+    // told where the sailor started it too.
+    auto refuse = [&](const std::string& why) {
+      *h.base.saved_error = "Couldn't start the track: " + why;
+      if (h.base.post_notice) h.base.post_notice(**h.base.saved_error);
+    };
+    if (!*h.base.saved_dir) {
+      // As with markers: once the settings were named, a track nowhere to go is told.
+      std::optional<std::string> why;
+      if (h.base.settings_path && h.base.settings_path())
+        why = "the saved folder beside the settings can't be used";
+      else if (h.base.saved_folder_refused)
+        why = h.base.saved_folder_refused();
+      if (why) refuse(*why);
+      return;
+    }
     std::string folder = join(**h.base.saved_dir, "tracks");
     (void)make_private_folder(folder);
     // No recording is open, so any log left here was saved; a log kept after a failed
     // save keeps its recording open and never reaches this point.
-    ::unlink(join(folder, "recording.log").c_str());
-    append_line(join(folder, "recording.log"), "start " + whole(now) + "\n");
+    const std::string log = join(folder, "recording.log");
+    ::unlink(log.c_str());
+    if (auto started = append_line(log, "start " + whole(now) + "\n"); !started) {
+      ::unlink(log.c_str());
+      refuse("it can't be kept in " + folder + " (" + started.message() + ")");
+      return;
+    }
     h.part->recording = TrackRecording{{{}}, std::round(now)};
     *h.recording_view = track_recording_view(h.part->recording);
     ++*h.tracks_version;
@@ -218,7 +242,7 @@ void record_track_point(const TracksHost& h, double now) {
   r->segments.back().push_back({pos->lat, pos->lon, t});
   char buf[128];
   std::snprintf(buf, sizeof buf, " %.7f %.7f\n", pos->lat, pos->lon);
-  append_line(join(join(**h.base.saved_dir, "tracks"), "recording.log"), whole(t) + buf);
+  (void)append_line(join(join(**h.base.saved_dir, "tracks"), "recording.log"), whole(t) + buf);
   *h.recording_view = track_recording_view(r);
   ++*h.tracks_version;
 }
@@ -289,7 +313,7 @@ void refresh_tracks(const TracksHost& h, const std::string& folder, std::optiona
     segments[t.view.id] = std::move(t.segments);
     views.push_back(std::move(t.view));
   }
-  write_shown_list(folder, views);
+  (void)write_shown_list(folder, views);
   *h.tracks = std::move(views);
   h.part->segments = std::move(segments);
   *h.base.saved_error = std::move(error);
@@ -303,7 +327,16 @@ void handle_track_show(const TracksHost& h, const std::string& id, bool on) {
       t.shown = on;
       break;
     }
-  if (*h.base.saved_dir) write_shown_list(join(**h.base.saved_dir, "tracks"), *h.tracks);
+  // Shown now either way; the sailor learns when it won't be shown after a restart.
+  if (*h.base.saved_dir) {
+    static const std::string kNotKept = "Couldn't keep which tracks are shown for the next start: ";
+    auto kept = write_shown_list(join(**h.base.saved_dir, "tracks"), *h.tracks);
+    auto& error = *h.base.saved_error;
+    if (!kept)
+      error = kNotKept + kept.message();
+    else if (error && error->rfind(kNotKept, 0) == 0)
+      error.reset();
+  }
   ++*h.tracks_version;
 }
 

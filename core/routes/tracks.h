@@ -40,7 +40,8 @@ struct TracksHost {
 
 // recording.log's lines: "start T", "T LAT LON", "seg"; none when no good start line.
 std::optional<TrackRecording> parse_recording_log(std::string_view text);
-void append_line(const std::string& path, std::string_view text);
+// Appends one line; the file system's words when it couldn't be written whole.
+Result<void> append_line(const std::string& path, std::string_view text);
 std::optional<TrackRecordingView> track_recording_view(const std::optional<TrackRecording>& r);
 
 struct LoadedTracks {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -46,6 +47,10 @@ void store_settings(const std::string& db) {
   t.run(cmd::SettingsSet{"boat.safety_depth", 7.5});
   t.run(cmd::MarkerAdd{47.6, -122.4, "rock", "M1"});
   t.pool.shutdown();
+  std::ofstream(fs::path(db).parent_path() / "saved" / "tracks" / "t1.gpx")
+      << R"(<?xml version="1.0"?><gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">)"
+         R"(<trk><name>Evening</name><trkseg><trkpt lat="47.6" lon="-122.4"/><trkpt lat="47.61" lon="-122.41"/>)"
+         R"(</trkseg></trk></gpx>)";
 }
 
 std::size_t files_in(const fs::path& folder) {
@@ -91,6 +96,20 @@ std::string check_refusals(const std::string& db, const std::string& cause) {
   expect(s.markers.size() == 1, "a marker nothing keeps is listed");
   expect(s.saved_error && s.saved_error->rfind("Couldn't save the markers: ", 0) == 0,
          "the marker was told as: " + s.saved_error.value_or("nothing"));
+
+  // A track is shown at once, and the sailor learns that it won't be after a restart.
+  t.run(cmd::TrackShow{"t1", true});
+  expect(s.tracks.size() == 1 && s.tracks[0].shown, "the saved track is not shown");
+  expect(s.saved_error && s.saved_error->rfind("Couldn't keep which tracks are shown for the next start: ", 0) == 0,
+         "showing the track was told as: " + s.saved_error.value_or("nothing"));
+  // A recording that can't be kept is refused when it starts, not lost when it stops.
+  t.run(cmd::TrackStart{});
+  const std::string tracks = (fs::path(db).parent_path() / "saved" / "tracks").string();
+  expect(!s.track_recording, "a track nothing can keep is recording");
+  expect(s.saved_error && s.saved_error->rfind("Couldn't start the track: it can't be kept in " + tracks + " (", 0) == 0,
+         "the track's start was told as: " + s.saved_error.value_or("nothing"));
+  expect(s.notice && s.saved_error && s.notice->text == *s.saved_error,
+         "the track's start was not told where it was started: " + (s.notice ? s.notice->text : "nothing"));
   return out;
 }
 
@@ -129,28 +148,98 @@ TEST(UnwritableSettings, AReadOnlyFolderRefusesRouteEditsAndChangesWithWords) {
   EXPECT_EQ(bytes_of(folder.db()), before);
 }
 
+// The stored safety depth last changed by a copy that ended before it could empty SQLite's
+// write-ahead log into the file: 7.5 m is in the log alone, beside the log's index (-shm)
+// unless that is gone too.
+void store_last_change_in_log(const std::string& db, bool keep_index) {
+  store_settings(db);
+  for (const char* value : {"1", "7.5"}) {
+    sqlite3* raw = nullptr;
+    sqlite3_open(db.c_str(), &raw);
+    // The file itself holds 1 m; the log alone 7.5 m.
+    if (value[0] == '7') sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    const std::string sql = std::string("UPDATE settings SET value = '") + value + "' WHERE key = 'boat.safety_depth'";
+    sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+  }
+  if (!keep_index) fs::remove(db + "-shm");
+}
+
+void fill(const fs::path& folder) {
+  std::ofstream fill(folder / "fill", std::ios::binary);
+  const std::string block(4096, 'x');
+  while (fill.write(block.data(), block.size()) && fill.flush()) {
+  }
+}
+
 // A full device in a mount namespace of the child's own: a 400 KB tmpfs, filled.
 TEST(UnwritableSettings, AFullDeviceKeepsTheStoredSettingsAndSaysItIsFull) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> store;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"written into the file", store_settings, false},
+      {"in the log, beside its index", [](const std::string& db) { store_last_change_in_log(db, true); }, true},
+      {"in the log, its index gone", [](const std::string& db) { store_last_change_in_log(db, false); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder folder;
+    int status = in_child([&]() -> std::string {
+      if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount("tmpfs", folder.path.c_str(), "tmpfs", 0, "size=400k") != 0)
+        return "skip";
+      c.store(folder.db());
+      if (c.logged != fs::exists(folder.db() + "-wal")) return std::string("the log isn't as the case needs");
+      const std::string log = c.logged ? bytes_of(folder.db() + "-wal") : std::string();
+      fill(folder.path);
+      const std::string full = "the device holding " + folder.path.string() + " is full";
+      std::string failed = check_refusals(folder.db(), full);
+      if (c.logged && bytes_of(folder.db() + "-wal") != log) failed += "the log changed\n";
+      // A new file there can't be made: that says why too, and once there is room again the
+      // next start makes it new without taking it for a lost one.
+      const std::string fresh = (folder.path / "new.db").string();
+      {
+        TestLoop t;
+        t.run(cmd::SettingsOpen{fresh});
+        const auto& told = t.s().settings.view.last_error;
+        if (t.s().settings.view.ready || !told || told->find(full) == std::string::npos)
+          failed += "a new file on the full device was told as: " + told.value_or("nothing") + "\n";
+      }
+      fs::remove(folder.path / "fill");
+      TestLoop t;
+      t.run(cmd::SettingsOpen{fresh});
+      const auto& view = t.s().settings.view;
+      if (!view.ready || view.last_error)
+        failed += "the next start with room on the device said: " + view.last_error.value_or("nothing") + "\n";
+      return failed;
+    });
+    if (status == 77) GTEST_SKIP() << "a private mount namespace with a tmpfs can't be made here (it needs root)";
+    EXPECT_EQ(status, 0);
+  }
+}
+
+// A read-only device can't take the log's index: the file's own values are used, and the
+// sailor learns that the latest changes, in the log, can't be read.
+TEST(UnwritableSettings, AReadOnlyDeviceWithoutTheLogsIndexSaysWhatItCantRead) {
   Folder folder;
   int status = in_child([&]() -> std::string {
     if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("tmpfs", folder.path.c_str(), "tmpfs", 0, "size=400k") != 0)
       return "skip";
-    store_settings(folder.db());
-    {
-      std::ofstream fill(folder.path / "fill", std::ios::binary);
-      const std::string block(4096, 'x');
-      while (fill.write(block.data(), block.size()) && fill.flush()) {
-      }
-    }
-    const std::string full = "the device holding " + folder.path.string() + " is full";
-    std::string failed = check_refusals(folder.db(), full);
-    // A new file there can't be made: that says why too.
+    store_last_change_in_log(folder.db(), false);
+    if (::mount("none", folder.path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) return "skip";
     TestLoop t;
-    t.run(cmd::SettingsOpen{(folder.path / "new.db").string()});
-    const auto& told = t.s().settings.view.last_error;
-    if (t.s().settings.view.ready || !told || told->find(full) == std::string::npos)
-      failed += "a new file on the full device was told as: " + told.value_or("nothing") + "\n";
+    t.run(cmd::SettingsOpen{folder.db()});
+    const auto& view = t.s().settings.view;
+    std::string failed;
+    if (!view.ready || *t.s().setting("boat.safety_depth") != 1.0) failed += "the file's own values are not in force\n";
+    const std::string told = "Settings changes can't be saved: the file " + folder.db() +
+                             " is read-only (Read-only file system), and the latest changes, kept in " + folder.db() +
+                             "-wal, can't be read there";
+    if (view.last_error != told) failed += "the open said: " + view.last_error.value_or("nothing") + "\n";
     return failed;
   });
   if (status == 77) GTEST_SKIP() << "a private mount namespace with a tmpfs can't be made here (it needs root)";

@@ -39,8 +39,13 @@ std::string resolved_folder(const std::string& settings_file) {
 }
 
 struct FolderLock::Held {
-  int fd = -1;
-  ~Held() { ::close(fd); }
+  int dir_fd = -1, file_fd = -1;
+  // Why settings.lock isn't held while the folder itself is.
+  std::optional<std::string> file_unlocked;
+  ~Held() {
+    if (file_fd >= 0) ::close(file_fd);
+    if (dir_fd >= 0) ::close(dir_fd);
+  }
 };
 
 namespace {
@@ -48,32 +53,128 @@ namespace {
 // would be refused like another copy's.
 std::mutex held_mutex;
 std::map<std::string, std::weak_ptr<FolderLock::Held>> held_folders;
+
+std::string errno_text(int e) { return std::error_code(e, std::generic_category()).message(); }
+
+// The folder the settings file itself lives in: a file link leads to another folder, whose
+// database another copy may open directly. A link to a file not made yet leads to the folder
+// SQLite will make it in.
+std::string real_folder_of_file(std::string file) {
+  for (int hops = 0; hops < 40; ++hops) {
+    char buf[PATH_MAX];
+    if (::realpath(file.c_str(), buf)) return resolved_folder(buf);
+    struct stat st;
+    if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    const ssize_t n = ::readlink(file.c_str(), buf, sizeof buf - 1);
+    if (n <= 0) break;
+    const std::string target(buf, static_cast<std::size_t>(n));
+    file = target.front() == '/' ? target : (std::filesystem::path(file).parent_path() / target).string();
+  }
+  return resolved_folder(file);
+}
+
+enum class Taken { held, busy, failed };
+
+// flock, exclusive and without waiting, with a signal's interruption retried.
+Taken lock_exclusive(int fd) {
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    return errno == EWOULDBLOCK ? Taken::busy : Taken::failed;
+  }
+  return Taken::held;
+}
+
+// Locks one folder: its directory itself, which no deleting or replacing of a file undoes,
+// and "settings.lock" in it, which older releases lock. A lock file that is not a plain file,
+// or can't be opened or locked, leaves the folder locked against this release only, and says
+// why; one that can't be made where nothing can be written needs no more than the folder's.
+Result<std::shared_ptr<FolderLock::Held>> lock_folder(const std::string& folder) {
+  if (auto held = held_folders[folder].lock()) return held;
+  auto in_use = [&] {
+    return make_error("the settings folder " + folder + " is in use by another running copy of Tidelark Navorin");
+  };
+  auto why = [&](const std::string& cause) { return "the settings folder " + folder + " can't be locked (" + cause + ")"; };
+  auto cannot = [&](const std::string& cause) { return make_error(why(cause)); };
+  auto held = std::make_shared<FolderLock::Held>();
+  held->dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A folder that isn't there holds nothing to lock; the open that follows fails in it.
+  if (held->dir_fd < 0 && errno == ENOENT) return std::shared_ptr<FolderLock::Held>();
+  if (held->dir_fd < 0) return cannot("it can't be opened: " + errno_text(errno));
+  if (auto t = lock_exclusive(held->dir_fd); t != Taken::held) {
+    if (t == Taken::busy) return in_use();
+    // A file system that locks no folders (NFS): the lock file alone must hold it.
+    ::close(held->dir_fd);
+    held->dir_fd = -1;
+  }
+  // With neither lock held, the folder is refused like a folder in use.
+  auto partly = [&](std::shared_ptr<FolderLock::Held>& held, const std::string& cause) -> Result<std::shared_ptr<FolderLock::Held>> {
+    if (held->dir_fd < 0) return cannot(cause);
+    held->file_unlocked = why(cause);
+    return held;
+  };
+  const std::string file = folder + "/settings.lock";
+  for (int tries = 0; tries < 8; ++tries) {
+    struct stat st;
+    if (::lstat(file.c_str(), &st) == 0) {
+      if (S_ISLNK(st.st_mode)) return partly(held, "settings.lock there is a symbolic link");
+      if (S_ISDIR(st.st_mode)) return partly(held, "settings.lock there is a folder");
+      if (!S_ISREG(st.st_mode)) return partly(held, "settings.lock there isn't a plain file");
+    }
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    const int made = fd < 0 ? errno : 0;
+    if (fd < 0 && (made == EROFS || made == EACCES || made == EPERM || made == ENOSPC || made == EDQUOT))
+      fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      const int e = errno;
+      // Nothing can be made here, by this copy or another: the directory's lock holds it.
+      if (e == ENOENT && made != 0 && made != ENOENT) {
+        if (held->dir_fd < 0) return cannot("settings.lock can't be made there: " + errno_text(made));
+        return held;
+      }
+      if (e == ENOENT) continue;  // deleted between the two opens
+      return partly(held, "settings.lock there can't be opened: " + errno_text(made ? made : e));
+    }
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+      ::close(fd);
+      return partly(held, "settings.lock there isn't a plain file");
+    }
+    if (auto t = lock_exclusive(fd); t != Taken::held) {
+      const int e = errno;
+      ::close(fd);
+      if (t == Taken::busy) return in_use();
+      return partly(held, "settings.lock there can't be locked: " + errno_text(e));
+    }
+    // A file deleted or replaced before it was locked locks nothing: the name is checked again.
+    if (::lstat(file.c_str(), &st) == 0 && st.st_dev == opened.st_dev && st.st_ino == opened.st_ino) {
+      held->file_fd = fd;
+      return held;
+    }
+    ::close(fd);
+  }
+  return partly(held, "settings.lock there keeps being replaced");
+}
 }  // namespace
 
 Result<FolderLock> FolderLock::take(const std::string& settings_file) {
   FolderLock lock;
-  const std::string folder = resolved_folder(settings_file);
+  std::vector<std::string> folders{resolved_folder(settings_file)};
+  if (auto real = real_folder_of_file(settings_file); real != folders.front()) folders.push_back(real);
   std::lock_guard guard(held_mutex);
-  if (auto held = held_folders[folder].lock()) {
-    lock.held_ = std::move(held);
-    return lock;
+  for (const auto& folder : folders) {
+    auto held = lock_folder(folder);
+    if (!held) return held.error();
+    if (!*held) continue;
+    held_folders[folder] = *held;
+    lock.held_.push_back(std::move(*held));
   }
-  const std::string file = folder + "/settings.lock";
-  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0 && (errno == EROFS || errno == EACCES)) fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return lock;
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    const int e = errno;
-    ::close(fd);
-    if (e == EWOULDBLOCK)
-      return make_error("the settings folder " + folder + " is in use by another running copy of Tidelark Navorin");
-    return lock;
-  }
-  lock.held_ = std::make_shared<Held>();
-  lock.held_->fd = fd;
-  held_folders[folder] = lock.held_;
   return lock;
+}
+
+std::optional<std::string> FolderLock::unsafe_to_write() const {
+  for (const auto& h : held_)
+    if (h->file_unlocked) return h->file_unlocked;
+  return std::nullopt;
 }
 
 SettingsView initial_settings_view() {
@@ -194,6 +295,8 @@ bool open_settings_locked(SettingsState& settings, connections::SignalkTokens& t
     if (!settings.store) settings.open_error = lock.message();
     return false;
   }
+  // What another copy could be writing meanwhile is read, never written, moved or made.
+  const auto no_writing = lock->unsafe_to_write();
   // An empty file (as a damaged card leaves it) opens as a new database without a word.
   const bool was_empty = zero_length_file(path);
   std::optional<std::string> told;
@@ -203,15 +306,15 @@ bool open_settings_locked(SettingsState& settings, connections::SignalkTokens& t
     if (!kept) return make_error(why + ", and it couldn't be kept aside: " + kept.message());
     told = "Your settings couldn't be read (" + damage + "): the file is kept as " + *kept +
            ", and the usual settings are used.";
-    return Store::open(path);
+    return Store::open(path, no_writing);
   };
   Result<Store> store = make_error("");
-  if (auto damage = damage_of(path, nullptr)) {
+  if (auto damage = damage_of(path, nullptr); damage && !no_writing) {
     store = keep_aside(*damage, *damage);
   } else {
-    store = Store::open(path);
+    store = Store::open(path, no_writing);
     if (!store)
-      if (auto later = damage_of(path, &store.message())) store = keep_aside(*later, store.message());
+      if (auto later = damage_of(path, &store.message()); later && !no_writing) store = keep_aside(*later, store.message());
   }
   if (!store) {
     // The open store, if any, stays in place; only the message changes.

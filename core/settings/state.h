@@ -32,14 +32,17 @@ struct SettingsView {
 // (or of the window) on the same folder is refused instead of overwriting the first's files.
 class FolderLock {
  public:
-  // Locks the folder of settings_file. A folder where no lock file can be made (read-only,
-  // full) is not locked: nothing can be written there by any copy. The error when another
-  // process holds it; the cores of one process share its lock.
+  // Locks the folder of settings_file, and the folder the file really lives in when a link
+  // leads elsewhere. The error when another process holds either, or when either can't be
+  // locked (then nothing there may be written); the cores of one process share its lock.
   static Result<FolderLock> take(const std::string& settings_file);
+  // Why nothing should be written there though the lock was taken: a settings.lock that older
+  // releases lock couldn't be locked (a folder, a link, another user's file in its place).
+  std::optional<std::string> unsafe_to_write() const;
   struct Held;
 
  private:
-  std::shared_ptr<Held> held_;
+  std::vector<std::shared_ptr<Held>> held_;
 };
 
 // The folder of settings_file with symbolic links resolved, or the folder as given when it

@@ -202,16 +202,56 @@ std::string uri_escaped(std::string_view path) {
   return out;
 }
 
-// A read-only opening. A WAL database in a folder that can't take the -shm file reads only
-// as an immutable file; nothing can change it meanwhile, as nothing can write there.
-Result<sqlite::Database> open_read_only(const std::string& file) {
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool holds_bytes(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
+// A WAL database whose -shm file is missing and can't be made (a full device): its index is
+// kept in memory instead, which needs the exclusive locking mode from the first read. Nothing
+// is written: changes are refused, and the log is not checkpointed when it closes.
+Result<sqlite::Database> open_index_in_memory(const std::string& file) {
+  auto db = sqlite::Database::open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+  if (!db) return db.error();
+  if (sqlite3_db_config(db->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) != SQLITE_OK)
+    return make_error("the settings file can't be read without changing it");
+  if (auto r = db->exec("PRAGMA query_only = 1"); !r) return r.error();
+  {
+    auto mode = db->prepare("PRAGMA locking_mode = EXCLUSIVE");
+    if (!mode) return mode.error();
+    if (auto r = mode->run(); !r) return r.error();
+  }
+  if (auto probe = db->query_int("SELECT count(*) FROM sqlite_master"); !probe) return probe.error();
+  return db;
+}
+
+// A read-only opening. A WAL database in a folder that can't take the -shm file reads with
+// its index in memory where it can be opened for writing, else as an immutable file, which is
+// read without its log: without_log then tells that the log's changes are left out. Nothing
+// can change it meanwhile, as nothing can write there.
+Result<sqlite::Database> open_read_only(const std::string& file, bool& without_log) {
+  without_log = false;
   constexpr int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+  const bool logged = holds_bytes(file + "-wal");
+  if (logged && !exists(file + "-shm"))
+    if (auto db = open_index_in_memory(file)) return db;
   auto db = sqlite::Database::open(file, flags);
   if (!db) return db.error();
   auto probe = db->query_int("SELECT count(*) FROM sqlite_master");
   if (probe) return db;
+  *db = sqlite::Database();
+  if (logged)
+    if (auto in_memory = open_index_in_memory(file)) return in_memory;
   auto immutable = sqlite::Database::open("file:" + uri_escaped(file) + "?immutable=1", flags);
-  if (immutable && immutable->query_int("SELECT count(*) FROM sqlite_master")) return immutable;
+  if (immutable && immutable->query_int("SELECT count(*) FROM sqlite_master")) {
+    without_log = logged;
+    return immutable;
+  }
   return probe.error();
 }
 
@@ -252,30 +292,46 @@ Result<void> check_intact(sqlite::Database& db) {
 
 namespace {
 
-// A device with no room left fails a writable open (the -shm file can't grow) with SQLite's
-// I/O error; the file still reads. The cause, when that is why.
-std::optional<std::string> full_device_cause(const std::string& path, const std::string& error) {
+// Why the device holding path has no room left for SQLite's write-ahead log's index and a
+// page or two, when it hasn't.
+std::optional<std::string> device_full(const std::string& path) {
   if (!is_plain_path(path)) return std::nullopt;
-  if (error.find("disk I/O error") == std::string::npos && error.find("disk is full") == std::string::npos)
-    return std::nullopt;
   const std::string folder = folder_of(path);
   struct statvfs fs {};
   if (::statvfs(folder.c_str(), &fs) != 0) return std::nullopt;
-  // Less than SQLite needs for the write-ahead log's index and a page or two.
   constexpr unsigned long long kNeeded = 256 * 1024;
   if (static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize >= kNeeded && fs.f_favail != 0) return std::nullopt;
   return "the device holding " + folder + " is full";
 }
 
+// A device with no room left fails a writable open (the -shm file can't grow) with SQLite's
+// I/O error; the file still reads. The cause, when that is why.
+std::optional<std::string> full_device_cause(const std::string& path, const std::string& error) {
+  if (error.find("disk I/O error") == std::string::npos && error.find("disk is full") == std::string::npos)
+    return std::nullopt;
+  return device_full(path);
+}
+
 }  // namespace
 
-Result<Store> Store::open(const std::string& path) {
-  auto store = open_writable(path);
+Result<Store> Store::open(const std::string& path, const std::optional<std::string>& no_writing) {
+  // A full device gives what is stored, read-only, and says so at once: a writable open could
+  // fail for want of the -shm file, or leave the first change to fail.
+  if (!no_writing && holds_bytes(path))
+    if (auto full = device_full(path)) return open_read_only_store(path, *full);
+  const bool existed = exists(path);
+  auto store = open_writable(path, no_writing);
   if (store) return store;
-  // A full device still gives what is stored, read-only, and says why changes fail.
+  // A new file that couldn't be made whole goes, so that the next start doesn't find it empty
+  // and take it for one the card lost.
+  if (!existed && is_plain_path(path) && !holds_bytes(path)) {
+    for (const char* side : {"-wal", "-shm"})
+      if (!holds_bytes(path + side)) ::unlink((path + side).c_str());
+    ::unlink(path.c_str());
+  }
+  // A device that filled meanwhile still gives what is stored.
   if (auto cause = full_device_cause(path, store.message())) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    if (holds_bytes(path))
       if (auto ro = open_read_only_store(path, *cause)) return ro;
     return make_error(store.message() + " (" + *cause + ")");
   }
@@ -284,26 +340,36 @@ Result<Store> Store::open(const std::string& path) {
 
 Result<Store> Store::open_read_only_store(const std::string& file, const std::string& cause) {
   Store store;
-  auto ro = open_read_only(file);
+  bool without_log = false;
+  auto ro = open_read_only(file, without_log);
   if (!ro) return ro.error();
   store.db_ = std::move(*ro);
-  store.read_only_ = "Settings changes can't be saved: " + cause;
-  store.read_only_cause_ = cause;
+  // The file's own values are used, and the sailor learns that the latest may be missing.
+  const std::string told =
+      without_log ? cause + ", and the latest changes, kept in " + file + "-wal, can't be read there" : cause;
+  store.read_only_ = "Settings changes can't be saved: " + told;
+  store.read_only_cause_ = told;
   if (auto r = check_intact(store.db_); !r) return r.error();
   if (auto r = check_ours(store.db_); !r) return r.error();
   if (auto r = store.prepare_read_only(); !r) return r.error();
   return store;
 }
 
-Result<Store> Store::open_writable(const std::string& path) {
-  create_private(path);
+Result<Store> Store::open_writable(const std::string& path, const std::optional<std::string>& no_writing) {
+  if (no_writing) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return make_error(*no_writing);
+  } else {
+    create_private(path);
+  }
   // The core's state lock serialises every use, so SQLite's own locking between threads is off.
   // Another program holding the file a moment (a backup, sqlite3) is waited for: failing at once,
   // the window would run without its settings, or a change would be lost.
   auto db = sqlite::Database::open(
       path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, kSettingsBusyTimeoutMs);
   if (!db) return db.error();
-  if (auto cause = unwritable_cause(*db)) {
+  if (auto cause = unwritable_cause(*db); cause || no_writing) {
+    if (!cause) cause = no_writing;
     std::string file = sqlite3_db_filename(db->handle(), "main");
     *db = sqlite::Database();
     return open_read_only_store(file, *cause);

@@ -30,7 +30,9 @@ class Store {
   // Opens or creates the file and brings its schema up to date. A file that can be read but
   // not written, or whose device is full, opens read-only (see read_only); a file that holds
   // another program's tables is refused before anything in it changes.
-  static Result<Store> open(const std::string& path);
+  // With no_writing, a file that could take changes opens read-only with that cause, and a
+  // missing one is not made.
+  static Result<Store> open(const std::string& path, const std::optional<std::string>& no_writing = std::nullopt);
   // Why changes cannot be saved, as the user reads it; set and reset then fail with it.
   const std::optional<std::string>& read_only() const { return read_only_; }
   // The cause alone ("the file … is read-only"), for messages that say it within a sentence.
@@ -59,7 +61,7 @@ class Store {
 
  private:
   Store() = default;
-  static Result<Store> open_writable(const std::string& path);
+  static Result<Store> open_writable(const std::string& path, const std::optional<std::string>& no_writing);
   static Result<Store> open_read_only_store(const std::string& file, const std::string& cause);
   Result<void> prepare();
   Result<void> prepare_read_only();
