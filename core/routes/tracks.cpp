@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 
 #include "base/base.h"
 
@@ -159,21 +160,25 @@ LoadedTracks load_tracks(const std::string& saved_dir) {
     out.recording = parse_recording_log(*text);
     // Points after a restart go into a new segment.
     if (out.recording) {
-      (void)append_line(log, "seg\n");
+      // A device that has since become read-only or full would keep nothing more of it: the
+      // sailor is told now, not when the track is stopped.
+      if (auto kept = append_line(log, "seg\n"); !kept)
+        out.recording_unkept = "The track being recorded can't be kept from now on: " + folder + " can't be written (" +
+                               kept.message() + "). What was recorded before is kept in its log.";
       out.recording->segments.emplace_back();
     }
   }
-  std::vector<std::string> shown;
+  std::unordered_set<std::string> shown;
   if (auto text = read_text_file(join(folder, "shown.txt"), std::size_t{16} << 20)) {
     std::string_view rest = *text;
     while (!rest.empty()) {
       auto nl = rest.find('\n');
-      shown.emplace_back(trim_white_space(rest.substr(0, nl)));
+      shown.emplace(trim_white_space(rest.substr(0, nl)));
       rest.remove_prefix(nl == std::string_view::npos ? rest.size() : nl + 1);
     }
   }
   for (auto& t : list_tracks(folder)) {
-    t.view.shown = std::find(shown.begin(), shown.end(), t.view.id) != shown.end();
+    t.view.shown = shown.count(t.view.id) > 0;
     out.segments[t.view.id] = std::move(t.segments);
     out.tracks.push_back(std::move(t.view));
   }
@@ -185,6 +190,10 @@ void store_loaded_tracks(const TracksHost& h, LoadedTracks loaded) {
   h.part->segments = std::move(loaded.segments);
   h.part->recording = std::move(loaded.recording);
   *h.recording_view = track_recording_view(h.part->recording);
+  if (loaded.recording_unkept) {
+    *h.base.saved_error = *loaded.recording_unkept;
+    if (h.base.post_notice) h.base.post_notice(*loaded.recording_unkept);
+  }
   ++*h.tracks_version;
 }
 

@@ -48,6 +48,8 @@ struct LoadedTracks {
   std::vector<SavedTrackView> tracks;
   std::map<std::string, std::vector<std::vector<LatLon>>> segments;
   std::optional<TrackRecording> recording;
+  // Why the recording carried over from the last run can't be kept from now on, if it can't.
+  std::optional<std::string> recording_unkept;
 };
 LoadedTracks load_tracks(const std::string& saved_dir);
 // Stores what load_tracks gave (under the lock) and advances tracks_version.

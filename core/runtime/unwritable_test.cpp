@@ -148,6 +148,35 @@ TEST(UnwritableSettings, AReadOnlyFolderRefusesRouteEditsAndChangesWithWords) {
   EXPECT_EQ(bytes_of(folder.db()), before);
 }
 
+// A recording carried over from the last run onto a device that has since become read-only:
+// the sailor learns at opening that no more of it can be kept, and what was kept stays.
+TEST(UnwritableSettings, ARecordingCarriedOntoAReadOnlyFolderSaysSoAtOpening) {
+  Folder folder;
+  store_settings(folder.db());
+  const fs::path log = folder.path / "saved" / "tracks" / "recording.log";
+  std::ofstream(log) << "start 1700000000\n1700000010 47.6000000 -122.4000000\n";
+  const std::string before = bytes_of(log.string());
+  for (auto& e : fs::recursive_directory_iterator(folder.path))
+    ::chmod(e.path().c_str(), e.is_directory() ? 0555 : 0444);
+  ::chmod(folder.path.c_str(), 0555);
+  int status = in_child([&] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return std::string("setuid failed");
+    TestLoop t;
+    t.run(cmd::SettingsOpen{folder.db()});
+    auto& s = t.s();
+    std::string out;
+    if (!s.track_recording) out += "the carried-over recording is not shown as recording\n";
+    const std::string told = "The track being recorded can't be kept from now on: " + log.parent_path().string();
+    if (!s.notice || s.notice->text.rfind(told, 0) != 0)
+      out += "the opening told: " + (s.notice ? s.notice->text : std::string("nothing")) + "\n";
+    if (!s.saved_error || s.saved_error->rfind(told, 0) != 0)
+      out += "the saved folder's words: " + s.saved_error.value_or("nothing") + "\n";
+    return out;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(bytes_of(log.string()), before);
+}
+
 // The stored safety depth last changed by a copy that ended before it could empty SQLite's
 // write-ahead log into the file: 7.5 m is in the log alone, beside the log's index (-shm)
 // unless that is gone too.
