@@ -92,6 +92,18 @@ QtObject {
         }
         return luminance(g) > 0.18 ? Qt.color("#000000") : Qt.color("#ffffff")
     }
+    // Words on a filled ground (a button, a chip, a badge): of the palette's two inks, its light
+    // ground's and its dark words', the one that reads on that fill, moved, hue kept, until it
+    // stands `want` (5:1 unless told, room for the edges of small glyphs). A kept white is
+    // dimmed with the kept fills at night and would read on none of them; at night the dark
+    // words are a light red, so a dark red fill keeps red words.
+    function onFill(fill, want) {
+        var best = mostReadable(fill, [c("#ffffff"), c("#1b1f24")])
+        return readableOn(best, fill, want || 5)
+    }
+    // A status light on its row's ground: the kept colour of its state, moved, hue kept, until it
+    // stands 3:1 (3.3, room for its rim) against that ground in every palette.
+    function lightOn(day, ground) { return readableOn(keep(day), ground, 3.3) }
     // Selected words in a field: Qt's own highlight (navy, white words) is no palette colour and
     // would glare white at night.
     readonly property color selection: keep("#bfdbfe")
