@@ -98,8 +98,16 @@ QtObject {
     // dimmed with the kept fills at night and would read on none of them; at night the dark
     // words are a light red, so a dark red fill keeps red words.
     function onFill(fill, want) {
-        var best = mostReadable(fill, [c("#ffffff"), c("#1b1f24")])
-        return readableOn(best, fill, want || 5)
+        var need = want || 5, f = Qt.color(String(fill))
+        var best = Qt.color(String(mostReadable(fill, [c("#ffffff"), c("#1b1f24")])))
+        if (contrast(best, f) >= need) return best
+        // At night lighter words are lifted within the night's reds, never towards white.
+        if (palette === "night") {
+            var up = lifted(Qt.color(String(c("#1b1f24"))), f, need, true)
+            if (contrast(up, f) >= contrast(best, f)) return up
+            return best
+        }
+        return readableOn(best, fill, need)
     }
     // A status light on its row's ground: the kept colour of its state, moved, hue kept, until it
     // stands 3:1 (3.3, room for its rim) against that ground in every palette.

@@ -88,10 +88,9 @@ Rectangle {
                 font.pixelSize: 13
                 color: bar.cs.last_error ? Theme.c("#d92d20") : bar.m.dimTextColour
                 elide: bar.m.badCell !== "" ? Text.ElideNone : Text.ElideRight
-                // A cell that no build can read is named with the reader's message in full; the
-                // hint takes a second line beside the buttons.
-                wrapMode: Text.Wrap
-                maximumLineCount: bar.m.badCell !== "" ? 4 : 2
+                // A cell that no build can read is named with the reader's message in full.
+                wrapMode: bar.m.badCell !== "" ? Text.Wrap : Text.NoWrap
+                maximumLineCount: bar.m.badCell !== "" ? 4 : 1
                 textFormat: Text.PlainText
             }
         }

@@ -276,7 +276,7 @@ inline bool within(const QQuickItem* a, const QQuickItem* b) {
 inline bool isDot(const QQuickItem* i) {
   if (!is(i, "QQuickRectangle") || i->property("color").value<QColor>().alpha() < 128) return false;
   const qreal w = i->width(), h = i->height();
-  if (w < 6 || h < 6 || w > 24 || h > 24 || i->property("radius").toReal() < std::min(w, h) / 2 - 1) return false;
+  if (w < 6 || w > 24 || std::abs(w - h) > 1 || i->property("radius").toReal() < std::min(w, h) / 2 - 1) return false;
   for (const QQuickItem* k : i->childItems())
     if (k->isVisible()) return false;
   return true;
