@@ -16,6 +16,8 @@ Item {
     PanelButton { id: danger; y: 60; text: "Remove"; primary: true; danger: true }
     PanelButton { id: outlined; y: 120; text: "Cancel" }
 
+    Component { id: timerTile; TimerTile { width: 300; height: 300; name: "Timer" } }
+
     TestCase {
         name: "FillWords"
         when: windowShown
@@ -74,6 +76,28 @@ Item {
             var r = Theme.contrast(words, fill)
             verify(r >= 4.5, words + " on " + fill + " " + r.toFixed(2) + ":1")
             if (row.palette === "night") verify(nightColour(words), words + " is a night colour")
+        }
+
+        // A finished timer's words, on its flashing red face and on its own face once silenced.
+        function test_timeIsUp_data() {
+            var rows = []
+            ;["day", "dusk", "night"].forEach(function (p) {
+                rows.push({ tag: p + " flashing", palette: p, silenced: false })
+                rows.push({ tag: p + " silenced", palette: p, silenced: true })
+            })
+            return rows
+        }
+        function test_timeIsUp(row) {
+            Theme.palette = row.palette
+            var t = createTemporaryObject(timerTile, top, { palette: row.palette,
+                                          timer: { length_s: 300, left_s: 0, done: true, silenced: row.silenced } })
+            verify(t)
+            if (!row.silenced) tryVerify(function () { return t.flashOn }, 2000)
+            var label = findChild(t, "label")
+            compare(label.text, "Time's up")
+            var words = Qt.color(label.color), face = Qt.color(t.color)
+            var r = Theme.contrast(words, face)
+            verify(r >= 4.5, words + " on " + face + " " + r.toFixed(2) + ":1")
         }
 
         // Each state's light on the row's ground (a card, the chart manager's panel).
