@@ -92,6 +92,26 @@ QtObject {
         }
         return luminance(g) > 0.18 ? Qt.color("#000000") : Qt.color("#ffffff")
     }
+    // Words on a filled ground (a button, a chip, a badge): of the palette's two inks, its light
+    // ground's and its dark words', the one that reads on that fill, moved, hue kept, until it
+    // stands `want` (5:1 unless told, room for the edges of small glyphs). A kept white is
+    // dimmed with the kept fills at night and would read on none of them; at night the dark
+    // words are a light red, so a dark red fill keeps red words.
+    function onFill(fill, want) {
+        var need = want || 5, f = Qt.color(String(fill))
+        var best = Qt.color(String(mostReadable(fill, [c("#ffffff"), c("#1b1f24")])))
+        if (contrast(best, f) >= need) return best
+        // At night lighter words are lifted within the night's reds, never towards white.
+        if (palette === "night") {
+            var up = lifted(Qt.color(String(c("#1b1f24"))), f, need, true)
+            if (contrast(up, f) >= contrast(best, f)) return up
+            return best
+        }
+        return readableOn(best, fill, need)
+    }
+    // A status light on its row's ground: the kept colour of its state, moved, hue kept, until it
+    // stands 3:1 (3.3, room for its rim) against that ground in every palette.
+    function lightOn(day, ground) { return readableOn(keep(day), ground, 3.3) }
     // Selected words in a field: Qt's own highlight (navy, white words) is no palette colour and
     // would glare white at night.
     readonly property color selection: keep("#bfdbfe")

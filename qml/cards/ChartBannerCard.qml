@@ -44,7 +44,7 @@ Rectangle {
         Rectangle {
             width: 16; height: 16; radius: 8
             anchors.verticalCenter: parent.verticalCenter
-            color: Theme.keep(Cards.indicatorColour(banner.charts.indicator))
+            color: Theme.lightOn(Cards.indicatorColour(banner.charts.indicator), banner.color)
         }
         Text {
             width: row.width - 16 - action.width - later.width - 36

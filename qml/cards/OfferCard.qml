@@ -43,7 +43,7 @@ Rectangle {
             id: yes
             anchors.verticalCenter: parent.verticalCenter
             padding: 36
-            color: Theme.keep("#ea580c"); ink: Theme.keep("white"); strong: true
+            color: Theme.keep("#c2410c"); ink: Theme.onFill(color); strong: true
             text: "Yes"
             onClicked: card.app.answerOffer(true)
         }

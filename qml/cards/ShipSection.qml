@@ -88,7 +88,7 @@ Rectangle {
             Text {
                 id: redWords
                 x: 10; width: parent.width - 20; anchors.verticalCenter: parent.verticalCenter
-                wrapMode: Text.WordWrap; font.pixelSize: 15; font.bold: true; color: Theme.keep("white")
+                wrapMode: Text.WordWrap; font.pixelSize: 15; font.bold: true; color: Theme.onFill(parent.color)
                 text: Cards.shipRedWords(section.ship)
             }
         }

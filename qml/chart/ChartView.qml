@@ -1,4 +1,5 @@
 import QtQuick
+import Navorin
 import MapLibre 4.0
 import "../js/geometry.js" as Geo
 import "../js/ChartViews.js" as ChartViews
@@ -780,7 +781,7 @@ Item {
                 text: "T"
                 font.pixelSize: 13
                 font.bold: true
-                color: root.keep("#ffffff")
+                color: Theme.readableOn(root.keep("#ffffff"), parent.color, 5)
                 textFormat: Text.PlainText
             }
         }

@@ -95,7 +95,7 @@ Item {
                     text: da.window.countdown ? da.window.countdown(ring.modelData.seconds || 0) : ""
                     font.pixelSize: 15
                     font.bold: true
-                    color: da.view.keep("#ffffff")
+                    color: Theme.readableOn(da.view.keep("#ffffff"), parent.color, 5)
                     textFormat: Text.PlainText
                 }
             }

@@ -43,6 +43,8 @@ Rectangle {
             height: Math.max(checkButton.height, statusLine.implicitHeight)
             Rectangle {
                 id: dot
+                objectName: "light"
+                readonly property string status: String(panel.cs.indicator)
                 width: 14; height: 14; radius: 7
                 anchors.verticalCenter: parent.verticalCenter
                 color: panel.m.indicatorColour(panel.cs.indicator)
@@ -62,7 +64,6 @@ Rectangle {
                 id: checkButton
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                implicitHeight: 40
                 text: "Check now"
                 enabled: !panel.m.busy
                 onClicked: panel.m.core.chartsRefresh()
@@ -174,6 +175,7 @@ Rectangle {
                                     id: title
                                     width: parent.width
                                     text: String(entry.modelData.title)
+                                    property string holds: "name"
                                     elide: Text.ElideRight
                                     font.pixelSize: 15
                                     color: panel.m.textColour

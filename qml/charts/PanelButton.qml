@@ -9,6 +9,9 @@ Rectangle {
     property bool primary: false
     property bool danger: false
     readonly property color tone: danger ? Theme.c("#b42318") : Theme.keep("#ea580c")
+    // Filled, a deeper shade of the tone, kept as the palette dims it: white words read on it by
+    // day, light red ones at night.
+    readonly property color fill: danger ? Theme.keep("#b42318") : Theme.keep("#c2410c")
     // The outline's orange is too light for words of 16 px: they take a darker one by day, and
     // at dusk and night one lightened until it reads on the dark ground.
     readonly property color ink: danger ? tone : Theme.at("#b93a0a", Theme.palette, true)
@@ -17,7 +20,7 @@ Rectangle {
     implicitHeight: 48
     radius: 8
     border.width: 2
-    color: !enabled ? Theme.c("#e4e8eb") : primary ? tone : "transparent"
+    color: !enabled ? Theme.c("#e4e8eb") : primary ? fill : "transparent"
     border.color: !enabled || primary ? "transparent" : tone
     Text {
         id: label
@@ -30,7 +33,7 @@ Rectangle {
         fontSizeMode: Text.HorizontalFit
         minimumPixelSize: 11
         elide: Text.ElideRight  // past the smallest size: a chart's long title
-        color: !button.enabled ? Theme.c("#5b6670") : button.primary ? Theme.keep("white") : button.ink
+        color: !button.enabled ? Theme.c("#5b6670") : button.primary ? Theme.onFill(button.fill) : button.ink
         textFormat: Text.PlainText
     }
     readonly property alias label: label

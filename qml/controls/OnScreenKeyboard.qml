@@ -118,7 +118,7 @@ Rectangle {
                                 text: key.label
                                 font.pixelSize: key.label.length > 2 ? 17 : 23
                                 font.bold: key.special
-                                color: key.lit || key.isDone ? Theme.keep("#ffffff") : Theme.c("#1b1f24")
+                                color: Theme.onFill(key.color)
                                 textFormat: Text.PlainText
                             }
                             TapHandler {

@@ -21,7 +21,7 @@ Rectangle {
     color: Theme.keep("#b42318")
     // The white of the sign and words, made to stand out on the card's dimmed red at dusk and
     // night; its buttons are filled with it and take the card's red for their words.
-    readonly property color ink: Theme.readableOn(Theme.keep("white"), color)
+    readonly property color ink: Theme.onFill(color, 5.5)
     // Under the words and buttons: every tap and wheel turn stays on the card, so the map under
     // it never moves, and a tap on the card beside its buttons is a tap on the words (a finger's
     // height, not a line's). It never takes a button's press away.

@@ -179,8 +179,8 @@ Item {
                         anchors.centerIn: parent
                         height: 40; radius: 20
                         width: tapText.implicitWidth + 28
-                        color: Theme.keep("#ea580c")
-                        Text { id: tapText; anchors.centerIn: parent; text: "Tap to reset"; font.pixelSize: 17; font.bold: true; color: Theme.keep("#ffffff") }
+                        color: Theme.keep("#c2410c")
+                        Text { id: tapText; anchors.centerIn: parent; text: "Tap to reset"; font.pixelSize: 17; font.bold: true; color: Theme.onFill(parent.color) }
                     }
                 }
                 TapHandler {

@@ -98,7 +98,9 @@ TestCase {
         entry = w.core.connectionList.filter(function (e) { return e.id === entry.id })[0]
         var note = named(card(), "note").text
         verify(note.indexOf("Identifier starts " + entry.device_code) > 0, note)
-        compare(named(card(), "light").color, Theme.keep("#c3cbd2"))
+        // Grey while it waits, standing out from the card.
+        var light = named(card(), "light").color
+        verify(light.hslSaturation < 0.2 && Theme.contrast(light, card().color) >= 3, String(light))
         tap(named(card(), "title"))
         verify(all(card(), function (i) { return typeof i.text === "string" && i.text.indexOf("Identifier starts " + entry.device_code + ".") > 0 && shown(i) }).length > 0,
                "the open card names the device code")

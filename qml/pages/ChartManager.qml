@@ -114,15 +114,14 @@ Item {
     function chartsText(n) { return Words.chartsText(n) }
     function statusText(status) { return Words.statusText(status) }
     function statusColour(status) {
-        if (status === "current") return installedColour
+        // Words of 13 px: darker than the outlines' green and the amber of the lights.
+        if (status === "current") return Theme.c("#237a34")
         if (status === "missing") return dimTextColour
-        if (status === "update") return Theme.c("#b7791f")
+        if (status === "update") return Theme.c("#8f5d12")
         return Theme.c("#b42318")
     }
     function indicatorColour(indicator) {
-        if (indicator === "green") return Theme.keep("#2f9e44")
-        if (indicator === "yellow") return Theme.keep("#e0a100")
-        return Theme.keep("#d92d20")
+        return Theme.lightOn(indicator === "green" ? "#2f9e44" : indicator === "yellow" ? "#e0a100" : "#d92d20", panelColour)
     }
     function jobText(job) { return Words.jobText(job) }
     function hereText() { return busy ? progressText : Words.hereText(cs) }

@@ -49,7 +49,7 @@ Rectangle {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
         font.pixelSize: 16
-        color: chip.dark ? Theme.c("#1b1f24") : Theme.keep("white")
+        color: Theme.onFill(chip.color)
         // Notices carry outside words (file names, tool messages): never markup.
         textFormat: Text.PlainText
         text: chip.app.noticeText

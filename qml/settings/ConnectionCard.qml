@@ -46,7 +46,8 @@ Rectangle {
     color: Theme.c("#ffffff")
     border.width: dragged ? 2 : 1
     border.color: dragged ? Theme.keep("#ea580c") : Theme.c("#22000000")
-    opacity: (e.on === true ? 1 : 0.7) * (locked ? 0.55 : 1)
+    // Switched off, it still reads in full: its switch and grey light say it is off.
+    opacity: locked ? 0.55 : 1
     enabled: !locked
     z: dragged ? 2 : 0
     transform: Translate {
@@ -107,9 +108,10 @@ Rectangle {
                 objectName: "light"
                 width: 14; height: 14; radius: 7
                 y: 4
-                readonly property string s: card.st ? card.st.status : ""
-                color: Theme.keep(s === "receiving" ? "#2f9e44" : s === "retrying" ? "#d92d20"
-                                  : s === "" || s === "waiting" ? "#c3cbd2" : "#e0a100")
+                readonly property string status: card.st ? card.st.status : ""
+                readonly property string s: status
+                color: Theme.lightOn(s === "receiving" ? "#2f9e44" : s === "retrying" ? "#d92d20"
+                                     : s === "" || s === "waiting" ? "#c3cbd2" : "#e0a100", card.color)
             }
             Column {
                 width: top.width - 14 - 24 - 64

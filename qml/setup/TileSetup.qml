@@ -348,7 +348,7 @@ Item {
                                 text: modelData.c === "red" ? "Red" : modelData.c === "yellow" ? "Yellow" : "Green"
                                 font.pixelSize: 16
                                 font.bold: true
-                                color: modelData.c === "yellow" ? Theme.keep("#1b1f24") : Theme.keep("#ffffff")
+                                color: Theme.onFill(parent.color)
                             }
                             TapHandler {
                                 gesturePolicy: TapHandler.ReleaseWithinBounds

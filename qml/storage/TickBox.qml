@@ -14,20 +14,24 @@ Rectangle {
     color: filled ? Theme.keep("#1d4ed8") : Theme.c("#ffffff")
     border.color: filled ? Theme.keep("#1d4ed8") : Theme.c("#8c96a0")
     opacity: enabled ? 1 : 0.4
+    // The tick and dash on the blue: a kept white comes out too dark on it at night.
+    readonly property color mark: Theme.onFill(color)
     Rectangle {
         visible: box.partly && !box.ticked
         anchors.centerIn: parent
         width: 12; height: 3; radius: 1.5
-        color: Theme.keep("#ffffff")
+        color: box.mark
     }
     Canvas {
         id: tick
         anchors.fill: parent
         visible: box.ticked
+        readonly property color mark: box.mark
+        onMarkChanged: requestPaint()
         onPaint: {
             var g = getContext("2d")
             g.reset()
-            g.strokeStyle = "#ffffff"
+            g.strokeStyle = String(box.mark)
             g.lineWidth = 3
             g.lineCap = "round"
             g.lineJoin = "round"

@@ -105,13 +105,13 @@ Item {
                 { tag: "0 charts", f: "charts", v: 0, want: "0 charts" },
                 { tag: "1 chart", f: "charts", v: 1, want: "1 chart" },
                 { tag: "2 charts", f: "charts", v: 2, want: "2 charts" },
-                { tag: "current", f: "status", v: "current", want: "On this device", colour: "#2b8a3e" },
+                { tag: "current", f: "status", v: "current", want: "On this device", colour: "#237a34" },
                 { tag: "missing", f: "status", v: "missing", want: "Not downloaded", colour: "#5b6670" },
-                { tag: "update", f: "status", v: "update", want: "Update available", colour: "#b7791f" },
+                { tag: "update", f: "status", v: "update", want: "Update available", colour: "#8f5d12" },
                 { tag: "withdrawn", f: "status", v: "withdrawn", want: "Withdrawn: don't rely on it", colour: "#b42318" },
                 { tag: "unknown status", f: "status", v: "odd", want: "Withdrawn: don't rely on it", colour: "#b42318" },
                 { tag: "green", f: "indicator", v: "green", colour: "#2f9e44" },
-                { tag: "yellow", f: "indicator", v: "yellow", colour: "#e0a100" },
+                { tag: "yellow", f: "indicator", v: "yellow", colour: "#b28000" },
                 { tag: "red", f: "indicator", v: "red", colour: "#d92d20" },
                 { tag: "no indicator", f: "indicator", v: undefined, colour: "#d92d20" }
             ]
@@ -487,7 +487,7 @@ Item {
             verify(entries[2].statusWord.x + entries[2].statusWord.width <= entries[2].width + 0.5)
             compare(entries[2].statusWord.width, entries[2].statusWord.implicitWidth)
             compare(p.statusLine.text, "1 chart with updates")
-            compare(String(p.dot.color), "#e0a100")
+            compare(String(p.dot.color), "#b28000")
             compare(p.totals.text, "3 charts on this device, 7.4 MB")
             verify(p.updateAllButton.visible)
             click(p.updateAllButton)

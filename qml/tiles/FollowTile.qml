@@ -48,7 +48,7 @@ TileFace {
             font.pixelSize: BT.fontPx(0.42, button.height, 14, 40)
             fontSizeMode: Text.Fit
             minimumPixelSize: 12
-            color: tile.state3 === "none" ? tile.c("#4b5560") : Theme.keep("#ffffff")
+            color: tile.state3 === "none" ? tile.c("#4b5560") : Theme.onFill(button.color)
         }
         TapHandler {
             id: tap

@@ -67,7 +67,8 @@ TileFace {
                 maximumLineCount: 1
                 text: tile.caption
                 font.pixelSize: BT.fontPx(0.08, tile.height, 12, 20)
-                color: Theme.keep("#ffffff")
+                // On the dark band: light words in every palette, a light red at night.
+                color: Theme.onFill(Theme.keep("#000000"))
             }
         }
     }

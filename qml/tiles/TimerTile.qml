@@ -26,7 +26,7 @@ TileFace {
     property real nowMs: Date.now()
     readonly property real leftS: BT.timerLeft(timer, nowMs)
     readonly property bool flashOn: flash.on
-    readonly property color ink: done && !silenced && flash.on ? Theme.keep("#ffffff") : c("#1b1f24")
+    readonly property color ink: done && !silenced && flash.on ? Theme.onFill(Theme.keep("#b42318")) : c("#1b1f24")
 
     function c(day) { return Theme.at(day, palette, false) }
     function clockText(s) { return BT.clockText(s) }
@@ -115,7 +115,8 @@ TileFace {
                              : tile.labelAlign === "right" ? Text.AlignRight : Text.AlignHCenter
         font.pixelSize: tile.far ? BT.fontPx(0.12, tile.height, 16, 40) : BT.fontPx(0.09, tile.height, 13, 20)
         font.bold: tile.far || tile.done
-        color: tile.done ? (flash.on ? Theme.keep("#ffffff") : Theme.keep("#b42318"))
+        // On the red face while it flashes; red words on the tile's own face otherwise.
+        color: tile.done ? (!tile.silenced && flash.on ? Theme.onFill(Theme.keep("#b42318")) : tile.c("#b42318"))
                          : (tile.far ? tile.c("#1b1f24") : tile.c("#5b6670"))
     }
 

@@ -1,6 +1,7 @@
 // What a sailor meets on the boat's own screen, found in the items and pixels of a window:
 // words cut or outside their tile, texts over texts, controls out of reach or too small for a
-// finger, and text too faint against what lies under it.
+// finger, and text too faint against what lies under it (a filled button's, chip's or card's
+// own colour where it sits on one), and status lights too faint against their row.
 //
 // A Text may say what it holds with `property string holds: "name"`: a name may elide; every
 // other text (values, units, times, warnings) may not. An item meant to lie over others (a
@@ -11,6 +12,7 @@
 // buttons are not read or reached, only its colours are judged.
 #pragma once
 
+#include <QColor>
 #include <QFile>
 #include <QImage>
 #include <QQuickItem>
@@ -22,6 +24,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace audit {
 
@@ -132,21 +135,51 @@ inline double ratio(QRgb a, QRgb b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// The contrast of what is drawn in r against what lies under it: the commonest colour on the
-// ring just outside r is the ground, the pixel inside r that stands out most is the ink.
-inline double contrastIn(const QImage& img, QRectF r) {
+// What is drawn in r against what lies under it: its ground, its ink (the pixel inside r that
+// stands out most from the ground) and their contrast.
+struct Measure {
+  double ratio = 99;
+  QRgb ink = 0, ground = 0;
+  QString colours() const { return QColor(ink).name() + " on " + QColor(ground).name(); }
+};
+inline QRect pixelsOf(const QImage& img, QRectF r) {
   const qreal dpr = img.devicePixelRatio();
-  QRect p = QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr).toAlignedRect().intersected(img.rect().adjusted(2, 2, -2, -2));
-  if (p.width() < 2 || p.height() < 2) return 99;
-  std::map<QRgb, int> ring;
-  const QRect o = p.adjusted(-2, -2, 2, 2);
-  for (int x = o.left(); x <= o.right(); ++x) { ++ring[img.pixel(x, o.top()) | 0xff000000]; ++ring[img.pixel(x, o.bottom()) | 0xff000000]; }
-  for (int y = o.top(); y <= o.bottom(); ++y) { ++ring[img.pixel(o.left(), y) | 0xff000000]; ++ring[img.pixel(o.right(), y) | 0xff000000]; }
-  QRgb ground = std::max_element(ring.begin(), ring.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
-  double best = 1;
+  return QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr).toAlignedRect();
+}
+inline Measure inkOn(const QImage& img, const QRect& p, QRgb ground) {
+  Measure m{1, ground, ground};
   for (int y = p.top(); y <= p.bottom(); ++y)
-    for (int x = p.left(); x <= p.right(); ++x) best = std::max(best, ratio(img.pixel(x, y) | 0xff000000, ground));
-  return best;
+    for (int x = p.left(); x <= p.right(); ++x) {
+      const QRgb c = img.pixel(x, y) | 0xff000000;
+      if (const double r = ratio(c, ground); r > m.ratio) m.ratio = r, m.ink = c;
+    }
+  return m;
+}
+// Without a fill of its own the ground is the commonest colour on the ring just outside r.
+// Sitting on a fill (a button, a chip, a card), the ground is that fill as grabbed: the ring's
+// pixels within the fill, or, where words reach its edges, the fill's own pixels around them.
+inline Measure measureIn(const QImage& img, QRectF r, std::optional<QRectF> fill = std::nullopt) {
+  QRect p = pixelsOf(img, r).intersected(img.rect().adjusted(2, 2, -2, -2));
+  QRect f = fill ? pixelsOf(img, *fill).adjusted(1, 1, -1, -1).intersected(img.rect()) : img.rect();
+  if (fill) p = p.intersected(f);
+  if (p.width() < 2 || p.height() < 2) return {};
+  std::map<QRgb, int> ring;
+  auto count = [&](int x, int y) { if (f.contains(x, y)) ++ring[img.pixel(x, y) | 0xff000000]; };
+  const QRect o = p.adjusted(-2, -2, 2, 2);
+  for (int x = o.left(); x <= o.right(); ++x) count(x, o.top()), count(x, o.bottom());
+  for (int y = o.top(); y <= o.bottom(); ++y) count(o.left(), y), count(o.right(), y);
+  int n = 0;
+  for (const auto& [c, k] : ring) n += k;
+  if (fill && n < 8) {
+    ring.clear();
+    const int step = std::max(1, int(std::sqrt(double(f.width()) * f.height() / 4000)));
+    for (int y = f.top(); y <= f.bottom(); y += step)
+      for (int x = f.left(); x <= f.right(); x += step)
+        if (!p.contains(x, y)) ++ring[img.pixel(x, y) | 0xff000000];
+  }
+  if (ring.empty()) return {};
+  const QRgb ground = std::max_element(ring.begin(), ring.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  return inkOn(img, p, ground);
 }
 
 // The contrast inside r alone: its commonest colour is the ground (a selection's highlight),
@@ -239,6 +272,34 @@ inline bool within(const QQuickItem* a, const QQuickItem* b) {
   return false;
 }
 
+// A status light: a small filled disc with nothing on it, judged as a mark.
+inline bool isDot(const QQuickItem* i) {
+  if (!is(i, "QQuickRectangle") || i->property("color").value<QColor>().alpha() < 128) return false;
+  const qreal w = i->width(), h = i->height();
+  if (w < 6 || w > 24 || std::abs(w - h) > 1 || i->property("radius").toReal() < std::min(w, h) / 2 - 1) return false;
+  for (const QQuickItem* k : i->childItems())
+    if (k->isVisible()) return false;
+  return true;
+}
+
+// What an item is drawn on: the topmost item painted before it under its middle. A filled
+// Rectangle (a button, a chip, a card, a row) gives its box; a picture, a drawing or the chart
+// gives none, and the item is measured against the ring around it.
+inline std::optional<QRectF> fillUnder(const QList<QQuickItem*>& painted, const QQuickItem* item, const QQuickWindow* w) {
+  const QPointF mid = seenPart(item, sceneBox(item), w).center();
+  for (qsizetype k = painted.indexOf(const_cast<QQuickItem*>(item)) - 1; k >= 0; --k) {
+    const QQuickItem* i = painted[k];
+    if (!(i->flags() & QQuickItem::ItemHasContents) || is(i, "QQuickText") || is(i, "QQuickTextInput") || is(i, "QQuickTextEdit")) continue;
+    if (is(i, "QQuickRectangle") && i->property("color").value<QColor>().alpha() < 128) continue;
+    if (!shown(i)) continue;
+    const QRectF box = seenPart(i, sceneBox(i), w);
+    if (!box.contains(mid)) continue;
+    if (!is(i, "QQuickRectangle")) return std::nullopt;
+    return box;
+  }
+  return std::nullopt;
+}
+
 // The window's items in the order they are painted, with their controls (a MouseArea or an
 // enabled TapHandler's item).
 struct Walk {
@@ -259,7 +320,7 @@ struct Walk {
       return;
     }
     if (is(i, "QQuickText") && !i->property("text").toString().trimmed().isEmpty()) texts << i;
-    if (is(i, "QQuickCanvasItem") || is(i, "QQuickShape") || i->property("drawing").toBool()) marks << i;
+    if (is(i, "QQuickCanvasItem") || is(i, "QQuickShape") || i->property("drawing").toBool() || isDot(i)) marks << i;
     if (is(i, "QQuickTextInput") && !i->property("selectedText").toString().isEmpty()) selections << i;
     if (i->property("alarm").toBool()) alarms << i;
     bool control = is(i, "QQuickMouseArea") && i->isEnabled() && i->property("enabled").toBool();
@@ -444,15 +505,18 @@ inline QList<Finding> check(QQuickWindow* w, const QImage& img, const Options& o
       const double px = t->property("font").value<QFont>().pixelSize() > 0 ? t->property("font").value<QFont>().pixelSize()
                                                                            : t->property("font").value<QFont>().pointSizeF() * 96 / 72;
       const double need = px >= 24 || (px >= 18.5 && t->property("font").value<QFont>().bold()) ? 3.0 : 4.5;
-      const double got = contrastIn(img, r);
-      if (got < need) add("contrast", t, textDesc(t), QString("%1:1, wants %2:1").arg(got, 0, 'f', 2).arg(need));
+      const Measure got = measureIn(img, r, fillUnder(walk.items, t, w));
+      if (got.ratio < need) add("contrast", t, textDesc(t), QString("%1, %2:1, wants %3:1").arg(got.colours()).arg(got.ratio, 0, 'f', 2).arg(need));
     }
     for (QQuickItem* m : walk.marks) {
       if (!shown(m)) continue;
       const QRectF r = seenPart(m, sceneBox(m), w);
       if (r.width() < 6 || r.height() < 6) continue;
-      const double got = contrastIn(img, r.adjusted(2, 2, -2, -2));
-      if (got > 1.02 && got < 3.0) add("contrast", m, "mark " + typeName(m->parentItem() ? m->parentItem() : m), QString("%1:1, wants 3:1").arg(got, 0, 'f', 2));
+      const Measure got = measureIn(img, r.adjusted(2, 2, -2, -2), fillUnder(walk.items, m, w));
+      if (got.ratio > 1.02 && got.ratio < 3.0)
+        add("contrast", m, "mark " + typeName(m->parentItem() ? m->parentItem() : m) + (m->objectName().isEmpty() ? "" : "#" + m->objectName()) +
+                (isDot(m) && m->property("status").isValid() ? " " + m->property("status").toString() : ""),
+            QString("%1, %2:1, wants 3:1").arg(got.colours()).arg(got.ratio, 0, 'f', 2));
     }
   }
   // One finding of a kind per place and thing.

@@ -13,7 +13,10 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <functional>
@@ -215,8 +218,10 @@ class ScreenCheckTest : public QObject {
       const QString line = where + ": " + f.key + (f.more.isEmpty() ? "" : "  [" + f.more + "]");
       // The screen, what is being done (as "editing") when it matters, then the finding.
       const QString key = where.section(' ', 0, 0) + " " + (context.isEmpty() ? "" : context + " ") + f.key;
-      if (seen_.contains(key)) continue;
-      seen_ << key;
+      // Told once a palette: a colour that fails in one palette says nothing of another's.
+      const QString once = where.section(' ', 1, 1) + " " + key;
+      if (seen_.contains(once)) continue;
+      seen_ << once;
       if (!known_.has(key)) found_ << line;
     }
   }
@@ -592,6 +597,107 @@ class ScreenCheckTest : public QObject {
       eachScreen(QStringLiteral("dialog add-%1").arg(c.isEmpty() ? QStringLiteral("tile") : c), [&] { adding(c); }, true);
     QMetaObject::invokeMethod(page(), "closeDialogs");
     page()->setProperty("editing", false);
+  }
+
+  // The chart manager with charts to get, with updates to get and asking before it removes,
+  // over a chart state of the core's shape (no chart server is reached from here), and the
+  // connections list with a connection in each state the core reports.
+  void offersAndStates() {
+    if (!runs("offers")) QSKIP("not among the parts to run");
+    QQmlComponent c(engine_.get());
+    c.setData("import QtQml\nQtObject {\n"
+              "  property var charts: ({})\n  property string chartsCoverage: \"\"\n"
+              "  function chartsSetArea(a, b, c, d) {}\n  function chartsRefresh() {}\n  function chartsGet() {}\n"
+              "  function chartsCancel() {}\n  function chartsUpdateAll() {}\n  function chartsRemoveArea() {}\n"
+              "  function chartsRemove(n) {}\n  function diskUse() { return ({}) }\n}",
+              QUrl("qrc:/screen_check_charts.qml"));
+    std::unique_ptr<QObject> state(c.create());
+    QVERIFY2(state, qPrintable(c.errorString()));
+    auto entry = [](const char* title, const char* status, int charts, double size) {
+      return QVariantMap{{"title", title}, {"status", status}, {"charts", charts}, {"get_size", size}};
+    };
+    const QVariantList groups{
+        QVariantMap{{"purpose", "Harbour"}, {"entries", QVariantList{entry("Annapolis Harbor", "current", 1, 0),
+                                                                     entry("Baltimore Harbor", "update", 1, 1.2e6)}}},
+        QVariantMap{{"purpose", "Approach"}, {"entries", QVariantList{entry("Chesapeake Bay - Annapolis", "missing", 2, 3.4e6),
+                                                                      entry("Severn River", "cancelled", 1, 0)}}}};
+    const QVariantMap base{{"groups", groups}, {"indicator", "green"}, {"indicator_text", "Up to date"},
+                           {"remove_count", 2}, {"remove_size", 2.5e6}, {"installed_count", 2}, {"installed_size", 2.5e6},
+                           {"chartset", "charts.mbtiles"}, {"last_error", ""}};
+    QObject* manager = window_->property("charts").value<QObject*>();
+    QVERIFY(manager);
+    auto show = [&](const QVariantMap& more, bool confirm) {
+      QVariantMap cs = base;
+      for (auto it = more.begin(); it != more.end(); ++it) cs.insert(it.key(), it.value());
+      state->setProperty("charts", cs);
+      window_->setProperty("page", "charts");
+      QTRY_VERIFY_WITH_TIMEOUT(manager->property("opened").toBool(), 10000);
+      manager->setProperty("core", QVariant::fromValue(state.get()));
+      manager->setProperty("listOpen", true);
+      // The area it sends once the map stands closes a question: asked once it has.
+      QTRY_VERIFY_WITH_TIMEOUT(!manager->property("areaTimer").value<QObject*>()->property("running").toBool(), 10000);
+      manager->setProperty("confirmRemove", confirm);
+    };
+    const QVariantMap get{{"get_count", 3}, {"updates", 1}, {"get_size", 4.6e6}, {"action", "get"}};
+    const QVariantMap update{{"get_count", 1}, {"updates", 1}, {"get_size", 1.2e6}, {"action", "update"},
+                             {"indicator", "yellow"}, {"indicator_text", "1 update available"}};
+    eachScreen(QStringLiteral("charts get"), [&] { show(get, false); }, true);
+    QCOMPARE(manager->property("bar").value<QObject*>()->property("actionButton").value<QObject*>()->property("text").toString(), "Get");
+    eachScreen(QStringLiteral("charts update-remove"), [&] { show(update, true); }, true);
+    QCOMPARE(manager->property("bar").value<QObject*>()->property("actionButton").value<QObject*>()->property("text").toString(), "Update");
+    QVERIFY(manager->property("panel").value<QObject*>()->property("confirmButton").value<QQuickItem*>()->isVisible());
+    manager->setProperty("confirmRemove", false);
+    window_->setProperty("page", "dashboard");
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->property("opened").toBool(), 10000);
+    manager->setProperty("core", QVariant::fromValue(static_cast<QObject*>(core_.get())));
+
+    // Connections receiving, connected with nothing said, saying only what can't be read,
+    // refused, and switched off.
+    Replay gps(qEnvironmentVariable("NAVORIN_SOURCE_DIR") + "/tests/data/nmea0183/ublox-zed-f9p-nmea.nmea", 4);
+    QVERIFY(gps.listen());
+    QTcpServer quiet, noise;
+    QList<QTcpSocket*> noisy;
+    QVERIFY(quiet.listen(QHostAddress::LocalHost) && noise.listen(QHostAddress::LocalHost));
+    QTimer babble;
+    connect(&noise, &QTcpServer::newConnection, [&] { while (noise.hasPendingConnections()) noisy << noise.nextPendingConnection(); });
+    connect(&babble, &QTimer::timeout, [&] { for (QTcpSocket* k : noisy) k->write("\x01\x02garbled\xff\xfe\r\n"); });
+    babble.start(200);
+    QTcpServer gone;
+    QVERIFY(gone.listen(QHostAddress::LocalHost));
+    const quint16 refused = gone.serverPort();
+    gone.close();
+    core_->connectionAdd("127.0.0.1", gps.port(), "GPS receiver");
+    core_->connectionAdd("127.0.0.1", quiet.serverPort(), "Quiet plotter");
+    core_->connectionAdd("127.0.0.1", noise.serverPort(), "Garbled feed");
+    core_->connectionAdd("127.0.0.1", refused, "Refused port");
+    core_->connectionAdd("127.0.0.1", quiet.serverPort(), "Switched off");
+    auto ids = [&] {
+      QHash<QString, QString> out;
+      for (const QVariant& v : core_->connectionList()) out.insert(v.toMap().value("name").toString(), v.toMap().value("id").toString());
+      return out;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(ids().size() >= 5, true, 10000);
+    core_->connectionSet(ids().value("Switched off"), QVariantMap{{"on", false}});
+    auto statusOf = [&](const QString& name) {
+      const QString id = ids().value(name);
+      for (const QVariant& v : core_->connections())
+        if (v.toMap().value("id").toString() == id) return v.toMap().value("status").toString();
+      return QString();
+    };
+    const QHash<QString, QString> wanted{{"GPS receiver", "receiving"}, {"Quiet plotter", "silent"},
+                                         {"Garbled feed", "unreadable"}, {"Refused port", "retrying"}};
+    for (auto it = wanted.begin(); it != wanted.end(); ++it)
+      QTRY_VERIFY2_WITH_TIMEOUT(statusOf(it.key()) == it.value(),
+                                qPrintable(it.key() + ": " + QJsonDocument::fromVariant(core_->connections()).toJson(QJsonDocument::Compact)), 30000);
+    eachScreen(QStringLiteral("settings connection-states"), [&] {
+      window_->setProperty("page", "settings");
+      QObject* sp = nullptr;
+      QTRY_VERIFY_WITH_TIMEOUT((sp = window_->property("settingsPage").value<QObject*>()) && sp->property("visible").toBool(), 10000);
+      sp->setProperty("section", "connections");
+      QTRY_VERIFY_WITH_TIMEOUT(shownNamed("light").size() >= 5, 20000);
+    }, true);
+    for (const QString& name : wanted.keys() + QStringList{"Switched off"}) core_->connectionRemove(ids().value(name));
+    babble.stop();
   }
 
   // All that was found and is not in the known list, one line each.

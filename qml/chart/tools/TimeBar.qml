@@ -180,7 +180,7 @@ Rectangle {
         id: timeBox
         readonly property date date: new Date(strip.app.clockNow + strip.app.timeOffset * 1000)
         readonly property bool shifted: !!strip.app.timeShifted
-        readonly property color ink: shifted ? strip.keep("#ffffff") : strip.c("#ffffff")
+        readonly property color ink: shifted ? Theme.readableOn(strip.keep("#ffffff"), color, 5) : strip.c("#ffffff")
         // This device's zone, named while the boat keeps another time. A closed strip leaves the
         // sky alone: reading it makes the whole of it over in script at each change.
         readonly property string zoneMark: !strip.visible ? "" : Z.deviceMark(date.getTime() / 1000, strip.core ? strip.core.sky : null,

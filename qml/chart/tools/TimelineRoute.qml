@@ -1,4 +1,5 @@
 import QtQuick
+import Navorin
 
 // The trip on the timeline: route points at their arrivals, the grip that moves the leave
 // time, and the close passes of other ships.
@@ -53,7 +54,7 @@ Item {
                     text: String(point.index + 1)
                     font.pixelSize: 14
                     font.bold: true
-                    color: route.strip.keep("#ffffff")
+                    color: Theme.readableOn(route.strip.keep("#ffffff"), parent.color, 5)
                     textFormat: Text.PlainText
                 }
             }
