@@ -25,8 +25,10 @@ inline constexpr double kCourseEarthRadiusNm = 3440.065;
 // degree of longitude that times the cosine of a latitude the caller picks.
 // The charts' plane: tiles, explanations, the route reach and the screen's camera.
 inline constexpr double kMetresPerDegree = 111320;
-// 60 NM of 1852 m: the plane of the vessels' range, bearing, closest approach and track approach.
-inline constexpr double kMetresPerDegreeLatNm = 60 * kMetresPerNm;
+// A degree of latitude is 60 NM: in nautical miles, the charts' download offer; in metres, 60 NM
+// of 1852 m, the plane of the vessels' range, bearing, closest approach and track approach.
+inline constexpr double kNmPerDegree = 60;
+inline constexpr double kMetresPerDegreeLatNm = kNmPerDegree * kMetresPerNm;
 // The charts' plane keeps at least this cosine, so that it still has a width beside a pole.
 inline constexpr double kMinLonScale = 0.01;
 
@@ -43,7 +45,7 @@ inline double lon_scale(double lat_deg) { return std::cos(lat_deg * kDegToRad); 
 inline double lon_scale_held(double lat_deg) { return std::max(lon_scale(lat_deg), kMinLonScale); }
 
 // Metres east and north of (lat, lon) from (lat0, lon0) on the flat plane: plain differences of
-// degrees, longitude ones times `scale`.
+// degrees, longitude ones times `scale`. Another unit a degree gives the answers in that unit.
 inline EastNorth flat_offset_m(double lat0, double lon0, double lat, double lon, double scale,
                                double per_degree = kMetresPerDegree) {
   return {(lon - lon0) * per_degree * scale, (lat - lat0) * per_degree};
