@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app_options.h"
+#include "base/geodesy.h"
 #include "chart_styles.h"
 #include "core_bridge.h"
 #include "graphics_api.h"
@@ -32,7 +33,7 @@ class FedBoat {
       while (QTcpSocket* s = server_.nextPendingConnection()) peers_.append(s);
     });
     QObject::connect(&feed_, &QTimer::timeout, &feed_, [this] {
-      lat += knots * 1852.0 / 3600 / 4 / 111320;
+      lat += knots * navorin::geodesy::kMetresPerNm / 3600 / 4 / navorin::geodesy::kMetresPerDegree;
       const QByteArray line = rmcNow(lat, lon, knots, 0).toLatin1();
       for (QTcpSocket* s : peers_) s->write(line);
     });

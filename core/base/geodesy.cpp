@@ -25,4 +25,18 @@ double initial_bearing_deg(double lat1, double lon1, double lat2, double lon2) {
   return d + 0.0;
 }
 
+double normalised_lon(double lon_deg) {
+  double r = std::fmod(lon_deg + 540, 360);
+  if (r < 0) r += 360;
+  return r - 180;
+}
+
+LatLonDeg moved_by(double lat, double lon, double bearing_deg, double distance, double radius) {
+  const double p1 = lat * kDegToRad, l1 = lon * kDegToRad, th = bearing_deg * kDegToRad;
+  const double d = distance / radius;
+  const double p2 = std::asin(std::sin(p1) * std::cos(d) + std::cos(p1) * std::sin(d) * std::cos(th));
+  const double l2 = l1 + std::atan2(std::cos(p1) * (std::sin(th) * std::sin(d)), std::cos(d) - std::sin(p1) * std::sin(p2));
+  return {p2 * kRadToDeg, normalised_lon(l2 * kRadToDeg)};
+}
+
 }  // namespace navorin::geodesy

@@ -13,10 +13,10 @@ using namespace navorin;
 namespace {
 
 // The table the JavaScript twin is checked against too (qml/tests/tst_geodesy.qml).
-nlohmann::json cases() {
+nlohmann::json cases(const char* part = "cases") {
   auto text = read_file("core/base/testdata/geodesy_cases.json");
   EXPECT_TRUE(text) << text.message();
-  return nlohmann::json::parse(text ? *text : std::string("{}"))["cases"];
+  return nlohmann::json::parse(text ? *text : std::string("{}"))[part];
 }
 
 double course_gap(double a, double b) {
@@ -41,6 +41,50 @@ TEST(Geodesy, DistancesAndBearingsAgreeWithGeographicLib) {
       EXPECT_LT(course_gap(b, c["bearing_deg"]), 1e-9) << b;
     }
   }
+}
+
+TEST(Geodesy, MovesAgreeWithGeographicLib) {
+  auto table = cases("moves");
+  ASSERT_GE(table.size(), 8u);
+  for (const auto& c : table) {
+    SCOPED_TRACE(c["what"].get<std::string>());
+    const double lat = c["from"][0];
+    const auto got = geodesy::moved_by(lat, c["from"][1], c["bearing_deg"], c["metres"]);
+    // Beside a pole the asin of the latitude keeps digits to within a millimetre only.
+    const double within = std::fabs(lat) > 89.99 ? 1e-3 : 1e-6;
+    EXPECT_LT(geodesy::distance_m(got.lat, got.lon, c["to"][0], c["to"][1]), within) << got.lat << " " << got.lon;
+    EXPECT_GE(got.lon, -180);
+    EXPECT_LT(got.lon, 180);
+  }
+  // The same move on a sphere counted in nautical miles.
+  const auto nm = geodesy::moved_by(47.68, -122.41, 45, 1, geodesy::kMeanEarthRadiusM / geodesy::kMetresPerNm);
+  const auto m = geodesy::moved_by(47.68, -122.41, 45, geodesy::kMetresPerNm);
+  EXPECT_NEAR(nm.lat, m.lat, 1e-12);
+  EXPECT_NEAR(nm.lon, m.lon, 1e-12);
+}
+
+TEST(Geodesy, FlatPlaneOffsetsAndTheWayBack) {
+  auto table = cases("flat");
+  ASSERT_GE(table.size(), 8u);
+  for (const auto& c : table) {
+    SCOPED_TRACE(c["what"].get<std::string>());
+    const double lat0 = c["from"][0], lon0 = c["from"][1], lat = c["to"][0], lon = c["to"][1];
+    const double k = c["held"] ? geodesy::lon_scale_held(c["scale_lat"]) : geodesy::lon_scale(c["scale_lat"]);
+    // The charts' plane through the default, so that the named values are what is checked.
+    const bool chart = c["plane"] == "chart";
+    const auto o = chart ? geodesy::flat_offset_m(lat0, lon0, lat, lon, k)
+                         : geodesy::flat_offset_m(lat0, lon0, lat, lon, k, geodesy::kMetresPerDegreeLatNm);
+    EXPECT_NEAR(o.east, c["east_m"].get<double>(), 1e-6);
+    EXPECT_NEAR(o.north, c["north_m"].get<double>(), 1e-6);
+    const double d = chart ? geodesy::flat_distance_m(lat0, lon0, lat, lon, k)
+                           : geodesy::flat_distance_m(lat0, lon0, lat, lon, k, geodesy::kMetresPerDegreeLatNm);
+    EXPECT_NEAR(d, c["distance_m"].get<double>(), 1e-6);
+    const auto back = chart ? geodesy::flat_moved(lat0, lon0, o.east, o.north, k)
+                            : geodesy::flat_moved(lat0, lon0, o.east, o.north, k, geodesy::kMetresPerDegreeLatNm);
+    EXPECT_NEAR(back.lat, lat, 1e-12);
+    EXPECT_NEAR(back.lon, lon, 1e-12);
+  }
+  EXPECT_TRUE(std::isnan(geodesy::lon_scale_held(std::numeric_limits<double>::quiet_NaN())));
 }
 
 TEST(Geodesy, TheStationSearchesKeepTheirOwnSphere) {

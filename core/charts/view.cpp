@@ -236,7 +236,7 @@ std::string veil_geojson(const ChartsState& s) {
 // ---- Offer -------------------------------------------------------------------------------------
 
 double distance_nm(double lat, double lon, double lat2, double lon2) {
-  return std::hypot((lat2 - lat) * 60, (lon2 - lon) * 60 * std::cos(lat2 * M_PI / 180));
+  return geodesy::flat_distance_m(lat, lon, lat2, lon2, geodesy::lon_scale(lat2), geodesy::kNmPerDegree);
 }
 
 void update_chart_offer(ChartsState& s, std::optional<BoatFix> boat) {

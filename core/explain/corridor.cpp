@@ -10,7 +10,6 @@ namespace navorin {
 
 namespace {
 
-constexpr double kMetresPerDegree = 111320.0;
 constexpr double kPi = 3.14159265358979323846;
 
 std::optional<double> prop_number(const ObjectRow& o, const char* key) {
@@ -109,15 +108,16 @@ std::optional<Entry> area_entry(const std::vector<ObjectRow>& objects, const Obj
 }
 
 double direction(const GeoPoint& p, const GeoPoint& q, double k) {
-  return std::atan2((q.y - p.y) * kMetresPerDegree, (q.x - p.x) * kMetresPerDegree * k);
+  auto [east, north] = geodesy::flat_offset_m(p.y, p.x, q.y, q.x, k);
+  return std::atan2(north, east);
 }
 
 std::optional<double> parallel_clearance(const ObjectRow& line, const std::vector<ObjectRow>& objects) {
   if (line.geometry.empty() || line.geometry.front().empty() || line.geometry.back().empty()) return std::nullopt;
   GeoPoint P = line.geometry.front().front(), Q = line.geometry.back().back();
-  double k = std::max(std::cos(P.y * kPi / 180), 0.01);
-  auto east = [&](const GeoPoint& g) { return (g.x - P.x) * kMetresPerDegree * k; };
-  auto north = [&](const GeoPoint& g) { return (g.y - P.y) * kMetresPerDegree; };
+  const double k = geodesy::lon_scale_held(P.y);
+  auto east = [&](const GeoPoint& g) { return geodesy::flat_offset_m(P.y, P.x, g.y, g.x, k).east; };
+  auto north = [&](const GeoPoint& g) { return geodesy::flat_offset_m(P.y, P.x, g.y, g.x, k).north; };
   double mx = east(Q) / 2, my = north(Q) / 2;
   double dir = direction(P, Q, k);
   auto kind = prop_text(line, "kind");
@@ -162,18 +162,19 @@ std::optional<int> water_level(const ObjectRow& o) {
 
 CorridorFrame::CorridorFrame(const Corridor& corridor)
     : c(corridor),
-      k(std::max(std::cos(corridor.lat * kPi / 180), 0.01)),
+      k(geodesy::lon_scale_held(corridor.lat)),
       sb(std::sin(corridor.bearing * kPi / 180)),
       cb(std::cos(corridor.bearing * kPi / 180)) {}
 
 std::pair<double, double> CorridorFrame::to_frame(double lon, double lat) const {
-  double east = (lon - c.lon) * kMetresPerDegree * k, north = (lat - c.lat) * kMetresPerDegree;
+  auto [east, north] = geodesy::flat_offset_m(c.lat, c.lon, lat, lon, k);
   return {east * sb + north * cb, east * cb - north * sb};
 }
 
 GeoPoint CorridorFrame::to_position(double along, double across) const {
   double east = along * sb + across * cb, north = along * cb - across * sb;
-  return {c.lon + east / (kMetresPerDegree * k), c.lat + north / kMetresPerDegree};
+  auto at = geodesy::flat_moved(c.lat, c.lon, east, north, k);
+  return {at.lon, at.lat};
 }
 
 std::array<double, 4> corridor_bbox(const Corridor& c) {

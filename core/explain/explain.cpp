@@ -112,8 +112,7 @@ std::vector<std::string> note_lines(const ExplainFeature& f) {
 }
 
 static double metres_between(const ExplainFeature& a, const ExplainFeature& b) {
-  double c = std::cos(a.position.y * 3.14159265358979323846 / 180);
-  return std::hypot(c * (a.position.x - b.position.x) * 111320, (a.position.y - b.position.y) * 111320);
+  return geodesy::flat_distance_m(b.position.y, b.position.x, a.position.y, a.position.x, geodesy::lon_scale(a.position.y));
 }
 
 bool farther_than_2m(const ExplainFeature& f, const std::vector<const ExplainFeature*>& others) {

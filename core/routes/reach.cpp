@@ -28,7 +28,7 @@ bool waypoint_blocked(const std::string& file, LatLon from, LatLon to) {
   double D = great_circle_distance(from, to);
   if (D > 37040 || D <= 20) return false;
   // A box around the line with a margin of about 10 m.
-  double m = 10.0 / 111320, mx = m / std::max(std::cos(from.lat * 0.017453292519943295), 0.01);
+  double m = 10.0 / geodesy::kMetresPerDegree, mx = m / geodesy::lon_scale_held(from.lat);
   std::array<double, 4> box{std::min(from.lon, to.lon) - mx, std::min(from.lat, to.lat) - m,
                             std::max(from.lon, to.lon) + mx, std::max(from.lat, to.lat) + m};
   auto rows = objects_in_box(file, box, std::nullopt);

@@ -12,8 +12,8 @@ namespace navorin {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kMetresPerDegree = 111320.0;
+using geodesy::flat_moved;
+using geodesy::flat_offset_m;
 constexpr std::size_t kBoxCellBytes = 8 + 4 * 4;  // an id and four 32-bit floats
 
 std::int64_t fixed7(double v) { return static_cast<std::int64_t>(std::round(v * 1e7)); }
@@ -114,14 +114,16 @@ GeoParts decode_object_geometry(std::string_view c) {
 }
 
 GeoParts simplify_parts_in_metres(const GeoParts& parts, GeoPoint o, bool polygon) {
-  double c = std::max(std::cos(o.y * kPi / 180.0), 0.01);
-  double kx = kMetresPerDegree * c;
+  const double c = geodesy::lon_scale_held(o.y);
   GeoParts out;
   out.reserve(parts.size());
   for (const GeoPart& part : parts) {
     GeoPart local;
     local.reserve(part.size());
-    for (const GeoPoint& p : part) local.push_back({(p.x - o.x) * kx, (p.y - o.y) * kMetresPerDegree});
+    for (const GeoPoint& p : part) {
+      auto [east, north] = flat_offset_m(o.y, o.x, p.y, p.x, c);
+      local.push_back({east, north});
+    }
     GeoPart s = polygon ? simplify_ring(local, 2.0) : simplify_line(local, 2.0);
     if (polygon && s.size() <= 3) {
       out.push_back(part);
@@ -129,7 +131,10 @@ GeoParts simplify_parts_in_metres(const GeoParts& parts, GeoPoint o, bool polygo
     }
     GeoPart back;
     back.reserve(s.size());
-    for (const GeoPoint& p : s) back.push_back({o.x + p.x / kx, o.y + p.y / kMetresPerDegree});
+    for (const GeoPoint& p : s) {
+      auto at = flat_moved(o.y, o.x, p.x, p.y, c);
+      back.push_back({at.lon, at.lat});
+    }
     out.push_back(std::move(back));
   }
   return out;
@@ -517,20 +522,18 @@ Result<std::string> blob_col(const sqlite::Statement& s, int col, const char* na
   return std::string(s.column_blob(col));
 }
 
-double local_c(double lat) { return std::max(std::cos(lat * kPi / 180.0), 0.01); }
-
 constexpr std::int64_t kU32 = 0xffffffff;
 
 }  // namespace
 
 double distance_to_parts(const GeoParts& parts, GeoPoint asked, double c) {
   double best = std::numeric_limits<double>::max();
-  double kx = kMetresPerDegree * c;
   for (const GeoPart& part : parts) {
     if (part.size() < 2) continue;
     for (std::size_t i = 0; i + 1 < part.size(); ++i) {
-      double t = (part[i].x - asked.x) * kx, o = (part[i].y - asked.y) * kMetresPerDegree;
-      double u = (part[i + 1].x - asked.x) * kx - t, v = (part[i + 1].y - asked.y) * kMetresPerDegree - o;
+      auto [t, o] = flat_offset_m(asked.y, asked.x, part[i].y, part[i].x, c);
+      auto [u1, v1] = flat_offset_m(asked.y, asked.x, part[i + 1].y, part[i + 1].x, c);
+      double u = u1 - t, v = v1 - o;
       double w = u * u + v * v;
       double a = 0;
       if (w > 0) a = std::clamp(-(t * u + o * v) / w, 0.0, 1.0);
@@ -545,8 +548,8 @@ Result<std::vector<ExplainFeature>> features_near(const std::string& path, doubl
                                                   double radius) {
   auto db = open_read_only(path);
   if (!db) return db.error();
-  double c = local_c(lat);
-  double dlat = radius / kMetresPerDegree, dlon = dlat / c;
+  const double c = geodesy::lon_scale_held(lat);
+  double dlat = radius / geodesy::kMetresPerDegree, dlon = dlat / c;
   auto st = db->prepare(
       "SELECT o.layer, o.props, o.shape, o.geom, f.class, f.attrs, o.datum, c.name, c.edition, c.update_no, "
       "c.issue_date, c.update_date, c.scale, c.vertical_datum, c.sounding_datum "
@@ -582,7 +585,7 @@ Result<std::vector<ExplainFeature>> features_near(const std::string& path, doubl
     if (f.shape == 0) {
       if (parts.empty() || parts[0].empty()) continue;
       GeoPoint p = parts[0][0];
-      f.distance = std::hypot((p.x - lon) * kMetresPerDegree * c, (p.y - lat) * kMetresPerDegree);
+      f.distance = geodesy::flat_distance_m(lat, lon, p.y, p.x, c);
       f.position = p;
     } else if (f.shape == 1) {
       f.distance = distance_to_parts(parts, asked, c);

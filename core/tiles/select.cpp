@@ -58,11 +58,10 @@ std::vector<const ExplainFeature*> features_in_layer(const std::vector<ExplainFe
 }
 
 bool light_belongs_to_mark(const ExplainFeature& light, const std::vector<const ExplainFeature*>& marks) {
-  constexpr double kPi = 3.14159265358979323846;
+  // Longitude shortened at the light's own latitude.
+  const double c = geodesy::lon_scale(light.position.y);
   for (const ExplainFeature* m : marks) {
-    double east = (light.position.x - m->position.x) * 111320.0 * std::cos(light.position.y * kPi / 180.0);
-    double north = (light.position.y - m->position.y) * 111320.0;
-    if (std::hypot(east, north) <= 2.0) return true;
+    if (geodesy::flat_distance_m(m->position.y, m->position.x, light.position.y, light.position.x, c) <= 2.0) return true;
   }
   return false;
 }

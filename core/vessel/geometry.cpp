@@ -8,20 +8,10 @@ namespace {
 constexpr double kMercatorLimit = 1.4844025288211773;
 constexpr double kPi = 3.141592653589793;
 constexpr double kQuarterPi = 0.7853981633974483;
-
-double normalise_lon(double lon_deg) {
-  double r = std::fmod(lon_deg + 540, 360);
-  if (r < 0) r += 360;
-  return r - 180;
-}
 }  // namespace
 
 LatLonDeg great_circle_destination(double lat, double lon, double bearing_deg, double distance_nm) {
-  const double p1 = lat * kDegToRad, l1 = lon * kDegToRad, th = bearing_deg * kDegToRad;
-  const double d = distance_nm / kEarthRadiusNm;
-  const double p2 = std::asin(std::sin(p1) * std::cos(d) + std::cos(p1) * std::sin(d) * std::cos(th));
-  const double l2 = l1 + std::atan2(std::cos(p1) * (std::sin(th) * std::sin(d)), std::cos(d) - std::sin(p1) * std::sin(p2));
-  return {p2 * kRadToDeg, normalise_lon(l2 * kRadToDeg)};
+  return geodesy::moved_by(lat, lon, bearing_deg, distance_nm, kEarthRadiusNm);
 }
 
 LatLonDeg rhumb_destination(double lat, double lon, double bearing_deg, double distance_nm) {
@@ -53,8 +43,8 @@ LatLonDeg rhumb_destination(double lat, double lon, double bearing_deg, double d
 RangeBearing range_bearing_cpa(double own_lat, double own_lon, double own_ve, double own_vn, double target_lat,
                                double target_lon, std::optional<Velocity> tv) {
   RangeBearing r;
-  const double east = (target_lon - own_lon) * kMetresPerDegree * std::cos(((own_lat + target_lat) * 0.5) * kDegToRad);
-  const double north = (target_lat - own_lat) * kMetresPerDegree;
+  const auto [east, north] = geodesy::flat_offset_m(own_lat, own_lon, target_lat, target_lon,
+                                                    geodesy::lon_scale((own_lat + target_lat) * 0.5), kMetresPerDegree);
   r.distance_m = std::hypot(east, north);
   double b = std::fmod(std::atan2(east, north) * kRadToDeg, 360);
   if (b < 0) b += 360;
@@ -78,12 +68,12 @@ std::optional<std::pair<double, double>> track_closest_approach(const std::vecto
                                                                 double target_ve, double target_vn) {
   if (samples.empty()) return std::nullopt;
   const double p0 = samples.front().latitude, l0 = samples.front().longitude;
-  const double c0 = std::cos(p0 * kDegToRad);
-  const double et = c0 * ((target_lon - l0) * kMetresPerDegree), nt = (target_lat - p0) * kMetresPerDegree;
+  const double c0 = geodesy::lon_scale(p0);
+  const auto [et, nt] = geodesy::flat_offset_m(p0, l0, target_lat, target_lon, c0, kMetresPerDegree);
   std::optional<std::pair<double, double>> best;
   for (const auto& s : samples) {
     if (!(s.end_s >= s.start_s)) continue;
-    const double es = c0 * ((s.longitude - l0) * kMetresPerDegree), ns = (s.latitude - p0) * kMetresPerDegree;
+    const auto [es, ns] = geodesy::flat_offset_m(p0, l0, s.latitude, s.longitude, c0, kMetresPerDegree);
     const double pe = s.start_s * s.velocity_east + (et - es);
     const double pn = (nt - ns) + s.start_s * s.velocity_north;
     const double de = target_ve - s.velocity_east, dn = target_vn - s.velocity_north;

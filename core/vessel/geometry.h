@@ -1,4 +1,4 @@
-// Positions and the navigation geometry: spherical destinations, the flat-plane range,
+// Positions and the navigation geometry: destinations along a course, the flat-plane range,
 // bearing and closest approach, and a target's approach to the own planned track.
 #pragma once
 
@@ -18,7 +18,7 @@ inline constexpr double kRadToDeg = geodesy::kRadToDeg;
 inline constexpr double kKnot = 0.5144444444444445;  // m/s
 inline constexpr double kTwoPi = 6.283185307179586;
 inline constexpr double kEarthRadiusNm = geodesy::kCourseEarthRadiusNm;
-inline constexpr double kMetresPerDegree = 111120;
+inline constexpr double kMetresPerDegree = geodesy::kMetresPerDegreeLatNm;
 
 struct Position {
   double latitude = 0, longitude = 0;
@@ -26,9 +26,7 @@ struct Position {
   bool operator==(const Position&) const = default;
 };
 
-struct LatLonDeg {
-  double lat = 0, lon = 0;
-};
+using LatLonDeg = geodesy::LatLonDeg;
 
 struct RangeBearing {
   std::optional<double> cpa_m, tcpa_s;

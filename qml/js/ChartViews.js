@@ -1,4 +1,5 @@
 .pragma library
+.import "Geodesy.js" as Geo
 // One object shared by every chart view: the saved views chart tiles have written since the
 // program started that the setting does not show yet (by view name).
 var written = {}
@@ -42,8 +43,8 @@ function worthSaving(last, v, exact, isHome) {
                 return true
         return false
     }
-    var ns = (v[0] - last[0]) * 111320, ew = (v[1] - last[1]) * 111320 * Math.cos(v[0] * Math.PI / 180)
-    return Math.sqrt(ns * ns + ew * ew) >= 500 || Math.abs(v[2] - last[2]) >= 0.5 || v[3] !== last[3]
+    // Longitude shortened at the new view's latitude.
+    return Geo.flatDistanceM(last[0], last[1], v[0], v[1], Geo.lonScale(v[0])) >= 500 || Math.abs(v[2] - last[2]) >= 0.5 || v[3] !== last[3]
 }
 
 function text(v, isHome) {

@@ -1,4 +1,5 @@
 .pragma library
+.import "Geodesy.js" as Geo
 // The rules of the window's dialogs over the chart: the speed worked out from positions, the
 // route dialog's words, the saved track's words and the view that shows saved things whole.
 // Each takes plain values (and the formatter object `f`, the window or a test's stand-in).
@@ -21,9 +22,7 @@ function fixSpeed(fixes) {
     var a = fixes[0], b = fixes[fixes.length - 1]
     var dt = (b[0] - a[0]) / 1000
     if (!(dt >= 5)) return NaN
-    var dy = (b[1] - a[1]) * 111320
-    var dx = (b[2] - a[2]) * 111320 * Math.cos(a[1] * Math.PI / 180)
-    return Math.sqrt(dx * dx + dy * dy) / dt * 3600 / 1852
+    return Geo.flatDistanceM(a[1], a[2], b[1], b[2]) / dt * 3600 / 1852
 }
 
 // The first entry of a list whose `id` is the given one, or null.

@@ -1,10 +1,35 @@
 .pragma library
-// Distances, bearings and short moves on a spherical Earth: the twin of the core's geodesy
-// helper, on the same mean sphere, so that what the screen works out agrees with the core.
+// Distances, bearings and short moves on a spherical Earth, and the charts' flat plane: the
+// twin of the core's geodesy helper, on the same sphere and plane, so that what the screen
+// works out agrees with the core.
 
 var DEG = Math.PI / 180
 var RAD = 180 / Math.PI
 var MEAN_EARTH_RADIUS_M = 6371008.8
+
+// Flat earth within a chart's reach: metres per degree of latitude, and per degree of
+// longitude that times the cosine of a latitude; the plane keeps at least MIN_LON_SCALE.
+var METRES_PER_DEGREE = 111320
+var MIN_LON_SCALE = 0.01
+
+function lonScale(lat) { return Math.cos(lat * DEG) }
+function lonScaleHeld(lat) { return Math.max(lonScale(lat), MIN_LON_SCALE) }
+
+// [east, north] metres of (lat, lon) from (lat0, lon0) on the flat plane: plain differences of
+// degrees, longitude ones times `scale` (the cosine of lat0 unless given).
+function flatOffsetM(lat0, lon0, lat, lon, scale) {
+    var k = scale === undefined ? lonScale(lat0) : scale
+    return [(lon - lon0) * METRES_PER_DEGREE * k, (lat - lat0) * METRES_PER_DEGREE]
+}
+function flatDistanceM(lat0, lon0, lat, lon, scale) {
+    var o = flatOffsetM(lat0, lon0, lat, lon, scale)
+    return Math.sqrt(o[0] * o[0] + o[1] * o[1])
+}
+// The way back: the [lat, lon] `east` and `north` metres from (lat0, lon0).
+function flatMoved(lat0, lon0, east, north, scale) {
+    var k = scale === undefined ? lonScale(lat0) : scale
+    return [lat0 + north / METRES_PER_DEGREE, lon0 + east / (METRES_PER_DEGREE * k)]
+}
 
 // The angle at the Earth's centre between two positions (haversine), in radians.
 function centralAngle(lat1, lon1, lat2, lon2) {

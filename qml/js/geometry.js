@@ -1,4 +1,5 @@
 .pragma library
+.import "Geodesy.js" as Geodesy
 // Screen and position conversions of a chart view (Web Mercator, 512-pixel tiles, the map
 // turned by its bearing), and the small pieces of arithmetic the chart's camera, requests and
 // overlays share. Pure functions, so tests call them directly.
@@ -38,10 +39,7 @@ function metresPerPixel(lat, zoom) {
 }
 
 // Flat-earth metres between two [lat, lon].
-function flatMetres(a, b) {
-    var ns = (b[0] - a[0]) * 111320, ew = (b[1] - a[1]) * 111320 * Math.cos(a[0] * DEG)
-    return Math.sqrt(ns * ns + ew * ew)
-}
+function flatMetres(a, b) { return Geodesy.flatDistanceM(a[0], a[1], b[0], b[1]) }
 
 function pixelsBetween(a, b, zoom) { return flatMetres(a, b) / metresPerPixel(a[0], zoom) }
 
@@ -88,8 +86,7 @@ function boatBelow(height, zoom) { return height * 0.25 * Math.min(1, Math.max(0
 
 // The point `metres` ahead of [lat, lon] along a bearing.
 function ahead(lat, lon, metres, bearing) {
-    return [lat + metres * Math.cos(bearing * DEG) / 111320,
-            lon + metres * Math.sin(bearing * DEG) / (111320 * Math.cos(lat * DEG))]
+    return Geodesy.flatMoved(lat, lon, metres * Math.sin(bearing * DEG), metres * Math.cos(bearing * DEG))
 }
 
 // Where the north marker's centre goes on a map of w × h turned by bearing (degrees).

@@ -45,7 +45,7 @@ Item {
         for (var i = 0; i <= 48; i++) { var h = i / 2; out.push({ t: h * 3600, alt: -42 + 67 * Math.cos((h - 11.9) / 24 * 2 * Math.PI) }) }
         return out
     }
-    function at(north, east) { return [47.68 + north / 111195, -122.41 + east / 75000] }
+    function at(north, east) { return L.movedBy(47.68, -122.41, Math.atan2(east, north) * 180 / Math.PI, Math.hypot(east, north)) }
     readonly property var graphPoints: {
         var p = [5.1, 5.3, 5.2, 5.6, 5.9, 6.1, 5.8, 5.7, 6.0, 6.4, 6.6, 6.3, 6.1, 6.2, 6.5, 6.8, 6.6, 6.4, 6.2, 6.0,
                  5.9, 6.1, 6.3, 6.2, 6.0, 5.8, 5.9, 6.2, 6.4, 6.2]

@@ -35,6 +35,41 @@ TestCase {
         })
     }
 
+    function test_movesAgreeWithGeographicLib() {
+        var t = table()
+        verify(t.moves.length >= 8)
+        t.moves.forEach(function (c) {
+            var p = Geo.movedBy(c.from[0], c.from[1], c.bearing_deg, c.metres)
+            var off = Geo.distanceM(p[0], p[1], c.to[0], c.to[1])
+            verify(off < 1e-6, c.what + ": " + p + " is " + off + " m from " + c.to)
+            verify(p[1] >= -180 && p[1] <= 180, c.what + ": longitude " + p[1])
+        })
+    }
+
+    // The charts' plane; the vessels' plane of the table is the core's alone.
+    function test_flatPlaneOffsetsAndTheWayBack() {
+        var t = table(), seen = 0
+        t.flat.forEach(function (c) {
+            if (c.plane !== "chart")
+                return
+            ++seen
+            var k = c.held ? Geo.lonScaleHeld(c.scale_lat) : Geo.lonScale(c.scale_lat)
+            var o = Geo.flatOffsetM(c.from[0], c.from[1], c.to[0], c.to[1], k)
+            verify(Math.abs(o[0] - c.east_m) < 1e-6 && Math.abs(o[1] - c.north_m) < 1e-6, c.what + ": " + o)
+            var d = Geo.flatDistanceM(c.from[0], c.from[1], c.to[0], c.to[1], k)
+            verify(Math.abs(d - c.distance_m) < 1e-6, c.what + ": " + d + " m")
+            var back = Geo.flatMoved(c.from[0], c.from[1], o[0], o[1], k)
+            verify(Math.abs(back[0] - c.to[0]) < 1e-12 && Math.abs(back[1] - c.to[1]) < 1e-12, c.what + ": back at " + back)
+            if (!c.held && c.scale_lat === c.from[0]) {
+                // Without a scale the plane takes the cosine of the first position's latitude.
+                fuzzyCompare(Geo.flatDistanceM(c.from[0], c.from[1], c.to[0], c.to[1]), c.distance_m, 1e-6)
+                var b = Geo.flatMoved(c.from[0], c.from[1], o[0], o[1])
+                fuzzyCompare(b[1], c.to[1], 1e-12)
+            }
+        })
+        verify(seen >= 6)
+    }
+
     function test_offsetsAndMoves_data() {
         return [
             { tag: "north at an anchorage", from: [38.97, -76.47], bearing: 0, metres: 40 },
