@@ -45,10 +45,14 @@ inline double lon_scale(double lat_deg) { return std::cos(lat_deg * kDegToRad); 
 inline double lon_scale_held(double lat_deg) { return std::max(lon_scale(lat_deg), kMinLonScale); }
 
 // Metres east and north of (lat, lon) from (lat0, lon0) on the flat plane: plain differences of
-// degrees, longitude ones times `scale`. Another unit a degree gives the answers in that unit.
+// degrees (longitude ones the short way round), longitude ones times `scale`. Another unit a degree gives the answers in that unit.
 inline EastNorth flat_offset_m(double lat0, double lon0, double lat, double lon, double scale,
                                double per_degree = kMetresPerDegree) {
-  return {(lon - lon0) * per_degree * scale, (lat - lat0) * per_degree};
+  // The short way round: a ship just across the antimeridian is near, not a world away.
+  double dlon = lon - lon0;
+  if (dlon > 180) dlon -= 360;
+  else if (dlon < -180) dlon += 360;
+  return {dlon * per_degree * scale, (lat - lat0) * per_degree};
 }
 inline double flat_distance_m(double lat0, double lon0, double lat, double lon, double scale,
                               double per_degree = kMetresPerDegree) {

@@ -82,7 +82,8 @@ TEST(Geodesy, FlatPlaneOffsetsAndTheWayBack) {
     const auto back = chart ? geodesy::flat_moved(lat0, lon0, o.east, o.north, k)
                             : geodesy::flat_moved(lat0, lon0, o.east, o.north, k, geodesy::kMetresPerDegreeLatNm);
     EXPECT_NEAR(back.lat, lat, 1e-12);
-    EXPECT_NEAR(back.lon, lon, 1e-12);
+    // The way back may land past 180: the same meridian.
+    EXPECT_NEAR(geodesy::normalised_lon(back.lon - lon), 0, 1e-9);
   }
   EXPECT_TRUE(std::isnan(geodesy::lon_scale_held(std::numeric_limits<double>::quiet_NaN())));
 }

@@ -148,6 +148,13 @@ TEST(Geometry, RangeBearingCpaCases) {
   EXPECT_FALSE(unknown.tcpa_s);
   EXPECT_GT(unknown.bearing_deg, 180);
   EXPECT_LT(unknown.bearing_deg, 270);
+  // A ship just across the antimeridian is 2.2 km east and closing, not a world away.
+  auto across = range_bearing_cpa(0, 179.99, 0, 0, 0, -179.99, Velocity{-2, 0});
+  EXPECT_NEAR(across.distance_m, 0.02 * kMetresPerDegree, 1e-6);
+  EXPECT_NEAR(across.bearing_deg, 90, 1e-9);
+  ASSERT_TRUE(across.cpa_m);
+  EXPECT_NEAR(*across.cpa_m, 0, 1e-6);
+  EXPECT_NEAR(*across.tcpa_s, 0.01 * kMetresPerDegree, 1e-6);
 }
 
 // The same straight-line motion sampled in time: the closest distance found by brute force.

@@ -16,10 +16,14 @@ function lonScale(lat) { return Math.cos(lat * DEG) }
 function lonScaleHeld(lat) { return Math.max(lonScale(lat), MIN_LON_SCALE) }
 
 // [east, north] metres of (lat, lon) from (lat0, lon0) on the flat plane: plain differences of
-// degrees, longitude ones times `scale` (the cosine of lat0 unless given).
+// degrees (longitude ones the short way round), longitude ones times `scale` (the cosine of lat0 unless given).
 function flatOffsetM(lat0, lon0, lat, lon, scale) {
     var k = scale === undefined ? lonScale(lat0) : scale
-    return [(lon - lon0) * METRES_PER_DEGREE * k, (lat - lat0) * METRES_PER_DEGREE]
+    // The short way round: a point just across the antimeridian is near, not a world away.
+    var dlon = lon - lon0
+    if (dlon > 180) dlon -= 360
+    else if (dlon < -180) dlon += 360
+    return [dlon * METRES_PER_DEGREE * k, (lat - lat0) * METRES_PER_DEGREE]
 }
 function flatDistanceM(lat0, lon0, lat, lon, scale) {
     var o = flatOffsetM(lat0, lon0, lat, lon, scale)

@@ -59,12 +59,14 @@ TestCase {
             var d = Geo.flatDistanceM(c.from[0], c.from[1], c.to[0], c.to[1], k)
             verify(Math.abs(d - c.distance_m) < 1e-6, c.what + ": " + d + " m")
             var back = Geo.flatMoved(c.from[0], c.from[1], o[0], o[1], k)
-            verify(Math.abs(back[0] - c.to[0]) < 1e-12 && Math.abs(back[1] - c.to[1]) < 1e-12, c.what + ": back at " + back)
+            // The way back may land past 180: the same meridian.
+            var apart = ((back[1] - c.to[1]) % 360 + 540) % 360 - 180
+            verify(Math.abs(back[0] - c.to[0]) < 1e-12 && Math.abs(apart) < 1e-9, c.what + ": back at " + back)
             if (!c.held && c.scale_lat === c.from[0]) {
                 // Without a scale the plane takes the cosine of the first position's latitude.
                 fuzzyCompare(Geo.flatDistanceM(c.from[0], c.from[1], c.to[0], c.to[1]), c.distance_m, 1e-6)
                 var b = Geo.flatMoved(c.from[0], c.from[1], o[0], o[1])
-                fuzzyCompare(b[1], c.to[1], 1e-12)
+                fuzzyCompare(((b[1] - c.to[1]) % 360 + 540) % 360 - 180, 0, 1e-9)
             }
         })
         verify(seen >= 6)
