@@ -338,7 +338,7 @@ Window {
     readonly property string boatIconStale: chartStyles.boatIcon(Theme.keep("#8a8f98"), Theme.vivid("#ffffff"), "boat-stale-" + Theme.palette)
     readonly property string arrowInk: chartStyles.boatIcon(Theme.c("#1b1f24"), "transparent", "arrow-ink-" + Theme.palette)
     readonly property string arrowInkSelected: chartStyles.boatIcon(Theme.c("#ffffff"), "transparent", "arrow-ink-selected-" + Theme.palette)
-    readonly property var layerSwitches: Cards.layerSwitches(settings)
+    readonly property var layerSwitches: Cards.layerSwitches(SettingDefaults.filled(settings, core ? core.settingsSchema : null))
     readonly property int tideMinZoom: 10
     readonly property bool tidesLayerOn: layerSwitches.tides
     property string tideStationsJson: ""

@@ -21,3 +21,13 @@ function number(core, key) {
     var v = core && core.settings ? core.settings[key] : undefined
     return Number(typeof v === "number" && isFinite(v) ? v : of(core ? core.settingsSchema : null, key))
 }
+
+// The settings with the schema's default in place of each value the state does not hold.
+function filled(settings, schema) {
+    var all = {}
+    for (var i = 0; schema && i < schema.length; ++i)
+        if (schema[i] && schema[i].key !== undefined) all[schema[i].key] = schema[i]["default"]
+    for (var key in settings || {})
+        if (settings[key] !== undefined && settings[key] !== null) all[key] = settings[key]
+    return all
+}

@@ -44,7 +44,8 @@ TestCase {
     readonly property var changed: ({
         "display.brightness": 70, "boat.safety_depth": 8, "display.palette": "night", "units.depth": "feet",
         "units.speed": "kmh", "units.fuel": "liters", "units.time": "24h", "units.temperature": "celsius",
-        "alarms.ships_distance": 1852, "display.time_return_minutes": 2, "alarms.sound": false
+        "alarms.ships_distance": 1852, "display.time_return_minutes": 2, "alarms.sound": false,
+        "map.ais": false, "map.tides": true, "map.wind_drawn": false, "map.wind_model": "gfs"
     })
 
     // Before the bridge is made, which reads the schema once.
@@ -83,6 +84,10 @@ TestCase {
         compare(w.dashboardPage.fahrenheit, false)
         compare(w.timeState.idle.interval, 2 * 60000)
         compare(w.setting("alarms.ships_distance"), 1852)
+        compare(w.shipsLayerOn, false)
+        compare(w.tidesLayerOn, true)
+        compare(w.windDrawn, false)
+        compare(w.windModel, "gfs")
         // A fallback given still stands before the schema's default.
         compare(w.setting("units.depth", "fathoms"), "fathoms")
 
