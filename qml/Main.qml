@@ -6,6 +6,7 @@ import "js/Units.js" as Units
 import "js/Cards.js" as Cards
 import "js/Timeline.js" as Timeline
 import "js/Dialogs.js" as Dialogs
+import "js/SettingDefaults.js" as SettingDefaults
 
 // The application window and the one shared state of the user interface: every page, card and
 // chart view reads these members through `window` (or `app`).
@@ -41,7 +42,12 @@ Window {
     property string gpu: ""
 
     readonly property var settings: core && core.settings ? core.settings : ({})
-    function setting(key, fallback) { var v = settings[key]; return v === undefined || v === null ? fallback : v }
+    // A missing value reads as the fallback given, else as the default the core's schema gives.
+    function setting(key, fallback) {
+        var v = settings[key]
+        if (v !== undefined && v !== null) return v
+        return fallback !== undefined ? fallback : SettingDefaults.of(core ? core.settingsSchema : null, key)
+    }
 
     // ---- the shell: pages, stage and the shown chart
     readonly property var view: startView.split(",").map(Number)
@@ -122,7 +128,7 @@ Window {
     property bool routeJustReloaded: false
     property bool routeNameOpen: false
     property bool routeNameTyped: false
-    readonly property var linkedRoute: Dialogs.byId(core.savedRoutes, String(setting("nav.route_saved", "")))
+    readonly property var linkedRoute: Dialogs.byId(core.savedRoutes, String(setting("nav.route_saved")))
     onRouteDeleteAskedChanged: if (routeDeleteAsked) routeReloadAsked = false
     onRouteReloadAskedChanged: if (routeReloadAsked) routeDeleteAsked = false
     onEstimatesOpenChanged: {
@@ -252,7 +258,7 @@ Window {
                                           : osmStyleUrl !== "" ? osmStyleUrl : blankStyleUrl
     readonly property string styleUrl: chartStyles && dayStyleUrl !== "" ? chartStyles.repaint(dayStyleUrl, Theme.palette) : dayStyleUrl
     readonly property string palette: Theme.palette
-    readonly property real brightness: Number(setting("display.brightness", 100)) / 100
+    readonly property real brightness: Number(setting("display.brightness")) / 100
     readonly property bool fixedChart: fixedStyleUrl !== ""
     readonly property var chartContours: fixedChart ? (fixedContours || []) : (chartset.contours || [])
     readonly property var chartBounds: fixedChart ? (fixedBounds || []) : (chartset.bounds || [])
@@ -261,18 +267,18 @@ Window {
     onChartsetChanged: if (chartView) chartView.styleObjects.addWindHiders()
     // The window adds the Chart page's own chart objects at its start, in its order.
     readonly property bool addsHomeChartObjects: true
-    readonly property real safetyDepth: Number(setting("boat.safety_depth", 5.0))
+    readonly property real safetyDepth: Number(setting("boat.safety_depth"))
     readonly property real shallowContour: pickContour(2.0)
     readonly property real safetyContour: pickContour(safetyDepth)
     readonly property real deepContour: pickContour(30.0)
     function pickContour(depth) { return Cards.pickContour(chartContours, depth) }
     Binding { target: Theme; property: "styles"; value: window.chartStyles }
-    Binding { target: Theme; property: "palette"; value: String(window.setting("display.palette", "day")) }
+    Binding { target: Theme; property: "palette"; value: String(window.setting("display.palette")) }
     // ---- units and text formats
-    readonly property string depthUnit: String(setting("units.depth", "metres"))
-    readonly property string speedUnit: String(setting("units.speed", "knots"))
-    readonly property string fuelUnit: String(setting("units.fuel", "gallons"))
-    readonly property string timeSetting: String(setting("units.time", "device"))
+    readonly property string depthUnit: String(setting("units.depth"))
+    readonly property string speedUnit: String(setting("units.speed"))
+    readonly property string fuelUnit: String(setting("units.fuel"))
+    readonly property string timeSetting: String(setting("units.time"))
     readonly property var depthUnits: Units.depthUnits
     readonly property var speedUnits: Units.speedUnits
     readonly property var fuelUnits: Units.fuelUnits
@@ -332,7 +338,7 @@ Window {
     readonly property string boatIconStale: chartStyles.boatIcon(Theme.keep("#8a8f98"), Theme.vivid("#ffffff"), "boat-stale-" + Theme.palette)
     readonly property string arrowInk: chartStyles.boatIcon(Theme.c("#1b1f24"), "transparent", "arrow-ink-" + Theme.palette)
     readonly property string arrowInkSelected: chartStyles.boatIcon(Theme.c("#ffffff"), "transparent", "arrow-ink-selected-" + Theme.palette)
-    readonly property var layerSwitches: Cards.layerSwitches(settings)
+    readonly property var layerSwitches: Cards.layerSwitches(SettingDefaults.filled(settings, core ? core.settingsSchema : null))
     readonly property int tideMinZoom: 10
     readonly property bool tidesLayerOn: layerSwitches.tides
     property string tideStationsJson: ""

@@ -100,7 +100,7 @@ Rectangle {
                 id: coming
                 x: 10; width: parent.width - 20; anchors.verticalCenter: parent.verticalCenter
                 wrapMode: Text.WordWrap; font.pixelSize: 15; font.bold: true; color: Theme.keep("#b42318")
-                text: parent.visible ? Cards.shipComingWords(section.ship, section.app.settings, section.app) : ""
+                text: parent.visible ? Cards.shipComingWords(section.ship, section.app.setting("alarms.ships_distance"), section.app) : ""
             }
         }
         Row {

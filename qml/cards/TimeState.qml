@@ -42,7 +42,7 @@ QtObject {
     property Timer windTapSlide: Timer { interval: 250; onTriggered: time.w.askWind() }
     readonly property bool idleWanted: w.timeBarOpen || (w.page === "dashboard" && w.timeShifted)
     property Timer idle: Timer {
-        interval: Timeline.idleMs(time.w.setting("display.time_return_minutes", 5))
+        interval: Timeline.idleMs(time.w.setting("display.time_return_minutes"))
         running: time.idleWanted
         onTriggered: time.w.backToNow()
     }

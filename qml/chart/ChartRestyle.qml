@@ -1,6 +1,7 @@
 import QtQuick
 import MapLibre 4.0
 import "../js/Cards.js" as Cards
+import "../js/SettingDefaults.js" as SettingDefaults
 
 // The chart set's own layers restyled in place from the safety depth, the depth unit, the
 // tide at the chart and the plain chart: paint, layout and filters only, no new tiles.
@@ -15,7 +16,7 @@ Item {
     function c(day) { return view.c(day) }
 
     readonly property real safetyDepth: window.safetyDepth !== undefined ? window.safetyDepth
-                                        : (settings["boat.safety_depth"] !== undefined ? Number(settings["boat.safety_depth"]) : 5.0)
+                                        : SettingDefaults.number(window.core, "boat.safety_depth")
     readonly property var contours: {
         var list = window.fixedContours && window.fixedContours.length ? window.fixedContours
                    : (window.chartset && window.chartset.contours ? window.chartset.contours : [])
@@ -30,7 +31,7 @@ Item {
     readonly property real shallowContour: window.shallowContour !== undefined ? window.shallowContour : contourAtLeast(2.0)
     readonly property real safetyContour: window.safetyContour !== undefined ? window.safetyContour : contourAtLeast(safetyDepth)
     readonly property real deepContour: window.deepContour !== undefined ? window.deepContour : contourAtLeast(30.0)
-    readonly property string depthUnit: settings["units.depth"] ? String(settings["units.depth"]) : "metres"
+    readonly property string depthUnit: String(SettingDefaults.value(window.core, "units.depth"))
     readonly property var depthU: window.depthU ? window.depthU
         : depthUnit === "feet" ? { factor: 3.28084, decimals: 0 }
         : depthUnit === "fathoms" ? { factor: 0.546807, decimals: 1 } : { factor: 1, decimals: 1 }

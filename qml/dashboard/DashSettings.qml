@@ -1,5 +1,6 @@
 import QtQuick
 import Navorin
+import "../js/SettingDefaults.js" as SettingDefaults
 
 // The Dashboard page's settings: what the core's state holds, with the page's own writes in
 // front of it until the state echoes them (or the store refuses them, or they are too old).
@@ -26,7 +27,9 @@ Item {
     function setting(key, fallback) {
         if (pending[key] !== undefined) return pending[key].value
         var v = page.settings[key]
-        return v === undefined || v === null ? fallback : v
+        if (v !== undefined && v !== null) return v
+        // Without a fallback given, the default the core's schema gives.
+        return fallback !== undefined ? fallback : SettingDefaults.of(core ? core.settingsSchema : null, key)
     }
     function writeSetting(key, value) {
         var p = Object.assign({}, pending)

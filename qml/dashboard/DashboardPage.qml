@@ -29,7 +29,7 @@ Item {
     function settle() { dashSettings.settle() }
 
     // ---- the user's units
-    readonly property bool fahrenheit: { var t = setting("units.temperature", "fahrenheit"); return t === "fahrenheit" || t === "" }
+    readonly property bool fahrenheit: { var t = setting("units.temperature"); return t === "fahrenheit" || t === "" }
     readonly property var units: ({
         speed: window.speedU, depth: window.depthU, distance: window.distanceU, fuel: window.fuelU, fahrenheit: fahrenheit
     })
@@ -87,7 +87,7 @@ Item {
     function keepNames() { valueNaming.keepNames() }
 
     // ---- the dashboards
-    readonly property var storedList: setting("dashboards.list", [])
+    readonly property var storedList: setting("dashboards.list")
     readonly property var saved: storedList && typeof storedList === "object" && typeof storedList.length === "number"
                                  ? JSON.parse(JSON.stringify(storedList)) : []
     // The built-in pair carry no style, so their grid is the one of the usual gap (which keeps
@@ -99,7 +99,7 @@ Item {
         var d = allDashes.filter(function (x) { return x.hidden !== true })
         return d.length > 0 ? d : allDashes
     }
-    property string currentId: String(setting("dashboards.shown", ""))
+    property string currentId: String(setting("dashboards.shown"))
     readonly property int index: {
         for (var i = 0; i < dashes.length; i++) if (dashes[i].id === currentId) return i
         return 0

@@ -25,6 +25,15 @@ Column {
         f = Math.max(0, Math.min(1, f))
         return Math.round(low + f * (high - low))
     }
+    function shown() { box.input.text = String(Math.round(slider.value)) }
+    // A number typed and left without Enter is kept too: on a touch screen the keyboard is often
+    // closed by tapping elsewhere. One out of range is put back.
+    function take() {
+        var n = parseInt(box.input.text, 10)
+        if (isNaN(n) || n < slider.low || n > slider.high) return false
+        if (n !== Math.round(slider.value)) slider.apply(n)
+        return true
+    }
     property alias track: track
     property alias box: box
 
@@ -32,35 +41,14 @@ Column {
     Item {
         width: slider.width
         height: 44
-        Item {
+        SliderTrack {
             id: track
             objectName: "track"
             width: box.x - 12
             height: parent.height
             readonly property real span: Math.max(0, width - 32)
-            readonly property real knobX: slider.high > slider.low
+            knobX: slider.high > slider.low
                 ? Math.max(0, Math.min(1, (slider.value - slider.low) / (slider.high - slider.low))) * span : 0
-            Rectangle {
-                x: 16; width: Math.max(0, track.width - 32)
-                height: 6; radius: 3
-                anchors.verticalCenter: parent.verticalCenter
-                color: Theme.c("#d5dbe0")
-            }
-            Rectangle {
-                x: 16; width: track.knobX
-                height: 6; radius: 3
-                anchors.verticalCenter: parent.verticalCenter
-                color: Theme.c("#1e2a33")
-            }
-            Rectangle {
-                objectName: "knob"
-                x: track.knobX
-                width: 32; height: 32; radius: 16
-                anchors.verticalCenter: parent.verticalCenter
-                color: Theme.c("#ffffff")
-                border.width: 2
-                border.color: Theme.c("#1e2a33")
-            }
             TapHandler {
                 gesturePolicy: TapHandler.ReleaseWithinBounds
                 onTapped: (point) => slider.apply(slider.valueAt(point.position.x))
@@ -93,56 +81,28 @@ Column {
                 }
             }
         }
-        Rectangle {
+        SliderNumberBox {
             id: box
             objectName: slider.key !== "" ? "styleNumber_" + slider.key : "sliderNumber"
             x: unitText.x - 6 - width
-            width: 64; height: 40
             anchors.verticalCenter: parent.verticalCenter
-            radius: 8
-            color: Theme.c("#ffffff")
-            border.width: input.activeFocus ? 2 : 1
-            border.color: input.activeFocus ? Theme.keep("#ea580c") : Theme.c("#8c96a0")
-            TextInput {
-                selectionColor: Theme.selection
-                selectedTextColor: Theme.selectedText
-                id: input
-                anchors.fill: parent
-                anchors.leftMargin: 8
-                anchors.rightMargin: 8
-                horizontalAlignment: TextInput.AlignRight
-                verticalAlignment: TextInput.AlignVCenter
-                font.pixelSize: 17
-                color: Theme.c("#1b1f24")
-                clip: true
-                selectByMouse: true
-                inputMethodHints: Qt.ImhDigitsOnly
-                validator: IntValidator { bottom: Math.ceil(slider.low); top: Math.floor(slider.high) }
-                property string doneText: "Set"
-                function shown() { text = String(Math.round(slider.value)) }
-                Component.onCompleted: shown()
-                // A number typed and left without Enter is kept too: on a touch screen the
-                // keyboard is often closed by tapping elsewhere. One out of range is put back.
-                function take() {
-                    var n = parseInt(text, 10)
-                    if (isNaN(n) || n < slider.low || n > slider.high) return false
-                    if (n !== Math.round(slider.value)) slider.apply(n)
-                    return true
-                }
-                onActiveFocusChanged: {
-                    if (activeFocus) { selectAll(); return }
-                    take()
-                    shown()
-                }
-                onAccepted: {
-                    if (!take()) return
-                    focus = false
-                    shown()
-                }
-            }
-            property alias input: input
+            input.validator: IntValidator { bottom: Math.ceil(slider.low); top: Math.floor(slider.high) }
+            Component.onCompleted: slider.shown()
         }
-        Connections { target: slider; function onValueChanged() { if (!input.activeFocus) input.shown() } }
+        Connections {
+            target: box.input
+            function onActiveFocusChanged() {
+                if (box.input.activeFocus) { box.input.selectAll(); return }
+                slider.take()
+                slider.shown()
+            }
+            function onAccepted() {
+                if (!slider.take()) return
+                box.input.focus = false
+                slider.shown()
+            }
+        }
+        Connections { target: slider; function onValueChanged() { if (!box.input.activeFocus) slider.shown() } }
         Text {
             id: unitText
             anchors.right: parent.right

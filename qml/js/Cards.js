@@ -294,9 +294,9 @@ function shipRedWords(s) {
     if (s.beacon) return "A rescue beacon: someone may be in the water or in a life raft near it."
     return "Passing closer than your alarm allows (Settings → Alarms)."
 }
-function shipComingWords(s, settings, f) {
-    var d = settings && known(settings["alarms.ships_distance"]) ? settings["alarms.ships_distance"] : 926
-    return "If you both hold course and speed, it will pass within " + f.nmText(d)
+// distanceM: the alarm distance setting (alarms.ships_distance).
+function shipComingWords(s, distanceM, f) {
+    return "If you both hold course and speed, it will pass within " + f.nmText(distanceM)
         + " and the alarm will sound at " + f.clockText(s.alarm_in_s) + "."
 }
 function shipTiles(s, f) {

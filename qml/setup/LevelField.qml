@@ -25,24 +25,18 @@ Column {
         var n = parseInt(t, 10)
         return n >= Math.trunc(low) && n <= Math.trunc(high) ? n : null
     }
-    onValueChanged: if (!input.activeFocus) input.text = shownText()
+    onValueChanged: if (!box.input.activeFocus) box.input.text = shownText()
     Text { visible: text !== ""; text: field.title; textFormat: Text.PlainText; font.pixelSize: 15; color: Theme.c("#5b6670") }
     Item {
         width: field.width
         height: 44
-        Item {
+        SliderTrack {
             id: area
             anchors.left: parent.left
             anchors.right: box.left
             anchors.rightMargin: 12
             height: parent.height
-            readonly property real knobX: (field.value - field.low) / Math.max(1e-9, field.high - field.low) * (width - 32)
-            Rectangle { x: 16; width: parent.width - 32; height: 6; radius: 3; anchors.verticalCenter: parent.verticalCenter; color: Theme.c("#d5dbe0") }
-            Rectangle { x: 16; width: Math.max(0, area.knobX); height: 6; radius: 3; anchors.verticalCenter: parent.verticalCenter; color: Theme.c("#1e2a33") }
-            Rectangle {
-                x: area.knobX; width: 32; height: 32; radius: 16; anchors.verticalCenter: parent.verticalCenter
-                color: Theme.c("#ffffff"); border.width: 2; border.color: Theme.c("#1e2a33")
-            }
+            knobX: (field.value - field.low) / Math.max(1e-9, field.high - field.low) * (width - 32)
             TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: (p) => field.edited(field.valueAt(p.position.x, area.width)) }
             DragHandler {
                 target: null
@@ -52,46 +46,28 @@ Column {
             }
             property alias knob: area
         }
-        Rectangle {
+        SliderNumberBox {
             id: box
             anchors.right: unitText.left
             anchors.rightMargin: 6
             anchors.verticalCenter: parent.verticalCenter
             width: field.high >= 1000 ? 80 : 64
-            height: 40
-            radius: 8
-            color: Theme.c("#ffffff")
-            border.width: input.activeFocus ? 2 : 1
-            border.color: input.activeFocus ? Theme.keep("#ea580c") : Theme.c("#8c96a0")
-            TextInput {
-                selectionColor: Theme.selection
-                selectedTextColor: Theme.selectedText
-                id: input
-                anchors.fill: parent
-                anchors.leftMargin: 8
-                anchors.rightMargin: 8
-                horizontalAlignment: TextInput.AlignRight
-                verticalAlignment: TextInput.AlignVCenter
-                font.pixelSize: 17
-                color: Theme.c("#1b1f24")
-                selectByMouse: true
-                clip: true
-                inputMethodHints: Qt.ImhDigitsOnly
-                maximumLength: String(Math.trunc(Math.abs(field.high))).length + (field.low < 0 ? 1 : 0)
-                validator: RegularExpressionValidator { regularExpression: field.low < 0 ? /^[-+]?[0-9]*$/ : /^\+?[0-9]*$/ }
-                property string doneText: "Set"
-                text: field.shownText()
-                onAccepted: { if (field.typed(text) !== null) focus = false }
-                onActiveFocusChanged: {
-                    if (activeFocus) { selectAll(); return }
-                    var n = field.typed(text)
-                    if (n !== null && n !== field.value) field.edited(n)
-                    text = field.shownText()
-                }
+            input.maximumLength: String(Math.trunc(Math.abs(field.high))).length + (field.low < 0 ? 1 : 0)
+            input.validator: RegularExpressionValidator { regularExpression: field.low < 0 ? /^[-+]?[0-9]*$/ : /^\+?[0-9]*$/ }
+            input.text: field.shownText()
+        }
+        Connections {
+            target: box.input
+            function onAccepted() { if (field.typed(box.input.text) !== null) box.input.focus = false }
+            function onActiveFocusChanged() {
+                if (box.input.activeFocus) { box.input.selectAll(); return }
+                var n = field.typed(box.input.text)
+                if (n !== null && n !== field.value) field.edited(n)
+                box.input.text = field.shownText()
             }
         }
         Text { id: unitText; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: field.unit; font.pixelSize: 15; color: Theme.c("#5b6670") }
     }
-    property alias input: input
+    property alias input: box.input
     property alias area: area
 }

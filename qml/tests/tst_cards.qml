@@ -308,7 +308,7 @@ TestCase {
         compare(Cards.shipMessage({ safety_text: "SECURITE", safety_age_s: 45 }, f), "Message: “SECURITE”, 45 s ago")
         compare(Cards.shipRedWords({ beacon: "epirb", beacon_test: true }), "A rescue beacon being tested: it says nobody needs help, so its alarm doesn't sound.")
         compare(Cards.shipRedWords({ alarm: "close" }), "Passing closer than your alarm allows (Settings → Alarms).")
-        compare(Cards.shipComingWords({ alarm_in_s: 3600 }, {}, f), "If you both hold course and speed, it will pass within 0.50 nm and the alarm will sound at 11:00.")
+        compare(Cards.shipComingWords({ alarm_in_s: 3600 }, 926, f), "If you both hold course and speed, it will pass within 0.50 nm and the alarm will sound at 11:00.")
         // Tiles: three for a ship coming closer, two for one that is not, one for an aid that is not.
         var t = Cards.shipTiles({ distance_m: 1852, bearing_deg: 90, cpa_m: 185.2, tcpa_s: 600, alarm: "close" }, f)
         compare(t.map(function (x) { return x.big }), ["1.0 nm", "0.10 nm", "10 min"])

@@ -27,6 +27,7 @@ TestCase {
             routePlan: plan || {},
             shipList: ships || [],
             settings: settings || {},
+            settingsSchema: [{ key: "alarms.ships_distance", "default": 926 }],
             routeLeave: function(unix) { tc.sent = tc.sent.concat([unix]) }
         }
     }

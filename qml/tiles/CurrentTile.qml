@@ -4,7 +4,7 @@ import "../js/BoatTiles.js" as BT
 
 // The tidal current nearest the boat: an arrow the way the water runs, its speed, what it does
 // next and the place of the prediction. The page formats every text.
-TileFace {
+NamedTileFace {
     id: tile
 
     property bool has: false
@@ -16,44 +16,14 @@ TileFace {
     // The same without its leading words, for a line too narrow for them at the smallest size.
     property string nextShort: ""
     property string placeText: ""
-    property string name: ""
-    property string palette: "day"
-    property string layout: "standard"
-    property string labelAlign: "center"
 
-    readonly property bool far: layout === "far"
-    readonly property real margin: 8 + border.width
     // The resize mark over the bottom-right corner while editing (cornerCover): the note ends
     // before it.
-
-    function c(day) { return Theme.at(day, palette, false) }
-
-    color: c("#ffffff")
-    border.width: 1
-    border.color: c("#d5dbe0")
-
-    Text {
-        id: label
-        renderType: Text.NativeRendering
-        objectName: "label"
-        x: tile.margin
-        y: tile.margin
-        width: Math.max(0, tile.width - 2 * tile.margin)
-        text: tile.name
-        textFormat: Text.PlainText
-        elide: Text.ElideRight
-        maximumLineCount: 1
-        horizontalAlignment: tile.labelAlign === "left" ? Text.AlignLeft
-                             : tile.labelAlign === "right" ? Text.AlignRight : Text.AlignHCenter
-        font.pixelSize: tile.far ? BT.fontPx(0.14, tile.height, 16, 40) : BT.fontPx(0.1, tile.height, 13, 20)
-        font.bold: tile.far
-        color: tile.far ? tile.c("#1b1f24") : tile.c("#5b6670")
-    }
 
     Item {
         id: box
         x: tile.margin
-        y: label.y + label.height + tile.margin
+        y: tile.label.y + tile.label.height + tile.margin
         width: Math.max(0, tile.width - 2 * tile.margin)
         height: Math.max(0, tile.height - tile.margin - y)
 

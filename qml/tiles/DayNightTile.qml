@@ -5,25 +5,15 @@ import "../js/SkyTiles.js" as Sky
 
 // Today from midnight to midnight in the tile's zone as one bar shaded by the light of the sky,
 // with the time now marked and the next sunrise or sunset above it.
-TileFace {
+SkyTileFace {
     id: tile
-    property string name: ""
-    property string palette: "day"
-    property string layout: "standard"
-    property string labelAlign: "center"
     property var stretches: []
     property real dayStart: NaN
     property real dayEnd: NaN
     property real now: NaN
     property var hourTexts: []
     property string nextText: ""
-    property string riseText: "--"
-    property string setText: "--"
-    property string zoneText: ""
-    property string note: ""
 
-    readonly property bool far: layout === "far"
-    readonly property real margin: 8 + border.width
     // The resize mark over the bottom-right corner while editing (cornerCover): a line that reaches
     // it is narrower.
     readonly property bool ready: Sky.dayNightReady(note, stretches, dayStart, dayEnd)
@@ -37,49 +27,15 @@ TileFace {
     readonly property alias next: next
     readonly property alias lines: lines
 
-    function c(day) { return Theme.at(day, palette, false) }
-    function hAlign(a) { return a === "left" ? Text.AlignLeft : a === "right" ? Text.AlignRight : Text.AlignHCenter }
     function xAt(t) { return (t - dayStart) / (dayEnd - dayStart) * bar.width }
 
-    color: c("#ffffff")
-    border.color: c("#d5dbe0")
-    border.width: 1
-
-    Text {
-        id: label
-        renderType: Text.NativeRendering
-        objectName: "label"
-        x: tile.margin; y: tile.margin
-        width: tile.width - 2 * tile.margin
-        text: tile.name
-        textFormat: Text.PlainText
-        elide: Text.ElideRight
-        horizontalAlignment: tile.hAlign(Sky.alignOf(tile.labelAlign))
-        font.pixelSize: Sky.nameSize(tile.height, tile.far, false)
-        font.bold: tile.far
-        color: tile.c(tile.far ? "#1b1f24" : "#5b6670")
-    }
-    Text {
-        renderType: Text.NativeRendering
-        objectName: "note"
-        visible: tile.note !== ""
-        x: tile.margin; y: label.y + label.height + tile.margin
-        width: tile.width - 2 * tile.margin
-        height: Math.max(1, tile.height - y - tile.margin)
-        text: tile.note
-        wrapMode: Text.WordWrap
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        font.pixelSize: Math.floor(Math.max(13, Math.min(20, 0.1 * tile.height)))
-        color: tile.c("#5b6670")
-    }
     Text {
         id: next
         renderType: Text.NativeRendering
         objectName: "next"
         readonly property bool shown: tile.ready && tile.nextText !== ""
         visible: shown
-        x: tile.margin; y: label.y + label.height + 2
+        x: tile.margin; y: tile.label.y + tile.label.height + 2
         width: tile.width - 2 * tile.margin - TileMath.cutAt(tile, y, height)
         height: shown ? Math.max(16, Math.min(34, 0.18 * tile.height)) : 0
         text: tile.nextText

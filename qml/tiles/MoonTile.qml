@@ -5,29 +5,20 @@ import "../js/SkyTiles.js" as Sky
 
 // The moon as it looks tonight, with its phase, how much is lit, its rise and set and the next
 // full or new moon.
-TileFace {
+SkyTileFace {
     id: tile
-    property string name: ""
-    property string palette: "day"
-    property string layout: "standard"
-    property string labelAlign: "center"
     property real age: 0
     property real illumination: 0
     property bool south: false
     property bool has: false
     property string phaseText: ""
-    property string riseText: "--"
-    property string setText: "--"
     property string nextText: ""
-    property string zoneText: ""
-    property string note: ""
+    noteShown: !has
 
-    readonly property bool far: layout === "far"
-    readonly property real margin: 8 + border.width
     // The resize mark over the bottom-right corner while editing (cornerCover): a line that reaches
     // it is narrower.
     readonly property bool tallTile: height > 1.1 * width
-    readonly property real topY: label.y + label.height + 4
+    readonly property real topY: tile.label.y + tile.label.height + 4
     // Too narrow for words beside the moon: the moon above them, smaller.
     readonly property bool stacked: tallTile || width - 2 * margin < 160
     readonly property real moonSize: tallTile || !stacked ? Sky.moonSize(tallTile, width, height, topY, margin)
@@ -49,41 +40,6 @@ TileFace {
     readonly property alias moon: moon
     readonly property alias words: words
 
-    function c(day) { return Theme.at(day, palette, false) }
-    function hAlign(a) { return a === "left" ? Text.AlignLeft : a === "right" ? Text.AlignRight : Text.AlignHCenter }
-
-    color: c("#ffffff")
-    border.color: c("#d5dbe0")
-    border.width: 1
-
-    Text {
-        id: label
-        renderType: Text.NativeRendering
-        objectName: "label"
-        x: tile.margin; y: tile.margin
-        width: tile.width - 2 * tile.margin
-        text: tile.name
-        textFormat: Text.PlainText
-        elide: Text.ElideRight
-        horizontalAlignment: tile.hAlign(Sky.alignOf(tile.labelAlign))
-        font.pixelSize: Sky.nameSize(tile.height, tile.far, false)
-        font.bold: tile.far
-        color: tile.c(tile.far ? "#1b1f24" : "#5b6670")
-    }
-    Text {
-        renderType: Text.NativeRendering
-        objectName: "note"
-        visible: !tile.has
-        x: tile.margin; y: label.y + label.height + tile.margin
-        width: tile.width - 2 * tile.margin
-        height: Math.max(1, tile.height - y - tile.margin)
-        text: tile.note
-        wrapMode: Text.WordWrap
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        font.pixelSize: Math.floor(Math.max(13, Math.min(20, 0.1 * tile.height)))
-        color: tile.c("#5b6670")
-    }
     Canvas {
         id: moon
         objectName: "moon"

@@ -3,12 +3,8 @@ import Navorin
 import "../js/TileMath.js" as TileMath
 
 // The boat's position: the latitude above the longitude, each as large as its half allows.
-TileFace {
+NamedTileFace {
     id: tile
-    property string name: ""
-    property string palette: "day"
-    property string layout: "standard"
-    property string labelAlign: "center"
     property string valueAlign: "center"
 
     property string latText: "--"
@@ -18,38 +14,14 @@ TileFace {
     // The resize mark over the bottom-right corner while editing (cornerCover): a line that reaches
     // it is that much narrower.
 
-    readonly property bool far: layout === "far"
-    readonly property real margin: 8 + border.width
     readonly property int align: valueAlign === "left" ? Text.AlignLeft : valueAlign === "right" ? Text.AlignRight : Text.AlignHCenter
-    function c(day) { return Theme.at(day, palette, false) }
     property alias latLine: latLine
     property alias lonLine: lonLine
-    property alias label: label
-
-    color: c("#ffffff")
-    border.color: c("#d5dbe0")
-    border.width: 1
-
-    Text {
-        id: label
-        renderType: Text.NativeRendering
-        readonly property string holds: "name"
-        x: tile.margin
-        y: tile.margin
-        width: tile.width - 2 * tile.margin
-        text: tile.name
-        textFormat: Text.PlainText
-        elide: Text.ElideRight
-        horizontalAlignment: tile.labelAlign === "left" ? Text.AlignLeft : tile.labelAlign === "right" ? Text.AlignRight : Text.AlignHCenter
-        font.pixelSize: Math.floor(tile.far ? Math.max(16, Math.min(40, 0.14 * tile.height)) : Math.max(13, Math.min(20, 0.1 * tile.height)))
-        font.bold: tile.far
-        color: tile.far ? tile.c("#1b1f24") : tile.c("#5b6670")
-    }
 
     Item {
         id: column
         x: tile.margin
-        y: label.y + label.height + 2
+        y: tile.label.y + tile.label.height + 2
         width: Math.max(1, tile.width - 2 * tile.margin)
         height: Math.max(1, tile.height - y - tile.margin)
 

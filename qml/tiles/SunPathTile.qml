@@ -5,23 +5,13 @@ import "../js/SkyTiles.js" as Sky
 
 // The sun's altitude through today in the tile's zone, over the horizon, with the sun where it
 // is now and as many of the lines below as fit.
-TileFace {
+SkyTileFace {
     id: tile
-    property string name: ""
-    property string palette: "day"
-    property string layout: "standard"
-    property string labelAlign: "center"
     property var samples: []
     property real now: NaN
-    property string riseText: "--"
-    property string setText: "--"
     property string highText: ""
     property string nowText: ""
-    property string zoneText: ""
-    property string note: ""
 
-    readonly property bool far: layout === "far"
-    readonly property real margin: 8 + border.width
     // The resize mark over the bottom-right corner while editing (cornerCover): a line that reaches
     // it is narrower.
     readonly property string look: arc.look
@@ -31,46 +21,11 @@ TileFace {
     readonly property alias arc: arc
     readonly property alias lines: lines
 
-    function c(day) { return Theme.at(day, palette, false) }
-    function hAlign(a) { return a === "left" ? Text.AlignLeft : a === "right" ? Text.AlignRight : Text.AlignHCenter }
-
-    color: c("#ffffff")
-    border.color: c("#d5dbe0")
-    border.width: 1
-
-    Text {
-        id: label
-        renderType: Text.NativeRendering
-        objectName: "label"
-        x: tile.margin; y: tile.margin
-        width: tile.width - 2 * tile.margin
-        text: tile.name
-        textFormat: Text.PlainText
-        elide: Text.ElideRight
-        horizontalAlignment: tile.hAlign(Sky.alignOf(tile.labelAlign))
-        font.pixelSize: Sky.nameSize(tile.height, tile.far, false)
-        font.bold: tile.far
-        color: tile.c(tile.far ? "#1b1f24" : "#5b6670")
-    }
-    Text {
-        renderType: Text.NativeRendering
-        objectName: "note"
-        visible: tile.note !== ""
-        x: tile.margin; y: label.y + label.height + tile.margin
-        width: tile.width - 2 * tile.margin
-        height: Math.max(1, tile.height - y - tile.margin)
-        text: tile.note
-        wrapMode: Text.WordWrap
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        font.pixelSize: Math.floor(Math.max(13, Math.min(20, 0.1 * tile.height)))
-        color: tile.c("#5b6670")
-    }
     Canvas {
         id: arc
         objectName: "arc"
         visible: tile.note === "" && tile.samples && tile.samples.length >= 2
-        x: tile.margin; y: label.y + label.height + 4
+        x: tile.margin; y: tile.label.y + tile.label.height + 4
         width: tile.width - 2 * tile.margin
         height: Math.max(1, (tile.height - y - tile.margin) * 0.66)
         // The palettes are in the key: a palette change must repaint the colours.

@@ -5,23 +5,13 @@ import "../js/SkyTiles.js" as Sky
 
 // Today's sunrise and sunset in the tile's zone, each under a small sun on the horizon, and as
 // many of the lines below as fit.
-TileFace {
+SkyTileFace {
     id: tile
-    property string name: ""
-    property string palette: "day"
-    property string layout: "standard"
-    property string labelAlign: "center"
-    property string riseText: "--"
-    property string setText: "--"
     property string dawnText: ""
     property string duskText: ""
     property string daylightText: ""
     property string nextText: ""
-    property string zoneText: ""
-    property string note: ""
 
-    readonly property bool far: layout === "far"
-    readonly property real margin: 8 + border.width
     // The resize mark over the bottom-right corner while editing (cornerCover): a time or line that
     // reaches it is narrower.
     readonly property int timeSize: Sky.sunTimeSize(height)
@@ -32,46 +22,11 @@ TileFace {
     readonly property alias times: times
     readonly property alias lines: lines
 
-    function c(day) { return Theme.at(day, palette, false) }
-    function hAlign(a) { return a === "left" ? Text.AlignLeft : a === "right" ? Text.AlignRight : Text.AlignHCenter }
-
-    color: c("#ffffff")
-    border.color: c("#d5dbe0")
-    border.width: 1
-
-    Text {
-        id: label
-        renderType: Text.NativeRendering
-        objectName: "label"
-        x: tile.margin; y: tile.margin
-        width: tile.width - 2 * tile.margin
-        text: tile.name
-        textFormat: Text.PlainText
-        elide: Text.ElideRight
-        horizontalAlignment: tile.hAlign(Sky.alignOf(tile.labelAlign))
-        font.pixelSize: Sky.nameSize(tile.height, tile.far, false)
-        font.bold: tile.far
-        color: tile.c(tile.far ? "#1b1f24" : "#5b6670")
-    }
-    Text {
-        renderType: Text.NativeRendering
-        objectName: "note"
-        visible: tile.note !== ""
-        x: tile.margin; y: label.y + label.height + tile.margin
-        width: tile.width - 2 * tile.margin
-        height: Math.max(1, tile.height - y - tile.margin)
-        text: tile.note
-        wrapMode: Text.WordWrap
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        font.pixelSize: Math.floor(Math.max(13, Math.min(20, 0.1 * tile.height)))
-        color: tile.c("#5b6670")
-    }
     Item {
         id: times
         objectName: "times"
         visible: tile.note === ""
-        x: tile.margin; y: label.y + label.height + 2
+        x: tile.margin; y: tile.label.y + tile.label.height + 2
         // Where the times reach the corner the host covers, both times share the narrowing.
         width: TileMath.reachesMark(tile, y, height) ? tile.width - 2 * tile.margin - tile.coverPast + 6 : tile.width - 2 * tile.margin
         // A line is always left under the times for their zone, so that they say which time they are.

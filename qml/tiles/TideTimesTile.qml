@@ -4,53 +4,24 @@ import "../js/BoatTiles.js" as BT
 
 // The coming high and low waters at the station nearest the boat, the next one in bold, as
 // many as the tile's height allows. The page predicts and formats; the tile lays them out.
-TileFace {
+NamedTileFace {
     id: tile
+    smallName: true
 
     property bool has: false
     property string note: ""
     property var turns: []
     property string stationText: ""
-    property string name: ""
-    property string palette: "day"
-    property string layout: "standard"
-    property string labelAlign: "center"
 
-    readonly property bool far: layout === "far"
-    readonly property real margin: 8 + border.width
     // The resize mark over the bottom-right corner while editing (cornerCover): the note ends
     // before it.
-
-    function c(day) { return Theme.at(day, palette, false) }
-
-    color: c("#ffffff")
-    border.width: 1
-    border.color: c("#d5dbe0")
-
-    Text {
-        id: label
-        renderType: Text.NativeRendering
-        objectName: "label"
-        x: tile.margin
-        y: tile.margin
-        width: Math.max(0, tile.width - 2 * tile.margin)
-        text: tile.name
-        textFormat: Text.PlainText
-        elide: Text.ElideRight
-        maximumLineCount: 1
-        horizontalAlignment: tile.labelAlign === "left" ? Text.AlignLeft
-                             : tile.labelAlign === "right" ? Text.AlignRight : Text.AlignHCenter
-        font.pixelSize: tile.far ? BT.fontPx(0.12, tile.height, 16, 40) : BT.fontPx(0.09, tile.height, 13, 20)
-        font.bold: tile.far
-        color: tile.far ? tile.c("#1b1f24") : tile.c("#5b6670")
-    }
 
     Text {
         renderType: Text.NativeRendering
         objectName: "note"
         visible: !tile.has
         x: tile.margin
-        y: label.y + label.height + tile.margin
+        y: tile.label.y + tile.label.height + tile.margin
         width: Math.max(0, tile.width - 2 * tile.margin - tile.coverPast)
         height: Math.max(0, tile.height - tile.margin - y)
         text: tile.note
@@ -85,7 +56,7 @@ TileFace {
         objectName: "area"
         visible: tile.has
         x: tile.margin
-        y: label.y + label.height + 4
+        y: tile.label.y + tile.label.height + 4
         width: Math.max(0, tile.width - 2 * tile.margin)
         height: Math.max(0, station.y - tile.margin - y)
         readonly property int count: tile.turns ? tile.turns.length : 0

@@ -3,6 +3,7 @@ import QtQuick.Window
 import Navorin
 import "../../js/TimeBarRules.js" as TL
 import "../../js/SkyZones.js" as Z
+import "../../js/SettingDefaults.js" as SettingDefaults
 
 // The timeline: the shown time in a box at the left, and a track on which time runs left to
 // right under a pin. Dragging the track moves the time, a flick carries on, play runs it on.
@@ -46,8 +47,7 @@ Rectangle {
     readonly property int firstPoint: TL.firstKnown(arrivals)
     readonly property var drawn: TL.drawnPoints(arrivals, fingerSeconds)
     property real tripShift: 0
-    readonly property real shipsDistance: core && core.settings && typeof core.settings["alarms.ships_distance"] === "number"
-                                          ? core.settings["alarms.ships_distance"] : 926
+    readonly property real shipsDistance: SettingDefaults.number(core, "alarms.ships_distance")
     // Hidden, it leaves the ship list alone (read, it is made anew at every poll).
     readonly property var passes: visible && core ? TL.passes(core.shipList, shipsDistance, nowS, fingerSeconds) : []
     readonly property var routeSpan: TL.routeSpan(plan)

@@ -97,7 +97,7 @@ Item {
             window: boat.window
             viewName: tile && boat.page.dash ? "anchor_" + boat.page.dash.id + "_" + tile.tid : "anchor_none"
             name: tile && tile.tlabel ? tile.tlabel : "Anchor alarm"
-            soundOn: boat.page.setting("alarms.sound", true) !== false
+            soundOn: boat.page.setting("alarms.sound") !== false
             soundFault: c0 && c0.alarmSoundFault ? c0.alarmSoundFault : ""
             palette: boat.page.tilePalette
             labelAlign: boat.page.labelAlign
