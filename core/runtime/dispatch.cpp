@@ -37,8 +37,9 @@ bool valid_box(const Box& b) {
 }
 
 Box area_around(double lat, double lon, std::optional<double> size_nm) {
-  double h = size_nm ? *size_nm * 0.5 / 60 : 0.20833333333333334;
-  double w = h / std::max(std::cos(lat * 3.14159265358979323846 / 180), 0.01);
+  constexpr double kUsualNm = 25;
+  double h = size_nm.value_or(kUsualNm) * 0.5 / geodesy::kNmPerDegree;
+  double w = h / geodesy::lon_scale_held(lat);
   return {lon - w, std::max(lat - h, -90.0), lon + w, std::min(lat + h, 90.0)};
 }
 

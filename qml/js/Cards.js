@@ -1,5 +1,6 @@
 .pragma library
 .import "MapTools.js" as MT
+.import "Geodesy.js" as Geo
 // The words and rules of the cards over the chart. Each takes the formatter object `f` (the
 // window, or a test's stand-in) so that the cards follow the user's units.
 
@@ -158,12 +159,10 @@ function offerWords(offer) {
 function offerArea(offer, corners) {
     var lats = corners.map(function (p) { return p[0] })
     var lons = corners.map(function (p) { return p[1] })
-    var c = Math.cos(offer.lat * Math.PI / 180)
-    var ns = Math.min(100, (Math.max.apply(null, lats) - Math.min.apply(null, lats)) * 60)
-    var ew = Math.min(100, (Math.max.apply(null, lons) - Math.min.apply(null, lons)) * 60 * c)
-    var halfLat = ns / 60 / 2
-    var halfLon = ew / 60 / Math.max(c, 0.01) / 2
-    return { west: offer.lon - halfLon, south: offer.lat - halfLat, east: offer.lon + halfLon, north: offer.lat + halfLat }
+    var ns = Math.min(100, Geo.nmNorthSouth(Math.max.apply(null, lats) - Math.min.apply(null, lats)))
+    var ew = Math.min(100, Geo.nmEastWest(Math.max.apply(null, lons) - Math.min.apply(null, lons), offer.lat))
+    var b = Geo.boxAroundNm(offer.lat, offer.lon, ew, ns)
+    return { west: b[0], south: b[1], east: b[2], north: b[3] }
 }
 
 function windProgress(weather) {

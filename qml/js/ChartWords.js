@@ -1,4 +1,5 @@
 .pragma library
+.import "Geodesy.js" as Geo
 // The chart manager's words and arithmetic: sizes, counts, statuses, the job's progress line,
 // the area of the map and the coverage outlines. Pure functions that the page and the tests call.
 
@@ -103,11 +104,8 @@ function sinh(v) { return (Math.exp(v) - Math.exp(-v)) / 2 }
 // clamped to the globe, never wrapped.
 function areaOf(visible, centre, boxNm, boxed) {
     var a = visible.slice()
-    if (boxed) {
-        var hh = boxNm / 2 / 60
-        var hw = boxNm / 2 / 60 / Math.max(0.01, Math.cos(centre[1] * Math.PI / 180))
-        a = [centre[0] - hw, centre[1] - hh, centre[0] + hw, centre[1] + hh]
-    }
+    if (boxed)
+        a = Geo.boxAroundNm(centre[1], centre[0], boxNm, boxNm)
     return [Math.max(-180, a[0]), Math.max(-85, a[1]), Math.min(180, a[2]), Math.min(85, a[3])]
 }
 

@@ -15,6 +15,17 @@ var MIN_LON_SCALE = 0.01
 function lonScale(lat) { return Math.cos(lat * DEG) }
 function lonScaleHeld(lat) { return Math.max(lonScale(lat), MIN_LON_SCALE) }
 
+// Chart areas are sized in nautical miles on the same plane: 60 to a degree of latitude.
+var NM_PER_DEGREE = 60
+// Nautical miles across `lonSpan` degrees of longitude at `lat`, and along `latSpan` of latitude.
+function nmEastWest(lonSpan, lat) { return lonSpan * NM_PER_DEGREE * lonScale(lat) }
+function nmNorthSouth(latSpan) { return latSpan * NM_PER_DEGREE }
+// The box [west, south, east, north] `ewNm` by `nsNm` nautical miles centred on (lat, lon).
+function boxAroundNm(lat, lon, ewNm, nsNm) {
+    var halfLat = nsNm / NM_PER_DEGREE / 2, halfLon = ewNm / NM_PER_DEGREE / lonScaleHeld(lat) / 2
+    return [lon - halfLon, lat - halfLat, lon + halfLon, lat + halfLat]
+}
+
 // [east, north] metres of (lat, lon) from (lat0, lon0) on the flat plane: plain differences of
 // degrees (longitude ones the short way round), longitude ones times `scale` (the cosine of lat0 unless given).
 function flatOffsetM(lat0, lon0, lat, lon, scale) {

@@ -2,6 +2,7 @@ import QtQuick
 import MapLibre 4.0
 import Navorin
 import "../js/ChartWords.js" as Words
+import "../js/Geodesy.js" as Geo
 
 // The chart manager over the Home chart: the area under the box (or the whole view when zoomed
 // in), the chart outlines, the action bar and the list. It only shows the core's chart state
@@ -66,8 +67,8 @@ Item {
         var b = toLonLat(visibleRect.x + visibleRect.width, visibleRect.y + visibleRect.height)
         return [a[0], b[1], b[0], a[1]]
     }
-    readonly property real visibleEwNm: (visibleArea[2] - visibleArea[0]) * 60 * Math.cos((visibleArea[1] + visibleArea[3]) / 2 * Math.PI / 180)
-    readonly property real visibleNsNm: (visibleArea[3] - visibleArea[1]) * 60
+    readonly property real visibleEwNm: Geo.nmEastWest(visibleArea[2] - visibleArea[0], (visibleArea[1] + visibleArea[3]) / 2)
+    readonly property real visibleNsNm: Geo.nmNorthSouth(visibleArea[3] - visibleArea[1])
     readonly property bool boxed: visibleEwNm >= boxNm && visibleNsNm >= boxNm
     readonly property var shownArea: opened ? Words.areaOf(visibleArea, toLonLat(visibleRect.x + visibleRect.width / 2,
                                                                                  visibleRect.y + visibleRect.height / 2), boxNm, boxed)
