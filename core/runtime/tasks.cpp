@@ -96,4 +96,34 @@ std::size_t BlockingPool::thread_count() const {
   return threads_;
 }
 
+void SerialJobs::submit(std::function<void()> job) {
+  {
+    std::lock_guard l(s_->m);
+    s_->jobs.push_back(std::move(job));
+    if (s_->draining) return;
+    s_->draining = true;
+  }
+  pool_.submit([s = s_] { drain(s); });
+}
+
+void SerialJobs::drain(const std::shared_ptr<Shared>& s) {
+  for (;;) {
+    std::function<void()> job;
+    {
+      std::lock_guard l(s->m);
+      if (s->jobs.empty()) {
+        s->draining = false;
+        return;
+      }
+      job = std::move(s->jobs.front());
+      s->jobs.pop_front();
+    }
+    try {
+      job();
+    } catch (...) {
+      // As on the pool: a failed job leaves only what it stored; the next one runs.
+    }
+  }
+}
+
 }  // namespace navorin::runtime

@@ -235,6 +235,25 @@ class BlockingPool {
   std::vector<std::thread> finished_;  // threads that ended, joined at shutdown
 };
 
+// Jobs run on the pool one after another, in the order they were given: the saved files'
+// reads and writes keep the order of the commands that asked for them without holding the
+// loop. At most one pool thread drains it at a time.
+class SerialJobs {
+ public:
+  explicit SerialJobs(BlockingPool& pool) : pool_(pool), s_(std::make_shared<Shared>()) {}
+  void submit(std::function<void()> job);
+
+ private:
+  struct Shared {
+    std::mutex m;
+    std::deque<std::function<void()>> jobs;
+    bool draining = false;
+  };
+  static void drain(const std::shared_ptr<Shared>& s);
+  BlockingPool& pool_;
+  std::shared_ptr<Shared> s_;
+};
+
 // Runs f on the pool and resumes the awaiting task with its result once it is done. If the
 // awaiting task is gone (aborted or the runtime ended), the result is simply dropped.
 template <typename F>
