@@ -150,7 +150,11 @@ weather::WeatherHost weather_host(const StatePtr& state, Loop& loop) {
   h.wind_model = [state] { return wind_model(state->state); };
   h.settings_path = [state] { return state->state.settings.path; };
   h.clear_maps = [state] { state->state.weather_maps.clear_all(); };
-  h.submit = [pool = loop.pool](std::function<void()> job) { pool->submit(std::move(job)); };
+  // A job handed over by a job that ends during the stop (a download's listing write) is done
+  // there and then: dropped, its piece would be swept as a stray at the next start.
+  h.submit = [pool = loop.pool](std::function<void()> job) {
+    if (!pool->submit(job)) job();
+  };
   h.spawn_update = [state, &loop](const weather::Box& box, std::uint64_t generation,
                                   std::vector<weather::ForecastModel> models) {
     // The last view's update may be in a pause of up to two hours; left to wake and see that it

@@ -36,21 +36,22 @@ BlockingPool::BlockingPool(std::size_t max_threads, std::chrono::milliseconds id
 
 BlockingPool::~BlockingPool() { shutdown(); }
 
-void BlockingPool::submit(std::function<void()> job) {
+bool BlockingPool::submit(std::function<void()> job) {
   std::lock_guard l(m_);
-  if (stopping_) return;
+  if (stopping_) return false;
   jobs_.push_back(std::move(job));
   if (idle_ > jobs_.size() - 1) {
     cv_.notify_one();
-    return;
+    return true;
   }
   if (threads_ < max_) {
     ++threads_;
     std::thread t([this] { worker(); });
     t.detach();
-    return;
+    return true;
   }
   cv_.notify_one();
+  return true;
 }
 
 void BlockingPool::worker() {
@@ -103,7 +104,8 @@ void SerialJobs::submit(std::function<void()> job) {
     if (s_->draining) return;
     s_->draining = true;
   }
-  pool_.submit([s = s_] { drain(s); });
+  // A pool that is stopping takes no more jobs: this one is not dropped but done here.
+  if (!pool_.submit([s = s_] { drain(s); })) drain(s_);
 }
 
 void SerialJobs::drain(const std::shared_ptr<Shared>& s) {

@@ -212,8 +212,9 @@ class BlockingPool {
   BlockingPool(const BlockingPool&) = delete;
   BlockingPool& operator=(const BlockingPool&) = delete;
 
-  // Runs the job on a pool thread; the caller keeps no handle (a detached job).
-  void submit(std::function<void()> job);
+  // Runs the job on a pool thread; the caller keeps no handle (a detached job). False when
+  // the pool is shutting down and the job was dropped.
+  bool submit(std::function<void()> job);
   // Waits for every queued and running job, then ends the threads. Later submits are dropped.
   void shutdown();
 
