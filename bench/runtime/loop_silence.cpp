@@ -7,6 +7,7 @@
 //   loop_silence export TRACKS                export of that many saved tracks (imported first)
 //   loop_silence markers MARKERS              marker_add with that many markers kept
 //   loop_silence open TRACKS                  settings_open of a folder with that many tracks
+//   loop_silence delete TRACKS                track_delete of one among that many saved tracks
 #include <unistd.h>
 
 #include <atomic>
@@ -143,7 +144,7 @@ void import_file(runtime::Core& core, const std::string& gpx, int tracks, bool t
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: loop_silence import|read|export|markers|open COUNT [--one-name]\n");
+    std::fprintf(stderr, "usage: loop_silence import|read|export|markers|open|delete COUNT [--one-name]\n");
     return 2;
   }
   std::string kind = argv[1];
@@ -177,6 +178,20 @@ int main(int argc, char** argv) {
         send(*core, {{"cmd", "export"}, {"path", dir + "/out.gpx"}, {"routes", nlohmann::json::array()}, {"tracks", ids},
                      {"markers", nlohmann::json::array()}, {"dashboards", nlohmann::json::array()}});
       }, [&] { return notice_seq(*core) != seq; });
+    } else if (kind == "delete") {
+      write_gpx(gpx, count, one_name);
+      import_file(*core, gpx, count, false, "");
+      std::string id;
+      {
+        std::lock_guard l(core->shared()->mutex);
+        id = core->shared()->state.tracks.front().id;
+      }
+      auto size = [&] {
+        std::lock_guard l(core->shared()->mutex);
+        return core->shared()->state.tracks.size();
+      };
+      measure(*core, label.c_str(), [&] { send(*core, {{"cmd", "track_delete"}, {"id", id}}); },
+              [&] { return size() < static_cast<std::size_t>(count); });
     } else if (kind == "markers") {
       for (int i = 0; i + 1 < count; ++i)
         send(*core, {{"cmd", "marker_add"}, {"lat", 47.0 + i * 1e-3}, {"lon", -122.0}, {"icon", "rock"}});

@@ -569,8 +569,13 @@ struct Step {
   void operator()(const cmd::TrackStart&) { routes::handle_track_start(tracks_host(state), std::max(now_of(loop), 0.0)); }
   void operator()(const cmd::TrackStop& c) { routes::handle_track_stop(tracks_host(state), c.utc_offset_min); }
   void operator()(const cmd::TrackShow& c) { routes::handle_track_show(tracks_host(state), c.id, c.on); }
-  void operator()(const cmd::TrackRename& c) { routes::handle_track_rename(tracks_host(state), c.id, c.name); }
-  void operator()(const cmd::TrackDelete& c) { routes::handle_track_delete(tracks_host(state), c.id); }
+  // Each reads the whole tracks folder again: thousands of files.
+  void operator()(const cmd::TrackRename& c) {
+    on_files([st = state, c] { routes::handle_track_rename(tracks_host(st), c.id, c.name); });
+  }
+  void operator()(const cmd::TrackDelete& c) {
+    on_files([st = state, c] { routes::handle_track_delete(tracks_host(st), c.id); });
+  }
   void operator()(const cmd::Export& c) {
     on_files([st = state, c, now = std::max(now_of(loop), 0.0)] {
       routes::handle_export(routes_host(st), c.path, c.routes, c.tracks, c.markers, c.dashboards, now);

@@ -346,6 +346,50 @@ TEST(ImportOffTheLoop, ACommandAfterTheAddIsAnsweredBeforeTheImportEndsAndNoFile
   g_gate = {};
 }
 
+// Every command that writes the saved files leaves the loop free: behind a closed gate, a
+// command sent after it is answered while its file work still waits, and that work follows.
+TEST(ImportOffTheLoop, SavedFileCommandsLeaveTheLoopFree) {
+  navorin::settings::testing::TempDir dir;
+  const std::string tracks = dir.file("saved/tracks");
+  fs::create_directories(tracks);
+  const std::string a = "2025-01-05 0900 Mine", b = "2025-01-05 1000 Other";
+  write_all(tracks + "/" + a + ".gpx", track_file("Mine", "2025-01-05T09:00:00Z"));
+  write_all(tracks + "/" + b + ".gpx", track_file("Other", "2025-01-05T10:00:00Z"));
+  auto started = start(StartOptions{system_clock(), gated_dispatch});
+  auto& core = *started.core;
+  send(core, {{"cmd", "settings_open"}, {"path", dir.file("settings.db")}});
+  wait_for(core, [](const Json& d) { return d["settings"]["ready"] == true; }, "the settings open");
+  struct Case {
+    const char* what;
+    Json command;
+    std::function<bool()> done;
+  };
+  const std::string markers = dir.file("saved/markers.gpx"), out = dir.file("out.gpx");
+  const Case cases[] = {
+      {"marker_add", {{"cmd", "marker_add"}, {"lat", 47.6}, {"lon", -122.4}, {"icon", "rock"}},
+       [&] { return fs::exists(markers) && waypoints_in(read_all(markers)) == 1; }},
+      {"export", {{"cmd", "export"}, {"path", out}, {"tracks", {a}}, {"markers", {0}}}, [&] { return fs::exists(out); }},
+      {"track_rename", {{"cmd", "track_rename"}, {"id", a}, {"name", "Renamed"}},
+       [&] { return !fs::exists(tracks + "/" + a + ".gpx"); }},
+      {"track_delete", {{"cmd", "track_delete"}, {"id", b}}, [&] { return !fs::exists(tracks + "/" + b + ".gpx"); }},
+  };
+  double timer = 500;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::promise<void> open;
+    g_gate = open.get_future().share();
+    send(core, {{"cmd", "diagnostics"}, {"on", true}});
+    send(core, c.command);
+    send(core, {{"cmd", "timer_set"}, {"seconds", timer += 1}});
+    wait_for(core, [&](const Json& d) { return d["timer"]["length_s"] == timer; }, "the timer set after it");
+    EXPECT_FALSE(c.done()) << "its files were written before the command after it was answered";
+    open.set_value();
+    wait_for(core, [&](const Json&) { return c.done(); }, "its files");
+  }
+  started.core.reset();
+  g_gate = {};
+}
+
 // A start whose forecast listing already says what is kept leaves "pieces.json" as it was (the
 // same file, never rewritten); one that names a piece no longer there is written anew.
 TEST(WeatherStart, TheListingIsWrittenOnlyWhenWhatIsKeptChanged) {
