@@ -13,12 +13,14 @@ import os
 import shutil
 import statistics
 import subprocess
+import sys
 import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..")
-CELL = os.path.join(ROOT, "tests", "data", "enc", "US4MD81M")
+sys.path.insert(0, os.path.join(HERE, "..", "frontend"))
+from first_frame import charts_with_cell  # noqa: E402
 
 
 def run(tools, settings, charts, limit=300):
@@ -53,12 +55,7 @@ def main():
     a = ap.parse_args()
     tmp = tempfile.mkdtemp(prefix="start-chart-set-")
     try:
-        charts = os.path.join(tmp, "charts")
-        cells = os.path.join(charts, "cells", "US4MD81M")
-        os.makedirs(cells, mode=0o700)
-        for f in sorted(os.listdir(CELL)):
-            if f.startswith("US4MD81M."):
-                shutil.copy(os.path.join(CELL, f), cells)
+        charts = charts_with_cell(tmp)
         settings = os.path.join(tmp, "home", "settings.db")
         os.makedirs(os.path.join(tmp, "home", "weather"))
         with open(os.path.join(tmp, "home", "weather", "pieces.json"), "w") as f:
