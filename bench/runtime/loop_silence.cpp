@@ -8,6 +8,7 @@
 //   loop_silence markers MARKERS              marker_add with that many markers kept
 //   loop_silence open TRACKS                  settings_open of a folder with that many tracks
 //   loop_silence delete TRACKS                track_delete of one among that many saved tracks
+//   loop_silence stop POINTS                  track_stop of a recording of that many points
 #include <unistd.h>
 
 #include <atomic>
@@ -144,7 +145,7 @@ void import_file(runtime::Core& core, const std::string& gpx, int tracks, bool t
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: loop_silence import|read|export|markers|open|delete COUNT [--one-name]\n");
+    std::fprintf(stderr, "usage: loop_silence import|read|export|markers|open|delete|stop COUNT [--one-name]\n");
     return 2;
   }
   std::string kind = argv[1];
@@ -154,9 +155,26 @@ int main(int argc, char** argv) {
   std::string dir = ::mkdtemp(tmpl);
   std::string gpx = dir + "/tracks.gpx";
   std::string label = kind + " " + std::to_string(count) + (one_name ? " one name" : "");
+  if (kind == "stop") {
+    // A recording left open (as after a restart) is resumed by the open, then stopped.
+    fs::create_directories(dir + "/saved/tracks");
+    std::ofstream log(dir + "/saved/tracks/recording.log");
+    log << "start 1736067600\n";
+    for (int i = 0; i < count; ++i) log << 1736067600 + i << " " << 47.6 + i * 1e-5 << " " << -122.4 + i * 1e-5 << "\n";
+  }
   {
     auto core = open_core(dir);
-    if (kind == "import") {
+    if (kind == "stop") {
+      auto recording = [&] {
+        std::lock_guard l(core->shared()->mutex);
+        return core->shared()->state.track_recording.has_value();
+      };
+      wait_until(recording);
+      measure(*core, label.c_str(), [&] { send(*core, {{"cmd", "track_stop"}, {"utc_offset_min", 0}}); }, [&] {
+        std::lock_guard l(core->shared()->mutex);
+        return !core->shared()->state.tracks.empty();
+      });
+    } else if (kind == "import") {
       write_gpx(gpx, count, one_name);
       import_file(*core, gpx, count, true, label.c_str());
     } else if (kind == "read") {

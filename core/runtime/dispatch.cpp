@@ -566,8 +566,14 @@ struct Step {
     });
   }
   void operator()(const cmd::ImportClose&) { routes::handle_import_close(routes_host(state)); }
-  void operator()(const cmd::TrackStart&) { routes::handle_track_start(tracks_host(state), std::max(now_of(loop), 0.0)); }
-  void operator()(const cmd::TrackStop& c) { routes::handle_track_stop(tracks_host(state), c.utc_offset_min); }
+  // A stop writes the whole recording (a week is hundreds of thousands of points); the start
+  // goes the same way so that the two keep their order.
+  void operator()(const cmd::TrackStart&) {
+    on_files([st = state, now = std::max(now_of(loop), 0.0)] { routes::handle_track_start(tracks_host(st), now); });
+  }
+  void operator()(const cmd::TrackStop& c) {
+    on_files([st = state, c] { routes::handle_track_stop(tracks_host(st), c.utc_offset_min); });
+  }
   void operator()(const cmd::TrackShow& c) { routes::handle_track_show(tracks_host(state), c.id, c.on); }
   // Each reads the whole tracks folder again: thousands of files.
   void operator()(const cmd::TrackRename& c) {

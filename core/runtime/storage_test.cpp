@@ -355,10 +355,13 @@ TEST(ImportOffTheLoop, SavedFileCommandsLeaveTheLoopFree) {
   const std::string a = "2025-01-05 0900 Mine", b = "2025-01-05 1000 Other";
   write_all(tracks + "/" + a + ".gpx", track_file("Mine", "2025-01-05T09:00:00Z"));
   write_all(tracks + "/" + b + ".gpx", track_file("Other", "2025-01-05T10:00:00Z"));
+  // A recording left open, resumed by the open.
+  write_all(tracks + "/recording.log", "start 1736071200\n1736071200 47.6 -122.4\n1736071260 47.61 -122.41\n");
   auto started = start(StartOptions{system_clock(), gated_dispatch});
   auto& core = *started.core;
   send(core, {{"cmd", "settings_open"}, {"path", dir.file("settings.db")}});
-  wait_for(core, [](const Json& d) { return d["settings"]["ready"] == true; }, "the settings open");
+  wait_for(core, [](const Json& d) { return d["settings"]["ready"] == true && d["track_recording"].is_object(); },
+           "the settings open with the recording");
   struct Case {
     const char* what;
     Json command;
@@ -372,6 +375,7 @@ TEST(ImportOffTheLoop, SavedFileCommandsLeaveTheLoopFree) {
       {"track_rename", {{"cmd", "track_rename"}, {"id", a}, {"name", "Renamed"}},
        [&] { return !fs::exists(tracks + "/" + a + ".gpx"); }},
       {"track_delete", {{"cmd", "track_delete"}, {"id", b}}, [&] { return !fs::exists(tracks + "/" + b + ".gpx"); }},
+      {"track_stop", {{"cmd", "track_stop"}, {"utc_offset_min", 0}}, [&] { return !fs::exists(tracks + "/recording.log"); }},
   };
   double timer = 500;
   for (const auto& c : cases) {
