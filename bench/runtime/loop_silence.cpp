@@ -9,6 +9,9 @@
 //   loop_silence open TRACKS                  settings_open of a folder with that many tracks
 //   loop_silence delete TRACKS                track_delete of one among that many saved tracks
 //   loop_silence stop POINTS                  track_stop of a recording of that many points
+//   loop_silence route ROUTES                 route_save beside that many saved routes
+//   loop_silence get CELLS CHARTS W S E N     charts_get of an area of that many cells from the
+//                                             server in NAVORIN_CHART_SERVER (chart_get_silence.py)
 #include <unistd.h>
 
 #include <atomic>
@@ -35,9 +38,11 @@ namespace {
 
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
-void write_gpx(const std::string& path, int tracks, bool one_name) {
+void write_gpx(const std::string& path, int tracks, bool one_name, int routes = 0) {
   std::ofstream f(path);
   f << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"bench\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+  for (int i = 0; i < routes; ++i)
+    f << "<rte><name>Passage " << i << "</name><rtept lat=\"47.6\" lon=\"-122.4\"/><rtept lat=\"47.7\" lon=\"-122.5\"/></rte>\n";
   for (int i = 0; i < tracks; ++i) {
     f << "<trk><name>" << (one_name ? std::string("Harbour loop") : "Harbour loop " + std::to_string(i))
       << "</name><trkseg>";
@@ -145,7 +150,7 @@ void import_file(runtime::Core& core, const std::string& gpx, int tracks, bool t
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: loop_silence import|read|export|markers|open|delete|stop COUNT [--one-name]\n");
+    std::fprintf(stderr, "usage: loop_silence import|read|export|markers|open|delete|stop|route|get COUNT [--one-name]\n");
     return 2;
   }
   std::string kind = argv[1];
@@ -155,6 +160,39 @@ int main(int argc, char** argv) {
   std::string dir = ::mkdtemp(tmpl);
   std::string gpx = dir + "/tracks.gpx";
   std::string label = kind + " " + std::to_string(count) + (one_name ? " one name" : "");
+  if (kind == "get") {
+    if (argc < 8) return 2;
+    auto started = runtime::start();
+    auto& core = *started.core;
+    auto charts = [&](auto f) {
+      std::lock_guard l(core.shared()->mutex);
+      return f(core.shared()->state.charts);
+    };
+    send(core, {{"cmd", "charts_open"}, {"dir", argv[3]}});
+    wait_until([&] { return charts([](auto& c) { return !c.job && c.catalogue->size() >= 1; }); });
+    send(core, {{"cmd", "charts_set_area"}, {"west", std::atof(argv[4])}, {"south", std::atof(argv[5])},
+                {"east", std::atof(argv[6])}, {"north", std::atof(argv[7])}});
+    wait_until([&] { return charts([&](auto& c) { return c.area_cells.size() >= static_cast<std::size_t>(count); }); });
+    bool seen = false;
+    measure(core, label.c_str(), [&] { send(core, {{"cmd", "charts_get"}}); }, [&] {
+      return charts([&](auto& c) {
+        seen = seen || c.job.has_value();
+        return seen && !c.job;
+      });
+    });
+    std::printf("installed %llu cells, chart set %s\n", static_cast<unsigned long long>(charts([](auto& c) { return c.installed_count; })),
+                charts([](auto& c) { return c.chartset.value_or("none"); }).c_str());
+    // And the area's charts removed again.
+    seen = false;
+    measure(core, ("remove area of " + std::to_string(count)).c_str(), [&] { send(core, {{"cmd", "charts_remove_area"}}); }, [&] {
+      return charts([&](auto& c) {
+        seen = seen || c.job.has_value();
+        return seen && !c.job;
+      });
+    });
+    std::printf("installed %llu cells\n", static_cast<unsigned long long>(charts([](auto& c) { return c.installed_count; })));
+    return 0;
+  }
   if (kind == "stop") {
     // A recording left open (as after a restart) is resumed by the open, then stopped.
     fs::create_directories(dir + "/saved/tracks");
@@ -174,6 +212,26 @@ int main(int argc, char** argv) {
         std::lock_guard l(core->shared()->mutex);
         return !core->shared()->state.tracks.empty();
       });
+    } else if (kind == "route") {
+      write_gpx(gpx, 0, false, count);
+      send(*core, {{"cmd", "import_read"}, {"path", gpx}});
+      wait_until([&] {
+        std::lock_guard l(core->shared()->mutex);
+        return core->shared()->state.import_preview.has_value();
+      });
+      std::vector<int> all(count);
+      for (int i = 0; i < count; ++i) all[i] = i;
+      auto routes = [&] {
+        std::lock_guard l(core->shared()->mutex);
+        return core->shared()->state.saved_routes.size();
+      };
+      send(*core, {{"cmd", "import_add"}, {"routes", all}, {"tracks", nlohmann::json::array()},
+                   {"markers", nlohmann::json::array()}, {"utc_offset_min", 0}});
+      wait_until([&] { return routes() >= static_cast<std::size_t>(count); });
+      send(*core, {{"cmd", "route_add"}, {"lat", 47.6}, {"lon", -122.4}});
+      send(*core, {{"cmd", "route_add"}, {"lat", 47.8}, {"lon", -122.6}});
+      measure(*core, label.c_str(), [&] { send(*core, {{"cmd", "route_save"}, {"utc_offset_min", 0}, {"name", "Mine"}}); },
+              [&] { return routes() > static_cast<std::size_t>(count); });
     } else if (kind == "import") {
       write_gpx(gpx, count, one_name);
       import_file(*core, gpx, count, true, label.c_str());
