@@ -440,6 +440,9 @@ struct Step {
     locked([](CoreState& s) { charts::charts_offer_dismiss(s.charts); });
   }
   void operator()(const cmd::SettingsOpen& c) {
+    // The saved files' jobs asked for before the open end first: the open replaces the lists
+    // they change (a marker added meanwhile would be lost between the two).
+    if (loop.files) loop.files->wait_idle();
     settings::open_settings(state->mutex, state->state.settings, state->state.signalk_tokens, c.path);
     locked([&](CoreState& s) {
       // Settings that can't be saved are told at once, not only on the settings page.
