@@ -62,15 +62,21 @@ def stop(proc):
             proc.wait()
 
 
-def install_chart_set(a, tmp, env):
-    """A charts folder holding the cell, and a settings file, after the program has found the
-    cell there and built its chart set."""
+def charts_with_cell(tmp):
+    """A new charts folder in tmp holding the cell, where the program finds it."""
     charts = os.path.join(tmp, "charts")
     cells = os.path.join(charts, "cells", "US4MD81M")
     os.makedirs(cells, mode=0o700)
     for f in sorted(os.listdir(CELL)):
         if f.startswith("US4MD81M."):
             shutil.copy(os.path.join(CELL, f), cells)
+    return charts
+
+
+def install_chart_set(a, tmp, env):
+    """A charts folder holding the cell, and a settings file, after the program has found the
+    cell there and built its chart set."""
+    charts = charts_with_cell(tmp)
     settings = os.path.join(tmp, "settings-template.db")
     with open(os.path.join(tmp, "setup.log"), "w") as log:
         proc = subprocess.Popen([a.program, "--settings", settings, "--charts", charts, "--data", os.path.join(tmp, "data"),

@@ -1,5 +1,6 @@
 // Import and export. Outside files are read only when they are regular files within the size
 // limit; an export never replaces a file that is already there.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "base/base.h"
 #include "routes/routes.h"
@@ -91,11 +95,21 @@ std::string preview_json(const std::string& file_name, const GpxDocument* doc, c
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+void sync_folder(const std::string& folder) {
+  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
 // Writes a new file at path and never replaces one, nor any other file: the text goes to a
 // hidden temporary file of our own (a fresh name, created exclusively), is synced, and is
-// linked to the final name, which fails when that name is taken. Only that temporary file is
-// ever removed, so a failure leaves the folder as it was.
-Result<void> write_new_file(const std::string& path, std::string_view bytes) {
+// linked to the final name, which fails when that name is taken (taken is then set). Only that
+// temporary file is ever removed, so a failure leaves the folder as it was. Without
+// with_folder_sync the caller syncs the folder once after many files.
+Result<void> write_new_file(const std::string& path, std::string_view bytes, bool* taken = nullptr,
+                            bool with_folder_sync = true) {
   auto slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   std::string part = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".navorin-export-XXXXXX";
@@ -122,14 +136,57 @@ Result<void> write_new_file(const std::string& path, std::string_view bytes) {
       ::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
     failed = 0, moved = true;
   if (!moved) ::unlink(part.c_str());
-  if (failed == EEXIST) return make_error("a file named " + last_component(path) + " is already there");
-  if (failed) return make_error(errno_message(failed));
-  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
+  if (failed == EEXIST) {
+    if (taken) *taken = true;
+    return make_error("a file named " + last_component(path) + " is already there");
   }
+  if (failed) return make_error(errno_message(failed));
+  if (with_folder_sync) sync_folder(folder);
   return {};
+}
+
+// The ".gpx" names of one saved folder, read once: each new item's free name ("name",
+// "name (2)" ... "name (999)") is found without rescanning the folder, and the names given out
+// stay taken. A name another writer takes meanwhile is found by the exclusive write.
+class FolderNames {
+ public:
+  explicit FolderNames(const std::string& folder) {
+    if (DIR* d = ::opendir(folder.c_str())) {
+      while (auto* e = ::readdir(d)) {
+        std::string_view n = e->d_name;
+        if (n.size() > 4 && n.substr(n.size() - 4) == ".gpx") taken_.insert(std::string(n.substr(0, n.size() - 4)));
+      }
+      ::closedir(d);
+    }
+  }
+  std::optional<std::string> next(const std::string& stem) {
+    int& n = next_[stem];  // 0: the stem itself; then 2, 3 ...
+    for (; n <= 999; n = n ? n + 1 : 2) {
+      std::string s = n ? stem + " (" + std::to_string(n) + ")" : stem;
+      if (!taken_.count(s)) return s;
+    }
+    return std::nullopt;
+  }
+  void take(const std::string& name) { taken_.insert(name); }
+
+ private:
+  std::unordered_set<std::string> taken_;
+  std::unordered_map<std::string, int> next_;
+};
+
+// Writes one new saved file under the first free name for stem; all_taken tells when every
+// name is taken.
+Result<std::string> save_new_gpx(const std::string& folder, FolderNames& names, const std::string& stem,
+                                 std::string_view text, bool& all_taken) {
+  for (;;) {
+    auto free = names.next(stem);
+    if (!free) return all_taken = true, make_error("every file name is taken");
+    bool taken = false;
+    auto w = write_new_file(join(folder, *free + ".gpx"), text, &taken, false);
+    names.take(*free);
+    if (w) return *free;
+    if (!taken) return make_error(w.message());
+  }
 }
 
 // The export's own path: one plain file name inside an existing folder (the chosen one).
@@ -208,26 +265,44 @@ std::optional<GpxDocument> read_saved_gpx(const std::string& saved_dir, const st
   return std::get<GpxDocument>(std::move(parsed));
 }
 
+std::optional<ImportTaken> take_import(const RoutesHost& h) {
+  std::lock_guard l(*h.mutex);
+  std::optional<GpxDocument> doc = std::move(*h.import_document);
+  h.import_document->reset();
+  h.set_import_json(std::nullopt);
+  if (!doc || !*h.saved_dir) return std::nullopt;
+  return ImportTaken{std::move(*doc), **h.saved_dir};
+}
+
 void handle_import_add(const RoutesHost& h, const std::vector<std::uint64_t>& routes,
                        const std::vector<std::uint64_t>& tracks, const std::vector<std::uint64_t>& markers,
                        int utc_offset_min, double now) {
-  std::optional<GpxDocument> doc;
-  std::optional<std::string> dir;
-  {
-    std::lock_guard l(*h.mutex);
-    doc = std::move(*h.import_document);
-    h.import_document->reset();
-    h.set_import_json(std::nullopt);
-    dir = *h.saved_dir;
-  }
-  if (!doc || !dir) return;
+  if (auto taken = take_import(h)) add_import(h, std::move(*taken), routes, tracks, markers, utc_offset_min, now);
+}
+
+void add_import(const RoutesHost& h, ImportTaken taken, const std::vector<std::uint64_t>& routes,
+                const std::vector<std::uint64_t>& tracks, const std::vector<std::uint64_t>& markers,
+                int utc_offset_min, double now) {
+  const std::optional<GpxDocument> doc = std::move(taken.doc);
+  const std::optional<std::string> dir = std::move(taken.dir);
   std::vector<std::string> failures;
   std::size_t routes_added = 0, tracks_added = 0, markers_added = 0;
+  // Each saved folder is made and listed once, and synced once after its files.
+  struct Folder {
+    std::string path;
+    std::optional<FolderNames> names;
+    std::optional<std::string> refused;
+    bool written = false;
+  };
+  std::map<std::string, Folder> folders;
   auto save = [&](const std::string& sub, const std::string& name, double time, GpxDocument out) {
-    std::string folder = join(*dir, sub);
-    if (auto m = make_private_folder(folder); !m) return failures.push_back(m.message()), false;
-    auto stem = unique_gpx_path(folder, saved_file_stem(name, utc_offset_min, time));
-    if (!stem) return failures.push_back("every file name for " + name + " is taken"), false;
+    auto& f = folders[sub];
+    if (!f.names && !f.refused) {
+      f.path = join(*dir, sub);
+      if (auto m = make_private_folder(f.path); !m) f.refused = m.message();
+      else f.names.emplace(f.path);
+    }
+    if (f.refused) return failures.push_back(*f.refused), false;
     out.name = name;
     out.time = std::round(time);
     std::string text = write_gpx(out);
@@ -237,8 +312,10 @@ void handle_import_add(const RoutesHost& h, const std::vector<std::uint64_t>& ro
                                 std::to_string((text.size() + (std::size_t{1} << 20) - 1) >> 20) + " MB; saved files hold at most " +
                                 std::to_string(kSavedFileLimit >> 20) + " MB)"),
              false;
-    if (auto w = write_file_atomically(join(folder, *stem + ".gpx"), text); !w)
-      return failures.push_back(w.message()), false;
+    bool all_taken = false;
+    auto saved = save_new_gpx(f.path, *f.names, saved_file_stem(name, utc_offset_min, time), text, all_taken);
+    if (!saved) return failures.push_back(all_taken ? "every file name for " + name + " is taken" : saved.message()), false;
+    f.written = true;
     return true;
   };
   for (auto i : routes) {
@@ -279,6 +356,8 @@ void handle_import_add(const RoutesHost& h, const std::vector<std::uint64_t>& ro
     out.tracks.push_back(std::move(copy));
     if (save("tracks", name, first_time ? *first_time : doc->time ? *doc->time : now, std::move(out))) ++tracks_added;
   }
+  for (auto& [sub, f] : folders)
+    if (f.written) sync_folder(f.path);
   auto candidates = candidates_of(*doc);
   std::vector<MarkerView> with_new;
   {

@@ -128,6 +128,17 @@ std::string join_with_and(const std::vector<std::string>& parts);
 // Safe to run off the core thread; still_wanted (asked under the lock) lets a newer read win.
 void handle_import_read(const RoutesHost& h, const std::string& path,
                         const std::function<bool()>& still_wanted = nullptr);
+// The open import taken for adding: its file's document and the saved folder. The preview
+// closes at once; the adding itself (add_import, files written) may run later, off the loop.
+struct ImportTaken {
+  GpxDocument doc;
+  std::string dir;
+};
+std::optional<ImportTaken> take_import(const RoutesHost& h);
+void add_import(const RoutesHost& h, ImportTaken taken, const std::vector<std::uint64_t>& routes,
+                const std::vector<std::uint64_t>& tracks, const std::vector<std::uint64_t>& markers,
+                int utc_offset_min, double now);
+// Both at once.
 void handle_import_add(const RoutesHost& h, const std::vector<std::uint64_t>& routes,
                        const std::vector<std::uint64_t>& tracks, const std::vector<std::uint64_t>& markers,
                        int utc_offset_min, double now);

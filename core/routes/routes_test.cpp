@@ -585,6 +585,46 @@ TEST(Import, RefusesATrackTooLargeToKeep) {
   EXPECT_EQ(names_in(d.path / "saved" / "tracks").count("2024-01-05 1000 Log.gpx"), 0u);
 }
 
+// Tracks of one name take "(2)" up to "(999)" around the names already taken, each file once;
+// the rest are refused in words and the files that were there stay as they were.
+TEST(Import, OneNameTakesTheFreeNumbersUpTo999) {
+  TempDir d;
+  ImportCore c;
+  auto h = c.host();
+  c.settings_path = (d.path / "settings.db").string();
+  load_saved_files(h);
+  const auto tracks = d.path / "saved" / "tracks";
+  fs::create_directories(tracks);
+  for (const char* taken : {"", " (2)", " (500)"}) {
+    std::ofstream f(tracks / ("2024-01-05 1000 Log" + std::string(taken) + ".gpx"));
+    f << "mine" << taken;
+  }
+  {
+    std::ofstream f(d.path / "many.gpx");
+    f << "<gpx>";
+    for (int i = 0; i < 1000; ++i)
+      f << "<trk><name>Log</name><trkseg><trkpt lat='1' lon='2'><time>2024-01-05T10:00:00Z</time></trkpt>"
+           "<trkpt lat='1.1' lon='2'/></trkseg></trk>";
+    f << "</gpx>";
+  }
+  handle_import_read(h, (d.path / "many.gpx").string());
+  std::vector<std::uint64_t> all(1000);
+  std::iota(all.begin(), all.end(), 0);
+  handle_import_add(h, {}, all, {}, 0, 1736067900);
+  EXPECT_EQ(c.notices.back(), "Added 996 tracks");
+  EXPECT_EQ(c.saved_error.value_or(""), "Couldn't add everything: every file name for Log is taken");
+  auto names = names_in(tracks);
+  names.erase("shown.txt");
+  EXPECT_EQ(names.size(), 999u);
+  for (int n = 3; n <= 999; ++n) {
+    if (n == 500) continue;
+    EXPECT_EQ(names.count("2024-01-05 1000 Log (" + std::to_string(n) + ").gpx"), 1u) << n;
+  }
+  std::ifstream kept(tracks / "2024-01-05 1000 Log (500).gpx");
+  std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "mine (500)");
+}
+
 // An export touches no file but its own: a user's "<target>.part" stays, a taken name stays,
 // and an export that fails while writing leaves the folder as it was.
 TEST(Export, NeverTouchesTheUsersFiles) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 #include <unordered_set>
 
 #include "base/base.h"
@@ -314,11 +315,12 @@ void refresh_tracks(const TracksHost& h, const std::string& folder, std::optiona
   std::lock_guard l(*h.base.mutex);
   std::vector<SavedTrackView> views;
   std::map<std::string, std::vector<std::vector<LatLon>>> segments;
+  // One pass over the shown ones, not one per track: thousands of tracks are held under the lock.
+  std::unordered_set<std::string_view> shown_ids;
+  for (auto& o : *h.tracks)
+    if (o.shown) shown_ids.insert(o.id);
   for (auto& t : list) {
-    bool shown = new_id && t.view.id == *new_id;
-    for (auto& o : *h.tracks)
-      if (o.id == t.view.id && o.shown) shown = true;
-    t.view.shown = shown;
+    t.view.shown = (new_id && t.view.id == *new_id) || shown_ids.count(t.view.id);
     segments[t.view.id] = std::move(t.segments);
     views.push_back(std::move(t.view));
   }

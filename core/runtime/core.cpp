@@ -111,9 +111,11 @@ struct CoreStarter {
         set_thread_name("chartcore");
         asio::io_context io(1);
         BlockingPool pool(options.max_pool_threads);
+        SerialJobs files(pool);
         Loop loop;
         loop.state = state;
         loop.pool = &pool;
+        loop.files = &files;
         loop.executor = io.get_executor();
         asio::co_spawn(io, command_loop(loop, *rxp, options.dispatch),
                        [&io](std::exception_ptr) { io.stop(); });

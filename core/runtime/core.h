@@ -40,6 +40,8 @@ class Loop {
  public:
   StatePtr state;
   BlockingPool* pool;
+  // The saved routes', tracks' and markers' file work, in command order, off the loop.
+  SerialJobs* files = nullptr;
   Executor executor;
   std::shared_ptr<std::atomic<bool>> stop_flag;
   Queue<double>::Sender brightness;

@@ -151,7 +151,11 @@ weather::WeatherHost weather_host(const StatePtr& state, Loop& loop) {
   h.wind_model = [state] { return wind_model(state->state); };
   h.settings_path = [state] { return state->state.settings.path; };
   h.clear_maps = [state] { state->state.weather_maps.clear_all(); };
-  h.submit = [pool = loop.pool](std::function<void()> job) { pool->submit(std::move(job)); };
+  // A job handed over by a job that ends during the stop (a download's listing write) is done
+  // there and then: dropped, its piece would be swept as a stray at the next start.
+  h.submit = [pool = loop.pool](std::function<void()> job) {
+    if (!pool->submit(job)) job();
+  };
   h.spawn_update = [state, &loop](const weather::Box& box, std::uint64_t generation,
                                   std::vector<weather::ForecastModel> models) {
     // The last view's update may be in a pause of up to two hours; left to wake and see that it
@@ -437,6 +441,9 @@ struct Step {
     locked([](CoreState& s) { charts::charts_offer_dismiss(s.charts); });
   }
   void operator()(const cmd::SettingsOpen& c) {
+    // The saved files' jobs asked for before the open end first: the open replaces the lists
+    // they change (a marker added meanwhile would be lost between the two).
+    if (loop.files) loop.files->wait_idle();
     settings::open_settings(state->mutex, state->state.settings, state->state.signalk_tokens, c.path);
     locked([&](CoreState& s) {
       // Settings that can't be saved are told at once, not only on the settings page.
@@ -521,13 +528,30 @@ struct Step {
   void operator()(const cmd::RouteOpen& c) { routes::handle_route_open(routes_host(state), c.id); }
   void operator()(const cmd::RouteSavedRename& c) { routes::handle_route_saved_rename(routes_host(state), c.id, c.name); }
   void operator()(const cmd::RouteSavedDelete& c) { routes::handle_route_saved_delete(routes_host(state), c.id); }
-  void operator()(const cmd::MarkerAtBoat&) { routes::handle_marker_at_boat(routes_host(state), std::max(now_of(loop), 0.0)); }
-  void operator()(const cmd::MarkerAdd& c) {
-    routes::add_marker(routes_host(state), c.icon, c.name, c.lat, c.lon, std::max(now_of(loop), 0.0));
+  // The markers file and the imports and exports that read or change the saved items are
+  // written one after another, in command order, off the loop.
+  template <typename F>
+  void on_files(F f) {
+    if (loop.files) loop.files->submit(std::move(f));
+    else f();  // a test's loop without the runtime
   }
-  void operator()(const cmd::MarkerDelete& c) { routes::handle_marker_delete(routes_host(state), c.index, c.id); }
-  void operator()(const cmd::MarkerShow& c) { routes::handle_marker_show(routes_host(state), c.index, c.shown, c.id); }
-  void operator()(const cmd::MarkerRename& c) { routes::handle_marker_rename(routes_host(state), c.index, c.name, c.id); }
+  void operator()(const cmd::MarkerAtBoat&) {
+    on_files([st = state, now = std::max(now_of(loop), 0.0)] { routes::handle_marker_at_boat(routes_host(st), now); });
+  }
+  void operator()(const cmd::MarkerAdd& c) {
+    on_files([st = state, c, now = std::max(now_of(loop), 0.0)] {
+      routes::add_marker(routes_host(st), c.icon, c.name, c.lat, c.lon, now);
+    });
+  }
+  void operator()(const cmd::MarkerDelete& c) {
+    on_files([st = state, c] { routes::handle_marker_delete(routes_host(st), c.index, c.id); });
+  }
+  void operator()(const cmd::MarkerShow& c) {
+    on_files([st = state, c] { routes::handle_marker_show(routes_host(st), c.index, c.shown, c.id); });
+  }
+  void operator()(const cmd::MarkerRename& c) {
+    on_files([st = state, c] { routes::handle_marker_rename(routes_host(st), c.index, c.name, c.id); });
+  }
   void operator()(const cmd::ImportRead& c) {
     // Reading and parsing up to 64 MiB runs on the pool; only the newest read is shown.
     static std::atomic<std::uint64_t> reads{0};
@@ -537,18 +561,35 @@ struct Step {
     });
   }
   void operator()(const cmd::ImportAdd& c) {
-    routes::handle_import_add(routes_host(state), c.routes, c.tracks, c.markers, c.utc_offset_min,
-                              std::max(now_of(loop), 0.0));
+    // The open file is taken now, so that a later import_read or import_close finds it gone.
+    auto taken = routes::take_import(routes_host(state));
+    if (!taken) return;
+    on_files([st = state, c, taken = std::make_shared<routes::ImportTaken>(std::move(*taken)),
+              now = std::max(now_of(loop), 0.0)] {
+      routes::add_import(routes_host(st), std::move(*taken), c.routes, c.tracks, c.markers, c.utc_offset_min, now);
+    });
   }
   void operator()(const cmd::ImportClose&) { routes::handle_import_close(routes_host(state)); }
-  void operator()(const cmd::TrackStart&) { routes::handle_track_start(tracks_host(state), std::max(now_of(loop), 0.0)); }
-  void operator()(const cmd::TrackStop& c) { routes::handle_track_stop(tracks_host(state), c.utc_offset_min); }
+  // A stop writes the whole recording (a week is hundreds of thousands of points); the start
+  // goes the same way so that the two keep their order.
+  void operator()(const cmd::TrackStart&) {
+    on_files([st = state, now = std::max(now_of(loop), 0.0)] { routes::handle_track_start(tracks_host(st), now); });
+  }
+  void operator()(const cmd::TrackStop& c) {
+    on_files([st = state, c] { routes::handle_track_stop(tracks_host(st), c.utc_offset_min); });
+  }
   void operator()(const cmd::TrackShow& c) { routes::handle_track_show(tracks_host(state), c.id, c.on); }
-  void operator()(const cmd::TrackRename& c) { routes::handle_track_rename(tracks_host(state), c.id, c.name); }
-  void operator()(const cmd::TrackDelete& c) { routes::handle_track_delete(tracks_host(state), c.id); }
+  // Each reads the whole tracks folder again: thousands of files.
+  void operator()(const cmd::TrackRename& c) {
+    on_files([st = state, c] { routes::handle_track_rename(tracks_host(st), c.id, c.name); });
+  }
+  void operator()(const cmd::TrackDelete& c) {
+    on_files([st = state, c] { routes::handle_track_delete(tracks_host(st), c.id); });
+  }
   void operator()(const cmd::Export& c) {
-    routes::handle_export(routes_host(state), c.path, c.routes, c.tracks, c.markers, c.dashboards,
-                          std::max(now_of(loop), 0.0));
+    on_files([st = state, c, now = std::max(now_of(loop), 0.0)] {
+      routes::handle_export(routes_host(st), c.path, c.routes, c.tracks, c.markers, c.dashboards, now);
+    });
   }
 
   // Route, weather, clock, view and tide commands that the loop handles itself.
@@ -819,25 +860,26 @@ struct Step {
     });
   }
 
-  // The places browser: listings and mounts run on the pool, the export on the loop.
+  // The places browser: listings and mounts run on the pool, the export with the saved files.
   void operator()(const cmd::PlacesWatch& c) { device::places_watch(places_host(state, loop.pool), c.on, c.home, c.folder); }
   void operator()(const cmd::PlaceOpen& c) { device::place_open(places_host(state, loop.pool), c.id); }
   void operator()(const cmd::PlaceFolder& c) { device::place_folder(places_host(state, loop.pool), c.into); }
   void operator()(const cmd::PlaceExport& c) {
-    auto h = places_host(state, loop.pool);
-    const double now = std::max(now_of(loop), 0.0);
-    h.write_export = [&](const std::string& path) -> std::optional<std::string> {
-      // The export's own notice is its answer, caught where it is posted.
-      std::optional<std::string> posted;
-      auto rh = routes_host(state);
-      rh.post_notice = [s = &state->state, &posted](std::string text) {
-        posted = text;
-        s->post_notice(std::move(text));
+    on_files([st = state, pool = loop.pool, c, now = std::max(now_of(loop), 0.0)] {
+      auto h = places_host(st, pool);
+      h.write_export = [&](const std::string& path) -> std::optional<std::string> {
+        // The export's own notice is its answer, caught where it is posted.
+        std::optional<std::string> posted;
+        auto rh = routes_host(st);
+        rh.post_notice = [s = &st->state, &posted](std::string text) {
+          posted = text;
+          s->post_notice(std::move(text));
+        };
+        routes::handle_export(rh, path, c.routes, c.tracks, c.markers, c.dashboards, now);
+        return posted;
       };
-      routes::handle_export(rh, path, c.routes, c.tracks, c.markers, c.dashboards, now);
-      return posted;
-    };
-    device::place_export(h, c.name, !c.dashboards.empty());
+      device::place_export(h, c.name, !c.dashboards.empty());
+    });
   }
 };
 

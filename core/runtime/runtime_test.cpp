@@ -166,6 +166,29 @@ TEST(Pool, AJobThatThrowsLeavesThePoolUsable) {
   EXPECT_EQ(got, 42);
 }
 
+// The saved files' jobs: one at a time, in the order given, a throwing one passed over; a
+// stopping pool's refusal makes the job run at once rather than vanish.
+TEST(Pool, SerialJobsRunOneAtATimeInOrder) {
+  BlockingPool pool(8, 200ms);
+  SerialJobs jobs(pool);
+  std::vector<int> order;
+  std::atomic<int> running{0}, peak{0};
+  for (int i = 0; i < 200; ++i)
+    jobs.submit([&, i] {
+      peak = std::max(peak.load(), ++running);
+      order.push_back(i);  // unguarded: two at once would show here under the sanitizers
+      --running;
+      if (i == 7) throw std::runtime_error("boom");
+    });
+  pool.shutdown();
+  ASSERT_EQ(order.size(), 200u);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(order[i], i);
+  EXPECT_EQ(peak, 1);
+  bool ran = false;
+  jobs.submit([&] { ran = true; });
+  EXPECT_TRUE(ran);
+}
+
 namespace {
 std::vector<std::string>* g_applied = nullptr;
 std::mutex g_applied_mutex;

@@ -9,14 +9,19 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <set>
 #include <random>
 #include <sstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "runtime/dispatch.h"
 #include "runtime/runtime.h"
 #include "settings/test_util.h"
+#include "weather/test_grib.h"
+#include "weather/weather.h"
 
 using namespace navorin::runtime;
 using namespace std::chrono_literals;
@@ -263,6 +268,179 @@ TEST(DamagedSettings, AnEmptyFileIsOpenedAsNewAndTheSailorIsTold) {
   EXPECT_EQ(told.get<std::string>().rfind("The settings file was empty", 0), 0u) << told;
   EXPECT_EQ(doc["notice"]["text"], told);
   EXPECT_EQ(doc["settings"]["values"]["display.brightness"], 100);
+}
+
+// A gate before the saved files' next job, opened by the test: what is queued behind it waits.
+// "diagnostics" with on closes it; every other command goes to the core's own dispatch.
+std::shared_future<void> g_gate;
+void gated_dispatch(Loop& loop, Command c) {
+  if (auto* d = std::get_if<cmd::Diagnostics>(&c.as_variant()); d && d->on && g_gate.valid()) {
+    loop.files->submit([gate = g_gate] { gate.wait(); });
+    return;
+  }
+  dispatch(loop, std::move(c));
+}
+
+std::string notice_text(const Json& d) {
+  return d["notice"].is_object() && d["notice"]["text"].is_string() ? d["notice"]["text"].get<std::string>() : "";
+}
+
+std::set<std::string> names_in(const std::string& folder) {
+  std::set<std::string> out;
+  for (auto& e : fs::directory_iterator(folder)) out.insert(e.path().filename().string());
+  return out;
+}
+
+std::string track_file(const std::string& name, const std::string& time) {
+  return "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
+         "<trk><name>" + name + "</name><trkseg><trkpt lat=\"47.6\" lon=\"-122.4\"><time>" + time +
+         "</time></trkpt><trkpt lat=\"47.61\" lon=\"-122.41\"></trkpt></trkseg></trk></gpx>\n";
+}
+
+// The import writes its files off the loop: a command sent after import_add is applied while
+// the import still waits to run, and the files it then writes take the free "(n)" names,
+// leaving the files already there as they were.
+TEST(ImportOffTheLoop, ACommandAfterTheAddIsAnsweredBeforeTheImportEndsAndNoFileIsReplaced) {
+  navorin::settings::testing::TempDir dir;
+  const std::string tracks = dir.file("saved/tracks");
+  fs::create_directories(tracks);
+  const std::string stem = tracks + "/2025-01-05 0900 Harbour loop";
+  const std::string first = track_file("Mine", "2025-01-05T09:00:00Z"), third = track_file("Also mine", "2025-01-05T09:00:00Z");
+  write_all(stem + ".gpx", first);
+  write_all(stem + " (3).gpx", third);
+  std::string gpx = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">";
+  for (int i = 0; i < 3; ++i)
+    gpx += "<trk><name>Harbour loop</name><trkseg><trkpt lat=\"47.6\" lon=\"-122.4\"><time>2025-01-05T09:00:00Z</time>"
+           "</trkpt><trkpt lat=\"47.62\" lon=\"-122.43\"></trkpt></trkseg></trk>";
+  write_all(dir.file("three.gpx"), gpx + "</gpx>\n");
+
+  std::promise<void> open;
+  g_gate = open.get_future().share();
+  auto started = start(StartOptions{system_clock(), gated_dispatch});
+  auto& core = *started.core;
+  send(core, {{"cmd", "settings_open"}, {"path", dir.file("settings.db")}});
+  send(core, {{"cmd", "import_read"}, {"path", dir.file("three.gpx")}});
+  wait_for(core, [](const Json& d) { return d["import"].is_object() && d["import"]["tracks"].size() == 3; },
+           "the preview of three tracks");
+  send(core, {{"cmd", "diagnostics"}, {"on", true}});
+  send(core, {{"cmd", "import_add"}, {"routes", Json::array()}, {"tracks", {0, 1, 2}}, {"markers", Json::array()},
+              {"utc_offset_min", 0}});
+  send(core, {{"cmd", "timer_set"}, {"seconds", 321}});
+  auto doc = wait_for(core, [](const Json& d) { return d["timer"]["length_s"] == 321 && d["import"].is_null(); },
+                      "the timer set after the add");
+  EXPECT_FALSE(notice_text(doc).starts_with("Added")) << "the import ended before the command after it was answered";
+  auto before = names_in(tracks);
+  before.erase("shown.txt");
+  EXPECT_EQ(before.size(), 2u) << "the import's files came before the command after it";
+
+  open.set_value();
+  doc = wait_for(core, [](const Json& d) { return notice_text(d) == "Added 3 tracks"; }, "the import's end");
+  std::set<std::string> want;
+  for (auto n : {"", " (2)", " (3)", " (4)", " (5)"}) want.insert("2025-01-05 0900 Harbour loop" + std::string(n) + ".gpx");
+  auto have = names_in(tracks);
+  have.erase("shown.txt");
+  EXPECT_EQ(have, want);
+  EXPECT_EQ(read_all(stem + ".gpx"), first);
+  EXPECT_EQ(read_all(stem + " (3).gpx"), third);
+  started.core.reset();
+  g_gate = {};
+}
+
+// Every command that writes the saved files leaves the loop free: behind a closed gate, a
+// command sent after it is answered while its file work still waits, and that work follows.
+TEST(ImportOffTheLoop, SavedFileCommandsLeaveTheLoopFree) {
+  navorin::settings::testing::TempDir dir;
+  const std::string tracks = dir.file("saved/tracks");
+  fs::create_directories(tracks);
+  const std::string a = "2025-01-05 0900 Mine", b = "2025-01-05 1000 Other";
+  write_all(tracks + "/" + a + ".gpx", track_file("Mine", "2025-01-05T09:00:00Z"));
+  write_all(tracks + "/" + b + ".gpx", track_file("Other", "2025-01-05T10:00:00Z"));
+  // A recording left open, resumed by the open.
+  write_all(tracks + "/recording.log", "start 1736071200\n1736071200 47.6 -122.4\n1736071260 47.61 -122.41\n");
+  auto started = start(StartOptions{system_clock(), gated_dispatch});
+  auto& core = *started.core;
+  send(core, {{"cmd", "settings_open"}, {"path", dir.file("settings.db")}});
+  wait_for(core, [](const Json& d) { return d["settings"]["ready"] == true && d["track_recording"].is_object(); },
+           "the settings open with the recording");
+  struct Case {
+    const char* what;
+    Json command;
+    std::function<bool()> done;
+  };
+  const std::string markers = dir.file("saved/markers.gpx"), out = dir.file("out.gpx");
+  const Case cases[] = {
+      {"marker_add", {{"cmd", "marker_add"}, {"lat", 47.6}, {"lon", -122.4}, {"icon", "rock"}},
+       [&] { return fs::exists(markers) && waypoints_in(read_all(markers)) == 1; }},
+      {"export", {{"cmd", "export"}, {"path", out}, {"tracks", {a}}, {"markers", {0}}}, [&] { return fs::exists(out); }},
+      {"track_rename", {{"cmd", "track_rename"}, {"id", a}, {"name", "Renamed"}},
+       [&] { return !fs::exists(tracks + "/" + a + ".gpx"); }},
+      {"track_delete", {{"cmd", "track_delete"}, {"id", b}}, [&] { return !fs::exists(tracks + "/" + b + ".gpx"); }},
+      {"track_stop", {{"cmd", "track_stop"}, {"utc_offset_min", 0}}, [&] { return !fs::exists(tracks + "/recording.log"); }},
+  };
+  double timer = 500;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::promise<void> open;
+    g_gate = open.get_future().share();
+    send(core, {{"cmd", "diagnostics"}, {"on", true}});
+    send(core, c.command);
+    send(core, {{"cmd", "timer_set"}, {"seconds", timer += 1}});
+    wait_for(core, [&](const Json& d) { return d["timer"]["length_s"] == timer; }, "the timer set after it");
+    EXPECT_FALSE(c.done()) << "its files were written before the command after it was answered";
+    open.set_value();
+    wait_for(core, [&](const Json&) { return c.done(); }, "its files");
+  }
+  started.core.reset();
+  g_gate = {};
+}
+
+// A start whose forecast listing already says what is kept leaves "pieces.json" as it was (the
+// same file, never rewritten); one that names a piece no longer there is written anew.
+TEST(WeatherStart, TheListingIsWrittenOnlyWhenWhatIsKeptChanged) {
+  namespace w = navorin::weather;
+  constexpr double kRun = 1797660000;  // the test messages' run, 2026-12-19 06:00 UTC
+  std::string bytes;
+  for (long number : {2L, 3L}) {
+    w::TestGribField f;
+    f.number = number;
+    f.hour = 3;
+    f.ni = 4, f.nj = 3, f.north = 50, f.west = 0, f.south = 48, f.east = 3;
+    f.values.assign(12, 5.0);
+    bytes += w::test_grib_message(f);
+  }
+  auto scanned = w::scan_grib(bytes);
+  ASSERT_TRUE(std::holds_alternative<w::ForecastGrid>(scanned));
+  const std::string piece = w::piece_name(std::get<w::ForecastGrid>(scanned), static_cast<std::int64_t>(kRun));
+  const std::vector<w::Note> kept{{piece, static_cast<std::int64_t>(kRun), kRun + 100}};
+  auto gone = kept;
+  gone.push_back({"gfs-1-gone.grb2", 1, kRun});
+  struct Case {
+    const char* what;
+    std::vector<w::Note> listed;
+    bool rewritten;
+  };
+  for (const auto& c : {Case{"nothing changed", kept, false}, Case{"a piece gone", gone, true}}) {
+    SCOPED_TRACE(c.what);
+    navorin::settings::testing::TempDir dir;
+    const std::string folder = dir.file("weather"), listing = folder + "/pieces.json";
+    fs::create_directories(folder);
+    write_all(folder + "/" + piece, bytes);
+    write_all(listing, w::notes_json(c.listed));
+    struct stat before {};
+    ASSERT_EQ(::stat(listing.c_str(), &before), 0);
+
+    auto started = start(StartOptions{std::make_shared<ManualClock>(kRun + 3600)});
+    send(*started.core, {{"cmd", "settings_open"}, {"path", dir.file("settings.db")}});
+    wait_for(*started.core, [](const Json& d) { return d["weather"]["forecast"].is_object(); }, "the kept forecast");
+    started.core.reset();  // the jobs still running finish first
+
+    struct stat after {};
+    ASSERT_EQ(::stat(listing.c_str(), &after), 0);
+    EXPECT_EQ(read_all(listing), w::notes_json(kept));
+    bool same = after.st_ino == before.st_ino && after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+                after.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+    EXPECT_EQ(same, !c.rewritten);
+  }
 }
 
 }  // namespace

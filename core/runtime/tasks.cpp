@@ -36,21 +36,22 @@ BlockingPool::BlockingPool(std::size_t max_threads, std::chrono::milliseconds id
 
 BlockingPool::~BlockingPool() { shutdown(); }
 
-void BlockingPool::submit(std::function<void()> job) {
+bool BlockingPool::submit(std::function<void()> job) {
   std::lock_guard l(m_);
-  if (stopping_) return;
+  if (stopping_) return false;
   jobs_.push_back(std::move(job));
   if (idle_ > jobs_.size() - 1) {
     cv_.notify_one();
-    return;
+    return true;
   }
   if (threads_ < max_) {
     ++threads_;
     std::thread t([this] { worker(); });
     t.detach();
-    return;
+    return true;
   }
   cv_.notify_one();
+  return true;
 }
 
 void BlockingPool::worker() {
@@ -94,6 +95,43 @@ void BlockingPool::shutdown() {
 std::size_t BlockingPool::thread_count() const {
   std::lock_guard l(m_);
   return threads_;
+}
+
+void SerialJobs::submit(std::function<void()> job) {
+  {
+    std::lock_guard l(s_->m);
+    s_->jobs.push_back(std::move(job));
+    if (s_->draining) return;
+    s_->draining = true;
+  }
+  // A pool that is stopping takes no more jobs: this one is not dropped but done here.
+  if (!pool_.submit([s = s_] { drain(s); })) drain(s_);
+}
+
+void SerialJobs::wait_idle() {
+  std::unique_lock l(s_->m);
+  s_->idle.wait(l, [this] { return !s_->draining && s_->jobs.empty(); });
+}
+
+void SerialJobs::drain(const std::shared_ptr<Shared>& s) {
+  for (;;) {
+    std::function<void()> job;
+    {
+      std::lock_guard l(s->m);
+      if (s->jobs.empty()) {
+        s->draining = false;
+        s->idle.notify_all();
+        return;
+      }
+      job = std::move(s->jobs.front());
+      s->jobs.pop_front();
+    }
+    try {
+      job();
+    } catch (...) {
+      // As on the pool: a failed job leaves only what it stored; the next one runs.
+    }
+  }
 }
 
 }  // namespace navorin::runtime

@@ -212,8 +212,9 @@ class BlockingPool {
   BlockingPool(const BlockingPool&) = delete;
   BlockingPool& operator=(const BlockingPool&) = delete;
 
-  // Runs the job on a pool thread; the caller keeps no handle (a detached job).
-  void submit(std::function<void()> job);
+  // Runs the job on a pool thread; the caller keeps no handle (a detached job). False when
+  // the pool is shutting down and the job was dropped.
+  bool submit(std::function<void()> job);
   // Waits for every queued and running job, then ends the threads. Later submits are dropped.
   void shutdown();
 
@@ -233,6 +234,28 @@ class BlockingPool {
   std::size_t max_;
   std::chrono::milliseconds idle_exit_;
   std::vector<std::thread> finished_;  // threads that ended, joined at shutdown
+};
+
+// Jobs run on the pool one after another, in the order they were given: the saved files'
+// reads and writes keep the order of the commands that asked for them without holding the
+// loop. At most one pool thread drains it at a time.
+class SerialJobs {
+ public:
+  explicit SerialJobs(BlockingPool& pool) : pool_(pool), s_(std::make_shared<Shared>()) {}
+  void submit(std::function<void()> job);
+  // Until every job given so far has run.
+  void wait_idle();
+
+ private:
+  struct Shared {
+    std::mutex m;
+    std::condition_variable idle;
+    std::deque<std::function<void()>> jobs;
+    bool draining = false;
+  };
+  static void drain(const std::shared_ptr<Shared>& s);
+  BlockingPool& pool_;
+  std::shared_ptr<Shared> s_;
 };
 
 // Runs f on the pool and resumes the awaiting task with its result once it is done. If the

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -65,7 +66,35 @@ std::string notes_json(const std::vector<Note>& notes) {
   return o + "]";
 }
 
-void prune_forecast_pieces(const std::string& folder, KeptForecast& kept, double now) {
+struct PiecesListing {
+  std::mutex m;  // held only to hand the newest text over
+  std::optional<std::pair<std::string, std::string>> wanted;  // path and text
+  std::mutex writing;  // one write at a time, never under the state lock
+};
+
+namespace {
+
+// A listing the file already holds is not written again: a start with nothing changed
+// leaves "pieces.json" as it was.
+void write_listing(const std::string& path, const std::string& text) {
+  if (auto held = read_file(path, 16 << 20); held && *held == text) return;
+  (void)write_file_atomic(path, text);
+}
+
+// Writes the newest listing handed over; one that a later write took already is done.
+void write_wanted_listing(const std::shared_ptr<PiecesListing>& l) {
+  std::lock_guard w(l->writing);
+  std::optional<std::pair<std::string, std::string>> job;
+  {
+    std::lock_guard g(l->m);
+    job = std::move(l->wanted);
+    l->wanted.reset();
+  }
+  if (job) write_listing(job->first, job->second);
+}
+
+// Drops the obsolete pieces and the folder's stray piece files; the listing of what is kept.
+std::string sweep_forecast_pieces(const std::string& folder, KeptForecast& kept, double now) {
   for (std::size_t k : obsolete_grids(kept.grids, now)) {
     std::error_code ec;
     fs::remove(fs::path(folder) / kept.notes[k].file, ec);
@@ -81,7 +110,25 @@ void prune_forecast_pieces(const std::string& folder, KeptForecast& kept, double
     if (n.size() > 5 && n.ends_with(".grb2") && !n.starts_with("forecast") && !names.count(n)) stray.push_back(it->path());
   }
   for (const auto& p : stray) fs::remove(p, ec);
-  (void)write_file_atomic((fs::path(folder) / "pieces.json").string(), notes_json(kept.notes));
+  return notes_json(kept.notes);
+}
+
+// The store's prune: the files it drops go at once, the listing is written after the lock.
+void prune_store_pieces(WeatherStore& w, KeptForecast& kept, double now) {
+  auto text = sweep_forecast_pieces(*w.folder, kept, now);
+  if (!w.listing) w.listing = std::make_shared<PiecesListing>();
+  {
+    std::lock_guard g(w.listing->m);
+    w.listing->wanted = std::pair{(fs::path(*w.folder) / "pieces.json").string(), std::move(text)};
+  }
+  if (w.write_later) w.write_later([l = w.listing] { write_wanted_listing(l); });
+  else write_wanted_listing(w.listing);
+}
+
+}  // namespace
+
+void prune_forecast_pieces(const std::string& folder, KeptForecast& kept, double now) {
+  write_listing((fs::path(folder) / "pieces.json").string(), sweep_forecast_pieces(folder, kept, now));
 }
 
 KeptForecast load_kept_forecast(const std::string& folder, double now, bool prune) {
@@ -131,7 +178,7 @@ bool add_forecast_piece(WeatherStore& w, std::shared_ptr<const ForecastGrid> gri
   w.added_during_load.push_back(note.file);
   kept.grids.push_back(std::move(grid));
   kept.notes.push_back(std::move(note));
-  if (w.folder) prune_forecast_pieces(*w.folder, kept, now);
+  if (w.folder) prune_store_pieces(w, kept, now);
   w.grids = std::make_shared<const GridList>(std::move(kept.grids));
   w.notes = std::move(kept.notes);
   w.forecast = forecast_summary_json(*w.grids, now);
@@ -151,7 +198,7 @@ void install_loaded_forecast(WeatherStore& w, KeptForecast loaded, double now) {
         break;
       }
   }
-  if (w.folder && !w.downloading) prune_forecast_pieces(*w.folder, loaded, now);
+  if (w.folder && !w.downloading) prune_store_pieces(w, loaded, now);
   w.grids = std::make_shared<const GridList>(std::move(loaded.grids));
   w.notes = std::move(loaded.notes);
   w.forecast = forecast_summary_json(*w.grids, now);

@@ -76,6 +76,7 @@ void open_weather_folder(const WeatherHost& h) {
     folder = (parent.empty() ? std::filesystem::path("weather") : parent / "weather").string();
     auto& w = h.part->store;
     w.folder = folder;
+    w.write_later = h.submit;
     begin_forecast_load(w);
     generation = w.load_generation;
   }

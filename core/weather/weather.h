@@ -349,8 +349,14 @@ std::pair<std::string, std::size_t> wind_along_json(const GridList& grids, int f
                                                     const std::vector<RoutePoint>& points);
 
 // The weather part of the core's state and the "weather" section written from it.
+struct PiecesListing;  // "pieces.json" as it is to be written, and its writer's lock
+
 struct WeatherStore {
   std::optional<std::string> folder;
+  // Where the listing's writes go (the core's pool), so that nobody under the state lock waits
+  // for the disk; without it they are made at once. The file is written only when it changes.
+  std::function<void(std::function<void()>)> write_later;
+  std::shared_ptr<PiecesListing> listing;
   std::shared_ptr<const GridList> grids = std::make_shared<const GridList>();
   std::vector<Note> notes;
   std::uint64_t load_generation = 0;  // a load installs only while it is the latest
