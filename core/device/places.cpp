@@ -440,26 +440,34 @@ void place_folder(const PlacesHost& h, const std::string& into) {
   show_folder(h, *next);
 }
 
+std::optional<PlaceExportTarget> place_export_target(const PlacesHost& h) {
+  std::lock_guard l(*h.mutex);
+  auto& b = *h.browser;
+  if (!b.view || b.view->busy || b.view->read_only || b.view->path.empty()) return std::nullopt;
+  return PlaceExportTarget{b.view->open, b.shown, b.root};
+}
+
 void place_export(const PlacesHost& h, const std::string& name, bool dashboards) {
+  if (auto target = place_export_target(h)) place_export_to(h, *target, name, dashboards);
+}
+
+void place_export_to(const PlacesHost& h, const PlaceExportTarget& target, const std::string& name, bool dashboards) {
   const std::string ext = dashboards ? "tldash" : "gpx";
-  std::string open, shown, root;
-  {
-    std::lock_guard l(*h.mutex);
-    auto& b = *h.browser;
-    if (!b.view || b.view->busy || b.view->read_only || b.view->path.empty()) return;
-    open = b.view->open, shown = b.shown, root = b.root;
-  }
+  const std::string &open = target.open, &shown = target.shown, &root = target.root;
   // The folder shown may have been swapped for a link since it was listed.
   if (!really_inside(root, shown)) return;
   auto base = export_base_name(name, ext);
   auto file = free_export_name(shown, base, ext);
   auto notice = h.write_export(joined(shown, file + "." + ext));
+  bool still_shown = false;
   {
     std::lock_guard l(*h.mutex);
     auto& b = *h.browser;
     if (open != "device" && contains(b.mounted_here, open)) b.export_notice = notice;
+    still_shown = b.view && same_path(b.shown, shown) && b.root == root;
   }
-  show_folder(h, shown);
+  // The listing shows the new file; a browser gone elsewhere meanwhile stays where it is.
+  if (still_shown) show_folder(h, shown);
 }
 
 bool places_listing_due(PlacesBrowser& b, std::chrono::steady_clock::time_point now) {

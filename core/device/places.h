@@ -88,6 +88,14 @@ void places_watch(const PlacesHost& h, bool on, const std::optional<std::string>
 void place_open(const PlacesHost& h, const std::string& id);
 void place_folder(const PlacesHost& h, const std::string& into);
 void place_export(const PlacesHost& h, const std::string& name, bool dashboards);
+// The same in two steps, for an export written after later commands have run: the folder the
+// browser shows when it is asked (takes the lock; none while nothing can be written there), and
+// the export into that folder, whatever the browser shows by then.
+struct PlaceExportTarget {
+  std::string open, shown, root;
+};
+std::optional<PlaceExportTarget> place_export_target(const PlacesHost& h);
+void place_export_to(const PlacesHost& h, const PlaceExportTarget& target, const std::string& name, bool dashboards);
 
 // The places task's tick, under the lock: true when the drives are to be listed now.
 bool places_listing_due(PlacesBrowser& b, std::chrono::steady_clock::time_point now);

@@ -865,7 +865,11 @@ struct Step {
   void operator()(const cmd::PlaceOpen& c) { device::place_open(places_host(state, loop.pool), c.id); }
   void operator()(const cmd::PlaceFolder& c) { device::place_folder(places_host(state, loop.pool), c.into); }
   void operator()(const cmd::PlaceExport& c) {
-    on_files([st = state, pool = loop.pool, c, now = std::max(now_of(loop), 0.0)] {
+    // The folder is the one shown when the sailor chose it: the browser may be closed, or
+    // showing another folder, by the time the export's turn comes.
+    auto target = device::place_export_target(places_host(state, loop.pool));
+    if (!target) return;
+    on_files([st = state, pool = loop.pool, c, target = *target, now = std::max(now_of(loop), 0.0)] {
       auto h = places_host(st, pool);
       h.write_export = [&](const std::string& path) -> std::optional<std::string> {
         // The export's own notice is its answer, caught where it is posted.
@@ -878,7 +882,7 @@ struct Step {
         routes::handle_export(rh, path, c.routes, c.tracks, c.markers, c.dashboards, now);
         return posted;
       };
-      device::place_export(h, c.name, !c.dashboards.empty());
+      device::place_export_to(h, target, c.name, !c.dashboards.empty());
     });
   }
 };
