@@ -26,19 +26,26 @@ function searchKey(search) {
 // first whatever the direction).
 function arrange(items, nameOf, dateOf, search, sortBy, up) {
     var q = searchKey(search)
-    var rows = (items || []).filter(function (it) {
-        return q === "" || String(nameOf(it)).toLowerCase().indexOf(q) >= 0
+    var rows = q === "" ? (items || []).slice() : (items || []).filter(function (it) {
+        return String(nameOf(it)).toLowerCase().indexOf(q) >= 0
     })
     var d = up ? 1 : -1
     var dates = function (it) { var t = Number(dateOf(it)); return isFinite(t) ? t : 0 }
-    rows.sort(function (a, b) {
+    var order = function (a, b) {
         if (sortBy === "name") {
             var c = nameOrder(nameOf(a), nameOf(b))
             if (c !== 0) return d * c
             return dates(b) - dates(a)
         }
         return d * (dates(a) - dates(b))
-    })
+    }
+    // The core lists newest first already: a list in order is left as it is.
+    for (var i = 1; i < rows.length; ++i) {
+        if (order(rows[i - 1], rows[i]) > 0) {
+            rows.sort(order)
+            break
+        }
+    }
     return rows
 }
 
@@ -110,6 +117,15 @@ function trackTitles(tracks) {
 function trackTitle(t, tracks) {
     var listed = trackTitles(tracks)[String(t.id)]
     return listed !== undefined ? listed : String(t.name || "")
+}
+
+// A list as a plain script array of its items: a list from the core (or a part of its state)
+// makes each item anew at every look at it, a cost paid here once.
+function plain(list) {
+    var n = list ? list.length : 0
+    var out = new Array(n)
+    for (var i = 0; i < n; ++i) out[i] = list[i]
+    return out
 }
 
 // Keys as a set (an object whose members are the keys, true), for look-ups in constant time.

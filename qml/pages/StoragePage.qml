@@ -30,9 +30,12 @@ Rectangle {
     property bool chartSortUp: false
 
     readonly property var charts: core && core.charts ? core.charts : ({})
-    readonly property var savedRoutes: core && core.savedRoutes ? core.savedRoutes : []
-    readonly property var tracks: core && core.tracks ? core.tracks : []
-    readonly property var markers: core && core.markers ? core.markers : []
+    // The shown section's list as a plain script list (the core's lists make an item anew at
+    // every look at one); the others as the core gives them, for their counts.
+    readonly property var savedRoutes: listed("routes", core ? core.savedRoutes : null)
+    readonly property var tracks: listed("tracks", core ? core.tracks : null)
+    readonly property var markers: listed("markers", core ? core.markers : null)
+    function listed(which, list) { return !list ? [] : section === which ? Rows.plain(list) : list }
     readonly property var onDevice: charts.on_device ? charts.on_device : []
     readonly property var settings: core && core.settings ? core.settings : ({})
 
@@ -48,14 +51,14 @@ Rectangle {
         return ""
     }
 
-    readonly property var routeRows: Rows.arrange(savedRoutes, function (r) { return r.name || "" },
-                                                  function (r) { return r.saved_unix || 0 }, search, sortBy, sortUp)
-    readonly property var trackRows: Rows.arrange(tracks, function (t) { return t.name || "" },
-                                                  function (t) { return t.start_unix || 0 }, search, sortBy, sortUp)
-    readonly property var markerRows: Rows.arrange(markers.map(function (m, i) { return { m: m, index: i } }),
-                                                   function (r) { return page.markerName(r.m) },
-                                                   function (r) { return Number(r.m.at_unix || 0) + r.index * 0.000001 },
-                                                   search, sortBy, sortUp)
+    // The rows of the shown section only.
+    readonly property var routeRows: section !== "routes" ? []
+        : Rows.arrange(savedRoutes, function (r) { return r.name || "" }, function (r) { return r.saved_unix || 0 }, search, sortBy, sortUp)
+    readonly property var trackRows: section !== "tracks" ? []
+        : Rows.arrange(tracks, function (t) { return t.name || "" }, function (t) { return t.start_unix || 0 }, search, sortBy, sortUp)
+    readonly property var markerRows: section !== "markers" ? []
+        : Rows.arrange(markers.map(function (m, i) { return { m: m, index: i } }), function (r) { return page.markerName(r.m) },
+                       function (r) { return Number(r.m.at_unix || 0) + r.index * 0.000001 }, search, sortBy, sortUp)
     readonly property var dashboards: app ? app.dashboardsItem : null
     readonly property var dashRows: dashboards && dashboards.allDashes ? dashboards.allDashes : []
     readonly property int dashShownCount: dashRows.filter(function (d) { return d.hidden !== true }).length
@@ -216,7 +219,7 @@ Rectangle {
     readonly property var importChosenSet: Rows.keySet(importChosen)
     property string importNote: ""
     property string importSeen: ""
-    readonly property var importItems: importing && importFile[section] ? importFile[section] : []
+    readonly property var importItems: importing && importFile[section] ? Rows.plain(importFile[section]) : []
     readonly property var importKeys: importing ? Rows.addable(importFile, kind) : []
     readonly property var importKeySet: Rows.keySet(importKeys)
     readonly property var importTicked: importChosen.filter(function (k) { return importKeySet[k] === true })
@@ -379,7 +382,7 @@ Rectangle {
     readonly property real listWidth: Math.min(640, listArea.width - 48)
     readonly property var listRows: section === "routes" ? routeRows : section === "tracks" ? trackRows
                                     : section === "markers" ? markerRows : []
-    readonly property var trackTitles: Rows.trackTitles(tracks)
+    readonly property var trackTitles: section === "tracks" ? Rows.trackTitles(tracks) : ({})
     // (the rows have a member "page" of their own)
     Component { id: routeRow; SavedRouteRow { page: listArea.storagePage } }
     Component { id: trackRow; SavedTrackRow { page: listArea.storagePage } }

@@ -131,6 +131,7 @@ TestCase {
         page.sortOn("date")
         compare(page.sortUp, false)
         // Markers of one second keep the core's order: earlier first when oldest first.
+        page.section = "markers"
         state({ saved_routes: routes, markers: [{ lat: 1, lon: 1, at_unix: 100, name: "a" }, { lat: 1, lon: 1, at_unix: 100, name: "b" },
                                                 { lat: 1, lon: 1, at_unix: 100, name: "c" }] })
         compare(page.markerRows.map(function (r) { return r.index }), [2, 1, 0])
