@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The Storage page with many saved items, in the real window over the real core: for each
 count (default 100, 1,000 and 10,000) a saved folder of that many tracks (all named apart, and
-all of one name, as tracks of one minute are), routes and markers, and a GPX file of that many
+all of one name, as tracks of one minute are), routes and markers (at most the 5,000 the core
+keeps), and a GPX file of that many
 tracks to import. qml/tests/bench/StoragePageBench.qml opens the page at each section and
 times, to the next frame swapped: the page opened from the chart, the longest scroll step, a
 jump to the end, Export (every row ticked), the tick box for all off and on, the export handed
@@ -19,6 +20,8 @@ import subprocess
 import sys
 import tempfile
 
+# The most markers the core keeps.
+MARKER_LIMIT = 5000
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..")
 BENCH = os.path.join(ROOT, "qml", "tests", "bench", "StoragePageBench.qml")
@@ -66,7 +69,7 @@ def prepare(folder, n, shared):
                      GPX % ('<metadata><time>%s</time></metadata><rte><name>%s</name>%s</rte>\n' % (iso(1780300800 + i), rname, pts)))
     wpts = "".join('<wpt lat="%.6f" lon="%.6f"><time>%s</time><name>%s</name></wpt>\n' %
                    (38.9 + 0.00001 * i, -76.4 - 0.00001 * i, iso(1780300800 + i), "Mark" if shared else "Mark %d" % i)
-                   for i in range(n))
+                   for i in range(min(n, MARKER_LIMIT)))
     private_file(os.path.join(saved, "markers.gpx"), GPX % wpts)
     gpx = os.path.join(folder, "import.gpx")
     private_file(gpx, GPX % "".join(track_xml(SHARED if shared else "Imported %d" % i, i) for i in range(n)))
@@ -74,6 +77,8 @@ def prepare(folder, n, shared):
 
 
 def run_bench(a, folder, n, section, gpx, env):
+    if section == "markers":
+        n = min(n, MARKER_LIMIT)
     e = dict(env, NAVORIN_BENCH_DIR=folder, NAVORIN_BENCH_N=str(n), NAVORIN_BENCH_SECTION=section,
              NAVORIN_BENCH_IMPORT=gpx, NAVORIN_BENCH_SIZE=a.size)
     out = subprocess.run([a.program, "-input", BENCH, "-maxwarnings", "0"], env=e, capture_output=True, text=True,

@@ -273,6 +273,29 @@ TestCase {
         compare(sent("track_rename").length, 0)
     }
 
+    // A recording tells the tracks again with each point: the rows stay as they are, with the
+    // name being typed into one.
+    function test_recordingKeepsTheRowBeingRenamed() {
+        var tracks = [{ id: "t1", name: "Sunday", start_unix: now - 60 }, { id: "t2", name: "Monday", start_unix: now - 120 }]
+        var page = open({ tracks: tracks })
+        page.section = "tracks"
+        var row = page.listArea.itemAtIndex(0)
+        click(find(page, "Sunday"))
+        tap(page, "Rename")
+        row.nameField.text = "Sunday sail"
+        for (var p = 2; p < 5; ++p)
+            state({ tracks: tracks, track_recording: { start_unix: now, points: p, length_m: 10 * p }, tracks_version: p })
+        compare(page.listArea.itemAtIndex(0), row)
+        compare(row.nameField.text, "Sunday sail")
+        verify(page.renaming)
+        keyClick(Qt.Key_Return)
+        compare(lastSent("track_rename"), { cmd: "track_rename", id: "t1", name: "Sunday sail" })
+        // A list that did change is shown.
+        state({ tracks: tracks.concat([{ id: "t3", name: "Today", start_unix: now }]) })
+        compare(page.listArea.count, 3)
+        verify(find(page, "Today"))
+    }
+
     function test_followedRouteOffersNoLoad() {
         var page = open({ saved_routes: routes, route: { waypoints: [[1, 2], [3, 4]], following: true } })
         verify(find(page, "Stop following the route on the chart to load another."))

@@ -94,7 +94,8 @@ TestCase {
         page.section = "dashboards"
         wait(200)
         timed("section", function () { page.section = section })
-        compare(page.listArea.count, count)
+        // (a list that makes every row has no count: the page as it was)
+        if (page.listArea.count !== undefined) compare(page.listArea.count, count)
         longestScroll("scroll", page.listArea)
         timed("end", function () { page.listArea.positionViewAtEnd() })
         timed("tickall", function () { page.startExport() })
@@ -118,7 +119,7 @@ TestCase {
             compare(page.importTicked.length, count)
             timed("previewtick", function () { page.importTickAll([]) })
             timed("previewretick", function () { page.importTickAll(page.importKeys.slice()) })
-            longestScroll("previewscroll", page.importPanel.items)
+            if (page.importPanel.items.contentY !== undefined) longestScroll("previewscroll", page.importPanel.items)
             core.importClose()
         }
         w.destroy()
