@@ -97,7 +97,10 @@ TestCase {
         // (a list that makes every row has no count: the page as it was)
         if (page.listArea.count !== undefined) compare(page.listArea.count, count)
         longestScroll("scroll", page.listArea)
-        timed("end", function () { page.listArea.positionViewAtEnd() })
+        timed("end", function () {
+            var l = page.listArea
+            if (l.positionViewAtEnd) l.positionViewAtEnd(); else l.contentY = Math.max(0, l.contentHeight - l.height)
+        })
         timed("tickall", function () { page.startExport() })
         compare(page.chosen.length, count)
         var keys = page.sectionKeys
