@@ -10,7 +10,8 @@ SheetCard {
     visible: page.importing
     z: 11
     cardWidth: 520
-    wanted: items.contentHeight + 40
+    // The list is given room for its rows before it has made any (48 px is a row's least).
+    wanted: head.height + Math.max(items.contentHeight, Math.min(items.count, 8) * 48) + foot.height + 52
     onOutside: panel.page.core.importClose()
     readonly property var f: page.importFile
     readonly property string error: f.error ? String(f.error) : ""
@@ -32,19 +33,15 @@ SheetCard {
         return made ? Rows.builtOn(made) + " \u00b7 " + Rows.counted(made.tiles, "tile") : ""
     }
 
-    // Only the items in sight are made: a file of thousands opens as one of ten.
-    ListView {
-        id: items
+    // Only the items in sight are made: a file of thousands opens as one of ten. The title, the
+    // tick box for all and the buttons stay in place while the list scrolls between them.
+    Item {
         anchors.fill: parent
         anchors.margins: 20
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        readonly property real rowWidth: panel.card.width - 40
-        model: panel.error !== "" ? [] : panel.page.importItems
-        header: Column {
-            width: items.rowWidth
+        Column {
+            id: head
+            width: parent.width
             spacing: 6
-            bottomPadding: 6
             Text {
                 text: "Import " + panel.page.section
                 font.pixelSize: 22
@@ -77,21 +74,31 @@ SheetCard {
                 onToggled: (keys) => panel.page.importTickAll(keys)
             }
         }
-        delegate: ImportRow {
-            required property var modelData
-            required property int index
-            width: items.rowWidth
-            page: panel.page
-            key: panel.page.kind + ":" + index
-            enabled: panel.page.section === "dashboards" ? true
-                     : panel.page.section === "markers" ? modelData.here !== true : Number(modelData.points) >= 2
-            title: panel.page.section === "markers" ? panel.page.markerName(modelData) : String(modelData.name || "")
-            detail: panel.detailOf(modelData, index)
-            icon: panel.page.section === "markers" ? panel.page.iconUrl(modelData.icon) : ""
+        ListView {
+            id: items
+            y: head.height + 6
+            width: parent.width
+            height: Math.max(0, parent.height - y - foot.height - 6)
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: panel.error !== "" ? [] : panel.page.importItems
+            delegate: ImportRow {
+                required property var modelData
+                required property int index
+                width: items.width
+                page: panel.page
+                key: panel.page.kind + ":" + index
+                enabled: panel.page.section === "dashboards" ? true
+                         : panel.page.section === "markers" ? modelData.here !== true : Number(modelData.points) >= 2
+                title: panel.page.section === "markers" ? panel.page.markerName(modelData) : String(modelData.name || "")
+                detail: panel.detailOf(modelData, index)
+                icon: panel.page.section === "markers" ? panel.page.iconUrl(modelData.icon) : ""
+            }
         }
-        footer: Column {
-            width: items.rowWidth
-            topPadding: 6
+        Column {
+            id: foot
+            y: parent.height - height
+            width: parent.width
             spacing: 6
             Text {
                 visible: panel.page.section === "dashboards" && Number(panel.f.dashboards_left_out || 0) > 0

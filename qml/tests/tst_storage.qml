@@ -448,6 +448,7 @@ TestCase {
                                   { lat: 5, lon: 6, icon: "rock", name: "Rocky", here: false }] }
         var page = open({ "import": preview })
         page.section = "markers"
+        settle(page)
         verify(page.importing)
         verify(find(page, "Import markers"))
         verify(find(page, "Here already"))
