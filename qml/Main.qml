@@ -692,9 +692,9 @@ Window {
             if (a.contentY === undefined || a.flickableDirection === undefined) continue
             var top = f.mapToItem(a.contentItem, 0, 0).y - 16
             var bottom = top + f.height + 32
-            // A list with a header starts above 0 (its originY).
-            var least = a.originY || 0
-            var most = Math.max(least, least + a.contentHeight - a.height)
+            // A list starts above 0: at its origin, less the room kept over its rows.
+            var least = (a.originY || 0) - (a.topMargin || 0)
+            var most = Math.max(least, least + (a.topMargin || 0) + a.contentHeight + (a.bottomMargin || 0) - a.height)
             if (bottom > a.contentY + a.height) a.contentY = Math.min(most, bottom - a.height)
             else if (top < a.contentY) a.contentY = Math.max(least, top)
         }
