@@ -176,7 +176,7 @@ Window {
     function openTrackNamed(id) {
         trackNamedId = id
         makeChartParts()
-        if (trackNamed) trackSavedDialog.openWith(String(trackNamed.name))
+        if (trackNamed) trackSavedDialog.openWith(trackSavedDialog.listedName)
     }
     function renameTrackNamed() { makeChartParts(); trackSavedDialog.rename() }
     // These dialogs show on the Chart page only: they are made with the Home chart.
@@ -698,9 +698,11 @@ Window {
             if (a.contentY === undefined || a.flickableDirection === undefined) continue
             var top = f.mapToItem(a.contentItem, 0, 0).y - 16
             var bottom = top + f.height + 32
-            var most = Math.max(0, a.contentHeight - a.height)
+            // A list starts above 0: at its origin, less the room kept over its rows.
+            var least = (a.originY || 0) - (a.topMargin || 0)
+            var most = Math.max(least, least + (a.topMargin || 0) + a.contentHeight + (a.bottomMargin || 0) - a.height)
             if (bottom > a.contentY + a.height) a.contentY = Math.min(most, bottom - a.height)
-            else if (top < a.contentY) a.contentY = Math.max(0, top)
+            else if (top < a.contentY) a.contentY = Math.max(least, top)
         }
     }
     KeyboardHost { id: keyboardHost; window: window }

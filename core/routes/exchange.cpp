@@ -400,6 +400,7 @@ void handle_export(const RoutesHost& h, const std::string& path, const std::vect
     what = counted(dashboards.size(), "dashboard");
   } else {
     std::optional<std::string> dir;
+    std::map<std::string, std::string> listed;
     GpxDocument doc;
     doc.name = "Tidelark";
     doc.time = std::round(now);
@@ -407,13 +408,17 @@ void handle_export(const RoutesHost& h, const std::string& path, const std::vect
       std::lock_guard l(*h.mutex);
       dir = *h.saved_dir;
       if (!dir) return;
+      if (h.saved_tracks) listed = listed_track_names(*h.saved_tracks);
       for (auto i : markers)
         if (i < h.markers->size()) doc.waypoints.push_back(marker_to_waypoint((*h.markers)[i]));
     }
     for (auto& n : routes)
       if (auto d = read_saved_gpx(*dir, "routes", n); d && !d->routes.empty()) doc.routes.push_back(std::move(d->routes[0]));
     for (auto& n : tracks)
-      if (auto d = read_saved_gpx(*dir, "tracks", n); d && !d->tracks.empty()) doc.tracks.push_back(std::move(d->tracks[0]));
+      if (auto d = read_saved_gpx(*dir, "tracks", n); d && !d->tracks.empty()) {
+        if (auto it = listed.find(n); it != listed.end()) d->tracks[0].name = it->second;
+        doc.tracks.push_back(std::move(d->tracks[0]));
+      }
     final_path = export_path(path, ".gpx");
     text = write_gpx(doc);
     what = join_with_and(count_parts(doc.routes.size(), doc.tracks.size(), doc.waypoints.size(), "waypoint"));

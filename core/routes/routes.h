@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -43,6 +44,7 @@ struct RoutesHost {
   std::optional<std::string>* saved_dir = nullptr;
   std::vector<MarkerView>* markers = nullptr;
   std::vector<SavedRouteView>* saved_routes = nullptr;
+  const std::vector<views::SavedTrackView>* saved_tracks = nullptr;  // the listed tracks, under the lock
   std::optional<std::string>* saved_error = nullptr;
   std::optional<std::string>* suggested_name = nullptr;
   std::function<const nlohmann::json*(std::string_view)> setting;              // under the lock
@@ -143,6 +145,11 @@ void handle_import_add(const RoutesHost& h, const std::vector<std::uint64_t>& ro
                        const std::vector<std::uint64_t>& tracks, const std::vector<std::uint64_t>& markers,
                        int utc_offset_min, double now);
 void handle_import_close(const RoutesHost& h);
+// The names tracks are listed under, by id, where they differ from the stored names. Tracks
+// recorded within one minute get one default name, and their files the numbers that keep them
+// apart ("… 04:53 (2)"): where another listed track has the same name, the number of this
+// one's file follows it. The window's Storage page lists them by the same rule.
+std::map<std::string, std::string> listed_track_names(const std::vector<views::SavedTrackView>& tracks);
 void handle_export(const RoutesHost& h, const std::string& path, const std::vector<std::string>& routes,
                    const std::vector<std::string>& tracks, const std::vector<std::uint64_t>& markers,
                    const std::vector<nlohmann::json>& dashboards, double now);

@@ -138,6 +138,31 @@ Result<void> append_line(const std::string& path, std::string_view text) {
   return out;
 }
 
+namespace {
+
+// The number n of a text ending in white space and "(n)"; none otherwise.
+std::optional<std::string_view> end_number(std::string_view s) {
+  if (s.size() < 4 || s.back() != ')') return std::nullopt;
+  std::size_t open = s.size() - 1;
+  while (open > 0 && s[open - 1] >= '0' && s[open - 1] <= '9') --open;
+  if (open == s.size() - 1 || open < 2 || s[open - 1] != '(') return std::nullopt;
+  if (std::string_view(" \t\n\v\f\r").find(s[open - 2]) == std::string_view::npos) return std::nullopt;
+  return s.substr(open, s.size() - 1 - open);
+}
+
+}  // namespace
+
+std::map<std::string, std::string> listed_track_names(const std::vector<SavedTrackView>& tracks) {
+  std::map<std::string_view, std::size_t> count;
+  for (auto& t : tracks) ++count[t.name];
+  std::map<std::string, std::string> listed;
+  for (auto& t : tracks) {
+    if (count[t.name] < 2 || end_number(t.name)) continue;
+    if (auto n = end_number(t.id)) listed[t.id] = t.name + " (" + std::string(*n) + ")";
+  }
+  return listed;
+}
+
 std::optional<TrackRecordingView> track_recording_view(const std::optional<TrackRecording>& r) {
   if (!r) return std::nullopt;
   TrackRecordingView v;

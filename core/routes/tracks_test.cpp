@@ -10,6 +10,10 @@
 #include <fstream>
 #include <map>
 
+#include <nlohmann/json.hpp>
+
+#include "base/base.h"
+
 namespace navorin::routes {
 namespace {
 
@@ -144,6 +148,57 @@ TEST(Tracks, PointsFollowTheTrackSpacingSetting) {
     ASSERT_TRUE(c.view);
     EXPECT_EQ(c.view->points, k.points);
   }
+}
+
+// The table the window's Storage page is checked against too (qml/tests/tst_storage.qml).
+TEST(Tracks, ListedNamesTellTracksOfOneMinuteApart) {
+  auto text = read_file("core/routes/testdata/track_names.json");
+  ASSERT_TRUE(text) << text.message();
+  auto table = nlohmann::json::parse(*text)["cases"];
+  ASSERT_GE(table.size(), 4u);
+  for (auto& c : table) {
+    std::vector<SavedTrackView> tracks;
+    for (auto& t : c["tracks"]) tracks.push_back({.id = t[0].get<std::string>(), .name = t[1].get<std::string>()});
+    auto listed = listed_track_names(tracks);
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+      auto it = listed.find(tracks[i].id);
+      EXPECT_EQ(it == listed.end() ? tracks[i].name : it->second, c["listed"][i].get<std::string>())
+          << c["what"].get<std::string>() << ": " << tracks[i].id;
+    }
+  }
+}
+
+// Four tracks recorded within one minute, exported: each <name> is the name it is listed
+// under, the files keeping the names they were stored with.
+TEST(Tracks, ExportNamesTracksAsListed) {
+  TempDir d;
+  TrackCore c;
+  auto h = c.host();
+  h.base.saved_tracks = &c.tracks;
+  std::string notice;
+  h.base.post_notice = [&notice](std::string text) { notice = std::move(text); };
+  c.saved_dir = d.path.string();
+  for (int i = 0; i < 4; ++i) {
+    c.position = LatLon{47.6, -122.4};
+    handle_track_start(h, 1736067900 + 10 * i);
+    c.position = LatLon{47.61, -122.41};
+    record_track_point(h, 1736067904 + 10 * i);
+    handle_track_stop(h, 0);
+  }
+  ASSERT_EQ(c.tracks.size(), 4u);
+  std::vector<std::string> ids;
+  for (auto& t : c.tracks) ids.push_back(t.id);
+  std::sort(ids.begin(), ids.end());
+  const std::string name = c.tracks[0].name;
+  handle_export(h.base, (d.path / "out.gpx").string(), {}, ids, {}, {}, 1736068000);
+  ASSERT_FALSE(c.saved_error) << *c.saved_error;
+  EXPECT_EQ(notice, "Exported 4 tracks to out.gpx");
+  auto doc = parse_gpx(*read_file((d.path / "out.gpx").string()));
+  ASSERT_TRUE(std::holds_alternative<GpxDocument>(doc));
+  std::vector<std::string> names;
+  for (auto& t : std::get<GpxDocument>(doc).tracks) names.push_back(t.name.value_or(""));
+  EXPECT_EQ(names, (std::vector<std::string>{name, name + " (2)", name + " (3)", name + " (4)"}));
+  for (auto& t : c.tracks) EXPECT_EQ(t.name, name);
 }
 
 // A track that cannot be saved stays open with its log, and the next stop saves it.

@@ -911,6 +911,7 @@ routes::RoutesHost routes_host(const StatePtr& state) {
   h.saved_dir = &s.routes_folder;
   h.markers = &s.markers;
   h.saved_routes = &s.saved_routes;
+  h.saved_tracks = &s.tracks;
   h.saved_error = &s.saved_error;
   h.suggested_name = &s.route_suggested_name;
   h.setting = [&s](std::string_view key) { return s.setting(key); };

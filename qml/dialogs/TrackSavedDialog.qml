@@ -1,16 +1,19 @@
 import QtQuick
 import Navorin
 import "../js/Dialogs.js" as Dialogs
+import "../js/StorageRows.js" as Rows
 
-// "Track saved": the new track's length and time, and the name the core gave it, to keep or
-// to change.
+// "Track saved": the new track's length and time, and the name it is listed under in Storage
+// (numbered where tracks of one minute share one name), to keep or to change.
 DialogVeil {
     id: dialog
     z: 21
     shown: app.trackNamed !== null && app.chartShown
     onTapped: app.trackNamedId = ""
     readonly property string trimmed: nameInput.text.trim()
-    readonly property bool renameActive: app.trackNamed !== null && trimmed !== "" && trimmed !== String(app.trackNamed.name)
+    readonly property string listedName: app.trackNamed !== null ? Rows.trackTitle(app.trackNamed, app.core.tracks) : ""
+    readonly property bool renameActive: app.trackNamed !== null && trimmed !== "" && trimmed !== listedName
+                                         && trimmed !== String(app.trackNamed.name)
     property alias card: card
     property alias nameInput: nameInput
     property alias summary: summary

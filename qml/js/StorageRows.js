@@ -26,19 +26,26 @@ function searchKey(search) {
 // first whatever the direction).
 function arrange(items, nameOf, dateOf, search, sortBy, up) {
     var q = searchKey(search)
-    var rows = (items || []).filter(function (it) {
-        return q === "" || String(nameOf(it)).toLowerCase().indexOf(q) >= 0
+    var rows = q === "" ? (items || []).slice() : (items || []).filter(function (it) {
+        return String(nameOf(it)).toLowerCase().indexOf(q) >= 0
     })
     var d = up ? 1 : -1
     var dates = function (it) { var t = Number(dateOf(it)); return isFinite(t) ? t : 0 }
-    rows.sort(function (a, b) {
+    var order = function (a, b) {
         if (sortBy === "name") {
             var c = nameOrder(nameOf(a), nameOf(b))
             if (c !== 0) return d * c
             return dates(b) - dates(a)
         }
         return d * (dates(a) - dates(b))
-    })
+    }
+    // The core lists newest first already: a list in order is left as it is.
+    for (var i = 1; i < rows.length; ++i) {
+        if (order(rows[i - 1], rows[i]) > 0) {
+            rows.sort(order)
+            break
+        }
+    }
     return rows
 }
 
@@ -85,15 +92,54 @@ function routeDetails(r, app) {
                    isSet(r.saved_unix) ? "saved " + app.pastTime(Number(r.saved_unix)) : ""])
 }
 
-// A track's name as listed. Tracks recorded within one minute get one default name, and their
-// files the numbers that keep them apart ("… 04:53 (2)"): where another track of `tracks` has
-// the same name, the number of this one's file follows it.
+// The names tracks are listed under, by id, for a whole list in one pass: the page keeps them
+// beside its list, so that a row costs a look-up. Tracks recorded within one minute get one
+// default name, and their files the numbers that keep them apart ("… 04:53 (2)"): where another
+// track of the list has the same name, the number of this one's file follows it. The core names
+// exported tracks by the same rule.
+var ENDS_NUMBERED = /[ \t\n\v\f\r]\((\d+)\)$/
+function trackTitles(tracks) {
+    var list = tracks || []
+    var count = {}
+    for (var i = 0; i < list.length; ++i) {
+        var n = String(list[i].name || "")
+        count[n] = (count[n] || 0) + 1
+    }
+    var out = {}
+    for (var j = 0; j < list.length; ++j) {
+        var t = list[j], name = String(t.name || "")
+        var num = count[name] > 1 ? ENDS_NUMBERED.exec(String(t.id || "")) : null
+        out[String(t.id)] = num && !ENDS_NUMBERED.test(name) ? name + " (" + num[1] + ")" : name
+    }
+    return out
+}
+// One track's listed name (a pass over the list: for one track, not for each row of a list).
 function trackTitle(t, tracks) {
-    var name = String(t.name || "")
-    var same = (tracks || []).some(function (o) { return o !== t && o.id !== t.id && String(o.name || "") === name })
-    if (!same) return name
-    var n = /\s\((\d+)\)$/.exec(String(t.id || ""))
-    return n && !/\s\(\d+\)$/.test(name) ? name + " (" + n[1] + ")" : name
+    var listed = trackTitles(tracks)[String(t.id)]
+    return listed !== undefined ? listed : String(t.name || "")
+}
+
+// A list as a plain script array of its items: a list from the core (or a part of its state)
+// makes each item anew at every look at it, a cost paid here once.
+function plain(list) {
+    var n = list ? list.length : 0
+    var out = new Array(n)
+    for (var i = 0; i < n; ++i) out[i] = list[i]
+    return out
+}
+
+// Keys as a set (an object whose members are the keys, true), for look-ups in constant time.
+// Plain objects: a property of the page keeps no object made without a prototype.
+function keySet(keys) {
+    var set = {}
+    for (var i = 0; keys && i < keys.length; ++i) set[keys[i]] = true
+    return set
+}
+// How many of `keys` are in `set`.
+function countIn(keys, set) {
+    var n = 0
+    for (var i = 0; keys && i < keys.length; ++i) if (set[keys[i]] === true) ++n
+    return n
 }
 
 function trackDetails(t, app) {

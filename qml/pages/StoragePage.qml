@@ -21,6 +21,7 @@ Rectangle {
     readonly property var chartJob: charts.job ? charts.job : null
     property bool exporting: false
     property var chosen: []
+    readonly property var chosenSet: Rows.keySet(chosen)
     property string search: ""
     property bool searching: false
     property string sortBy: "date"
@@ -29,9 +30,12 @@ Rectangle {
     property bool chartSortUp: false
 
     readonly property var charts: core && core.charts ? core.charts : ({})
-    readonly property var savedRoutes: core && core.savedRoutes ? core.savedRoutes : []
-    readonly property var tracks: core && core.tracks ? core.tracks : []
-    readonly property var markers: core && core.markers ? core.markers : []
+    // The shown section's list as a plain script list (the core's lists make an item anew at
+    // every look at one); the others as the core gives them, for their counts.
+    readonly property var savedRoutes: listed("routes", core ? core.savedRoutes : null)
+    readonly property var tracks: listed("tracks", core ? core.tracks : null)
+    readonly property var markers: listed("markers", core ? core.markers : null)
+    function listed(which, list) { return !list ? [] : section === which ? Rows.plain(list) : list }
     readonly property var onDevice: charts.on_device ? charts.on_device : []
     readonly property var settings: core && core.settings ? core.settings : ({})
 
@@ -47,14 +51,14 @@ Rectangle {
         return ""
     }
 
-    readonly property var routeRows: Rows.arrange(savedRoutes, function (r) { return r.name || "" },
-                                                  function (r) { return r.saved_unix || 0 }, search, sortBy, sortUp)
-    readonly property var trackRows: Rows.arrange(tracks, function (t) { return t.name || "" },
-                                                  function (t) { return t.start_unix || 0 }, search, sortBy, sortUp)
-    readonly property var markerRows: Rows.arrange(markers.map(function (m, i) { return { m: m, index: i } }),
-                                                   function (r) { return page.markerName(r.m) },
-                                                   function (r) { return Number(r.m.at_unix || 0) + r.index * 0.000001 },
-                                                   search, sortBy, sortUp)
+    // The rows of the shown section only.
+    readonly property var routeRows: section !== "routes" ? []
+        : Rows.arrange(savedRoutes, function (r) { return r.name || "" }, function (r) { return r.saved_unix || 0 }, search, sortBy, sortUp)
+    readonly property var trackRows: section !== "tracks" ? []
+        : Rows.arrange(tracks, function (t) { return t.name || "" }, function (t) { return t.start_unix || 0 }, search, sortBy, sortUp)
+    readonly property var markerRows: section !== "markers" ? []
+        : Rows.arrange(markers.map(function (m, i) { return { m: m, index: i } }), function (r) { return page.markerName(r.m) },
+                       function (r) { return Number(r.m.at_unix || 0) + r.index * 0.000001 }, search, sortBy, sortUp)
     readonly property var dashboards: app ? app.dashboardsItem : null
     readonly property var dashRows: dashboards && dashboards.allDashes ? dashboards.allDashes : []
     readonly property int dashShownCount: dashRows.filter(function (d) { return d.hidden !== true }).length
@@ -142,8 +146,7 @@ Rectangle {
     readonly property bool canTransfer: !fileDialogs || pickerLoader.status === Loader.Ready
 
     function toggle(key) {
-        var i = chosen.indexOf(key)
-        chosen = i >= 0 ? chosen.filter(function (k) { return k !== key }) : chosen.concat([key])
+        chosen = chosenSet[key] === true ? chosen.filter(function (k) { return k !== key }) : chosen.concat([key])
     }
     function startExport() {
         picked = ""
@@ -154,8 +157,8 @@ Rectangle {
         return chosen.filter(function (k) { return k.indexOf(prefix) === 0 }).map(function (k) { return k.slice(prefix.length) })
     }
     function chosenDashboards() {
-        var ids = chosenOf("dashboard:")
-        return dashRows.filter(function (d) { return ids.indexOf(String(d.id)) >= 0 }).map(function (d) {
+        var ids = Rows.keySet(chosenOf("dashboard:"))
+        return dashRows.filter(function (d) { return ids[String(d.id)] === true }).map(function (d) {
             var copy = JSON.parse(JSON.stringify(d))
             delete copy.made
             return copy
@@ -213,11 +216,13 @@ Rectangle {
     readonly property var importFile: core && core.importFile ? core.importFile : ({})
     readonly property bool importing: importFile.file_name !== undefined
     property var importChosen: []
+    readonly property var importChosenSet: Rows.keySet(importChosen)
     property string importNote: ""
     property string importSeen: ""
-    readonly property var importItems: importing && importFile[section] ? importFile[section] : []
+    readonly property var importItems: importing && importFile[section] ? Rows.plain(importFile[section]) : []
     readonly property var importKeys: importing ? Rows.addable(importFile, kind) : []
-    readonly property var importTicked: importChosen.filter(function (k) { return importKeys.indexOf(k) >= 0 })
+    readonly property var importKeySet: Rows.keySet(importKeys)
+    readonly property var importTicked: importChosen.filter(function (k) { return importKeySet[k] === true })
     onImportFileChanged: importChoicesReset()
 
     function addable(f, what) { return Rows.addable(f, what) }
@@ -231,8 +236,8 @@ Rectangle {
                                                            Rows.addable(f, "dashboard"))
     }
     function importFlip(key) {
-        var i = importChosen.indexOf(key)
-        importChosen = i >= 0 ? importChosen.filter(function (k) { return k !== key }) : importChosen.concat([key])
+        importChosen = importChosenSet[key] === true ? importChosen.filter(function (k) { return k !== key })
+                                                     : importChosen.concat([key])
     }
     function importTickAll(keys) {
         var prefix = kind + ":"
@@ -373,21 +378,52 @@ Rectangle {
     MouseArea { anchors.fill: parent; z: -1; onWheel: (w) => w.accepted = true }
     SectionList { id: sectionList; page: page }
     property alias sectionList: sectionList
-    Flickable {
-        id: listArea
+    // Only the rows in sight are made: a list of thousands opens and scrolls as one of ten.
+    readonly property real listWidth: Math.min(640, listArea.width - 48)
+    readonly property var listRows: section === "routes" ? routeRows : section === "tracks" ? trackRows
+                                    : section === "markers" ? markerRows : []
+    readonly property var trackTitles: section === "tracks" ? Rows.trackTitles(tracks) : ({})
+    // (the rows have a member "page" of their own)
+    Component { id: routeRow; SavedRouteRow { page: listArea.storagePage } }
+    Component { id: trackRow; SavedTrackRow { page: listArea.storagePage } }
+    Component { id: markerRow; SavedMarkerRow { page: listArea.storagePage } }
+    Item {
+        id: listClip
         x: sectionList.width
         width: page.width - x
         height: page.height
         clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        contentWidth: width
-        contentHeight: listColumn.height + 32
-        Column {
-            id: listColumn
-            x: 24
-            y: 16
-            width: Math.min(640, listArea.width - 48)
+        ListView {
+            id: listArea
+            anchors.fill: parent
+            topMargin: listTop.height
+            boundsBehavior: Flickable.StopAtBounds
             spacing: 10
+            readonly property var storagePage: page
+            model: page.listRows
+            delegate: page.section === "tracks" ? trackRow : page.section === "markers" ? markerRow : routeRow
+            footer: Column {
+                x: 24
+                width: page.listWidth
+                bottomPadding: 16
+                spacing: 10
+                property alias dashList: dashList
+                DashboardList { id: dashList; page: listArea.storagePage }
+                ChartTitleList { page: listArea.storagePage }
+            }
+        }
+        // The title, the buttons and the notes over the list, moved with it: beside the list rather
+        // than its header, as the list gives its current row the focus (the search field's) whenever
+        // its rows change.
+        Column {
+            id: listTop
+            x: 24
+            y: listArea.originY - listArea.topMargin - listArea.contentY
+            width: page.listWidth
+            topPadding: 16
+            bottomPadding: 10
+            spacing: 10
+            property alias storageHeader: storageHeader
             Text {
                 text: page.sectionTitle
                 font.pixelSize: 22
@@ -395,7 +431,7 @@ Rectangle {
                 color: Theme.c("#1b1f24")
                 textFormat: Text.PlainText
             }
-            StorageHeader { id: header; page: page }
+            StorageHeader { id: storageHeader; page: page }
             Text {
                 visible: page.core && String(page.core.savedError || "") !== ""
                 width: parent.width
@@ -417,16 +453,12 @@ Rectangle {
                 ticked: page.chosen
                 onToggled: (keys) => page.chosen = keys
             }
-            SavedRouteList { page: page }
-            SavedTrackList { page: page }
-            SavedMarkerList { page: page }
-            DashboardList { id: dashList; page: page }
-            ChartTitleList { page: page }
+            SavedListNotes { page: page }
         }
     }
     property alias listArea: listArea
-    property alias header: header
-    property alias dashList: dashList
+    property alias header: storageHeader
+    readonly property var dashList: listArea.footerItem ? listArea.footerItem.dashList : null
 
     RouteSaveDialog { id: routeDialog; page: page }
     property alias routeDialog: routeDialog

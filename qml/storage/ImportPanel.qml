@@ -4,12 +4,15 @@ import "../js/StorageRows.js" as Rows
 
 // What a file holds of the section's kind, each item with a tick box, while the core holds an
 // import preview; Add hands the ticked ones to the core (or the dashboards to the Dashboard page).
-Item {
+SheetCard {
     id: panel
     required property var page
-    anchors.fill: parent
     visible: page.importing
     z: 11
+    cardWidth: 520
+    // The list is given room for its rows before it has made any (48 px is a row's least).
+    wanted: head.height + Math.max(items.contentHeight, Math.min(items.count, 8) * 48) + foot.height + 52
+    onOutside: panel.page.core.importClose()
     readonly property var f: page.importFile
     readonly property string error: f.error ? String(f.error) : ""
     readonly property bool empty: error !== "" || page.importItems.length === 0
@@ -30,107 +33,101 @@ Item {
         return made ? Rows.builtOn(made) + " \u00b7 " + Rows.counted(made.tiles, "tile") : ""
     }
 
-    Rectangle {
+    // Only the items in sight are made: a file of thousands opens as one of ten. The title, the
+    // tick box for all and the buttons stay in place while the list scrolls between them.
+    Item {
         anchors.fill: parent
-        color: Theme.keep("#66000000")
-        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: panel.page.core.importClose() }
-    }
-    Rectangle {
-        id: card
-        width: Math.min(520, panel.width - 32)
-        height: Math.min(panel.height - 32, content.height + 40)
-        anchors.centerIn: parent
-        radius: 16
-        color: Theme.c("#ffffff")
-        // At night the card is as dark as the dimmed page behind it: its edge keeps it apart.
-        border.width: 1
-        border.color: Theme.c("#c9d0d6")
-        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds }
-        Flickable {
-            anchors.fill: parent
-            anchors.margins: 20
+        anchors.margins: 20
+        Column {
+            id: head
+            width: parent.width
+            spacing: 6
+            Text {
+                text: "Import " + panel.page.section
+                font.pixelSize: 22
+                font.bold: true
+                color: Theme.c("#1b1f24")
+            }
+            Text {
+                width: parent.width
+                text: panel.f.file_name ? String(panel.f.file_name) : ""
+                wrapMode: Text.WrapAnywhere
+                font.pixelSize: 15
+                color: Theme.c("#5b6670")
+                textFormat: Text.PlainText
+            }
+            Text {
+                visible: panel.empty
+                width: parent.width
+                topPadding: 4
+                wrapMode: Text.WordWrap
+                font.pixelSize: 16
+                textFormat: Text.PlainText
+                text: panel.error !== "" ? panel.error : "There are no " + panel.page.section + " in this file."
+                color: panel.error !== "" ? Theme.c("#b42318") : Theme.c("#1b1f24")
+            }
+            TickAll {
+                visible: !panel.empty && panel.page.importItems.length > 1
+                text: "All " + panel.page.section
+                keys: panel.page.importKeys
+                ticked: panel.page.importChosen
+                onToggled: (keys) => panel.page.importTickAll(keys)
+            }
+        }
+        ListView {
+            id: items
+            y: head.height + 6
+            width: parent.width
+            height: Math.max(0, parent.height - y - foot.height - 6)
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            contentHeight: content.height
-            Column {
-                id: content
-                width: card.width - 40
-                spacing: 6
-                Text {
-                    text: "Import " + panel.page.section
-                    font.pixelSize: 22
-                    font.bold: true
-                    color: Theme.c("#1b1f24")
+            model: panel.error !== "" ? [] : panel.page.importItems
+            delegate: ImportRow {
+                required property var modelData
+                required property int index
+                width: items.width
+                page: panel.page
+                key: panel.page.kind + ":" + index
+                enabled: panel.page.section === "dashboards" ? true
+                         : panel.page.section === "markers" ? modelData.here !== true : Number(modelData.points) >= 2
+                title: panel.page.section === "markers" ? panel.page.markerName(modelData) : String(modelData.name || "")
+                detail: panel.detailOf(modelData, index)
+                icon: panel.page.section === "markers" ? panel.page.iconUrl(modelData.icon) : ""
+            }
+        }
+        Column {
+            id: foot
+            y: parent.height - height
+            width: parent.width
+            spacing: 6
+            Text {
+                visible: panel.page.section === "dashboards" && Number(panel.f.dashboards_left_out || 0) > 0
+                width: parent.width
+                topPadding: 4
+                wrapMode: Text.WordWrap
+                font.pixelSize: 15
+                color: Theme.c("#8a5a00")
+                text: Rows.counted(Number(panel.f.dashboards_left_out || 0), "dashboard")
+                      + " in this file couldn't be read and won't be added."
+            }
+            Item { width: 1; height: 2 }
+            Flow {
+                width: parent.width
+                spacing: 10
+                FilledButton {
+                    id: addButton
+                    visible: !panel.empty
+                    height: 48
+                    room: 48
+                    textSize: 17
+                    active: panel.page.importTicked.length > 0
+                    text: panel.page.importTicked.length > 0
+                          ? "Add " + Rows.counted(panel.page.importTicked.length, panel.page.kind) : "Add"
+                    onClicked: panel.page.importAdd()
                 }
-                Text {
-                    width: parent.width
-                    text: panel.f.file_name ? String(panel.f.file_name) : ""
-                    wrapMode: Text.WrapAnywhere
-                    font.pixelSize: 15
-                    color: Theme.c("#5b6670")
-                    textFormat: Text.PlainText
-                }
-                Text {
-                    visible: panel.empty
-                    width: parent.width
-                    topPadding: 4
-                    wrapMode: Text.WordWrap
-                    font.pixelSize: 16
-                    textFormat: Text.PlainText
-                    text: panel.error !== "" ? panel.error : "There are no " + panel.page.section + " in this file."
-                    color: panel.error !== "" ? Theme.c("#b42318") : Theme.c("#1b1f24")
-                }
-                TickAll {
-                    visible: !panel.empty && panel.page.importItems.length > 1
-                    text: "All " + panel.page.section
-                    keys: panel.page.importKeys
-                    ticked: panel.page.importChosen
-                    onToggled: (keys) => panel.page.importTickAll(keys)
-                }
-                Repeater {
-                    id: items
-                    model: panel.error !== "" ? [] : panel.page.importItems
-                    ImportRow {
-                        required property var modelData
-                        required property int index
-                        page: panel.page
-                        key: panel.page.kind + ":" + index
-                        enabled: panel.page.section === "dashboards" ? true
-                                 : panel.page.section === "markers" ? modelData.here !== true : Number(modelData.points) >= 2
-                        title: panel.page.section === "markers" ? panel.page.markerName(modelData) : String(modelData.name || "")
-                        detail: panel.detailOf(modelData, index)
-                        icon: panel.page.section === "markers" ? panel.page.iconUrl(modelData.icon) : ""
-                    }
-                }
-                Text {
-                    visible: panel.page.section === "dashboards" && Number(panel.f.dashboards_left_out || 0) > 0
-                    width: parent.width
-                    topPadding: 4
-                    wrapMode: Text.WordWrap
-                    font.pixelSize: 15
-                    color: Theme.c("#8a5a00")
-                    text: Rows.counted(Number(panel.f.dashboards_left_out || 0), "dashboard")
-                          + " in this file couldn't be read and won't be added."
-                }
-                Item { width: 1; height: 2 }
-                Flow {
-                    width: parent.width
-                    spacing: 10
-                    FilledButton {
-                        id: addButton
-                        visible: !panel.empty
-                        height: 48
-                        room: 48
-                        textSize: 17
-                        active: panel.page.importTicked.length > 0
-                        text: panel.page.importTicked.length > 0
-                              ? "Add " + Rows.counted(panel.page.importTicked.length, panel.page.kind) : "Add"
-                        onClicked: panel.page.importAdd()
-                    }
-                    PageButton {
-                        text: panel.empty ? "Close" : "Cancel"
-                        onClicked: panel.page.core.importClose()
-                    }
+                PageButton {
+                    text: panel.empty ? "Close" : "Cancel"
+                    onClicked: panel.page.core.importClose()
                 }
             }
         }

@@ -17,7 +17,7 @@ Item {
         id: box
         x: 12
         anchors.verticalCenter: parent.verticalCenter
-        ticked: row.enabled && row.page.importChosen.indexOf(row.key) >= 0
+        ticked: row.enabled && row.page.importChosenSet[row.key] === true
     }
     Image {
         id: picture

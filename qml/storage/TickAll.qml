@@ -1,5 +1,6 @@
 import QtQuick
 import Navorin
+import "../js/StorageRows.js" as Rows
 
 // A tick box for a whole list, with its words: a tap ticks every key, or none when all were.
 Item {
@@ -8,7 +9,7 @@ Item {
     property var keys: []
     property var ticked: []
     property bool onRight: false
-    readonly property int count: keys.filter(function (k) { return ticked.indexOf(k) >= 0 }).length
+    readonly property int count: Rows.countIn(keys, Rows.keySet(ticked))
     signal toggled(var keys)
 
     width: parent ? parent.width : 0

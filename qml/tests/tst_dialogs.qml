@@ -757,6 +757,37 @@ TestCase {
         compare(Dialogs.trackSummary(w, { length_m: 1852, start_unix: 0, end_unix: 100 }), "1.0 nm. It's in Storage, under this name:")
     }
 
+    // The second of two tracks recorded within one minute: the dialog gives the name Storage
+    // lists it under, and keeping that name renames nothing.
+    function test_trackSavedUnderItsListedName() {
+        var w = open({ startSize: "800x480" })
+        var first = { id: "2027-01-03 0453 Track", name: "Track Jan 3, 2027, 04:53", points: 40, length_m: 4630,
+                      start_unix: 1000, end_unix: 4600, bounds: [38.9, -76.5, 38.97, -76.47], shown: true }
+        var second = JSON.parse(JSON.stringify(first))
+        second.id = "2027-01-03 0453 Track (2)"
+        recording(w, {}, [first, second])
+        w.openTrackNamed(second.id)
+        var d = w.trackSavedDialog
+        verify(d.visible)
+        compare(d.nameInput.text, "Track Jan 3, 2027, 04:53 (2)")
+        readable(d.renameButton, false)
+        keyClick(Qt.Key_Return)
+        compare(sent("track_rename").length, 0)
+        var shots = feed.env("NAVORIN_SHOTS")
+        if (shots !== "") {
+            var done = false
+            w.contentItem.grabToImage(function (r) { r.saveToFile(shots + "/track-saved-800x480-day.png"); done = true })
+            tryVerify(function () { return done })
+        }
+        // The first keeps its plain name; a typed one is sent as typed.
+        w.openTrackNamed(first.id)
+        compare(d.nameInput.text, "Track Jan 3, 2027, 04:53")
+        d.nameInput.selectAll()
+        typeInto(d.nameInput, "Thomas Point")
+        keyClick(Qt.Key_Return)
+        compare(H.lastSent(feed, "track_rename"), { cmd: "track_rename", id: first.id, name: "Thomas Point" })
+    }
+
     function test_trackChipHiddenInBenchmark() {
         var w = open({ bench: true })
         recording(w, rec(1000, 0, 1))

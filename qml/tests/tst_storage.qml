@@ -131,6 +131,7 @@ TestCase {
         page.sortOn("date")
         compare(page.sortUp, false)
         // Markers of one second keep the core's order: earlier first when oldest first.
+        page.section = "markers"
         state({ saved_routes: routes, markers: [{ lat: 1, lon: 1, at_unix: 100, name: "a" }, { lat: 1, lon: 1, at_unix: 100, name: "b" },
                                                 { lat: 1, lon: 1, at_unix: 100, name: "c" }] })
         compare(page.markerRows.map(function (r) { return r.index }), [2, 1, 0])
@@ -237,28 +238,62 @@ TestCase {
     }
 
     // Tracks recorded within one minute share their default name; their files' numbers tell
-    // them apart in the list, and a rename still starts from the name as stored.
+    // them apart in the list, by the rule of the core's export (the same table checks both), and
+    // a rename still starts from the name as stored.
     function test_tracksOfOneMinuteAreToldApart() {
-        var name = "Track Jan 3, 2027, 04:53"
-        var tracks = [{ id: "2027-01-03 0453 Track", name: name, start_unix: now - 240 },
-                      { id: "2027-01-03 0453 Track (2)", name: name, start_unix: now - 200 },
-                      { id: "2027-01-03 0453 Track (3)", name: name, start_unix: now - 160 },
-                      { id: "2027-01-03 0453 Track (10)", name: name, start_unix: now - 120 },
-                      { id: "2027-01-03 0500 Sunday (2)", name: "Sunday", start_unix: now - 60 },
-                      { id: "2027-01-04 0900 Bay", name: "Bay (2)", start_unix: now - 30 },
-                      { id: "2027-01-04 0901 Bay (2)", name: "Bay (2)", start_unix: now }]
-        var page = open({ tracks: tracks })
+        var text = feed.readFile(feed.bridge.localPathOf(Qt.resolvedUrl("../../core/routes/testdata/track_names.json")))
+        verify(text.length > 0)
+        var table = JSON.parse(text).cases
+        verify(table.length >= 4)
+        var page = open({})
         page.section = "tracks"
-        var shown = [name, name + " (2)", name + " (3)", name + " (10)", "Sunday", "Bay (2)", "Bay (2)"]
-        for (var i = 0; i < tracks.length; ++i)
-            compare(Rows.trackTitle(tracks[i], tracks), shown[i], tracks[i].id)
-        for (var k = 0; k < 4; ++k) verify(find(page, shown[k]), shown[k])
+        table.forEach(function (c) {
+            var tracks = c.tracks.map(function (t, i) { return { id: t[0], name: t[1], start_unix: now - 600 + i } })
+            state({ tracks: tracks })
+            var titles = Rows.trackTitles(page.tracks)
+            for (var i = 0; i < tracks.length; ++i) {
+                compare(titles[tracks[i].id], c.listed[i], c.what + ": " + tracks[i].id)
+                compare(Rows.trackTitle(tracks[i], tracks), c.listed[i], c.what + ": " + tracks[i].id)
+            }
+            // The rows show them so, newest first.
+            settle(page)
+            var shown = []
+            for (var k = 0; k < page.listArea.count; ++k) shown.push(page.listArea.itemAtIndex(k).name)
+            compare(shown, c.listed.slice().reverse(), c.what)
+        })
+        var name = "Track Jan 3, 2027, 04:53"
+        state({ tracks: [{ id: "2027-01-03 0453 Track", name: name, start_unix: now - 240 },
+                         { id: "2027-01-03 0453 Track (3)", name: name, start_unix: now - 160 }] })
         click(find(page, name + " (3)"))
         compare(page.picked, "track:2027-01-03 0453 Track (3)")
         tap(page, "Rename")
         verify(page.renaming)
+        compare(page.listArea.itemAtIndex(0).nameField.text, name)
         keyClick(Qt.Key_Return)
         compare(sent("track_rename").length, 0)
+    }
+
+    // A recording tells the tracks again with each point: the rows stay as they are, with the
+    // name being typed into one.
+    function test_recordingKeepsTheRowBeingRenamed() {
+        var tracks = [{ id: "t1", name: "Sunday", start_unix: now - 60 }, { id: "t2", name: "Monday", start_unix: now - 120 }]
+        var page = open({ tracks: tracks })
+        page.section = "tracks"
+        var row = page.listArea.itemAtIndex(0)
+        click(find(page, "Sunday"))
+        tap(page, "Rename")
+        row.nameField.text = "Sunday sail"
+        for (var p = 2; p < 5; ++p)
+            state({ tracks: tracks, track_recording: { start_unix: now, points: p, length_m: 10 * p }, tracks_version: p })
+        compare(page.listArea.itemAtIndex(0), row)
+        compare(row.nameField.text, "Sunday sail")
+        verify(page.renaming)
+        keyClick(Qt.Key_Return)
+        compare(lastSent("track_rename"), { cmd: "track_rename", id: "t1", name: "Sunday sail" })
+        // A list that did change is shown.
+        state({ tracks: tracks.concat([{ id: "t3", name: "Today", start_unix: now }]) })
+        compare(page.listArea.count, 3)
+        verify(find(page, "Today"))
     }
 
     function test_followedRouteOffersNoLoad() {
@@ -413,6 +448,7 @@ TestCase {
                                   { lat: 5, lon: 6, icon: "rock", name: "Rocky", here: false }] }
         var page = open({ "import": preview })
         page.section = "markers"
+        settle(page)
         verify(page.importing)
         verify(find(page, "Import markers"))
         verify(find(page, "Here already"))
