@@ -25,19 +25,37 @@ Item {
     property alias shipBrackets: shipBrackets
     // What takes fingers here; the map's touch keeps off them (ChartView).
     readonly property var covers: [zoomButtons, layersButton, timeButton, followButtons, tideChipBox, speedChip]
+    // The layers row's top, and the follow column's height with both its buttons.
+    readonly property real rowTop: 80
+    readonly property real followTallest: tools.view.showFollowButtons !== false ? 2 * 56 + 12 : 56
+    // Where the buttons down the right edge begin (x in the chart): the cards along the top end
+    // short of them.
+    readonly property real toolsLeft: {
+        var left = tools.width
+        var all = [layersButton, timeButton, zoomButtons, followButtons]
+        for (var i = 0; i < all.length; i++)
+            if (all[i].visible) left = Math.min(left, all[i].x)
+        return left
+    }
 
     Item {
         id: area
         width: tools.width
         height: tools.height - (MT.stripHere(tools.view) ? MT.stripHeight(tools.view) : 0)
 
+        // In the middle of the right edge, between the layers row and the follow buttons at
+        // their tallest; where the chart is too short for that, one column in, under the clock.
+        // Placed by the chart's height and switches alone, so that no tap elsewhere moves it.
         ZoomButtons {
             id: zoomButtons
             view: tools.view
             chartHeight: area.height
-            anchors.right: area.right
-            anchors.rightMargin: 12
-            anchors.verticalCenter: area.verticalCenter
+            readonly property real below: tools.rowTop + 56 + 12
+            readonly property real lowest: area.height - 24 - tools.followTallest - 12 - height
+            readonly property bool inner: lowest < below
+            x: area.width - 12 - width - (inner ? 56 + 12 : 0)
+            y: inner ? Math.max(below, (area.height - height) / 2)
+                     : Math.max(below, Math.min(lowest, (area.height - height) / 2))
         }
 
         GhostBoat {
@@ -57,7 +75,7 @@ Item {
             anchors.right: area.right
             anchors.rightMargin: 12
             anchors.top: area.top
-            anchors.topMargin: 80
+            anchors.topMargin: tools.rowTop
             visible: !!tools.view.active && tools.view.showLayersButton !== false && !(tools.window && tools.window.bench)
             selected: !!(tools.window && tools.window.layersOpen)
             onTapped: tools.window.layersOpen = !tools.window.layersOpen
@@ -69,7 +87,7 @@ Item {
             anchors.right: layersButton.visible ? layersButton.left : area.right
             anchors.rightMargin: 12
             anchors.top: area.top
-            anchors.topMargin: 80
+            anchors.topMargin: tools.rowTop
             visible: !!tools.view.active && !!tools.view.timelineAvailable && !(tools.window && tools.window.bench)
             selected: !!tools.view.timelineOpen
             onTapped: {

@@ -858,6 +858,7 @@ Item {
     readonly property Item timeButton: chartTools.timeButton
     readonly property Item speedChip: chartTools.speedChip
     readonly property Item tideChipBox: chartTools.tideChipBox
+    readonly property real toolsLeft: chartTools.toolsLeft
     TimelineStrip {
         view: root
         anchors.left: parent.left
