@@ -30,6 +30,12 @@ Item {
     readonly property real followTallest: tools.view.showFollowButtons !== false ? 2 * 56 + 12 : 56
     // Where the buttons down the right edge begin (x in the chart): the cards along the top end
     // short of them.
+    // The buttons down the right edge as they stand, in the chart: the north marker keeps off them.
+    readonly property var buttonBoxes: {
+        void tools.width; void tools.height
+        return [layersButton, timeButton, zoomButtons, followButtons].filter(function (b) { return b.visible && b.height > 0 })
+            .map(function (b) { return Qt.rect(b.x, b.y, b.width, b.height) })
+    }
     readonly property real toolsLeft: {
         var left = tools.width
         var all = [layersButton, timeButton, zoomButtons, followButtons]

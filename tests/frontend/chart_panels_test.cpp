@@ -100,7 +100,11 @@ class ChartPanelsTest : public QObject, protected ChartWindowParts {
             QMetaObject::invokeMethod(window_, "explainSpot", Q_ARG(QVariant, ll.value(0)), Q_ARG(QVariant, ll.value(1)));
             QTRY_VERIFY_WITH_TIMEOUT(item("explainPanelItem")->isVisible(), 10000);
           }
-          if (!following) chart()->setProperty("following", false);
+          // Panned away, the chart turned with north to the right: the north marker on the right edge.
+          if (!following) {
+            chart()->setProperty("following", false);
+            chart()->setProperty("mapBearing", 270.0);
+          }
           QTest::qWait(50);
           // The Chart page's timeline lies below its chart.
           const QRectF chartBox(chart()->mapToScene(QPointF(0, 0)), chart()->size());
@@ -114,6 +118,12 @@ class ChartPanelsTest : public QObject, protected ChartWindowParts {
               faults << QStringLiteral("%1: %2 at %3,%4 %5x%6 is not whole on the chart")
                             .arg(state, name).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
           }
+          // The north marker on the edge keeps off the buttons.
+          QQuickItem* marker = chart()->property("northMarker").value<QQuickItem*>();
+          const QRectF markerBox(marker->mapToScene(QPointF(0, 0)), marker->size());
+          for (const auto& [name, it] : buttons)
+            if (it && it->isVisible() && markerBox.adjusted(-4, -4, 4, 4).intersects(QRectF(it->mapToScene(QPointF(0, 0)), it->size()).adjusted(-4, -4, 4, 4)))
+              faults << QStringLiteral("%1: the north marker meets %2").arg(state, name);
           // A finger's slip apart: 8 px at the least between any two.
           for (int i = 0; i < shown.size(); ++i)
             for (int j = i + 1; j < shown.size(); ++j)
@@ -123,8 +133,20 @@ class ChartPanelsTest : public QObject, protected ChartWindowParts {
                    .arg(size.width()).arg(size.height()).arg(route)
                    .arg(timeline ? "timeline-" : "", tapCard ? "tap-card-" : "", following ? "following" : "panned"));
           closeCard();
+          chart()->setProperty("mapBearing", 0.0);
           QTRY_VERIFY_WITH_TIMEOUT(!item("explainPanelItem")->isVisible(), 3000);
         }
+    // Pictures of the fullest of them in each palette, for a person to look at.
+    QMetaObject::invokeMethod(window_, "openTimeBar");
+    const QVariantList ll = latLonAt(b + QPointF(60, 60));
+    QMetaObject::invokeMethod(window_, "explainSpot", Q_ARG(QVariant, ll.value(0)), Q_ARG(QVariant, ll.value(1)));
+    QTRY_VERIFY_WITH_TIMEOUT(item("explainPanelItem")->isVisible(), 10000);
+    for (const char* palette : {"dusk", "night", "day"}) {
+      bridge_->setSetting(QStringLiteral("display.palette"), QString::fromLatin1(palette));
+      QTRY_COMPARE_WITH_TIMEOUT(window_->property("palette").toString(), QString::fromLatin1(palette), 3000);
+      save(QStringLiteral("buttons-%1x%2-route-%3-all-open-%4").arg(size.width()).arg(size.height()).arg(route, palette));
+    }
+    closeCard();
     QMetaObject::invokeMethod(window_, "closeTimeBar");
     bridge_->routeFollow(false);
     window_->resize(1280, 800);
