@@ -51,17 +51,18 @@ Item {
 
         // In the middle of the right edge, between the layers row and the follow buttons at
         // their tallest; where the chart is too short for that, one column in, under the clock.
-        // Placed by the chart's height and switches alone, so that no tap elsewhere moves it.
+        // Placed for the chart as its timeline leaves it, open or not, so that neither opening
+        // the timeline nor a tap elsewhere moves it.
         ZoomButtons {
             id: zoomButtons
             view: tools.view
             chartHeight: area.height
+            readonly property real shortest: area.height - (tools.view.timelineAvailable && !tools.view.timelineOpen ? MT.stripHeight(tools.view) : 0)
             readonly property real below: tools.rowTop + 56 + 12
-            readonly property real lowest: area.height - 24 - tools.followTallest - 12 - height
+            readonly property real lowest: shortest - 24 - tools.followTallest - 12 - height
             readonly property bool inner: lowest < below
             x: area.width - 12 - width - (inner ? 56 + 12 : 0)
-            y: inner ? Math.max(below, (area.height - height) / 2)
-                     : Math.max(below, Math.min(lowest, (area.height - height) / 2))
+            y: inner ? below : Math.max(below, Math.min(lowest, (shortest - height) / 2))
         }
 
         GhostBoat {

@@ -86,6 +86,7 @@ class ChartPanelsTest : public QObject, protected ChartWindowParts {
         {"banner", item("banner")}, {"offer", item("offerCard")}, {"dangers ahead", item("aheadCard")},
         {"alarm", item("shipAlarmCard")}, {"no position", item("status")}};
     QStringList faults;
+    QRectF plusShut;
     for (bool timeline : {false, true})
       for (bool tapCard : {false, true})
         for (bool following : {true, false}) {
@@ -118,6 +119,12 @@ class ChartPanelsTest : public QObject, protected ChartWindowParts {
               faults << QStringLiteral("%1: %2 at %3,%4 %5x%6 is not whole on the chart")
                             .arg(state, name).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
           }
+          // Opening the timeline moves no zoom button from under a finger.
+          QQuickItem* plus = part("zoomButtons", "plus");
+          const QRectF plusBox(plus->mapToScene(QPointF(0, 0)), plus->size());
+          if (!timeline) plusShut = plusBox;
+          else if (plusBox != plusShut)
+            faults << QStringLiteral("%1: + moved from %2,%3 as the timeline opened").arg(state).arg(plusShut.x()).arg(plusShut.y());
           // The north marker on the edge keeps off the buttons.
           QQuickItem* marker = chart()->property("northMarker").value<QQuickItem*>();
           const QRectF markerBox(marker->mapToScene(QPointF(0, 0)), marker->size());
