@@ -58,7 +58,10 @@ Item {
             view: tools.view
             chartHeight: area.height
             readonly property real shortest: area.height - (tools.view.timelineAvailable && !tools.view.timelineOpen ? MT.stripHeight(tools.view) : 0)
-            readonly property real below: tools.rowTop + 56 + 12
+            // Below the layers row, else the speed chip's place (kept while the boat lies still),
+            // else the chart's top (a dashboard tile not in use shows neither).
+            readonly property real below: layersButton.visible || timeButton.visible ? tools.rowTop + 56 + 12
+                                          : !!tools.view.active && tools.view.showSpeed !== false ? 12 + 56 + 12 : 12
             readonly property real lowest: shortest - 24 - tools.followTallest - 12 - height
             readonly property bool inner: lowest < below
             x: area.width - 12 - width - (inner ? 56 + 12 : 0)

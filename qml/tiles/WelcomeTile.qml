@@ -36,7 +36,12 @@ TileFace {
     // more of the board), as rectangles in the tile: the guide's lines end short of them, or
     // start past them.
     property var covers: []
-    onCoversChanged: { bodyText.forceLayout(); for (var i = 0; i < probes.count; i++) probes.itemAt(i).forceLayout() }
+    // Laid out again only when what lies over the tile changes, not at every step of a pan
+    // that moves nothing over it.
+    readonly property string coverKey: JSON.stringify(covers.filter(function (c) {
+        return c.x < width && c.x + c.width > 0 && c.y < height && c.y + c.height > 0
+    }).map(function (c) { return [Math.round(c.x), Math.round(c.y), Math.round(c.width), Math.round(c.height)] }))
+    onCoverKeyChanged: { bodyText.forceLayout(); for (var i = 0; i < probes.count; i++) probes.itemAt(i).forceLayout() }
     function flow(line, top) {
         for (var i = 0; i < covers.length; i++) {
             var c = covers[i], y = top + line.y
