@@ -808,8 +808,11 @@ Window {
     Item {
         id: topLane
         readonly property real leftEdge: window.panelsRightEdge
-        readonly property real rightEdge: window.speedShown ? chartArea.x + chartArea.width - (window.speedChip ? window.speedChip.width : 0) - 24
-                                          : chartArea.x + chartArea.width
+        // Short of the speed chip, and of the chart's buttons down its right edge.
+        readonly property real rightEdge: Math.min(window.speedShown ? chartArea.x + chartArea.width - (window.speedChip ? window.speedChip.width : 0) - 24
+                                                                     : chartArea.x + chartArea.width,
+                                                   window.shownChart && window.shownChart.toolsLeft !== undefined
+                                                   ? chartArea.x + window.shownChart.toolsLeft - 12 : Infinity)
         x: leftEdge; y: chartArea.y; width: rightEdge - leftEdge; height: chartArea.height
     }
     Item { id: pageLane; x: window.cardsOnPage ? stage.x : topLane.x; width: window.cardsOnPage ? stage.width : topLane.width; y: stage.y; height: stage.height }

@@ -121,7 +121,9 @@ Rectangle {
             visible: !bar.app.routeFollowing
             width: parent.width
             spacing: 8
-            Row {
+            // Follow goes under Settings where the two do not fit side by side.
+            Flow {
+                width: parent.width
                 spacing: 12
                 RouteBarButton {
                     text: "Settings"; color: Theme.c("#ffffff"); border.color: Theme.c("#1e2a33"); border.width: 1.5; ink: Theme.c("#1e2a33")

@@ -859,6 +859,8 @@ Item {
     readonly property Item timeButton: chartTools.timeButton
     readonly property Item speedChip: chartTools.speedChip
     readonly property Item tideChipBox: chartTools.tideChipBox
+    readonly property real toolsLeft: chartTools.toolsLeft
+    readonly property var toolBoxes: chartTools.buttonBoxes
     TimelineStrip {
         view: root
         anchors.left: parent.left

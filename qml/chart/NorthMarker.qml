@@ -21,7 +21,19 @@ Item {
         })
         return Math.min(shift, Math.max(w.routeBarShift || 0, view.map.height / 2 - 2 * size - 2))
     }
-    readonly property var place: Geo.northPlace(view.map.width, view.map.height, view.mapBearing, topCover, size)
+    // Short of the right edge's first column of buttons; where a button stands further in at
+    // that height (the clock, or the zoom buttons on a short chart), short of that one too.
+    readonly property var place: {
+        var w = view.map.width, h = view.map.height
+        var p = Geo.northPlace(w, h, view.mapBearing, topCover, size)
+        var boxes = view.toolBoxes || []
+        for (var i = 0; i < boxes.length; i++) {
+            var r = boxes[i]
+            if (p.x + size / 2 + 8 > r.x && p.x - size / 2 - 8 < r.x + r.width && p.y + size / 2 + 8 > r.y && p.y - size / 2 - 8 < r.y + r.height)
+                p = Geo.northPlace(w, h, view.mapBearing, topCover, size, Math.min(w - 80, r.x - 12))
+        }
+        return p
+    }
     readonly property real dx: place.dx
     readonly property real dy: place.dy
     readonly property real reach: place.reach

@@ -126,7 +126,11 @@ Rectangle {
     property alias card: card
     property alias flick: flick
     // A text box inside keeps no keyboard focus once the dialog goes, so the keyboard goes too.
-    onVisibleChanged: if (!visible && Window.activeFocusItem && dialog.isAncestorOf(Window.activeFocusItem)) Window.activeFocusItem.focus = false
+    // It opens at its top, wherever it was left the time before.
+    onVisibleChanged: {
+        if (visible) flick.contentY = 0
+        else if (Window.activeFocusItem && dialog.isAncestorOf(Window.activeFocusItem)) Window.activeFocusItem.focus = false
+    }
     function isAncestorOf(item) {
         for (var p = item; p; p = p.parent) if (p === dialog) return true
         return false

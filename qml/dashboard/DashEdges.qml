@@ -7,24 +7,43 @@ Repeater {
     id: edges
     required property var page
     required property var view
-    model: [{ dx: -1, dy: 0 }, { dx: 1, dy: 0 }, { dx: 0, dy: -1 }, { dx: 0, dy: 1 }]
+    model: sides
+    readonly property var sides: [{ dx: -1, dy: 0 }, { dx: 1, dy: 0 }, { dx: 0, dy: -1 }, { dx: 0, dy: 1 }]
+    // Under the edit bar and the locked page's controls; the top one starts below the bar.
+    readonly property real topRoom: page.editing ? page.editBarHeight : 0
+    function more(dx, dy) {
+        return !page.dialogOpen
+            && (dx < 0 ? view.contentX > 0.5 : dx > 0 ? view.contentX < view.maxX - 0.5
+                : dy < 0 ? view.contentY > 0.5 : view.contentY < view.maxY - 0.5)
+    }
+    function edgeAt(dx, dy) {
+        return Qt.rect(dx > 0 ? page.width - 56 : 0, dy > 0 ? page.height - 56 : dy < 0 ? topRoom : 0,
+                       dx !== 0 ? 56 : page.width, dy !== 0 ? 56 : page.height)
+    }
+    // The arrow on the page: the up and down arrows towards the right, clear of the controls' bar.
+    function arrowAt(dx, dy) {
+        var e = edgeAt(dx, dy)
+        return Qt.rect(dx < 0 ? 6 : dx > 0 ? e.x + e.width - 54 : e.width - 48 - 64,
+                       dy < 0 ? e.y + 6 : dy > 0 ? e.y + e.height - 54 : topRoom + (page.height - topRoom - 48) / 2, 48, 48)
+    }
+    // The arrows shown now, on the page: a tile's words keep clear of them.
+    readonly property var covers: sides.filter(function (s) { return more(s.dx, s.dy) })
+                                       .map(function (s) { return arrowAt(s.dx, s.dy) })
     delegate: Item {
         id: edge
         required property var modelData
         readonly property int dx: modelData.dx
         readonly property int dy: modelData.dy
-        readonly property bool more: !edges.page.dialogOpen
-            && (dx < 0 ? edges.view.contentX > 0.5 : dx > 0 ? edges.view.contentX < edges.view.maxX - 0.5
-                : dy < 0 ? edges.view.contentY > 0.5 : edges.view.contentY < edges.view.maxY - 0.5)
+        readonly property bool more: edges.more(dx, dy)
         objectName: "edge_" + (dx < 0 ? "left" : dx > 0 ? "right" : dy < 0 ? "top" : "bottom")
         property bool liesOver: true
         visible: more
-        // Under the edit bar and the locked page's controls; the top one starts below the bar.
-        readonly property real topRoom: edges.page.editing ? edges.page.editBarHeight : 0
-        x: dx > 0 ? edges.page.width - width : 0
-        y: dy > 0 ? edges.page.height - height : dy < 0 ? topRoom : 0
-        width: dx !== 0 ? 56 : edges.page.width
-        height: dy !== 0 ? 56 : edges.page.height
+        readonly property rect box: edges.edgeAt(dx, dy)
+        readonly property rect arrowBox: edges.arrowAt(dx, dy)
+        x: box.x
+        y: box.y
+        width: box.width
+        height: box.height
         // No shade over the tiles, which would dim the words under it.
         Rectangle {
             x: edge.dx > 0 ? parent.width - width : 0
@@ -36,11 +55,9 @@ Repeater {
         Rectangle {
             id: arrow
             objectName: "edgeArrow"
+            x: edge.arrowBox.x - edge.x
+            y: edge.arrowBox.y - edge.y
             width: 48; height: 48; radius: 24
-            // The up and down arrows towards the right, clear of the controls' bar.
-            x: edge.dx < 0 ? 6 : edge.dx > 0 ? edge.width - width - 6 : edge.width - width - 64
-            y: edge.dy < 0 ? 6 : edge.dy > 0 ? edge.height - height - 6
-               : edge.topRoom + (edges.page.height - edge.topRoom - height) / 2
             color: Theme.c("#f2ffffff")
             border.width: 2
             border.color: Theme.c("#1e2a33")

@@ -50,6 +50,33 @@ Item {
         maxWidth: 960
         margin: 56
         onDismissed: page.addAt = null
+        // A category opens at its top, its heading and the way back in sight; back on the list,
+        // the sailor is where they left it.
+        property real listY: 0
+        // The place to go back to while the list's cards are laid out again (-1: none).
+        property real backTo: -1
+        function backOnList() {
+            var f = flick
+            f.contentY = Math.max(0, Math.min(backTo, f.contentHeight - f.height))
+        }
+        onVisibleChanged: backTo = -1
+        Connections {
+            target: addDialog.flick
+            function onContentYChanged() {
+                if (page.addOpen === null && addDialog.visible && addDialog.backTo < 0) addDialog.listY = addDialog.flick.contentY
+            }
+            function onContentHeightChanged() { if (addDialog.backTo >= 0) addDialog.backOnList() }
+            function onMovementStarted() { addDialog.backTo = -1 }
+        }
+        Connections {
+            target: page
+            function onAddCategoryChanged() {
+                addDialog.backTo = -1
+                if (page.addCategory !== "") { addDialog.flick.contentY = 0; return }
+                addDialog.backTo = addDialog.listY
+                addDialog.backOnList()
+            }
+        }
         Column {
             width: parent.width
             spacing: 12

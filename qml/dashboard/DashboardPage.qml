@@ -560,7 +560,8 @@ Item {
     property alias boardView: boardView
     property alias board: board
     // The edges where more of the board lies (DashEdges.qml).
-    DashEdges { page: page; view: boardView }
+    DashEdges { id: edges; page: page; view: boardView }
+    readonly property alias edgeCovers: edges.covers
     property alias tileRepeater: board.tileRepeater
     property alias overlays: board.overlays
     property alias handles: board.handles

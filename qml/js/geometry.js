@@ -90,9 +90,9 @@ function ahead(lat, lon, metres, bearing) {
 }
 
 // Where the north marker's centre goes on a map of w × h turned by bearing (degrees).
-function northPlace(w, h, bearing, routeBarShift, size) {
+function northPlace(w, h, bearing, routeBarShift, size, rightEdge) {
     var b = bearing * DEG, dx = -Math.sin(b), dy = -Math.cos(b)
-    var left = size, top = size + routeBarShift, right = w - 80 - size / 2, bottom = h - 100 - size / 2
+    var left = size, top = size + routeBarShift, right = (rightEdge === undefined ? w - 80 : rightEdge) - size / 2, bottom = h - 100 - size / 2
     var across = dx > 1e-6 ? (right - w / 2) / dx : dx < -1e-6 ? (left - w / 2) / dx : 1e9
     var down = dy > 1e-6 ? (bottom - h / 2) / dy : dy < -1e-6 ? (top - h / 2) / dy : 1e9
     var reach = Math.max(0, Math.min(across, down))

@@ -40,7 +40,8 @@ Item {
                 { tag: "north up", b: 0, x: 400, y: 38 },
                 { tag: "90", b: 90, x: 38, y: 240, nx: 9 },
                 { tag: "180", b: 180, x: 400, y: 361 },
-                { tag: "270", b: 270, x: 701, y: 240 },
+                // 480 tall, the zoom buttons stand under the clock: the marker keeps 12 px short of them.
+                { tag: "270", b: 270, x: 800 - 136 - 12 - 19, y: 240 },
                 { tag: "45", b: 45, x: 198, y: 38 },
                 { tag: "135", b: 135, x: 279, y: 361 },
                 { tag: "route bar", b: 0, shift: 70, x: 400, y: 108 },

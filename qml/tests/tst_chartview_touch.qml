@@ -80,7 +80,8 @@ Item {
         function test_dragStopsAtTheChartsList(d) {
             win.chartsItem = chartsList
             compare(chart.mapTouch.width, 700)
-            drag(d.x, 240, -100, 0)
+            // Below the zoom buttons, which stand one column in on a chart this short.
+            drag(d.x, 330, -100, 0)
             compare(chart.map.coordinate[1] !== -122.3, d.pans)
         }
 

@@ -707,6 +707,47 @@ TestCase {
         }
     }
 
+    // At 800x480 the Add dialog scrolls: a category opened far down the list opens at its
+    // top, with its heading and the way back in sight; back on the list, the sailor is where
+    // they left it; the dialog opened again starts at its top.
+    function test_addCategoryOpensAtItsTop_data() {
+        return [{ tag: "environment", id: "environment", title: "Environment" },
+                { tag: "systems", id: "systems", title: "Systems" }]
+    }
+    function test_addCategoryOpensAtItsTop(row) {
+        var w = open("800x480")
+        var p = w.dashboardPage
+        push({ "dashboards.list": [{ id: "d1", name: "One", layouts: [{ cols: 31, rows: 21, tiles: [] }] }] })
+        p.editing = true
+        p.addAt = { x: 0, y: 0 }
+        var d = p.dialogs
+        var flick = d.addDialog.flick
+        waitForItemPolished(findNamed(d.addDialog, "addCard_number").parent)
+        verify(flick.contentHeight > flick.height + 100, "the list scrolls at 800x480")
+        function inSight(item) {
+            var r = item.mapToItem(flick, 0, 0)
+            return item.visible && r.y >= 0 && r.y + item.height <= flick.height
+        }
+        var card = findNamed(d.addDialog, "addCard_" + row.id)
+        flick.contentY = Math.min(flick.contentHeight - flick.height, card.mapToItem(flick.contentItem, 0, 0).y - 8)
+        verify(flick.contentY > 300 && inSight(card), "the card is in sight far down the list")
+        var listY = flick.contentY
+        tap(card, 20, 20)
+        compare(p.addCategory, row.id)
+        waitForItemPolished(findNamed(d.addDialog, "addBack").parent)
+        compare(flick.contentY, 0)
+        verify(inSight(findText(d.addDialog, row.title)), "the heading is in sight")
+        var back = findNamed(d.addDialog, "addBack")
+        verify(inSight(back), "‹ All tiles is in sight")
+        tap(back, back.width / 2, back.height / 2)
+        compare(p.addCategory, "")
+        tryVerify(function () { return Math.abs(flick.contentY - listY) < 1 }, 2000, "back where the list was left")
+        p.addAt = null
+        verify(!d.addDialog.visible)
+        p.addAt = { x: 0, y: 0 }
+        compare(flick.contentY, 0)
+    }
+
     // The Add dialog's cards show their tiles: a value category its looks, any other card its
     // first three kinds, one on a category's page; each a picture that draws something.
     function test_addCardsPictures() {

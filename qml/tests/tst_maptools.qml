@@ -72,10 +72,10 @@ TestCase {
         mouseClick(c.t.zoomButtons.minus)
         mouseClick(c.t.zoomButtons.minus)
         compare(c.v.map.zoomLevel, 12)
-        // Centred on the right edge, 12 in.
+        // On the right edge, 12 in, centred on the height the chart keeps with its timeline open.
         var p = c.t.zoomButtons.mapToItem(c.t, 0, 0)
         compare(p.x + c.t.zoomButtons.width, 800 - 12)
-        compare(p.y + c.t.zoomButtons.height / 2, 300)
+        compare(p.y + c.t.zoomButtons.height / 2, (600 - 84) / 2)
     }
 
     function test_whichToolsShow_data() {

@@ -32,6 +32,31 @@ TileFace {
     // tile's top-left corner (the host says how far it reaches in).
     property real editTop: 52
 
+    // What the host draws over the tile besides its corners' marks (the page's arrows towards
+    // more of the board), as rectangles in the tile: the guide's lines end short of them, or
+    // start past them.
+    property var covers: []
+    // Laid out again only when what lies over the tile changes, not at every step of a pan
+    // that moves nothing over it.
+    readonly property string coverKey: JSON.stringify(covers.filter(function (c) {
+        return c.x < width && c.x + c.width > 0 && c.y < height && c.y + c.height > 0
+    }).map(function (c) { return [Math.round(c.x), Math.round(c.y), Math.round(c.width), Math.round(c.height)] }))
+    onCoverKeyChanged: { bodyText.forceLayout(); for (var i = 0; i < probes.count; i++) probes.itemAt(i).forceLayout() }
+    function flow(line, top) {
+        for (var i = 0; i < covers.length; i++) {
+            var c = covers[i], y = top + line.y
+            if (y + line.height <= c.y - 2 || y >= c.y + c.height + 2) continue
+            var left = c.x - 6 - words.x, right = c.x + c.width + 6 - words.x
+            if (right <= line.x || left >= line.x + line.width) continue
+            if (c.x + c.width / 2 > words.x + words.width / 2) {
+                line.width = Math.max(0, left - line.x)
+            } else {
+                line.width = Math.max(0, line.x + line.width - right)
+                line.x = right
+            }
+        }
+    }
+
     // The room the words have above the button: on a small tile the guide's sentences give way
     // first, then the heading's last words; the button is always whole inside the tile. While
     // editing the steps matter most: they go smaller first, then the heading gives way to them
@@ -61,6 +86,8 @@ TileFace {
             lineHeight: 1.15
             font.pixelSize: modelData
             text: tile.bodyWords
+            // As the body stands under the heading.
+            onLineLaidOut: (line) => tile.flow(line, words.y + title.implicitHeight + words.spacing)
         }
     }
     function probeHeight(i) { var p = probes.count > i ? probes.itemAt(i) : null; return p ? p.implicitHeight : Infinity }
@@ -112,6 +139,8 @@ TileFace {
             font.pixelSize: tile.bodyFits ? tile.fit.size : tile.bodySize
             color: tile.c("#3d4650")
             text: tile.bodyWords
+            onLineLaidOut: (line) => tile.flow(line, words.y + y)
+            onYChanged: if (tile.covers.length > 0) forceLayout()
         }
     }
 

@@ -42,6 +42,124 @@ class ChartPanelsTest : public QObject, protected ChartWindowParts {
     QTRY_COMPARE_WITH_TIMEOUT(waypoints(), 0, 5000);
   }
 
+
+  // The chart's buttons and the cards over it, at the boat's two screen sizes, with a route
+  // planned or followed or none, the timeline open or shut, a tapped spot's card open or shut,
+  // the chart following the boat or panned away: no two of them overlap or touch, and every
+  // button is whole on the chart, a finger wide.
+  void theChartsButtonsKeepApart_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("route");
+    for (QSize size : {QSize(800, 480), QSize(1280, 800)})
+      for (const char* route : {"none", "planned", "followed"})
+        QTest::newRow(qPrintable(QStringLiteral("%1x%2, route %3").arg(size.width()).arg(size.height()).arg(route))) << size << route;
+  }
+  void theChartsButtonsKeepApart() {
+    QFETCH(QSize, size);
+    QFETCH(QString, route);
+    startFeed();
+    window_->resize(size);
+    QTRY_COMPARE_WITH_TIMEOUT(window_->contentItem()->size().toSize(), size, 3000);
+    atBoat();
+    const QPointF b = boatOnScene();
+    if (route != QLatin1String("none")) {
+      routeThrough({b + QPointF(-140, -70), b + QPointF(-20, -70)});
+      bridge_->routeFollow(route == QLatin1String("followed"));
+      QTRY_COMPARE_WITH_TIMEOUT(window_->property("routeFollowing").toBool(), route == QLatin1String("followed"), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(item("routeBar")->isVisible(), 3000);
+    }
+    QObject* tools = nullptr;
+    for (QObject* o : chart()->findChildren<QObject*>())
+      if (o->property("zoomButtons").isValid()) tools = o;
+    QVERIFY(tools);
+    auto part = [&](const char* holder, const char* name) {
+      return tools->property(holder).value<QObject*>()->property(name).value<QQuickItem*>();
+    };
+    const QList<QPair<QString, QQuickItem*>> buttons = {
+        {"+", part("zoomButtons", "plus")},          {"−", part("zoomButtons", "minus")},
+        {"course up", part("followButtons", "courseUpButton")}, {"north up", part("followButtons", "northUpButton")},
+        {"back to the boat", part("followButtons", "sightButton")},
+        {"clock", tools->property("timeButton").value<QQuickItem*>()}, {"layers", tools->property("layersButton").value<QQuickItem*>()},
+        {"speed", tools->property("speedChip").value<QQuickItem*>()}};
+    const QList<QPair<QString, QQuickItem*>> cards = {
+        {"route bar", item("routeBar")}, {"timeline", item("timeBar")}, {"tap card", item("explainPanelItem")},
+        {"banner", item("banner")}, {"offer", item("offerCard")}, {"dangers ahead", item("aheadCard")},
+        {"alarm", item("shipAlarmCard")}, {"no position", item("status")}};
+    QStringList faults;
+    QRectF plusShut;
+    for (bool timeline : {false, true})
+      for (bool tapCard : {false, true})
+        for (bool following : {true, false}) {
+          const QString state = QStringLiteral("timeline %1, tap card %2, %3")
+                                    .arg(timeline ? "open" : "shut", tapCard ? "open" : "shut", following ? "following" : "panned away");
+          atBoat();
+          if (timeline) QMetaObject::invokeMethod(window_, "openTimeBar");
+          else QMetaObject::invokeMethod(window_, "closeTimeBar");
+          QTRY_COMPARE_WITH_TIMEOUT(window_->property("timeBarOpen").toBool(), timeline, 3000);
+          if (tapCard) {
+            const QVariantList ll = latLonAt(b + QPointF(60, 60));
+            QMetaObject::invokeMethod(window_, "explainSpot", Q_ARG(QVariant, ll.value(0)), Q_ARG(QVariant, ll.value(1)));
+            QTRY_VERIFY_WITH_TIMEOUT(item("explainPanelItem")->isVisible(), 10000);
+          }
+          // Panned away, the chart turned with north to the right: the north marker on the right edge.
+          if (!following) {
+            chart()->setProperty("following", false);
+            chart()->setProperty("mapBearing", 270.0);
+          }
+          QTest::qWait(50);
+          // The Chart page's timeline lies below its chart.
+          const QRectF chartBox(chart()->mapToScene(QPointF(0, 0)), chart()->size());
+          QList<QPair<QString, QRectF>> shown;
+          for (const auto& [name, it] : buttons + cards)
+            if (it && it->isVisible() && it->width() > 0) shown.append({name, QRectF(it->mapToScene(QPointF(0, 0)), it->size())});
+          for (const auto& [name, it] : buttons) {
+            if (!it || !it->isVisible()) continue;
+            const QRectF r(it->mapToScene(QPointF(0, 0)), it->size());
+            if (!chartBox.contains(r) || r.width() < 48 || r.height() < 48)
+              faults << QStringLiteral("%1: %2 at %3,%4 %5x%6 is not whole on the chart")
+                            .arg(state, name).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+          }
+          // Opening the timeline moves no zoom button from under a finger.
+          QQuickItem* plus = part("zoomButtons", "plus");
+          const QRectF plusBox(plus->mapToScene(QPointF(0, 0)), plus->size());
+          if (!timeline) plusShut = plusBox;
+          else if (plusBox != plusShut)
+            faults << QStringLiteral("%1: + moved from %2,%3 as the timeline opened").arg(state).arg(plusShut.x()).arg(plusShut.y());
+          // The north marker on the edge keeps off the buttons.
+          QQuickItem* marker = chart()->property("northMarker").value<QQuickItem*>();
+          const QRectF markerBox(marker->mapToScene(QPointF(0, 0)), marker->size());
+          for (const auto& [name, it] : buttons)
+            if (it && it->isVisible() && markerBox.adjusted(-4, -4, 4, 4).intersects(QRectF(it->mapToScene(QPointF(0, 0)), it->size()).adjusted(-4, -4, 4, 4)))
+              faults << QStringLiteral("%1: the north marker meets %2").arg(state, name);
+          // A finger's slip apart: 8 px at the least between any two.
+          for (int i = 0; i < shown.size(); ++i)
+            for (int j = i + 1; j < shown.size(); ++j)
+              if (shown[i].second.adjusted(-4, -4, 4, 4).intersects(shown[j].second.adjusted(-4, -4, 4, 4)))
+                faults << QStringLiteral("%1: %2 meets %3").arg(state, shown[i].first, shown[j].first);
+          save(QStringLiteral("buttons-%1x%2-route-%3-%4%5%6")
+                   .arg(size.width()).arg(size.height()).arg(route)
+                   .arg(timeline ? "timeline-" : "", tapCard ? "tap-card-" : "", following ? "following" : "panned"));
+          closeCard();
+          chart()->setProperty("mapBearing", 0.0);
+          QTRY_VERIFY_WITH_TIMEOUT(!item("explainPanelItem")->isVisible(), 3000);
+        }
+    // Pictures of the fullest of them in each palette, for a person to look at.
+    QMetaObject::invokeMethod(window_, "openTimeBar");
+    const QVariantList ll = latLonAt(b + QPointF(60, 60));
+    QMetaObject::invokeMethod(window_, "explainSpot", Q_ARG(QVariant, ll.value(0)), Q_ARG(QVariant, ll.value(1)));
+    QTRY_VERIFY_WITH_TIMEOUT(item("explainPanelItem")->isVisible(), 10000);
+    for (const char* palette : {"dusk", "night", "day"}) {
+      bridge_->setSetting(QStringLiteral("display.palette"), QString::fromLatin1(palette));
+      QTRY_COMPARE_WITH_TIMEOUT(window_->property("palette").toString(), QString::fromLatin1(palette), 3000);
+      save(QStringLiteral("buttons-%1x%2-route-%3-all-open-%4").arg(size.width()).arg(size.height()).arg(route, palette));
+    }
+    closeCard();
+    QMetaObject::invokeMethod(window_, "closeTimeBar");
+    bridge_->routeFollow(false);
+    window_->resize(1280, 800);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+  }
+
   // A tap on a route point or a leg's "+" while the Layers card or the wind's list is open
   // only closes it: no route point card opens and no point is added under the finger. The
   // next tap there does what it always does.

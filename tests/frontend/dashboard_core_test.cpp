@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QJSValue>
 #include <QProcess>
@@ -21,6 +22,7 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "app_options.h"
@@ -91,6 +93,42 @@ class DashboardCoreTest : public QObject, DashboardWindow {
     for (QQuickItem* c : root->childItems())
       if (QQuickItem* f = findItem(c, name)) return f;
     return nullptr;
+  }
+  // The page's arrows towards more of the board that lie over TILE, each with how many pixels
+  // of words it hides there (the arrows are hidden for the picture, then shown again).
+  QList<QPair<QString, int>> wordsUnderTheArrows(QQuickItem* tile) {
+    QList<QPair<QString, int>> out;
+    QList<QPair<QString, QQuickItem*>> arrows;
+    for (const char* side : {"left", "right", "top", "bottom"}) {
+      QQuickItem* edge = findItem(qobject_cast<QQuickItem*>(page()), QStringLiteral("edge_%1").arg(side));
+      QQuickItem* arrow = edge && edge->isVisible() ? findItem(edge, "edgeArrow") : nullptr;
+      if (arrow) arrows.append({side, arrow});
+    }
+    // Inside the tile's border.
+    const QRectF face = tile->mapRectToScene(QRectF(0, 0, tile->width(), tile->height())).adjusted(3, 3, -3, -3);
+    for (const auto& [side, arrow] : arrows) arrow->setVisible(false);
+    QTest::qWait(50);
+    const QImage shot = window_->grabWindow();
+    for (const auto& [side, arrow] : arrows) arrow->setVisible(true);
+    // The face: the commonest colour of the tile.
+    QHash<QRgb, int> counts;
+    const QRect box = face.toRect().intersected(shot.rect());
+    for (int y = box.top(); y <= box.bottom(); y += 2)
+      for (int x = box.left(); x <= box.right(); x += 2) ++counts[shot.pixel(x, y)];
+    QColor faceColour;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+      if (it.value() > most) most = it.value(), faceColour = QColor::fromRgb(it.key());
+    for (const auto& [side, arrow] : arrows) {
+      const QRect under = arrow->mapRectToScene(QRectF(0, 0, arrow->width(), arrow->height())).intersected(face).toRect();
+      if (under.isEmpty()) continue;
+      int ink = 0;
+      for (int y = under.top(); y <= under.bottom(); ++y)
+        for (int x = under.left(); x <= under.right(); ++x)
+          if (std::abs(qGray(shot.pixel(x, y)) - qGray(faceColour.rgb())) > 60) ++ink;
+      out.append({side, ink});
+    }
+    return out;
   }
   // Where a text's words are drawn, in ITEM's coordinates.
   static QRectF drawnIn(QQuickItem* text, QQuickItem* item) {
@@ -213,6 +251,12 @@ class DashboardCoreTest : public QObject, DashboardWindow {
           QVERIFY2(steps->isVisible(), qPrintable(tag + ": the steps of editing are hidden"));
           // Laid out at the next frame.
           QTRY_VERIFY2(cutWords(welcome).isEmpty(), qPrintable(tag + ": " + cutWords(welcome).join("; ")));
+          // The arrow towards the rest of the board hides none of the steps' words; at 800x480
+          // the down arrow lies over the tile.
+          const auto under = wordsUnderTheArrows(welcome);
+          if (size == QSize(800, 480)) QVERIFY2(!under.isEmpty(), "no arrow over the steps");
+          for (const auto& [side, ink] : under)
+            QVERIFY2(ink == 0, qPrintable(QStringLiteral("%1 %2: the %3 arrow hides %4 pixels of words").arg(tag, palette, side).arg(ink)));
         }
         save("dashboard-default-editing-" + tag + "-" + palette);
         p->setProperty("editing", false);

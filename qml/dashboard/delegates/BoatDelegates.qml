@@ -287,10 +287,18 @@ Item {
         id: welcomeTile
         // Square corners and a one-pixel border whatever the dashboard's style.
         WelcomeTile {
+            id: welcome
             property var tile: null
             editing: boat.page.editing
             // The page's ✕ is centred on the tile's corner.
             editTop: boat.page.handleSize / 2 + 6
+            // The page's arrows, followed as the board pans under them.
+            covers: {
+                var b = boat.page.board
+                void boat.page.boardView.contentX; void boat.page.boardView.contentY; void boat.page.tiles
+                void b.x; void b.y; void b.width; void b.height; void boat.page.width; void boat.page.height; void width; void height
+                return boat.page.edgeCovers.map(function (r) { return welcome.mapFromItem(boat.page, r) })
+            }
             palette: boat.page.tilePalette
             layout: boat.page.tileLayout
             onEditTapped: boat.page.showLock()
