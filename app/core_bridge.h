@@ -428,6 +428,9 @@ class CoreBridge : public QObject, private PolledValues {
   Q_INVOKABLE QUrl fileInFolder(const QUrl& folder, const QString& name) const;
   Q_INVOKABLE QString localPathOf(const QUrl& file) const;
   Q_INVOKABLE QVariantMap diskUse() const;
+  // The same count off the window's thread (thousands of saved files take tens of ms): answered
+  // by diskUseCounted, the latest asked for only.
+  Q_INVOKABLE void countDiskUse();
   Q_INVOKABLE void copyText(const QString& text) const;
   Q_INVOKABLE QString licenceText(const QString& file) const;
   Q_INVOKABLE void diagnostics(bool on);
@@ -438,6 +441,7 @@ class CoreBridge : public QObject, private PolledValues {
   void markersChanged();
   void savedChanged();
   void tracksChanged();
+  void diskUseCounted(const QVariantMap& use);
   void wifiChanged();
   void timeZoneChanged();
   // At every poll, whatever changed (for handlers that follow the polls).
@@ -506,6 +510,7 @@ class CoreBridge : public QObject, private PolledValues {
 
   QString charts_folder_;
   QString settings_file_;
+  quint64 disk_use_asked_ = 0;
   std::unique_ptr<PollTimes> times_;  // while measured
   QTimer times_print_;                // prints them every 2 s (NAVORIN_PRINT_TIMES=1)
 

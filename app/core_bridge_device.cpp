@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QThreadPool>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTimeZone>
@@ -107,24 +109,49 @@ double folderBytes(const QString& folder, const QString& chartset) {
   return total;
 }
 
-}  // namespace
+// The folders a count of the room in use reads, taken on the window's thread.
+struct UsePlaces {
+  QString base, charts_folder, chartset;
+};
 
-QVariantMap CoreBridge::diskUse() const {
-  QString base = QFileInfo(QFileInfo(settings_file_).absolutePath()).absoluteFilePath();
-  QString saved = base + QStringLiteral("/saved");
-  QString weather = base + QStringLiteral("/weather");
-  QString chartset = charts_.value(QStringLiteral("chartset")).toString();
+QVariantMap countUse(const UsePlaces& p) {
+  QString saved = p.base + QStringLiteral("/saved");
+  QString weather = p.base + QStringLiteral("/weather");
   // The charts' room: their cells, the chart set the map draws from them, the catalogue and
   // any part-downloads; sets about to be removed are not counted. The chart manager's list says
   // the same figure. Unknown (-1) until the charts folder is known.
-  double charts = charts_folder_.isEmpty() ? -1 : folderBytes(charts_folder_, chartset);
-  QStorageInfo storage(charts_folder_.isEmpty() ? saved : charts_folder_);
-  if (!storage.isValid()) storage = QStorageInfo(base);
+  double charts = p.charts_folder.isEmpty() ? -1 : folderBytes(p.charts_folder, p.chartset);
+  QStorageInfo storage(p.charts_folder.isEmpty() ? saved : p.charts_folder);
+  if (!storage.isValid()) storage = QStorageInfo(p.base);
   double free = storage.isValid() ? static_cast<double>(storage.bytesAvailable()) : -1;
   return {{QStringLiteral("charts"), charts},
           {QStringLiteral("saved"), folderBytes(saved, QString())},
           {QStringLiteral("weather"), folderBytes(weather, QString())},
           {QStringLiteral("free"), free}};
+}
+
+}  // namespace
+
+QVariantMap CoreBridge::diskUse() const {
+  return countUse({QFileInfo(QFileInfo(settings_file_).absolutePath()).absoluteFilePath(), charts_folder_,
+                   charts_.value(QStringLiteral("chartset")).toString()});
+}
+
+void CoreBridge::countDiskUse() {
+  UsePlaces places{QFileInfo(QFileInfo(settings_file_).absolutePath()).absoluteFilePath(), charts_folder_,
+                   charts_.value(QStringLiteral("chartset")).toString()};
+  const quint64 asked = ++disk_use_asked_;
+  QPointer<CoreBridge> self(this);
+  QThreadPool::globalInstance()->start([self, places, asked] {
+    QVariantMap use = countUse(places);
+    // Back on the window's thread, where the bridge can be asked whether it is still there.
+    QMetaObject::invokeMethod(
+        qApp,
+        [self, use, asked] {
+          if (self && asked == self->disk_use_asked_) emit self->diskUseCounted(use);
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 // ---- Clipboard, licences, diagnostics and report --------------------------------------

@@ -843,6 +843,17 @@ class CoreBridgeTest : public QObject {
     QCOMPARE(use.value("saved").toDouble(), 7.0);
     QCOMPARE(use.value("weather").toDouble(), 3.0);
     QVERIFY(use.value("free").toDouble() > 0);
+    // Counted off the window's thread, the same figures come back; of two asked, the latest.
+    QSignalSpy counted(b.bridge.get(), &CoreBridge::diskUseCounted);
+    b.bridge->countDiskUse();
+    write("saved/routes/b.json", 5);
+    b.bridge->countDiskUse();
+    QVERIFY(counted.wait(10000));
+    QCOMPARE(counted.count(), 1);
+    QVariantMap off = counted.at(0).at(0).toMap();
+    QCOMPARE(off.value("charts").toDouble(), 116.0);
+    QCOMPARE(off.value("saved").toDouble(), 12.0);
+    QCOMPARE(off.value("weather").toDouble(), 3.0);
   }
 
   // The real core: the bridge starts it, polls its document and stops it on destruction.

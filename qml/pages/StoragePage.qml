@@ -94,7 +94,16 @@ Rectangle {
         chartSortBy = by
         chartSortUp = by === "name"
     }
-    function countUse() { if (core && core.diskUse) use = core.diskUse() }
+    // Counted off the window's thread where the bridge can: years of saved files take a while.
+    function countUse() {
+        if (core && core.countDiskUse) core.countDiskUse()
+        else if (core && core.diskUse) use = core.diskUse()
+    }
+    Connections {
+        target: page.core
+        ignoreUnknownSignals: true
+        function onDiskUseCounted(counted) { page.use = counted }
+    }
     function iconUrl(kind) {
         var icons = app && app.markerIcons ? app.markerIcons : ({})
         var path = icons[kind] ? icons[kind] : icons["marker"]
