@@ -89,7 +89,7 @@ class TextAsBinary {
             scan(static_cast<unsigned char*>(b.data()), k);
             left -= k;
           }
-          if (too_many_frames_) ec = websocket::error::message_too_big;
+          if (too_big_) ec = websocket::error::message_too_big;
           self.complete(ec, n);
         },
         token, next_);
@@ -130,8 +130,6 @@ class TextAsBinary {
         const unsigned opcode = p[i] & 0x0F;
         if (opcode == 1) p[i] = static_cast<unsigned char>((p[i] & 0xF0) | 2);
         if (opcode == 1 || opcode == 2) kinds_.push_back(opcode == 1);
-        if (opcode == 1 || opcode == 2) frames_ = 0;
-        if (opcode <= 2 && ++frames_ > kMaxFramesInMessage) too_many_frames_ = true;
       }
       head_[head_len_++] = p[i++];
       if (head_len_ == 2) {
@@ -147,8 +145,25 @@ class TextAsBinary {
         }
         payload_left_ = len;
         head_len_ = 0;
+        data_frame(head_[0], len);
       }
     }
+  }
+
+  // The bounds are judged on each data frame's header, before its payload comes: a server that
+  // passes one and then goes quiet is dropped at once. The WebSocket layer's own refusal would
+  // first wait for the server's side of a closing handshake that a silent server never sends.
+  void data_frame(unsigned char first, std::uint64_t len) {
+    const unsigned opcode = first & 0x0F;
+    if (opcode > 2) return;  // control frames may come between the pieces of a message
+    if (opcode != 0) frames_ = 0, message_bytes_ = 0;
+    ++frames_;
+    if (len > kStreamMessageLimit - message_bytes_)
+      too_big_ = true;
+    else
+      message_bytes_ += len;
+    // Unfinished at the last frame allowed: whatever comes next passes the bound.
+    if (!(first & 0x80) && frames_ >= kMaxFramesInMessage) too_big_ = true;
   }
 
   Next next_;
@@ -159,7 +174,8 @@ class TextAsBinary {
   std::uint64_t payload_left_ = 0;
   std::deque<bool> kinds_;
   std::size_t frames_ = 0;  // of the data message being read
-  bool too_many_frames_ = false;
+  std::uint64_t message_bytes_ = 0;  // its payload as the frame headers declare it
+  bool too_big_ = false;
 };
 
 template <typename Ws>
