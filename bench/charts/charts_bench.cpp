@@ -17,7 +17,10 @@
 #include <sstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "charts/charts.h"
+#include "sqlite/sqlite.h"
 
 using namespace navorin::charts;
 namespace fs = std::filesystem;
@@ -101,6 +104,23 @@ std::string slurp(const std::string& p) {
 
 // Archives of the NOAA cell under many names, installed and compiled into one set: one, eight
 // and fifty cells, so that a region's cost can be set against one cell's.
+// The cell archive of US4MD81M's files under another cell name, made in `dir`; empty when it
+// couldn't be made.
+std::string zip_of_cell(const std::string& dir, const std::string& cell, const std::string& name) {
+  std::string zip = dir + "/" + name + ".zip";
+  int err = 0;
+  zip_t* z = zip_open(zip.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  if (!z) return {};
+  std::vector<std::string> keep;
+  keep.reserve(4);
+  for (int k = 0; k <= 3; ++k) {
+    keep.push_back(slurp(cell + "/US4MD81M.00" + std::to_string(k)));
+    zip_source_t* src = zip_source_buffer(z, keep.back().data(), keep.back().size(), 0);
+    zip_file_add(z, ("ENC_ROOT/" + name + "/" + name + ".00" + std::to_string(k)).c_str(), src, ZIP_FL_ENC_UTF_8);
+  }
+  return zip_close(z) == 0 ? zip : std::string();
+}
+
 void BM_InstallAndCompile(benchmark::State& state) {
   const char* data = std::getenv("NAVORIN_SHARED_DATA");
   std::string cell = data ? std::string(data) + "/enc/US4MD81M" : "";
@@ -183,8 +203,34 @@ BENCHMARK(BM_InstallAndCompile)
     ->Iterations(1)
     ->UseRealTime();
 
+// A set the size of `cells` cells made from one built set: its tiles repeated side by side
+// (each copy further east at every zoom), and its style saying so.
+bool grow_chartset(const std::string& charts, const std::string& name, int cells) {
+  auto db = navorin::sqlite::Database::open(mbtiles_path(charts, name), SQLITE_OPEN_READWRITE);
+  if (!db) return false;
+  std::string sql = "BEGIN; CREATE TEMP TABLE one AS SELECT * FROM tiles;";
+  for (int k = 1; k < cells; ++k)
+    sql += "INSERT INTO tiles SELECT zoom_level, tile_column + " + std::to_string(k) +
+           " * (SELECT max(tile_column) - min(tile_column) + 1 FROM one AS o WHERE o.zoom_level = one.zoom_level), "
+           "tile_row, tile_data FROM one;";
+  sql += "COMMIT;";
+  if (!db->exec(sql.c_str())) return false;
+  auto count = db->query_int("SELECT count(*) FROM tiles");
+  if (!count) return false;
+  std::string style = charts + "/" + name + ".style.json";
+  auto doc = nlohmann::json::parse(slurp(style), nullptr, false);
+  if (doc.is_discarded()) return false;
+  auto& cell_list = doc["metadata"]["navorin:cells"];
+  std::string first = cell_list.empty() ? std::string("US4MD8A0/1/0") : cell_list[0].get<std::string>();
+  for (int k = static_cast<int>(cell_list.size()); k < cells; ++k) cell_list.push_back(first + "-" + std::to_string(k));
+  doc["metadata"]["navorin:tiles"] = *count;
+  std::ofstream(style) << doc.dump(2);
+  return true;
+}
+
 // The check of the chart set's tile file at every opening of the charts folder, on a set built
-// from one and from eight cells: it must cost next to nothing whatever the set's size.
+// from one and from eight cells, and on one the size of 300: it must cost next to nothing
+// whatever the set's size.
 void BM_ChartSetCheck(benchmark::State& state) {
   const char* data = std::getenv("NAVORIN_SHARED_DATA");
   std::string cell = data ? std::string(data) + "/enc/US4MD81M" : "";
@@ -197,23 +243,15 @@ void BM_ChartSetCheck(benchmark::State& state) {
   std::string charts = dir + "/charts";
   fs::create_directories(charts);
   std::vector<InstalledChart> rows;
-  for (int i = 0; i < state.range(0); ++i) {
+  const int cells = static_cast<int>(state.range(0));
+  for (int i = 0; i < std::min(cells, 8); ++i) {
     std::string name = "US4MD8A" + std::to_string(i);
-    std::string zip = dir + "/" + name + ".zip";
-    int err = 0;
-    zip_t* z = zip_open(zip.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    if (!z) {
+    std::string zip = zip_of_cell(dir, cell, name);
+    if (zip.empty()) {
       state.SkipWithError("couldn't make the cell archive");
       fs::remove_all(dir);
       return;
     }
-    std::vector<std::string> keep;
-    for (int k = 0; k <= 3; ++k) {
-      keep.push_back(slurp(cell + "/US4MD81M.00" + std::to_string(k)));
-      zip_source_t* src = zip_source_buffer(z, keep.back().data(), keep.back().size(), 0);
-      zip_file_add(z, ("ENC_ROOT/" + name + "/" + name + ".00" + std::to_string(k)).c_str(), src, ZIP_FL_ENC_UTF_8);
-    }
-    zip_close(z);
     auto r = install_cell(zip, "noaa", name, charts);
     if (!r) {
       state.SkipWithError(r.message().c_str());
@@ -228,6 +266,11 @@ void BM_ChartSetCheck(benchmark::State& state) {
     fs::remove_all(dir);
     return;
   }
+  if (cells > 8 && !grow_chartset(charts, built->name, cells)) {
+    state.SkipWithError("couldn't grow the chart set");
+    fs::remove_all(dir);
+    return;
+  }
   bool damaged = false;
   for (auto _ : state) {
     auto found = chartset_damage(charts, built->name);
@@ -235,10 +278,44 @@ void BM_ChartSetCheck(benchmark::State& state) {
     benchmark::DoNotOptimize(found);
   }
   if (damaged) state.SkipWithError("the new set was found damaged");
-  state.counters["tile_MiB"] = static_cast<double>(built->size) / (1 << 20);
+  state.counters["tile_MiB"] = static_cast<double>(fs::file_size(mbtiles_path(charts, built->name))) / (1 << 20);
+  state.counters["tiles"] = static_cast<double>(chartset_tile_count(charts, built->name).value_or(0));
   fs::remove_all(dir);
 }
-BENCHMARK(BM_ChartSetCheck)->ArgName("cells")->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChartSetCheck)->ArgName("cells")->Arg(1)->Arg(8)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+// The whole read of the set that follows the opening off the command loop: every page as
+// SQLite checks it and every tile decoded.
+void BM_ChartSetReadThrough(benchmark::State& state) {
+  const char* data = std::getenv("NAVORIN_SHARED_DATA");
+  std::string cell = data ? std::string(data) + "/enc/US4MD81M" : "";
+  if (cell.empty() || !fs::exists(cell + "/US4MD81M.000")) {
+    state.SkipWithError("NAVORIN_SHARED_DATA does not hold enc/US4MD81M");
+    return;
+  }
+  char t[] = "/tmp/charts-bench-XXXXXX";
+  std::string dir = ::mkdtemp(t);
+  std::string charts = dir + "/charts";
+  fs::create_directories(charts);
+  auto r = install_cell(zip_of_cell(dir, cell, "US4MD8A0"), "noaa", "US4MD8A0", charts);
+  if (!r) {
+    state.SkipWithError(r.message().c_str());
+    fs::remove_all(dir);
+    return;
+  }
+  auto built = build_chartset(charts, {*r}, {}, 0);
+  if (!built || !grow_chartset(charts, built->name, static_cast<int>(state.range(0)))) {
+    state.SkipWithError("couldn't build the chart set");
+    fs::remove_all(dir);
+    return;
+  }
+  bool damaged = false;
+  for (auto _ : state) damaged |= chartset_deep_damage(charts, built->name).has_value();
+  if (damaged) state.SkipWithError("the new set was found damaged");
+  state.counters["tile_MiB"] = static_cast<double>(fs::file_size(mbtiles_path(charts, built->name))) / (1 << 20);
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_ChartSetReadThrough)->ArgName("cells")->Arg(1)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
