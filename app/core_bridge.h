@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -505,6 +506,9 @@ class CoreBridge : public QObject, private PolledValues {
   bool last_alarming_ = false;
 
   QString charts_folder_;
+  // The chart sets whose tiles the map couldn't read, each had checked once.
+  QSet<QString> rechecked_sets_;
+  void checkFailedChartSets();
   QString settings_file_;
   std::unique_ptr<PollTimes> times_;  // while measured
   QTimer times_print_;                // prints them every 2 s (NAVORIN_PRINT_TIMES=1)
