@@ -231,6 +231,21 @@ def main():
             shell.close()
             shell = None
 
+        # ---- Damaged while in use: the window, told by the map that a tile can't be read, opens
+        # the folder again, and the set is read through and built again.
+        folder = os.path.join(tmp, "damaged-in-use")
+        shutil.copytree(charts, folder, symlinks=True)
+        shell = Shell(folder, base, ca.cert)
+        shell.wait(lambda c: c["job"] is None and c["chartset"] == "chartset-1" and c["indicator"] == "green",
+                   "the good set in use", timeout=60)
+        damage_inside("garbage tile data", os.path.join(folder, "chartset-1.mbtiles"))
+        shell.send(dict(cmd="charts_open", dir=folder))
+        c = shell.wait(lambda c: c["job"] is None and c["chartset"] == "chartset-2", "the set built again", timeout=60)
+        check(c["indicator"] == "green" and c["last_error"] is None,
+              f"damaged in use: {c['chartset']}, {c['indicator']} {c['indicator_text']}, {c['last_error']}")
+        shell.close()
+        shell = None
+
         # ---- A read-only charts folder: the set in it is shown, and what can't be kept is said.
         folder = os.path.join(tmp, "read-only")
         shutil.copytree(charts, folder, symlinks=True)
@@ -255,6 +270,24 @@ def main():
                           f"read-only folder, {cmd['cmd']}: {c['installed_count']}, {c['chartset']}, {c['last_error']}")
                     shell.send(dict(cmd="charts_set_area", west=0, south=0, east=1, north=1))
                 check(sorted(os.listdir(folder)) == before, "read-only folder: nothing written")
+                shell.close()
+                shell = None
+            finally:
+                holder.kill()
+                holder.wait()
+
+        # Read-only and damaged: it can't be built again there, and the indicator says so.
+        folder = os.path.join(tmp, "read-only-damaged")
+        shutil.copytree(charts, folder, symlinks=True)
+        damaged("cut in half", os.path.join(folder, "chartset-1.mbtiles"), folder)
+        holder = read_only_view(folder)
+        if holder:
+            try:
+                shell = NamespacedShell(folder, base, ca.cert, holder)
+                c = shell.wait(lambda c: c["installed_count"] == 1 and c["indicator"] == "red", "the damaged set's words", 30)
+                check(c["chartset"] is None and c["indicator_text"] == "Charts can't be shown: they couldn't be prepared "
+                      "for the map" and "can't be saved there" in (c["last_error"] or ""),
+                      f"read-only and damaged: {c['chartset']}, {c['indicator_text']}, {c['last_error']}")
                 shell.close()
                 shell = None
             finally:
