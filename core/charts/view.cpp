@@ -112,7 +112,7 @@ ChartsSection charts_view(const ChartsState& s, double now) {
   std::int64_t days = age ? *age / 86400 : 0;
   if (s.installed_count == 0) set("yellow", "No charts installed", "get");
   else if (s.build_failure) set("red", *s.build_failure, "review");
-  else if (s.rebuilding_damaged) set("yellow", "Preparing the charts for the map again: their copy was damaged", std::nullopt);
+  else if (s.rebuilding_damaged) set("yellow", "The charts were damaged: preparing them again", std::nullopt);
   else if (W > 0) set("red", count_text(W, "withdrawn by NOAA"), "review");
   else if (E > 0) set("red", count_text(E, "replaced by a new edition"), "update");
   else if (!age) set("yellow", "Not checked for new charts yet", "check");

@@ -36,7 +36,7 @@ def is_sqlite(path):
         return f.read(16) == b"SQLite format 3\x00"
 
 
-REBUILDING = "Preparing the charts for the map again: their copy was damaged"
+REBUILDING = "The charts were damaged: preparing them again"
 
 
 def page_size(path):
