@@ -103,7 +103,19 @@ class TextAsBinary {
   template <typename Handler>
   friend void async_teardown(beast::role_type role, TextAsBinary& s, Handler&& handler) {
     using beast::websocket::async_teardown;
-    async_teardown(role, s.next_, std::forward<Handler>(handler));
+    // After a frame it refuses the WebSocket layer waits here for the server to end its side:
+    // a server gone quiet is waited for no longer than for its answer to the upgrade.
+    s.teardown_limit_.emplace(s.next_.get_executor());
+    s.teardown_limit_->expires_after(kWebSocketAnswerLimit);
+    s.teardown_limit_->async_wait([&s](boost::system::error_code ec) {
+      if (!ec) beast::get_lowest_layer(s.next_).close();
+    });
+    auto ex = asio::get_associated_executor(handler, s.next_.get_executor());
+    async_teardown(role, s.next_,
+                   asio::bind_executor(ex, [&s, h = std::forward<Handler>(handler)](boost::system::error_code ec) mutable {
+                     if (s.teardown_limit_) s.teardown_limit_->cancel();
+                     std::move(h)(ec);
+                   }));
   }
   friend void teardown(beast::role_type role, TextAsBinary& s, boost::system::error_code& ec) {
     using beast::websocket::teardown;
@@ -176,6 +188,7 @@ class TextAsBinary {
   std::size_t frames_ = 0;  // of the data message being read
   std::uint64_t message_bytes_ = 0;  // its payload as the frame headers declare it
   bool too_big_ = false;
+  std::optional<asio::steady_timer> teardown_limit_;
 };
 
 template <typename Ws>

@@ -4,7 +4,8 @@ never lets a message end: a frame header declaring 2^62 bytes followed by endles
 text frame without FIN followed by endless continuation frames (full ones, and empty ones
 that add no length), and a single 50 MB frame; and servers that pass a bound and then go
 quiet: 4 MiB + 1 byte in 65 frames, 65,536 frames of an unfinished message, and one frame
-header declaring more than 4 MiB with none of its payload.
+header declaring more than 4 MiB with none of its payload; and one that sends a frame the
+WebSocket rules refuse and then answers nothing, not even the closing handshake.
 Each link is dropped with the message too large named on the card, counted as a bad
 message, and tried again (a second upgrade)."""
 import json
@@ -85,6 +86,12 @@ def header_past_limit_then_silence(conn):
     silence(conn)
 
 
+def refused_frame_then_silence(conn):
+    # RSV1 set without an extension that gives it a meaning.
+    conn.sendall(bytes([0xC1, 2]) + b"{}")
+    silence(conn)
+
+
 def main():
     servers = {
         "c1": FakeSignalK(stream_then=huge_header),
@@ -94,7 +101,9 @@ def main():
         "c5": FakeSignalK(stream_then=past_limit_then_silence),
         "c6": FakeSignalK(stream_then=frame_bound_then_silence),
         "c7": FakeSignalK(stream_then=header_past_limit_then_silence),
+        "c8": FakeSignalK(stream_then=refused_frame_then_silence),
     }
+    too_large = [cid for cid in servers if cid != "c8"]
     dropped = "The connection to the Signal K server at 127.0.0.1 dropped."
     tmp = tempfile.mkdtemp(prefix="navorin-sk-endless-")
     shell = Shell(os.path.join(tmp, "navorin-settings.db"))
@@ -114,6 +123,10 @@ def main():
         for cid, srv in servers.items():
             c = seen.get(cid) or status(shell.state(), cid) or {}
             print(cid, "status:", json.dumps(c), flush=True)
+            if cid not in too_large:
+                check(c.get("status") == "retrying" and c.get("last_error") == dropped,
+                      "%s: the link is dropped (%r, %r, %r)" % (cid, c.get("status"), c.get("last_error"), c.get("detail")))
+                continue
             check(c.get("status") == "retrying" and c.get("last_error") == dropped
                   and "too large" in (c.get("detail") or ""),
                   "%s: the link is dropped for a message too large (%r, %r, %r)"
