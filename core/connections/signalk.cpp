@@ -108,13 +108,17 @@ class TextAsBinary {
     s.teardown_limit_.emplace(s.next_.get_executor());
     s.teardown_limit_->expires_after(kWebSocketAnswerLimit);
     s.teardown_limit_->async_wait([&s](boost::system::error_code ec) {
-      if (!ec) beast::get_lowest_layer(s.next_).close();
+      if (ec) return;
+      s.teardown_cut_ = true;
+      beast::get_lowest_layer(s.next_).close();
     });
     auto ex = asio::get_associated_executor(handler, s.next_.get_executor());
     async_teardown(role, s.next_,
                    asio::bind_executor(ex, [&s, h = std::forward<Handler>(handler)](boost::system::error_code ec) mutable {
                      if (s.teardown_limit_) s.teardown_limit_->cancel();
-                     std::move(h)(ec);
+                     // Cut short here, the closing ends as if done: the link's error is then the
+                     // frame's refusal, not the closed socket's.
+                     std::move(h)(s.teardown_cut_ ? boost::system::error_code() : ec);
                    }));
   }
   friend void teardown(beast::role_type role, TextAsBinary& s, boost::system::error_code& ec) {
@@ -189,6 +193,7 @@ class TextAsBinary {
   std::uint64_t message_bytes_ = 0;  // its payload as the frame headers declare it
   bool too_big_ = false;
   std::optional<asio::steady_timer> teardown_limit_;
+  bool teardown_cut_ = false;
 };
 
 template <typename Ws>

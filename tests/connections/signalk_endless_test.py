@@ -124,8 +124,10 @@ def main():
             c = seen.get(cid) or status(shell.state(), cid) or {}
             print(cid, "status:", json.dumps(c), flush=True)
             if cid not in too_large:
-                check(c.get("status") == "retrying" and c.get("last_error") == dropped,
-                      "%s: the link is dropped (%r, %r, %r)" % (cid, c.get("status"), c.get("last_error"), c.get("detail")))
+                check(c.get("status") == "retrying" and c.get("last_error") == dropped
+                      and "reserved bits" in (c.get("detail") or ""),
+                      "%s: the link is dropped for the frame refused (%r, %r, %r)"
+                      % (cid, c.get("status"), c.get("last_error"), c.get("detail")))
                 continue
             check(c.get("status") == "retrying" and c.get("last_error") == dropped
                   and "too large" in (c.get("detail") or ""),
