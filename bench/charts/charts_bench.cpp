@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -228,92 +229,81 @@ bool grow_chartset(const std::string& charts, const std::string& name, int cells
   return true;
 }
 
+// A chart set in a folder of its own for the checks: built from `cells` cells (at most eight,
+// the cell under other names), then grown to the size of `cells`. Nothing (the benchmark
+// skipped with the reason) when it can't be made.
+struct BenchSet {
+  std::string dir, charts, name;
+  ~BenchSet() { fs::remove_all(dir); }
+};
+
+std::unique_ptr<BenchSet> bench_chartset(benchmark::State& state, int cells) {
+  const char* data = std::getenv("NAVORIN_SHARED_DATA");
+  std::string cell = data ? std::string(data) + "/enc/US4MD81M" : "";
+  if (cell.empty() || !fs::exists(cell + "/US4MD81M.000")) {
+    state.SkipWithError("NAVORIN_SHARED_DATA does not hold enc/US4MD81M");
+    return nullptr;
+  }
+  char t[] = "/tmp/charts-bench-XXXXXX";
+  auto set = std::make_unique<BenchSet>();
+  set->dir = ::mkdtemp(t);
+  set->charts = set->dir + "/charts";
+  fs::create_directories(set->charts);
+  std::vector<InstalledChart> rows;
+  for (int i = 0; i < std::min(cells, 8); ++i) {
+    std::string name = "US4MD8A" + std::to_string(i);
+    std::string zip = zip_of_cell(set->dir, cell, name);
+    if (zip.empty()) {
+      state.SkipWithError("couldn't make the cell archive");
+      return nullptr;
+    }
+    auto r = install_cell(zip, "noaa", name, set->charts);
+    if (!r) {
+      state.SkipWithError(r.message().c_str());
+      return nullptr;
+    }
+    rows.push_back(*r);
+  }
+  auto built = build_chartset(set->charts, rows, {}, 0);
+  if (!built) {
+    state.SkipWithError(built.message().c_str());
+    return nullptr;
+  }
+  set->name = built->name;
+  if (cells > 8 && !grow_chartset(set->charts, set->name, cells)) {
+    state.SkipWithError("couldn't grow the chart set");
+    return nullptr;
+  }
+  return set;
+}
+
 // The check of the chart set's tile file at every opening of the charts folder, on a set built
 // from one and from eight cells, and on one the size of 300: it must cost next to nothing
 // whatever the set's size.
 void BM_ChartSetCheck(benchmark::State& state) {
-  const char* data = std::getenv("NAVORIN_SHARED_DATA");
-  std::string cell = data ? std::string(data) + "/enc/US4MD81M" : "";
-  if (cell.empty() || !fs::exists(cell + "/US4MD81M.000")) {
-    state.SkipWithError("NAVORIN_SHARED_DATA does not hold enc/US4MD81M");
-    return;
-  }
-  char t[] = "/tmp/charts-bench-XXXXXX";
-  std::string dir = ::mkdtemp(t);
-  std::string charts = dir + "/charts";
-  fs::create_directories(charts);
-  std::vector<InstalledChart> rows;
-  const int cells = static_cast<int>(state.range(0));
-  for (int i = 0; i < std::min(cells, 8); ++i) {
-    std::string name = "US4MD8A" + std::to_string(i);
-    std::string zip = zip_of_cell(dir, cell, name);
-    if (zip.empty()) {
-      state.SkipWithError("couldn't make the cell archive");
-      fs::remove_all(dir);
-      return;
-    }
-    auto r = install_cell(zip, "noaa", name, charts);
-    if (!r) {
-      state.SkipWithError(r.message().c_str());
-      fs::remove_all(dir);
-      return;
-    }
-    rows.push_back(*r);
-  }
-  auto built = build_chartset(charts, rows, {}, 0);
-  if (!built) {
-    state.SkipWithError(built.message().c_str());
-    fs::remove_all(dir);
-    return;
-  }
-  if (cells > 8 && !grow_chartset(charts, built->name, cells)) {
-    state.SkipWithError("couldn't grow the chart set");
-    fs::remove_all(dir);
-    return;
-  }
+  auto set = bench_chartset(state, static_cast<int>(state.range(0)));
+  if (!set) return;
   bool damaged = false;
   for (auto _ : state) {
-    auto found = chartset_damage(charts, built->name);
+    auto found = chartset_damage(set->charts, set->name);
     damaged |= found.has_value();
     benchmark::DoNotOptimize(found);
   }
   if (damaged) state.SkipWithError("the new set was found damaged");
-  state.counters["tile_MiB"] = static_cast<double>(fs::file_size(mbtiles_path(charts, built->name))) / (1 << 20);
-  state.counters["tiles"] = static_cast<double>(chartset_tile_count(charts, built->name).value_or(0));
-  fs::remove_all(dir);
+  state.counters["tile_MiB"] = static_cast<double>(fs::file_size(mbtiles_path(set->charts, set->name))) / (1 << 20);
+  state.counters["tiles"] = static_cast<double>(chartset_tile_count(set->charts, set->name).value_or(0));
 }
 BENCHMARK(BM_ChartSetCheck)->ArgName("cells")->Arg(1)->Arg(8)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 // The whole read of the set that follows the opening off the command loop: every page as
-// SQLite checks it and every tile decoded.
+// SQLite checks it, the tiles counted and every tile decoded.
 void BM_ChartSetReadThrough(benchmark::State& state) {
-  const char* data = std::getenv("NAVORIN_SHARED_DATA");
-  std::string cell = data ? std::string(data) + "/enc/US4MD81M" : "";
-  if (cell.empty() || !fs::exists(cell + "/US4MD81M.000")) {
-    state.SkipWithError("NAVORIN_SHARED_DATA does not hold enc/US4MD81M");
-    return;
-  }
-  char t[] = "/tmp/charts-bench-XXXXXX";
-  std::string dir = ::mkdtemp(t);
-  std::string charts = dir + "/charts";
-  fs::create_directories(charts);
-  auto r = install_cell(zip_of_cell(dir, cell, "US4MD8A0"), "noaa", "US4MD8A0", charts);
-  if (!r) {
-    state.SkipWithError(r.message().c_str());
-    fs::remove_all(dir);
-    return;
-  }
-  auto built = build_chartset(charts, {*r}, {}, 0);
-  if (!built || !grow_chartset(charts, built->name, static_cast<int>(state.range(0)))) {
-    state.SkipWithError("couldn't build the chart set");
-    fs::remove_all(dir);
-    return;
-  }
+  auto set = bench_chartset(state, static_cast<int>(state.range(0)));
+  if (!set) return;
   bool damaged = false;
-  for (auto _ : state) damaged |= chartset_deep_damage(charts, built->name).has_value();
+  for (auto _ : state) damaged |= chartset_deep_damage(set->charts, set->name).has_value();
   if (damaged) state.SkipWithError("the new set was found damaged");
-  state.counters["tile_MiB"] = static_cast<double>(fs::file_size(mbtiles_path(charts, built->name))) / (1 << 20);
-  fs::remove_all(dir);
+  state.counters["tile_MiB"] = static_cast<double>(fs::file_size(mbtiles_path(set->charts, set->name))) / (1 << 20);
 }
 BENCHMARK(BM_ChartSetReadThrough)->ArgName("cells")->Arg(1)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 

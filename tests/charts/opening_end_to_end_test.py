@@ -4,6 +4,7 @@ a damaged chart set is built again at opening (or said to be unusable), with wor
 whether the damage is in its length or inside the file; a read-only charts folder shows its set
 and says that nothing can be saved there; a check for new charts asked for while the folder
 opens is done after it; a catalogue answer broken off mid-transfer is told as such."""
+import contextlib
 import json
 import os
 import random
@@ -109,6 +110,25 @@ class NamespacedShell(Shell):
         env = dict(os.environ, NAVORIN_CHART_SERVER=base, NAVORIN_CHART_CA_FILE=ca)
         self.p = subprocess.Popen(["nsenter", "-t", str(holder.pid), "-m", "--", e2e.TOOLS, "core-shell", "--charts",
                                    charts], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1, env=env)
+
+
+@contextlib.contextmanager
+def read_only_shell(folder, base, ca):
+    """core-shell on `folder` mounted read-only; None when the mount can't be made. Both end
+    with the block, whatever its result."""
+    holder = read_only_view(folder)
+    if not holder:
+        yield None
+        return
+    shell = None
+    try:
+        shell = NamespacedShell(folder, base, ca, holder)
+        yield shell
+    finally:
+        if shell:
+            shell.close()
+        holder.kill()
+        holder.wait()
 
 
 def main():
@@ -249,12 +269,10 @@ def main():
         # ---- A read-only charts folder: the set in it is shown, and what can't be kept is said.
         folder = os.path.join(tmp, "read-only")
         shutil.copytree(charts, folder, symlinks=True)
-        holder = read_only_view(folder)
-        if holder:
-            try:
+        with read_only_shell(folder, base, ca.cert) as ro:
+            if ro:
                 before = sorted(os.listdir(folder))
-                shell = NamespacedShell(folder, base, ca.cert, holder)
-                c = shell.wait(lambda c: c["installed_count"] == 1 and c["last_error"], "the read-only folder", 30)
+                c = ro.wait(lambda c: c["installed_count"] == 1 and c["last_error"], "the read-only folder", 30)
                 words = (f"The charts folder {folder} can't be written to, so the charts on this device are shown as "
                          "they are: getting, updating or removing charts can't be saved there.")
                 check(c["chartset"] == "chartset-1" and c["installed_count"] == 1 and c["indicator"] == "green"
@@ -262,37 +280,25 @@ def main():
                       f"read-only folder: {c['chartset']}, {c['installed_count']}, {c['indicator']} "
                       f"{c['indicator_text']}, {c['last_error']}")
                 for cmd in ({"cmd": "charts_remove", "name": "US4MD81M"}, {"cmd": "charts_refresh"}):
-                    shell.send(cmd)
+                    ro.send(cmd)
                     # A later command's answer proves the first had its turn.
-                    shell.send(INSIDE)
-                    c = shell.wait(lambda c: c["area"] == AREA and c["job"] is None, "the area after " + cmd["cmd"], 30)
+                    ro.send(INSIDE)
+                    c = ro.wait(lambda c: c["area"] == AREA and c["job"] is None, "the area after " + cmd["cmd"], 30)
                     check(c["installed_count"] == 1 and c["chartset"] == "chartset-1" and c["last_error"] == words,
                           f"read-only folder, {cmd['cmd']}: {c['installed_count']}, {c['chartset']}, {c['last_error']}")
-                    shell.send(dict(cmd="charts_set_area", west=0, south=0, east=1, north=1))
+                    ro.send(dict(cmd="charts_set_area", west=0, south=0, east=1, north=1))
                 check(sorted(os.listdir(folder)) == before, "read-only folder: nothing written")
-                shell.close()
-                shell = None
-            finally:
-                holder.kill()
-                holder.wait()
 
         # Read-only and damaged: it can't be built again there, and the indicator says so.
         folder = os.path.join(tmp, "read-only-damaged")
         shutil.copytree(charts, folder, symlinks=True)
         damaged("cut in half", os.path.join(folder, "chartset-1.mbtiles"), folder)
-        holder = read_only_view(folder)
-        if holder:
-            try:
-                shell = NamespacedShell(folder, base, ca.cert, holder)
-                c = shell.wait(lambda c: c["installed_count"] == 1 and c["indicator"] == "red", "the damaged set's words", 30)
+        with read_only_shell(folder, base, ca.cert) as ro:
+            if ro:
+                c = ro.wait(lambda c: c["installed_count"] == 1 and c["indicator"] == "red", "the damaged set's words", 30)
                 check(c["chartset"] is None and c["indicator_text"] == "Charts can't be shown: they couldn't be prepared "
                       "for the map" and "can't be saved there" in (c["last_error"] or ""),
                       f"read-only and damaged: {c['chartset']}, {c['indicator_text']}, {c['last_error']}")
-                shell.close()
-                shell = None
-            finally:
-                holder.kill()
-                holder.wait()
 
         # Damaged, and the cell it would be built from can't be read: said, not "up to date".
         folder = os.path.join(tmp, "damaged-unbuildable")
