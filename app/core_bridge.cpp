@@ -224,6 +224,7 @@ void CoreBridge::poll() {
     return;
   }
   documented_ = true;
+  checkFailedChartSets();
   announce(o);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -509,6 +510,9 @@ class CoreBridge : public QObject, private PolledValues {
   bool last_alarming_ = false;
 
   QString charts_folder_;
+  // The chart sets whose tiles the map couldn't read, each had checked once.
+  QSet<QString> rechecked_sets_;
+  void checkFailedChartSets();
   QString settings_file_;
   quint64 disk_use_asked_ = 0;
   std::unique_ptr<PollTimes> times_;  // while measured

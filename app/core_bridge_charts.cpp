@@ -3,6 +3,9 @@
 #include "core_bridge.h"
 #include "core_bridge_support.h"
 #include "json_variant.h"
+#include "maplibre/source/source.h"
+
+#include <QFileInfo>
 
 using namespace navorin::app;
 
@@ -17,6 +20,19 @@ void CoreBridge::chartsOfferDismiss() { sendFixed(R"({"cmd":"charts_offer_dismis
 void CoreBridge::chartsOpen(const QString& dir) {
   charts_folder_ = dir;
   sendObject(Object("charts_open").text("dir", dir));
+}
+// A tile of the chart set in use that the map couldn't read: the folder is opened again, and the
+// opening reads the set through and builds it again when it is damaged. Once per set, so that
+// a fault the build can't mend does not open the folder over and over.
+void CoreBridge::checkFailedChartSets() {
+  for (const std::string& file : navorin::maplibre::MbtilesSource::take_failed_files()) {
+    QFileInfo info(QString::fromStdString(file));
+    if (charts_folder_.isEmpty() || !info.fileName().startsWith("chartset-") ||
+        info.absolutePath() != QFileInfo(charts_folder_).absoluteFilePath() || rechecked_sets_.contains(info.fileName()))
+      continue;
+    rechecked_sets_.insert(info.fileName());
+    sendObject(Object("charts_open").text("dir", charts_folder_));
+  }
 }
 void CoreBridge::chartsAreaAround(double lat, double lon) {
   sendObject(Object("charts_area_around").number("lat", lat).number("lon", lon));

@@ -1,5 +1,6 @@
 // CoreBridge over a scripted core: its public face, every command it writes (through the
 // core's own decoder), the poll's change detection and the vessel GeoJSON.
+#include <QDir>
 #include <QJSEngine>
 #include <QMetaMethod>
 #include <QSignalSpy>
@@ -19,6 +20,8 @@
 #include "commands/commands.h"
 #include "core_bridge.h"
 #include "json_variant.h"
+#include "maplibre/source/source.h"
+#include "maplibre/test_fixtures.h"
 #include "scripted_core.h"
 #include "test_support.h"
 #include "vessel_geojson.h"
@@ -816,6 +819,41 @@ class CoreBridgeTest : public QObject {
     QUrl folder = b.bridge->transferFolder();
     QVERIFY(folder.toLocalFile().endsWith("/Tidelark"));
     QVERIFY(QFileInfo(folder.toLocalFile()).isDir());
+  }
+
+  // A tile of the chart set in use that the map can't read has the core open the charts
+  // folder again (where the set is read through and built again when damaged): once per set,
+  // and not for a tile file elsewhere.
+  void unreadableChartTileHasTheSetChecked() {
+    QTemporaryDir root;
+    const std::string charts = root.path().toStdString() + "/charts";
+    QDir().mkpath(QString::fromStdString(charts));
+    auto unreadable = [](const std::string& path) {
+      std::string junk = std::string("\x1f\x8b\x08\x00", 4) + std::string(40, '\x55');
+      QVERIFY(navorin::maplibre::testing::write_mbtiles(path, {{2, 1, 0, junk}}, 0, 2));
+      auto src = navorin::maplibre::MbtilesSource::open(path);
+      QVERIFY(src);
+      QVERIFY(!(*src)->load({2, 1, 0}));
+    };
+    auto opens = [](const Bridge& b) {
+      return std::count_if(b.core->commands.begin(), b.core->commands.end(),
+                           [](const std::string& c) { return Json::parse(c).value("cmd", "") == "charts_open"; });
+    };
+    navorin::maplibre::MbtilesSource::take_failed_files();
+    Bridge b;
+    b.bridge->chartsOpen(QString::fromStdString(charts));
+    b.poll(baseDocument());
+    QCOMPARE(opens(b), 1);
+    unreadable(root.path().toStdString() + "/elsewhere.mbtiles");
+    b.poll(baseDocument());
+    QCOMPARE(opens(b), 1);
+    unreadable(charts + "/chartset-1.mbtiles");
+    b.poll(baseDocument());
+    QCOMPARE(opens(b), 2);
+    QVERIFY(b.last() == Json({{"cmd", "charts_open"}, {"dir", charts}}));
+    unreadable(charts + "/chartset-1.mbtiles");
+    b.poll(baseDocument());
+    QCOMPARE(opens(b), 2);
   }
 
   void diskUseCountsTheChartSetInUse() {

@@ -14,10 +14,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "charts/charts.h"
+#include "sqlite/sqlite.h"
 
 using namespace navorin::charts;
 namespace fs = std::filesystem;
@@ -101,6 +105,23 @@ std::string slurp(const std::string& p) {
 
 // Archives of the NOAA cell under many names, installed and compiled into one set: one, eight
 // and fifty cells, so that a region's cost can be set against one cell's.
+// The cell archive of US4MD81M's files under another cell name, made in `dir`; empty when it
+// couldn't be made.
+std::string zip_of_cell(const std::string& dir, const std::string& cell, const std::string& name) {
+  std::string zip = dir + "/" + name + ".zip";
+  int err = 0;
+  zip_t* z = zip_open(zip.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  if (!z) return {};
+  std::vector<std::string> keep;
+  keep.reserve(4);
+  for (int k = 0; k <= 3; ++k) {
+    keep.push_back(slurp(cell + "/US4MD81M.00" + std::to_string(k)));
+    zip_source_t* src = zip_source_buffer(z, keep.back().data(), keep.back().size(), 0);
+    zip_file_add(z, ("ENC_ROOT/" + name + "/" + name + ".00" + std::to_string(k)).c_str(), src, ZIP_FL_ENC_UTF_8);
+  }
+  return zip_close(z) == 0 ? zip : std::string();
+}
+
 void BM_InstallAndCompile(benchmark::State& state) {
   const char* data = std::getenv("NAVORIN_SHARED_DATA");
   std::string cell = data ? std::string(data) + "/enc/US4MD81M" : "";
@@ -183,62 +204,108 @@ BENCHMARK(BM_InstallAndCompile)
     ->Iterations(1)
     ->UseRealTime();
 
-// The check of the chart set's tile file at every opening of the charts folder, on a set built
-// from one and from eight cells: it must cost next to nothing whatever the set's size.
-void BM_ChartSetCheck(benchmark::State& state) {
+// A set the size of `cells` cells made from one built set: its tiles repeated side by side
+// (each copy further east at every zoom), and its style saying so.
+bool grow_chartset(const std::string& charts, const std::string& name, int cells) {
+  auto db = navorin::sqlite::Database::open(mbtiles_path(charts, name), SQLITE_OPEN_READWRITE);
+  if (!db) return false;
+  std::string sql = "BEGIN; CREATE TEMP TABLE one AS SELECT * FROM tiles;";
+  for (int k = 1; k < cells; ++k)
+    sql += "INSERT INTO tiles SELECT zoom_level, tile_column + " + std::to_string(k) +
+           " * (SELECT max(tile_column) - min(tile_column) + 1 FROM one AS o WHERE o.zoom_level = one.zoom_level), "
+           "tile_row, tile_data FROM one;";
+  sql += "COMMIT;";
+  if (!db->exec(sql.c_str())) return false;
+  auto count = db->query_int("SELECT count(*) FROM tiles");
+  if (!count) return false;
+  std::string style = charts + "/" + name + ".style.json";
+  auto doc = nlohmann::json::parse(slurp(style), nullptr, false);
+  if (doc.is_discarded()) return false;
+  auto& cell_list = doc["metadata"]["navorin:cells"];
+  std::string first = cell_list.empty() ? std::string("US4MD8A0/1/0") : cell_list[0].get<std::string>();
+  for (int k = static_cast<int>(cell_list.size()); k < cells; ++k) cell_list.push_back(first + "-" + std::to_string(k));
+  doc["metadata"]["navorin:tiles"] = *count;
+  std::ofstream(style) << doc.dump(2);
+  return true;
+}
+
+// A chart set in a folder of its own for the checks: built from `cells` cells (at most eight,
+// the cell under other names), then grown to the size of `cells`. Nothing (the benchmark
+// skipped with the reason) when it can't be made.
+struct BenchSet {
+  std::string dir, charts, name;
+  ~BenchSet() { fs::remove_all(dir); }
+};
+
+std::unique_ptr<BenchSet> bench_chartset(benchmark::State& state, int cells) {
   const char* data = std::getenv("NAVORIN_SHARED_DATA");
   std::string cell = data ? std::string(data) + "/enc/US4MD81M" : "";
   if (cell.empty() || !fs::exists(cell + "/US4MD81M.000")) {
     state.SkipWithError("NAVORIN_SHARED_DATA does not hold enc/US4MD81M");
-    return;
+    return nullptr;
   }
   char t[] = "/tmp/charts-bench-XXXXXX";
-  std::string dir = ::mkdtemp(t);
-  std::string charts = dir + "/charts";
-  fs::create_directories(charts);
+  auto set = std::make_unique<BenchSet>();
+  set->dir = ::mkdtemp(t);
+  set->charts = set->dir + "/charts";
+  fs::create_directories(set->charts);
   std::vector<InstalledChart> rows;
-  for (int i = 0; i < state.range(0); ++i) {
+  for (int i = 0; i < std::min(cells, 8); ++i) {
     std::string name = "US4MD8A" + std::to_string(i);
-    std::string zip = dir + "/" + name + ".zip";
-    int err = 0;
-    zip_t* z = zip_open(zip.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    if (!z) {
+    std::string zip = zip_of_cell(set->dir, cell, name);
+    if (zip.empty()) {
       state.SkipWithError("couldn't make the cell archive");
-      fs::remove_all(dir);
-      return;
+      return nullptr;
     }
-    std::vector<std::string> keep;
-    for (int k = 0; k <= 3; ++k) {
-      keep.push_back(slurp(cell + "/US4MD81M.00" + std::to_string(k)));
-      zip_source_t* src = zip_source_buffer(z, keep.back().data(), keep.back().size(), 0);
-      zip_file_add(z, ("ENC_ROOT/" + name + "/" + name + ".00" + std::to_string(k)).c_str(), src, ZIP_FL_ENC_UTF_8);
-    }
-    zip_close(z);
-    auto r = install_cell(zip, "noaa", name, charts);
+    auto r = install_cell(zip, "noaa", name, set->charts);
     if (!r) {
       state.SkipWithError(r.message().c_str());
-      fs::remove_all(dir);
-      return;
+      return nullptr;
     }
     rows.push_back(*r);
   }
-  auto built = build_chartset(charts, rows, {}, 0);
+  auto built = build_chartset(set->charts, rows, {}, 0);
   if (!built) {
     state.SkipWithError(built.message().c_str());
-    fs::remove_all(dir);
-    return;
+    return nullptr;
   }
+  set->name = built->name;
+  if (cells > 8 && !grow_chartset(set->charts, set->name, cells)) {
+    state.SkipWithError("couldn't grow the chart set");
+    return nullptr;
+  }
+  return set;
+}
+
+// The check of the chart set's tile file at every opening of the charts folder, on a set built
+// from one and from eight cells, and on one the size of 300: it must cost next to nothing
+// whatever the set's size.
+void BM_ChartSetCheck(benchmark::State& state) {
+  auto set = bench_chartset(state, static_cast<int>(state.range(0)));
+  if (!set) return;
   bool damaged = false;
   for (auto _ : state) {
-    auto found = chartset_damage(charts, built->name);
+    auto found = chartset_damage(set->charts, set->name);
     damaged |= found.has_value();
     benchmark::DoNotOptimize(found);
   }
   if (damaged) state.SkipWithError("the new set was found damaged");
-  state.counters["tile_MiB"] = static_cast<double>(built->size) / (1 << 20);
-  fs::remove_all(dir);
+  state.counters["tile_MiB"] = static_cast<double>(fs::file_size(mbtiles_path(set->charts, set->name))) / (1 << 20);
+  state.counters["tiles"] = static_cast<double>(chartset_tile_count(set->charts, set->name).value_or(0));
 }
-BENCHMARK(BM_ChartSetCheck)->ArgName("cells")->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChartSetCheck)->ArgName("cells")->Arg(1)->Arg(8)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+// The whole read of the set that follows the opening off the command loop: every page as
+// SQLite checks it, the tiles counted and every tile decoded.
+void BM_ChartSetReadThrough(benchmark::State& state) {
+  auto set = bench_chartset(state, static_cast<int>(state.range(0)));
+  if (!set) return;
+  bool damaged = false;
+  for (auto _ : state) damaged |= chartset_deep_damage(set->charts, set->name).has_value();
+  if (damaged) state.SkipWithError("the new set was found damaged");
+  state.counters["tile_MiB"] = static_cast<double>(fs::file_size(mbtiles_path(set->charts, set->name))) / (1 << 20);
+}
+BENCHMARK(BM_ChartSetReadThrough)->ArgName("cells")->Arg(1)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -123,9 +123,11 @@ class ChartStore {
 
  private:
   friend Outcome<ChartStore> open_store_at(const std::string& uri, int flags);
+  friend Outcome<ChartStore> open_chart_store(const std::string& path, bool read_only);
   sqlite::Database db_;
 };
-Outcome<ChartStore> open_chart_store(const std::string& path);
+// read_only: opened for reading only, in a folder that can't be written (nothing is created).
+Outcome<ChartStore> open_chart_store(const std::string& path, bool read_only = false);
 Outcome<ChartStore> open_chart_store_in_memory();
 Outcome<std::vector<InstalledChart>> list_installed(ChartStore& store);
 Outcome<std::optional<InstalledChart>> get_installed(ChartStore& store, const std::string& source,
@@ -156,8 +158,15 @@ std::optional<std::pair<double, double>> chartset_middle(const std::string& fold
 bool chartset_cells_differ(const std::string& folder, const std::string& set_name,
                            const std::vector<InstalledChart>& installed);
 // What is wrong with the set's tile file, checked without reading it through (a link, not a
-// file, cut short, not a readable database); nothing when it opens.
+// file, cut short, not a readable database, metadata, tiles or object index gone); nothing
+// when it opens.
 std::optional<std::string> chartset_damage(const std::string& folder, const std::string& set_name);
+// The tiles the set was built with, as its style records them.
+std::optional<std::uint64_t> chartset_tile_count(const std::string& folder, const std::string& set_name);
+// Reads the whole tile file: every page as SQLite checks it, the tiles counted against the
+// style's record, and every tile as the map reads it. Slow on a large set: it runs as a job
+// of its own once the folder is open.
+std::optional<std::string> chartset_deep_damage(const std::string& folder, const std::string& set_name);
 void remove_old_chartsets(const std::string& folder);
 // Every chart set's files, for a folder left without charts.
 void remove_all_chartsets(const std::string& folder);

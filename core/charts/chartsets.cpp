@@ -70,6 +70,16 @@ std::vector<std::string> sorted_entries(const std::vector<InstalledChart>& insta
 
 void remove_quietly(const std::string& path) { ::unlink(path.c_str()); }
 
+// SQLite's own check of every page, index and table: what it finds first, or nothing.
+std::optional<std::string> database_check(sqlite::Database& db) {
+  auto st = db.prepare("PRAGMA quick_check(1)");
+  if (!st) return st.message();
+  auto row = st->step();
+  if (!row) return row.message();
+  if (!*row || st->column_text(0) != "ok") return std::string(*row ? st->column_text(0) : "no check");
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> chartset_number(std::string_view n) {
@@ -181,14 +191,52 @@ std::optional<std::string> chartset_damage(const std::string& folder, const std:
     return std::to_string(size) + " bytes, the database needs " + std::to_string(page * be32(28));
   auto db = sqlite::Database::open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW);
   if (!db) return db.message();
-  for (const char* q : {"SELECT count(*) FROM metadata", "SELECT count(*) FROM (SELECT 1 FROM tiles LIMIT 1)"})
-    if (auto r = db->query_int(q); !r) return r.message();
+  auto meta = db->query_int("SELECT count(*) FROM metadata");
+  if (!meta) return meta.message();
+  if (*meta == 0) return std::string("no metadata");
+  // The object index answers the chart's questions: a table gone or of other columns is damage.
+  if (auto r = db->query_int("SELECT count(*) FROM (SELECT id, feature, layer, props, shape, minzoom, maxzoom, geom, "
+                             "datum FROM objects LIMIT 1)");
+      !r)
+    return r.message();
+  // No tiles at all draws a blank chart, unless the set was built so (its style says how many).
+  auto any = db->query_int("SELECT count(*) FROM (SELECT 1 FROM tiles LIMIT 1)");
+  if (!any) return any.message();
+  if (*any == 0 && chartset_tile_count(folder, set_name).value_or(1) != 0) return std::string("no tiles");
   if (!counted) {
-    auto st2 = db->prepare("PRAGMA quick_check(1)");
-    if (!st2) return st2.message();
-    auto row = st2->step();
+    if (auto bad = database_check(*db)) return bad;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> chartset_tile_count(const std::string& folder, const std::string& set_name) {
+  auto doc = read_style(folder, set_name);
+  if (!doc) return std::nullopt;
+  const nlohmann::json* n = metadata_member(*doc, "navorin:tiles");
+  if (!n || !n->is_number_unsigned()) return std::nullopt;
+  return n->get<std::uint64_t>();
+}
+
+std::optional<std::string> chartset_deep_damage(const std::string& folder, const std::string& set_name) {
+  auto db = sqlite::Database::open(mbtiles_path(folder, set_name), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW);
+  if (!db) return db.message();
+  if (auto bad = database_check(*db)) return bad;
+  // The style records how many tiles the set was built with (sets built before it say nothing).
+  if (auto want = chartset_tile_count(folder, set_name)) {
+    auto tiles = db->query_int("SELECT count(*) FROM tiles");
+    if (!tiles) return tiles.message();
+    if (static_cast<std::uint64_t>(*tiles) != *want)
+      return std::to_string(*tiles) + " tiles, built with " + std::to_string(*want);
+  }
+  auto st = db->prepare("SELECT zoom_level, tile_column, tile_row, tile_data FROM tiles");
+  if (!st) return st.message();
+  for (;;) {
+    auto row = st->step();
     if (!row) return row.message();
-    if (!*row || st2->column_text(0) != "ok") return std::string(*row ? st2->column_text(0) : "no check");
+    if (!*row) break;
+    if (auto r = check_stored_tile(st->column_blob(3)); !r)
+      return "tile " + std::to_string(st->column_int(0)) + "/" + std::to_string(st->column_int(1)) + "/" +
+             std::to_string(st->column_int(2)) + ": " + r.message();
   }
   return std::nullopt;
 }
@@ -290,9 +338,21 @@ Outcome<BuiltSet> build_chartset(const std::string& folder, const std::vector<In
   } catch (const std::exception& ex) {
     return ChartsError::install(ex.what());
   }
+  // The tiles as built, so that an opening can tell a set that has lost some.
+  std::int64_t tiles = 0;
+  {
+    auto db = sqlite::Database::open(building, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW);
+    if (!db) return ChartsError::install(db.message());
+    auto n = db->query_int("SELECT count(*) FROM tiles");
+    if (!n) return ChartsError::install(n.message());
+    tiles = *n;
+  }
   if (doc.is_object()) {
     auto m = doc.find("metadata");
-    if (m != doc.end() && m->is_object()) (*m)["navorin:cells"] = sorted_entries(installed);
+    if (m != doc.end() && m->is_object()) {
+      (*m)["navorin:cells"] = sorted_entries(installed);
+      (*m)["navorin:tiles"] = static_cast<std::uint64_t>(tiles);
+    }
   }
   std::error_code ec;
   fs::rename(building, final_path, ec);

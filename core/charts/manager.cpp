@@ -41,9 +41,11 @@ void reload_installed_charts(const ChartsHost& h) {
   std::shared_ptr<const Catalogue> cat;
   std::uint64_t ticket, veil_count;
   std::vector<VeilKey> veil_keys;
+  bool read_only = false;
   bool go = locked(h, [&](ChartsState& s) {
     if (!s.folder) return false;
     folder = *s.folder;
+    read_only = s.read_only;
     area = s.area;
     cat = s.catalogue;
     ticket = ++s.reload_started;
@@ -56,7 +58,7 @@ void reload_installed_charts(const ChartsHost& h) {
   {
     // A store that can't be read now (busy, or its folder unreachable) says nothing about
     // which charts are installed: the lists stay as they were rather than go empty.
-    auto store = open_chart_store(join(folder, "charts.db"));
+    auto store = open_chart_store(join(folder, "charts.db"), read_only);
     if (!store) return;
     auto l = list_installed(*store);
     if (!l) return;
@@ -295,6 +297,7 @@ Status rebuild_chart_set(const ChartsHost& h, const std::string& folder, ChartSt
       s.chartset_home.reset();
       s.unreadable_cell.reset();
       s.build_failure.reset();
+      s.rebuilding_damaged = false;
     });
     // Nothing draws from them any more, and no later opening would take the last one away.
     remove_all_chartsets(folder);
@@ -329,6 +332,7 @@ Status rebuild_chart_set(const ChartsHost& h, const std::string& folder, ChartSt
       e.free_bytes = free;
     }
     locked(h, [&](ChartsState& s) {
+      s.rebuilding_damaged = false;
       // The page offers to remove the cell that stops every build.
       if (e.kind == ChartsError::Kind::Read && !e.subject.empty()) s.unreadable_cell = e.subject;
       // The window's banner goes on with "Don't rely on them."
@@ -345,6 +349,7 @@ Status rebuild_chart_set(const ChartsHost& h, const std::string& folder, ChartSt
     s.chartset_home = middle;
     s.unreadable_cell.reset();
     s.build_failure.reset();
+    s.rebuilding_damaged = false;
   });
   return ok();
 }
@@ -569,10 +574,36 @@ const char* kind_name(JobKind k) {
 
 namespace {
 
+// A set found damaged that no build took (stopped, nothing may be written): the map has no
+// charts, and the indicator says so.
+void settle_damaged(const ChartsHost& h) {
+  locked(h, [](ChartsState& s) {
+    if (!s.rebuilding_damaged || s.job) return;
+    s.rebuilding_damaged = false;
+    if (!s.chartset && !s.build_failure && s.installed_count > 0)
+      s.build_failure = "Charts can't be shown: they couldn't be prepared for the map";
+  });
+}
+
+void run_one_job(const ChartsHost& h, const JobRequest& req);
+
 void run_job(const ChartsHost& h, const JobRequest& req) {
+  run_one_job(h, req);
+  // A set found damaged while this job ran is built now.
+  if (req.kind != JobKind::upgrade && locked(h, [](ChartsState& s) { return s.rebuilding_damaged && !s.job; }))
+    run_one_job(h, {JobKind::upgrade, {}});
+  settle_damaged(h);
+}
+
+void run_one_job(const ChartsHost& h, const JobRequest& req) {
   std::string folder;
   bool go = locked(h, [&](ChartsState& s) {
     if (!s.folder || s.job) return false;
+    // Nothing could be kept: the words stay in place of a job that would fail half way.
+    if (s.read_only) {
+      s.last_error = read_only_text(*s.folder);
+      return false;
+    }
     folder = *s.folder;
     *s.cancel = false;
     s.last_error.reset();
@@ -619,6 +650,12 @@ void run_chart_job(const ChartsHost& h, const JobRequest& req) {
     return true;
   });
   if (!held) run_job(h, req);
+}
+
+std::string read_only_text(const std::string& dir) {
+  return "The charts folder " + dir +
+         " can't be written to, so the charts on this device are shown as they are: getting, updating or removing "
+         "charts can't be saved there.";
 }
 
 void begin_opening(const ChartsHost& h) {
@@ -706,38 +743,72 @@ void open_charts_folder(const ChartsHost& h, const std::string& dir) {
 
 namespace {
 
+// A folder that can be read but not written (a card mounted read-only, a folder of another
+// owner): its charts are shown as they are.
+bool readable_only(const std::string& dir, int write_errno) {
+  if (write_errno != EACCES && write_errno != EROFS && write_errno != EPERM) return false;
+  struct stat st{};
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(dir.c_str(), R_OK | X_OK) == 0;
+}
+
+void check_whole_set(const ChartsHost& h, const std::string& dir, const std::string& set) {
+  auto damage = chartset_deep_damage(dir, set);
+  if (!damage) return;
+  std::fprintf(stderr, "charts: %s is damaged (%s); it is built again\n", set.c_str(), damage->c_str());
+  bool ours = locked(h, [&](ChartsState& s) {
+    if (s.folder != dir || s.chartset != set) return false;
+    s.chartset.reset();
+    s.chartset_home.reset();
+    s.rebuilding_damaged = true;
+    return true;
+  });
+  if (ours) run_chart_job(h, {JobKind::upgrade, {}});
+}
+
 void open_folder(const ChartsHost& h, const std::string& dir) {
   std::error_code ec;
   std::filesystem::create_directories(join(dir, "downloads"), ec);
+  int write_errno = ec ? ec.value() : ::access(dir.c_str(), R_OK | W_OK | X_OK) != 0 ? errno : 0;
+  const bool read_only = write_errno != 0 && readable_only(dir, write_errno);
   // A folder that can't hold charts is told, and nothing is fetched that couldn't be kept.
-  if (ec || ::access(dir.c_str(), R_OK | W_OK | X_OK) != 0) {
-    std::string why = ec ? ec.message() : std::strerror(errno);
+  if (write_errno != 0 && !read_only) {
+    std::string why = ec ? ec.message() : std::strerror(write_errno);
     locked(h, [&](ChartsState& s) { s.last_error = "Can't use the charts folder " + dir + ": " + why; });
     return;
   }
-  reconcile_store(dir, recover_cells(dir));
-  remove_old_chartsets(dir);
+  if (!read_only) {
+    reconcile_store(dir, recover_cells(dir));
+    remove_old_chartsets(dir);
+  }
   auto current = current_chartset(dir);
+  bool damaged = false;
   if (current) {
     // A tile file that doesn't open draws a blank chart: it is built again from the cells.
     if (auto damage = chartset_damage(dir, *current)) {
       std::fprintf(stderr, "charts: %s can't be used (%s); it is built again\n", current->c_str(), damage->c_str());
       current.reset();
+      damaged = true;
     }
   }
   auto middle = current ? chartset_middle(dir, *current) : std::nullopt;
   locked(h, [&](ChartsState& s) {
     s.folder = dir;
+    s.read_only = read_only;
     s.chartset = current;
     s.chartset_home = middle;
+    s.rebuilding_damaged = damaged;
   });
   reload_installed_charts(h);
   std::vector<InstalledChart> rows;
-  if (auto store = open_chart_store(join(dir, "charts.db")))
+  if (auto store = open_chart_store(join(dir, "charts.db"), read_only))
     if (auto l = list_installed(*store)) rows = std::move(*l);
   auto set = locked(h, [](ChartsState& s) { return s.chartset; });
   bool rebuild = set ? (chartset_format_outdated(dir, *set) || chartset_cells_differ(dir, *set, rows)) : !rows.empty();
-  if (rebuild) run_job(h, {JobKind::upgrade, {}});
+  if (rebuild && !read_only) run_job(h, {JobKind::upgrade, {}});
+  settle_damaged(h);
+  // Damage inside the file (a page, a tile) shows only when it is read through, which takes
+  // seconds on a large set: the map has the set meanwhile, and the opening goes on.
+  if (set && !rebuild) h.submit([h, dir, set = *set] { check_whole_set(h, dir, set); });
   std::string path = join(dir, "noaa-catalogue.xml");
   if (auto bytes = read_whole_file(path)) {
     if (auto parsed = parse_catalogue(*bytes)) {
@@ -754,7 +825,7 @@ void open_folder(const ChartsHost& h, const std::string& dir) {
   }
   reload_installed_charts(h);
   double now = h.wall_now();
-  bool stale = locked(h, [&](ChartsState& s) { return !s.checked_at || now - *s.checked_at > 86400; });
+  bool stale = !read_only && locked(h, [&](ChartsState& s) { return !s.checked_at || now - *s.checked_at > 86400; });
   if (stale) {
     run_job(h, {JobKind::catalogue, {}});
     // A check asked for meanwhile has just been done.

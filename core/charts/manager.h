@@ -72,6 +72,10 @@ struct ChartsState {
   // The indicator's words while the chart set can't be built (a full device, an unreadable
   // cell, anything else): the map does not show the installed charts, so nothing is up to date.
   std::optional<std::string> build_failure;
+  // The chart set was found damaged and is being built again; cleared by the build's end.
+  bool rebuilding_damaged = false;
+  // The charts folder can be read but not written: the set is shown, and nothing is saved.
+  bool read_only = false;
   std::optional<double> checked_at;  // unix seconds
   std::shared_ptr<const Catalogue> catalogue = std::make_shared<const Catalogue>();
   // Read by the running job without the lock.
@@ -137,6 +141,8 @@ void set_charts_area(const ChartsHost& host, const Area& area);
 // for right after charts_open waits for the opening instead of being lost.
 void begin_opening(const ChartsHost& host);
 void open_charts_folder(const ChartsHost& host, const std::string& dir);
+// Why a job can't be done in the charts folder: it can't be written.
+std::string read_only_text(const std::string& dir);
 
 // Runs one chart job to its end on the calling thread (dropped when another job runs; held
 // until the end while the charts folder is being opened).

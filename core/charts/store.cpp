@@ -59,8 +59,37 @@ Outcome<ChartStore> open_store_at(const std::string& uri, int flags) {
   return store;
 }
 
-Outcome<ChartStore> open_chart_store(const std::string& path) {
-  return open_store_at(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
+Outcome<ChartStore> open_chart_store(const std::string& path, bool read_only) {
+  if (!read_only)
+    return open_store_at(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
+  std::string file = "file:";
+  for (char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      static const char* hex = "0123456789abcdef";
+      file += '%', file += hex[static_cast<unsigned char>(c) >> 4], file += hex[c & 15];
+    } else {
+      file += c;
+    }
+  }
+  // A store in WAL mode is read through its shared-memory file, which a folder that can't be
+  // written may not have; then it is read as it stands on disk.
+  std::optional<ChartsError> failure;
+  for (const char* how : {"?mode=ro", "?immutable=1"}) {
+    auto db = sqlite::Database::open(file + how, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                     sqlite::kChartBusyTimeoutMs);
+    if (!db) {
+      failure = db_error(db.error());
+      continue;
+    }
+    if (auto n = db->query_int("SELECT count(*) FROM installed"); !n) {
+      failure = db_error(n.error());
+      continue;
+    }
+    ChartStore store;
+    store.db_ = std::move(*db);
+    return store;
+  }
+  return *failure;
 }
 
 Outcome<ChartStore> open_chart_store_in_memory() {

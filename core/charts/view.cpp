@@ -112,6 +112,7 @@ ChartsSection charts_view(const ChartsState& s, double now) {
   std::int64_t days = age ? *age / 86400 : 0;
   if (s.installed_count == 0) set("yellow", "No charts installed", "get");
   else if (s.build_failure) set("red", *s.build_failure, "review");
+  else if (s.rebuilding_damaged) set("yellow", "The charts were damaged: preparing them again", std::nullopt);
   else if (W > 0) set("red", count_text(W, "withdrawn by NOAA"), "review");
   else if (E > 0) set("red", count_text(E, "replaced by a new edition"), "update");
   else if (!age) set("yellow", "Not checked for new charts yet", "check");
@@ -181,6 +182,7 @@ ChartsSection charts_view(const ChartsState& s, double now) {
                                                               : *v.unreadable_title + " (" + *s.unreadable_cell + ")") +
                    " on this device can't be read, so the charts shown are not up to date. Remove it, or get it "
                    "again.";
+  if (!v.last_error && s.read_only && s.folder) v.last_error = read_only_text(*s.folder);
   v.chartset = s.chartset;
   v.coverage_version = s.coverage_version;
   v.veil_version = s.veil_version;

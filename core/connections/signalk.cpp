@@ -89,7 +89,7 @@ class TextAsBinary {
             scan(static_cast<unsigned char*>(b.data()), k);
             left -= k;
           }
-          if (too_many_frames_) ec = websocket::error::message_too_big;
+          if (too_big_) ec = websocket::error::message_too_big;
           self.complete(ec, n);
         },
         token, next_);
@@ -103,7 +103,23 @@ class TextAsBinary {
   template <typename Handler>
   friend void async_teardown(beast::role_type role, TextAsBinary& s, Handler&& handler) {
     using beast::websocket::async_teardown;
-    async_teardown(role, s.next_, std::forward<Handler>(handler));
+    // After a frame it refuses the WebSocket layer waits here for the server to end its side:
+    // a server gone quiet is waited for no longer than for its answer to the upgrade.
+    s.teardown_limit_.emplace(s.next_.get_executor());
+    s.teardown_limit_->expires_after(kWebSocketAnswerLimit);
+    s.teardown_limit_->async_wait([&s](boost::system::error_code ec) {
+      if (ec) return;
+      s.teardown_cut_ = true;
+      beast::get_lowest_layer(s.next_).close();
+    });
+    auto ex = asio::get_associated_executor(handler, s.next_.get_executor());
+    async_teardown(role, s.next_,
+                   asio::bind_executor(ex, [&s, h = std::forward<Handler>(handler)](boost::system::error_code ec) mutable {
+                     if (s.teardown_limit_) s.teardown_limit_->cancel();
+                     // Cut short here, the closing ends as if done: the link's error is then the
+                     // frame's refusal, not the closed socket's.
+                     std::move(h)(s.teardown_cut_ ? boost::system::error_code() : ec);
+                   }));
   }
   friend void teardown(beast::role_type role, TextAsBinary& s, boost::system::error_code& ec) {
     using beast::websocket::teardown;
@@ -130,8 +146,6 @@ class TextAsBinary {
         const unsigned opcode = p[i] & 0x0F;
         if (opcode == 1) p[i] = static_cast<unsigned char>((p[i] & 0xF0) | 2);
         if (opcode == 1 || opcode == 2) kinds_.push_back(opcode == 1);
-        if (opcode == 1 || opcode == 2) frames_ = 0;
-        if (opcode <= 2 && ++frames_ > kMaxFramesInMessage) too_many_frames_ = true;
       }
       head_[head_len_++] = p[i++];
       if (head_len_ == 2) {
@@ -147,8 +161,25 @@ class TextAsBinary {
         }
         payload_left_ = len;
         head_len_ = 0;
+        data_frame(head_[0], len);
       }
     }
+  }
+
+  // The bounds are judged on each data frame's header, before its payload comes: a server that
+  // passes one and then goes quiet is dropped at once. The WebSocket layer's own refusal would
+  // first wait for the server's side of a closing handshake that a silent server never sends.
+  void data_frame(unsigned char first, std::uint64_t len) {
+    const unsigned opcode = first & 0x0F;
+    if (opcode > 2) return;  // control frames may come between the pieces of a message
+    if (opcode != 0) frames_ = 0, message_bytes_ = 0;
+    ++frames_;
+    if (len > kStreamMessageLimit - message_bytes_)
+      too_big_ = true;
+    else
+      message_bytes_ += len;
+    // Unfinished at the last frame allowed: whatever comes next passes the bound.
+    if (!(first & 0x80) && frames_ >= kMaxFramesInMessage) too_big_ = true;
   }
 
   Next next_;
@@ -159,7 +190,10 @@ class TextAsBinary {
   std::uint64_t payload_left_ = 0;
   std::deque<bool> kinds_;
   std::size_t frames_ = 0;  // of the data message being read
-  bool too_many_frames_ = false;
+  std::uint64_t message_bytes_ = 0;  // its payload as the frame headers declare it
+  bool too_big_ = false;
+  std::optional<asio::steady_timer> teardown_limit_;
+  bool teardown_cut_ = false;
 };
 
 template <typename Ws>

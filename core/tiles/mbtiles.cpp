@@ -171,6 +171,103 @@ std::vector<double> read_contours(const std::string& path) {
   return json_numbers(*c);
 }
 
+namespace {
+
+// One protobuf field: its number, wire type, and its bytes (length-delimited) or value.
+struct PbField {
+  std::uint32_t number = 0;
+  unsigned wire = 0;
+  std::string_view bytes;
+  std::uint64_t value = 0;
+};
+
+bool pb_varint(std::string_view& in, std::uint64_t& v) {
+  v = 0;
+  for (unsigned shift = 0; shift < 64 && !in.empty(); shift += 7) {
+    const auto b = static_cast<unsigned char>(in.front());
+    in.remove_prefix(1);
+    v |= std::uint64_t{b & 0x7Fu} << shift;
+    if (!(b & 0x80)) return true;
+  }
+  return false;
+}
+
+// Calls f with each field of a message; false when a field runs past the end or f refuses one.
+template <typename F>
+bool pb_fields(std::string_view in, F&& f) {
+  while (!in.empty()) {
+    std::uint64_t key = 0;
+    if (!pb_varint(in, key) || key >> 32) return false;
+    PbField field{static_cast<std::uint32_t>(key >> 3), static_cast<unsigned>(key & 7), {}, 0};
+    switch (field.wire) {
+      case 0:
+        if (!pb_varint(in, field.value)) return false;
+        break;
+      case 1:
+      case 5: {
+        const std::size_t n = field.wire == 1 ? 8 : 4;
+        if (in.size() < n) return false;
+        in.remove_prefix(n);
+        break;
+      }
+      case 2: {
+        std::uint64_t n = 0;
+        if (!pb_varint(in, n) || n > in.size()) return false;
+        field.bytes = in.substr(0, n);
+        in.remove_prefix(n);
+        break;
+      }
+      default: return false;
+    }
+    if (field.number == 0 || !f(field)) return false;
+  }
+  return true;
+}
+
+bool pb_packed_varints(std::string_view in) {
+  std::uint64_t v = 0;
+  while (!in.empty())
+    if (!pb_varint(in, v)) return false;
+  return true;
+}
+
+bool vector_tile_whole(std::string_view tile) {
+  return pb_fields(tile, [](const PbField& layer) {
+    if (layer.number != 3) return true;  // fields of later versions are skipped, as readers do
+    if (layer.wire != 2) return false;
+    bool named = false, versioned = false;
+    bool whole = pb_fields(layer.bytes, [&](const PbField& f) {
+      switch (f.number) {
+        case 1: return named = f.wire == 2;
+        case 2:
+          return f.wire == 2 && pb_fields(f.bytes, [](const PbField& g) {
+                   if (g.number == 2 || g.number == 4) return g.wire == 2 && pb_packed_varints(g.bytes);
+                   return true;
+                 });
+        case 3: return f.wire == 2;
+        case 4: return f.wire == 2 && pb_fields(f.bytes, [](const PbField&) { return true; });
+        case 15: return versioned = f.wire == 0 && f.value >= 1 && f.value <= 2;
+        default: return true;
+      }
+    });
+    return whole && named && versioned;
+  });
+}
+
+}  // namespace
+
+Result<void> check_stored_tile(std::string_view blob) {
+  std::string raw;
+  if (blob.size() >= 2 && static_cast<unsigned char>(blob[0]) == 0x1f && static_cast<unsigned char>(blob[1]) == 0x8b) {
+    auto unpacked = gunzip(blob);
+    if (!unpacked) return make_error("its gzip data are damaged (" + unpacked.message() + ")");
+    raw = std::move(*unpacked);
+    blob = raw;
+  }
+  if (!vector_tile_whole(blob)) return make_error("it isn't a whole vector tile");
+  return {};
+}
+
 nlohmann::json bounds_json(double w, double s, double e, double n) {
   nlohmann::json a = nlohmann::json::array();
   for (double v : {w, s, e, n}) a.push_back(std::isfinite(v) ? nlohmann::json(v) : nlohmann::json());

@@ -45,6 +45,10 @@ using EncodedTiles = std::map<std::tuple<std::uint8_t, std::uint32_t, std::uint3
 Result<void> write_mbtiles(const std::string& path, const std::vector<MetadataRow>& rows, const EncodedTiles& tiles);
 
 std::vector<double> read_contours(const std::string& path);
+
+// Whether a stored tile reads as the map reads it: gzip (or plain) bytes holding a vector
+// tile whose every field, layer and feature is whole. The message says what is wrong.
+Result<void> check_stored_tile(std::string_view blob);
 std::vector<double> json_numbers(const nlohmann::json& array);
 nlohmann::json bounds_json(double west, double south, double east, double north);
 

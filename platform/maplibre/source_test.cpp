@@ -93,6 +93,61 @@ TEST(Mbtiles, ReadsGzipTilesWithTmsRowsAndMetadata) {
   EXPECT_FALSE(MbtilesSource::open(temp_dir() + "/missing.mbtiles"));
 }
 
+// A tile that can't be read is an error, never an empty tile, and its file is named once for
+// its owner to check: a damaged page, damaged gzip data, bytes that are no vector tile.
+TEST(Mbtiles, UnreadableTilesAreErrorsAndNameTheirFile) {
+  std::string good = gzip(mvt_layer("l", {{1, {{{5, 5}}}, {}}}));
+  std::string bad_gzip = good.substr(0, 10) + std::string(40, '\x55');
+  struct Case {
+    const char* name;
+    std::vector<MbtilesTile> tiles;
+    bool damage_page;
+  } cases[] = {
+      {"page", {{2, 1, 0, good}}, true},
+      {"gzip", {{2, 1, 0, bad_gzip}}, false},
+      {"mvt", {{2, 1, 0, std::string("\x1a\xff\xff\xff\x0f", 5)}}, false},
+  };
+  MbtilesSource::take_failed_files();
+  for (const auto& c : cases) {
+    std::string path = temp_dir() + "/unreadable-" + c.name + ".mbtiles";
+    std::filesystem::remove(path);
+    ASSERT_TRUE(write_mbtiles(path, c.tiles, 0, 2));
+    if (c.damage_page) {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = 'tiles'", -1, &st, nullptr);
+      ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+      int root = sqlite3_column_int(st, 0);
+      sqlite3_finalize(st);
+      sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr);
+      ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+      int page = sqlite3_column_int(st, 0);
+      sqlite3_finalize(st);
+      sqlite3_close(db);
+      std::FILE* f = std::fopen(path.c_str(), "r+b");
+      ASSERT_TRUE(f);
+      std::fseek(f, long(root - 1) * page, SEEK_SET);
+      std::string junk(size_t(page), '\xa5');
+      std::fwrite(junk.data(), 1, junk.size(), f);
+      std::fclose(f);
+    }
+    auto src = MbtilesSource::open(path);
+    ASSERT_TRUE(src) << c.name << ": " << src.message();
+    for (int twice = 0; twice < 2; ++twice) EXPECT_FALSE((*src)->load({2, 1, 0})) << c.name;
+    EXPECT_EQ(MbtilesSource::take_failed_files(), std::vector<std::string>{path}) << c.name;
+  }
+  // A tile that is not there is no failure.
+  std::string path = temp_dir() + "/whole.mbtiles";
+  std::filesystem::remove(path);
+  ASSERT_TRUE(write_mbtiles(path, {{2, 1, 0, good}}, 0, 2));
+  auto src = MbtilesSource::open(path);
+  ASSERT_TRUE(src);
+  EXPECT_TRUE((*src)->load({2, 1, 0}));
+  EXPECT_TRUE((*src)->load({2, 0, 0}));
+  EXPECT_TRUE(MbtilesSource::take_failed_files().empty());
+}
+
 TEST(GeoJson, ClipsToTilesWithBufferAndSimplifiesByZoom) {
   // A line across the whole world along the equator, a square and a far point.
   std::string text = R"({"type":"FeatureCollection","features":[

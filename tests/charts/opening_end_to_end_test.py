@@ -1,11 +1,16 @@
 """The charts folder and the chart area through `navorin-tools core-shell` against nginx on
 127.0.0.1 (test CA): an area wholly inside a chart's outline lists, gets and removes that chart;
-a damaged chart set is built again at opening (or said to be unusable); a check for new charts
-asked for while the folder opens is done after it; a catalogue answer broken off mid-transfer
-is told as such."""
+a damaged chart set is built again at opening (or said to be unusable), with words while it is,
+whether the damage is in its length or inside the file; a read-only charts folder shows its set
+and says that nothing can be saved there; a check for new charts asked for while the folder
+opens is done after it; a catalogue answer broken off mid-transfer is told as such."""
+import contextlib
 import json
 import os
+import random
 import shutil
+import sqlite3
+import subprocess
 import sys
 import tempfile
 import time
@@ -30,6 +35,100 @@ def catalogue_checks(srv):
 def is_sqlite(path):
     with open(path, "rb") as f:
         return f.read(16) == b"SQLite format 3\x00"
+
+
+REBUILDING = "The charts were damaged: preparing them again"
+
+
+def page_size(path):
+    with open(path, "rb") as f:
+        head = f.read(100)
+    n = int.from_bytes(head[16:18], "big")
+    return 65536 if n == 1 else n
+
+
+def overwrite_pages(path, pages, seed):
+    size = page_size(path)
+    rng = random.Random(seed)
+    with open(path, "r+b") as f:
+        for p in pages:
+            f.seek((p - 1) * size)
+            f.write(bytes(rng.randrange(256) for _ in range(size)))
+
+
+def damage_inside(kind, path):
+    """Damage that leaves the file's length as its header gives it."""
+    if kind == "cut at the tail":
+        with open(path, "r+b") as f:
+            f.truncate(os.path.getsize(path) - page_size(path))
+        return
+    if kind in ("an empty tiles table", "rows deleted", "garbage tile data"):
+        db = sqlite3.connect(path)
+        if kind == "an empty tiles table":
+            db.execute("DELETE FROM tiles")
+        elif kind == "rows deleted":
+            db.execute("DELETE FROM tiles WHERE rowid % 3 = 0")
+        else:
+            rowids = [r[0] for r in db.execute("SELECT rowid FROM tiles ORDER BY rowid")]
+            junk = random.Random(7)
+            db.execute("UPDATE tiles SET tile_data = ? WHERE rowid = ?",
+                       (bytes(junk.randrange(256) for _ in range(300)), rowids[len(rowids) // 2]))
+            db.execute("UPDATE tiles SET tile_data = ? WHERE rowid = ?",
+                       (b"\x1f\x8b\x08\x00" + bytes(junk.randrange(256) for _ in range(300)), rowids[-1]))
+        db.commit()
+        db.close()
+        return
+    if kind == "random middle pages":
+        count = os.path.getsize(path) // page_size(path)
+        rng = random.Random(11)
+        overwrite_pages(path, sorted(rng.sample(range(count // 4, 3 * count // 4), max(3, count // 20))), 12)
+        return
+    if kind == "a malformed objects table":
+        db = sqlite3.connect(path)
+        root = db.execute("SELECT rootpage FROM sqlite_master WHERE name = 'objects'").fetchone()[0]
+        db.close()
+        overwrite_pages(path, [root], 13)
+        return
+    raise ValueError(kind)
+
+
+def read_only_view(folder):
+    """A process holding a private mount namespace in which `folder` is mounted read-only;
+    None when this machine does not allow it (then the test says so and fails)."""
+    holder = subprocess.Popen(["unshare", "-m", "--propagation", "private", "sh", "-c",
+                               'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0" && echo mounted && exec sleep 3600',
+                               folder], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    if holder.stdout.readline().strip() != "mounted":
+        check(False, "a read-only mount in a mount namespace (needs root): " + holder.stderr.read()[-300:])
+        holder.wait()
+        return None
+    return holder
+
+
+class NamespacedShell(Shell):
+    def __init__(self, charts, base, ca, holder):
+        env = dict(os.environ, NAVORIN_CHART_SERVER=base, NAVORIN_CHART_CA_FILE=ca)
+        self.p = subprocess.Popen(["nsenter", "-t", str(holder.pid), "-m", "--", e2e.TOOLS, "core-shell", "--charts",
+                                   charts], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1, env=env)
+
+
+@contextlib.contextmanager
+def read_only_shell(folder, base, ca):
+    """core-shell on `folder` mounted read-only; None when the mount can't be made. Both end
+    with the block, whatever its result."""
+    holder = read_only_view(folder)
+    if not holder:
+        yield None
+        return
+    shell = None
+    try:
+        shell = NamespacedShell(folder, base, ca, holder)
+        yield shell
+    finally:
+        if shell:
+            shell.close()
+        holder.kill()
+        holder.wait()
 
 
 def main():
@@ -127,6 +226,79 @@ def main():
                   f"chart set {kind}: {c['chartset']}, {c['indicator']} {c['indicator_text']}, {c['last_error']}")
             shell.close()
             shell = None
+
+        # ---- Damaged inside, its length as the header says: found at opening or when the file is
+        # read through, never shown up to date once found, and built again with words meanwhile.
+        inside = ["cut at the tail", "an empty tiles table", "rows deleted", "garbage tile data",
+                  "random middle pages", "a malformed objects table"]
+        for kind in inside:
+            folder = os.path.join(tmp, "inside-" + kind.replace(" ", "-"))
+            shutil.copytree(charts, folder, symlinks=True)
+            damage_inside(kind, os.path.join(folder, "chartset-1.mbtiles"))
+            shell = Shell(folder, base, ca.cert)
+            seen = []
+
+            def rebuilt(c):
+                if c["job"] and c["job"]["kind"] == "upgrade":
+                    seen.append((c["indicator"], c["indicator_text"], c["chartset"]))
+                return c["job"] is None and c["chartset"] not in (None, "chartset-1") and c["indicator"] != "yellow"
+
+            c = shell.wait(rebuilt, f"a new chart set for {kind}", timeout=60)
+            check(c["chartset"] == "chartset-2" and c["last_error"] is None and c["indicator"] == "green",
+                  f"damaged inside, {kind}: {c['chartset']}, {c['indicator']} {c['indicator_text']}, {c['last_error']}")
+            check(seen and all(s == ("yellow", REBUILDING, None) for s in seen),
+                  f"damaged inside, {kind}: while it is built again: {sorted(set(map(str, seen)))}")
+            shell.close()
+            shell = None
+
+        # ---- Damaged while in use: the window, told by the map that a tile can't be read, opens
+        # the folder again, and the set is read through and built again.
+        folder = os.path.join(tmp, "damaged-in-use")
+        shutil.copytree(charts, folder, symlinks=True)
+        shell = Shell(folder, base, ca.cert)
+        shell.wait(lambda c: c["job"] is None and c["chartset"] == "chartset-1" and c["indicator"] == "green",
+                   "the good set in use", timeout=60)
+        damage_inside("garbage tile data", os.path.join(folder, "chartset-1.mbtiles"))
+        shell.send(dict(cmd="charts_open", dir=folder))
+        c = shell.wait(lambda c: c["job"] is None and c["chartset"] == "chartset-2", "the set built again", timeout=60)
+        check(c["indicator"] == "green" and c["last_error"] is None,
+              f"damaged in use: {c['chartset']}, {c['indicator']} {c['indicator_text']}, {c['last_error']}")
+        shell.close()
+        shell = None
+
+        # ---- A read-only charts folder: the set in it is shown, and what can't be kept is said.
+        folder = os.path.join(tmp, "read-only")
+        shutil.copytree(charts, folder, symlinks=True)
+        with read_only_shell(folder, base, ca.cert) as ro:
+            if ro:
+                before = sorted(os.listdir(folder))
+                c = ro.wait(lambda c: c["installed_count"] == 1 and c["last_error"], "the read-only folder", 30)
+                words = (f"The charts folder {folder} can't be written to, so the charts on this device are shown as "
+                         "they are: getting, updating or removing charts can't be saved there.")
+                check(c["chartset"] == "chartset-1" and c["installed_count"] == 1 and c["indicator"] == "green"
+                      and c["last_error"] == words,
+                      f"read-only folder: {c['chartset']}, {c['installed_count']}, {c['indicator']} "
+                      f"{c['indicator_text']}, {c['last_error']}")
+                for cmd in ({"cmd": "charts_remove", "name": "US4MD81M"}, {"cmd": "charts_refresh"}):
+                    ro.send(cmd)
+                    # A later command's answer proves the first had its turn.
+                    ro.send(INSIDE)
+                    c = ro.wait(lambda c: c["area"] == AREA and c["job"] is None, "the area after " + cmd["cmd"], 30)
+                    check(c["installed_count"] == 1 and c["chartset"] == "chartset-1" and c["last_error"] == words,
+                          f"read-only folder, {cmd['cmd']}: {c['installed_count']}, {c['chartset']}, {c['last_error']}")
+                    ro.send(dict(cmd="charts_set_area", west=0, south=0, east=1, north=1))
+                check(sorted(os.listdir(folder)) == before, "read-only folder: nothing written")
+
+        # Read-only and damaged: it can't be built again there, and the indicator says so.
+        folder = os.path.join(tmp, "read-only-damaged")
+        shutil.copytree(charts, folder, symlinks=True)
+        damaged("cut in half", os.path.join(folder, "chartset-1.mbtiles"), folder)
+        with read_only_shell(folder, base, ca.cert) as ro:
+            if ro:
+                c = ro.wait(lambda c: c["installed_count"] == 1 and c["indicator"] == "red", "the damaged set's words", 30)
+                check(c["chartset"] is None and c["indicator_text"] == "Charts can't be shown: they couldn't be prepared "
+                      "for the map" and "can't be saved there" in (c["last_error"] or ""),
+                      f"read-only and damaged: {c['chartset']}, {c['indicator_text']}, {c['last_error']}")
 
         # Damaged, and the cell it would be built from can't be read: said, not "up to date".
         folder = os.path.join(tmp, "damaged-unbuildable")

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <QImage>
 
@@ -42,6 +43,9 @@ class MbtilesSource : public TileSource {
   Result<std::shared_ptr<const TileData>> load(const TileId& id) const override;
   std::string cache_key() const override { return "mbtiles:" + path_; }
   const std::map<std::string, std::string>& metadata() const { return metadata_; }
+  // The files of every source whose tile failed to read (the database's error or a tile that
+  // doesn't decode) since the last call, each once: the owner of a file may check it.
+  static std::vector<std::string> take_failed_files();
 
  private:
   std::string path_;
