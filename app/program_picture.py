@@ -23,9 +23,10 @@ def unseen(img):
         missed.append("a window of 1280 x 800 (got %d x %d)" % img.size)
     if chart.left < 60 or count(img, (chart.left // 2, 400), 10, [RAIL], 12) < 300:
         missed.append("the side rail (%d px)" % chart.left)
-    # The offer to get charts, at the top of the chart: its band and its button.
+    # The offer to get charts, at the top of the chart: its band and its button, anywhere along
+    # the top (the band ends short of the buttons at the right edge).
     top = (chart.left + chart.width // 2, 44)
-    if count(img, top, 30, [OFFER], 8) < 1500 or count(img, (top[0] + 184, 44), 30, [OFFER_BUTTON], 8) < 600:
+    if count(img, top, 30, [OFFER], 8) < 1500 or count(img, top, 400, [OFFER_BUTTON], 8) < 600:
         missed.append("the offer to get charts at the top")
     for lat, lon in LAND:
         if not chart.area_is(img, lat, lon, [LAND_COLOUR]):
