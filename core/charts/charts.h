@@ -167,6 +167,11 @@ std::optional<std::uint64_t> chartset_tile_count(const std::string& folder, cons
 // style's record, and every tile as the map reads it. Slow on a large set: it runs as a job
 // of its own once the folder is open.
 std::optional<std::string> chartset_deep_damage(const std::string& folder, const std::string& set_name);
+// Whether the set's tile file is, to its size, change time and inode, the one last read through
+// whole without damage, and the mark that it was ("chartset-N.checked"; none in a folder that
+// can't be written). A start then need not read a large set through again.
+bool chartset_read_through(const std::string& folder, const std::string& set_name);
+void mark_chartset_read_through(const std::string& folder, const std::string& set_name);
 void remove_old_chartsets(const std::string& folder);
 // Every chart set's files, for a folder left without charts.
 void remove_all_chartsets(const std::string& folder);

@@ -217,6 +217,33 @@ std::optional<std::uint64_t> chartset_tile_count(const std::string& folder, cons
   return n->get<std::uint64_t>();
 }
 
+namespace {
+
+std::string read_through_path(const std::string& folder, const std::string& set_name) {
+  return join(folder, set_name + ".checked");
+}
+
+// What a change to the tile file changes: a rewrite, a copy over it, a truncation.
+std::optional<std::string> tile_file_signature(const std::string& folder, const std::string& set_name) {
+  struct stat st{};
+  if (::lstat(mbtiles_path(folder, set_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return std::to_string(st.st_size) + " " + std::to_string(st.st_ino) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ctim.tv_sec) + "." +
+         std::to_string(st.st_ctim.tv_nsec) + "\n";
+}
+
+}  // namespace
+
+bool chartset_read_through(const std::string& folder, const std::string& set_name) {
+  auto now = tile_file_signature(folder, set_name);
+  auto kept = read_whole_file(read_through_path(folder, set_name));
+  return now && kept && *kept == *now;
+}
+
+void mark_chartset_read_through(const std::string& folder, const std::string& set_name) {
+  if (auto now = tile_file_signature(folder, set_name)) (void)write_file_atomic(read_through_path(folder, set_name), *now);
+}
+
 std::optional<std::string> chartset_deep_damage(const std::string& folder, const std::string& set_name) {
   auto db = sqlite::Database::open(mbtiles_path(folder, set_name), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW);
   if (!db) return db.message();
@@ -260,6 +287,7 @@ void remove_old_chartsets(const std::string& folder) {
     if (v == *keep) continue;
     remove_quietly(style_path(folder, v));
     remove_quietly(join(folder, "chartset-" + std::to_string(v) + ".mbtiles"));
+    remove_quietly(read_through_path(folder, "chartset-" + std::to_string(v)));
     std::string sprite = "chartset-" + std::to_string(v) + "-sprite-";
     for (const auto& n : names)
       if (n.rfind(sprite, 0) == 0) remove_quietly(join(folder, n));

@@ -751,9 +751,15 @@ bool readable_only(const std::string& dir, int write_errno) {
   return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(dir.c_str(), R_OK | X_OK) == 0;
 }
 
-void check_whole_set(const ChartsHost& h, const std::string& dir, const std::string& set) {
+// A set read through whole at an earlier start is not read again at this one; asked again while
+// open (the map found a tile it can't read), it is.
+void check_whole_set(const ChartsHost& h, const std::string& dir, const std::string& set, bool again) {
+  if (!again && chartset_read_through(dir, set)) return;
   auto damage = chartset_deep_damage(dir, set);
-  if (!damage) return;
+  if (!damage) {
+    mark_chartset_read_through(dir, set);
+    return;
+  }
   std::fprintf(stderr, "charts: %s is damaged (%s); it is built again\n", set.c_str(), damage->c_str());
   bool ours = locked(h, [&](ChartsState& s) {
     if (s.folder != dir || s.chartset != set) return false;
@@ -791,6 +797,8 @@ void open_folder(const ChartsHost& h, const std::string& dir) {
     }
   }
   auto middle = current ? chartset_middle(dir, *current) : std::nullopt;
+  // Opened again with the same set in use: the map asks when a tile of it couldn't be read.
+  const bool again = current && locked(h, [&](ChartsState& s) { return s.folder == dir && s.chartset == current; });
   locked(h, [&](ChartsState& s) {
     s.folder = dir;
     s.read_only = read_only;
@@ -808,7 +816,7 @@ void open_folder(const ChartsHost& h, const std::string& dir) {
   settle_damaged(h);
   // Damage inside the file (a page, a tile) shows only when it is read through, which takes
   // seconds on a large set: the map has the set meanwhile, and the opening goes on.
-  if (set && !rebuild) h.submit([h, dir, set = *set] { check_whole_set(h, dir, set); });
+  if (set && !rebuild) h.submit([h, dir, set = *set, again] { check_whole_set(h, dir, set, again); });
   std::string path = join(dir, "noaa-catalogue.xml");
   if (auto bytes = read_whole_file(path)) {
     if (auto parsed = parse_catalogue(*bytes)) {
