@@ -101,7 +101,7 @@ Item {
         // Rise and set stay whole at each size the board gives the sky tiles, at the cells of the
         // 800x480 and 1280x800 screens less the gap between tiles; the sun's tiles show both.
         function test_riseAndSetWhole_data() {
-            var rows = [], kinds = [["sunpath", [[3, 2], [4, 2], [3, 3], [5, 3]]], ["sun", [[3, 2], [4, 3]]],
+            var rows = [], kinds = [["sunpath", [[3, 2], [4, 2], [3, 3], [5, 3]]], ["sun", [[3, 2], [4, 3], [5, 3]]],
                                     ["daylight", [[4, 2], [5, 2], [6, 2]]], ["moon", [[3, 3], [4, 3]]]]
             ;[37.8, 38.6].forEach(function (c) {
                 kinds.forEach(function (k) {
@@ -121,6 +121,7 @@ Item {
                 Object.assign(props, { dayStart: start, dayEnd: start + 86400, now: start + 5 * 3600, nextText: "Sunrise in 2 h 23 min",
                                        stretches: [{ light: "night", from: start, to: start + 7 * 3600 }, { light: "day", from: start + 7 * 3600, to: start + 86400 }],
                                        hourTexts: ["00", "06", "12", "18", "24"] })
+            if (row.kind === "sun") Object.assign(props, { dawnText: "06:52", duskText: "17:29", nextText: "Sunset in 2 h 10 min", daylightText: "Daylight 9 h 35 min" })
             if (row.kind === "moon") Object.assign(props, { has: true, age: 0.62, illumination: 0.67, phaseText: "Waning gibbous", nextText: "New moon Tue 5" })
             var tile = createTemporaryObject(comp, root, props)
             var words = wholeTexts(tile)
