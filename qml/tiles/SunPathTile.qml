@@ -29,7 +29,8 @@ SkyTileFace {
     Canvas {
         id: arc
         objectName: "arc"
-        visible: tile.note === "" && tile.samples && tile.samples.length >= 2
+        // Too flat to read once the times have taken their room: left out.
+        visible: tile.note === "" && tile.samples && tile.samples.length >= 2 && height >= 8
         x: tile.margin; y: tile.label.y + tile.label.height + 4
         width: tile.width - 2 * tile.margin
         // The picture gives way to the time lines under it.
