@@ -1,6 +1,7 @@
 import QtQuick
 import Navorin
 import "../js/Timeline.js" as Timeline
+import "../js/SettingDefaults.js" as SettingDefaults
 
 // The one time shown: its changes, the re-asks that follow it and the idle return to now.
 QtObject {
@@ -42,11 +43,12 @@ QtObject {
     property Timer windTapSlide: Timer { interval: 250; onTriggered: time.w.askWind() }
     readonly property bool idleWanted: w.timeBarOpen || (w.page === "dashboard" && w.timeShifted)
     property Timer idle: Timer {
-        interval: Timeline.idleMs(time.w.setting("display.time_return_minutes"))
-        running: time.idleWanted
+        interval: Timeline.idleMs(time.w.setting("display.time_return_minutes"),
+                                  SettingDefaults.of(time.w.core ? time.w.core.settingsSchema : null, "display.time_return_minutes"))
+        running: time.idleWanted && interval > 0
         onTriggered: time.w.backToNow()
     }
     // The idle timer starts afresh whenever its condition becomes true.
-    onIdleWantedChanged: if (idleWanted) idle.restart()
+    onIdleWantedChanged: if (idleWanted && idle.interval > 0) idle.restart()
     function touched() { if (idle.running) idle.restart() }
 }

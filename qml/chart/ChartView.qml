@@ -178,7 +178,7 @@ Item {
     property bool following: !startView && !backdrop
     property string tileOrientation: "north_up"
     readonly property bool courseUp: isHome
-        ? (window.core && window.core.settings ? window.core.settings["map.orientation"] === "course_up" : false)
+        ? window.setting("map.orientation") === "course_up"
         : (tileOrientation === "course_up" && showFollowButtons)
     property real mapBearing: 0
     property real shownCourse: NaN

@@ -1,11 +1,13 @@
 import QtQuick
 import Navorin
 
-// The box beside a slider to type its number in, framed more strongly while it has the focus.
-// What it accepts and when it gives the number is its slider's (through `input`).
+// The box to type a number in (beside a slider, or on its own as NumberBox), framed more strongly
+// while it has the focus. What it accepts and when it gives the number is its user's (through `input`).
 Rectangle {
     id: box
     readonly property alias input: input
+    // The on-screen keyboard's button on the box's left, not its right.
+    property bool keyboardButtonLeft: false
     width: 64
     height: 40
     radius: 8
@@ -28,5 +30,6 @@ Rectangle {
         selectByMouse: true
         inputMethodHints: Qt.ImhDigitsOnly
         property string doneText: "Set"
+        property bool keyboardButtonLeft: box.keyboardButtonLeft
     }
 }

@@ -19,7 +19,7 @@ Item {
     readonly property var grid: stretched ? L.stretchedGrid(screenGrid, page.layout) : L.fullGrid(screenGrid, page.layout)
     readonly property bool oversized: grid.cols > screenGrid.cols || grid.rows > screenGrid.rows
     readonly property var offsets: {
-        var t = page.setting("dashboards.offsets", "")
+        var t = page.setting("dashboards.offsets")
         if (!t) return {}
         try { var o = JSON.parse(String(t)); return o && typeof o === "object" ? o : {} } catch (e) { return {} }
     }

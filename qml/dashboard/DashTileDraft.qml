@@ -245,7 +245,7 @@ QtObject {
     function cancelDraft() { barEdit = null; page.tileDraft = null; page.addAt = null; saving = null; saveRefusal = "" }
     // The answers remembered per value path and per tile kind.
     readonly property var remembered: {
-        var t = page.setting("dashboards.remembered", "")
+        var t = page.setting("dashboards.remembered")
         try { var o = JSON.parse(String(t)); return o && typeof o === "object" && !Array.isArray(o) ? o : {} } catch (e) { return {} }
     }
     readonly property int rememberedMost: 20000
@@ -515,7 +515,7 @@ QtObject {
     }
     property string valueSearch: ""
     property string valueSort: "useful"
-    readonly property bool signalkNames: page.setting("dashboards.signalk_names", false) === true
+    readonly property bool signalkNames: page.setting("dashboards.signalk_names") === true
     readonly property var valueRows: page.choosingValue ? L.valueRows(page.coreValues, valueFor, valueSearch, valueSort) : []
     // A row tapped: the value goes to the draft and its setup shows.
     function pickValue(row) {

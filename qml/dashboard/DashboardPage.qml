@@ -29,7 +29,7 @@ Item {
     function settle() { dashSettings.settle() }
 
     // ---- the user's units
-    readonly property bool fahrenheit: { var t = setting("units.temperature"); return t === "fahrenheit" || t === "" }
+    readonly property bool fahrenheit: setting("units.temperature") === "fahrenheit"
     readonly property var units: ({
         speed: window.speedU, depth: window.depthU, distance: window.distanceU, fuel: window.fuelU, fahrenheit: fahrenheit
     })

@@ -12,8 +12,9 @@ BlockingVeil {
     readonly property var settings: core && core.settings ? core.settings : ({})
     objectName: "boatWifiAsk"
     parent: app.contentItem
-    visible: !!core && core.settingsReady && settings["app.notice_accepted"] === true
-             && settings["connections.boat_wifi_asked"] !== true && here !== "" && !net.boat_wifi
+    readonly property bool noticeAccepted: app.setting("app.notice_accepted") === true
+    readonly property bool asked: app.setting("connections.boat_wifi_asked") === true
+    visible: !!core && core.settingsReady && noticeAccepted && !asked && here !== "" && !net.boat_wifi
              && !app.bench && !app.scripted
     column.objectName: "boatWifiColumn"
 

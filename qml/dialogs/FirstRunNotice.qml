@@ -9,7 +9,8 @@ BlockingVeil {
     readonly property var core: app.core
     objectName: "firstRunNotice"
     parent: app.contentItem
-    visible: !!core && core.settingsReady && !!core.settings && core.settings["app.notice_accepted"] !== true
+    readonly property bool accepted: app.setting("app.notice_accepted") === true
+    visible: !!core && core.settingsReady && !accepted
              && !app.bench && !app.scripted
     column.objectName: "noticeColumn"
 

@@ -212,6 +212,15 @@ function fixed3(x) { return Number(x).toFixed(3) }
 function dayNightReady(note, stretches, dayStart, dayEnd) {
     return note === "" && !!stretches && stretches.length > 0 && dayEnd > dayStart
 }
+// The sun's rise and set as lines that hold both times whole within `room` px: one line in full
+// words, else in short words, else a line each. `widthOf(text)` is a text's width at its smallest size.
+function riseSetLines(riseText, setText, room, widthOf) {
+    var full = "Sunrise " + riseText + "  \u00b7  Sunset " + setText
+    if (widthOf(full) <= room) return [full]
+    var brief = "rise " + riseText + "  \u00b7  set " + setText
+    if (widthOf(brief) <= room) return [brief]
+    return ["Sunrise " + riseText, "Sunset " + setText]
+}
 function dayNightTexts(riseText, setText, zoneText) {
     return nonEmpty(["Sunrise " + riseText + "  \u00b7  Sunset " + setText, zoneText])
 }

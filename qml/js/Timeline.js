@@ -24,10 +24,12 @@ function scrubTarget(seconds, fine, nowS) {
     return Math.round((nowS + seconds) / 300) * 300 - nowS
 }
 
-// The idle return to now, from the setting display.time_return_minutes.
-function idleMs(minutes) {
+// The idle return to now, from the setting display.time_return_minutes, else its default; 0
+// (no return) while neither is known.
+function idleMs(minutes, fallback) {
     var m = Number(minutes)
-    if (!isFinite(m) || m < 1) m = 5
+    if (!isFinite(m) || m < 1) m = Number(fallback)
+    if (!isFinite(m) || m < 1) return 0
     return Math.min(60, Math.round(m)) * 60000
 }
 

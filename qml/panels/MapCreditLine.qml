@@ -12,8 +12,9 @@ Rectangle {
     readonly property bool streetMap: app.osmStyleUrl !== "" && app.dayStyleUrl === app.osmStyleUrl
     readonly property bool chartOnScreen: app.chartShown || app.page === "charts"
                                           || (app.page === "dashboard" && !!app.dashChart && streetMap)
+    readonly property bool showZoom: app.setting("display.show_zoom") === true
     readonly property string zoomPrefix: {
-        if (!app.chartShown || !app.core || !app.core.settings || app.core.settings["display.show_zoom"] !== true) return ""
+        if (!app.chartShown || !showZoom) return ""
         var map = app.shownChart ? app.shownChart.map : null
         if (!map) return ""
         // Rounded down: the tiles on screen are the level below until a whole level is reached.

@@ -1,5 +1,6 @@
 import QtQuick
 import NavorinTest
+import "../js/SettingDefaults.js" as SettingDefaults
 
 // Stands in for the main window in chart tests: the members a chart view reads, over a
 // scripted bridge, with a clock the test moves by hand and records of what the chart asked
@@ -32,6 +33,11 @@ Item {
     property var fixedBounds: []
 
     readonly property var settings: core.settings
+    function setting(key, fallback) {
+        var v = settings[key]
+        if (v !== undefined && v !== null) return v
+        return fallback !== undefined ? fallback : SettingDefaults.of(core.settingsSchema, key)
+    }
     function flag(key, fallback) { var v = settings[key]; return v === undefined || v === null ? fallback : !!v }
     readonly property bool shipsLayerOn: flag("map.ais", true)
     readonly property bool tidesLayerOn: flag("map.tides", false)

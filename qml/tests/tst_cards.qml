@@ -264,7 +264,9 @@ TestCase {
         compare(Timeline.timeShiftDelayMs(-3600), 7206000)
         compare(Timeline.timeShiftDelayMs(3600), 6000)
         compare(Timeline.idleMs(2), 120000)
-        compare(Timeline.idleMs(undefined), 300000)
+        compare(Timeline.idleMs(undefined, 5), 300000)
+        compare(Timeline.idleMs(0, 3), 180000)
+        compare(Timeline.idleMs(undefined), 0)
     }
 
     function test_routeBar() {

@@ -45,7 +45,10 @@ TestCase {
         "display.brightness": 70, "boat.safety_depth": 8, "display.palette": "night", "units.depth": "feet",
         "units.speed": "kmh", "units.fuel": "liters", "units.time": "24h", "units.temperature": "celsius",
         "alarms.ships_distance": 1852, "display.time_return_minutes": 2, "alarms.sound": false,
-        "map.ais": false, "map.tides": true, "map.wind_drawn": false, "map.wind_model": "gfs"
+        "map.ais": false, "map.tides": true, "map.wind_drawn": false, "map.wind_model": "gfs",
+        "display.show_zoom": true, "map.orientation": "course_up", "dashboards.signalk_names": true,
+        "dashboards.offsets": "{\"d1\":[0,1]}", "dashboards.remembered": "{\"number\":{\"label\":\"Log\"}}",
+        "app.notice_accepted": true, "connections.boat_wifi_asked": true
     })
 
     // Before the bridge is made, which reads the schema once.
@@ -61,8 +64,7 @@ TestCase {
     }
 
     function open() {
-        var values = { "app.notice_accepted": true, "connections.boat_wifi_asked": true,
-                       "dashboards.list": [{ id: "d1", name: "One", layouts: [{ cols: 12, rows: 8,
+        var values = { "dashboards.list": [{ id: "d1", name: "One", layouts: [{ cols: 12, rows: 8,
                            tiles: [{ id: "a", type: "anchor", x: 0, y: 0, w: 4, h: 4 }] }] }] }
         feed.setState(JSON.stringify({ settings: { ready: true, values: values } }))
         feed.poll()
@@ -98,5 +100,22 @@ TestCase {
         tryCompare(w.dashboardPage.tileRepeater, "count", 1)
         var anchor = w.dashboardPage.tileRepeater.itemAt(0).item
         tryCompare(anchor, "soundOn", false)
+
+        var page = w.dashboardPage
+        compare(page.signalkNames, true)
+        compare(page.board.offsets, { d1: [0, 1] })
+        compare(page.remembered.number.label, "Log")
+        compare(w.firstRunNotice.accepted, true)
+        compare(w.boatWifiAsk.noticeAccepted, true)
+        compare(w.boatWifiAsk.asked, true)
+        compare(w.mapCredit.showZoom, true)
+        w.page = "chart"
+        tryVerify(function () { return !!w.chartView })
+        compare(w.chartView.courseUp, true)
+
+        // A value the time bar cannot use gives way to the schema's default, not a number of its own.
+        feed.setState(JSON.stringify({ settings: { ready: true, values: { "display.time_return_minutes": 0 } } }))
+        feed.poll()
+        tryCompare(w.timeState.idle, "interval", 2 * 60000)
     }
 }

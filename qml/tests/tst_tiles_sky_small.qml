@@ -98,6 +98,36 @@ Item {
             verify(shows(words, "05:13"), words.join(" | "))
         }
 
+        // Rise and set stay whole at each size the board gives the sky tiles, at the cells of the
+        // 800x480 and 1280x800 screens less the gap between tiles; the sun's tiles show both.
+        function test_riseAndSetWhole_data() {
+            var rows = [], kinds = [["sunpath", [[3, 2], [4, 2], [3, 3], [5, 3]]], ["sun", [[3, 2], [4, 3], [5, 3]]],
+                                    ["daylight", [[4, 2], [5, 2], [6, 2]]], ["moon", [[3, 3], [4, 3]]]]
+            ;[37.8, 38.6].forEach(function (c) {
+                kinds.forEach(function (k) {
+                    k[1].forEach(function (s) { rows.push({ tag: k[0] + " " + s[0] + "x" + s[1] + " of " + c, kind: k[0], w: s[0] * c - 6, h: s[1] * c - 6 }) })
+                })
+            })
+            return rows
+        }
+        function test_riseAndSetWhole(row) {
+            var start = Date.UTC(2026, 11, 29) / 1000
+            var comp = { sunpath: pathComp, sun: sunComp, daylight: dayComp, moon: moonComp }[row.kind]
+            var props = { width: row.w, height: row.h, riseText: "07:23", setText: "16:58", zoneText: zone }
+            if (row.kind === "sunpath")
+                Object.assign(props, { nowText: "Sun 12° up", highText: "Highest 18° at 12:10", now: 40000,
+                                       samples: [{ t: 0, alt: -10 }, { t: 43200, alt: 18 }, { t: 86400, alt: -10 }] })
+            if (row.kind === "daylight")
+                Object.assign(props, { dayStart: start, dayEnd: start + 86400, now: start + 5 * 3600, nextText: "Sunrise in 2 h 23 min",
+                                       stretches: [{ light: "night", from: start, to: start + 7 * 3600 }, { light: "day", from: start + 7 * 3600, to: start + 86400 }],
+                                       hourTexts: ["00", "06", "12", "18", "24"] })
+            if (row.kind === "sun") Object.assign(props, { dawnText: "06:52", duskText: "17:29", nextText: "Sunset in 2 h 10 min", daylightText: "Daylight 9 h 35 min" })
+            if (row.kind === "moon") Object.assign(props, { has: true, age: 0.62, illumination: 0.67, phaseText: "Waning gibbous", nextText: "New moon Tue 5" })
+            var tile = createTemporaryObject(comp, root, props)
+            var words = wholeTexts(tile)
+            if (row.kind === "sunpath" || row.kind === "sun") verify(shows(words, "07:23") && shows(words, "16:58"), words.join(" | "))
+        }
+
         // The moon's words fit their tile whole: "Waning gibbous", its times and its zone line.
         function test_moonWordsWhole_data() {
             return [{ tag: "smallest 3x3", w: 3, h: 3 }, { tag: "usual 4x3", w: 4, h: 3 }, { tag: "4x4", w: 4, h: 4 }]

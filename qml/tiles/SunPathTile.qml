@@ -15,19 +15,27 @@ SkyTileFace {
     // The resize mark over the bottom-right corner while editing (cornerCover): a line that reaches
     // it is narrower.
     readonly property string look: arc.look
-    readonly property var texts: Sky.nonEmpty(["Sunrise " + riseText + "  \u00b7  Sunset " + setText, nowText, highText, zoneText])
+    // The times come first and whole: where one line cannot hold both, each has its own.
+    FontMetrics { id: smallest; font.pixelSize: 9; font.bold: true }
+    readonly property var timeLines: Sky.riseSetLines(riseText, setText, lines.width - TileMath.cutAt(tile, arc.y, tile.height - tile.margin - arc.y),
+                                                      function (t) { return smallest.advanceWidth(t) })
+    readonly property var others: Sky.nonEmpty([nowText, highText, zoneText])
+    readonly property var texts: timeLines.concat(others)
     readonly property int fits: Sky.fitsOf(lines.height, texts.length)
-    readonly property int lineSize: Sky.lineSizeOf(lines.height, fits, 17)
+    readonly property int lineSize: Sky.lineSizeOf(lines.height, Math.max(fits, timeLines.length), 17)
     readonly property alias arc: arc
     readonly property alias lines: lines
 
     Canvas {
         id: arc
         objectName: "arc"
-        visible: tile.note === "" && tile.samples && tile.samples.length >= 2
+        // Too flat to read once the times have taken their room: left out.
+        visible: tile.note === "" && tile.samples && tile.samples.length >= 2 && height >= 8
         x: tile.margin; y: tile.label.y + tile.label.height + 4
         width: tile.width - 2 * tile.margin
-        height: Math.max(1, (tile.height - y - tile.margin) * 0.66)
+        // The picture gives way to the time lines under it.
+        readonly property real room: tile.height - y - tile.margin
+        height: Math.max(1, Math.min(room * 0.66, room - 2 - 13.5 * tile.timeLines.length))
         // The palettes are in the key: a palette change must repaint the colours.
         readonly property string look: [tile.palette, Theme.palette, width + "x" + height, tile.samples ? tile.samples.length : 0,
                                         tile.samples && tile.samples.length ? tile.samples[0].t : 0, tile.now].join("|")
@@ -85,18 +93,18 @@ SkyTileFace {
         width: tile.width - 2 * tile.margin
         height: Math.max(0, tile.height - tile.margin - y)
         Repeater {
-            model: tile.fits === 1 ? tile.texts.slice(0, 1) : Sky.linesShown(tile.texts, tile.fits, tile.zoneText)
+            model: tile.timeLines.concat(Sky.linesShown(tile.others, tile.fits - tile.timeLines.length, tile.zoneText))
             Text {
                 renderType: Text.NativeRendering
                 objectName: "line" + index
                 width: lines.width - TileMath.cutAt(tile, lines.y + y, height)
                 text: modelData
                 font.pixelSize: tile.lineSize
-                font.bold: index === 0
+                font.bold: index < tile.timeLines.length
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: 9
                 horizontalAlignment: Text.AlignHCenter
-                color: tile.c(index === 0 ? "#1b1f24" : modelData === tile.zoneText ? "#5b6670" : "#3d4650")
+                color: tile.c(index < tile.timeLines.length ? "#1b1f24" : modelData === tile.zoneText ? "#5b6670" : "#3d4650")
             }
         }
     }

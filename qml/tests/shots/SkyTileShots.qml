@@ -109,6 +109,13 @@ Item {
                                                     phaseText: "Waning gibbous", riseText: timeIn(eventIn("moonrise", dayStart, dayEnd)),
                                                     setText: timeIn(eventIn("moonset", dayStart, dayEnd)), nextText: "New moon Thu 7", zoneText: zone }, base), "moon-" + tag)
                 }
+                // The sun path at the smallest sizes the board gives it on the 800x480 and 1280x800 screens.
+                var small = [{ tag: "3x2-800", w: 3 * 37.8 - 6, h: 2 * 37.8 - 6 }, { tag: "3x3-800", w: 3 * 37.8 - 6, h: 3 * 37.8 - 6 },
+                             { tag: "3x2-1280", w: 3 * 38.6 - 6, h: 2 * 38.6 - 6 }, { tag: "4x2-1280", w: 4 * 38.6 - 6, h: 2 * 38.6 - 6 }]
+                for (s = 0; s < small.length; ++s)
+                    shoot(pathComp, { name: "Sun path", width: small[s].w, height: small[s].h, palette: palettes[p], samples: samples(), now: sky.at + 6 * 3600,
+                                      riseText: timeIn(rise), setText: timeIn(set), nowText: "Sun 14° up", highText: "Highest 28° at 12:09", zoneText: zone },
+                          "sunpath-" + small[s].tag + "-" + palettes[p])
             }
             Theme.palette = "day"
             Theme.styles = null
