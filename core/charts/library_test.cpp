@@ -344,6 +344,35 @@ TEST(ChartSets, CurrentSetAndCleaningKeepTheSetInUse) {
     EXPECT_TRUE(fs::exists(d / kept)) << kept;
 }
 
+// A set read through at one start is known at the next, until its tile file changes in any way;
+// the mark goes with its set.
+TEST(ChartSets, ReadThroughMarkFollowsTheTileFile) {
+  TempDir d;
+  touch(d / "chartset-4.mbtiles", "tiles");
+  touch(d / "chartset-4.style.json", "{}");
+  EXPECT_FALSE(chartset_read_through(d.path, "chartset-4"));
+  mark_chartset_read_through(d.path, "chartset-4");
+  EXPECT_TRUE(chartset_read_through(d.path, "chartset-4"));
+  // Written over in place, to the same length: no longer the file that was read.
+  {
+    std::fstream f(d / "chartset-4.mbtiles", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(1);
+    f.put('X');
+  }
+  EXPECT_FALSE(chartset_read_through(d.path, "chartset-4"));
+  mark_chartset_read_through(d.path, "chartset-4");
+  // Replaced by another file of the same length.
+  touch(d / "other", "tiles");
+  fs::rename(d / "other", d / "chartset-4.mbtiles");
+  EXPECT_FALSE(chartset_read_through(d.path, "chartset-4"));
+  // A newer set takes over: the old one's mark is cleaned away with it.
+  mark_chartset_read_through(d.path, "chartset-4");
+  touch(d / "chartset-5.mbtiles", "tiles");
+  touch(d / "chartset-5.style.json", "{}");
+  remove_old_chartsets(d.path);
+  EXPECT_FALSE(fs::exists(d / "chartset-4.checked"));
+}
+
 TEST(ChartSets, OutOfDateRules) {
   TempDir d;
   std::vector<InstalledChart> rows{row("US5BBBBB", 2, 1), row("US5AAAAA", 1, 0)};
