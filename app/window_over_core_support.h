@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "app_options.h"
-#include "base/geodesy.h"
+#include "base/base.h"
 #include "chart_styles.h"
 #include "core_bridge.h"
 #include "graphics_api.h"

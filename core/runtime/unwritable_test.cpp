@@ -40,6 +40,18 @@ int in_child(const std::function<std::string()>& check) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Runs check in a child process as a user to whom folder and all it holds are read-only (root
+// writes through any mode bits, so the child gives it up). The exit status, as in_child's.
+int as_reader_of_read_only(const fs::path& folder, const std::function<std::string()>& check) {
+  for (auto& e : fs::recursive_directory_iterator(folder))
+    ::chmod(e.path().c_str(), e.is_directory() ? 0555 : 0444);
+  ::chmod(folder.c_str(), 0555);
+  return in_child([&] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return std::string("setuid failed");
+    return check();
+  });
+}
+
 // A folder whose settings store a safety depth of 7.5 m and whose saved folder holds a marker.
 void store_settings(const std::string& db) {
   TestLoop t;
@@ -136,12 +148,7 @@ TEST(UnwritableSettings, AReadOnlyFolderRefusesRouteEditsAndChangesWithWords) {
   Folder folder;
   store_settings(folder.db());
   const std::string before = bytes_of(folder.db());
-  // Root writes through any mode bits: the folder is read-only to the user who checks.
-  for (auto& e : fs::recursive_directory_iterator(folder.path))
-    ::chmod(e.path().c_str(), e.is_directory() ? 0555 : 0444);
-  ::chmod(folder.path.c_str(), 0555);
-  int status = in_child([&] {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return std::string("setuid failed");
+  int status = as_reader_of_read_only(folder.path, [&] {
     return check_refusals(folder.db(), "the file " + folder.db() + " is read-only");
   });
   EXPECT_EQ(status, 0);
@@ -156,11 +163,7 @@ TEST(UnwritableSettings, ARecordingCarriedOntoAReadOnlyFolderSaysSoAtOpening) {
   const fs::path log = folder.path / "saved" / "tracks" / "recording.log";
   std::ofstream(log) << "start 1700000000\n1700000010 47.6000000 -122.4000000\n";
   const std::string before = bytes_of(log.string());
-  for (auto& e : fs::recursive_directory_iterator(folder.path))
-    ::chmod(e.path().c_str(), e.is_directory() ? 0555 : 0444);
-  ::chmod(folder.path.c_str(), 0555);
-  int status = in_child([&] {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return std::string("setuid failed");
+  int status = as_reader_of_read_only(folder.path, [&] {
     TestLoop t;
     t.run(cmd::SettingsOpen{folder.db()});
     auto& s = t.s();

@@ -16,6 +16,7 @@ import time
 sys.path.insert(0, os.path.dirname(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 from https_server import Nginx, TestCA  # noqa: E402
+import process_group  # noqa: E402
 import end_to_end_test as e2e  # noqa: E402
 from end_to_end_test import catalogue, check, coverage_ring, failures, finish, good_cell  # noqa: E402
 
@@ -41,13 +42,9 @@ def small_device(folder, size):
     """A process holding a private mount namespace in which `folder` is a tmpfs of `size`
     bytes; None when this machine does not allow it (then the test says so and fails)."""
     os.makedirs(folder, exist_ok=True)
-    holder = subprocess.Popen(["unshare", "-m", "--propagation", "private", "sh", "-c",
-                               f'mount -t tmpfs -o size={size} tmpfs "$0" && echo mounted && exec sleep 3600',
-                               folder], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    if holder.stdout.readline().strip() != "mounted":
-        check(False, "a small tmpfs in a mount namespace (needs root): " + holder.stderr.read()[-300:])
-        holder.wait()
-        return None
+    holder, why = process_group.mount_namespace_holder(folder, f'mount -t tmpfs -o size={size} tmpfs "$0"')
+    if not holder:
+        check(False, "a small tmpfs in a mount namespace (needs root): " + why)
     return holder
 
 
@@ -260,7 +257,7 @@ def main():
         if shell:
             shell.close()
         for h in holders:
-            h.kill()
+            process_group.kill(h)
             h.wait()
         srv.stop()
     return finish(tmp)

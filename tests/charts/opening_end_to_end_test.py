@@ -18,6 +18,7 @@ import time
 sys.path.insert(0, os.path.dirname(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 from https_server import Nginx, TestCA  # noqa: E402
+import process_group  # noqa: E402
 import end_to_end_test as e2e  # noqa: E402
 from end_to_end_test import Shell, catalogue, check, coverage_ring, failures, finish, good_cell  # noqa: E402
 
@@ -95,13 +96,9 @@ def damage_inside(kind, path):
 def read_only_view(folder):
     """A process holding a private mount namespace in which `folder` is mounted read-only;
     None when this machine does not allow it (then the test says so and fails)."""
-    holder = subprocess.Popen(["unshare", "-m", "--propagation", "private", "sh", "-c",
-                               'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0" && echo mounted && exec sleep 3600',
-                               folder], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    if holder.stdout.readline().strip() != "mounted":
-        check(False, "a read-only mount in a mount namespace (needs root): " + holder.stderr.read()[-300:])
-        holder.wait()
-        return None
+    holder, why = process_group.mount_namespace_holder(folder, 'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0"')
+    if not holder:
+        check(False, "a read-only mount in a mount namespace (needs root): " + why)
     return holder
 
 
@@ -127,8 +124,7 @@ def read_only_shell(folder, base, ca):
     finally:
         if shell:
             shell.close()
-        holder.kill()
-        holder.wait()
+        process_group.kill(holder)
 
 
 def main():

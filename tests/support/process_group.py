@@ -47,3 +47,17 @@ def kill(proc):
         return
     _signal_group(proc, signal.SIGKILL)
     proc.wait()
+
+
+def mount_namespace_holder(folder, mount):
+    """(holder, why): a process that holds a private mount namespace in which `mount` (a shell
+    command, "$0" standing for `folder`) has been run, and sleeps until stopped; or None and
+    what the machine said when it does not allow that (it needs root)."""
+    holder = start(["unshare", "-m", "--propagation", "private", "sh", "-c",
+                    mount + ' && echo mounted && exec sleep 3600', folder],
+                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    if holder.stdout.readline().strip() != "mounted":
+        why = holder.stderr.read()[-300:]
+        stop(holder)
+        return None, why
+    return holder, ""
