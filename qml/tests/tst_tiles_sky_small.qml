@@ -170,12 +170,18 @@ Item {
         }
         function test_currentKeepsItsTime(row) {
             var tile = createTemporaryObject(currentComp, root, { width: row.w * cell, height: row.h * cell, has: true, towardDeg: 190,
-                                                                   speedText: "1.2 kn", towardText: "toward 190°T",
+                                                                   speedText: "1.2 kn", towardText: "toward 190° T",
                                                                    nextText: "Strongest 0.6 kn at 01:30 UTC", nextShort: "0.6 kn 01:30 UTC",
                                                                    placeText: "Tolly Point" })
             var words = wholeTexts(tile)
             verify(shows(words, "01:30 UTC"), words.join(" | "))
             verify(shows(words, "0.6 kn"), words.join(" | "))
+            // The bearing is whole within the tile: the words before it give way.
+            var toward = findChild(tile, "toward")
+            verify(shows(words, "190° T"), words.join(" | "))
+            var b = toward.mapToItem(tile, 0, 0, toward.contentWidth, toward.contentHeight)
+            verify(toward.contentWidth <= toward.width + 0.5 && b.x + b.width <= tile.width,
+                   "the bearing runs " + toward.contentWidth + " px in " + toward.width)
         }
     }
 }

@@ -117,9 +117,11 @@ NamedTileFace {
                     renderType: Text.NativeRendering
                     objectName: "toward"
                     width: parent.width
-                    text: tile.towardText
+                    // A bearing is a value: it grows smaller rather than lose its end, and where
+                    // even the smallest size can't hold the words, "toward" gives way to it.
+                    text: towardFit.advanceWidth <= width ? tile.towardText : tile.towardText.replace(/^toward /, "")
+                    TextMetrics { id: towardFit; font.pixelSize: 9; text: tile.towardText }
                     maximumLineCount: 1
-                    // A bearing is a value: it grows smaller rather than lose its end.
                     fontSizeMode: Text.HorizontalFit
                     minimumPixelSize: 9
                     font.pixelSize: Math.trunc(area.small)
