@@ -124,11 +124,12 @@ class CoreBridgeTest : public QObject {
       if (m.methodType() == QMetaMethod::Signal) ++signalCount;
       if (m.methodType() == QMetaMethod::Method) invokables.insert(m.name());
     }
-    // With whether a speed is known (and the boat moving) apart from the speed.
-    QCOMPARE(signalCount, 44);
-    // With the four file URL helpers of the Storage page, the dashboard's steady clock and
-    // the look-up of a few ships and of the alarm card's ship.
-    QCOMPARE(invokables.size(), 119);
+    // With whether a speed is known (and the boat moving) apart from the speed, and the room in
+    // use counted off the window's thread.
+    QCOMPARE(signalCount, 45);
+    // With the four file URL helpers of the Storage page, the dashboard's steady clock, the
+    // look-up of a few ships and of the alarm card's ship, and the room counted off the thread.
+    QCOMPARE(invokables.size(), 120);
     QVERIFY(!invokables.contains("poll"));
     for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i) {
       QMetaProperty p = mo->property(i);

@@ -95,7 +95,9 @@ Rectangle {
         chartSortUp = by === "name"
     }
     // Counted off the window's thread where the bridge can: years of saved files take a while.
+    property int useAsked: 0
     function countUse() {
+        ++useAsked
         if (core && core.countDiskUse) core.countDiskUse()
         else if (core && core.diskUse) use = core.diskUse()
     }

@@ -630,7 +630,8 @@ TestCase {
         compare(page.picked, "")
         page.visible = true
         compare(page.search, "home")
-        verify(typeof page.use.free === "number")
+        // Counted off the window's thread: it comes a little later.
+        tryVerify(function () { return typeof page.use.free === "number" })
     }
 
     // The space is counted again once, a second after a run of chart or saved changes, and only
@@ -642,7 +643,7 @@ TestCase {
         verify(page.useTimer.running)
         page.use = ({})
         verify(H.fire(page.useTimer))
-        verify(typeof page.use.free === "number")
+        tryVerify(function () { return typeof page.use.free === "number" })
         state({ charts: { on_device: [], job: { kind: "get", done: 11 } }, markers: [{ lat: 1, lon: 2 }] })
         page.useTimer.stop()
         state({ charts: { on_device: [], job: { kind: "get", done: 11 } }, markers: [{ lat: 1, lon: 3 }] })
@@ -650,8 +651,9 @@ TestCase {
         page.visible = false
         state({ saved_routes: routes })
         page.use = ({})
+        var asked = page.useAsked
         H.fire(page.useTimer)
-        compare(page.use.free, undefined)
+        compare(page.useAsked, asked)
     }
 
     function test_startSection() {

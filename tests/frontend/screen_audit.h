@@ -512,7 +512,10 @@ inline QList<Finding> check(QQuickWindow* w, const QImage& img, const Options& o
       if (!shown(m)) continue;
       const QRectF r = seenPart(m, sceneBox(m), w);
       if (r.width() < 6 || r.height() < 6) continue;
-      const Measure got = measureIn(img, r.adjusted(2, 2, -2, -2), fillUnder(walk.items, m, w));
+      // A drawing (a ring, a dial) may fill most of the card it sits on, leaving no card around
+      // it to measure: it is judged against what surrounds it, and a light on its card's fill.
+      const bool drawn = is(m, "QQuickCanvasItem") || is(m, "QQuickShape") || m->property("drawing").toBool();
+      const Measure got = measureIn(img, r.adjusted(2, 2, -2, -2), drawn ? std::nullopt : fillUnder(walk.items, m, w));
       if (got.ratio > 1.02 && got.ratio < 3.0)
         add("contrast", m, "mark " + typeName(m->parentItem() ? m->parentItem() : m) + (m->objectName().isEmpty() ? "" : "#" + m->objectName()) +
                 (isDot(m) && m->property("status").isValid() ? " " + m->property("status").toString() : ""),
