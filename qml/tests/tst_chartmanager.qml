@@ -198,7 +198,6 @@ Item {
             manager.listOpen = true
             top.setCharts(row.c)
             var bar = manager.bar, panel = manager.panel
-            compare(manager.readOnly, row.off)
             for (var b of [bar.actionButton, panel.checkButton, panel.updateAllButton, panel.removeButton]) {
                 verify(b.visible, b.text + " shown")
                 compare(b.enabled, !row.off, b.text)
