@@ -16,6 +16,7 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(__file__))
 from https_server import Nginx, TestCA  # noqa: E402
+import read_only_mount  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from checks import check, failures  # noqa: E402
 
@@ -176,19 +177,6 @@ CHECK_NOW = (1200, 78)
 UPDATE_ALL = (1070, 130)
 REMOVE_HERE = (1070, 734)
 REMOVE_YES = (1020, 734)
-
-
-def read_only_view(folder):
-    """A process holding a private mount namespace in which `folder` is mounted read-only, and
-    the command prefix that runs a program in it; (None, None) when the mount can't be made."""
-    holder = subprocess.Popen(["unshare", "-m", "--propagation", "private", "sh", "-c",
-                               'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0" && echo mounted && exec sleep 3600',
-                               folder], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    if holder.stdout.readline().strip() != "mounted":
-        check(False, "a read-only mount in a mount namespace (needs root): " + holder.stderr.read()[-300:])
-        holder.wait()
-        return None, None
-    return holder, ["nsenter", "-t", str(holder.pid), "-m", "--"]
 
 
 def folder_listing(top):
@@ -427,9 +415,11 @@ def main():
                     with open(chartset, "r+b") as f:
                         f.truncate(os.path.getsize(chartset) // 2)
                 before = folder_listing(charts)
-                holder, inside = read_only_view(charts)
+                holder, why = read_only_mount.hold(charts)
                 if not holder:
+                    check(False, why)
                     break
+                inside = read_only_mount.inside(holder)
                 try:
                     state = "damaged" if damaged else "whole"
                     # List (while the notice of the folder still shows), Check now, Get beside the list.
