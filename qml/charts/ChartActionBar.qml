@@ -87,10 +87,11 @@ Rectangle {
                                         : bar.m.areaText() + (bar.m.boxed ? ". Move the map to move the box; zoom in for less." : ". Zoom out for more.")
                 font.pixelSize: 13
                 color: bar.cs.last_error ? Theme.c("#d92d20") : bar.m.dimTextColour
-                elide: bar.m.badCell !== "" ? Text.ElideNone : Text.ElideRight
-                // A cell that no build can read is named with the reader's message in full.
-                wrapMode: bar.m.badCell !== "" ? Text.Wrap : Text.NoWrap
-                maximumLineCount: bar.m.badCell !== "" ? 4 : 1
+                // A message is said in full, over as many lines as it takes: the bar grows.
+                readonly property bool warning: !!bar.cs.last_error
+                elide: warning ? Text.ElideNone : Text.ElideRight
+                wrapMode: warning ? Text.Wrap : Text.NoWrap
+                maximumLineCount: warning ? 100 : 1
                 textFormat: Text.PlainText
             }
         }
@@ -107,6 +108,7 @@ Rectangle {
                 visible: bar.m.badCell !== "" && !bar.m.busy
                 width: Math.min(implicitWidth, Math.max(160, bar.width * 0.4))
                 danger: true
+                enabled: !bar.m.readOnly
                 // Named as the lists name it; a long title shrinks rather than push the words off.
                 text: "Remove " + Words.unreadableTitle(bar.cs)
                 onClicked: bar.m.removeBadCell()
@@ -114,6 +116,8 @@ Rectangle {
             PanelButton {
                 id: actionButton
                 visible: bar.actionShown
+                // Stop always works; Get and Update can't on a folder that can't be written.
+                enabled: bar.m.busy || !bar.m.readOnly
                 primary: true
                 text: bar.m.busy ? "Stop" : ((Number(bar.cs.updates) || 0) > 0 && bar.cs.updates === bar.cs.get_count ? "Update" : "Get")
                 onClicked: bar.press()

@@ -65,7 +65,7 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Check now"
-                enabled: !panel.m.busy
+                enabled: panel.m.canChange
                 onClicked: panel.m.core.chartsRefresh()
             }
         }
@@ -73,6 +73,7 @@ Rectangle {
             id: updateAllButton
             width: parent.width
             visible: panel.cs.action === "update" && !panel.m.busy
+            enabled: !panel.m.readOnly
             text: "Update all charts"
             onClicked: panel.m.core.chartsUpdateAll()
         }
@@ -210,7 +211,7 @@ Rectangle {
             visible: !panel.m.confirmRemove
             width: parent.width
             danger: true
-            enabled: !panel.m.busy && footer.removeCount > 0
+            enabled: panel.m.canChange && footer.removeCount > 0
             text: footer.removeCount > 0 ? "Remove " + panel.m.chartsText(footer.removeCount) + " here (" + panel.m.sizeText(panel.cs.remove_size) + ")"
                                          : "No charts here to remove"
             onClicked: panel.m.confirmRemove = true

@@ -81,6 +81,13 @@ function unreadableCell(cs) {
     return m ? m[1] : ""
 }
 
+// A charts folder the device can read but not write: the core says so in its message, and
+// every job (get, update, remove, check) is refused with it.
+function readOnly(cs) {
+    var e = cs && typeof cs.last_error === "string" ? cs.last_error : ""
+    return /^The charts folder [\s\S]* can't be written to, so the charts on this device are shown as they are/.test(e)
+}
+
 // The title of that cell's chart, as the remove button names it.
 function unreadableTitle(cs) {
     var name = unreadableCell(cs)

@@ -20,6 +20,9 @@ Item {
     readonly property bool sideList: width >= height
     readonly property var cs: core && core.charts ? core.charts : ({})
     readonly property bool busy: !!cs.job
+    // Nothing got, updated or removed could be kept: the buttons for it are shown off.
+    readonly property bool readOnly: Words.readOnly(cs)
+    readonly property bool canChange: !busy && !readOnly
     readonly property real boxNm: 100
 
     // ---- colour roles

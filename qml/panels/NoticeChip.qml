@@ -17,7 +17,12 @@ Rectangle {
     // On the Chart page the chart's buttons stand down its right edge (two 56 px buttons and
     // their 12 px gaps): the chip keeps left of them.
     readonly property real buttonsLeft: app.chartArea.x + app.chartArea.width - 148
-    readonly property real laneWidth: app.cardsOnPage ? lane.width : Math.min(lane.x + lane.width, buttonsLeft) - lane.x
+    // On the chart manager the list at its side holds the charts' state line: the chip keeps
+    // left of the list.
+    readonly property var manager: app.page === "charts" ? app.charts : null
+    readonly property real listLeft: manager && manager.listOpen && manager.sideList ? lane.x + manager.listRect.x : Infinity
+    readonly property real laneWidth: app.cardsOnPage ? Math.min(lane.x + lane.width, listLeft) - lane.x
+                                                      : Math.min(lane.x + lane.width, buttonsLeft) - lane.x
     x: lane.x + (laneWidth - width) / 2
     // Under the dashboard's edit bar while editing, so the bar's buttons stay in reach.
     readonly property real editBarShift: app.page === "dashboard" && app.dashboardsItem && app.dashboardsItem.editing

@@ -40,6 +40,27 @@ Item {
         core: feed.bridge
     }
 
+    // The window's notice chip over the manager, in a window whose stage is the manager's.
+    Item {
+        id: chipApp
+        property Item contentItem: top
+        property Item stage: manager
+        property Item pageLane: manager
+        property Item chartArea: manager
+        property var charts: manager
+        property string page: "charts"
+        readonly property bool cardsOnPage: page !== "chart"
+        property string noticeText: ""
+        property bool bench: false
+        property var dashboardsItem: null
+        property bool bannerShown: false
+        property var banner: null
+        property real routeBarShift: 0
+        property var aheadCard: null
+        property var shipAlarmCard: null
+    }
+    NoticeChip { id: noticeChip; app: chipApp }
+
     // The manager over a real chart view, moved by fingers.
     Item {
         id: stage
@@ -92,6 +113,109 @@ Item {
             fakeMap.log = []
             top.setCharts({})
             feed.clearCommands()
+        }
+
+        // The core's own words for a folder it can't write and for a chart set found damaged.
+        readonly property string roText: "The charts folder /tmp/navorin-charts-Qx81Tz/ro can't be written to, so the charts on this "
+                                         + "device are shown as they are: getting, updating or removing charts can't be saved there."
+        function warningStates() {
+            var groups = [{ purpose: "Harbors", entries: [{ title: "Chesapeake Bay - Annapolis Harbor", charts: 2, status: "update", get_size: 250000 },
+                                                          { title: "Severn River", charts: 1, status: "missing", get_size: 90000 }] }]
+            return [
+                { tag: "read-only", ro: true, c: { last_error: roText, indicator: "yellow", indicator_text: "3 charts with updates", action: "update",
+                                                   get_count: 3, updates: 3, get_size: 340000, groups: groups, installed_count: 4,
+                                                   installed_size: 9000000, remove_count: 2, remove_size: 4000000 } },
+                { tag: "damaged, preparing again", c: { indicator: "yellow", indicator_text: "The charts were damaged: preparing them again",
+                                                        job: { kind: "upgrade", phase: "building", done: 0, total: 0, bytes_done: 1, bytes_total: 4 },
+                                                        groups: groups, installed_count: 4, remove_count: 2, remove_size: 4000000 } },
+                { tag: "can't be shown", c: { indicator: "red", indicator_text: "Charts can't be shown: they couldn't be prepared for the map",
+                                              action: "review", last_error: "This device's storage is full, so the charts couldn't be prepared for the map.",
+                                              groups: groups, installed_count: 4, get_count: 3, updates: 0, get_size: 340000,
+                                              remove_count: 2, remove_size: 4000000 } }
+            ]
+        }
+        function sized(rows) {
+            var out = []
+            for (var s of [[800, 480], [1280, 800]])
+                for (var open of [false, true])
+                    for (var r of rows)
+                        out.push({ tag: r.tag + " " + s[0] + "×" + s[1] + (open ? ", list open" : ""), w: s[0], h: s[1], open: open, c: r.c, ro: !!r.ro })
+            return out
+        }
+        function texts(item, out) {
+            if (!item.visible) return out
+            if (item.truncated !== undefined && item.text !== undefined && item.text !== "") out.push(item)
+            for (var i = 0; i < item.children.length; ++i) texts(item.children[i], out)
+            return out
+        }
+        function rectOf(item) { var p = item.mapToItem(top, 0, 0); return Qt.rect(p.x, p.y, item.width, item.height) }
+        function meets(a, b) { return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height }
+        function within(a, b) { return a.x >= b.x - 0.5 && a.y >= b.y - 0.5 && a.x + a.width <= b.x + b.width + 0.5 && a.y + a.height <= b.y + b.height + 0.5 }
+
+        // Every word of the bar and of the list's head is whole and inside its card, and the
+        // notice that carries the same words keeps off the list.
+        function test_warningsWholeAndApart_data() { return sized(warningStates()) }
+        function test_warningsWholeAndApart(row) {
+            top.pageW = row.w; top.pageH = row.h
+            manager.open()
+            manager.listOpen = row.open
+            top.setCharts(row.c)
+            chipApp.noticeText = row.c.last_error || ""
+            waitForRendering(manager)
+            var bar = manager.bar, panel = manager.panel
+            var cards = [{ card: bar, items: texts(bar, []) }]
+            if (row.open) cards.push({ card: panel, items: texts(panel, []).filter(function (t) { return t.objectName !== "groupHeading" && t.holds !== "name" }) })
+            for (var k of cards) {
+                var box = rectOf(k.card)
+                for (var t of k.items) {
+                    verify(!t.truncated, "cut: " + t.text)
+                    verify(within(rectOf(t), box), "outside its card: " + t.text + " " + rectOf(t) + " " + box)
+                }
+            }
+            verify(within(rectOf(bar), Qt.rect(0, 0, row.w, row.h)), "the bar is on the screen")
+            if (chipApp.noticeText !== "") {
+                verify(noticeChip.visible)
+                verify(!findChild(noticeChip, "noticeLabel").truncated)
+                if (row.open) {
+                    verify(!meets(rectOf(noticeChip), manager.listRect), "the notice lies over the list")
+                    verify(!meets(rectOf(noticeChip), rectOf(panel.statusLine)))
+                }
+                verify(!meets(rectOf(noticeChip), rectOf(bar)), "the notice lies over the bar")
+            }
+            chipApp.noticeText = ""
+        }
+
+        // A folder that can't be written: every button that would change the charts is shown
+        // off and sends nothing; the list button and the words still work.
+        function test_readOnlyButtonsShownOff_data() {
+            var ro = warningStates()[0].c, writable = JSON.parse(JSON.stringify(ro))
+            writable.last_error = "A download failed. Is the internet connected? Try again to carry on where it stopped."
+            return [{ tag: "read-only", c: ro, off: true }, { tag: "writable", c: writable, off: false }]
+        }
+        function test_readOnlyButtonsShownOff(row) {
+            top.pageW = 800; top.pageH = 480
+            manager.open()
+            manager.listOpen = true
+            top.setCharts(row.c)
+            var bar = manager.bar, panel = manager.panel
+            for (var b of [bar.actionButton, panel.checkButton, panel.updateAllButton, panel.removeButton]) {
+                verify(b.visible, b.text + " shown")
+                compare(b.enabled, !row.off, b.text)
+                verify(b.height >= 48 && b.width >= 48, b.text + " is a target")
+            }
+            verify(bar.listButton.enabled)
+            feed.clearCommands()
+            for (var c of [bar.actionButton, panel.checkButton, panel.updateAllButton])
+                mouseClick(c, c.width / 2, c.height / 2)
+            mouseClick(panel.removeButton, panel.removeButton.width / 2, panel.removeButton.height / 2)
+            var names = commandNames().filter(function (n) { return n !== "charts.set_area" })
+            if (row.off) {
+                compare(names, [])
+                verify(!manager.confirmRemove)
+            } else {
+                verify(names.length >= 3, JSON.stringify(names))
+            }
+            manager.confirmRemove = false
         }
 
         function test_words_data() {

@@ -16,6 +16,7 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(__file__))
 from https_server import Nginx, TestCA  # noqa: E402
+import read_only_mount  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from checks import check, failures  # noqa: E402
 
@@ -108,10 +109,10 @@ class Window:
         self.charts = os.path.join(tmp, "charts")
         self.p = None
 
-    def start(self, *extra, view="38.97,-76.47,8.4"):
+    def start(self, *extra, view="38.97,-76.47,8.4", inside=()):
         log = open(os.path.join(self.tmp, "program.log"), "a")
         # A sailor who has read the first-run notice and answered the boat Wi-Fi question.
-        self.p = subprocess.Popen([PROGRAM, "--settings", self.settings, "--charts", self.charts, "--size", self.size,
+        self.p = subprocess.Popen(list(inside) + [PROGRAM, "--settings", self.settings, "--charts", self.charts, "--size", self.size,
                                    "--set", "app.notice_accepted=true", "--set", "connections.boat_wifi_asked=true",
                                    "--view", view, "--open-charts"] + list(extra),
                                   env=self.env, stdout=log, stderr=log)
@@ -178,6 +179,11 @@ REMOVE_HERE = (1070, 734)
 REMOVE_YES = (1020, 734)
 
 
+def folder_listing(top):
+    return sorted((os.path.relpath(os.path.join(r, f), top), os.path.getsize(os.path.join(r, f)))
+                  for r, _, files in os.walk(top) for f in files)
+
+
 def agree(charts, what, killed=False):
     """charts.db and the cell folders say the same. Right after a kill the swap's own folders
     (NAME.installing, NAME.old, NAME.unrecorded) may stand beside them; the next start tidies
@@ -224,7 +230,7 @@ def main():
             return d, env
 
         # NAVORIN_WINDOW_STEPS picks some of the parts below (a developer's shortcut); all by default.
-        steps = os.environ.get("NAVORIN_WINDOW_STEPS", "main,kills,looks,cancel,unreadable").split(",")
+        steps = os.environ.get("NAVORIN_WINDOW_STEPS", "main,kills,looks,cancel,unreadable,readonly").split(",")
         size3 = cell_zip(zip_path, 3)
 
         def with_chart(name):
@@ -394,6 +400,44 @@ def main():
             w.shot("14-unreadable-cell-removed")
             w.stop()
             agree(w.charts, "after removing the unreadable cell")
+        # ---- A charts folder that can't be written, its set whole and then damaged: the page
+        # shows what is there, its buttons for changes shown off, and taps on them change nothing.
+        if "readonly" in steps:
+            d, env = with_chart("readonly")
+            charts = os.path.join(d, "charts")
+            # A second chart in the saved catalogue, so that there is something to get.
+            size_bb = renamed_cell_zip(os.path.join(encs, "US4MD8BB.zip"), "US4MD8BB", 3)
+            catalogue(os.path.join(charts, "noaa-catalogue.xml"), base + "/ENCs/US4MD81M.zip", size3, 3, ring,
+                      more=[("US4MD8BB", base + "/ENCs/US4MD8BB.zip", size_bb, "Severn River")])
+            for damaged in (False, True):
+                if damaged:
+                    chartset = os.path.join(charts, current_set(charts)[0].replace(".style.json", ".mbtiles"))
+                    with open(chartset, "r+b") as f:
+                        f.truncate(os.path.getsize(chartset) // 2)
+                before = folder_listing(charts)
+                holder, why = read_only_mount.hold(charts)
+                if not holder:
+                    check(False, why)
+                    break
+                inside = read_only_mount.inside(holder)
+                try:
+                    state = "damaged" if damaged else "whole"
+                    # List (while the notice of the folder still shows), Check now, Get beside the list.
+                    for size, list_button, check_now, get in (("800x480", (671, 426), (728, 79), (247, 434)),
+                                                               ("1280x800", LIST_WITH_GET, CHECK_NOW, (771, 748))):
+                        for palette in ("day", "dusk", "night"):
+                            w = Window(d, env, size=size)
+                            w.start("--set", f"display.palette={palette}", *taps(list_button, check_now, get, after=3),
+                                    inside=inside)
+                            w.at(4)
+                            w.shot(f"17-read-only-{state}-{palette}-{size}-notice")
+                            w.at(8.5)
+                            w.shot(f"17-read-only-{state}-{palette}-{size}")
+                            check(w.p.poll() is None, f"read-only, {state}, {size}: the program runs on")
+                            w.stop()
+                    check(folder_listing(charts) == before, f"read-only, {state}: nothing written in the charts folder")
+                finally:
+                    read_only_mount.process_group.kill(holder)
         w = None
     finally:
         if w:

@@ -20,6 +20,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 from https_server import Nginx, TestCA  # noqa: E402
 import process_group  # noqa: E402
 import end_to_end_test as e2e  # noqa: E402
+import read_only_mount  # noqa: E402
 from end_to_end_test import Shell, catalogue, check, coverage_ring, failures, finish, good_cell  # noqa: E402
 
 CELL = e2e.CELL
@@ -96,16 +97,16 @@ def damage_inside(kind, path):
 def read_only_view(folder):
     """A process holding a private mount namespace in which `folder` is mounted read-only;
     None when this machine does not allow it (then the test says so and fails)."""
-    holder, why = process_group.mount_namespace_holder(folder, 'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0"')
+    holder, why = read_only_mount.hold(folder)
     if not holder:
-        check(False, "a read-only mount in a mount namespace (needs root): " + why)
+        check(False, why)
     return holder
 
 
 class NamespacedShell(Shell):
     def __init__(self, charts, base, ca, holder):
         env = dict(os.environ, NAVORIN_CHART_SERVER=base, NAVORIN_CHART_CA_FILE=ca)
-        self.p = subprocess.Popen(["nsenter", "-t", str(holder.pid), "-m", "--", e2e.TOOLS, "core-shell", "--charts",
+        self.p = subprocess.Popen(read_only_mount.inside(holder) + [e2e.TOOLS, "core-shell", "--charts",
                                    charts], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1, env=env)
 
 
