@@ -215,6 +215,17 @@ awaitable<AttemptOutcome> run_stream(Ws& ws, const LinkHost& host, const std::st
   if (hec == beast::error::timeout)
     co_return attempt::Failure{fill_in("The Signal K server at {} didn't answer. Is it running?", {server}),
                                "no WebSocket answer within 5 s"};
+  // A message too large for the bound, met in the bytes that came with the answer to the
+  // upgrade: the server is there, and it is dropped as for the same message met later.
+  auto too_large = [&] {
+    {
+      std::lock_guard l(*host.mutex);
+      if (auto it = host.statuses->find(id); it != host.statuses->end()) ++it->second.bad_sentences;
+    }
+    return attempt::Failure{fill_in("The connection to the Signal K server at {} dropped.", {server}),
+                            fill_in("message too large (over {} bytes)", {std::to_string(kStreamMessageLimit)})};
+  };
+  if (hec == websocket::error::message_too_big) co_return too_large();
   if (hec) {
     if (res.result_int() == 401 || res.result_int() == 403) {
       set_signalk_token(host, id, std::nullopt);  // the next attempt asks anew
@@ -267,14 +278,7 @@ awaitable<AttemptOutcome> run_stream(Ws& ws, const LinkHost& host, const std::st
       }
       if (ec == asio::error::eof || ec == http::error::end_of_stream || ec == asio::ssl::error::stream_truncated)
         co_return Boxed{closed_failure(server)};
-      if (ec == websocket::error::message_too_big) {
-        {
-          std::lock_guard l(*host.mutex);
-          if (auto it = host.statuses->find(id); it != host.statuses->end()) ++it->second.bad_sentences;
-        }
-        co_return Boxed{attempt::Failure{fill_in("The connection to the Signal K server at {} dropped.", {server}),
-                                         fill_in("message too large (over {} bytes)", {std::to_string(kStreamMessageLimit)})}};
-      }
+      if (ec == websocket::error::message_too_big) co_return Boxed{too_large()};
       if (ec)
         co_return Boxed{attempt::Failure{fill_in("The connection to the Signal K server at {} dropped.", {server}),
                                          ec.message()}};

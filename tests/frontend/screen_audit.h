@@ -279,6 +279,14 @@ inline bool isDot(const QQuickItem* i) {
   if (w < 6 || w > 24 || std::abs(w - h) > 1 || i->property("radius").toReal() < std::min(w, h) / 2 - 1) return false;
   for (const QQuickItem* k : i->childItems())
     if (k->isVisible()) return false;
+  // A level bar's fill, as short as it is tall at a low level, lies on its track: no light.
+  if (const QQuickItem* p = i->parentItem()) {
+    const QRectF box(i->x(), i->y(), w, h);
+    for (const QQuickItem* k : p->childItems())
+      if (k != i && k->isVisible() && is(k, "QQuickRectangle") && k->property("color").value<QColor>().alpha() >= 128 &&
+          QRectF(k->x(), k->y(), k->width(), k->height()).contains(box))
+        return false;
+  }
   return true;
 }
 
