@@ -95,14 +95,6 @@ std::string preview_json(const std::string& file_name, const GpxDocument* doc, c
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void sync_folder(const std::string& folder) {
-  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-}
-
 // Writes a new file at path and never replaces one, nor any other file: the text goes to a
 // hidden temporary file of our own (a fresh name, created exclusively), is synced, and is
 // linked to the final name, which fails when that name is taken (taken is then set). Only that
@@ -112,30 +104,10 @@ Result<void> write_new_file(const std::string& path, std::string_view bytes, boo
                             bool with_folder_sync = true) {
   auto slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  std::string part = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".navorin-export-XXXXXX";
-  int fd = ::mkostemp(part.data(), O_CLOEXEC);  // O_EXCL, mode 0600
-  if (fd < 0) return make_error(errno_message(errno));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int e = errno;
-      ::close(fd);
-      ::unlink(part.c_str());
-      return make_error(errno_message(e));
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  int failed = ::fsync(fd) != 0 ? errno : 0;
-  if (::close(fd) != 0 && !failed) failed = errno;
-  bool moved = false;
-  if (!failed && ::link(part.c_str(), path.c_str()) != 0) failed = errno;
-  // FAT and exFAT drives have no hard links; a rename that refuses to replace does the same there.
-  if ((failed == EPERM || failed == EOPNOTSUPP || failed == ENOSYS) &&
-      ::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
-    failed = 0, moved = true;
-  if (!moved) ::unlink(part.c_str());
+  auto part = write_part_file(folder, bytes);
+  if (!part) return make_error(part.message());
+  int failed = move_without_replacing(*part, path);
+  if (failed) ::unlink(part->c_str());
   if (failed == EEXIST) {
     if (taken) *taken = true;
     return make_error("a file named " + last_component(path) + " is already there");

@@ -72,7 +72,14 @@ std::optional<std::string> replace_route(const RoutesHost& h, const std::vector<
 // The saved folder beside the settings database.
 std::string saved_folder_for(const std::string& settings_path);
 void load_saved_files(const RoutesHost& h);
-void handle_route_save(const RoutesHost& h, int utc_offset_min, const std::optional<std::string>& name, double now);
+// The route as it is when the sailor asks to save it; the saving itself may run later.
+struct RouteAsked {
+  std::vector<LatLon> points;
+  std::string route_saved;
+};
+RouteAsked route_asked(const RoutesHost& h);
+void handle_route_save(const RoutesHost& h, int utc_offset_min, const std::optional<std::string>& name, double now,
+                       const std::optional<RouteAsked>& asked = std::nullopt);
 void handle_route_suggest_name(const RoutesHost& h, int utc_offset_min, double now);
 void handle_route_open(const RoutesHost& h, const std::string& id);
 void handle_route_saved_rename(const RoutesHost& h, const std::string& id, const std::string& name);
