@@ -242,8 +242,8 @@ std::optional<ImportTaken> take_import(const RoutesHost& h) {
   std::optional<GpxDocument> doc = std::move(*h.import_document);
   h.import_document->reset();
   h.set_import_json(std::nullopt);
-  if (!doc || !*h.saved_dir) return std::nullopt;
-  return ImportTaken{std::move(*doc), **h.saved_dir};
+  if (!doc) return std::nullopt;
+  return ImportTaken{std::move(*doc), h.saved_dir->value_or("")};
 }
 
 void handle_import_add(const RoutesHost& h, const std::vector<std::uint64_t>& routes,
@@ -256,7 +256,13 @@ void add_import(const RoutesHost& h, ImportTaken taken, const std::vector<std::u
                 const std::vector<std::uint64_t>& tracks, const std::vector<std::uint64_t>& markers,
                 int utc_offset_min, double now) {
   const std::optional<GpxDocument> doc = std::move(taken.doc);
-  const std::optional<std::string> dir = std::move(taken.dir);
+  std::optional<std::string> dir = std::move(taken.dir);
+  if (dir->empty()) {
+    // Taken before a queued settings open had read its folder: the folder as it is now.
+    std::lock_guard l(*h.mutex);
+    dir = *h.saved_dir;
+  }
+  if (!dir) return;
   std::vector<std::string> failures;
   std::size_t routes_added = 0, tracks_added = 0, markers_added = 0;
   // Each saved folder is made and listed once, and synced once after its files.

@@ -141,7 +141,7 @@ void handle_import_read(const RoutesHost& h, const std::string& path,
 // closes at once; the adding itself (add_import, files written) may run later, off the loop.
 struct ImportTaken {
   GpxDocument doc;
-  std::string dir;
+  std::string dir;  // empty: the saved folder as it is when the adding runs
 };
 std::optional<ImportTaken> take_import(const RoutesHost& h);
 void add_import(const RoutesHost& h, ImportTaken taken, const std::vector<std::uint64_t>& routes,

@@ -571,6 +571,8 @@ struct Step {
     // The open file is taken now, so that a later import_read or import_close finds it gone.
     auto taken = routes::take_import(routes_host(state));
     if (!taken) return;
+    // The folder the queue has reached (a settings open ahead of it reads its own there).
+    taken->dir.clear();
     on_files([st = state, c, taken = std::make_shared<routes::ImportTaken>(std::move(*taken)),
               now = std::max(now_of(loop), 0.0)] {
       routes::add_import(routes_host(st), std::move(*taken), c.routes, c.tracks, c.markers, c.utc_offset_min, now);
