@@ -147,15 +147,6 @@ Result<std::string> save_new_gpx_file(const std::string& folder, const std::stri
   return placed;
 }
 
-std::optional<std::string> unique_gpx_path(const std::string& folder, const std::string& stem) {
-  if (!file_exists(join(folder, stem + ".gpx"))) return stem;
-  for (int n = 2; n <= 999; ++n) {
-    std::string s = stem + " (" + std::to_string(n) + ")";
-    if (!file_exists(join(folder, s + ".gpx"))) return s;
-  }
-  return std::nullopt;
-}
-
 std::optional<LocalDateParts> local_date_parts(double time, int utc_offset_min) {
   auto t = format_gpx_time(time + utc_offset_min * 60.0);
   if (!t) return std::nullopt;

@@ -38,10 +38,6 @@ int move_without_replacing(const std::string& from, const std::string& to);
 Result<std::string> move_to_free_gpx_name(const std::string& from, const std::string& folder, const std::string& stem);
 // A new saved file under the first free name for stem, never replacing one. Gives the stem used.
 Result<std::string> save_new_gpx_file(const std::string& folder, const std::string& stem, std::string_view bytes);
-// A stem no ".gpx" file in the folder has: the stem, else "stem (2)" … "stem (999)"; none when
-// all are taken, so that no saved file is ever replaced.
-std::optional<std::string> unique_gpx_path(const std::string& folder, const std::string& stem);
-
 struct LocalDateParts {
   long long year = 0;
   int month = 0, day = 0, hour = 0, minute = 0;
