@@ -537,6 +537,28 @@ TEST(SavedFilesQueue, TheOpenWaitsInTheQueueNotOnTheLoopAndATrackStartFollowsIt)
   EXPECT_EQ(read_all(tracks + "/recording.log").rfind("start 1736071200\n", 0), 0u);
 }
 
+// An import added while the settings open still waits in the queue goes into the folder that
+// open reads, once it has.
+TEST(SavedFilesQueue, AnImportAddedBeforeTheOpenHasReadItsFolderLandsThere) {
+  navorin::settings::testing::TempDir dir;
+  write_all(dir.file("passage.gpx"), route_file("Inlet", 50.1));
+  std::promise<void> open;
+  g_gate = open.get_future().share();
+  auto started = start(StartOptions{std::make_shared<ManualClock>(1736067900), gated_dispatch});
+  auto& core = *started.core;
+  send(core, {{"cmd", "diagnostics"}, {"on", true}});
+  send(core, {{"cmd", "settings_open"}, {"path", dir.file("settings.db")}});
+  send(core, {{"cmd", "import_read"}, {"path", dir.file("passage.gpx")}});
+  wait_for(core, [](const Json& d) { return d["import"].is_object(); }, "the preview");
+  send(core, {{"cmd", "import_add"}, {"routes", {0}}, {"tracks", Json::array()}, {"markers", Json::array()},
+              {"utc_offset_min", 0}});
+  open.set_value();
+  wait_for(core, [](const Json& d) { return d["saved_routes"].size() == 1; }, "the imported route");
+  EXPECT_TRUE(fs::exists(dir.file("saved/routes/2025-01-05 0905 Inlet.gpx")));
+  started.core.reset();
+  g_gate = {};
+}
+
 // A start whose forecast listing already says what is kept leaves "pieces.json" as it was (the
 // same file, never rewritten); one that names a piece no longer there is written anew.
 TEST(WeatherStart, TheListingIsWrittenOnlyWhenWhatIsKeptChanged) {
