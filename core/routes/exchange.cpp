@@ -369,7 +369,7 @@ void add_import(const RoutesHost& h, ImportTaken taken, const std::vector<std::u
 
 void handle_export(const RoutesHost& h, const std::string& path, const std::vector<std::string>& routes,
                    const std::vector<std::string>& tracks, const std::vector<std::uint64_t>& markers,
-                   const std::vector<nlohmann::json>& dashboards, double now) {
+                   const std::vector<nlohmann::json>& dashboards, double now, bool next_free_name) {
   std::string text, what;
   Result<std::string> final_path = make_error("");
   if (!dashboards.empty()) {
@@ -401,7 +401,21 @@ void handle_export(const RoutesHost& h, const std::string& path, const std::vect
     text = write_gpx(doc);
     what = join_with_and(count_parts(doc.routes.size(), doc.tracks.size(), doc.waypoints.size(), "waypoint"));
   }
-  Result<void> written = final_path ? write_new_file(*final_path, text) : Result<void>(make_error(final_path.message()));
+  Result<void> written = !final_path    ? Result<void>(make_error(final_path.message()))
+                         : !next_free_name ? write_new_file(*final_path, text)
+                                           : Result<void>();
+  if (final_path && next_free_name) {
+    // A name taken since it was chosen: "name (2)", "name (3)" ... as the folder's own choice.
+    const std::string chosen = *final_path, ext = extension_of(last_component(chosen));
+    const std::string stem = chosen.substr(0, chosen.size() - (ext.empty() ? 0 : ext.size() + 1));
+    bool taken = false;
+    written = write_new_file(chosen, text, &taken);
+    for (int n = 2; !written && taken && n <= 999; ++n) {
+      taken = false;
+      final_path = stem + " (" + std::to_string(n) + ")" + (ext.empty() ? "" : "." + ext);
+      written = write_new_file(*final_path, text, &taken);
+    }
+  }
   std::lock_guard l(*h.mutex);
   if (!written) {
     *h.saved_error = "Couldn't export: " + written.message();

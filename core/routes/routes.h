@@ -157,9 +157,11 @@ void handle_import_close(const RoutesHost& h);
 // apart ("… 04:53 (2)"): where another listed track has the same name, the number of this
 // one's file follows it. The window's Storage page lists them by the same rule.
 std::map<std::string, std::string> listed_track_names(const std::vector<views::SavedTrackView>& tracks);
+// Writes the export as a new file at path, never over one; a path taken meanwhile is refused,
+// or with next_free_name the file takes "name (2)", "name (3)" ... beside it.
 void handle_export(const RoutesHost& h, const std::string& path, const std::vector<std::string>& routes,
                    const std::vector<std::string>& tracks, const std::vector<std::uint64_t>& markers,
-                   const std::vector<nlohmann::json>& dashboards, double now);
+                   const std::vector<nlohmann::json>& dashboards, double now, bool next_free_name = false);
 std::optional<GpxDocument> read_saved_gpx(const std::string& saved_dir, const std::string& sub, const std::string& name);
 
 }  // namespace navorin::routes

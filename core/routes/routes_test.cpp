@@ -666,6 +666,15 @@ TEST(Export, NeverTouchesTheUsersFiles) {
   EXPECT_EQ(*c.saved_error, "Couldn't export: a file named taken.gpx is already there");
   EXPECT_EQ(slurp(out / "taken.gpx"), "keep me");
   EXPECT_EQ(slurp(out / "taken.gpx.part"), "mine too");
+  // Into a folder the export chose the name for (the device's places), a name taken since
+  // then gives way to the next one.
+  std::ofstream(out / "taken (2).gpx") << "and me";
+  handle_export(h, (out / "taken.gpx").string(), {}, {}, {0}, {}, 0, true);
+  EXPECT_EQ(c.notices.back(), "Exported 1 waypoint to taken (3).gpx");
+  EXPECT_EQ(slurp(out / "taken.gpx"), "keep me");
+  EXPECT_EQ(slurp(out / "taken (2).gpx"), "and me");
+  fs::remove(out / "taken (2).gpx");
+  fs::remove(out / "taken (3).gpx");
   const std::set<std::string> before{"trip.gpx", "trip.gpx.part", "taken.gpx", "taken.gpx.part"};
   EXPECT_EQ(names_in(out), before);
 

@@ -892,7 +892,7 @@ struct Step {
           posted = text;
           s->post_notice(std::move(text));
         };
-        routes::handle_export(rh, path, c.routes, c.tracks, c.markers, c.dashboards, now);
+        routes::handle_export(rh, path, c.routes, c.tracks, c.markers, c.dashboards, now, true);
         return posted;
       };
       device::place_export_to(h, target, c.name, !c.dashboards.empty());
