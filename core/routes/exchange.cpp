@@ -95,14 +95,6 @@ std::string preview_json(const std::string& file_name, const GpxDocument* doc, c
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void sync_folder(const std::string& folder) {
-  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-}
-
 // Writes a new file at path and never replaces one, nor any other file: the text goes to a
 // hidden temporary file of our own (a fresh name, created exclusively), is synced, and is
 // linked to the final name, which fails when that name is taken (taken is then set). Only that
@@ -112,30 +104,10 @@ Result<void> write_new_file(const std::string& path, std::string_view bytes, boo
                             bool with_folder_sync = true) {
   auto slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  std::string part = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".navorin-export-XXXXXX";
-  int fd = ::mkostemp(part.data(), O_CLOEXEC);  // O_EXCL, mode 0600
-  if (fd < 0) return make_error(errno_message(errno));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int e = errno;
-      ::close(fd);
-      ::unlink(part.c_str());
-      return make_error(errno_message(e));
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  int failed = ::fsync(fd) != 0 ? errno : 0;
-  if (::close(fd) != 0 && !failed) failed = errno;
-  bool moved = false;
-  if (!failed && ::link(part.c_str(), path.c_str()) != 0) failed = errno;
-  // FAT and exFAT drives have no hard links; a rename that refuses to replace does the same there.
-  if ((failed == EPERM || failed == EOPNOTSUPP || failed == ENOSYS) &&
-      ::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
-    failed = 0, moved = true;
-  if (!moved) ::unlink(part.c_str());
+  auto part = write_part_file(folder, bytes);
+  if (!part) return make_error(part.message());
+  int failed = move_without_replacing(*part, path);
+  if (failed) ::unlink(part->c_str());
   if (failed == EEXIST) {
     if (taken) *taken = true;
     return make_error("a file named " + last_component(path) + " is already there");
@@ -270,8 +242,8 @@ std::optional<ImportTaken> take_import(const RoutesHost& h) {
   std::optional<GpxDocument> doc = std::move(*h.import_document);
   h.import_document->reset();
   h.set_import_json(std::nullopt);
-  if (!doc || !*h.saved_dir) return std::nullopt;
-  return ImportTaken{std::move(*doc), **h.saved_dir};
+  if (!doc) return std::nullopt;
+  return ImportTaken{std::move(*doc), h.saved_dir->value_or("")};
 }
 
 void handle_import_add(const RoutesHost& h, const std::vector<std::uint64_t>& routes,
@@ -284,7 +256,13 @@ void add_import(const RoutesHost& h, ImportTaken taken, const std::vector<std::u
                 const std::vector<std::uint64_t>& tracks, const std::vector<std::uint64_t>& markers,
                 int utc_offset_min, double now) {
   const std::optional<GpxDocument> doc = std::move(taken.doc);
-  const std::optional<std::string> dir = std::move(taken.dir);
+  std::optional<std::string> dir = std::move(taken.dir);
+  if (dir->empty()) {
+    // Taken before a queued settings open had read its folder: the folder as it is now.
+    std::lock_guard l(*h.mutex);
+    dir = *h.saved_dir;
+  }
+  if (!dir) return;
   std::vector<std::string> failures;
   std::size_t routes_added = 0, tracks_added = 0, markers_added = 0;
   // Each saved folder is made and listed once, and synced once after its files.
@@ -391,7 +369,7 @@ void add_import(const RoutesHost& h, ImportTaken taken, const std::vector<std::u
 
 void handle_export(const RoutesHost& h, const std::string& path, const std::vector<std::string>& routes,
                    const std::vector<std::string>& tracks, const std::vector<std::uint64_t>& markers,
-                   const std::vector<nlohmann::json>& dashboards, double now) {
+                   const std::vector<nlohmann::json>& dashboards, double now, bool next_free_name) {
   std::string text, what;
   Result<std::string> final_path = make_error("");
   if (!dashboards.empty()) {
@@ -423,7 +401,21 @@ void handle_export(const RoutesHost& h, const std::string& path, const std::vect
     text = write_gpx(doc);
     what = join_with_and(count_parts(doc.routes.size(), doc.tracks.size(), doc.waypoints.size(), "waypoint"));
   }
-  Result<void> written = final_path ? write_new_file(*final_path, text) : Result<void>(make_error(final_path.message()));
+  Result<void> written = !final_path    ? Result<void>(make_error(final_path.message()))
+                         : !next_free_name ? write_new_file(*final_path, text)
+                                           : Result<void>();
+  if (final_path && next_free_name) {
+    // A name taken since it was chosen: "name (2)", "name (3)" ... as the folder's own choice.
+    const std::string chosen = *final_path, ext = extension_of(last_component(chosen));
+    const std::string stem = chosen.substr(0, chosen.size() - (ext.empty() ? 0 : ext.size() + 1));
+    bool taken = false;
+    written = write_new_file(chosen, text, &taken);
+    for (int n = 2; !written && taken && n <= 999; ++n) {
+      taken = false;
+      final_path = stem + " (" + std::to_string(n) + ")" + (ext.empty() ? "" : "." + ext);
+      written = write_new_file(*final_path, text, &taken);
+    }
+  }
   std::lock_guard l(*h.mutex);
   if (!written) {
     *h.saved_error = "Couldn't export: " + written.message();

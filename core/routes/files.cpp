@@ -74,13 +74,77 @@ Result<void> write_file_atomically(const std::string& path, std::string_view byt
   return {};
 }
 
-std::optional<std::string> unique_gpx_path(const std::string& folder, const std::string& stem) {
-  if (!file_exists(join(folder, stem + ".gpx"))) return stem;
-  for (int n = 2; n <= 999; ++n) {
-    std::string s = stem + " (" + std::to_string(n) + ")";
-    if (!file_exists(join(folder, s + ".gpx"))) return s;
+void sync_folder(const std::string& folder) {
+  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
   }
-  return std::nullopt;
+}
+
+Result<std::string> write_part_file(const std::string& folder, std::string_view bytes) {
+  std::string part = join(folder, ".navorin-export-XXXXXX");
+  int fd = ::mkostemp(part.data(), O_CLOEXEC);  // O_EXCL, mode 0600
+  if (fd < 0) return make_error(errno_message(errno));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int e = errno;
+      ::close(fd);
+      ::unlink(part.c_str());
+      return make_error(errno_message(e));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  int failed = ::fsync(fd) != 0 ? errno : 0;
+  if (::close(fd) != 0 && !failed) failed = errno;
+  if (failed) {
+    ::unlink(part.c_str());
+    return make_error(errno_message(failed));
+  }
+  return part;
+}
+
+int move_without_replacing(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return 0;
+  }
+  int failed = errno;
+  // FAT and exFAT drives have no hard links; a rename that refuses to replace does the same there.
+  if (failed == EPERM || failed == EOPNOTSUPP || failed == ENOSYS) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    failed = errno;
+  }
+  return failed;
+}
+
+namespace {
+std::string numbered(const std::string& stem, int n) { return n < 2 ? stem : stem + " (" + std::to_string(n) + ")"; }
+}  // namespace
+
+Result<std::string> move_to_free_gpx_name(const std::string& from, const std::string& folder, const std::string& stem) {
+  for (int n = 1; n <= 999; ++n) {
+    std::string s = numbered(stem, n);
+    if (file_exists(join(folder, s + ".gpx"))) continue;
+    int failed = move_without_replacing(from, join(folder, s + ".gpx"));
+    if (!failed) {
+      sync_folder(folder);
+      return s;
+    }
+    if (failed != EEXIST) return make_error(errno_message(failed));
+  }
+  return make_error("every file name for " + stem + " is taken");
+}
+
+Result<std::string> save_new_gpx_file(const std::string& folder, const std::string& stem, std::string_view bytes) {
+  auto part = write_part_file(folder, bytes);
+  if (!part) return make_error(part.message());
+  auto placed = move_to_free_gpx_name(*part, folder, stem);
+  if (!placed) ::unlink(part->c_str());
+  return placed;
 }
 
 std::optional<LocalDateParts> local_date_parts(double time, int utc_offset_min) {
@@ -245,12 +309,14 @@ Result<std::string> rename_saved_gpx(const std::string& folder, const std::strin
   if (first16.size() == 16 && first16[4] == '-') prefix = first16;
   std::string new_id(trim_white_space(prefix + clean_file_stem(n)));
   if (new_id.empty()) new_id = id;
-  if (new_id != id) {
-    auto free = unique_gpx_path(folder, new_id);
-    if (!free) return make_error("every file name for " + new_id + " is taken");
-    new_id = *free;
+  if (new_id == id) {
+    // The file's own name: replacing it is what the rename means.
+    if (auto w = write_file_atomically(join(folder, id + ".gpx"), write_gpx(doc)); !w) return make_error(w.message());
+    return id;
   }
-  if (auto w = write_file_atomically(join(folder, new_id + ".gpx"), write_gpx(doc)); !w) return make_error(w.message());
+  auto placed = save_new_gpx_file(folder, new_id, write_gpx(doc));
+  if (!placed) return make_error(placed.message());
+  new_id = *placed;
   if (new_id != id && ::unlink(join(folder, id + ".gpx").c_str()) != 0) return make_error(errno_message(errno));
   return new_id;
 }

@@ -26,10 +26,18 @@ double polyline_length(const std::vector<LatLon>& points);
 Result<void> make_private_folder(const std::string& path);
 // Atomic private write: "<path>.part" (0600, exclusive, no links), fsync, rename, fsync folder.
 Result<void> write_file_atomically(const std::string& path, std::string_view bytes);
-// A stem no ".gpx" file in the folder has: the stem, else "stem (2)" … "stem (999)"; none when
-// all are taken, so that no saved file is ever replaced.
-std::optional<std::string> unique_gpx_path(const std::string& folder, const std::string& stem);
-
+void sync_folder(const std::string& folder);
+// A hidden temporary file of our own in folder (a fresh name, created exclusively, 0600),
+// holding bytes, synced. Gives its path.
+Result<std::string> write_part_file(const std::string& folder, std::string_view bytes);
+// Moves from to to unless to is there (link, or a no-replace rename where links are missing).
+// Gives 0, or the errno: EEXIST when to is taken; from then stays where it was.
+int move_without_replacing(const std::string& from, const std::string& to);
+// Moves from to the first free "stem.gpx", "stem (2).gpx" ... in folder, never replacing a
+// file (a name taken meanwhile is passed over). Gives the stem used.
+Result<std::string> move_to_free_gpx_name(const std::string& from, const std::string& folder, const std::string& stem);
+// A new saved file under the first free name for stem, never replacing one. Gives the stem used.
+Result<std::string> save_new_gpx_file(const std::string& folder, const std::string& stem, std::string_view bytes);
 struct LocalDateParts {
   long long year = 0;
   int month = 0, day = 0, hour = 0, minute = 0;

@@ -222,8 +222,15 @@ std::vector<SavedRouteView> list_saved_routes(const std::string& folder) {
   return out;
 }
 
-void handle_route_save(const RoutesHost& h, int utc_offset_min, const std::optional<std::string>& name, double now) {
+RouteAsked route_asked(const RoutesHost& h) {
+  std::lock_guard l(*h.mutex);
+  return {read_route_points(h.setting("nav.route")), setting_text(h, "nav.route_saved")};
+}
+
+void handle_route_save(const RoutesHost& h, int utc_offset_min, const std::optional<std::string>& name, double now,
+                       const std::optional<RouteAsked>& asked) {
   auto ctx = route_context(h);
+  if (ctx && asked) ctx->points = asked->points, ctx->route_saved = asked->route_saved;
   if (!ctx) {
     bool tried;
     std::optional<std::string> refused;
@@ -253,27 +260,27 @@ void handle_route_save(const RoutesHost& h, int utc_offset_min, const std::optio
   }
   std::string id, route_name;
   std::optional<std::string> error;
-  if (linked && !given && valid_saved_id(linked->first)) {
-    id = linked->first;
-    route_name = linked->second;
-  } else {
-    route_name = given ? *given : suggestion;
-    auto free = make_private_folder(ctx->folder) ? unique_gpx_path(ctx->folder, saved_file_stem(route_name, utc_offset_min, now))
-                                                 : std::nullopt;
-    if (!free) error = "Couldn't save the route: every file name for it is taken";
-    else id = *free;
-  }
-  if (!error) {
-    GpxDocument doc;
-    doc.name = route_name;
-    doc.time = round_half_away(now);
-    GpxRoute r;
-    r.name = route_name;
-    for (auto& p : ctx->points) r.points.push_back(GpxPoint{p.lat, p.lon, {}, {}, {}, {}, {}});
-    doc.routes.push_back(std::move(r));
-    std::string text = write_gpx(doc);
+  bool own_file = linked && !given && valid_saved_id(linked->first);
+  if (own_file) id = linked->first, route_name = linked->second;
+  else route_name = given ? *given : suggestion;
+  GpxDocument doc;
+  doc.name = route_name;
+  doc.time = round_half_away(now);
+  GpxRoute r;
+  r.name = route_name;
+  for (auto& p : ctx->points) r.points.push_back(GpxPoint{p.lat, p.lon, {}, {}, {}, {}, {}});
+  doc.routes.push_back(std::move(r));
+  std::string text = write_gpx(doc);
+  if (own_file) {
+    // Saving the route opened from this file again: replacing it is what was asked.
     if (auto w = write_file_atomically(join(ctx->folder, id + ".gpx"), text); !w)
       error = "Couldn't save the route: " + w.message();
+  } else if (auto made = make_private_folder(ctx->folder); !made) {
+    error = "Couldn't save the route: " + made.message();
+  } else if (auto saved = save_new_gpx_file(ctx->folder, saved_file_stem(route_name, utc_offset_min, now), text)) {
+    id = *saved;
+  } else {
+    error = "Couldn't save the route: " + saved.message();
   }
   if (!error) h.set_setting("nav.route_saved", id);
   refresh_saved_routes(h, ctx->folder, error);
@@ -472,10 +479,8 @@ Result<void> set_aside_unreadable(const std::string& saved_dir) {
   auto text = read_text_file(path, kSavedFileLimit);
   if (text && std::holds_alternative<GpxDocument>(parse_gpx(*text))) return {};
   if (!text && errno != 0 && !exists(path)) return {};
-  auto free = unique_gpx_path(saved_dir, "markers-unreadable");
-  if (!free) return make_error("the unreadable markers file could not be set aside");
-  if (::rename(path.c_str(), join(saved_dir, *free + ".gpx").c_str()) != 0)
-    return make_error("the unreadable markers file could not be set aside: " + errno_message(errno));
+  if (auto moved = move_to_free_gpx_name(path, saved_dir, "markers-unreadable"); !moved)
+    return make_error("the unreadable markers file could not be set aside: " + moved.message());
   return {};
 }
 }  // namespace

@@ -72,7 +72,14 @@ std::optional<std::string> replace_route(const RoutesHost& h, const std::vector<
 // The saved folder beside the settings database.
 std::string saved_folder_for(const std::string& settings_path);
 void load_saved_files(const RoutesHost& h);
-void handle_route_save(const RoutesHost& h, int utc_offset_min, const std::optional<std::string>& name, double now);
+// The route as it is when the sailor asks to save it; the saving itself may run later.
+struct RouteAsked {
+  std::vector<LatLon> points;
+  std::string route_saved;
+};
+RouteAsked route_asked(const RoutesHost& h);
+void handle_route_save(const RoutesHost& h, int utc_offset_min, const std::optional<std::string>& name, double now,
+                       const std::optional<RouteAsked>& asked = std::nullopt);
 void handle_route_suggest_name(const RoutesHost& h, int utc_offset_min, double now);
 void handle_route_open(const RoutesHost& h, const std::string& id);
 void handle_route_saved_rename(const RoutesHost& h, const std::string& id, const std::string& name);
@@ -134,7 +141,7 @@ void handle_import_read(const RoutesHost& h, const std::string& path,
 // closes at once; the adding itself (add_import, files written) may run later, off the loop.
 struct ImportTaken {
   GpxDocument doc;
-  std::string dir;
+  std::string dir;  // empty: the saved folder as it is when the adding runs
 };
 std::optional<ImportTaken> take_import(const RoutesHost& h);
 void add_import(const RoutesHost& h, ImportTaken taken, const std::vector<std::uint64_t>& routes,
@@ -150,9 +157,11 @@ void handle_import_close(const RoutesHost& h);
 // apart ("… 04:53 (2)"): where another listed track has the same name, the number of this
 // one's file follows it. The window's Storage page lists them by the same rule.
 std::map<std::string, std::string> listed_track_names(const std::vector<views::SavedTrackView>& tracks);
+// Writes the export as a new file at path, never over one; a path taken meanwhile is refused,
+// or with next_free_name the file takes "name (2)", "name (3)" ... beside it.
 void handle_export(const RoutesHost& h, const std::string& path, const std::vector<std::string>& routes,
                    const std::vector<std::string>& tracks, const std::vector<std::uint64_t>& markers,
-                   const std::vector<nlohmann::json>& dashboards, double now);
+                   const std::vector<nlohmann::json>& dashboards, double now, bool next_free_name = false);
 std::optional<GpxDocument> read_saved_gpx(const std::string& saved_dir, const std::string& sub, const std::string& name);
 
 }  // namespace navorin::routes

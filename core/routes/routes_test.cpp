@@ -135,13 +135,27 @@ TEST(Naming, StemsAndNames) {
   EXPECT_NEAR(initial_bearing({0, 0}, {0, -1}), 270, 1e-9);
 }
 
+// A link left at a name counts as taken (its target is not written through); with every name
+// taken nothing is written and no temporary file stays.
 TEST(Naming, FreeNamesNeverReplace) {
   TempDir d;
-  EXPECT_EQ(*unique_gpx_path(d.path, "A"), "A");
-  std::ofstream(d.path / "A.gpx") << "x";
-  EXPECT_EQ(*unique_gpx_path(d.path, "A"), "A (2)");
-  for (int n = 2; n <= 999; ++n) std::ofstream(d.path / ("A (" + std::to_string(n) + ").gpx")) << "x";
-  EXPECT_FALSE(unique_gpx_path(d.path, "A"));
+  auto saved = save_new_gpx_file(d.path.string(), "A", "one");
+  ASSERT_TRUE(saved) << saved.message();
+  EXPECT_EQ(*saved, "A");
+  fs::create_symlink(d.path / "elsewhere.txt", d.path / "A (2).gpx");
+  saved = save_new_gpx_file(d.path.string(), "A", "two");
+  ASSERT_TRUE(saved) << saved.message();
+  EXPECT_EQ(*saved, "A (3)");
+  EXPECT_FALSE(fs::exists(d.path / "elsewhere.txt"));
+  EXPECT_EQ(*read_text_file((d.path / "A.gpx").string(), 100), "one");
+  EXPECT_EQ(*read_text_file((d.path / "A (3).gpx").string(), 100), "two");
+  for (int n = 4; n <= 999; ++n) std::ofstream(d.path / ("A (" + std::to_string(n) + ").gpx")) << "x";
+  saved = save_new_gpx_file(d.path.string(), "A", "three");
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.message(), "every file name for A is taken");
+  std::size_t files = 0;
+  for (auto& e : fs::directory_iterator(d.path)) files += e.path().filename().string().starts_with(".") ? 1000 : 1;
+  EXPECT_EQ(files, 999u);
 }
 
 TEST(SavedRoutes, SaveOpenRenameDelete) {
@@ -652,6 +666,15 @@ TEST(Export, NeverTouchesTheUsersFiles) {
   EXPECT_EQ(*c.saved_error, "Couldn't export: a file named taken.gpx is already there");
   EXPECT_EQ(slurp(out / "taken.gpx"), "keep me");
   EXPECT_EQ(slurp(out / "taken.gpx.part"), "mine too");
+  // Into a folder the export chose the name for (the device's places), a name taken since
+  // then gives way to the next one.
+  std::ofstream(out / "taken (2).gpx") << "and me";
+  handle_export(h, (out / "taken.gpx").string(), {}, {}, {0}, {}, 0, true);
+  EXPECT_EQ(c.notices.back(), "Exported 1 waypoint to taken (3).gpx");
+  EXPECT_EQ(slurp(out / "taken.gpx"), "keep me");
+  EXPECT_EQ(slurp(out / "taken (2).gpx"), "and me");
+  fs::remove(out / "taken (2).gpx");
+  fs::remove(out / "taken (3).gpx");
   const std::set<std::string> before{"trip.gpx", "trip.gpx.part", "taken.gpx", "taken.gpx.part"};
   EXPECT_EQ(names_in(out), before);
 

@@ -93,11 +93,11 @@ std::vector<ReadTrack> list_tracks(const std::string& folder) {
   return out;
 }
 
-Result<void> write_shown_list(const std::string& folder, const std::vector<SavedTrackView>& tracks) {
+std::string shown_list(const std::vector<SavedTrackView>& tracks) {
   std::string text;
   for (auto& t : tracks)
     if (t.shown) text += t.id + "\n";
-  return write_file_atomically(join(folder, "shown.txt"), text);
+  return text;
 }
 
 }  // namespace
@@ -302,25 +302,20 @@ void handle_track_stop(const TracksHost& h, int utc_offset_min) {
   if (all.size() >= 2) {
     auto name = suggest_saved_name("Track", place_name_near(all.front().lat, all.front().lon),
                                    place_name_near(all.back().lat, all.back().lon), utc_offset_min, rec->start_unix);
-    auto id = unique_gpx_path(folder, saved_file_stem(name, utc_offset_min, rec->start_unix));
-    if (!id) {
-      error = "Couldn't save the track: every file name for it is taken";
-    } else {
-      new_id = id;
-      GpxDocument doc;
-      doc.name = name;
-      doc.time = rec->start_unix;
-      GpxTrack t;
-      t.name = name;
-      for (auto& s : rec->segments) {
-        if (s.empty()) continue;
-        t.segments.emplace_back();
-        for (auto& p : s) t.segments.back().push_back(GpxPoint{p.lat, p.lon, p.unix, {}, {}, {}, {}});
-      }
-      doc.tracks.push_back(std::move(t));
-      if (auto w = write_file_atomically(join(folder, *id + ".gpx"), write_gpx(doc)); !w)
-        error = "Couldn't save the track: " + w.message();
+    GpxDocument doc;
+    doc.name = name;
+    doc.time = rec->start_unix;
+    GpxTrack t;
+    t.name = name;
+    for (auto& s : rec->segments) {
+      if (s.empty()) continue;
+      t.segments.emplace_back();
+      for (auto& p : s) t.segments.back().push_back(GpxPoint{p.lat, p.lon, p.unix, {}, {}, {}, {}});
     }
+    doc.tracks.push_back(std::move(t));
+    auto saved = save_new_gpx_file(folder, saved_file_stem(name, utc_offset_min, rec->start_unix), write_gpx(doc));
+    if (saved) new_id = *saved;
+    else error = "Couldn't save the track: " + saved.message();
   }
   if (!error) {
     ::unlink(join(folder, "recording.log").c_str());
@@ -337,7 +332,7 @@ void handle_track_stop(const TracksHost& h, int utc_offset_min) {
 void refresh_tracks(const TracksHost& h, const std::string& folder, std::optional<std::string> error,
                     std::optional<std::string> new_id) {
   auto list = list_tracks(folder);
-  std::lock_guard l(*h.base.mutex);
+  std::unique_lock l(*h.base.mutex);
   std::vector<SavedTrackView> views;
   std::map<std::string, std::vector<std::vector<LatLon>>> segments;
   // One pass over the shown ones, not one per track: thousands of tracks are held under the lock.
@@ -349,31 +344,49 @@ void refresh_tracks(const TracksHost& h, const std::string& folder, std::optiona
     segments[t.view.id] = std::move(t.segments);
     views.push_back(std::move(t.view));
   }
-  (void)write_shown_list(folder, views);
+  std::string shown = shown_list(views);
   *h.tracks = std::move(views);
   h.part->segments = std::move(segments);
   *h.base.saved_error = std::move(error);
   ++*h.tracks_version;
+  l.unlock();
+  // Written after the lock is let go: the sync can take long on a card.
+  (void)write_file_atomically(join(folder, "shown.txt"), shown);
 }
 
-void handle_track_show(const TracksHost& h, const std::string& id, bool on) {
+void show_track(const TracksHost& h, const std::string& id, bool on) {
   std::lock_guard l(*h.base.mutex);
   for (auto& t : *h.tracks)
     if (t.id == id) {
       t.shown = on;
       break;
     }
-  // Shown now either way; the sailor learns when it won't be shown after a restart.
-  if (*h.base.saved_dir) {
-    static const std::string kNotKept = "Couldn't keep which tracks are shown for the next start: ";
-    auto kept = write_shown_list(join(**h.base.saved_dir, "tracks"), *h.tracks);
-    auto& error = *h.base.saved_error;
-    if (!kept)
-      error = kNotKept + kept.message();
-    else if (error && error->rfind(kNotKept, 0) == 0)
-      error.reset();
-  }
   ++*h.tracks_version;
+}
+
+void keep_shown_list(const TracksHost& h) {
+  std::string folder, text;
+  {
+    std::lock_guard l(*h.base.mutex);
+    if (!*h.base.saved_dir) return;
+    folder = join(**h.base.saved_dir, "tracks");
+    text = shown_list(*h.tracks);
+  }
+  auto kept = write_file_atomically(join(folder, "shown.txt"), text);
+  // Shown now either way; the sailor learns when it won't be shown after a restart.
+  static const std::string kNotKept = "Couldn't keep which tracks are shown for the next start: ";
+  std::lock_guard l(*h.base.mutex);
+  auto& error = *h.base.saved_error;
+  if (!kept)
+    error = kNotKept + kept.message();
+  else if (error && error->rfind(kNotKept, 0) == 0)
+    error.reset();
+  ++*h.tracks_version;
+}
+
+void handle_track_show(const TracksHost& h, const std::string& id, bool on) {
+  show_track(h, id, on);
+  keep_shown_list(h);
 }
 
 void handle_track_rename(const TracksHost& h, const std::string& id, const std::string& name) {

@@ -58,6 +58,12 @@ void store_loaded_tracks(const TracksHost& h, LoadedTracks loaded);
 void handle_track_start(const TracksHost& h, double now);
 void record_track_point(const TracksHost& h, double now);
 void handle_track_stop(const TracksHost& h, int utc_offset_min);
+// Shows or hides a saved track (under the lock, at once) ...
+void show_track(const TracksHost& h, const std::string& id, bool on);
+// ... and keeps which are shown in "shown.txt", written without the lock held; the list is
+// taken when the write runs, so the last write holds the newest list.
+void keep_shown_list(const TracksHost& h);
+// Both, one after the other.
 void handle_track_show(const TracksHost& h, const std::string& id, bool on);
 void handle_track_rename(const TracksHost& h, const std::string& id, const std::string& name);
 void handle_track_delete(const TracksHost& h, const std::string& id);

@@ -211,16 +211,19 @@ TEST(Tracks, FailedSaveKeepsTheRecording) {
   handle_track_start(h, 1000);
   c.position = LatLon{1.01, 1};
   record_track_point(h, 1002);
-  // The temporary file's name is taken by a folder, so the write fails (also for root).
-  auto blocker = d.path / "tracks" / "1970-01-01 0016 Track.gpx.part";
-  fs::create_directories(blocker / "x");
+  // Every name the track could take is taken by a folder, so the save fails (also for root).
+  std::vector<fs::path> blockers;
+  for (int n = 1; n <= 999; ++n)
+    blockers.push_back(d.path / "tracks" /
+                       ("1970-01-01 0016 Track" + (n < 2 ? std::string() : " (" + std::to_string(n) + ")") + ".gpx"));
+  for (auto& b : blockers) fs::create_directories(b);
   handle_track_stop(h, 0);
   ASSERT_TRUE(c.saved_error);
   EXPECT_EQ(c.saved_error->rfind("Couldn't save the track: ", 0), 0u);
   EXPECT_TRUE(c.part.recording);
   handle_track_start(h, 2000);  // a recording is open: the log is not touched
   EXPECT_EQ(c.part.recording->start_unix, 1000);
-  fs::remove_all(blocker);
+  for (auto& b : blockers) fs::remove(b);
   handle_track_stop(h, 0);
   EXPECT_FALSE(c.saved_error);
   EXPECT_EQ(c.tracks.size(), 1u);

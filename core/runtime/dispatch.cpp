@@ -441,9 +441,6 @@ struct Step {
     locked([](CoreState& s) { charts::charts_offer_dismiss(s.charts); });
   }
   void operator()(const cmd::SettingsOpen& c) {
-    // The saved files' jobs asked for before the open end first: the open replaces the lists
-    // they change (a marker added meanwhile would be lost between the two).
-    if (loop.files) loop.files->wait_idle();
     settings::open_settings(state->mutex, state->state.settings, state->state.signalk_tokens, c.path);
     locked([&](CoreState& s) {
       // Settings that can't be saved are told at once, not only on the settings page.
@@ -452,8 +449,10 @@ struct Step {
       for (auto& text : s.settings.notices) s.post_notice(std::move(text));
       s.settings.notices.clear();
     });
-    // The saved routes, markers and tracks of the folder beside the settings file.
-    routes::load_saved_files(routes_host(state));
+    // The saved routes, markers and tracks of the folder beside the settings file, read in the
+    // saved files' queue: the jobs asked for before the open end first (the reading replaces
+    // the lists they change), and a track_start after it finds a resumed recording in place.
+    on_files([st = state] { routes::load_saved_files(routes_host(st)); });
     weather::open_weather_folder(weather_host(state, loop));
     send_display_brightness(loop);
   }
@@ -519,15 +518,23 @@ struct Step {
   void operator()(const cmd::RouteDelete& c) { routes::handle_route_edit(routes_host(state), routes::RouteDelete{c.index}); }
   void operator()(const cmd::RouteClear&) { routes::handle_route_edit(routes_host(state), routes::RouteClear{}); }
   void operator()(const cmd::RouteFollow& c) { routes::handle_route_follow(routes_host(state), c.on); }
+  // Saving writes a new file beside the others: it runs with them, in command order, and never
+  // picks a name an import ahead of it is about to take.
   void operator()(const cmd::RouteSave& c) {
-    routes::handle_route_save(routes_host(state), c.utc_offset_min, c.name, std::max(now_of(loop), 0.0));
+    on_files([st = state, c, asked = routes::route_asked(routes_host(state)), now = std::max(now_of(loop), 0.0)] {
+      routes::handle_route_save(routes_host(st), c.utc_offset_min, c.name, now, asked);
+    });
   }
   void operator()(const cmd::RouteSuggestName& c) {
     routes::handle_route_suggest_name(routes_host(state), c.utc_offset_min, std::max(now_of(loop), 0.0));
   }
   void operator()(const cmd::RouteOpen& c) { routes::handle_route_open(routes_host(state), c.id); }
-  void operator()(const cmd::RouteSavedRename& c) { routes::handle_route_saved_rename(routes_host(state), c.id, c.name); }
-  void operator()(const cmd::RouteSavedDelete& c) { routes::handle_route_saved_delete(routes_host(state), c.id); }
+  void operator()(const cmd::RouteSavedRename& c) {
+    on_files([st = state, c] { routes::handle_route_saved_rename(routes_host(st), c.id, c.name); });
+  }
+  void operator()(const cmd::RouteSavedDelete& c) {
+    on_files([st = state, c] { routes::handle_route_saved_delete(routes_host(st), c.id); });
+  }
   // The markers file and the imports and exports that read or change the saved items are
   // written one after another, in command order, off the loop.
   template <typename F>
@@ -564,6 +571,8 @@ struct Step {
     // The open file is taken now, so that a later import_read or import_close finds it gone.
     auto taken = routes::take_import(routes_host(state));
     if (!taken) return;
+    // The folder the queue has reached (a settings open ahead of it reads its own there).
+    taken->dir.clear();
     on_files([st = state, c, taken = std::make_shared<routes::ImportTaken>(std::move(*taken)),
               now = std::max(now_of(loop), 0.0)] {
       routes::add_import(routes_host(st), std::move(*taken), c.routes, c.tracks, c.markers, c.utc_offset_min, now);
@@ -578,7 +587,11 @@ struct Step {
   void operator()(const cmd::TrackStop& c) {
     on_files([st = state, c] { routes::handle_track_stop(tracks_host(st), c.utc_offset_min); });
   }
-  void operator()(const cmd::TrackShow& c) { routes::handle_track_show(tracks_host(state), c.id, c.on); }
+  // Shown at once; "shown.txt" is written with the other saved files, in order.
+  void operator()(const cmd::TrackShow& c) {
+    routes::show_track(tracks_host(state), c.id, c.on);
+    on_files([st = state] { routes::keep_shown_list(tracks_host(st)); });
+  }
   // Each reads the whole tracks folder again: thousands of files.
   void operator()(const cmd::TrackRename& c) {
     on_files([st = state, c] { routes::handle_track_rename(tracks_host(st), c.id, c.name); });
@@ -879,7 +892,7 @@ struct Step {
           posted = text;
           s->post_notice(std::move(text));
         };
-        routes::handle_export(rh, path, c.routes, c.tracks, c.markers, c.dashboards, now);
+        routes::handle_export(rh, path, c.routes, c.tracks, c.markers, c.dashboards, now, true);
         return posted;
       };
       device::place_export_to(h, target, c.name, !c.dashboards.empty());

@@ -297,6 +297,18 @@ std::string track_file(const std::string& name, const std::string& time) {
          "</time></trkpt><trkpt lat=\"47.61\" lon=\"-122.41\"></trkpt></trkseg></trk></gpx>\n";
 }
 
+std::string route_file(const std::string& name, double lat) {
+  return "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
+         "<rte><name>" + name + "</name><rtept lat=\"" + std::to_string(lat) + "\" lon=\"-122.4\"/><rtept lat=\"" +
+         std::to_string(lat + 0.1) + "\" lon=\"-122.5\"/></rte></gpx>\n";
+}
+
+std::set<std::string> gpx_in(const std::string& folder) {
+  auto names = names_in(folder);
+  std::erase_if(names, [](const std::string& n) { return !n.ends_with(".gpx"); });
+  return names;
+}
+
 // The import writes its files off the loop: a command sent after import_add is applied while
 // the import still waits to run, and the files it then writes take the free "(n)" names,
 // leaving the files already there as they were.
@@ -368,7 +380,26 @@ TEST(ImportOffTheLoop, SavedFileCommandsLeaveTheLoopFree) {
     std::function<bool()> done;
   };
   const std::string markers = dir.file("saved/markers.gpx"), out = dir.file("out.gpx");
+  const std::string routes = dir.file("saved/routes"), shown = tracks + "/shown.txt";
+  const std::string passage = "2025-01-05 0900 Passage", other_route = "2025-01-05 1000 Other route";
+  write_all(routes + "/" + passage + ".gpx", route_file("Passage", 47.6));
+  write_all(routes + "/" + other_route + ".gpx", route_file("Other route", 47.8));
+  send(core, {{"cmd", "route_add"}, {"lat", 47.6}, {"lon", -122.4}});
+  send(core, {{"cmd", "route_add"}, {"lat", 47.7}, {"lon", -122.5}});
+  auto saved_as = [&](const std::string& word) {
+    for (auto& n : gpx_in(routes))
+      if (n.find(word) != std::string::npos) return true;
+    return false;
+  };
   const Case cases[] = {
+      {"track_show", {{"cmd", "track_show"}, {"id", b}, {"on", true}},
+       [&] { return read_all(shown).find(b) != std::string::npos; }},
+      {"route_save", {{"cmd", "route_save"}, {"utc_offset_min", 0}, {"name", "Harbor run"}},
+       [&] { return saved_as("Harbor run"); }},
+      {"route_saved_rename", {{"cmd", "route_saved_rename"}, {"id", passage}, {"name", "Evening"}},
+       [&] { return saved_as("Evening"); }},
+      {"route_saved_delete", {{"cmd", "route_saved_delete"}, {"id", other_route}},
+       [&] { return !saved_as("Other route"); }},
       {"marker_add", {{"cmd", "marker_add"}, {"lat", 47.6}, {"lon", -122.4}, {"icon", "rock"}},
        [&] { return fs::exists(markers) && waypoints_in(read_all(markers)) == 1; }},
       {"export", {{"cmd", "export"}, {"path", out}, {"tracks", {a}}, {"markers", {0}}}, [&] { return fs::exists(out); }},
@@ -390,6 +421,140 @@ TEST(ImportOffTheLoop, SavedFileCommandsLeaveTheLoopFree) {
     open.set_value();
     wait_for(core, [&](const Json&) { return c.done(); }, "its files");
   }
+  started.core.reset();
+  g_gate = {};
+}
+
+// A route saved while an import of a route of the same name waits behind it keeps both files,
+// in command order: the import's under the name, the route's under the next.
+TEST(SavedFilesQueue, ARouteSavedBehindAnImportOfTheSameNameKeepsBoth) {
+  navorin::settings::testing::TempDir dir;
+  write_all(dir.file("passage.gpx"), route_file("Harbor run", 50.1));
+  std::promise<void> open;
+  g_gate = open.get_future().share();
+  auto started = start(StartOptions{std::make_shared<ManualClock>(1736067900), gated_dispatch});
+  auto& core = *started.core;
+  send(core, {{"cmd", "settings_open"}, {"path", dir.file("settings.db")}});
+  send(core, {{"cmd", "route_add"}, {"lat", 47.6}, {"lon", -122.4}});
+  send(core, {{"cmd", "route_add"}, {"lat", 47.7}, {"lon", -122.5}});
+  send(core, {{"cmd", "import_read"}, {"path", dir.file("passage.gpx")}});
+  wait_for(core, [](const Json& d) { return d["import"].is_object() && d["import"]["routes"].size() == 1; },
+           "the preview of the route");
+  send(core, {{"cmd", "diagnostics"}, {"on", true}});
+  send(core, {{"cmd", "import_add"}, {"routes", {0}}, {"tracks", Json::array()}, {"markers", Json::array()},
+              {"utc_offset_min", 0}});
+  send(core, {{"cmd", "route_save"}, {"utc_offset_min", 0}, {"name", "Harbor run"}});
+  // Changed after the save was asked for: the saved route is the one asked for.
+  send(core, {{"cmd", "route_clear"}});
+  send(core, {{"cmd", "timer_set"}, {"seconds", 321}});
+  wait_for(core, [](const Json& d) { return d["timer"]["length_s"] == 321; }, "the timer set after the save");
+  const std::string routes = dir.file("saved/routes");
+  EXPECT_TRUE(!fs::exists(routes) || gpx_in(routes).empty()) << "the route was saved ahead of the import";
+  open.set_value();
+  auto doc = wait_for(core, [](const Json& d) { return d["saved_routes"].size() == 2; }, "both saved routes");
+  const std::string stem = "2025-01-05 0905 Harbor run";
+  EXPECT_EQ(gpx_in(routes), (std::set<std::string>{stem + ".gpx", stem + " (2).gpx"}));
+  EXPECT_NE(read_all(routes + "/" + stem + ".gpx").find("lat=\"50.1"), std::string::npos) << "the import's";
+  const std::string mine = read_all(routes + "/" + stem + " (2).gpx");
+  EXPECT_NE(mine.find("lat=\"47.7"), std::string::npos) << mine;
+  EXPECT_EQ(doc["settings"]["values"]["nav.route_saved"], stem + " (2)");
+  started.core.reset();
+  g_gate = {};
+}
+
+// No path that makes a saved file replaces one that is there: each takes the next name.
+TEST(SavedFilesQueue, NoPathReplacesAFileAtItsName) {
+  navorin::settings::testing::TempDir dir;
+  const std::string routes = dir.file("saved/routes"), tracks = dir.file("saved/tracks");
+  fs::create_directories(routes);
+  fs::create_directories(tracks);
+  write_all(routes + "/2025-01-05 0800 Passage.gpx", route_file("Passage", 47.6));
+  write_all(tracks + "/2025-01-05 0900 Mine.gpx", track_file("Mine", "2025-01-05T09:00:00Z"));
+  write_all(dir.file("passage.gpx"), route_file("Inlet", 50.1));
+  auto started = start(StartOptions{std::make_shared<ManualClock>(1736067900)});
+  auto& core = *started.core;
+  send(core, {{"cmd", "settings_open"}, {"path", dir.file("settings.db")}});
+  send(core, {{"cmd", "route_add"}, {"lat", 47.6}, {"lon", -122.4}});
+  send(core, {{"cmd", "route_add"}, {"lat", 47.7}, {"lon", -122.5}});
+  wait_for(core, [](const Json& d) { return d["saved_routes"].size() == 1 && d["tracks"].size() == 1; },
+           "the saved files");
+  struct Case {
+    const char* what;
+    std::string folder, taken;  // the name the path picks first, already taken
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"route_save", routes, "2025-01-05 0905 Harbor run",
+       [&] { send(core, {{"cmd", "route_save"}, {"utc_offset_min", 0}, {"name", "Harbor run"}}); }},
+      {"route_saved_rename", routes, "2025-01-05 0800 Evening",
+       [&] { send(core, {{"cmd", "route_saved_rename"}, {"id", "2025-01-05 0800 Passage"}, {"name", "Evening"}}); }},
+      {"track_rename", tracks, "2025-01-05 0900 Renamed",
+       [&] { send(core, {{"cmd", "track_rename"}, {"id", "2025-01-05 0900 Mine"}, {"name", "Renamed"}}); }},
+      {"import", routes, "2025-01-05 0905 Inlet",
+       [&] {
+         send(core, {{"cmd", "import_read"}, {"path", dir.file("passage.gpx")}});
+         wait_for(core, [](const Json& d) { return d["import"].is_object(); }, "the preview");
+         send(core, {{"cmd", "import_add"}, {"routes", {0}}, {"tracks", Json::array()}, {"markers", Json::array()},
+                     {"utc_offset_min", 0}});
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string theirs = c.folder + "/" + c.taken + ".gpx", next = c.folder + "/" + c.taken + " (2).gpx";
+    write_all(theirs, "not ours");
+    c.run();
+    wait_for(core, [&](const Json&) { return fs::exists(next); }, "the file under the next name");
+    EXPECT_EQ(read_all(theirs), "not ours");
+    EXPECT_NE(read_all(next).find("<gpx"), std::string::npos);
+  }
+  started.core.reset();
+}
+
+// The settings open reads the saved folder in the saved files' queue: while earlier file work
+// holds the queue the loop answers, and a track_start sent after the open finds the recording
+// the open resumes instead of starting another.
+TEST(SavedFilesQueue, TheOpenWaitsInTheQueueNotOnTheLoopAndATrackStartFollowsIt) {
+  navorin::settings::testing::TempDir dir;
+  const std::string tracks = dir.file("saved/tracks");
+  fs::create_directories(tracks);
+  write_all(tracks + "/recording.log", "start 1736071200\n1736071200 47.6 -122.4\n1736071260 47.61 -122.41\n");
+  std::promise<void> open;
+  g_gate = open.get_future().share();
+  auto started = start(StartOptions{system_clock(), gated_dispatch});
+  auto& core = *started.core;
+  send(core, {{"cmd", "diagnostics"}, {"on", true}});
+  send(core, {{"cmd", "settings_open"}, {"path", dir.file("settings.db")}});
+  send(core, {{"cmd", "track_start"}});
+  send(core, {{"cmd", "timer_set"}, {"seconds", 654}});
+  auto doc = wait_for(core, [](const Json& d) { return d["timer"]["length_s"] == 654; }, "the timer set after the open");
+  EXPECT_TRUE(doc["track_recording"].is_null());
+  open.set_value();
+  doc = wait_for(core, [](const Json& d) { return d["track_recording"].is_object(); }, "the resumed recording");
+  EXPECT_EQ(doc["track_recording"]["start_unix"], 1736071200) << doc["track_recording"];
+  EXPECT_EQ(doc["track_recording"]["points"], 2) << doc["track_recording"];
+  started.core.reset();
+  g_gate = {};
+  EXPECT_EQ(read_all(tracks + "/recording.log").rfind("start 1736071200\n", 0), 0u);
+}
+
+// An import added while the settings open still waits in the queue goes into the folder that
+// open reads, once it has.
+TEST(SavedFilesQueue, AnImportAddedBeforeTheOpenHasReadItsFolderLandsThere) {
+  navorin::settings::testing::TempDir dir;
+  write_all(dir.file("passage.gpx"), route_file("Inlet", 50.1));
+  std::promise<void> open;
+  g_gate = open.get_future().share();
+  auto started = start(StartOptions{std::make_shared<ManualClock>(1736067900), gated_dispatch});
+  auto& core = *started.core;
+  send(core, {{"cmd", "diagnostics"}, {"on", true}});
+  send(core, {{"cmd", "settings_open"}, {"path", dir.file("settings.db")}});
+  send(core, {{"cmd", "import_read"}, {"path", dir.file("passage.gpx")}});
+  wait_for(core, [](const Json& d) { return d["import"].is_object(); }, "the preview");
+  send(core, {{"cmd", "import_add"}, {"routes", {0}}, {"tracks", Json::array()}, {"markers", Json::array()},
+              {"utc_offset_min", 0}});
+  open.set_value();
+  wait_for(core, [](const Json& d) { return d["saved_routes"].size() == 1; }, "the imported route");
+  EXPECT_TRUE(fs::exists(dir.file("saved/routes/2025-01-05 0905 Inlet.gpx")));
   started.core.reset();
   g_gate = {};
 }

@@ -69,6 +69,8 @@ std::string notes_json(const std::vector<Note>& notes) {
 struct PiecesListing {
   std::mutex m;  // held only to hand the newest text over
   std::optional<std::pair<std::string, std::string>> wanted;  // path and text
+  std::set<std::string> kept;  // the files the newest listing keeps
+  std::vector<fs::path> drop;  // the files swept, still to be removed
   std::mutex writing;  // one write at a time, never under the state lock
 };
 
@@ -85,41 +87,52 @@ void write_listing(const std::string& path, const std::string& text) {
 void write_wanted_listing(const std::shared_ptr<PiecesListing>& l) {
   std::lock_guard w(l->writing);
   std::optional<std::pair<std::string, std::string>> job;
+  std::vector<fs::path> drop;
+  std::set<std::string> kept;
   {
     std::lock_guard g(l->m);
     job = std::move(l->wanted);
     l->wanted.reset();
+    drop.swap(l->drop);
+    kept = l->kept;
   }
+  // A file that a later listing keeps again (the same piece downloaded anew) stays.
+  std::error_code ec;
+  for (const auto& p : drop)
+    if (!kept.count(p.filename().string())) fs::remove(p, ec);
   if (job) write_listing(job->first, job->second);
 }
 
-// Drops the obsolete pieces and the folder's stray piece files; the listing of what is kept.
-std::string sweep_forecast_pieces(const std::string& folder, KeptForecast& kept, double now) {
+// Drops the obsolete pieces and the folder's stray piece files from kept, and names their files
+// in drop; the listing of what is kept.
+std::string sweep_forecast_pieces(const std::string& folder, KeptForecast& kept, double now,
+                                  std::vector<fs::path>& drop) {
   for (std::size_t k : obsolete_grids(kept.grids, now)) {
-    std::error_code ec;
-    fs::remove(fs::path(folder) / kept.notes[k].file, ec);
+    drop.push_back(fs::path(folder) / kept.notes[k].file);
     kept.grids.erase(kept.grids.begin() + static_cast<std::ptrdiff_t>(k));
     kept.notes.erase(kept.notes.begin() + static_cast<std::ptrdiff_t>(k));
   }
   std::set<std::string> names;
   for (const auto& n : kept.notes) names.insert(n.file);
   std::error_code ec;
-  std::vector<fs::path> stray;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::string n = it->path().filename().string();
-    if (n.size() > 5 && n.ends_with(".grb2") && !n.starts_with("forecast") && !names.count(n)) stray.push_back(it->path());
+    if (n.size() > 5 && n.ends_with(".grb2") && !n.starts_with("forecast") && !names.count(n)) drop.push_back(it->path());
   }
-  for (const auto& p : stray) fs::remove(p, ec);
   return notes_json(kept.notes);
 }
 
-// The store's prune: the files it drops go at once, the listing is written after the lock.
+// The store's prune: the files it drops are removed and the listing written after the lock.
 void prune_store_pieces(WeatherStore& w, KeptForecast& kept, double now) {
-  auto text = sweep_forecast_pieces(*w.folder, kept, now);
+  std::vector<fs::path> drop;
+  auto text = sweep_forecast_pieces(*w.folder, kept, now, drop);
   if (!w.listing) w.listing = std::make_shared<PiecesListing>();
   {
     std::lock_guard g(w.listing->m);
     w.listing->wanted = std::pair{(fs::path(*w.folder) / "pieces.json").string(), std::move(text)};
+    w.listing->kept.clear();
+    for (const auto& n : kept.notes) w.listing->kept.insert(n.file);
+    w.listing->drop.insert(w.listing->drop.end(), drop.begin(), drop.end());
   }
   if (w.write_later) w.write_later([l = w.listing] { write_wanted_listing(l); });
   else write_wanted_listing(w.listing);
@@ -128,7 +141,11 @@ void prune_store_pieces(WeatherStore& w, KeptForecast& kept, double now) {
 }  // namespace
 
 void prune_forecast_pieces(const std::string& folder, KeptForecast& kept, double now) {
-  write_listing((fs::path(folder) / "pieces.json").string(), sweep_forecast_pieces(folder, kept, now));
+  std::vector<fs::path> drop;
+  auto text = sweep_forecast_pieces(folder, kept, now, drop);
+  std::error_code ec;
+  for (const auto& p : drop) fs::remove(p, ec);
+  write_listing((fs::path(folder) / "pieces.json").string(), text);
 }
 
 KeptForecast load_kept_forecast(const std::string& folder, double now, bool prune) {

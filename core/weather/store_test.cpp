@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -191,6 +192,23 @@ TEST_F(ForecastStore, LoadsDownloadsAndAnswersOverlap) {
   EXPECT_EQ(store_.grids->size(), want.size());
   EXPECT_EQ(listed_files(dir_.string()), want);
   for (auto& f : want) EXPECT_TRUE(fs::exists(dir_ / f)) << f;
+}
+
+// The sweep of a download's end removes the stray and obsolete files in the job given to
+// write_later, not where the store is changed (under the state lock).
+TEST_F(ForecastStore, SweptFilesAreRemovedInTheLaterJob) {
+  std::vector<std::function<void()>> later;
+  store_.write_later = [&](std::function<void()> job) { later.push_back(std::move(job)); };
+  const auto stray = dir_ / "gfs-9-stray.grb2";
+  std::ofstream(stray) << "left by a crash";
+  auto a = download_piece(dir_.string(), 50, 0, 1);
+  add_forecast_piece(store_, a.grid, a.note, now_);
+  EXPECT_TRUE(fs::exists(stray)) << "removed under the lock";
+  ASSERT_FALSE(later.empty());
+  for (auto& job : later) job();
+  EXPECT_FALSE(fs::exists(stray));
+  EXPECT_TRUE(fs::exists(dir_ / a.note.file));
+  EXPECT_EQ(listed_files(dir_.string()), (std::set<std::string>{a.note.file}));
 }
 
 // A download whose hours have all passed keeps nothing, and says so to the sailor who asked
