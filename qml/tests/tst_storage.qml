@@ -642,7 +642,8 @@ TestCase {
         compare(page.picked, "")
         page.visible = true
         compare(page.search, "home")
-        verify(typeof page.use.free === "number")
+        // (the space is counted off the GUI thread: it comes with a later signal)
+        tryVerify(function () { return typeof page.use.free === "number" })
     }
 
     // The space is counted again once, a second after a run of chart or saved changes, and only
@@ -654,7 +655,7 @@ TestCase {
         verify(page.useTimer.running)
         page.use = ({})
         verify(H.fire(page.useTimer))
-        verify(typeof page.use.free === "number")
+        tryVerify(function () { return typeof page.use.free === "number" })
         state({ charts: { on_device: [], job: { kind: "get", done: 11 } }, markers: [{ lat: 1, lon: 2 }] })
         page.useTimer.stop()
         state({ charts: { on_device: [], job: { kind: "get", done: 11 } }, markers: [{ lat: 1, lon: 3 }] })
