@@ -128,6 +128,14 @@ function plain(list) {
     return out
 }
 
+// A list view's model for `rows`: as many empty slots, a new list at each change (so that the
+// view starts its rows anew, as for a new list of items), the rows read by their index. A list
+// of items as the model would be copied whole at each change, every item made a map and back,
+// where the view reads only the rows in sight.
+function slots(rows) {
+    return new Array(rows ? rows.length : 0)
+}
+
 // Keys as a set (an object whose members are the keys, true), for look-ups in constant time.
 // Plain objects: a property of the page keeps no object made without a prototype.
 function keySet(keys) {

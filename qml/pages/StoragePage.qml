@@ -411,7 +411,7 @@ Rectangle {
             boundsBehavior: Flickable.StopAtBounds
             spacing: 10
             readonly property var storagePage: page
-            model: page.listRows
+            model: Rows.slots(page.listRows)
             delegate: page.section === "tracks" ? trackRow : page.section === "markers" ? markerRow : routeRow
             footer: Column {
                 x: 24

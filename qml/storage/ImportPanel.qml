@@ -81,10 +81,10 @@ SheetCard {
             height: Math.max(0, parent.height - y - foot.height - 6)
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: panel.error !== "" ? [] : panel.page.importItems
+            model: Rows.slots(panel.error !== "" ? [] : panel.page.importItems)
             delegate: ImportRow {
-                required property var modelData
                 required property int index
+                readonly property var modelData: panel.page.importItems[index] || ({})
                 width: items.width
                 page: panel.page
                 key: panel.page.kind + ":" + index

@@ -6,7 +6,9 @@ import "../js/StorageRows.js" as Rows
 // there), Clear takes it off; both go through the page's save-first step.
 SavedItemRow {
     id: row
-    required property var modelData
+    required property int index
+    // (while the section changes, the list may make a row of another kind for a moment)
+    readonly property var modelData: page.listRows[index] || ({})
     readonly property bool following: page.app && page.app.routeFollowing === true
     x: 24
     width: page.listWidth

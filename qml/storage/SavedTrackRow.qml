@@ -5,7 +5,9 @@ import "../js/StorageRows.js" as Rows
 // A recorded track's row, under the name it is listed by: Load draws it on the chart, Clear
 // stops drawing it; a rename starts from the name as stored.
 SavedItemRow {
-    required property var modelData
+    required property int index
+    // (while the section changes, the list may make a row of another kind for a moment)
+    readonly property var modelData: page.listRows[index] || ({})
     x: 24
     width: page.listWidth
     key: "track:" + modelData.id

@@ -111,6 +111,14 @@ TestCase {
         compare(page.use.free === undefined || page.use.free >= -1, true)
     }
 
+    // The keys of the rows the list view shows, in its order.
+    function shownKeys(page) {
+        settle(page)
+        var keys = []
+        for (var k = 0; k < page.listArea.count; ++k) keys.push(page.listArea.itemAtIndex(k).key)
+        return keys
+    }
+
     function test_searchAndSort() {
         var page = open({ saved_routes: routes })
         // Newest first before any tap; no saved time sorts as oldest.
@@ -126,8 +134,11 @@ TestCase {
         compare(page.routeRows[0].id, "home")
         page.sortOn("name")
         compare(page.routeRows.map(function (r) { return r.id }), ["side", "home2", "home", "north"])
+        // The view follows each new order, a list of as many rows as before.
+        compare(shownKeys(page), ["route:side", "route:home2", "route:home", "route:north"])
         page.sortOn("name")
         compare(page.routeRows.map(function (r) { return r.id }), ["north", "home2", "home", "side"])
+        compare(shownKeys(page), ["route:north", "route:home2", "route:home", "route:side"])
         page.sortOn("date")
         compare(page.sortUp, false)
         // Markers of one second keep the core's order: earlier first when oldest first.
@@ -137,6 +148,7 @@ TestCase {
         compare(page.markerRows.map(function (r) { return r.index }), [2, 1, 0])
         page.sortOn("date")
         compare(page.markerRows.map(function (r) { return r.index }), [0, 1, 2])
+        compare(shownKeys(page), ["marker:0", "marker:1", "marker:2"])
         // A search that finds nothing says so, in the section's words.
         page.section = "markers"
         page.search = " Kelp "
