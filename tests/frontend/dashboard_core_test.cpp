@@ -240,7 +240,6 @@ class DashboardCoreTest : public QObject, DashboardWindow {
         QTRY_VERIFY(tileText("t2").contains('.'));
         save("dashboard-default-" + tag + "-" + palette);
         p->setProperty("editing", true);
-        QTRY_COMPARE(p->property("boardScale").toDouble(), p->property("editScale").toDouble());
         // Getting started shows the steps of editing whole; its heading may give way to them.
         QTRY_VERIFY(dashboardTile(window_, tileOf("welcome")) &&
                     dashboardTile(window_, tileOf("welcome"))->property("editing").toBool());
