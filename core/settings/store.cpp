@@ -9,6 +9,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <chrono>
 #include <cmath>
@@ -172,11 +173,10 @@ std::string folder_of(const std::string& file) {
 
 // Why an open database cannot take changes, or nothing when it can: the file or its folder
 // (which must take the -wal and -shm files) is not writable.
-std::optional<std::string> unwritable_cause(sqlite::Database& db) {
-  const char* name = sqlite3_db_filename(db.handle(), "main");
-  if (!name || !*name) return std::nullopt;
-  std::string file = name;
-  if (sqlite3_db_readonly(db.handle(), "main") == 1 || ::access(file.c_str(), W_OK) != 0) {
+// Why the file at `file` (or its folder) can't take changes, if it can't; `read_only` where
+// SQLite opened it read-only.
+std::optional<std::string> unwritable_cause_of(const std::string& file, bool read_only) {
+  if (read_only || ::access(file.c_str(), W_OK) != 0) {
     int e = errno;
     return "the file " + file + " is read-only" +
            (e == EROFS ? std::string(" (") + std::strerror(e) + ")" : std::string());
@@ -185,6 +185,12 @@ std::optional<std::string> unwritable_cause(sqlite::Database& db) {
   if (::access(folder.c_str(), W_OK | X_OK) != 0)
     return "the folder " + folder + " can't be written (" + std::strerror(errno) + ")";
   return std::nullopt;
+}
+
+std::optional<std::string> unwritable_cause(sqlite::Database& db) {
+  const char* name = sqlite3_db_filename(db.handle(), "main");
+  if (!name || !*name) return std::nullopt;
+  return unwritable_cause_of(name, sqlite3_db_readonly(db.handle(), "main") == 1);
 }
 
 std::string uri_escaped(std::string_view path) {
@@ -359,17 +365,20 @@ Result<Store> Store::open_writable(const std::string& path, const std::optional<
   if (no_writing) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return make_error(*no_writing);
-  } else {
-    create_private(path);
+    // Not even opened for writing: closing such a connection would checkpoint the log into the
+    // file another copy may be writing. A file that can't take changes anyway says so first.
+    char full[PATH_MAX];
+    const std::string file = ::realpath(path.c_str(), full) ? std::string(full) : path;
+    return open_read_only_store(file, unwritable_cause_of(file, false).value_or(*no_writing));
   }
+  create_private(path);
   // The core's state lock serialises every use, so SQLite's own locking between threads is off.
   // Another program holding the file a moment (a backup, sqlite3) is waited for: failing at once,
   // the window would run without its settings, or a change would be lost.
   auto db = sqlite::Database::open(
       path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, kSettingsBusyTimeoutMs);
   if (!db) return db.error();
-  if (auto cause = unwritable_cause(*db); cause || no_writing) {
-    if (!cause) cause = no_writing;
+  if (auto cause = unwritable_cause(*db)) {
     std::string file = sqlite3_db_filename(db->handle(), "main");
     *db = sqlite::Database();
     return open_read_only_store(file, *cause);

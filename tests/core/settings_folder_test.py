@@ -141,9 +141,11 @@ with tempfile.TemporaryDirectory() as tmp:
               "with %s in place of the lock file the settings say why they can't be saved: %r"
               % (label, settings["last_error"]))
         odd.close()
-        # Readers mark their place in the write-ahead log's index (-shm), which holds no data.
-        after = {k: v for k, v in snapshot(folder).items() if not k.endswith("-shm")}
-        before = {k: v for k, v in before.items() if not k.endswith("-shm")}
+        # Readers mark their place in the write-ahead log's index (-shm), and a reader may find
+        # the log itself made empty beside it (-wal of no bytes): neither holds any data.
+        def data(files):
+            return {k: v for k, v in files.items() if not k.endswith("-shm") and not (k.endswith("-wal") and not v)}
+        after, before = data(snapshot(folder)), data(before)
         check(after == before, "with %s in place of the lock file the settings stay as they are: %r"
               % (label, sorted(k for k in set(after) | set(before) if after.get(k) != before.get(k))))
 
