@@ -88,9 +88,10 @@ with tempfile.TemporaryDirectory() as tmp:
         second = CoreShell(["--settings", path])
         second.send(marker(48.0, "X1"))
         second.send({"cmd": "settings_set", "key": "boat.safety_depth", "value": 9})
-        # The timer shows once the commands before it have run.
+        # The timer shows once the commands before it have run; the marker, saved in the queue
+        # of file work, once its refusal is told.
         second.send({"cmd": "timer_set", "seconds": 77})
-        doc = second.until(lambda d: d["timer"]["length_s"] == 77, 30)
+        doc = second.until(lambda d: d["timer"]["length_s"] == 77 and d["saved_error"], 30)
         settings = doc["settings"]
         check(not settings["ready"] and IN_USE in (settings["last_error"] or ""),
               "a second copy %s is refused with words: %r" % (label, settings["last_error"]))
@@ -103,7 +104,7 @@ with tempfile.TemporaryDirectory() as tmp:
     second = CoreShell(["--settings", db])
     second.send({"cmd": "track_start"})
     second.send({"cmd": "timer_set", "seconds": 79})
-    doc = second.until(lambda d: d["timer"]["length_s"] == 79, 30)
+    doc = second.until(lambda d: d["timer"]["length_s"] == 79 and d["saved_error"], 30)
     check(doc["track_recording"] is None and (doc["saved_error"] or "").startswith("Couldn't start the track: ")
           and IN_USE in doc["saved_error"], "a second copy's track is refused with words: %r" % doc["saved_error"])
     second.close()
