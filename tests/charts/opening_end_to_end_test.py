@@ -269,7 +269,9 @@ def main():
         with read_only_shell(folder, base, ca.cert) as ro:
             if ro:
                 before = sorted(os.listdir(folder))
-                c = ro.wait(lambda c: c["installed_count"] == 1 and c["last_error"], "the read-only folder", 30)
+                # The saved catalogue is read last in the opening: its "checked today" ends it.
+                c = ro.wait(lambda c: c["installed_count"] == 1 and c["last_error"] and c["indicator"] == "green",
+                            "the read-only folder", 30)
                 words = (f"The charts folder {folder} can't be written to, so the charts on this device are shown as "
                          "they are: getting, updating or removing charts can't be saved there.")
                 check(c["chartset"] == "chartset-1" and c["installed_count"] == 1 and c["indicator"] == "green"
