@@ -269,17 +269,21 @@ void CoreBridge::announce(const PollOutcome& o) {
 
 void CoreBridge::send(const QString& text) {
   const QByteArray bytes = text.toUtf8();
+  sendUtf8(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+void CoreBridge::sendUtf8(std::string_view text) {
   try {
-    core_->command(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    core_->command(text);
   } catch (const navorin::boundary::BoundaryError& error) {
     // Only the command's name is logged, never its members (a password is a member).
-    auto tag = navorin::command_tag_for_log(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    auto tag = navorin::command_tag_for_log(text);
     // The refusal text can quote a member's value; those quotes are hidden too.
     auto why = navorin::refusal_for_log(error.what());
     qWarning("chartcore refused %s: %s", tag ? tag->c_str() : "", why.c_str());
   }
 }
 
-void CoreBridge::sendFixed(const char* text) { send(QString::fromLatin1(text)); }
+void CoreBridge::sendFixed(const char* text) { sendUtf8(text); }
 
-void CoreBridge::sendObject(const Object& object) { send(QString::fromStdString(canonicalString(object.json))); }
+void CoreBridge::sendObject(const Object& object) { sendUtf8(canonicalString(object.json)); }

@@ -17,10 +17,15 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "alarm_sound.h"
 #include "core_boundary.h"
+
+namespace saved_rows {
+struct Columns;
+}
 
 // {"type":"FeatureCollection","features":[]}, shared by every GeoJSON property's start value.
 const QString& emptyFeatureCollection();
@@ -89,6 +94,8 @@ struct PolledValues {
   QVariantMap trackRecording_;
   double tracksVersion_ = -1;
   QVariantList markers_;
+  // What the Storage page searches and sorts each saved list by, made with the list.
+  std::shared_ptr<const saved_rows::Columns> savedRouteColumns_, trackColumns_, markerColumns_;
   QVariantMap wifi_;
   QVariantMap timeZone_;
   QVariantMap tapFromBoat_;
@@ -363,6 +370,17 @@ class CoreBridge : public QObject, private PolledValues {
   Q_INVOKABLE void trackRename(const QString& id, const QString& name);
   Q_INVOKABLE void trackDelete(const QString& id);
   Q_INVOKABLE QString tracksJson();
+  // The Storage page's rows of a saved list ("routes", "tracks" or "markers"): the places in
+  // the list of the items shown, searched and sorted (saved_rows.h), with no item made into a
+  // script object. `markerKinds` ({id, label}) names the markers without a name of their own.
+  Q_INVOKABLE QList<int> savedRows(const QString& section, const QString& search, const QString& sortBy, bool up,
+                                   const QVariantList& markerKinds = QVariantList()) const;
+  // The page's keys of those rows ("route:<id>", ...), in their order.
+  Q_INVOKABLE QStringList savedKeys(const QString& section, const QList<int>& rows) const;
+  // A saved route's or track's ids in the list's order, and one item by its id (null when there
+  // is none): a search of the list in script makes each item it passes a script object.
+  Q_INVOKABLE QStringList savedIds(const QString& section) const;
+  Q_INVOKABLE QVariant savedItem(const QString& section, const QString& id) const;
   Q_INVOKABLE void markerAtBoat();
   Q_INVOKABLE void markerAdd(double lat, double lon, const QString& icon, const QString& name);
   // With the marker's id (its "id" in `markers`) the core finds the marker by it, so that a
@@ -376,13 +394,13 @@ class CoreBridge : public QObject, private PolledValues {
   Q_INVOKABLE void importAdd(const QVariantList& routes, const QVariantList& tracks, const QVariantList& markers,
                              int utcOffsetMin);
   Q_INVOKABLE void importClose();
-  Q_INVOKABLE void exportTo(const QUrl& file, const QVariantList& routes, const QVariantList& tracks,
-                            const QVariantList& markers, const QVariantList& dashboards = QVariantList());
+  // `keys` are the Storage page's ticked keys ("route:<id>", "track:<id>", "marker:<place>"),
+  // split here: thousands of them split in script cost the page a frame.
+  Q_INVOKABLE void exportTo(const QUrl& file, const QStringList& keys, const QVariantList& dashboards = QVariantList());
   Q_INVOKABLE void placesWatch(bool on);
   Q_INVOKABLE void placeOpen(const QString& id);
   Q_INVOKABLE void placeFolder(const QString& into);
-  Q_INVOKABLE void placeExport(const QString& name, const QVariantList& routes, const QVariantList& tracks,
-                               const QVariantList& markers, const QVariantList& dashboards = QVariantList());
+  Q_INVOKABLE void placeExport(const QString& name, const QStringList& keys, const QVariantList& dashboards = QVariantList());
 
   // ---- Dashboard: alarms and the anchor watch, the timer, value ranges, ships a tile looks up, and
   // a steady clock (core_bridge_dashboard.cpp).
@@ -491,10 +509,13 @@ class CoreBridge : public QObject, private PolledValues {
  private:
   void announce(const PollOutcome& outcome);
   void send(const QString& text);
+  void sendUtf8(std::string_view text);
   void sendFixed(const char* text);
   struct Object;  // a command object under construction (nlohmann::json inside)
   void sendObject(const Object& object);
   void start();
+  // A saved list's columns, by its section's name; null for another name or before a list.
+  const saved_rows::Columns* columnsOf(const QString& section) const;
 
   // Declared first and second so that both outlive everything below.
   std::unique_ptr<navorin::boundary::CoreLink> core_;

@@ -22,6 +22,7 @@ void eachMember(PolledValues& a, PolledValues& b, unsigned group, F&& f) {
     case gRoute: f(a.route_, b.route_); break;
     case gSaved:
       f(a.savedRoutes_, b.savedRoutes_);
+      f(a.savedRouteColumns_, b.savedRouteColumns_);
       f(a.savedError_, b.savedError_);
       f(a.routeUnsaved_, b.routeUnsaved_);
       f(a.routeSuggestedName_, b.routeSuggestedName_);
@@ -32,10 +33,14 @@ void eachMember(PolledValues& a, PolledValues& b, unsigned group, F&& f) {
       break;
     case gTracks:
       f(a.tracks_, b.tracks_);
+      f(a.trackColumns_, b.trackColumns_);
       f(a.trackRecording_, b.trackRecording_);
       f(a.tracksVersion_, b.tracksVersion_);
       break;
-    case gMarkers: f(a.markers_, b.markers_); break;
+    case gMarkers:
+      f(a.markers_, b.markers_);
+      f(a.markerColumns_, b.markerColumns_);
+      break;
     case gFix:
       f(a.hasPosition_, b.hasPosition_);
       f(a.positionStale_, b.positionStale_);

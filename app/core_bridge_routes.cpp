@@ -6,6 +6,7 @@
 #include "core_bridge.h"
 #include "core_bridge_support.h"
 #include "json_variant.h"
+#include "saved_rows.h"
 
 using namespace navorin::app;
 using core_bridge_support::localPath;
@@ -23,6 +24,26 @@ QVariantList indexList(const QVariantList& list) {
     else out.push_back(v);
   }
   return out;
+}
+// The routes, tracks and markers of the Storage page's ticked keys, in their order, as the
+// export commands' members; a key of another kind, or a marker's place that is no whole number,
+// is left out.
+void ticked(Json& command, const QStringList& keys) {
+  Json routes = Json::array(), tracks = Json::array(), markers = Json::array();
+  for (const QString& k : keys) {
+    if (k.startsWith(QLatin1String("route:"))) {
+      routes.push_back(k.mid(6).toStdString());
+    } else if (k.startsWith(QLatin1String("track:"))) {
+      tracks.push_back(k.mid(6).toStdString());
+    } else if (k.startsWith(QLatin1String("marker:"))) {
+      bool ok = false;
+      qulonglong at = k.mid(7).toULongLong(&ok);
+      if (ok) markers.push_back(static_cast<std::uint64_t>(at));
+    }
+  }
+  command["routes"] = std::move(routes);
+  command["tracks"] = std::move(tracks);
+  command["markers"] = std::move(markers);
 }
 }  // namespace
 
@@ -62,6 +83,45 @@ void CoreBridge::trackRename(const QString& id, const QString& name) {
 void CoreBridge::trackDelete(const QString& id) { sendObject(Object("track_delete").text("id", id)); }
 QString CoreBridge::tracksJson() { return QString::fromStdString(core_->tracks_json()); }
 
+const saved_rows::Columns* CoreBridge::columnsOf(const QString& section) const {
+  auto kind = saved_rows::kindOf(section);
+  if (!kind) return nullptr;
+  const auto& c = *kind == saved_rows::Kind::Routes ? savedRouteColumns_ : *kind == saved_rows::Kind::Tracks
+                                                                            ? trackColumns_
+                                                                            : markerColumns_;
+  return c.get();
+}
+
+QList<int> CoreBridge::savedRows(const QString& section, const QString& search, const QString& sortBy, bool up,
+                                 const QVariantList& markerKinds) const {
+  const saved_rows::Columns* c = columnsOf(section);
+  if (!c) return {};
+  return saved_rows::arrange(*c, *saved_rows::kindOf(section), search, sortBy, up, saved_rows::MarkerLabels{markerKinds});
+}
+
+QStringList CoreBridge::savedIds(const QString& section) const {
+  const saved_rows::Columns* c = columnsOf(section);
+  return c ? c->ids : QStringList();
+}
+
+QVariant CoreBridge::savedItem(const QString& section, const QString& id) const {
+  const saved_rows::Columns* c = columnsOf(section);
+  auto at = c ? c->placeOf.constFind(id) : QHash<QString, int>::const_iterator();
+  if (!c || at == c->placeOf.constEnd()) return QVariant::fromValue(nullptr);
+  const QVariantList& list = section == QLatin1String("routes") ? savedRoutes_ : tracks_;
+  return *at < list.size() ? list.at(*at) : QVariant::fromValue(nullptr);
+}
+
+QStringList CoreBridge::savedKeys(const QString& section, const QList<int>& rows) const {
+  const saved_rows::Columns* c = columnsOf(section);
+  QStringList keys;
+  if (!c) return keys;
+  keys.reserve(rows.size());
+  for (int i : rows)
+    if (i >= 0 && i < c->keys.size()) keys.append(c->keys.at(i));
+  return keys;
+}
+
 // ---- Markers and pictures -------------------------------------------------------------
 
 void CoreBridge::markerAtBoat() { sendFixed(R"({"cmd":"marker_at_boat"})"); }
@@ -95,10 +155,11 @@ void CoreBridge::importAdd(const QVariantList& routes, const QVariantList& track
                  .integer("utc_offset_min", utcOffsetMin));
 }
 void CoreBridge::importClose() { sendFixed(R"({"cmd":"import_close"})"); }
-void CoreBridge::exportTo(const QUrl& file, const QVariantList& routes, const QVariantList& tracks,
-                          const QVariantList& markers, const QVariantList& dashboards) {
-  sendObject(Object("export").text("path", localPath(file)).array("routes", routes).array("tracks", tracks)
-                 .array("markers", indexList(markers)).array("dashboards", dashboards));
+void CoreBridge::exportTo(const QUrl& file, const QStringList& keys, const QVariantList& dashboards) {
+  Object o("export");
+  o.text("path", localPath(file)).array("dashboards", dashboards);
+  ticked(o.json, keys);
+  sendObject(o);
 }
 void CoreBridge::placesWatch(bool on) {
   sendObject(Object("places_watch").boolean("on", on).text("home", QDir::homePath())
@@ -106,8 +167,9 @@ void CoreBridge::placesWatch(bool on) {
 }
 void CoreBridge::placeOpen(const QString& id) { sendObject(Object("place_open").text("id", id)); }
 void CoreBridge::placeFolder(const QString& into) { sendObject(Object("place_folder").text("into", into)); }
-void CoreBridge::placeExport(const QString& name, const QVariantList& routes, const QVariantList& tracks,
-                             const QVariantList& markers, const QVariantList& dashboards) {
-  sendObject(Object("place_export").text("name", name).array("routes", routes).array("tracks", tracks)
-                 .array("markers", indexList(markers)).array("dashboards", dashboards));
+void CoreBridge::placeExport(const QString& name, const QStringList& keys, const QVariantList& dashboards) {
+  Object o("place_export");
+  o.text("name", name).array("dashboards", dashboards);
+  ticked(o.json, keys);
+  sendObject(o);
 }

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "core_bridge_poll.h"
+#include "saved_rows.h"
 
 using namespace navorin::app;
 using namespace core_bridge_poll;
@@ -99,7 +100,8 @@ void CoreBridge::Poller::applySavedGroups() {
   }
   // 2 saved routes, imports, places and pictures
   {
-    bool textsChanged = m.changedArray("saved_routes") || m.changedObject("import") || m.changedObject("places");
+    bool routesChanged = m.changedArray("saved_routes");
+    bool textsChanged = routesChanged || m.changedObject("import") || m.changedObject("places");
     QString savedError = m.topText("saved_error");
     QString suggested = m.topText("route_suggested_name");
     QString pictures = m.topText("pictures_dir");
@@ -112,7 +114,10 @@ void CoreBridge::Poller::applySavedGroups() {
       same = same && pictureAdded == v.pictureAdded_;
     }
     if (!same) {
-      v.savedRoutes_ = toList(m.array("saved_routes"));
+      if (routesChanged || !v.savedRouteColumns_) {
+        v.savedRoutes_ = toList(m.array("saved_routes"));
+        v.savedRouteColumns_ = saved_rows::columnsOf(v.savedRoutes_, saved_rows::Kind::Routes);
+      }
       v.savedError_ = savedError;
       v.routeUnsaved_ = unsaved;
       v.routeSuggestedName_ = suggested;
@@ -126,8 +131,14 @@ void CoreBridge::Poller::applySavedGroups() {
   // 3 tracks
   {
     double version = m.topNumber("tracks_version");
-    if (m.changedArray("tracks") || m.changedObject("track_recording") || version != v.tracksVersion_) {
-      v.tracks_ = toList(m.array("tracks"));
+    bool listChanged = m.changedArray("tracks");
+    if (listChanged || m.changedObject("track_recording") || version != v.tracksVersion_) {
+      // (a recording changes the rest of the group with every point; the list stays)
+      if (listChanged || !v.trackColumns_) {
+        v.tracks_ = toList(m.array("tracks"));
+        saved_rows::addListedNames(v.tracks_);
+        v.trackColumns_ = saved_rows::columnsOf(v.tracks_, saved_rows::Kind::Tracks);
+      }
       v.trackRecording_ = toMap(m.object("track_recording"));
       v.tracksVersion_ = version;
       mark(gTracks);
@@ -136,6 +147,7 @@ void CoreBridge::Poller::applySavedGroups() {
   // 4 markers
   if (m.changedArray("markers")) {
     v.markers_ = toList(m.array("markers"));
+    v.markerColumns_ = saved_rows::columnsOf(v.markers_, saved_rows::Kind::Markers);
     mark(gMarkers);
   }
 }

@@ -128,8 +128,9 @@ class CoreBridgeTest : public QObject {
     // use counted off the window's thread.
     QCOMPARE(signalCount, 45);
     // With the four file URL helpers of the Storage page, the dashboard's steady clock, the
-    // look-up of a few ships and of the alarm card's ship, and the room counted off the thread.
-    QCOMPARE(invokables.size(), 120);
+    // look-up of a few ships and of the alarm card's ship, the room counted off the thread, and
+    // the saved lists' rows, keys, ids and items.
+    QCOMPARE(invokables.size(), 124);
     QVERIFY(!invokables.contains("poll"));
     for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i) {
       QMetaProperty p = mo->property(i);
@@ -197,9 +198,9 @@ class CoreBridgeTest : public QObject {
     c.trackStop(60); c.trackShow("t1", true); c.trackRename("t1", "Sail"); c.trackDelete("t1");
     c.importRead(QUrl::fromLocalFile("/data/a.gpx")); c.importReadPath("/data/a.gpx");
     c.importAdd({0}, {1}, {0, 1}, 60);
-    c.exportTo(QUrl::fromLocalFile("/data/out.gpx"), {"r1"}, {"t1"}, {0});
-    c.exportTo(QUrl::fromLocalFile("/data/out.gpx"), {"r1"}, {}, {}, {QVariantMap{{"name", "Dash"}}});
-    c.placesWatch(true); c.placeOpen("p1"); c.placeFolder("sub"); c.placeExport("usb", {"r1"}, {}, {});
+    c.exportTo(QUrl::fromLocalFile("/data/out.gpx"), {"route:r1", "track:t1", "marker:0"});
+    c.exportTo(QUrl::fromLocalFile("/data/out.gpx"), {"route:r1"}, {QVariantMap{{"name", "Dash"}}});
+    c.placesWatch(true); c.placeOpen("p1"); c.placeFolder("sub"); c.placeExport("usb", {"route:r1"});
     c.timerSet(300); c.valueRangeReset("navigation.speedOverGround"); c.pictureAdd("/data/p.jpg");
     c.markerAdd(47.6, -122.4, "anchor", "Lunch"); c.markerDelete(0); c.markerRename(0, "Cove");
     c.markerShow(0, false); c.saveReport("report text");
@@ -246,14 +247,13 @@ class CoreBridgeTest : public QObject {
         {[&] { c.setSetting("k", QVariant()); }, R"({"cmd":"settings_set","key":"k","value":null})"},
         {[&] { c.setTransferFolder(QUrl("https://example.org/x")); }, R"({"cmd":"settings_set","key":"files.folder","value":""})"},
         {[&] { c.importRead(QUrl("https://example.org/a.gpx")); }, R"({"cmd":"import_read","path":""})"},
-        {[&] { c.exportTo(QUrl::fromLocalFile("/o.gpx"), {"r"}, {}, {2}); },
-         R"({"cmd":"export","dashboards":[],"markers":[2],"path":"/o.gpx","routes":["r"],"tracks":[]})"},
-        // Indexes made from texts by the page arrive as whole doubles; the core takes integers.
-        {[&] { c.exportTo(QUrl::fromLocalFile("/o.gpx"), {}, {}, {1.0, 3.0}); },
-         R"({"cmd":"export","dashboards":[],"markers":[1,3],"path":"/o.gpx","routes":[],"tracks":[]})"},
+        // The page's ticked keys, split by kind in their order; a place that is no whole number
+        // and a key of no such kind are left out.
+        {[&] { c.exportTo(QUrl::fromLocalFile("/o.gpx"), {"marker:2", "route:r", "track:a:b", "route:s", "marker:x", "chart:c"}); },
+         R"({"cmd":"export","dashboards":[],"markers":[2],"path":"/o.gpx","routes":["r","s"],"tracks":["a:b"]})"},
         {[&] { c.importAdd({0.0}, {}, {2.0}, 60); },
          R"({"cmd":"import_add","markers":[2],"routes":[0],"tracks":[],"utc_offset_min":60})"},
-        {[&] { c.placeExport("x", {}, {}, {4.0}); },
+        {[&] { c.placeExport("x", {"marker:4"}); },
          R"({"cmd":"place_export","dashboards":[],"markers":[4],"name":"x","routes":[],"tracks":[]})"},
         {[&] { c.anchorDropHere(); }, R"({"cmd":"anchor_drop"})"},
     };

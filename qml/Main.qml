@@ -128,7 +128,11 @@ Window {
     property bool routeJustReloaded: false
     property bool routeNameOpen: false
     property bool routeNameTyped: false
-    readonly property var linkedRoute: Dialogs.byId(core.savedRoutes, String(setting("nav.route_saved")))
+    readonly property var linkedRoute: savedOf("routes", core.savedRoutes, String(setting("nav.route_saved")))
+    // A saved route or track by its id, or null, looked up by the bridge (a search of thousands
+    // in script makes each item passed a script object); `list` is the core's list, named so
+    // that a binding follows it.
+    function savedOf(section, list, id) { return list && id ? core.savedItem(section, id) : null }
     onRouteDeleteAskedChanged: if (routeDeleteAsked) routeReloadAsked = false
     onRouteReloadAskedChanged: if (routeReloadAsked) routeDeleteAsked = false
     onEstimatesOpenChanged: {
@@ -150,7 +154,7 @@ Window {
         if (linkedRoute && linkedRoute.bounds) showBounds(linkedRoute.bounds)
     }
     function showTrack(id) {
-        var t = Dialogs.byId(core.tracks, id)
+        var t = core.savedItem("tracks", id)
         core.trackShow(id, true)
         page = "chart"
         if (t && t.bounds) showBounds(t.bounds)
@@ -171,7 +175,7 @@ Window {
     property real recordingNow: nowS()
     property var trackIdsBefore: null
     property string trackNamedId: ""
-    readonly property var trackNamed: Dialogs.byId(core.tracks, trackNamedId)
+    readonly property var trackNamed: savedOf("tracks", core.tracks, trackNamedId)
     onTrackNamedChanged: if (trackNamed === null) trackNamedId = ""
     function openTrackNamed(id) {
         trackNamedId = id

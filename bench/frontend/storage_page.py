@@ -4,7 +4,8 @@ count (default 100, 1,000 and 10,000) a saved folder of that many tracks (all na
 all of one name, as tracks of one minute are), routes and markers (at most the 5,000 the core
 keeps), and a GPX file of that many
 tracks to import. qml/tests/bench/StoragePageBench.qml opens the page at each section and
-times, to the next frame swapped: the page opened from the chart, the longest scroll step, a
+times, to the next frame swapped: the page opened from the chart, the section chosen (the first
+time and again), the longest scroll step, a
 jump to the end, Export (every row ticked), the tick box for all off and on, the export handed
 to the core (and written), and for tracks the import preview of the file with every item
 ticked. Prints one table of milliseconds (the median of --runs runs), and the ratio of each
@@ -127,7 +128,7 @@ def main():
                     key = (section, "one name" if shared else "named apart")
                     rows.setdefault(key, {})[n] = {k: statistics.median(r[k] for r in runs if k in r) for k in runs[0]}
                 shutil.rmtree(folder)
-    what = ["open", "section", "scroll", "end", "tickall", "untick", "retick", "export", "exported", "preview", "previewtick",
+    what = ["open", "section", "sectionagain", "scroll", "end", "tickall", "untick", "retick", "export", "exported", "preview", "previewtick",
             "previewretick", "previewscroll", "loaded"]
     print("ms to the next frame (median of %d runs), and the ratio to %d items" % (a.runs, counts[0]))
     for key, by in rows.items():

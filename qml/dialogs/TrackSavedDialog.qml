@@ -1,7 +1,6 @@
 import QtQuick
 import Navorin
 import "../js/Dialogs.js" as Dialogs
-import "../js/StorageRows.js" as Rows
 
 // "Track saved": the new track's length and time, and the name it is listed under in Storage
 // (numbered where tracks of one minute share one name), to keep or to change.
@@ -11,7 +10,8 @@ DialogVeil {
     shown: app.trackNamed !== null && app.chartShown
     onTapped: app.trackNamedId = ""
     readonly property string trimmed: nameInput.text.trim()
-    readonly property string listedName: app.trackNamed !== null ? Rows.trackTitle(app.trackNamed, app.core.tracks) : ""
+    readonly property string listedName: app.trackNamed === null ? ""
+        : String(app.trackNamed.title !== undefined ? app.trackNamed.title : app.trackNamed.name || "")
     readonly property bool renameActive: app.trackNamed !== null && trimmed !== "" && trimmed !== listedName
                                          && trimmed !== String(app.trackNamed.name)
     property alias card: card

@@ -114,13 +114,13 @@ TestCase {
     function sections(tag) {
         var page = w.storagePage
         page.section = "routes"
-        page.picked = "route:" + page.routeRows[0].id
+        page.picked = "route:" + page.rowItem(0).id
         shot("routes" + tag)
         page.section = "tracks"
-        page.picked = "track:" + page.trackRows[0].id
+        page.picked = "track:" + page.rowItem(0).id
         shot("tracks" + tag)
         page.section = "markers"
-        page.picked = "marker:" + page.markerRows[0].index
+        page.picked = "marker:" + page.listRows[0]
         shot("markers" + tag)
         page.section = "dashboards"
         page.picked = "dashboard:" + page.dashRows[2].id

@@ -25,13 +25,6 @@ function fixSpeed(fixes) {
     return Geo.flatDistanceM(a[1], a[2], b[1], b[2]) / dt * 3600 / 1852
 }
 
-// The first entry of a list whose `id` is the given one, or null.
-function byId(list, id) {
-    if (!id || !list) return null
-    for (var i = 0; i < list.length; ++i) if (list[i] && list[i].id === id) return list[i]
-    return null
-}
-
 // The speed dialog's rows: [{label, value}].
 function speedRows(f, c) {
     var rows = [
@@ -90,11 +83,12 @@ function trackSummary(f, t) {
 
 // What the core's answer to "track_stop" is, once it has given one: {kind: "saved", id},
 // {kind: "failed", text}, {kind: "short"}, or null while it is still being worked on.
-// `wait` holds what was seen at Confirm: ids (the saved tracks), points (recorded so far),
-// error (the saved-things error then) and ended (the recording has been seen to end since).
-function trackStopAnswer(wait, tracks, recording, savedError) {
-    for (var i = 0; tracks && i < tracks.length; ++i)
-        if (tracks[i] && wait.ids.indexOf(tracks[i].id) < 0) return { kind: "saved", id: tracks[i].id }
+// `ids` are the saved tracks' ids now; `wait` holds what was seen at Confirm: known (the ids
+// then, as a set), points (recorded so far), error (the saved-things error then) and ended (the
+// recording has been seen to end since).
+function trackStopAnswer(wait, ids, recording, savedError) {
+    for (var i = 0; ids && i < ids.length; ++i)
+        if (wait.known[ids[i]] !== true) return { kind: "saved", id: ids[i] }
     var failed = String(savedError || "").indexOf("Couldn't save the track") === 0
     // A failed save keeps the recording open; its error is new, or follows the recording's end.
     if (failed && recording && (wait.ended || savedError !== wait.error)) return { kind: "failed", text: savedError }

@@ -1,6 +1,7 @@
 .pragma library
-// Pure helpers of the Storage page: counts and sizes in words, the search and the sort of its
-// lists, the detail lines of its rows, and what a dashboard was made on.
+// Pure helpers of the Storage page: counts and sizes in words, the search and the sort of the
+// chart titles (the saved lists are searched and sorted by the bridge), the detail lines of its
+// rows, and what a dashboard was made on.
 
 // "1 route", "0 routes", "2 charts": the plural is always the noun and "s".
 function counted(n, what) {
@@ -19,34 +20,6 @@ function sizeText(bytes) {
 
 function searchKey(search) {
     return String(search || "").trim().toLowerCase()
-}
-
-// The search and the sort applied to one list (left unchanged): names holding the search in
-// any case, by date (newest first unless `up`) or by name (A to Z when `up`; equal names newer
-// first whatever the direction).
-function arrange(items, nameOf, dateOf, search, sortBy, up) {
-    var q = searchKey(search)
-    var rows = q === "" ? (items || []).slice() : (items || []).filter(function (it) {
-        return String(nameOf(it)).toLowerCase().indexOf(q) >= 0
-    })
-    var d = up ? 1 : -1
-    var dates = function (it) { var t = Number(dateOf(it)); return isFinite(t) ? t : 0 }
-    var order = function (a, b) {
-        if (sortBy === "name") {
-            var c = nameOrder(nameOf(a), nameOf(b))
-            if (c !== 0) return d * c
-            return dates(b) - dates(a)
-        }
-        return d * (dates(a) - dates(b))
-    }
-    // The core lists newest first already: a list in order is left as it is.
-    for (var i = 1; i < rows.length; ++i) {
-        if (order(rows[i - 1], rows[i]) > 0) {
-            rows.sort(order)
-            break
-        }
-    }
-    return rows
 }
 
 // Names in the locale's order, letter case aside first ("bayside" before "Home" even where the
@@ -90,33 +63,6 @@ function routeDetails(r, app) {
     var n = Number(r.points || 0)
     return joined([app.nmText(Number(r.length_m || 0)), n === 1 ? "1 route point" : n + " route points",
                    isSet(r.saved_unix) ? "saved " + app.pastTime(Number(r.saved_unix)) : ""])
-}
-
-// The names tracks are listed under, by id, for a whole list in one pass: the page keeps them
-// beside its list, so that a row costs a look-up. Tracks recorded within one minute get one
-// default name, and their files the numbers that keep them apart ("… 04:53 (2)"): where another
-// track of the list has the same name, the number of this one's file follows it. The core names
-// exported tracks by the same rule.
-var ENDS_NUMBERED = /[ \t\n\v\f\r]\((\d+)\)$/
-function trackTitles(tracks) {
-    var list = tracks || []
-    var count = {}
-    for (var i = 0; i < list.length; ++i) {
-        var n = String(list[i].name || "")
-        count[n] = (count[n] || 0) + 1
-    }
-    var out = {}
-    for (var j = 0; j < list.length; ++j) {
-        var t = list[j], name = String(t.name || "")
-        var num = count[name] > 1 ? ENDS_NUMBERED.exec(String(t.id || "")) : null
-        out[String(t.id)] = num && !ENDS_NUMBERED.test(name) ? name + " (" + num[1] + ")" : name
-    }
-    return out
-}
-// One track's listed name (a pass over the list: for one track, not for each row of a list).
-function trackTitle(t, tracks) {
-    var listed = trackTitles(tracks)[String(t.id)]
-    return listed !== undefined ? listed : String(t.name || "")
 }
 
 // A list as a plain script array of its items: a list from the core (or a part of its state)

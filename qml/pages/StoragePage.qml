@@ -21,7 +21,12 @@ Rectangle {
     readonly property var chartJob: charts.job ? charts.job : null
     property bool exporting: false
     property var chosen: []
-    readonly property var chosenSet: Rows.keySet(chosen)
+    // Every shown row ticked (as Export starts, and after the tick box for all): `chosen` is the
+    // list of the shown keys itself, and no set of them is made (thousands of keys take a few
+    // ms); nor is one made but while the ticks are shown.
+    readonly property bool allShownChosen: chosen === sectionKeys && chosen.length > 0
+    readonly property var chosenSet: allShownChosen || !exporting ? ({}) : Rows.keySet(chosen)
+    function isChosen(key) { return allShownChosen || chosenSet[key] === true }
     property string search: ""
     property bool searching: false
     property string sortBy: "date"
@@ -30,12 +35,11 @@ Rectangle {
     property bool chartSortUp: false
 
     readonly property var charts: core && core.charts ? core.charts : ({})
-    // The shown section's list as a plain script list (the core's lists make an item anew at
-    // every look at one); the others as the core gives them, for their counts.
-    readonly property var savedRoutes: listed("routes", core ? core.savedRoutes : null)
-    readonly property var tracks: listed("tracks", core ? core.tracks : null)
-    readonly property var markers: listed("markers", core ? core.markers : null)
-    function listed(which, list) { return !list ? [] : section === which ? Rows.plain(list) : list }
+    // The core's lists as it gives them: an item is made a script object only where a row
+    // reads it, and the bridge searches and sorts them (savedRows).
+    readonly property var savedRoutes: core && core.savedRoutes ? core.savedRoutes : []
+    readonly property var tracks: core && core.tracks ? core.tracks : []
+    readonly property var markers: core && core.markers ? core.markers : []
     readonly property var onDevice: charts.on_device ? charts.on_device : []
     readonly property var settings: core && core.settings ? core.settings : ({})
 
@@ -51,28 +55,31 @@ Rectangle {
         return ""
     }
 
-    // The rows of the shown section only.
-    readonly property var routeRows: section !== "routes" ? []
-        : Rows.arrange(savedRoutes, function (r) { return r.name || "" }, function (r) { return r.saved_unix || 0 }, search, sortBy, sortUp)
-    readonly property var trackRows: section !== "tracks" ? []
-        : Rows.arrange(tracks, function (t) { return t.name || "" }, function (t) { return t.start_unix || 0 }, search, sortBy, sortUp)
-    readonly property var markerRows: section !== "markers" ? []
-        : Rows.arrange(markers.map(function (m, i) { return { m: m, index: i } }), function (r) { return page.markerName(r.m) },
-                       function (r) { return Number(r.m.at_unix || 0) + r.index * 0.000001 }, search, sortBy, sortUp)
+    // The rows of the shown section only: the places in its list of the items shown, in order.
+    function listOf(which) { return which === "routes" ? savedRoutes : which === "tracks" ? tracks : which === "markers" ? markers : [] }
+    function isList(which) { return which === "routes" || which === "tracks" || which === "markers" }
+    // (on `section` alone, not on a property made of it: each change a binding hears makes the
+    // rows anew)
+    readonly property var listRows: !isList(section) || !core || listOf(section).length === 0 ? []
+        : core.savedRows(section, search, sortBy, sortUp, app && app.markerKinds ? app.markerKinds : [])
+    // The shown section's item of the row at `row`.
+    function rowItem(row) {
+        var at = listRows[row]
+        return at === undefined ? undefined : listOf(section)[at]
+    }
     readonly property var dashboards: app ? app.dashboardsItem : null
     readonly property var dashRows: dashboards && dashboards.allDashes ? dashboards.allDashes : []
     readonly property int dashShownCount: dashRows.filter(function (d) { return d.hidden !== true }).length
-    readonly property var routeKeys: routeRows.map(function (r) { return "route:" + r.id })
-    readonly property var trackKeys: trackRows.map(function (t) { return "track:" + t.id })
-    readonly property var markerKeys: markerRows.map(function (r) { return "marker:" + r.index })
     readonly property var dashKeys: dashRows.map(function (d) { return "dashboard:" + d.id })
-    readonly property var sectionKeys: section === "routes" ? routeKeys : section === "tracks" ? trackKeys
-                                       : section === "markers" ? markerKeys : section === "dashboards" ? dashKeys : []
+    // The keys of the rows shown, for the tick boxes of an export (made only then: thousands of texts).
+    readonly property var sectionKeys: section === "dashboards" ? dashKeys
+                                       : isList(section) && exporting ? Rows.plain(core.savedKeys(section, listRows)) : []
     readonly property var chartRows: Rows.chartRows(onDevice, search, chartSortBy, chartSortUp)
     readonly property int sectionTotal: section === "routes" ? savedRoutes.length : section === "tracks" ? tracks.length
                                         : section === "markers" ? markers.length : section === "dashboards" ? dashRows.length
                                         : onDevice.length
-    readonly property int sectionShown: section === "charts" ? chartRows.length : sectionKeys.length
+    readonly property int sectionShown: section === "charts" ? chartRows.length : section === "dashboards" ? dashKeys.length
+                                        : listRows.length
 
     // The saved route the route on the chart was loaded from or saved to: the window's, or worked
     // out the same way where the window has none.
@@ -87,7 +94,6 @@ Rectangle {
     function counted(n, what) { return Rows.counted(n, what) }
     function sizeText(bytes) { return Rows.sizeText(bytes) }
     function markerName(m) { return app && app.markerName ? app.markerName(m) : (m && m.name ? m.name : "Marker") }
-    function arrange(items, nameOf, dateOf) { return Rows.arrange(items, nameOf, dateOf, search, sortBy, sortUp) }
     function sortOn(by) { var s = Rows.sortAfter(by, sortBy, sortUp); sortBy = s.by; sortUp = s.up }
     function chartSortOn(by) {
         if (by === chartSortBy) { chartSortUp = !chartSortUp; return }
@@ -137,6 +143,7 @@ Rectangle {
         var start = app && app.startPage ? String(app.startPage) : ""
         if (start.indexOf("storage/") === 0) section = start.split("/")[1]
         importChoicesReset()
+        showRows()
         if (visible) countUse()
     }
 
@@ -157,27 +164,26 @@ Rectangle {
     readonly property bool canTransfer: !fileDialogs || pickerLoader.status === Loader.Ready
 
     function toggle(key) {
-        chosen = chosenSet[key] === true ? chosen.filter(function (k) { return k !== key }) : chosen.concat([key])
+        chosen = isChosen(key) ? chosen.filter(function (k) { return k !== key }) : chosen.concat([key])
     }
     function startExport() {
         picked = ""
-        chosen = sectionKeys.slice()
         exporting = true
+        chosen = sectionKeys
     }
-    function chosenOf(prefix) {
-        return chosen.filter(function (k) { return k.indexOf(prefix) === 0 }).map(function (k) { return k.slice(prefix.length) })
-    }
+    // The ticked dashboards, as the export takes them (the bridge splits the other ticked keys).
     function chosenDashboards() {
-        var ids = Rows.keySet(chosenOf("dashboard:"))
+        if (section !== "dashboards") return []
+        var ids = Rows.keySet(chosen.filter(function (k) { return k.startsWith("dashboard:") })
+                                    .map(function (k) { return k.slice("dashboard:".length) }))
         return dashRows.filter(function (d) { return ids[String(d.id)] === true }).map(function (d) {
             var copy = JSON.parse(JSON.stringify(d))
             delete copy.made
             return copy
         })
     }
-    function markerIndexes() { return chosenOf("marker:").map(Number) }
     function exportChosen(file) {
-        core.exportTo(file, chosenOf("route:"), chosenOf("track:"), markerIndexes(), chosenDashboards())
+        core.exportTo(file, chosen, chosenDashboards())
         exporting = false
     }
     function exportPick() {
@@ -306,7 +312,7 @@ Rectangle {
     }
     function placeExport() {
         rememberFolder()
-        core.placeExport(exportName, chosenOf("route:"), chosenOf("track:"), markerIndexes(), chosenDashboards())
+        core.placeExport(exportName, chosen, chosenDashboards())
         exporting = false
         placesFor = ""
     }
@@ -389,11 +395,20 @@ Rectangle {
     MouseArea { anchors.fill: parent; z: -1; onWheel: (w) => w.accepted = true }
     SectionList { id: sectionList; page: page }
     property alias sectionList: sectionList
+    property alias tickAll: tickAll
     // Only the rows in sight are made: a list of thousands opens and scrolls as one of ten.
     readonly property real listWidth: Math.min(640, listArea.width - 48)
-    readonly property var listRows: section === "routes" ? routeRows : section === "tracks" ? trackRows
-                                    : section === "markers" ? markerRows : []
-    readonly property var trackTitles: section === "tracks" ? Rows.trackTitles(tracks) : ({})
+    // The rows' kind is given to the view before the rows: a view given another kind over rows
+    // already made makes them all anew (three times over, as it lays them out again).
+    function showRows() {
+        var kind = section === "tracks" ? trackRow : section === "markers" ? markerRow : routeRow
+        if (listArea.delegate !== kind) {
+            listArea.model = []
+            listArea.delegate = kind
+        }
+        listArea.model = Rows.slots(listRows)
+    }
+    onListRowsChanged: showRows()
     // (the rows have a member "page" of their own)
     Component { id: routeRow; SavedRouteRow { page: listArea.storagePage } }
     Component { id: trackRow; SavedTrackRow { page: listArea.storagePage } }
@@ -411,8 +426,7 @@ Rectangle {
             boundsBehavior: Flickable.StopAtBounds
             spacing: 10
             readonly property var storagePage: page
-            model: Rows.slots(page.listRows)
-            delegate: page.section === "tracks" ? trackRow : page.section === "markers" ? markerRow : routeRow
+            // (model and delegate set by showRows)
             footer: Column {
                 x: 24
                 width: page.listWidth
@@ -457,11 +471,13 @@ Rectangle {
                 text: "No " + page.section + " named like \u201c" + page.search.trim() + "\u201d."
             }
             TickAll {
+                id: tickAll
                 visible: page.exporting && page.sectionKeys.length > 0
                 onRight: true
                 text: "All " + page.section + (page.search.trim() !== "" ? " shown" : "")
                 keys: page.sectionKeys
-                ticked: page.chosen
+                tickedSet: page.chosenSet
+                tickedAll: page.allShownChosen
                 onToggled: (keys) => page.chosen = keys
             }
             SavedListNotes { page: page }

@@ -1,6 +1,7 @@
 import QtQuick
 import Navorin
 import "../js/Dialogs.js" as Dialogs
+import "../js/StorageRows.js" as Rows
 
 // The track being recorded, at the bottom of the chart: its length and time, and Stop, which
 // asks first. After Confirm the chip waits for the core's answer however long the save takes:
@@ -47,15 +48,15 @@ Rectangle {
     }
     function confirm() {
         var rec = core.trackRecording || {}
-        var ids = (core.tracks || []).map(function (t) { return t.id })
-        stopWait = { ids: ids, points: Number(rec.points || 0), error: core.savedError || "", ended: false }
+        var ids = Rows.plain(core.savedIds("tracks"))
+        stopWait = { known: Rows.keySet(ids), points: Number(rec.points || 0), error: core.savedError || "", ended: false }
         app.trackIdsBefore = ids
         core.trackStop(Dialogs.utcOffsetMin())
     }
     function checkAnswer() {
         if (!awaiting || !stopWait) return
         if (!app.recording) stopWait.ended = true
-        var a = Dialogs.trackStopAnswer(stopWait, core.tracks, app.recording, core.savedError)
+        var a = Dialogs.trackStopAnswer(stopWait, core.savedIds("tracks"), app.recording, core.savedError)
         if (a === null) return
         app.trackIdsBefore = null
         stopWait = null

@@ -70,7 +70,7 @@ SheetCard {
                 visible: !panel.empty && panel.page.importItems.length > 1
                 text: "All " + panel.page.section
                 keys: panel.page.importKeys
-                ticked: panel.page.importChosen
+                tickedSet: panel.page.importChosenSet
                 onToggled: (keys) => panel.page.importTickAll(keys)
             }
         }

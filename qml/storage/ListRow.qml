@@ -64,7 +64,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         anchors.right: parent.right
         anchors.rightMargin: 14
-        ticked: row.page.chosenSet[row.key] === true
+        ticked: row.page.isChosen(row.key)
     }
     Grid {
         visible: row.gripShown

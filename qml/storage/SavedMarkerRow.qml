@@ -5,10 +5,10 @@ import "../js/StorageRows.js" as Rows
 // A marker's row, the marker addressed by its place in the core's list.
 SavedItemRow {
     required property int index
-    readonly property var modelData: page.listRows[index]
     // While the section changes, the list may make a row of another kind for a moment.
-    readonly property var m: modelData && modelData.m ? modelData.m : ({})
-    readonly property int at: modelData && modelData.index !== undefined ? modelData.index : -1
+    readonly property bool ours: page.section === "markers" && page.listRows[index] !== undefined
+    readonly property var m: ours ? page.rowItem(index) : ({})
+    readonly property int at: ours ? page.listRows[index] : -1
     x: 24
     width: page.listWidth
     key: "marker:" + at

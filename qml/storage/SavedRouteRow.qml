@@ -8,7 +8,7 @@ SavedItemRow {
     id: row
     required property int index
     // (while the section changes, the list may make a row of another kind for a moment)
-    readonly property var modelData: page.listRows[index] || ({})
+    readonly property var modelData: page.rowItem(index) || ({})
     readonly property bool following: page.app && page.app.routeFollowing === true
     x: 24
     width: page.listWidth

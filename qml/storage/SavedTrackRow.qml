@@ -7,11 +7,11 @@ import "../js/StorageRows.js" as Rows
 SavedItemRow {
     required property int index
     // (while the section changes, the list may make a row of another kind for a moment)
-    readonly property var modelData: page.listRows[index] || ({})
+    readonly property var modelData: page.rowItem(index) || ({})
     x: 24
     width: page.listWidth
     key: "track:" + modelData.id
-    name: page.trackTitles[String(modelData.id)] || String(modelData.name || "")
+    name: modelData.title !== undefined ? String(modelData.title) : String(modelData.name || "")
     currentName: modelData.name || ""
     details: Rows.trackDetails(modelData, page.app)
     onChart: modelData.shown === true

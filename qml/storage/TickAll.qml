@@ -7,9 +7,11 @@ Item {
     id: all
     property string text: ""
     property var keys: []
-    property var ticked: []
+    // The ticked keys as a set (Rows.keySet): the page keeps one already; or every key ticked.
+    property var tickedSet: ({})
+    property bool tickedAll: false
     property bool onRight: false
-    readonly property int count: Rows.countIn(keys, Rows.keySet(ticked))
+    readonly property int count: tickedAll ? keys.length : Rows.countIn(keys, tickedSet)
     signal toggled(var keys)
 
     width: parent ? parent.width : 0
@@ -37,6 +39,8 @@ Item {
     }
     TapHandler {
         gesturePolicy: TapHandler.ReleaseWithinBounds
-        onTapped: all.toggled(box.ticked ? [] : all.keys.slice())
+        onTapped: all.tap()
     }
+    // Every key, or none when all were (the list of keys itself: the page knows it so).
+    function tap() { toggled(box.ticked ? [] : all.keys) }
 }

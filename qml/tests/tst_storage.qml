@@ -64,7 +64,17 @@ TestCase {
         mouseClick(item)
         return item
     }
-    function rowsOf(page) { return [page.routeRows, page.trackRows, page.markerRows] }
+    // The shown rows' ids, and their places in the core's list, in the page's order.
+    function shownIds(page) {
+        var ids = []
+        for (var k = 0; k < page.listRows.length; ++k) ids.push(page.rowItem(k).id)
+        return ids
+    }
+    function shownPlaces(page) {
+        var at = []
+        for (var k = 0; k < page.listRows.length; ++k) at.push(page.listRows[k])
+        return at
+    }
 
     readonly property var routes: [
         { id: "north", name: "North Bay run", points: 4, length_m: 9260, saved_unix: now - 3600 },
@@ -122,22 +132,22 @@ TestCase {
     function test_searchAndSort() {
         var page = open({ saved_routes: routes })
         // Newest first before any tap; no saved time sorts as oldest.
-        compare(page.routeRows.map(function (r) { return r.id }), ["home2", "north", "side", "home"])
+        compare(shownIds(page), ["home2", "north", "side", "home"])
         page.search = "  BAY "
-        compare(page.routeRows.map(function (r) { return r.id }), ["north", "side"])
+        compare(shownIds(page), ["north", "side"])
         page.search = "   "
-        compare(page.routeRows.length, 4)
+        compare(page.listRows.length, 4)
         page.search = ""
         // Date again: oldest first; Name: A to Z, then Z to A; equal names newer first both ways.
         page.sortOn("date")
         compare(page.sortUp, true)
-        compare(page.routeRows[0].id, "home")
+        compare(page.rowItem(0).id, "home")
         page.sortOn("name")
-        compare(page.routeRows.map(function (r) { return r.id }), ["side", "home2", "home", "north"])
+        compare(shownIds(page), ["side", "home2", "home", "north"])
         // The view follows each new order, a list of as many rows as before.
         compare(shownKeys(page), ["route:side", "route:home2", "route:home", "route:north"])
         page.sortOn("name")
-        compare(page.routeRows.map(function (r) { return r.id }), ["north", "home2", "home", "side"])
+        compare(shownIds(page), ["north", "home2", "home", "side"])
         compare(shownKeys(page), ["route:north", "route:home2", "route:home", "route:side"])
         page.sortOn("date")
         compare(page.sortUp, false)
@@ -145,9 +155,9 @@ TestCase {
         page.section = "markers"
         state({ saved_routes: routes, markers: [{ lat: 1, lon: 1, at_unix: 100, name: "a" }, { lat: 1, lon: 1, at_unix: 100, name: "b" },
                                                 { lat: 1, lon: 1, at_unix: 100, name: "c" }] })
-        compare(page.markerRows.map(function (r) { return r.index }), [2, 1, 0])
+        compare(shownPlaces(page), [2, 1, 0])
         page.sortOn("date")
-        compare(page.markerRows.map(function (r) { return r.index }), [0, 1, 2])
+        compare(shownPlaces(page), [0, 1, 2])
         compare(shownKeys(page), ["marker:0", "marker:1", "marker:2"])
         // A search that finds nothing says so, in the section's words.
         page.section = "markers"
@@ -178,13 +188,13 @@ TestCase {
         tryVerify(function () { return page.header.searchInput.activeFocus })
         keyClick("H"); keyClick("o")
         compare(page.search, "Ho")
-        compare(page.routeRows.length, 2)
+        compare(page.listRows.length, 2)
         page.header.searchInput.text = "x".repeat(101)
         compare(page.header.searchInput.text.length, 100)
         // Closing the search lists everything again.
         click(page.header.searchButton)
         compare(page.search, "")
-        compare(page.routeRows.length, 4)
+        compare(page.listRows.length, 4)
     }
 
     function test_rowsAndButtons() {
@@ -210,7 +220,7 @@ TestCase {
         compare(page.picked, "route:home2")
         verify(!page.renaming)
         tap(page, "Rename")
-        page.routeRows.length
+        page.listRows.length
         var field = find(page, "Home")
         keyClick(Qt.Key_End); keyClick(" "); keyClick("2"); keyClick(Qt.Key_Return)
         compare(lastSent("route_saved_rename"), { cmd: "route_saved_rename", id: "home2", name: "Home 2" })
@@ -228,9 +238,8 @@ TestCase {
         // Markers: a nameless one is its kind's label, not repeated; an unknown kind has the
         // marker icon; one not shown offers Load.
         page.section = "markers"
-        var kelp = page.markerRows[0]
-        compare(kelp.m.name, "Kelp bed")
-        compare(Rows.markerDetails(page.markerRows[1].m, page.app), page.app.positionText(47.5, -122.25))
+        compare(page.rowItem(0).name, "Kelp bed")
+        compare(Rows.markerDetails(page.rowItem(1), page.app), page.app.positionText(47.5, -122.25))
         compare(page.iconUrl("nope"), "file:///icons/marker.png")
         compare(page.iconUrl("fish"), "file:///icons/fish%20%231.png")
         click(find(page, "Kelp bed"))
@@ -262,10 +271,9 @@ TestCase {
         table.forEach(function (c) {
             var tracks = c.tracks.map(function (t, i) { return { id: t[0], name: t[1], start_unix: now - 600 + i } })
             state({ tracks: tracks })
-            var titles = Rows.trackTitles(page.tracks)
             for (var i = 0; i < tracks.length; ++i) {
-                compare(titles[tracks[i].id], c.listed[i], c.what + ": " + tracks[i].id)
-                compare(Rows.trackTitle(tracks[i], tracks), c.listed[i], c.what + ": " + tracks[i].id)
+                var t = page.tracks[i]
+                compare(t.title !== undefined ? t.title : t.name, c.listed[i], c.what + ": " + tracks[i].id)
             }
             // The rows show them so, newest first.
             settle(page)
@@ -327,6 +335,13 @@ TestCase {
         verify(page.exporting)
         compare(page.picked, "")
         compare(page.chosen.length, 6)
+        verify(find(page, "Export 6 tracks"))
+        // A track saved meanwhile is listed without a tick.
+        state({ tracks: tracks.concat([{ id: "t9", name: "Sea 9", start_unix: now + 60 }]) })
+        compare(page.listArea.count, 7)
+        compare(shownKeys(page)[0], "track:t9")
+        verify(!page.isChosen("track:t9"))
+        verify(page.isChosen("track:t5"))
         verify(find(page, "Export 6 tracks"))
         page.search = "bay"
         verify(find(page, "All tracks shown"))

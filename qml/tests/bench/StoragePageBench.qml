@@ -8,8 +8,8 @@ import NavorinTest
 // test run: the script runs it once for each folder and prints what it measured. Each figure is
 // the time from the action to the next frame swapped (what the sailor waits for), in ms:
 // "open" the page shown from the chart (at its routes), "section" the section shown after one
-// with no rows, "scroll" the longest of 20 steps of 1,200 px down the
-// list, "end" a jump to its end, "tickall" Export (every row ticked), "untick"/"retick" the tick
+// with no rows ("sectionagain" the second time, its rows' file read), "scroll" the longest of
+// 20 steps of 1,200 px down the list, "end" a jump to its end, "tickall" Export (every row ticked), "untick"/"retick" the tick
 // box for all, "export" the export handed to the core (and "exported" until the core says it is
 // written), "preview" an import preview of NAVORIN_BENCH_IMPORT read by the core and shown,
 // "previewtick"/"previewretick" its tick box for all, "previewscroll" its
@@ -49,14 +49,10 @@ TestCase {
     }
 
     function say(what, ms) { console.log("storage-bench " + what + " " + ms.toFixed(1)) }
-    // The time from `action` to the next frame swapped.
+    // The time from `action` to the next frame swapped. The action comes just after a frame,
+    // so that the next is not one already on its way without it.
     function timed(what, action) {
-        swappedAt = 0
-        var t0 = Date.now()
-        action()
-        w.update()
-        tryVerify(function () { return swappedAt > 0 }, patience, what)
-        var ms = swappedAt - t0
+        var ms = timedQuiet(action)
         say(what, ms)
         return ms
     }
@@ -70,12 +66,19 @@ TestCase {
         say(what, most)
     }
     function timedQuiet(action) {
-        swappedAt = 0
+        nextSwap()
         var t0 = Date.now()
         action()
-        w.update()
-        tryVerify(function () { return swappedAt > 0 }, patience)
+        nextSwap()
         return swappedAt - t0
+    }
+    // Until the next frame swapped, looked for each millisecond.
+    function nextSwap() {
+        swappedAt = 0
+        w.update()
+        var until = Date.now() + patience
+        while (swappedAt === 0 && Date.now() < until) wait(1)
+        verify(swappedAt > 0, "a frame")
     }
 
     function test_page() {
@@ -94,6 +97,10 @@ TestCase {
         page.section = "dashboards"
         wait(200)
         timed("section", function () { page.section = section })
+        // Again, its rows' file read already: what the list's size costs.
+        page.section = "dashboards"
+        wait(200)
+        timed("sectionagain", function () { page.section = section })
         // (a list that makes every row has no count: the page as it was)
         if (page.listArea.count !== undefined) compare(page.listArea.count, count)
         longestScroll("scroll", page.listArea)
@@ -103,9 +110,12 @@ TestCase {
         })
         timed("tickall", function () { page.startExport() })
         compare(page.chosen.length, count)
+        // (a page without the box's own tap is given what its tap gave)
         var keys = page.sectionKeys
-        timed("untick", function () { page.chosen = [] })
-        timed("retick", function () { page.chosen = keys.slice() })
+        timed("untick", function () { if (page.tickAll) page.tickAll.tap(); else page.chosen = [] })
+        compare(page.chosen.length, 0)
+        timed("retick", function () { if (page.tickAll) page.tickAll.tap(); else page.chosen = keys.slice() })
+        compare(page.chosen.length, count)
         var out = dir + "/export-" + section + ".gpx"
         t0 = Date.now()
         timed("export", function () { page.exportChosen("file://" + out) })
