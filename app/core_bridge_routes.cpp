@@ -106,10 +106,9 @@ QStringList CoreBridge::savedIds(const QString& section) const {
 
 QVariant CoreBridge::savedItem(const QString& section, const QString& id) const {
   const saved_rows::Columns* c = columnsOf(section);
-  auto at = c ? c->placeOf.constFind(id) : QHash<QString, int>::const_iterator();
-  if (!c || at == c->placeOf.constEnd()) return QVariant::fromValue(nullptr);
+  const int at = c ? c->placeOf.value(id, -1) : -1;
   const QVariantList& list = section == QLatin1String("routes") ? savedRoutes_ : tracks_;
-  return *at < list.size() ? list.at(*at) : QVariant::fromValue(nullptr);
+  return at >= 0 && at < list.size() ? list.at(at) : QVariant::fromValue(nullptr);
 }
 
 QStringList CoreBridge::savedKeys(const QString& section, const QList<int>& rows) const {

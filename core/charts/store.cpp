@@ -62,15 +62,7 @@ Outcome<ChartStore> open_store_at(const std::string& uri, int flags) {
 Outcome<ChartStore> open_chart_store(const std::string& path, bool read_only) {
   if (!read_only)
     return open_store_at(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
-  std::string file = "file:";
-  for (char c : path) {
-    if (c == '%' || c == '?' || c == '#') {
-      static const char* hex = "0123456789abcdef";
-      file += '%', file += hex[static_cast<unsigned char>(c) >> 4], file += hex[c & 15];
-    } else {
-      file += c;
-    }
-  }
+  const std::string file = "file:" + sqlite::uri_escaped(path);
   // A store in WAL mode is read through its shared-memory file, which a folder that can't be
   // written may not have; then it is read as it stands on disk.
   std::optional<ChartsError> failure;

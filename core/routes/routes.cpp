@@ -602,13 +602,13 @@ void add_marker(const RoutesHost& h, const std::string& icon, const std::string&
   if (list) commit_markers(h, std::move(*list));
 }
 
+std::optional<LatLon> boat_position(const RoutesHost& h) {
+  std::lock_guard l(*h.mutex);
+  return h.fresh_position();
+}
+
 void handle_marker_at_boat(const RoutesHost& h, double now) {
-  std::optional<LatLon> p;
-  {
-    std::lock_guard l(*h.mutex);
-    p = h.fresh_position();
-  }
-  if (p) add_marker(h, "marker", "", p->lat, p->lon, now);
+  if (auto p = boat_position(h)) add_marker(h, "marker", "", p->lat, p->lon, now);
 }
 
 void number_markers(std::vector<MarkerView>& markers) {

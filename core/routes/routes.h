@@ -108,6 +108,8 @@ LoadedMarkers load_markers(const std::string& saved_dir, std::vector<MarkerView>
 
 void add_marker(const RoutesHost& h, const std::string& icon, const std::string& name, double lat, double lon,
                 double now);
+// The boat's position if it is fresh, read under the lock.
+std::optional<LatLon> boat_position(const RoutesHost& h);
 void handle_marker_at_boat(const RoutesHost& h, double now);
 // Each marker without an id gets the next one of the core's run.
 void number_markers(std::vector<MarkerView>& markers);

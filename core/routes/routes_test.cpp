@@ -69,6 +69,15 @@ struct TempDir {
   ~TempDir() { fs::remove_all(path); }
 };
 
+// The core's saved folder opened beside a settings.db in `d`, its files read.
+template <class Core>
+RoutesHost opened(Core& c, const TempDir& d) {
+  auto h = c.host();
+  c.settings_path = (d.path / "settings.db").string();
+  load_saved_files(h);
+  return h;
+}
+
 unsigned mode_of(const fs::path& p) {
   struct stat st;
   ::stat(p.c_str(), &st);
@@ -220,9 +229,7 @@ TEST(SavedRoutes, SaveOpenRenameDelete) {
 TEST(SavedRoutes, BoundsAreLatitudeFirst) {
   TempDir d;
   FakeCore c;
-  auto h = c.host();
-  c.settings_path = (d.path / "settings.db").string();
-  load_saved_files(h);
+  auto h = opened(c, d);
   std::ofstream(d.path / "saved" / "routes" / "R.gpx")
       << R"(<gpx><rte><rtept lat="47.6" lon="-122.3"/><rtept lat="47.5" lon="-122.4"/><rtept lat="47.7" lon="-122.35"/></rte></gpx>)";
   fs::create_directories(d.path / "saved" / "tracks");
@@ -316,9 +323,7 @@ TEST(Markers, CommandsAndFiles) {
 TEST(Markers, CommandsWithAnIdReachTheMarkerTapped) {
   TempDir d;
   FakeCore c;
-  auto h = c.host();
-  c.settings_path = (d.path / "settings.db").string();
-  load_saved_files(h);
+  auto h = opened(c, d);
   for (auto name : {"A", "B", "C"}) add_marker(h, "fish", name, 1, 1, 1);
   ASSERT_EQ(c.markers.size(), 3u);
   std::uint64_t a = c.markers[0].id, b = c.markers[1].id;
@@ -361,9 +366,7 @@ TEST(Markers, UnreadableFileIsSetAsideNeverOverwritten) {
 TEST(Markers, StateShowsOnlyWhatIsOnDisk) {
   TempDir d;
   FakeCore c;
-  auto h = c.host();
-  c.settings_path = (d.path / "settings.db").string();
-  load_saved_files(h);
+  auto h = opened(c, d);
   add_marker(h, "rock", "Reef", 1, 1, 1);
   ASSERT_EQ(c.markers.size(), 1u);
   // A folder where the write's temporary file goes makes every markers.gpx write fail.
@@ -471,9 +474,7 @@ TEST(Import, RefusesWhatIsNotARegularFileOrTooLarge) {
 TEST(Import, PreviewAddAndExport) {
   TempDir d;
   ImportCore c;
-  auto h = c.host();
-  c.settings_path = (d.path / "settings.db").string();
-  load_saved_files(h);
+  auto h = opened(c, d);
   c.markers.push_back(MarkerView{1, 1, 5, "marker", "Old", true});
   std::ofstream(d.path / "trip.gpx") << R"(<gpx><metadata><name>Harbour</name></metadata>
     <wpt lat="1.000005" lon="1.000005"/><wpt lat="2" lon="2"><name>New</name><sym>Fishing Area</sym></wpt>
@@ -582,9 +583,7 @@ std::set<std::string> names_in(const fs::path& dir) {
 TEST(Import, RefusesATrackTooLargeToKeep) {
   TempDir d;
   ImportCore c;
-  auto h = c.host();
-  c.settings_path = (d.path / "settings.db").string();
-  load_saved_files(h);
+  auto h = opened(c, d);
   {
     std::ofstream f(d.path / "log.gpx");
     f << "<gpx><trk><name>Log</name><trkseg>";
@@ -604,9 +603,7 @@ TEST(Import, RefusesATrackTooLargeToKeep) {
 TEST(Import, OneNameTakesTheFreeNumbersUpTo999) {
   TempDir d;
   ImportCore c;
-  auto h = c.host();
-  c.settings_path = (d.path / "settings.db").string();
-  load_saved_files(h);
+  auto h = opened(c, d);
   const auto tracks = d.path / "saved" / "tracks";
   fs::create_directories(tracks);
   for (const char* taken : {"", " (2)", " (500)"}) {
@@ -644,9 +641,7 @@ TEST(Import, OneNameTakesTheFreeNumbersUpTo999) {
 TEST(Export, NeverTouchesTheUsersFiles) {
   TempDir d;
   ImportCore c;
-  auto h = c.host();
-  c.settings_path = (d.path / "settings.db").string();
-  load_saved_files(h);
+  auto h = opened(c, d);
   for (int i = 0; i < 20; ++i) c.markers.push_back(MarkerView{1 + i * 0.01, 2, 5, "marker", "Mark " + std::to_string(i), true});
   std::vector<std::uint64_t> all(20);
   std::iota(all.begin(), all.end(), 0);
@@ -698,9 +693,7 @@ TEST(Export, NeverTouchesTheUsersFiles) {
 TEST(Import, MarkersThatCannotBeSavedAreNotAdded) {
   TempDir d;
   ImportCore c;
-  auto h = c.host();
-  c.settings_path = (d.path / "settings.db").string();
-  load_saved_files(h);
+  auto h = opened(c, d);
   fs::create_directories(d.path / "saved" / "markers.gpx.part");
   std::ofstream(d.path / "pts.gpx") << R"(<gpx><wpt lat="2" lon="2"><name>New</name></wpt></gpx>)";
   handle_import_read(h, (d.path / "pts.gpx").string());

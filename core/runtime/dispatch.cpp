@@ -542,8 +542,13 @@ struct Step {
     if (loop.files) loop.files->submit(std::move(f));
     else f();  // a test's loop without the runtime
   }
+  // Where the boat is when asked, not when the queue reaches the marker.
   void operator()(const cmd::MarkerAtBoat&) {
-    on_files([st = state, now = std::max(now_of(loop), 0.0)] { routes::handle_marker_at_boat(routes_host(st), now); });
+    auto at = routes::boat_position(routes_host(state));
+    if (!at) return;
+    on_files([st = state, at = *at, now = std::max(now_of(loop), 0.0)] {
+      routes::add_marker(routes_host(st), "marker", "", at.lat, at.lon, now);
+    });
   }
   void operator()(const cmd::MarkerAdd& c) {
     on_files([st = state, c, now = std::max(now_of(loop), 0.0)] {

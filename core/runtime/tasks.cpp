@@ -108,11 +108,6 @@ void SerialJobs::submit(std::function<void()> job) {
   if (!pool_.submit([s = s_] { drain(s); })) drain(s_);
 }
 
-void SerialJobs::wait_idle() {
-  std::unique_lock l(s_->m);
-  s_->idle.wait(l, [this] { return !s_->draining && s_->jobs.empty(); });
-}
-
 void SerialJobs::drain(const std::shared_ptr<Shared>& s) {
   for (;;) {
     std::function<void()> job;
@@ -120,7 +115,6 @@ void SerialJobs::drain(const std::shared_ptr<Shared>& s) {
       std::lock_guard l(s->m);
       if (s->jobs.empty()) {
         s->draining = false;
-        s->idle.notify_all();
         return;
       }
       job = std::move(s->jobs.front());

@@ -243,13 +243,10 @@ class SerialJobs {
  public:
   explicit SerialJobs(BlockingPool& pool) : pool_(pool), s_(std::make_shared<Shared>()) {}
   void submit(std::function<void()> job);
-  // Until every job given so far has run.
-  void wait_idle();
 
  private:
   struct Shared {
     std::mutex m;
-    std::condition_variable idle;
     std::deque<std::function<void()>> jobs;
     bool draining = false;
   };

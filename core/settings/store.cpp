@@ -193,21 +193,6 @@ std::optional<std::string> unwritable_cause(sqlite::Database& db) {
   return unwritable_cause_of(name, sqlite3_db_readonly(db.handle(), "main") == 1);
 }
 
-std::string uri_escaped(std::string_view path) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : path) {
-    if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
-
 bool exists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
@@ -253,7 +238,7 @@ Result<sqlite::Database> open_read_only(const std::string& file, bool& without_l
   *db = sqlite::Database();
   if (logged)
     if (auto in_memory = open_index_in_memory(file)) return in_memory;
-  auto immutable = sqlite::Database::open("file:" + uri_escaped(file) + "?immutable=1", flags);
+  auto immutable = sqlite::Database::open("file:" + sqlite::uri_escaped(file) + "?immutable=1", flags);
   if (immutable && immutable->query_int("SELECT count(*) FROM sqlite_master")) {
     without_log = logged;
     return immutable;

@@ -1,5 +1,7 @@
 #include "sqlite/sqlite.h"
 
+#include <cctype>
+
 namespace navorin::sqlite {
 
 namespace {
@@ -157,6 +159,21 @@ Result<void> Transaction::commit() {
   if (!r) return r;
   db_ = nullptr;
   return {};
+}
+
+std::string uri_escaped(std::string_view path) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
 }
 
 }  // namespace navorin::sqlite

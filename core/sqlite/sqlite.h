@@ -126,4 +126,8 @@ class Transaction {
   Database* db_ = nullptr;
 };
 
+// A path as a "file:" URI's path, each byte but the plain ones escaped: a name holding "?",
+// "#" or "%" opens that file, not another with parameters.
+std::string uri_escaped(std::string_view path);
+
 }  // namespace navorin::sqlite

@@ -267,7 +267,17 @@ Rectangle {
     readonly property real chartsBytes: typeof use.charts === "number" && use.charts >= 0 ? use.charts
                                                                                          : Number(cs.installed_size) || 0
     readonly property string useKey: visible ? cs.installed_size + "/" + cs.chartset + "/" + (cs.job ? "job" : "") : ""
-    onUseKeyChanged: if (visible && m.core && m.core.diskUse) use = m.core.diskUse()
+    // Counted off the window's thread where the bridge can (years of saved files take a while).
+    onUseKeyChanged: {
+        if (!visible || !m.core) return
+        if (m.core.countDiskUse) m.core.countDiskUse()
+        else if (m.core.diskUse) use = m.core.diskUse()
+    }
+    Connections {
+        target: panel.m.core
+        ignoreUnknownSignals: true
+        function onDiskUseCounted(counted) { if (panel.visible) panel.use = counted }
+    }
 
     property alias statusLine: statusLine
     property alias dot: dot

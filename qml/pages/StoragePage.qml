@@ -86,8 +86,7 @@ Rectangle {
     readonly property string routeSavedId: settings["nav.route_saved"] ? String(settings["nav.route_saved"]) : ""
     readonly property var linkedRoute: {
         if (app && app.linkedRoute !== undefined) return app.linkedRoute
-        for (var i = 0; i < savedRoutes.length; ++i) if (savedRoutes[i].id === routeSavedId) return savedRoutes[i]
-        return null
+        return savedRoutes.length > 0 && routeSavedId !== "" ? core.savedItem("routes", routeSavedId) : null
     }
     readonly property var wps: app && app.wps ? app.wps : []
 
