@@ -224,3 +224,9 @@ function riseSetLines(riseText, setText, room, widthOf) {
 function dayNightTexts(riseText, setText, zoneText) {
     return nonEmpty(["Sunrise " + riseText + "  \u00b7  Sunset " + setText, zoneText])
 }
+
+// "Sunrise in 16 h 12 min" with its hours shorter, "Sunrise in 16h 12m", for a line too
+// narrow for the whole words: the figures stay.
+function shortHours(text) {
+    return String(text).replace(/(\d+) h (\d+) min$/, "$1h $2m").replace(/(\d+) min$/, "$1m")
+}

@@ -164,6 +164,38 @@ Item {
             }
         }
 
+        // While editing, the day and night tile's next event keeps clear of the resize mark with
+        // its hours whole, the longest of them too.
+        function test_dayNightNextClearOfTheResizeMark_data() {
+            var rows = []
+            ;[37.8, 38.6].forEach(function (c) {
+                [[4, 2], [5, 2]].forEach(function (s) {
+                    ;["Sunrise in 16 h 12 min", "Sunset in 23 h 58 min", "Sunrise in 45 min"].forEach(function (t) {
+                        rows.push({ tag: s[0] + "x" + s[1] + " of " + c + ": " + t, w: s[0] * c - 6, h: s[1] * c - 6, text: t })
+                    })
+                })
+            })
+            return rows
+        }
+        function test_dayNightNextClearOfTheResizeMark(row) {
+            var start = Date.UTC(2026, 11, 29) / 1000
+            var tile = createTemporaryObject(dayComp, root, { width: row.w, height: row.h, dayStart: start, dayEnd: start + 86400,
+                                                               now: start + 5 * 3600, stretches: [{ light: "night", from: start, to: start + 8 * 3600 },
+                                                                                                  { light: "day", from: start + 8 * 3600, to: start + 86400 }],
+                                                               hourTexts: ["00", "06", "12", "18", "24"], nextText: row.text,
+                                                               riseText: "08:51", setText: "16:30", zoneText: zone, cornerCover: 32 })
+            waitForRendering(tile)
+            var next = findChild(tile, "next")
+            var r = next.mapToItem(tile, 0, 0, next.width, next.height)
+            var wide = Math.max(r.width, next.contentWidth)
+            var right = r.x + (r.width + wide) / 2
+            verify(r.y + r.height <= tile.height - tile.cornerCover || right <= tile.width - tile.cornerCover + 0.5,
+                   "'" + next.text + "' ends at " + right + " of " + tile.width)
+            verify(r.x + (r.width - wide) / 2 >= -0.5, "'" + next.text + "' starts past the tile")
+            var digits = row.text.match(/\d+/g)
+            compare(String(next.text).match(/\d+/g), digits)
+        }
+
         // The current's next event keeps its time: the words before it give way first.
         function test_currentKeepsItsTime_data() {
             return [{ tag: "smallest 3x3", w: 3, h: 3 }, { tag: "usual 4x3", w: 4, h: 3 }]

@@ -29,6 +29,8 @@ SkyTileFace {
 
     function xAt(t) { return (t - dayStart) / (dayEnd - dayStart) * bar.width }
 
+    // The next event's words whole at the smallest size, to tell whether they fit its line.
+    TextMetrics { id: nextWhole; font.bold: true; font.pixelSize: next.minimumPixelSize; text: tile.nextText }
     Text {
         id: next
         renderType: Text.NativeRendering
@@ -38,7 +40,7 @@ SkyTileFace {
         x: tile.margin; y: tile.label.y + tile.label.height + 2
         width: tile.width - 2 * tile.margin - TileMath.cutAt(tile, y, height)
         height: shown ? Math.max(16, Math.min(34, 0.18 * tile.height)) : 0
-        text: tile.nextText
+        text: nextWhole.advanceWidth <= width ? tile.nextText : Sky.shortHours(tile.nextText)
         font.bold: true
         font.pixelSize: Math.max(1, Math.floor(0.8 * height))
         fontSizeMode: Text.Fit
