@@ -366,13 +366,20 @@ Outcome<BuiltSet> build_chartset(const std::string& folder, const std::vector<In
   } catch (const std::exception& ex) {
     return ChartsError::install(ex.what());
   }
-  // The tiles as built (each stored once), so that an opening can tell a set that has lost some.
-  const std::uint64_t tiles = std::get<CompileSummary>(r).tiles;
+  // The tiles as built, so that an opening can tell a set that has lost some.
+  std::int64_t tiles = 0;
+  {
+    auto db = sqlite::Database::open(building, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW);
+    if (!db) return ChartsError::install(db.message());
+    auto n = db->query_int("SELECT count(*) FROM tiles");
+    if (!n) return ChartsError::install(n.message());
+    tiles = *n;
+  }
   if (doc.is_object()) {
     auto m = doc.find("metadata");
     if (m != doc.end() && m->is_object()) {
       (*m)["navorin:cells"] = sorted_entries(installed);
-      (*m)["navorin:tiles"] = tiles;
+      (*m)["navorin:tiles"] = static_cast<std::uint64_t>(tiles);
     }
   }
   std::error_code ec;
